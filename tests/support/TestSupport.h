@@ -1,0 +1,44 @@
+// Small helpers shared by the test programs.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A fresh folder under the system's temporary folder, removed with everything
+// in it when the object goes out of scope.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
+bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+bool writeFile(const std::filesystem::path& path, const std::string& text);
+
+// Result of running a program to its end: exit code (or -signal) and output.
+struct ProcessResult {
+    int exitCode = -1;
+    std::string standardOutput;
+    std::string standardError;
+};
+
+// Runs argv[0] with the given arguments in workingDirectory, with the extra
+// environment entries ("NAME=value") added to the test's own.
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::filesystem::path& workingDirectory,
+                         const std::vector<std::string>& extraEnvironment = {});
+
+} // namespace testsupport
