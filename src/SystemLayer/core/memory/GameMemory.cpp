@@ -1,0 +1,197 @@
+#include "SystemLayer/core/memory/GameMemory.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+struct GameMemoryRecord {
+    CLibAmasNamed interfaceHeap;
+    CLibAmasNamed resourceHeap;
+    CLibSngmAm interfaceRegistry;
+    CLibSngmAm resourceRegistry;
+};
+
+GameMemoryRecord& record()
+{
+    static GameMemoryRecord instance;
+    return instance;
+}
+
+constexpr std::uint32_t kWorkFlags = HeapFlags::Fixed | HeapFlags::ZeroFill;                    // 0x12
+constexpr std::uint32_t kTopFlags = HeapFlags::Fixed | HeapFlags::ZeroFill | HeapFlags::HighEnd; // 0x1a
+constexpr std::size_t kRegionAlignment = 4096;
+
+// The default hooks keep the address and size taken from the C library heap in
+// the 16 bytes before the block.
+constexpr std::size_t kDefaultHeader = 16;
+
+constexpr AllocatorHooks kDefaults{defaultAllocAligned, defaultAlloc, defaultFree};
+
+// Constant-initialised, so the hooks work during static initialisation.
+constinit AllocatorHooks g_allocatorHooks{defaultAllocAligned, defaultAlloc, defaultFree};
+constinit AllocatorHooks g_smallStorageHooks{defaultAllocAligned, defaultAlloc, defaultFree};
+
+void* takeRegion(std::size_t size) { return std::aligned_alloc(kRegionAlignment, size); }
+
+} // namespace
+
+// ---- GameMemory ------------------------------------------------------------------------
+
+int GameMemory::init()
+{
+    GameMemoryRecord& memory = record();
+    if (memory.interfaceHeap.core() || memory.resourceHeap.core())
+        return -1;
+    void* interfaceRegion = takeRegion(kInterfaceRegionBytes);
+    if (!interfaceRegion)
+        return -1;
+    if (!memory.interfaceHeap.init(0, interfaceRegion, kInterfaceRegionBytes, kInterfaceUnit, "memInterface")) {
+        std::free(interfaceRegion);
+        return -1;
+    }
+    if (!memory.interfaceRegistry.init(&memory.interfaceHeap, 3, kRegistryEntries))
+        return -1;
+    void* resourceRegion = takeRegion(kResourceRegionBytes);
+    if (!resourceRegion)
+        return -1;
+    if (!memory.resourceHeap.init(1, resourceRegion, kResourceRegionBytes, kResourceUnit, "memResource")) {
+        std::free(resourceRegion);
+        return -1;
+    }
+    return memory.resourceRegistry.init(&memory.resourceHeap, 3, kRegistryEntries) ? 0 : -1;
+}
+
+void* GameMemory::allocInterface(std::size_t size, const char* label)
+{
+    return record().interfaceHeap.allocate(kWorkFlags, size, label);
+}
+
+void* GameMemory::allocInterfaceTop(std::size_t size, const char* label)
+{
+    return record().interfaceHeap.allocate(kTopFlags, size, label);
+}
+
+void* GameMemory::allocInterfaceAlignedTop(std::size_t alignment, std::size_t size, const char* label)
+{
+    return record().interfaceHeap.allocateAligned(kTopFlags, alignment, size, label);
+}
+
+void GameMemory::freeInterface(void* block)
+{
+    if (block)
+        record().interfaceHeap.free(block);
+}
+
+void* GameMemory::allocResource(std::size_t size, const char* label)
+{
+    return record().resourceHeap.allocate(kWorkFlags, size, label);
+}
+
+void* GameMemory::allocResourceTop(std::size_t size, const char* label)
+{
+    return record().resourceHeap.allocate(kTopFlags, size, label);
+}
+
+void* GameMemory::allocResourceAlignedTop(std::size_t alignment, std::size_t size, const char* label)
+{
+    return record().resourceHeap.allocateAligned(kTopFlags, alignment, size, label);
+}
+
+void GameMemory::freeResource(void* block)
+{
+    if (block)
+        record().resourceHeap.free(block);
+}
+
+std::size_t GameMemory::getResourceFreeBytes() { return record().resourceHeap.getFreeBytes(); }
+
+CLibAmasNamed& GameMemory::interfaceHeap() { return record().interfaceHeap; }
+CLibAmasNamed& GameMemory::resourceHeap() { return record().resourceHeap; }
+CLibSngmAm& GameMemory::interfaceRegistry() { return record().interfaceRegistry; }
+CLibSngmAm& GameMemory::resourceRegistry() { return record().resourceRegistry; }
+
+// ---- hooks ---------------------------------------------------------------------------------
+
+bool setAllocatorHooks(HookAlloc alloc, HookAllocAligned allocAligned, HookFree free)
+{
+    if (!alloc || !allocAligned || !free)
+        return false;
+    g_allocatorHooks = AllocatorHooks{allocAligned, alloc, free};
+    return true;
+}
+
+bool setSmallStorageHooks(HookAlloc alloc, HookAllocAligned allocAligned, HookFree free)
+{
+    if (!alloc || !allocAligned || !free)
+        return false;
+    g_smallStorageHooks = AllocatorHooks{allocAligned, alloc, free};
+    return true;
+}
+
+const AllocatorHooks& allocatorHooks() { return g_allocatorHooks; }
+const SmallStorageHooks& smallStorageHooks() { return g_smallStorageHooks; }
+const AllocatorHooks& defaultAllocatorHooks() { return kDefaults; }
+
+void* defaultAllocAligned(std::size_t size, std::size_t alignment, const char*)
+{
+    const std::size_t a = alignment < 8 ? 8 : alignment;
+    if ((a & (a - 1)) != 0)
+        return nullptr;
+    if (size > SIZE_MAX - kDefaultHeader - a)
+        return nullptr;
+    const std::size_t takenSize = size + kDefaultHeader + a;
+    void* taken = std::malloc(takenSize);
+    if (!taken)
+        return nullptr;
+    const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(taken) + kDefaultHeader;
+    auto* result = reinterpret_cast<std::uint8_t*>((start + a - 1) & ~std::uintptr_t(a - 1));
+    std::memcpy(result - 16, &taken, sizeof taken);
+    std::memcpy(result - 8, &takenSize, sizeof takenSize);
+    return result;
+}
+
+void* defaultAlloc(std::size_t size, const char* label) { return defaultAllocAligned(size, 8, label); }
+
+void defaultFree(void* block)
+{
+    if (!block)
+        return;
+    auto* bytes = static_cast<std::uint8_t*>(block);
+    void* taken;
+    std::memcpy(&taken, bytes - 16, sizeof taken);
+    std::memset(bytes - 16, 0, 16);
+    std::free(taken);
+}
+
+void* customMemAlign(std::size_t size, std::size_t alignment, const char* label)
+{
+    return GameMemory::allocResourceAlignedTop(alignment, size, label ? label : "customMemAlign");
+}
+
+void* customMamAlloc(std::size_t size, const char* label)
+{
+    return GameMemory::allocResourceTop(size, label ? label : "customMamAlloc");
+}
+
+void customMemFree(void* block) { GameMemory::freeResource(block); }
+
+void* customSmallStrageAlign(std::size_t size, std::size_t alignment, const char* label)
+{
+    return GameMemory::allocInterfaceAlignedTop(alignment, size, label ? label : "customSmallStrageAlign");
+}
+
+void* customSmallStrageAlloc(std::size_t size, const char* label)
+{
+    return GameMemory::allocInterfaceTop(size, label ? label : "customSmallStrageAlloc");
+}
+
+void customSmallStrageFree(void* block) { GameMemory::freeInterface(block); }
+
+void* mgsMemAlloc(std::size_t size, int, int, const char* label) { return hookAllocAligned(size, 64, label); }
+
+int mgsMemFree(void* block)
+{
+    hookFree(block);
+    return 1;
+}
