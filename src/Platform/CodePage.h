@@ -1,0 +1,23 @@
+// Text conversion between code page 932 (the game's Shift-JIS, with the NEC
+// and IBM extensions), UTF-16 (the system's wide text) and UTF-8 (file names
+// and the window title on this platform).
+//
+// Every conversion is strict: a byte sequence that is not valid in the source
+// encoding, a character the target cannot represent, or a double-byte
+// character cut after its lead byte makes it return false with `out` empty.
+// The functions are safe to call from any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+bool cp932ToUtf16(std::string_view text, std::u16string& out);
+bool utf16ToCp932(std::u16string_view text, std::string& out);
+bool cp932ToUtf8(std::string_view text, std::string& out);
+bool utf8ToCp932(std::string_view text, std::string& out);
+bool utf16ToUtf8(std::u16string_view text, std::string& out);
+bool utf8ToUtf16(std::string_view text, std::u16string& out);
+
+} // namespace platform
