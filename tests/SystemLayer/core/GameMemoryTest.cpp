@@ -110,8 +110,9 @@ TEST(GameMemory, ExhaustionReturnsNullInBothHeaps)
         EXPECT_EQ(allocate(SIZE_MAX - 4, "memTooBig"), nullptr);
     }
     const std::size_t freeBytes = GameMemory::getResourceFreeBytes();
+    // Fill without zeroing (zeroing 256 MiB is slow under the sanitizers).
     std::vector<void*> blocks;
-    while (void* block = GameMemory::allocResource(16 << 20, "memFill"))
+    while (void* block = GameMemory::resourceHeap().allocate(HeapFlags::Fixed, 16 << 20, "memFill"))
         blocks.push_back(block);
     EXPECT_LT(GameMemory::getResourceFreeBytes(), std::size_t(16) << 20);
     EXPECT_EQ(GameMemory::allocResource(16 << 20, "memFill"), nullptr);
