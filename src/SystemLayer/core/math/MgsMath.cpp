@@ -1,6 +1,7 @@
 #include "SystemLayer/core/math/MgsMath.h"
 
-#include <chrono>
+#include "Platform/Clock.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -446,8 +447,7 @@ float mgsRound(float v) { return std::round(v); }
 
 std::uint32_t mgsTimeMilliseconds()
 {
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
+    return static_cast<std::uint32_t>(platform::clockMicroseconds() / 1000u);
 }
 
 std::uint64_t mgsTimeMicroseconds() { return std::uint64_t(mgsTimeMilliseconds()) * 1000u; }
