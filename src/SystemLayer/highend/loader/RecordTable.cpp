@@ -90,9 +90,12 @@ bool readLayout(std::uint8_t* data, std::size_t size, std::size_t blockOffset, s
     for (std::uint32_t i = 0; i < out.descriptorCount; ++i) {
         std::uint16_t type = table.u16();
         std::int16_t offset = table.s16();
-        if (!knownType(type))
-            continue;
         std::uint32_t width = fieldWidth(type, out.width);
+        // Fields of no width are neither swapped nor read. Every kept field
+        // occupies a byte of each record, which bounds the record count by
+        // the table's size before any loop runs over the records.
+        if (!knownType(type) || width == 0)
+            continue;
         if (offset < 0 || static_cast<std::uint32_t>(offset) > out.recordSize ||
             width > out.recordSize - static_cast<std::uint32_t>(offset))
             return false;
@@ -102,7 +105,10 @@ bool readLayout(std::uint8_t* data, std::size_t size, std::size_t blockOffset, s
         out.fields.push_back({type, static_cast<std::uint16_t>(offset), width});
     }
 
-    if (checkStrings && (out.flags & 1) != 0) {
+    bool hasStrings = false;
+    for (const Field& field : out.fields)
+        hasStrings = hasStrings || field.type == kFieldString;
+    if (checkStrings && hasStrings && (out.flags & 1) != 0) {
         // A string is terminated when a NUL follows its start anywhere in the
         // table: one scan for the last NUL answers that for every string.
         const void* lastNul = memrchr(data, 0, size);
