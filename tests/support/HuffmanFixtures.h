@@ -101,15 +101,19 @@ inline std::vector<std::uint8_t> blockStream(const std::vector<SpelledBlock>& bl
     return out.bytes();
 }
 
-// data cut into blocks of blockSize, each coded through the identity tree.
+// data cut into blocks of blockSize, each coded through the identity tree,
+// except that a block of one repeated byte is a single leaf (two bytes).
 inline std::vector<std::uint8_t> identityBlockStream(const std::vector<std::uint8_t>& data, std::uint32_t blockSize)
 {
     std::vector<SpelledBlock> blocks;
     for (std::size_t at = 0; at < data.size(); at += blockSize) {
         std::size_t length = std::min<std::size_t>(blockSize, data.size() - at);
-        std::vector<std::uint8_t> part(data.begin() + static_cast<std::ptrdiff_t>(at),
-                                       data.begin() + static_cast<std::ptrdiff_t>(at + length));
-        blocks.push_back({static_cast<std::uint32_t>(length), identityStream(part)});
+        auto first = data.begin() + static_cast<std::ptrdiff_t>(at);
+        auto last = first + static_cast<std::ptrdiff_t>(length);
+        if (std::all_of(first, last, [&](std::uint8_t byte) { return byte == *first; }))
+            blocks.push_back({static_cast<std::uint32_t>(length), BitWriter().leaf(*first).bytes()});
+        else
+            blocks.push_back({static_cast<std::uint32_t>(length), identityStream({first, last})});
     }
     return blockStream(blocks, blockSize);
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -13,7 +14,6 @@
 #include "SystemLayer/core/PackArchive.h"
 #include "support/ByteWriter.h"
 #include "support/HuffmanFixtures.h"
-#include "support/TestSupport.h"
 
 namespace testsupport {
 
@@ -46,10 +46,10 @@ inline std::vector<std::uint8_t> decodedIndex(const std::vector<SpelledName>& na
 }
 
 // Index file: header {unread, body length, decoded length, unread} and the
-// decoded index as a block stream of 64 KiB blocks.
+// decoded index as a block stream of 4 KiB blocks.
 inline std::vector<std::uint8_t> indexFile(const std::vector<std::uint8_t>& decoded)
 {
-    std::vector<std::uint8_t> body = identityBlockStream(decoded, 65536);
+    std::vector<std::uint8_t> body = identityBlockStream(decoded, 4096);
     ByteWriter out;
     out.u32(0).u32(static_cast<std::uint32_t>(body.size())).u32(static_cast<std::uint32_t>(decoded.size())).u32(0);
     out.raw(body);

@@ -7,11 +7,18 @@
 namespace {
 
 // Decoding looks the next kTableBits bits up in one table instead of walking
-// the tree bit by bit: codes of up to kTableBits bits resolve in one step,
-// longer ones continue from the inner node the table names. The output is
-// exactly what walking the tree bit by bit would give.
+// the tree bit by bit. An entry gives up to two bytes whose codes fit in
+// those bits together; a code longer than the table continues from the inner
+// node the entry names. The output is exactly what walking the tree bit by
+// bit would give.
+//
+// Entry: bits 0-7 first byte, 8-15 second byte, 16-20 bits used by both,
+// 21-22 number of bytes (1 or 2), 24-28 bits of the first code alone;
+// kInnerEntry and the inner node's number - 256 in bits 0-7 for a longer code.
 constexpr int kTableBits = 11;
-constexpr std::uint16_t kInnerEntry = 0x8000;
+constexpr std::uint32_t kInnerEntry = 0x80000000u;
+// With at least 56 bits buffered, this many lookups need no refill.
+constexpr int kLookupsPerRefill = 56 / kTableBits;
 
 // Bits of the input, most significant first, kept at the top of a 64-bit
 // buffer. Past the end of the input every bit reads as 0.
@@ -86,10 +93,10 @@ int readSubtree(BitReader& bits, Tree& tree)
     return node;
 }
 
-// Table entry for each kTableBits-bit prefix: a leaf reached within the
-// prefix (value | code length << 8), or the inner node reached after all
-// kTableBits bits (kInnerEntry | node - 256).
-void buildTable(const Tree& tree, int root, std::uint16_t* table)
+// One code per prefix first: a leaf reached within the prefix (value |
+// code length << 8) or, after all kTableBits bits, an inner node (the flag |
+// node - 256).
+void buildSingleTable(const Tree& tree, int root, std::uint32_t* single)
 {
     struct Pending {
         int node;
@@ -104,15 +111,40 @@ void buildTable(const Tree& tree, int root, std::uint16_t* table)
         if (item.node < 256) {
             int spare = kTableBits - item.depth;
             std::uint32_t first = item.code << spare;
-            std::uint16_t entry = static_cast<std::uint16_t>(item.node | (item.depth << 8));
+            std::uint32_t entry = static_cast<std::uint32_t>(item.node) | (static_cast<std::uint32_t>(item.depth) << 8);
             for (std::uint32_t i = 0; i < (1u << spare); ++i)
-                table[first + i] = entry;
+                single[first + i] = entry;
         } else if (item.depth == kTableBits) {
-            table[item.code] = static_cast<std::uint16_t>(kInnerEntry | (item.node - 256));
+            single[item.code] = kInnerEntry | static_cast<std::uint32_t>(item.node - 256);
         } else {
             stack[top++] = {tree.right[item.node - 256], item.depth + 1, (item.code << 1) | 1};
             stack[top++] = {tree.left[item.node - 256], item.depth + 1, item.code << 1};
         }
+    }
+}
+
+// Pairs each first code with the code that follows it when both fit in the
+// prefix. The second lookup fills the bits past the prefix with zeros, so
+// its answer is used only when its code ends inside the prefix.
+void buildTable(const Tree& tree, int root, std::uint32_t* table)
+{
+    std::uint32_t single[1u << kTableBits];
+    buildSingleTable(tree, root, single);
+    const std::uint32_t mask = (1u << kTableBits) - 1;
+    for (std::uint32_t prefix = 0; prefix <= mask; ++prefix) {
+        std::uint32_t first = single[prefix];
+        if (first & kInnerEntry) {
+            table[prefix] = first;
+            continue;
+        }
+        std::uint32_t firstLength = (first >> 8) & 0xFF;
+        std::uint32_t entry = (first & 0xFF) | (firstLength << 16) | (1u << 21) | (firstLength << 24);
+        std::uint32_t second = single[(prefix << firstLength) & mask];
+        std::uint32_t secondLength = (second >> 8) & 0xFF;
+        if (!(second & kInnerEntry) && firstLength + secondLength <= kTableBits)
+            entry = (first & 0xFF) | ((second & 0xFF) << 8) | ((firstLength + secondLength) << 16) | (2u << 21) |
+                    (firstLength << 24);
+        table[prefix] = entry;
     }
 }
 
@@ -126,17 +158,6 @@ inline std::uint8_t walkLongCode(BitReader& bits, const Tree& tree, int node)
         bits.consume(1);
     }
     return static_cast<std::uint8_t>(node);
-}
-
-inline std::uint8_t decodeOne(BitReader& bits, const Tree& tree, const std::uint16_t* table)
-{
-    std::uint16_t entry = table[bits.peek(kTableBits)];
-    if (entry & kInnerEntry) {
-        bits.consume(kTableBits);
-        return walkLongCode(bits, tree, 256 + (entry & 0xFF));
-    }
-    bits.consume(entry >> 8);
-    return static_cast<std::uint8_t>(entry);
 }
 
 } // namespace
@@ -156,33 +177,37 @@ bool CHuffman::decode(const std::uint8_t* input, std::size_t inputLength, std::u
         return true;
     }
 
-    std::uint16_t table[1u << kTableBits];
+    std::uint32_t table[1u << kTableBits];
     buildTable(tree, root, table);
 
-    // After a refill at least 56 bits are buffered, enough for five codes
-    // that the table resolves; a longer code refills for itself.
+    // Each lookup may store two bytes, so the fast loop keeps room for them.
     std::uint8_t* out = output;
     std::uint8_t* end = output + outputLength;
-    while (end - out >= 5) {
+    while (end - out >= 2 * kLookupsPerRefill) {
         bits.refill();
-        out[0] = decodeOne(bits, tree, table);
-        if (bits.buffered() < 4 * kTableBits)
-            bits.refill();
-        out[1] = decodeOne(bits, tree, table);
-        if (bits.buffered() < 3 * kTableBits)
-            bits.refill();
-        out[2] = decodeOne(bits, tree, table);
-        if (bits.buffered() < 2 * kTableBits)
-            bits.refill();
-        out[3] = decodeOne(bits, tree, table);
-        if (bits.buffered() < kTableBits)
-            bits.refill();
-        out[4] = decodeOne(bits, tree, table);
-        out += 5;
+        for (int i = 0; i < kLookupsPerRefill; ++i) {
+            std::uint32_t entry = table[bits.peek(kTableBits)];
+            if (entry & kInnerEntry) {
+                bits.consume(kTableBits);
+                *out++ = walkLongCode(bits, tree, 256 + static_cast<int>(entry & 0xFF));
+                break; // the walk may have used any number of bits
+            }
+            out[0] = static_cast<std::uint8_t>(entry);
+            out[1] = static_cast<std::uint8_t>(entry >> 8);
+            out += (entry >> 21) & 3;
+            bits.consume(static_cast<int>((entry >> 16) & 0x1F));
+        }
     }
     while (out < end) {
         bits.refill();
-        *out++ = decodeOne(bits, tree, table);
+        std::uint32_t entry = table[bits.peek(kTableBits)];
+        if (entry & kInnerEntry) {
+            bits.consume(kTableBits);
+            *out++ = walkLongCode(bits, tree, 256 + static_cast<int>(entry & 0xFF));
+        } else {
+            *out++ = static_cast<std::uint8_t>(entry);
+            bits.consume(static_cast<int>((entry >> 24) & 0x1F));
+        }
     }
     return true;
 }

@@ -233,13 +233,38 @@ bool packDecodeIndex(const std::uint8_t* file, std::size_t size, std::unique_ptr
     return true;
 }
 
+bool packIndexLookup(const std::uint8_t* index, std::size_t length, std::string_view path, std::uint32_t* id)
+{
+    if (!index || length < pack::kNameEntriesOffset)
+        return false;
+    char name[pack::kPathSize];
+    int nameLength = packNormalizePath(packStripPrefixes(path), name);
+    if (nameLength < 0)
+        return false;
+    std::uint16_t hash = packPathHash({name, static_cast<std::size_t>(nameLength)});
+    const std::uint8_t* bucket = index + pack::kHashTableOffset + std::size_t{hash} * pack::kBucketSize;
+    std::uint32_t first = bytes::load_le32(bucket);
+    std::uint32_t count = bytes::load_le32(bucket + 4);
+    std::size_t entryCount = (length - pack::kNameEntriesOffset) / pack::kIndexEntrySize;
+    if (first > entryCount || count > entryCount - first)
+        return false;
+    // Compared with the terminator: the stored name must end where ours does.
+    const std::uint8_t* entry = index + pack::kNameEntriesOffset + std::size_t{first} * pack::kIndexEntrySize;
+    for (std::uint32_t i = 0; i < count; ++i, entry += pack::kIndexEntrySize) {
+        if (std::memcmp(entry, name, static_cast<std::size_t>(nameLength) + 1) == 0) {
+            *id = bytes::load_le32(entry + pack::kIndexEntryIdOffset);
+            return true;
+        }
+    }
+    return false;
+}
+
 class PackReader {
 public:
     explicit PackReader(std::string basePath) : basePath_(std::move(basePath)) {}
 
     void loadIndex();
     bool hasIndex() const { return index_ != nullptr; }
-    bool lookup(std::string_view path, std::uint32_t* id) const;
     bool open(const char* path, int* handle);
     bool read(int handle, void* destination, std::uint32_t count, std::uint32_t* bytesRead);
     bool seek(int handle, std::uint32_t position);
@@ -259,7 +284,6 @@ private:
     std::string basePath_;
     std::unique_ptr<std::uint8_t[]> index_;
     std::size_t indexLength_ = 0;
-    std::size_t nameEntryCount_ = 0;
     std::vector<PackOpenEntry> entries_;
     std::mutex mutex_;
 };
@@ -294,39 +318,13 @@ void PackReader::loadIndex()
         diagPrint("pack: index %s is damaged\n", path.c_str());
         return;
     }
-    nameEntryCount_ = (indexLength_ - pack::kNameEntriesOffset) / pack::kIndexEntrySize;
-}
-
-bool PackReader::lookup(std::string_view path, std::uint32_t* id) const
-{
-    if (!index_)
-        return false;
-    char name[pack::kPathSize];
-    int length = packNormalizePath(packStripPrefixes(path), name);
-    if (length < 0)
-        return false;
-    std::uint16_t hash = packPathHash({name, static_cast<std::size_t>(length)});
-    const std::uint8_t* bucket = index_.get() + pack::kHashTableOffset + std::size_t{hash} * pack::kBucketSize;
-    std::uint32_t first = bytes::load_le32(bucket);
-    std::uint32_t count = bytes::load_le32(bucket + 4);
-    if (first > nameEntryCount_ || count > nameEntryCount_ - first)
-        return false;
-    // Compared with the terminator: the stored name must end where ours does.
-    const std::uint8_t* entry = index_.get() + pack::kNameEntriesOffset + std::size_t{first} * pack::kIndexEntrySize;
-    for (std::uint32_t i = 0; i < count; ++i, entry += pack::kIndexEntrySize) {
-        if (std::memcmp(entry, name, static_cast<std::size_t>(length) + 1) == 0) {
-            *id = bytes::load_le32(entry + pack::kIndexEntryIdOffset);
-            return true;
-        }
-    }
-    return false;
 }
 
 bool PackReader::open(const char* path, int* handle)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     std::uint32_t id = 0;
-    if (!path || !handle || !lookup(path, &id))
+    if (!path || !handle || !index_ || !packIndexLookup(index_.get(), indexLength_, path, &id))
         return false;
 
     std::size_t slot = 0;
@@ -589,7 +587,6 @@ void PackReader::unmount()
     entries_.clear();
     index_.reset();
     indexLength_ = 0;
-    nameEntryCount_ = 0;
     basePath_.clear();
 }
 

@@ -77,6 +77,11 @@ std::uint16_t packPathHash(std::string_view normalized);
 bool packDecodeIndex(const std::uint8_t* file, std::size_t size, std::unique_ptr<std::uint8_t[]>& index,
                      std::size_t& length);
 
+// Looks a path up in a decoded index (as packDecodeIndex makes it): strips
+// the prefixes, normalises, hashes and compares the names of one bucket.
+// False when the name is not there or its bucket lies outside the index.
+bool packIndexLookup(const std::uint8_t* index, std::size_t length, std::string_view path, std::uint32_t* id);
+
 class PackReader;
 
 class PackArchive {
