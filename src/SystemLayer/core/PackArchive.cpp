@@ -12,21 +12,20 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLayer/Win32/Ini.h"
+#include "Platform/CodePage.h"
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/Huffman.h"
 
 namespace {
 
-std::recursive_mutex& fileLock()
+// Archive paths are code page 932; file names on this platform are UTF-8.
+// A path that is not valid code page 932 text names no file.
+bool nativePath(std::string_view path, std::string& out)
 {
-    static std::recursive_mutex lock;
-    return lock;
-}
-
-std::string nativePath(std::string_view path)
-{
-    return std::string(path);
+    std::lock_guard<std::recursive_mutex> lock(textConversionLock());
+    return platform::cp932ToUtf8(path, out);
 }
 
 std::unique_ptr<std::uint8_t[]> allocateBytes(std::size_t size)
@@ -53,10 +52,14 @@ public:
         return *this;
     }
 
-    bool open(const std::string& path)
+    // path: code page 932
+    bool open(std::string_view path)
     {
         close();
-        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        std::string native;
+        if (!nativePath(path, native))
+            return false;
+        int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return false;
         struct stat info {};
@@ -292,7 +295,7 @@ void PackReader::loadIndex()
 {
     std::string path = basePath_ + ".cpk";
     DiskFile file;
-    if (!file.open(nativePath(path))) {
+    if (!file.open(path)) {
         diagPrint("pack: index %s cannot be opened\n", path.c_str());
         return;
     }
@@ -335,7 +338,7 @@ bool PackReader::open(const char* path, int* handle)
     std::snprintf(volumeName, sizeof volumeName, "%05u", id >> 16);
     std::string volumePath = basePath_ + volumeName + ".pac";
     DiskFile volume;
-    if (!volume.open(nativePath(volumePath)))
+    if (!volume.open(volumePath))
         return false;
 
     std::uint8_t header[pack::kVolumeHeaderSize];

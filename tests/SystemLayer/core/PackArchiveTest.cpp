@@ -267,6 +267,16 @@ TEST_F(PackArchiveTest, ReadEndingOnABlockBoundaryDecodesNothingBeyondIt)
     EXPECT_TRUE(pack.close(handle));
 }
 
+TEST_F(PackArchiveTest, ArchivePathsAreCodePage932)
+{
+    // The folder is "表" on disk (UTF-8); the game names it in code page 932.
+    Archive archive;
+    archive.write(dir / "\xE8\xA1\xA8");
+    pack.mount((dir.path().string() + "/\x95\x5C/TEST").c_str());
+    ASSERT_TRUE(pack.hasIndex());
+    EXPECT_EQ(readAll("data/packed.bin"), kSmallPacked);
+}
+
 TEST_F(PackArchiveTest, MissingIndexMountsWithNothingToOpen)
 {
     pack.mount((dir.path() / "NOTHERE").string().c_str());
