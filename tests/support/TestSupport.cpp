@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -65,48 +66,46 @@ std::string drain(int fd)
 
 } // namespace
 
-ProcessResult runProcess(const std::vector<std::string>& argv,
-                         const std::filesystem::path& workingDirectory,
-                         const std::vector<std::string>& extraEnvironment)
+namespace {
+
+// Forks and execs argv in workingDirectory with its output going to files
+// in captureFolder (a chatty child can never block on a full pipe).
+int spawn(const std::vector<std::string>& argv, const std::filesystem::path& workingDirectory,
+          const std::vector<std::string>& extraEnvironment, const std::filesystem::path& captureFolder)
+{
+    std::string outPath = (captureFolder / "stdout").string();
+    std::string errPath = (captureFolder / "stderr").string();
+    pid_t pid = ::fork();
+    if (pid != 0)
+        return pid;
+    int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (out < 0 || err < 0 || ::chdir(workingDirectory.c_str()) != 0)
+        ::_exit(127);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    for (const auto& entry : extraEnvironment) {
+        auto equals = entry.find('=');
+        if (equals != std::string::npos)
+            ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+    }
+    std::vector<char*> args;
+    for (const auto& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+}
+
+ProcessResult collect(int status, const std::filesystem::path& captureFolder)
 {
     ProcessResult result;
-    // Output goes to temporary files so a chatty child can never block on a full pipe.
-    TempDir capture;
-    std::string outPath = (capture / "stdout").string();
-    std::string errPath = (capture / "stderr").string();
-
-    pid_t pid = ::fork();
-    if (pid < 0)
-        return result;
-    if (pid == 0) {
-        int out = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (out < 0 || err < 0 || ::chdir(workingDirectory.c_str()) != 0)
-            ::_exit(127);
-        ::dup2(out, 1);
-        ::dup2(err, 2);
-        for (const auto& entry : extraEnvironment) {
-            auto equals = entry.find('=');
-            if (equals != std::string::npos)
-                ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
-        }
-        std::vector<char*> args;
-        for (const auto& arg : argv)
-            args.push_back(const_cast<char*>(arg.c_str()));
-        args.push_back(nullptr);
-        ::execv(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-    }
     if (WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     else if (WIFSIGNALED(status))
         result.exitCode = -WTERMSIG(status);
-
-    int out = ::open(outPath.c_str(), O_RDONLY);
-    int err = ::open(errPath.c_str(), O_RDONLY);
+    int out = ::open((captureFolder / "stdout").c_str(), O_RDONLY);
+    int err = ::open((captureFolder / "stderr").c_str(), O_RDONLY);
     if (out >= 0) {
         result.standardOutput = drain(out);
         ::close(out);
@@ -116,6 +115,57 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
         ::close(err);
     }
     return result;
+}
+
+} // namespace
+
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::filesystem::path& workingDirectory,
+                         const std::vector<std::string>& extraEnvironment)
+{
+    ChildProcess child(argv, workingDirectory, extraEnvironment);
+    return child.wait();
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workingDirectory,
+                           const std::vector<std::string>& extraEnvironment)
+    : pid_(spawn(argv, workingDirectory, extraEnvironment, capture_.path()))
+{
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (started() && running()) {
+        ::kill(pid_, SIGKILL);
+        wait();
+    }
+}
+
+bool ChildProcess::running()
+{
+    if (!started() || ended_)
+        return false;
+    pid_t got = ::waitpid(pid_, &status_, WNOHANG);
+    if (got == pid_)
+        ended_ = true;
+    return !ended_;
+}
+
+void ChildProcess::signal(int number)
+{
+    if (started() && !ended_)
+        ::kill(pid_, number);
+}
+
+ProcessResult ChildProcess::wait()
+{
+    if (!started())
+        return {};
+    while (!ended_) {
+        if (::waitpid(pid_, &status_, 0) == pid_)
+            ended_ = true;
+    }
+    return collect(status_, capture_.path());
 }
 
 } // namespace testsupport

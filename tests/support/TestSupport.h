@@ -41,4 +41,28 @@ ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::filesystem::path& workingDirectory,
                          const std::vector<std::string>& extraEnvironment = {});
 
+// A program running beside the test (started like runProcess). The
+// destructor kills and reaps it if it still runs.
+class ChildProcess {
+public:
+    ChildProcess(const std::vector<std::string>& argv, const std::filesystem::path& workingDirectory,
+                 const std::vector<std::string>& extraEnvironment = {});
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    // True until the program has ended.
+    bool running();
+    void signal(int number);
+    // Waits for the end; exit code (or -signal) and the output.
+    ProcessResult wait();
+
+private:
+    TempDir capture_; // first: the output files must exist before the child starts
+    int pid_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
 } // namespace testsupport

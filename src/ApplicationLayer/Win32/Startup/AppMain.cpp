@@ -1,15 +1,174 @@
-// Process entry and start-up order. The frame loop and the services arrive
-// with the foundation work; until then the program only checks its data.
+#include "ApplicationLayer/Win32/Startup/AppMain.h"
+
+#include "ApplicationLayer/Win32/Ini.h"
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/Startup/FrameLoop.h"
+#include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "Platform/InstanceLock.h"
+#include "Platform/MessageBox.h"
+#include "SystemLayer/core/MessageManager.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+
 #include <cstdio>
 #include <filesystem>
+#include <new>
 
-int appMainEntry()
+namespace {
+
+constexpr int kFallbackWidth = 1280;
+constexpr int kFallbackHeight = 720;
+constexpr float kVirtualWidth = 1920.0f;
+constexpr float kVirtualHeight = 1080.0f;
+
+const char* g_failedStep = nullptr;
+
+bool fail(const char* step)
 {
+    g_failedStep = step;
+    return false;
+}
+
+} // namespace
+
+const char* appStartupFailedStep() { return g_failedStep; }
+
+// Every service is created once, in one straight sequence; nothing is torn
+// down on a failure (the process ends right after).
+bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
+{
+    g_failedStep = nullptr;
+
+    // The archives and sound banks are read from "data" in the working
+    // directory; without it nothing of the game can load.
     std::error_code error;
-    if (!std::filesystem::is_directory("data", error)) {
-        std::fprintf(stderr, "vorlanth: start-up failed: the game data folder \"data\" is missing from the working directory\n");
+    if (!std::filesystem::is_directory("data", error))
+        return fail("the game data folder \"data\" is missing from the working directory");
+
+    // (The apartment-threaded COM initialisation has nothing to do here.)
+    logSystemInit();
+    if (!St_Init())
+        return fail("the store client could not be started");
+    saveLockInit();
+
+    char16_t title[kLibWinTitleLength] = {};
+    for (std::size_t i = 0; i + 1 < kLibWinTitleLength && kProductName[i] != u'\0'; ++i)
+        title[i] = kProductName[i];
+    libWinSetAppParams(instance, commandLine, showCommand, kLibWinIconId, title);
+
+    if (GameMemory::init() < 0)
+        return fail("the game heaps (memInterface 64 MiB, memResource 256 MiB) could not be made");
+    setAllocatorHooks(customMamAlloc, customMemAlign, customMemFree);
+    setSmallStorageHooks(customSmallStrageAlloc, customSmallStrageAlign, customSmallStrageFree);
+    if (!threadSystemInit())
+        return fail("the thread service could not be started");
+
+    if (!libWinInit(kFallbackWidth, kFallbackHeight, 0, 0))
+        return fail("the window with its OpenGL 3.3 context could not be made");
+    gfxSetPresentRectHook(libWinGetScreenMetrics);
+    gfxSetShaderSourceHook(libWinLoadShaderResource);
+
+    if (TaskRoots::init() != 0)
+        return fail("the task tree could not be made");
+    if (!messageManagerCreate(1024))
+        return fail("the message manager could not be made");
+    HidParameters hid;
+    hid.words[0] = 306;
+    hid.words[1] = 1;
+    if (!hidCreate(&hid))
+        return fail("the input devices could not be started");
+    if (!createGpuMemManager())
+        return fail("the GPU memory manager could not be made");
+    if (!createGraphicsDevice())
+        return fail("the graphics device could not be made");
+
+    auto scale = libWinGetRenderScale();
+    auto width = static_cast<std::uint32_t>(kVirtualWidth * scale);
+    auto height = static_cast<std::uint32_t>(kVirtualHeight * scale);
+    GraphicsDeviceDesc device = {width, height, width, height, 3, 6, 65538, 0};
+    if (!gfxInitDevice(&device))
+        return fail("the graphics device could not be initialised");
+    if (!createMatrixStack())
+        return fail("the matrix stack could not be made");
+    if (!sceneGraphCreate())
+        return fail("the scene graph could not be made");
+    RenderTargetDescriptor screen = {width, height, 6, 2, 0x10002};
+    RenderTargetDescriptor shadow = {1024, 1024, 0, 0, 0};
+    if (!renderEnvCreate(&screen, &shadow))
+        return fail("the render environment could not be made");
+
+    MmAllocatorPair heaps = {&GameMemory::interfaceHeap(), &GameMemory::resourceHeap()};
+    if (!mmInit(&heaps))
+        return fail("the multimedia core could not be started");
+    FsoInitParams files = {172, 0, 155, 0};
+    if (!fsoInit(&files, 0))
+        return fail("the file-system layer could not be started");
+
+    std::uint32_t workSize = wndGetWorkSize();
+    void* work = GameMemory::allocResource(workSize, "wndSystemWork");
+    if (work == nullptr)
+        return fail("the window system's work could not be allocated");
+    WndInitParams windows = {work, workSize, &GameMemory::interfaceHeap(), &GameMemory::resourceHeap(),
+                             kVirtualWidth, kVirtualHeight, 0};
+    if (!wndInit(&windows))
+        return fail("the window system could not be started");
+
+    if (!sclInit(512, 1))
+        return fail("the script loader could not be started");
+    if (!kvlInit(128))
+        return fail("the KV loader could not be started");
+    return true;
+}
+
+int appMain(void* instance, void* previousInstance, const char16_t* commandLine, int showCommand)
+{
+    (void)previousInstance;
+    // The single-instance guard: held until the process ends (the system
+    // releases it even after a crash).
+    platform::InstanceLock instanceLock;
+    std::string lockName;
+    for (const char16_t* c = kProductName; *c != u'\0'; ++c)
+        lockName.push_back(static_cast<char>(*c));
+    std::filesystem::path lockPath = platform::InstanceLock::defaultPath(lockName);
+    switch (instanceLock.acquire(lockPath)) {
+    case platform::InstanceLock::Result::Acquired: break;
+    case platform::InstanceLock::Result::HeldElsewhere: {
+        platform::MessageBoxRequest refusal;
+        refusal.caption = "Multiple load error.";
+        refusal.text = "The game has already been loaded.";
+        platform::showMessageBox(refusal);
+        return 0;
+    }
+    case platform::InstanceLock::Result::Failed:
+        std::fprintf(stderr, "vorlanth: start-up failed: the single-instance lock file %s could not be created\n",
+                     lockPath.c_str());
         return 1;
     }
-    std::fprintf(stderr, "vorlanth: start-up failed: the engine services are not built yet\n");
-    return 1;
+
+    if (!appStartup(instance, commandLine, showCommand)) {
+        std::fprintf(stderr, "vorlanth: start-up failed: %s\n", appStartupFailedStep());
+        return 1;
+    }
+
+    void* memory = hookAllocAligned(sizeof(CFramework), 16, "FrameworkInstance");
+    if (memory == nullptr) {
+        saveLockTerm();
+        St_Shutdown();
+        std::fprintf(stderr, "vorlanth: start-up failed: the framework could not be allocated\n");
+        return 1;
+    }
+    CFramework* framework = new (memory) CFramework;
+    framework->start();
+
+    frameLoopRun(*framework);
+
+    framework->shutdown();
+    framework->~CFramework();
+    hookFree(memory);
+    saveLockTerm();
+    St_Shutdown();
+    instanceLock.release();
+    return 0;
 }

@@ -1,7 +1,18 @@
-// Process entry: everything happens in appMainEntry (AppMain.cpp).
-int appMainEntry();
+// Process entry. The program reads neither its command line nor environment
+// variables of its own; everything happens in appMain.
+#include "ApplicationLayer/Win32/Startup/AppMain.h"
+
+namespace {
+constexpr int kShowNormal = 1;
+}
 
 int main()
 {
-    return appMainEntry();
+    // The program's own code throws nothing; anything thrown from a library
+    // ends the process with -1 rather than an abort.
+    try {
+        return appMain(nullptr, nullptr, u"", kShowNormal);
+    } catch (...) {
+        return -1;
+    }
 }

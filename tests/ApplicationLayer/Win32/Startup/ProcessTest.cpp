@@ -1,12 +1,96 @@
-// The program as a whole process: what it does before any service is up.
+// The program as a whole process: start-up failures, the single-instance
+// guard, and a clean quit.
 #include <gtest/gtest.h>
 
+#include "Platform/InstanceLock.h"
 #include "support/TestSupport.h"
+
+#include <csignal>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+// A private runtime folder (the lock) and data home (the settings) per test,
+// so that tests running side by side never see each other's instance.
+struct Sandbox {
+    testsupport::TempDir root;
+    std::filesystem::path game = root / "game";
+    std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + (root / "run").string(),
+                                         "XDG_DATA_HOME=" + (root / "home").string()};
+    std::filesystem::path lockPath() const { return root / "run" / "Vorlanth.lock"; }
+    std::filesystem::path settingsPath() const { return root / "home" / "vorlanth" / "Vorlanth.ini"; }
+
+    Sandbox() { std::filesystem::create_directories(game); }
+};
+
+// Polls until the condition holds or 60 seconds pass (start-up under the
+// sanitizers on a loaded machine can take a while).
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    for (int i = 0; i < 6000; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 TEST(Process, MissingDataFolderFailsWithNonZeroExitAndNamesIt)
 {
-    testsupport::TempDir workingDirectory;
-    auto result = testsupport::runProcess({VORLANTH_EXE}, workingDirectory.path());
+    Sandbox sandbox;
+    auto result = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, sandbox.environment);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.standardError.find("\"data\""), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find("start-up failed"), std::string::npos) << result.standardError;
 }
+
+TEST(Process, ASecondInstanceIsRefusedWhileTheFirstRunsOnAndTheFirstQuitsCleanly)
+{
+    Sandbox sandbox;
+    std::filesystem::create_directories(sandbox.game / "data");
+    testsupport::ChildProcess first({VORLANTH_EXE}, sandbox.game, sandbox.environment);
+    ASSERT_TRUE(first.started());
+
+    // The lock is held from the first moment; the settings file is written
+    // once the window layer (and with it the signal handling) is up.
+    ASSERT_TRUE(eventually([&] {
+        platform::InstanceLock probe;
+        return !first.running() || probe.acquire(sandbox.lockPath()) == platform::InstanceLock::Result::HeldElsewhere;
+    }));
+    ASSERT_TRUE(first.running()) << first.wait().standardError;
+
+    auto second = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, sandbox.environment);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_NE(second.standardError.find("Multiple load error."), std::string::npos) << second.standardError;
+    EXPECT_NE(second.standardError.find("The game has already been loaded."), std::string::npos);
+    EXPECT_TRUE(first.running()) << "the first instance runs on";
+
+    ASSERT_TRUE(eventually([&] { return !first.running() || std::filesystem::exists(sandbox.settingsPath()); }));
+    ASSERT_TRUE(first.running()) << first.wait().standardError;
+    // Paced frames run now; the end of the session sets the quit flag and the
+    // loop ends through the normal shut-down.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(first.running());
+    first.signal(SIGTERM);
+    auto result = first.wait();
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+
+    // The lock is free again.
+    platform::InstanceLock after;
+    EXPECT_EQ(after.acquire(sandbox.lockPath()), platform::InstanceLock::Result::Acquired);
+}
+
+TEST(Process, AnUnusableLockFolderIsAStartUpFailure)
+{
+    Sandbox sandbox;
+    std::filesystem::create_directories(sandbox.game / "data");
+    ASSERT_TRUE(testsupport::writeFile(sandbox.root / "run", std::string("not a folder")));
+    auto result = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, sandbox.environment);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.standardError.find("single-instance lock"), std::string::npos) << result.standardError;
+}
+
+} // namespace

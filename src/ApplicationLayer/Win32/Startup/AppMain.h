@@ -1,0 +1,19 @@
+// The process: single-instance guard, start-up order, CFramework, frame loop
+// and the short shut-down that follows it.
+#pragma once
+
+// Whole process run; the exit code. 0 after a normal quit and after refusing
+// a second instance (with its message box); 1 when start-up fails, after
+// naming the failed step on standard error.
+int appMain(void* instance, void* previousInstance, const char16_t* commandLine, int showCommand);
+
+// Brings every engine service up in the fixed order. False at the first
+// failing step (appStartupFailedStep tells which); services started before
+// it stay up until the process ends.
+bool appStartup(void* instance, const char16_t* commandLine, int showCommand);
+
+// What the failed step was, for the message on standard error; null after success.
+const char* appStartupFailedStep();
+
+// The product name: window title and single-instance lock name.
+constexpr char16_t kProductName[] = u"Vorlanth";

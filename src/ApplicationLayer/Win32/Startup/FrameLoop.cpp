@@ -1,0 +1,60 @@
+#include "ApplicationLayer/Win32/Startup/FrameLoop.h"
+
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "SystemLayer/core/MessageManager.h"
+#include "SystemLayer/core/SystemCallback.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/TimeFPS.h"
+
+bool frameRunBody(CFramework& framework)
+{
+    framework.beginFrame();
+    bool keepRunning = framework.isRunning();
+    framework.updateInput();
+    if (TaskRoots::manager != nullptr)
+        TaskRoots::manager->execute(nullptr, kTaskPhaseExecute);
+    systemCallbackRunAll();
+    sceneGraphUpdate();
+    renderEnvSwap();
+    sceneGraphRender();
+    gfxEndFrame();
+    gfxUnbindShaderSet(); // the first step of presenting
+    libWinPresent();
+    hidUpdate();
+    messageManagerDispatch();
+    gptUpdateTextures();
+    fsoPump();
+    libWinReportMemory();
+    St_RunCallbacks();
+    return keepRunning;
+}
+
+FrameTurn frameLoopTurn(CFramework& framework, bool& keepRunning)
+{
+    g_timeFPS.wait(true);
+    libWinPumpMessage();
+    // Quit comes first, so a quit request during a pause still ends the loop.
+    if (libWinIsQuitRequested())
+        return FrameTurn::Quit;
+    if (libWinIsPaused()) {
+        libWinPauseWait();
+        return FrameTurn::Paused;
+    }
+    if (libWinGetResumeHold() > 0) {
+        libWinResumeWait();
+        return FrameTurn::Holding;
+    }
+    keepRunning = frameRunBody(framework);
+    return FrameTurn::Ran;
+}
+
+void frameLoopRun(CFramework& framework)
+{
+    g_timeFPS.wait(false);
+    g_timeFPS.setFPS(60.0f);
+    bool keepRunning = true;
+    while (keepRunning && frameLoopTurn(framework, keepRunning) != FrameTurn::Quit) {
+    }
+}

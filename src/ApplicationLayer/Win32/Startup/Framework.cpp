@@ -1,0 +1,28 @@
+#include "ApplicationLayer/Win32/Startup/Framework.h"
+
+#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "SystemLayer/core/TaskTree.h"
+
+CFramework::~CFramework() = default;
+
+bool CFramework::start()
+{
+    VxPad_Init(2);
+    gptInit();
+    if (TaskRoots::manager != nullptr)
+        TaskRoots::manager->createTask(TaskRoots::work, 0, "GameStarter", 0, 0, gameStarterTaskProc, nullptr);
+    return true;
+}
+
+void CFramework::shutdown()
+{
+    gameShutdown();
+    kvSystemTerm();
+    VxPad_Term();
+}
+
+void CFramework::beginFrame() { gptFrameReset(); }
+
+void CFramework::updateInput() { VxPad_Update(60.0f, 0); }
+
+bool CFramework::isRunning() { return true; }

@@ -1,0 +1,80 @@
+#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+
+bool St_Init() { return true; }
+void St_Shutdown() {}
+void St_RunCallbacks() {}
+int saveLockInit() { return 0; }
+void saveLockTerm() {}
+
+bool hidCreate(const HidParameters* parameters) { return parameters != nullptr; }
+void hidUpdate() {}
+int hidInitPort(int) { return 0; }
+int VxPad_Init(int) { return 0; }
+void VxPad_Term() {}
+void VxPad_Update(float, int) {}
+
+bool createGpuMemManager() { return true; }
+bool createGraphicsDevice() { return true; }
+bool gfxInitDevice(const GraphicsDeviceDesc* desc) { return desc != nullptr; }
+namespace {
+PresentRectHook g_presentRectHook = nullptr;
+ShaderSourceHook g_shaderSourceHook = nullptr;
+bool g_mmRunning = false;
+bool g_wndRunning = false;
+} // namespace
+PresentRectHook gfxSetPresentRectHook(PresentRectHook hook)
+{
+    PresentRectHook previous = g_presentRectHook;
+    g_presentRectHook = hook;
+    return previous;
+}
+ShaderSourceHook gfxSetShaderSourceHook(ShaderSourceHook hook)
+{
+    ShaderSourceHook previous = g_shaderSourceHook;
+    g_shaderSourceHook = hook;
+    return previous;
+}
+int gfxEndFrame() { return 0; }
+void gfxUnbindShaderSet() {}
+bool createMatrixStack() { return true; }
+
+bool sceneGraphCreate() { return true; }
+void sceneGraphUpdate() {}
+void sceneGraphRender() {}
+bool renderEnvCreate(const RenderTargetDescriptor* mainTarget, const RenderTargetDescriptor*)
+{
+    return mainTarget != nullptr;
+}
+void renderEnvSwap() {}
+bool gptInit() { return true; }
+void gptFrameReset() {}
+bool gptUpdateTextures() { return true; }
+
+bool fsoInit(const FsoInitParams* params, std::int32_t) { return params != nullptr; }
+bool fsoPump() { return true; }
+void sysPauseMovies(int) {}
+void sysPauseSound(int) {}
+
+bool mmInit(const MmAllocatorPair* pair)
+{
+    if (g_mmRunning || pair == nullptr || (pair->interfaceHeap == nullptr && pair->resourceHeap == nullptr))
+        return false;
+    g_mmRunning = true;
+    return true;
+}
+
+std::uint32_t wndGetWorkSize() { return 930392; }
+bool wndInit(const WndInitParams* params)
+{
+    if (g_wndRunning || params == nullptr || params->work == nullptr || params->size < wndGetWorkSize())
+        return false;
+    g_wndRunning = true;
+    return true;
+}
+
+bool sclInit(int workCount, int) { return workCount > 0; }
+bool kvlInit(int workCount) { return workCount > 0; }
+void kvSystemTerm() {}
+
+std::int32_t gameStarterTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
+void gameShutdown() {}

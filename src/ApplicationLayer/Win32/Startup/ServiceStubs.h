@@ -1,0 +1,116 @@
+// Stand-ins for the services of other issues that the start-up order, the
+// frame loop and the window procedure call before those services exist.
+// Each answers success and does nothing else. When a service lands, its
+// owner declares it in its own header, deletes the stand-in here and in
+// ServiceStubs.cpp, and makes the callers include the real header.
+//
+// These are compiled into every program that links vl_startup (as objects,
+// not from the archive), so any layer may call them.
+#pragma once
+
+#include <cstdint>
+
+class TaskManager;
+struct Task;
+class CLibAmasNamed;
+
+// ---- store client, save data (store client and save data) -------------------
+bool St_Init();
+void St_Shutdown();
+void St_RunCallbacks();
+int saveLockInit();
+void saveLockTerm();
+
+// ---- input devices and pads (input) ------------------------------------------
+struct HidParameters {
+    std::uint32_t words[2] = {};
+};
+bool hidCreate(const HidParameters* parameters);
+void hidUpdate();
+int hidInitPort(int mode);
+int VxPad_Init(int mode);
+void VxPad_Term();
+void VxPad_Update(float frameRate, int index = 0);
+
+// ---- renderer (renderer device layer and later issues) -----------------------
+struct GraphicsDeviceDesc {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t backBufferWidth;
+    std::uint32_t backBufferHeight;
+    std::uint32_t count;
+    std::uint32_t colorFormat;
+    std::uint32_t depthFormat;
+    std::uint32_t sampleCount;
+};
+using PresentRectHook = void (*)(float* centreX, float* centreY, float* width, float* height, float* viewWidth,
+                                 float* viewHeight);
+using ShaderSourceHook = int (*)(std::uint32_t id, const void** data, std::uint32_t* size);
+bool createGpuMemManager();
+bool createGraphicsDevice();
+bool gfxInitDevice(const GraphicsDeviceDesc* desc);
+PresentRectHook gfxSetPresentRectHook(PresentRectHook hook);
+ShaderSourceHook gfxSetShaderSourceHook(ShaderSourceHook hook);
+int gfxEndFrame();
+void gfxUnbindShaderSet();
+bool createMatrixStack();
+
+struct RenderTargetDescriptor {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t colorFormat;
+    std::uint32_t samples;
+    std::uint32_t depthFormat;
+};
+bool sceneGraphCreate();
+void sceneGraphUpdate();
+void sceneGraphRender();
+bool renderEnvCreate(const RenderTargetDescriptor* mainTarget, const RenderTargetDescriptor* shadowTarget);
+void renderEnvSwap();
+bool gptInit();
+void gptFrameReset();
+bool gptUpdateTextures();
+
+// ---- file-system layer and its pause hooks (pack archives and file loading) --
+struct FsoInitParams {
+    std::int32_t callbackThreadPriority;
+    std::int32_t reserved1;
+    std::int32_t value2;
+    std::int32_t reserved3;
+};
+bool fsoInit(const FsoInitParams* params, std::int32_t value);
+bool fsoPump();
+void sysPauseMovies(int set);
+void sysPauseSound(int set);
+
+// ---- multimedia core (sound, voice and movies) --------------------------------
+struct MmAllocatorPair {
+    CLibAmasNamed* interfaceHeap;
+    CLibAmasNamed* resourceHeap;
+};
+// False when it runs already or no allocator is given.
+bool mmInit(const MmAllocatorPair* pair);
+
+// ---- window system (windows, text and common UI) ------------------------------
+struct WndInitParams {
+    void* work;
+    std::uint32_t size;
+    CLibAmasNamed* cacheHeap;
+    CLibAmasNamed* fileHeap;
+    float screenWidth;
+    float screenHeight;
+    std::uint8_t twoByteMode;
+};
+std::uint32_t wndGetWorkSize();
+// False when it runs already, or the block is missing or smaller than wndGetWorkSize.
+bool wndInit(const WndInitParams* params);
+
+// ---- script and KV loaders (script machine) -----------------------------------
+bool sclInit(int workCount, int releaseHookSlots);
+bool kvlInit(int workCount);
+void kvSystemTerm();
+
+// ---- boot sequence ------------------------------------------------------------
+// The "GameStarter" task's callback; the stand-in waits for ever.
+std::int32_t gameStarterTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
+void gameShutdown();
