@@ -20,6 +20,7 @@
 #include "SystemLayer/core/memory/LibAmas.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -83,18 +84,16 @@ std::uint32_t readTail(const std::uint8_t* map, std::uint32_t last)
 // Writes a run of `length` units at `first` with the given state nibble.
 void writeRun(std::uint8_t* map, std::uint32_t first, std::uint32_t length, std::uint8_t state)
 {
-    std::uint8_t digits[12];
-    int count = 0;
-    for (std::uint32_t v = length; v != 0; v >>= 3)
-        digits[count++] = static_cast<std::uint8_t>(v & 7);
-    // digits[count - 1] is the most significant one.
+    const int count = (std::bit_width(length) + 2) / 3; // octal digits
+    std::uint8_t* head = map + first;
+    std::uint8_t* tail = map + first + length - 1;
     for (int i = 0; i < count; ++i) {
-        const std::uint8_t digit = digits[count - 1 - i];
-        const std::uint8_t byte = static_cast<std::uint8_t>(digit | (i < count - 1 ? kDigitMore : 0));
-        map[first + i] = byte;
-        map[first + length - 1 - i] = byte;
+        const int shift = 3 * (count - 1 - i);
+        const std::uint8_t byte = static_cast<std::uint8_t>(((length >> shift) & 7) | (i < count - 1 ? kDigitMore : 0));
+        head[i] = byte;
+        *(tail - i) = byte;
     }
-    map[first] = static_cast<std::uint8_t>((map[first] & 0x0F) | state);
+    *head = static_cast<std::uint8_t>((*head & 0x0F) | state);
 }
 
 bool isUsed(const std::uint8_t* map, std::uint32_t first) { return (map[first] & kStateUsed) != 0; }
@@ -474,6 +473,7 @@ std::size_t CLibAmas::initCore(int movable, void* region, std::size_t regionSize
         }
     }
     core_ = core;
+    handleTable_ = movable != 0;
     return core->dataSize;
 }
 
@@ -640,6 +640,37 @@ std::size_t CLibAmas::blockSize(const void* block) const
     return std::size_t(readHead(core_->map(), first)) << core_->unitShift;
 }
 
+void CLibAmas::writeTail(void* result, const void* tail, std::size_t tailBytes)
+{
+    const std::uint32_t first = findBlock(core_, result);
+    std::uint8_t* end = unitAddress(core_, first) + (std::size_t(readHead(core_->map(), first)) << core_->unitShift);
+    std::memcpy(end - tailBytes, tail, tailBytes);
+}
+
+void* CLibAmas::allocateWithTail(std::uint32_t flags, std::size_t alignment, std::size_t size, const void* tail,
+                                 std::size_t tailBytes)
+{
+    if (!core_ || size < tailBytes)
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    void* result = allocate(flags, alignment, size);
+    if (result)
+        writeTail(result, tail, tailBytes);
+    return result;
+}
+
+void* CLibAmas::resizeWithTail(void* block, std::uint32_t flags, std::size_t size, const void* tail,
+                               std::size_t tailBytes)
+{
+    if (!core_ || (size != 0 && size < tailBytes))
+        return nullptr;
+    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    void* result = resize(block, flags, size);
+    if (result && tailBytes)
+        writeTail(result, tail, tailBytes);
+    return result;
+}
+
 int CLibAmas::compact()
 {
     if (!core_ || !core_->handleTable)
@@ -740,7 +771,6 @@ std::size_t CLibAmas::usableSize(const void* block) const
     return next_ ? next_->usableSize(block) : 0;
 }
 
-bool CLibAmas::hasHandleTable() const { return core_ && core_->handleTable; }
 std::size_t CLibAmas::unitSize() const { return core_ ? core_->unitSize : 0; }
 std::size_t CLibAmas::unitCount() const { return core_ ? core_->unitCount : 0; }
 const char* CLibAmas::name() const { return core_ ? core_->name : nullptr; }

@@ -76,7 +76,7 @@ public:
 
     // True when the value is one of this heap's handles or points inside its data.
     bool owns(const void* block) const;
-    bool hasHandleTable() const;
+    bool hasHandleTable() const { return handleTable_; }
     std::size_t unitSize() const;
     std::size_t unitCount() const;
     const char* name() const;
@@ -103,8 +103,19 @@ public:
     // rule counts it).
     static std::size_t headerSize();
 
+protected:
+    // allocate (or resize), then, still under the heap's lock, copies
+    // `tailBytes` bytes to the very end of the block (the label tag of
+    // CLibAmasNamed): the block cannot move before its tag is in place.
+    void* allocateWithTail(std::uint32_t flags, std::size_t alignment, std::size_t size, const void* tail,
+                           std::size_t tailBytes);
+    void* resizeWithTail(void* block, std::uint32_t flags, std::size_t size, const void* tail, std::size_t tailBytes);
+
 private:
+    void writeTail(void* result, const void* tail, std::size_t tailBytes);
+
     AmasCore* core_ = nullptr;
     std::uintptr_t reserved_ = 0;
     CLibAmas* next_ = nullptr;
+    bool handleTable_ = false; // kept here too: asked on every labelled operation
 };

@@ -1,6 +1,8 @@
 #include "SystemLayer/core/memory/LibAmasNamed.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -57,39 +59,50 @@ void* CLibAmasNamed::allocateAligned(std::uint32_t flags, std::size_t alignment,
         return block;
     }
     const std::size_t labelLength = std::strlen(label);
-    if (size == 0 || size > SIZE_MAX - tagBytes(labelLength))
+    const std::size_t tagLength = tagBytes(labelLength);
+    if (size == 0 || size > SIZE_MAX - tagLength)
         return nullptr;
-    void* block = CLibAmas::allocate(flags, alignment, size + tagBytes(labelLength));
-    if (!block)
-        return next ? next->allocateAligned(flags, alignment, size, label) : nullptr;
-    writeTag(block, label, labelLength);
+    std::uint8_t small[256];
+    std::unique_ptr<std::uint8_t[]> large;
+    std::uint8_t* tag = small;
+    if (tagLength > sizeof small) {
+        large.reset(new (std::nothrow) std::uint8_t[tagLength]);
+        if (!large)
+            return nullptr;
+        tag = large.get();
+    }
+    buildTag(tag, label, labelLength);
+    void* block = allocateWithTail(flags, alignment, size + tagLength, tag, tagLength);
+    if (!block && next)
+        block = next->allocateAligned(flags, alignment, size, label);
     return block;
 }
 
 void* CLibAmasNamed::resize(void* block, std::uint32_t flags, std::size_t size, const char* label)
 {
     const std::size_t labelLength = label ? std::strlen(label) : 0;
-    const std::size_t extra = label ? tagBytes(labelLength) : 0;
-    if (size > SIZE_MAX - extra)
+    const std::size_t tagLength = label ? tagBytes(labelLength) : 0;
+    if (size > SIZE_MAX - tagLength)
         return nullptr;
     CLibAmasNamed* heap = block ? ownerOf(block) : this;
     if (!heap)
         return nullptr;
-    void* result = heap->CLibAmas::resize(block, flags, size == 0 ? 0 : size + extra);
-    if (result && label)
-        heap->writeTag(result, label, labelLength);
-    return result;
+    std::unique_ptr<std::uint8_t[]> tag;
+    if (label) {
+        tag.reset(new (std::nothrow) std::uint8_t[tagLength]);
+        if (!tag)
+            return nullptr;
+        heap->buildTag(tag.get(), label, labelLength);
+    }
+    // Size 0 keeps the units; the tag is then rewritten at the same end.
+    return heap->resizeWithTail(block, flags, size == 0 ? 0 : size + tagLength, tag.get(), tagLength);
 }
 
-void CLibAmasNamed::writeTag(void* block, const char* label, std::size_t labelLength)
+void CLibAmasNamed::buildTag(std::uint8_t* tag, const char* label, std::size_t labelLength) const
 {
-    auto* address = static_cast<std::uint8_t*>(hasHandleTable() ? CLibAmas::lock(block) : block);
-    std::uint8_t* end = address + blockSize(block);
-    store32(end - 8, signature());
-    store32(end - 4, static_cast<std::uint32_t>(labelLength + 1));
-    std::memcpy(end - 8 - (labelLength + 1), label, labelLength + 1);
-    if (hasHandleTable())
-        CLibAmas::unlock(block);
+    std::memcpy(tag, label, labelLength + 1);
+    store32(tag + labelLength + 1, signature());
+    store32(tag + labelLength + 5, static_cast<std::uint32_t>(labelLength + 1));
 }
 
 bool CLibAmasNamed::findTag(const void* block, void** handle, const char** label, std::uint32_t* lengthWithTerminator) const

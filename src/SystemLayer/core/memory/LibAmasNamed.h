@@ -55,7 +55,8 @@ private:
     CLibAmasNamed* ownerOf(const void* block);
     const CLibAmasNamed* ownerOf(const void* block) const;
     std::uint32_t signature() const;
-    void writeTag(void* block, const char* label, std::size_t labelLength);
+    // Builds the tag of a label into `tag` (tagBytes(labelLength) bytes).
+    void buildTag(std::uint8_t* tag, const char* label, std::size_t labelLength) const;
     // Finds this heap's tag; on success the block stays locked (heaps with a
     // handle table) and the caller calls unlock(handle).
     bool findTag(const void* block, void** handle, const char** label, std::uint32_t* lengthWithTerminator) const;
