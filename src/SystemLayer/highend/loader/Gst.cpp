@@ -55,19 +55,6 @@ bool isGst(const std::uint8_t* table, std::size_t size)
 
 } // namespace
 
-std::uint32_t nextPrime(std::uint32_t n)
-{
-    if (n <= 2)
-        return 2;
-    for (std::uint64_t c = n;; ++c) {
-        bool prime = c % 2 != 0;
-        for (std::uint64_t d = 3; prime && d * d <= c; d += 2)
-            prime = c % d != 0;
-        if (prime)
-            return static_cast<std::uint32_t>(c);
-    }
-}
-
 std::size_t gstHandleSize(std::uint32_t recordCount)
 {
     return handleHeaderSize() + std::size_t{nextPrime(recordCount)} * sizeof(GstBucket);

@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "SystemLayer/core/math/Prime.h" // nextPrime sizes the hash
+
 struct GstBucket {
     const std::uint8_t* record; // null when empty
     std::int32_t index;         // record number, -1 when empty
@@ -38,8 +40,6 @@ enum GstError : int {
     kGstHashFull = -4, // the hash does not fit in the handle memory
 };
 
-// The smallest prime not below n; 2 for n up to 2.
-std::uint32_t nextPrime(std::uint32_t n);
 
 // Bytes of handle memory gstInit needs for a table of recordCount records.
 std::size_t gstHandleSize(std::uint32_t recordCount);
