@@ -479,6 +479,27 @@ std::size_t CLibAmas::initCore(int movable, void* region, std::size_t regionSize
 
 // ---- operations -------------------------------------------------------------------
 
+namespace {
+
+// The allocation itself, under the heap's lock: returns the block's first
+// unit or kNoUnit, and whether it became movable.
+std::uint32_t allocateUnits(CLibAmas& heap, AmasCore* core, std::uint32_t flags, std::size_t alignment, std::uint32_t units,
+                            bool* movable)
+{
+    if (flags & HeapFlags::CompactFirst)
+        heap.compact();
+    const std::uint32_t first = searchAndTake(core, flags, units, alignment);
+    if (first == kNoUnit)
+        return kNoUnit;
+    *movable = (flags & HeapFlags::Movable) && core->handleTable;
+    writeUsed(core, first, units, *movable, alignment > core->unitSize);
+    if (flags & HeapFlags::ZeroFill)
+        std::memset(unitAddress(core, first), 0, std::size_t(units) << core->unitShift);
+    return first;
+}
+
+} // namespace
+
 void* CLibAmas::allocate(std::uint32_t flags, std::size_t alignment, std::size_t size)
 {
     if (!core_ || (alignment != 0 && !isPowerOfTwo(alignment)))
@@ -487,16 +508,9 @@ void* CLibAmas::allocate(std::uint32_t flags, std::size_t alignment, std::size_t
     if (!unitsFor(core_, size, &units))
         return nullptr;
     std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
-    if (flags & HeapFlags::CompactFirst)
-        compact();
-    const std::uint32_t first = searchAndTake(core_, flags, units, alignment);
-    if (first == kNoUnit)
-        return nullptr;
-    const bool movable = (flags & HeapFlags::Movable) && core_->handleTable;
-    writeUsed(core_, first, units, movable, alignment > core_->unitSize);
-    if (flags & HeapFlags::ZeroFill)
-        std::memset(unitAddress(core_, first), 0, std::size_t(units) << core_->unitShift);
-    return blockResult(core_, first, movable);
+    bool movable = false;
+    const std::uint32_t first = allocateUnits(*this, core_, flags, alignment, units, &movable);
+    return first == kNoUnit ? nullptr : blockResult(core_, first, movable);
 }
 
 void* CLibAmas::free(void* block)
@@ -650,13 +664,19 @@ void CLibAmas::writeTail(void* result, const void* tail, std::size_t tailBytes)
 void* CLibAmas::allocateWithTail(std::uint32_t flags, std::size_t alignment, std::size_t size, const void* tail,
                                  std::size_t tailBytes)
 {
-    if (!core_ || size < tailBytes)
+    if (!core_ || size < tailBytes || (alignment != 0 && !isPowerOfTwo(alignment)))
+        return nullptr;
+    std::uint32_t units;
+    if (!unitsFor(core_, size, &units))
         return nullptr;
     std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
-    void* result = allocate(flags, alignment, size);
-    if (result)
-        writeTail(result, tail, tailBytes);
-    return result;
+    bool movable = false;
+    const std::uint32_t first = allocateUnits(*this, core_, flags, alignment, units, &movable);
+    if (first == kNoUnit)
+        return nullptr;
+    std::uint8_t* end = unitAddress(core_, first) + (std::size_t(units) << core_->unitShift);
+    std::memcpy(end - tailBytes, tail, tailBytes);
+    return blockResult(core_, first, movable);
 }
 
 void* CLibAmas::resizeWithTail(void* block, std::uint32_t flags, std::size_t size, const void* tail,
