@@ -115,7 +115,9 @@ bool remoteStorageWrite(std::string_view name, const void* data, std::size_t siz
 
     // Write a temporary file beside the target, flush it, then rename it over
     // the target: a crash or a full disk leaves the old file whole.
-    std::string temporary = (folder / ("." + std::string(name) + ".XXXXXX")).string();
+    std::string temporaryName(".");
+    temporaryName.append(name).append(".XXXXXX");
+    std::string temporary = (folder / temporaryName).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
