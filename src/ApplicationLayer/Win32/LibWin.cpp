@@ -203,6 +203,9 @@ bool libWinInit(int fallbackWidth, int fallbackHeight, int, int)
     if (!platform::windowCreate(title, x, y, static_cast<int>(width), static_cast<int>(height)))
         return false;
     g_win.app.window = platform::windowHandle();
+    // A window shown with the normal show command is activated at once; the
+    // system reports only later changes of focus.
+    g_win.active = true;
 
     int wanted = g_win.fullScreenMode;
     if (wanted != 0) {

@@ -180,6 +180,7 @@ TEST_F(LibWinWindow, FitsTheSettingsToTheDesktopAndWritesThemBack)
     EXPECT_NE(libWinGetAppWindow()->window, nullptr);
     EXPECT_EQ(std::u16string(libWinGetAppWindow()->title), u"Vorlanth");
     EXPECT_TRUE(platform::glContextReady());
+    EXPECT_TRUE(libWinIsActive()) << "a new window starts active";
 
     float width = 0, height = 0;
     EXPECT_FALSE(libWinGetResolutionSize(usable, &width, &height)) << "beyond the usable entries";
