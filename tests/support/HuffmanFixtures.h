@@ -41,12 +41,31 @@ public:
         ++used_;
         return *this;
     }
+    // Whole bytes, eight bits each, as value(byte, 8) would write them.
+    BitWriter& wholeBytes(const std::uint8_t* data, std::size_t count)
+    {
+        int shift = static_cast<int>(used_ % 8);
+        if (shift == 0) {
+            bytes_.insert(bytes_.end(), data, data + count);
+        } else {
+            std::size_t at = bytes_.size() - 1;
+            bytes_.resize(bytes_.size() + count);
+            std::uint8_t* out = bytes_.data() + at;
+            for (std::size_t i = 0; i < count; ++i) {
+                out[i] = static_cast<std::uint8_t>(out[i] | (data[i] >> shift));
+                out[i + 1] = static_cast<std::uint8_t>(data[i] << (8 - shift));
+            }
+        }
+        used_ += 8 * count;
+        return *this;
+    }
     // Pre-order tree: a leaf is 0 and its eight value bits.
     BitWriter& leaf(std::uint8_t v) { return bit(false).value(v, 8); }
     BitWriter& inner() { return bit(true); }
 
     std::size_t bitCount() const { return used_; }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -71,9 +90,8 @@ inline std::vector<std::uint8_t> identityStream(const std::vector<std::uint8_t>&
 {
     BitWriter out;
     writeIdentityTree(out);
-    for (std::uint8_t byte : data)
-        out.value(byte, 8);
-    return out.bytes();
+    out.wholeBytes(data.data(), data.size());
+    return out.take();
 }
 
 // One block of a block stream: its decoded length and its coded bytes.
@@ -87,6 +105,10 @@ struct SpelledBlock {
 inline std::vector<std::uint8_t> blockStream(const std::vector<SpelledBlock>& blocks, std::uint32_t blockSize)
 {
     ByteWriter out;
+    std::size_t total = 16 + 12 * blocks.size();
+    for (const SpelledBlock& block : blocks)
+        total += block.coded.size();
+    out.bytes().reserve(total);
     out.u32(0);
     out.u32(static_cast<std::uint32_t>(blocks.size()));
     out.u32(blockSize);
@@ -108,12 +130,16 @@ inline std::vector<std::uint8_t> identityBlockStream(const std::vector<std::uint
     std::vector<SpelledBlock> blocks;
     for (std::size_t at = 0; at < data.size(); at += blockSize) {
         std::size_t length = std::min<std::size_t>(blockSize, data.size() - at);
-        auto first = data.begin() + static_cast<std::ptrdiff_t>(at);
-        auto last = first + static_cast<std::ptrdiff_t>(length);
-        if (std::all_of(first, last, [&](std::uint8_t byte) { return byte == *first; }))
-            blocks.push_back({static_cast<std::uint32_t>(length), BitWriter().leaf(*first).bytes()});
-        else
-            blocks.push_back({static_cast<std::uint32_t>(length), identityStream({first, last})});
+        const std::uint8_t* first = data.data() + at;
+        const std::uint8_t* last = first + length;
+        BitWriter coded;
+        if (std::all_of(first, last, [&](std::uint8_t byte) { return byte == *first; })) {
+            coded.leaf(*first);
+        } else {
+            writeIdentityTree(coded);
+            coded.wholeBytes(first, length);
+        }
+        blocks.push_back({static_cast<std::uint32_t>(length), coded.take()});
     }
     return blockStream(blocks, blockSize);
 }

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +71,7 @@ inline std::vector<std::uint8_t> volumeFile(const std::vector<SpelledEntry>& ent
                                             const std::vector<std::uint8_t>& dataArea)
 {
     ByteWriter out;
+    out.bytes().reserve(20 + 288 * entries.size() + dataArea.size());
     out.zeros(12).u32(static_cast<std::uint32_t>(entries.size())).zeros(4);
     for (const SpelledEntry& e : entries)
         out.zeros(272).u32(e.storedSize).u32(e.fullSize).u32(e.coding).u32(e.offset);
@@ -81,6 +84,54 @@ inline std::string volumeName(const std::string& base, int volume)
     char number[8];
     std::snprintf(number, sizeof number, "%05d", volume);
     return base + number + ".pac";
+}
+
+// One file of a whole archive written by writeArchive.
+struct SpelledFile {
+    std::string path; // as callers ask for it; stored normalised
+    std::vector<std::uint8_t> data;
+    bool compressed = true;
+    int volume = 0;
+    std::uint32_t blockSize = 131072;
+};
+
+// Writes "<folder>/<base>.cpk" and its volumes: the files in the order given,
+// compressed ones coded block by block through the identity tree.
+inline void writeArchive(const std::filesystem::path& folder, const std::string& base,
+                         const std::vector<SpelledFile>& files)
+{
+    struct Volume {
+        std::vector<SpelledEntry> entries;
+        std::vector<std::uint8_t> data;
+    };
+    std::map<int, Volume> volumes;
+    std::vector<SpelledName> names;
+    for (const SpelledFile& file : files) {
+        Volume& volume = volumes[file.volume];
+        std::vector<std::uint8_t> coded;
+        if (file.compressed)
+            coded = identityBlockStream(file.data, file.blockSize);
+        const std::vector<std::uint8_t>& stored = file.compressed ? coded : file.data;
+        volume.entries.push_back({static_cast<std::uint32_t>(stored.size()), static_cast<std::uint32_t>(file.data.size()),
+                                  file.compressed ? 1u : 0u, static_cast<std::uint32_t>(volume.data.size())});
+        volume.data.insert(volume.data.end(), stored.begin(), stored.end());
+        char name[pack::kPathSize];
+        int length = packNormalizePath(packStripPrefixes(file.path), name);
+        names.push_back({std::string(name, static_cast<std::size_t>(std::max(length, 0))),
+                         (static_cast<std::uint32_t>(file.volume) << 16) |
+                             static_cast<std::uint32_t>(volume.entries.size() - 1)});
+    }
+    auto put = [](const std::filesystem::path& path, const std::vector<std::uint8_t>& head,
+                  const std::vector<std::uint8_t>& tail) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
+        out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
+    };
+    put(folder / (base + ".cpk"), indexFile(decodedIndex(names)), {});
+    // The volume's header and entries, then its data area as it is.
+    for (const auto& [number, volume] : volumes)
+        put(folder / volumeName(base, number), volumeFile(volume.entries, {}), volume.data);
 }
 
 } // namespace testsupport

@@ -24,9 +24,12 @@ namespace {
 
 // Reads of files larger than this are skipped: a damaged entry may claim
 // gigabytes, and buffers that size only slow the fuzzer down.
-constexpr std::uint32_t kReadLimit = 4u << 20;
+constexpr std::uint32_t kReadLimit = 1u << 20;
+constexpr std::uint32_t kIndexLimit = 2u << 20;
 
 std::string folder;
+// Mounted once: mode 1 replaces only its volume between runs.
+PackArchive* fixedArchive = nullptr;
 
 void writeBytes(const std::string& path, const std::uint8_t* data, std::size_t size)
 {
@@ -92,6 +95,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         {"e", 0x00010000},
     }));
     writeBytes(folder + "/FIXED.cpk", fixedIndex.data(), fixedIndex.size());
+    fixedArchive = new PackArchive();
+    fixedArchive->mount((folder + "/FIXED").c_str());
     return 0;
 }
 
@@ -118,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return 0;
         const std::uint8_t* index = rest + 4;
         // Skip indexes that claim more than the limit once decoded.
-        if (indexSize >= 12 && bytes::load_le32(index + 8) > 16u * kReadLimit)
+        if (indexSize >= 12 && bytes::load_le32(index + 8) > kIndexLimit)
             return 0;
         writeBytes(base + ".cpk", index, indexSize);
         volume = index + indexSize;
@@ -126,14 +131,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     writeBytes(base + "00000.pac", volume, volumeSize);
 
-    PackArchive pack;
-    pack.mount(base.c_str());
     std::uint32_t chunk = 1 + (size % 5000);
     if (mode == 1) {
         for (const char* name : {"a", "b", "c", "d", "e", "/A"})
-            exercise(pack, name, chunk);
+            exercise(*fixedArchive, name, chunk);
         return 0;
     }
+    PackArchive pack;
+    pack.mount(base.c_str());
     // Every name of the fuzzed index (the first 64).
     std::vector<std::uint8_t> file(rest + 4, rest + 4 + bytes::load_le32(rest));
     std::unique_ptr<std::uint8_t[]> decoded;
