@@ -8,6 +8,7 @@
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/MessageBox.h"
+#include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/MessageManager.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"

@@ -3,6 +3,7 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/MessageManager.h"
 #include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/core/TaskTree.h"

@@ -50,8 +50,6 @@ bool gptInit() { return true; }
 void gptFrameReset() {}
 bool gptUpdateTextures() { return true; }
 
-bool fsoInit(const FsoInitParams* params, std::int32_t) { return params != nullptr; }
-bool fsoPump() { return true; }
 void sysPauseMovies(int) {}
 void sysPauseSound(int) {}
 

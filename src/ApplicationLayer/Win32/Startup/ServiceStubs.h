@@ -71,15 +71,7 @@ bool gptInit();
 void gptFrameReset();
 bool gptUpdateTextures();
 
-// ---- file-system layer and its pause hooks (pack archives and file loading) --
-struct FsoInitParams {
-    std::int32_t callbackThreadPriority;
-    std::int32_t reserved1;
-    std::int32_t value2;
-    std::int32_t reserved3;
-};
-bool fsoInit(const FsoInitParams* params, std::int32_t value);
-bool fsoPump();
+// ---- pause hooks of the movie object and the sound engine (sound, voice and movies)
 void sysPauseMovies(int set);
 void sysPauseSound(int set);
 
