@@ -1,0 +1,158 @@
+#include "support/TidWriter.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstring>
+
+#include "support/ByteWriter.h"
+
+namespace testsupport {
+
+namespace {
+
+bool isPowerOfTwo(std::uint32_t v)
+{
+    return v != 0 && (v & (v - 1)) == 0;
+}
+
+struct Element {
+    std::uint32_t columns, rows, bytes; // bytes 0: nibbles
+};
+
+Element elementOf(const TidTextureSpec& t)
+{
+    if (t.fourCC.rfind("DXT", 0) == 0)
+        return {(t.width + 3) / 4, (t.height + 3) / 4, t.fourCC == "DXT1" ? 8u : 16u};
+    if (t.fourCC == "PV12" || t.fourCC == "PV22")
+        return {(t.width + 7) / 8, (t.height + 3) / 4, 8};
+    if (t.fourCC.rfind("PV", 0) == 0)
+        return {(t.width + 3) / 4, (t.height + 3) / 4, 8};
+    return {t.width, t.height, t.bits / 8};
+}
+
+std::size_t levelZeroSize(const TidTextureSpec& t, const Element& e)
+{
+    return e.bytes == 0 ? (static_cast<std::size_t>(e.columns) * e.rows + 1) / 2
+                        : static_cast<std::size_t>(e.columns) * e.rows * e.bytes;
+}
+
+std::vector<std::uint8_t> swizzle(const TidTextureSpec& t)
+{
+    Element e = elementOf(t);
+    assert(isPowerOfTwo(e.columns) && isPowerOfTwo(e.rows));
+    std::vector<std::uint8_t> out = t.pixels;
+    std::size_t size = levelZeroSize(t, e);
+    assert(t.pixels.size() >= size);
+    std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(size), 0);
+    for (std::uint32_t y = 0; y < e.rows; ++y) {
+        for (std::uint32_t x = 0; x < e.columns; ++x) {
+            std::uint64_t from = static_cast<std::uint64_t>(y) * e.columns + x;
+            std::uint64_t to = referenceMorton(x, y, e.columns, e.rows);
+            if (e.bytes == 0) {
+                std::uint8_t nibble = (t.pixels[from / 2] >> ((from & 1) * 4)) & 0x0F;
+                out[to / 2] = static_cast<std::uint8_t>(out[to / 2] | (nibble << ((to & 1) * 4)));
+            } else {
+                std::memcpy(&out[to * e.bytes], &t.pixels[from * e.bytes], e.bytes);
+            }
+        }
+    }
+    return out;
+}
+
+bool isCompressed(const TidTextureSpec& t)
+{
+    return t.fourCC.rfind("DXT", 0) == 0 || t.fourCC.rfind("PV", 0) == 0;
+}
+
+std::vector<std::uint8_t> storedPixels(const TidFileSpec& spec, const TidTextureSpec& t)
+{
+    std::vector<std::uint8_t> data = spec.swizzled ? swizzle(t) : t.pixels;
+    if (spec.bigEndian && !isCompressed(t) && (t.bits == 16 || t.bits == 32)) {
+        std::size_t width = t.bits / 8;
+        for (std::size_t i = 0; i + width <= data.size(); i += width)
+            std::reverse(data.begin() + static_cast<std::ptrdiff_t>(i),
+                         data.begin() + static_cast<std::ptrdiff_t>(i + width));
+    }
+    return data;
+}
+
+} // namespace
+
+std::uint64_t referenceMorton(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height)
+{
+    std::uint64_t result = 0;
+    int out = 0;
+    std::uint32_t w = width, h = height;
+    // Interleave while both sizes still have bits, y first.
+    while (w > 1 && h > 1) {
+        result |= static_cast<std::uint64_t>(y & 1u) << out++;
+        result |= static_cast<std::uint64_t>(x & 1u) << out++;
+        x >>= 1, y >>= 1, w >>= 1, h >>= 1;
+    }
+    result |= static_cast<std::uint64_t>(w > 1 ? x : y) << out;
+    return result;
+}
+
+std::vector<std::uint8_t> buildTid(const TidFileSpec& spec)
+{
+    ByteWriter out(spec.bigEndian);
+    const std::size_t count = spec.textures.size();
+    const std::uint32_t storedCount =
+        spec.storedCount >= 0 ? static_cast<std::uint32_t>(spec.storedCount) : static_cast<std::uint32_t>(count);
+    std::uint8_t flags = (spec.bigEndian ? 0x01 : 0) | (spec.argb ? 0x02 : 0) | (spec.swizzled ? 0x04 : 0) |
+                         (spec.linear ? 0x10 : 0) | (spec.extended ? 0x80 : 0);
+    out.raw("TID", 3).u8(flags).u32(0);
+    std::size_t firstDataField = out.placeholder32();
+    out.u32(storedCount);
+
+    std::size_t entrySize = spec.extended ? 96 : 64;
+    std::size_t tableOffset = 16;
+    std::size_t tableField = 0;
+    if (spec.extended) {
+        out.u32(spec.describe ? 1 : 0);
+        tableField = out.placeholder32();
+        out.zeros(128 - out.size());
+        std::size_t paletteBytes = 0;
+        for (const TidTextureSpec& t : spec.textures)
+            paletteBytes = std::max(paletteBytes, t.palette.size());
+        for (const TidTextureSpec& t : spec.textures)
+            if (t.palette.size() == paletteBytes) {
+                out.raw(t.palette);
+                break;
+            }
+        out.alignTo(16);
+        tableOffset = out.size();
+        out.patch32(tableField, static_cast<std::uint32_t>(tableOffset));
+    } else {
+        assert(count <= 1 || spec.textures[0].palette.empty());
+    }
+
+    std::vector<std::size_t> dataFields;
+    for (const TidTextureSpec& t : spec.textures) {
+        std::size_t start = out.size();
+        out.text(t.name, 36);
+        out.u32(t.width).u32(t.height).u32(t.bits).u16(0).u16(t.mipCount).u32(0);
+        out.u32(t.dataSize ? t.dataSize : static_cast<std::uint32_t>(t.pixels.size()));
+        dataFields.push_back(out.placeholder32());
+        if (spec.extended) {
+            out.u32(t.formatFlags);
+            std::string code = t.fourCC;
+            code.resize(4, '\0');
+            out.raw(code.data(), 4);
+            out.zeros(16).u8(t.attr0).u8(t.attr1);
+        }
+        out.zeros(entrySize - (out.size() - start));
+        if (!spec.extended)
+            out.raw(t.palette);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        out.alignTo(16);
+        out.patch32(dataFields[i], static_cast<std::uint32_t>(out.size()));
+        if (i == 0)
+            out.patch32(firstDataField, static_cast<std::uint32_t>(out.size()));
+        out.raw(storedPixels(spec, spec.textures[i]));
+    }
+    return out.bytes();
+}
+
+} // namespace testsupport

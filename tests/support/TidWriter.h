@@ -1,0 +1,53 @@
+// Builds TID texture files for tests: legacy or extended headers, either byte
+// order, palettes, swizzled (Morton-ordered) or plain pixel data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct TidTextureSpec {
+    std::string name = "texture";
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t bits = 32;
+    std::uint16_t mipCount = 1; // stored as is (0 reads as 1)
+    // Pixel data of every level in row order. 16- and 32-bit elements are
+    // given little-endian and written in the file's byte order; compressed
+    // blocks and 4- and 8-bit data are written as they stand.
+    std::vector<std::uint8_t> pixels;
+    // Extended headers only: pixel-format flags and four-character code.
+    std::uint32_t formatFlags = 0;
+    std::string fourCC;
+    std::uint8_t attr0 = 0;
+    std::uint8_t attr1 = 0;
+    // Palette colour bytes (4 a colour), written as they stand.
+    std::vector<std::uint8_t> palette;
+    // Image data size field; 0 writes the size of pixels.
+    std::uint32_t dataSize = 0;
+};
+
+struct TidFileSpec {
+    bool bigEndian = false;
+    bool extended = false;
+    bool argb = false;
+    bool swizzled = false;
+    bool linear = false;
+    bool describe = true;               // extended: the value at offset 16 is 1 (else 0)
+    std::int64_t storedCount = -1;      // the count field; -1 writes the number of textures
+    std::vector<TidTextureSpec> textures;
+};
+
+// Size of a texture's swizzle element: the compressed block for DXT and
+// PVRTC codes, else the pixel. Swizzling covers level 0 only and needs
+// power-of-two sizes (in elements).
+std::vector<std::uint8_t> buildTid(const TidFileSpec& spec);
+
+// Morton order of a power-of-two grid, the reference for the fixtures:
+// bit i of y at bit 2i and of x at bit 2i + 1 while both have bits, the rest
+// of the larger coordinate above.
+std::uint64_t referenceMorton(std::uint32_t x, std::uint32_t y, std::uint32_t width, std::uint32_t height);
+
+} // namespace testsupport
