@@ -1,0 +1,326 @@
+// ISM2 preparation and accessors over the fixture models and animation, in
+// both byte orders.
+#include "SystemLayer/graphics/Ism2File.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "SystemLayer/core/ByteOrder.h"
+#include "support/Ism2Writer.h"
+
+namespace {
+
+using testsupport::buildAnimationIsm2;
+using testsupport::buildRigidIsm2;
+using testsupport::buildSkinnedIsm2;
+using Builder = std::function<std::vector<std::uint8_t>(bool)>;
+
+std::vector<std::uint8_t> prepared(const Builder& build, bool bigEndian)
+{
+    std::vector<std::uint8_t> bytes = build(bigEndian);
+    EXPECT_TRUE(ism2PrepareFile(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+float floatAt(const std::uint8_t* p)
+{
+    float f;
+    std::memcpy(&f, p, 4);
+    return f;
+}
+
+TEST(Ism2, BothByteOrdersPrepareToTheSameBlockAndPreparingTwiceChangesNothing)
+{
+    for (const Builder& build : {Builder(buildRigidIsm2), Builder(buildSkinnedIsm2), Builder(buildAnimationIsm2)}) {
+        std::vector<std::uint8_t> little = prepared(build, false);
+        std::vector<std::uint8_t> big = prepared(build, true);
+        ASSERT_EQ(little.size(), big.size());
+        EXPECT_EQ(big[8], 1); // the storage flag still reads big-endian
+        big[8] = 0;
+        EXPECT_EQ(little, big);
+        big[8] = 1;
+        EXPECT_TRUE(ism2IsPrepared(big.data()));
+        std::vector<std::uint8_t> again = big;
+        EXPECT_TRUE(ism2PrepareFile(again.data(), again.size()));
+        EXPECT_EQ(again, big);
+    }
+}
+
+TEST(Ism2, RigidModelIsFoundWithItsLinks)
+{
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        std::vector<std::uint8_t> bytes = prepared(buildRigidIsm2, bigEndian);
+        const void* file = bytes.data();
+        EXPECT_TRUE(ism2IsFile(file));
+        EXPECT_STREQ(ism2GetString(file, 4), "body.tid");
+        EXPECT_EQ(ism2GetString(file, 7), nullptr);
+        EXPECT_EQ(ism2FindStringIndex(file, "lamp"), 6u);
+        EXPECT_EQ(ism2FindStringIndex(file, ""), 0u); // the first string cannot be found
+        EXPECT_EQ(ism2FindStringIndex(file, "missing"), 0u);
+        EXPECT_NE(ism2FindSection(file, 999), nullptr);
+
+        // Nodes.
+        ASSERT_EQ(ism2GetNodeCount(file), 2u);
+        const std::uint8_t* root = ism2FindNodeByName(file, 1);
+        const std::uint8_t* lamp = ism2FindNodeByName(file, 6);
+        ASSERT_EQ(root, ism2GetNode(file, 0));
+        ASSERT_EQ(lamp, ism2GetNode(file, 1));
+        EXPECT_EQ(ism2Resolve(file, ism2Word(lamp, 7)), root);
+        EXPECT_EQ(ism2Word(lamp, 11), 129u);
+        EXPECT_EQ(ism2Word(lamp, 13), 1u);
+        EXPECT_EQ(bytes::load_le32(root + 56), 0x11223344u); // word 14 carried as stored
+        const std::uint8_t* transforms = ism2Child(file, root, 0);
+        ASSERT_EQ(ism2Word(transforms, 0), 91u);
+        const std::uint8_t* rotate = ism2Child(file, transforms, 1);
+        EXPECT_EQ(ism2Word(rotate, 0), 94u);
+        EXPECT_EQ(ism2Float(rotate, 5), 90.0f);
+        EXPECT_EQ(ism2Float(ism2Child(file, transforms, 0), 4), 3.0f);
+
+        // The rigid mesh: geometry, binding, material, effect, shape.
+        const std::uint8_t* mesh = ism2Child(file, root, 1);
+        ASSERT_EQ(ism2Word(mesh, 0), 77u);
+        const std::uint8_t* geometry = ism2FindGeometry(file, 100);
+        ASSERT_NE(geometry, nullptr);
+        EXPECT_EQ(ism2Resolve(file, ism2Word(mesh, 4)), geometry);
+        const std::uint8_t* binding = ism2Child(file, mesh, 0);
+        const std::uint8_t* material = ism2FindMaterial(file, 200);
+        EXPECT_EQ(ism2Resolve(file, ism2Word(binding, 5)), material);
+        EXPECT_EQ(ism2Word(binding + 24 + 4 * 0, 0) != 0, true);
+        const std::uint8_t* inputs = ism2Child(file, binding, 0);
+        EXPECT_EQ(ism2Word(inputs, 3 + 2), 7u); // record 0, third word: vertex block 7
+        EXPECT_EQ(ism2Resolve(file, ism2Word(material, 6)), ism2FindEffect(file, 300));
+        const std::uint8_t* shape = ism2Child(file, geometry, 1);
+        ASSERT_EQ(ism2Word(shape, 0), 70u);
+        EXPECT_EQ(ism2Resolve(file, ism2Word(shape, 4)), binding);
+
+        // Vertex data and indices in the machine's order.
+        const std::uint8_t* block = ism2Child(file, geometry, 0);
+        EXPECT_EQ(bytes::load_le16(block + 24), 7u);
+        const std::uint8_t* position = ism2Resolve(file, ism2Word(block, 7));
+        const std::uint8_t* data = ism2Resolve(file, ism2Word(position, 5));
+        EXPECT_EQ(floatAt(data + 2 * 16 + 8), 6.0f); // vertex 2, z
+        EXPECT_EQ(bytes::load_le16(data + 1 * 16 + 12), testsupport::halfOf(0.5f));
+        const std::uint8_t* indexBuffer = ism2Child(file, shape, 0);
+        const std::uint8_t* indices = ism2IndexData(file, indexBuffer);
+        EXPECT_EQ((indices - static_cast<const std::uint8_t*>(file)) % 16, 0);
+        EXPECT_EQ(bytes::load_le16(indices + 4), 2u);
+
+        // Material parameters: texture reference, values, nested values.
+        const std::uint8_t* group = ism2Child(file, ism2Child(file, material, 0), 0);
+        const std::uint8_t* textureParam = ism2Child(file, group, 0);
+        EXPECT_EQ(ism2Resolve(file, ism2Word(textureParam, 5)), ism2FindTextureById(file, 7));
+        EXPECT_EQ(ism2FindTextureById(file, 7), ism2GetTextureEntry(file, 0));
+        EXPECT_STREQ(ism2GetTextureName(file, 0), "body.tid");
+        EXPECT_EQ(ism2GetTextureCount(file), 1u);
+        EXPECT_EQ(ism2FindTextureById(file, 8), nullptr);
+        EXPECT_EQ(floatAt(ism2Child(file, ism2Child(file, group, 1), 0) + 4), 0.25f);
+        const std::uint8_t* inner = ism2Child(file, ism2Child(file, group, 2), 0);
+        EXPECT_EQ(ism2Word(ism2Child(file, inner, 0), 0), 42u);
+
+        // Effect block record named by the string table.
+        const std::uint8_t* block17 = ism2Child(file, ism2Child(file, ism2FindEffect(file, 300), 0), 0);
+        EXPECT_EQ(ism2Word(block17, 3), 2u);
+        const std::uint8_t* record = ism2Child(file, block17, 1);
+        EXPECT_STREQ(reinterpret_cast<const char*>(ism2Resolve(file, ism2Word(record, 3))), "uColor");
+        const std::uint8_t* value = ism2Resolve(file, ism2Word(record, 2));
+        EXPECT_EQ(ism2Word(value, 3), 10u);
+        EXPECT_EQ(floatAt(ism2Child(file, value, 0)), 1.0f);
+
+        // Lights: the attachment's light and the last parameter with a key.
+        ASSERT_EQ(ism2GetLightCount(file), 1u);
+        const std::uint8_t* light = ism2GetLight(file, 0);
+        EXPECT_EQ(ism2Resolve(file, ism2Word(ism2Child(file, lamp, 0), 4)), light);
+        std::uint32_t word2 = 99, count = 0;
+        const std::uint32_t* values = ism2FindLightParam(file, light, 1, &word2, &count);
+        ASSERT_NE(values, nullptr);
+        EXPECT_EQ(count, 3u);
+        EXPECT_EQ(word2, 0u);
+        float first;
+        std::memcpy(&first, values, 4);
+        EXPECT_EQ(first, 4.0f);
+        EXPECT_EQ(ism2FindLightParam(file, light, 2, nullptr, nullptr), nullptr);
+        EXPECT_EQ(ism2GetAnimation(file), nullptr);
+        EXPECT_EQ(ism2GetAnimationEndFrame(file), 0.0f);
+    }
+}
+
+TEST(Ism2, SkinnedModelLinksSkinGeometryAndJoints)
+{
+    for (bool bigEndian : {false, true}) {
+        std::vector<std::uint8_t> bytes = prepared(buildSkinnedIsm2, bigEndian);
+        const void* file = bytes.data();
+        ASSERT_EQ(ism2GetNodeCount(file), 3u);
+        const std::uint8_t* root = ism2GetNode(file, 0);
+        const std::uint8_t* joint = ism2FindNodeByName(file, 2);
+        ASSERT_NE(joint, nullptr);
+        EXPECT_EQ(ism2Word(joint, 0), 5u);
+        EXPECT_EQ(ism2Word(joint, 11), 1u);
+        EXPECT_EQ(ism2Word(root, 11), 0xFFFFFFFFu);
+        EXPECT_EQ(ism2Resolve(file, ism2Word(joint, 7)), root);
+        const std::uint8_t* list = ism2ChildAt(file, root, 64, 0);
+        EXPECT_EQ(ism2ChildAt(file, list, 12, 0), joint);
+
+        const std::uint8_t* skin = ism2FindSkin(file, 500);
+        const std::uint8_t* geometry = ism2FindGeometry(file, 100);
+        const std::uint8_t* attachment = ism2Child(file, ism2FindNodeByName(file, 3), 0);
+        ASSERT_EQ(ism2Word(attachment, 0), 76u);
+        EXPECT_EQ(ism2Resolve(file, ism2Word(attachment, 4)), skin);
+        const std::uint8_t* part = ism2Child(file, skin, 0);
+        EXPECT_EQ(ism2Resolve(file, ism2Word(part, 4)), geometry);
+        EXPECT_EQ(ism2Word(geometry, 6), 2u);
+        const std::uint8_t* shape = ism2Child(file, geometry, 2);
+        EXPECT_EQ(ism2Resolve(file, ism2Word(shape, 4)), ism2Child(file, attachment, 0));
+        EXPECT_EQ(ism2Resolve(file, ism2Word(ism2Child(file, attachment, 0), 5)), ism2FindMaterial(file, 200));
+        EXPECT_EQ(ism2Word(ism2Child(file, geometry, 1), 3), 3u); // the skinned vertex block
+
+        const std::uint8_t* matrices = ism2Child(file, part, 0);
+        EXPECT_EQ(ism2Word(matrices, 4), 12u);
+        EXPECT_EQ(ism2Word(matrices, 5), 16u);
+        const std::uint8_t* data = ism2TypedArrayData(file, matrices);
+        EXPECT_EQ((data - static_cast<const std::uint8_t*>(file)) % 16, 0);
+        EXPECT_EQ(floatAt(data + 64 + 12 * 4), -1.0f);
+        EXPECT_EQ(floatAt(data + 64 + 14 * 4), -3.0f);
+    }
+}
+
+TEST(Ism2, AnimationFramesGroupsAndKeys)
+{
+    for (bool bigEndian : {false, true}) {
+        std::vector<std::uint8_t> bytes = prepared(buildAnimationIsm2, bigEndian);
+        const void* file = bytes.data();
+        ASSERT_NE(ism2GetAnimation(file), nullptr);
+        EXPECT_EQ(ism2GetAnimationStartFrame(file), 0.0f);
+        EXPECT_EQ(ism2GetAnimationEndFrame(file), 30.0f);
+        EXPECT_EQ(ism2GetAnimationFrameStep(file), 1.0f);
+        const std::uint8_t* group = ism2GetSectionEntry(file, kIsm2SectionAnimation, 0);
+        EXPECT_STREQ(ism2GetString(file, ism2Word(group, 3)), "joint");
+        const std::uint8_t* envelope = ism2Child(file, group, 0);
+        EXPECT_EQ(ism2Word(envelope, 11), 3u);
+        EXPECT_EQ(ism2Word(envelope, 12), 2u);
+        EXPECT_EQ(bytes::load_le32(envelope + 60), 0xABCD0000u); // word 15 carried as stored
+        const std::uint8_t* keys = ism2EnvelopeKeys(envelope);
+        EXPECT_EQ(ism2Word(keys, 5), 13u);
+        const std::uint8_t* halves = ism2TypedArrayData(file, keys);
+        EXPECT_EQ(bytes::load_le16(halves + 13 * 2), testsupport::halfOf(30.0f)); // key 1's time
+        EXPECT_EQ(bytes::load_le16(halves + 13 * 2 + 2 * 12), testsupport::halfOf(23.0f));
+    }
+}
+
+TEST(Ism2, VersionsAndUnpreparedBlocks)
+{
+    struct Case {
+        std::uint8_t a, b, c;
+        bool accepted;
+    } cases[] = {{1, 0, 0, true}, {1, 7, 3, true}, {0, 1, 0, true}, {0, 2, 0, false}, {2, 1, 0, false}, {0, 1, 1, false}};
+    for (const Case& c : cases) {
+        testsupport::Ism2Builder b(false);
+        b.section(33, b.chunk({33, 0, 0}));
+        std::vector<std::uint8_t> bytes = b.build(c.a, c.b, c.c);
+        EXPECT_EQ(ism2PrepareFile(bytes.data(), bytes.size()), c.accepted) << int(c.a) << int(c.b) << int(c.c);
+    }
+    std::vector<std::uint8_t> bytes = buildRigidIsm2(false);
+    EXPECT_EQ(ism2GetNodeCount(bytes.data()), 0u); // not prepared yet
+    EXPECT_EQ(ism2FindSection(nullptr, 3), nullptr);
+    EXPECT_FALSE(ism2PrepareFile(nullptr, 0));
+    EXPECT_FALSE(ism2PrepareFile(bytes.data(), 31));
+    bytes[0] = 'X';
+    EXPECT_FALSE(ism2IsFile(bytes.data()));
+    EXPECT_FALSE(ism2PrepareFile(bytes.data(), bytes.size()));
+}
+
+TEST(Ism2, IndexDataAlignmentAndLightsOutOfRange)
+{
+    // An index buffer whose header ends on the alignment boundary: data right after it.
+    using Id = testsupport::Ism2Builder::Id;
+    testsupport::Ism2Builder b(false);
+    Id indices = b.chunk({69, 0, 1, 7, 4});
+    b.words(indices, {5});
+    Id shape = b.chunk({70, 0, 1, 1, 0, 0, 0}, {indices});
+    b.section(11, b.chunk({11, 0, 1}, {b.chunk({10, 0, 1, 1, 0, 0, 0, 1}, {shape}, 32)}));
+    Id attachment = b.chunk({120, 0, 0, 3, 0});
+    b.section(3, b.chunk({3, 0, 1, 0, 0}, {b.chunk({4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, {attachment})}));
+    std::vector<std::uint8_t> bytes = b.build();
+    ASSERT_TRUE(ism2PrepareFile(bytes.data(), bytes.size()));
+    const std::uint8_t* chunk = bytes.data() + b.offsetOf(indices);
+    EXPECT_EQ(ism2IndexData(bytes.data(), chunk), chunk + 20);
+    EXPECT_EQ(bytes::load_le32(chunk + 20), 5u);
+    EXPECT_EQ(ism2Word(bytes.data() + b.offsetOf(attachment), 4), 0u); // light 3 of none
+}
+
+// Damaged files: each must fail to prepare (the test runs under the sanitizers).
+TEST(Ism2, DamagedFilesFail)
+{
+    auto word = [](std::vector<std::uint8_t>& bytes, const std::uint8_t* at, std::size_t index, std::uint32_t value) {
+        std::size_t offset = static_cast<std::size_t>(at - bytes.data()) + 4 * index;
+        bytes::store_le32(bytes.data() + offset, value);
+    };
+    // Locate chunks through a prepared copy, then damage the stored file.
+    std::vector<std::uint8_t> reference = prepared(buildRigidIsm2, false);
+    auto offsetOf = [&](const std::uint8_t* p) { return static_cast<std::size_t>(p - reference.data()); };
+    std::size_t lamp = offsetOf(ism2GetNode(reference.data(), 1));
+    std::size_t geometry = offsetOf(ism2FindGeometry(reference.data(), 100));
+    std::size_t material = offsetOf(ism2FindMaterial(reference.data(), 200));
+    std::size_t vertexBlock = offsetOf(ism2Child(reference.data(), reference.data() + geometry, 0));
+    std::size_t attribute = bytes::load_le32(reference.data() + vertexBlock + 28);
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+    } cases[] = {
+        {"matrix index 130", [&](auto& b) { word(b, b.data() + lamp, 11, 130); }},
+        {"node index past the node count", [&](auto& b) { word(b, b.data() + lamp, 13, 2); }},
+        {"parent not a node", [&](auto& b) { word(b, b.data() + lamp, 7, static_cast<std::uint32_t>(geometry)); }},
+        {"parent outside the file", [&](auto& b) { word(b, b.data() + lamp, 7, 0xFFFFFF00u); }},
+        {"node child outside the file", [&](auto& b) { word(b, b.data() + lamp, 16, 0x7FFFFFFFu); }},
+        {"node child in the header", [&](auto& b) { word(b, b.data() + lamp, 16, 8); }},
+        {"node children fewer than announced", [&](auto& b) { word(b, b.data() + lamp, 10, 2); }},
+        {"child count past the file", [&](auto& b) { word(b, b.data() + lamp, 2, 0x40000000u); }},
+        {"geometry child of the wrong type", [&](auto& b) { word(b, b.data() + geometry, 6, 2); }},
+        {"vertex data past the end", [&](auto& b) { word(b, b.data() + attribute, 3, 0x10000000u); }},
+        {"vertex count huge", [&](auto& b) { word(b, b.data() + vertexBlock, 4, 0xFFFFFFFFu); }},
+        {"material child of the wrong type", [&](auto& b) { word(b, b.data() + material, 7, static_cast<std::uint32_t>(lamp)); }},
+        {"section count past the file", [&](auto& b) { word(b, b.data(), 5, 0x10000000u); }},
+        {"no effect list", [&](auto& b) {
+             for (std::uint32_t s = 0; s < bytes::load_le32(b.data() + 20); ++s)
+                 if (bytes::load_le32(b.data() + 32 + 8 * s) == 98)
+                     word(b, b.data(), 8 + 2 * s, 1000);
+         }},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = buildRigidIsm2(false);
+        c.damage(bytes);
+        EXPECT_FALSE(ism2PrepareFile(bytes.data(), bytes.size())) << c.name;
+        EXPECT_FALSE(ism2IsPrepared(bytes.data())) << c.name;
+    }
+    // Every cut of both fixtures fails cleanly.
+    for (bool bigEndian : {false, true}) {
+        std::vector<std::uint8_t> whole = buildSkinnedIsm2(bigEndian);
+        for (std::size_t length = 0; length < whole.size(); length += 3) {
+            std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
+            cut.resize(length + 1); // keeps data() non-null
+            EXPECT_FALSE(ism2PrepareFile(cut.data(), length)) << length;
+        }
+    }
+}
+
+TEST(Ism2, BigEndianFileThatFailsToLinkIsNotTurnedAroundAgain)
+{
+    // Without its effect list the material cannot be linked: the file is
+    // converted and checked, then refused; preparing it again refuses it the
+    // same way and leaves its words in the machine's order.
+    std::vector<std::uint8_t> bytes = buildRigidIsm2(true);
+    std::uint32_t sections = bytes::load_be32(bytes.data() + 20);
+    for (std::uint32_t s = 0; s < sections; ++s)
+        if (bytes::load_be32(bytes.data() + 32 + 8 * s) == 98)
+            bytes::store_be32(bytes.data() + 32 + 8 * s, 1000);
+    EXPECT_FALSE(ism2PrepareFile(bytes.data(), bytes.size()));
+    std::vector<std::uint8_t> first = bytes;
+    EXPECT_EQ(bytes::load_le32(bytes.data() + 20), sections);
+    EXPECT_FALSE(ism2PrepareFile(bytes.data(), bytes.size()));
+    EXPECT_EQ(bytes, first);
+}
+
+} // namespace
