@@ -219,6 +219,21 @@ bool pvrtcDecode(PvrtcFormat format, const std::uint8_t* source, std::size_t sou
         }
     }
 
+    // 8-bit values of every possible bilinear sum (weights total blockW x
+    // blockH) and of a single colour (hard transition), so the texel loop
+    // divides nothing.
+    const std::uint32_t totalWeight = blockW * blockH;
+    std::vector<std::uint8_t> colourTable(31 * totalWeight + 1), alphaTable(15 * totalWeight + 1);
+    for (std::uint32_t v = 0; v < colourTable.size(); ++v)
+        colourTable[v] = to8(v, 31, totalWeight);
+    for (std::uint32_t v = 0; v < alphaTable.size(); ++v)
+        alphaTable[v] = to8(v, 15, totalWeight);
+    std::uint8_t colourSingle[32], alphaSingle[16];
+    for (std::uint32_t v = 0; v < 32; ++v)
+        colourSingle[v] = to8(v, 31, 1);
+    for (std::uint32_t v = 0; v < 16; ++v)
+        alphaSingle[v] = to8(v, 15, 1);
+
     const std::int32_t halfW = static_cast<std::int32_t>(blockW / 2);
     const std::int32_t halfH = static_cast<std::int32_t>(blockH / 2);
     for (std::uint32_t y = 0; y < height; ++y) {
@@ -232,11 +247,13 @@ bool pvrtcDecode(PvrtcFormat format, const std::uint8_t* source, std::size_t sou
         for (std::uint32_t x = 0; x < width; ++x, out += 4) {
             const Block& own = blocks[static_cast<std::size_t>(y / blockH) * blocksX + x / blockW];
             std::uint32_t sumA[4], sumB[4];
-            std::uint32_t total;
+            const std::uint8_t* colourOf = colourTable.data();
+            const std::uint8_t* alphaOf = alphaTable.data();
             if (own.hard) {
+                colourOf = colourSingle;
+                alphaOf = alphaSingle;
                 sumA[0] = own.a.r, sumA[1] = own.a.g, sumA[2] = own.a.b, sumA[3] = own.a.a;
                 sumB[0] = own.b.r, sumB[1] = own.b.g, sumB[2] = own.b.b, sumB[3] = own.b.a;
-                total = 1;
             } else {
                 std::int32_t px = static_cast<std::int32_t>(x) - halfW;
                 std::int32_t bx0 = floorDiv(px, static_cast<std::int32_t>(blockW));
@@ -260,17 +277,16 @@ bool pvrtcDecode(PvrtcFormat format, const std::uint8_t* source, std::size_t sou
                     sumB[0] += b.r * weight[k], sumB[1] += b.g * weight[k];
                     sumB[2] += b.b * weight[k], sumB[3] += b.a * weight[k];
                 }
-                total = blockW * blockH;
             }
             std::uint32_t m = weights[static_cast<std::size_t>(y) * gridW + x];
             bool punch = (m & kPunchThrough) != 0;
             m &= 0x0Fu;
-            for (int c = 0; c < 4; ++c) {
-                std::uint32_t maximum = c == 3 ? 15u : 31u;
-                std::uint32_t a = to8(sumA[c], maximum, total);
-                std::uint32_t b = to8(sumB[c], maximum, total);
+            for (int c = 0; c < 3; ++c) {
+                std::uint32_t a = colourOf[sumA[c]], b = colourOf[sumB[c]];
                 out[c] = static_cast<std::uint8_t>((a * (8 - m) + b * m + 4) / 8);
             }
+            std::uint32_t alphaA = alphaOf[sumA[3]], alphaB = alphaOf[sumB[3]];
+            out[3] = static_cast<std::uint8_t>((alphaA * (8 - m) + alphaB * m + 4) / 8);
             if (punch)
                 out[3] = 0;
         }

@@ -23,7 +23,9 @@
 // Offsets are never turned into addresses: the block is used with its
 // offsets, which keeps it valid on machines whose addresses do not fit the
 // 32-bit fields.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/core/Diagnostics.h"
@@ -144,6 +146,32 @@ private:
     {
         return fits(listOffset, static_cast<std::uint64_t>(count) * 4) ? true : fail("child list outside the file");
     }
+    // In checking mode: the nodes of the section being walked, which are the
+    // only chunks a parent or a child-node list may name.
+    bool collectNodes(std::uint32_t offset)
+    {
+        nodes_.clear();
+        if (convert_)
+            return true;
+        if (!fits(offset, 20))
+            return fail("node section outside the file");
+        std::uint32_t count = bytes::load_le32(base_ + offset + 8);
+        if (!listFits(offset + 20ull, count))
+            return false;
+        nodes_.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            nodes_.push_back(bytes::load_le32(base_ + offset + 20 + 4 * static_cast<std::size_t>(i)));
+        std::sort(nodes_.begin(), nodes_.end());
+        return true;
+    }
+    bool isNode(std::uint32_t offset)
+    {
+        if (convert_)
+            return true;
+        return std::binary_search(nodes_.begin(), nodes_.end(), offset) ? true
+                                                                         : fail("reference to a node not in the node list");
+    }
+
     // In checking mode: a referenced chunk (not visited) has one of two types.
     bool referenceIs(std::uint32_t offset, std::uint32_t typeA, std::uint32_t typeB, std::uint64_t headerBytes)
     {
@@ -207,6 +235,8 @@ private:
         }
         switch (type) {
         case kIsm2SectionNodes:
+            if (!collectNodes(offset))
+                return false;
             return list(offset, 5, 20, [&](std::uint32_t o, std::uint32_t t, std::uint32_t count) {
                 return t == 4 || t == 5 ? node(o, count) : fail("node of the wrong type");
             });
@@ -303,7 +333,7 @@ private:
         std::uint32_t w[16];
         if (!words(offset + 4, 15, w + 1, (1u << 13) | (1u << 14)) || !fits(offset, 64))
             return false;
-        if (w[7] != 0 && !referenceIs(w[7], 4, 5, 64))
+        if (w[7] != 0 && (!referenceIs(w[7], 4, 5, 64) || !isNode(w[7])))
             return false;
         if (!convert_) {
             if (w[11] != 0xFFFFFFFFu && w[11] >= kIsm2MatrixCount)
@@ -354,7 +384,7 @@ private:
             return false;
         for (std::uint32_t i = 0; i < header[2]; ++i) {
             std::uint32_t at;
-            if (!word(offset + 12ull + 4ull * i, &at) || !referenceIs(at, 4, 5, 64))
+            if (!word(offset + 12ull + 4ull * i, &at) || !referenceIs(at, 4, 5, 64) || !isNode(at))
                 return false;
         }
         return true;
@@ -694,6 +724,7 @@ private:
     bool convert_;
     std::size_t minimum_ = kHeaderSize;
     std::size_t budget_ = 0;
+    std::vector<std::uint32_t> nodes_;
 };
 
 // ---- linking (on a checked little-endian block) ------------------------------
@@ -795,9 +826,47 @@ void linkParameter(const Block& b, std::uint32_t parameter, std::uint32_t textur
     b.set(parameter, 5, found);
 }
 
+// The reference words that linking fills only where it finds a match start
+// at 0, so that none keeps a stored value nothing has checked.
+void clearReferences(const Block& b)
+{
+    if (std::uint32_t nodes = b.section(kIsm2SectionNodes)) {
+        for (std::uint32_t n = 0; n < b.at(nodes, 2); ++n) {
+            std::uint32_t node = b.child(nodes, 20, n);
+            std::uint32_t first = (b.at(node, 8) != 0 ? 1 : 0) + b.at(node, 9);
+            for (std::uint32_t a = 0; a < b.at(node, 10); ++a) {
+                std::uint32_t attachment = b.child(node, 64, first + a);
+                std::uint32_t kind = b.at(attachment, 0);
+                if (kind != 76 && kind != 77 && kind != 120)
+                    continue;
+                b.set(attachment, 4, 0);
+                if (kind == 120)
+                    continue;
+                std::size_t list = kind == 76 ? 24 : 20;
+                for (std::uint32_t k = 0; k < b.at(attachment, 2); ++k)
+                    b.set(b.child(attachment, list, k), 5, 0);
+            }
+        }
+    }
+    if (std::uint32_t geometries = b.section(kIsm2SectionGeometries)) {
+        for (std::uint32_t g = 0; g < b.at(geometries, 2); ++g) {
+            std::uint32_t geometry = b.child(geometries, 12, g);
+            std::uint32_t blocks = b.at(geometry, 6);
+            for (std::uint32_t s = 0; s < b.at(geometry, 7); ++s)
+                b.set(b.child(geometry, 32, blocks + s), 4, 0);
+        }
+    }
+    // An animation group's target is set when the animation is bound to a model.
+    if (std::uint32_t animation = b.section(kIsm2SectionAnimation)) {
+        for (std::uint32_t g = 0; g < b.at(animation, 2); ++g)
+            b.set(b.child(animation, 32, g), 4, 0);
+    }
+}
+
 bool link(std::uint8_t* base, std::size_t size)
 {
     Block b{base};
+    clearReferences(b);
     std::uint32_t count = bytes::load_le32(base + 20);
     for (std::uint32_t s = 0; s < count; ++s) {
         std::uint32_t type = bytes::load_le32(base + kHeaderSize + 8 * s);

@@ -232,16 +232,16 @@ TEST(Ism2, VersionsAndUnpreparedBlocks)
     EXPECT_FALSE(ism2PrepareFile(bytes.data(), bytes.size()));
 }
 
-TEST(Ism2, IndexDataAlignmentAndLightsOutOfRange)
+TEST(Ism2, IndexDataAlignmentLightsOutOfRangeAndUnlinkedReferences)
 {
     // An index buffer whose header ends on the alignment boundary: data right after it.
     using Id = testsupport::Ism2Builder::Id;
     testsupport::Ism2Builder b(false);
     Id indices = b.chunk({69, 0, 1, 7, 4});
     b.words(indices, {5});
-    Id shape = b.chunk({70, 0, 1, 1, 0, 0, 0}, {indices});
+    Id shape = b.chunk({70, 0, 1, 1, 0xDEAD, 0, 0}, {indices}); // a stored binding word nothing links
     b.section(11, b.chunk({11, 0, 1}, {b.chunk({10, 0, 1, 1, 0, 0, 0, 1}, {shape}, 32)}));
-    Id attachment = b.chunk({120, 0, 0, 3, 0});
+    Id attachment = b.chunk({120, 0, 0, 3, 0xBEEF});
     b.section(3, b.chunk({3, 0, 1, 0, 0}, {b.chunk({4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, {attachment})}));
     std::vector<std::uint8_t> bytes = b.build();
     ASSERT_TRUE(ism2PrepareFile(bytes.data(), bytes.size()));
@@ -249,6 +249,7 @@ TEST(Ism2, IndexDataAlignmentAndLightsOutOfRange)
     EXPECT_EQ(ism2IndexData(bytes.data(), chunk), chunk + 20);
     EXPECT_EQ(bytes::load_le32(chunk + 20), 5u);
     EXPECT_EQ(ism2Word(bytes.data() + b.offsetOf(attachment), 4), 0u); // light 3 of none
+    EXPECT_EQ(ism2Word(bytes.data() + b.offsetOf(shape), 4), 0u);      // cleared, not kept
 }
 
 // Damaged files: each must fail to prepare (the test runs under the sanitizers).
