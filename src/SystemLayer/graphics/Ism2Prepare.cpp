@@ -729,15 +729,23 @@ private:
 
 // ---- linking (on a checked little-endian block) ------------------------------
 
+// Linking writes the reference words, or (verifying) records what it would
+// write so that the caller can compare it with what the block holds. It reads
+// only words the checking walk has checked, never a reference word.
 struct Block {
     std::uint8_t* base;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>* expected = nullptr; // verifying: (offset, value)
     std::uint32_t at(std::uint32_t offset, std::size_t index) const
     {
         return bytes::load_le32(base + offset + 4 * index);
     }
     void set(std::uint32_t offset, std::size_t index, std::uint32_t value) const
     {
-        bytes::store_le32(base + offset + 4 * index, value);
+        std::uint32_t where = offset + 4 * static_cast<std::uint32_t>(index);
+        if (expected)
+            expected->push_back({where, value});
+        else
+            bytes::store_le32(base + where, value);
     }
     std::uint32_t child(std::uint32_t chunk, std::size_t listStart, std::uint32_t i) const
     {
@@ -863,9 +871,32 @@ void clearReferences(const Block& b)
     }
 }
 
-bool link(std::uint8_t* base, std::size_t size)
+bool link(const Block& b);
+
+// True when the block holds exactly the reference words that linking it as
+// it stands would write (a file whose chunks overlap so that one reference
+// lands in another chunk's words fails). Reads only checked words.
+bool linksHold(std::uint8_t* base)
 {
-    Block b{base};
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
+    if (!link(Block{base, &expected}))
+        return false;
+    // The last value recorded for a word is the one linking leaves there.
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        bool last = i + 1 == expected.size() || expected[i + 1].first != expected[i].first;
+        if (last && bytes::load_le32(base + expected[i].first) != expected[i].second) {
+            diagPrint("ism2: chunks overlap the references linking writes\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool link(const Block& b)
+{
+    std::uint8_t* base = b.base;
     clearReferences(b);
     std::uint32_t count = bytes::load_le32(base + 20);
     for (std::uint32_t s = 0; s < count; ++s) {
@@ -951,7 +982,8 @@ bool link(std::uint8_t* base, std::size_t size)
                     if (!skin)
                         continue;
                     for (std::uint32_t p = 0; p < b.at(skin, 2); ++p) {
-                        std::uint32_t geometry = b.at(b.child(skin, 20, p), 4);
+                        std::uint32_t part = b.child(skin, 20, p);
+                        std::uint32_t geometry = b.find(kIsm2SectionGeometries, b.at(part, 3), false);
                         if (geometry)
                             bindShapes(b, geometry, attachment, 24);
                     }
@@ -972,7 +1004,6 @@ bool link(std::uint8_t* base, std::size_t size)
         }
     }
     // Every geometry has all of its shapes (checked when the block was walked).
-    (void)size;
     return true;
 }
 
@@ -1003,11 +1034,16 @@ bool ism2PrepareFile(void* file, std::size_t size)
     }
     if (!Walker(base, size, false).run())
         return false;
+    if (state & kIsm2StatePrepared)
+        return linksHold(base); // prepared before: checked again, changed in nothing
     if ((state & kIsm2StateRelocated) == 0) {
         state |= kIsm2StateRelocated;
         bytes::store_le32(base + 24, state);
     }
-    if (!link(base, size))
+    // Linking writes into the block: the block is checked again, and its links
+    // compared with a second linking, before it is marked prepared (which also
+    // makes a second preparation succeed without a change).
+    if (!link(Block{base}) || !Walker(base, size, false).run() || !linksHold(base))
         return false;
     bytes::store_le32(base + 24, state | kIsm2StatePrepared);
     return true;
