@@ -729,9 +729,9 @@ private:
 
 // ---- linking (on a checked little-endian block) ------------------------------
 
-// Linking writes the reference words, or (verifying) records what it would
-// write so that the caller can compare it with what the block holds. It reads
-// only words the checking walk has checked, never a reference word.
+// Linking records the reference words it would write (expected set) or
+// writes them. It reads only words the checking walk has checked, never a
+// reference word.
 struct Block {
     std::uint8_t* base;
     std::vector<std::pair<std::uint32_t, std::uint32_t>>* expected = nullptr; // verifying: (offset, value)
@@ -1043,7 +1043,14 @@ bool ism2PrepareFile(void* file, std::size_t size)
     // Linking writes into the block: the block is checked again, and its links
     // compared with a second linking, before it is marked prepared (which also
     // makes a second preparation succeed without a change).
-    if (!link(Block{base}) || !Walker(base, size, false).run() || !linksHold(base))
+    // The writes are worked out on the checked block first and made after,
+    // so that linking never reads a word it has already written.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;
+    if (!link(Block{base, &writes}))
+        return false;
+    for (const auto& write : writes)
+        bytes::store_le32(base + write.first, write.second);
+    if (!Walker(base, size, false).run() || !linksHold(base))
         return false;
     bytes::store_le32(base + 24, state | kIsm2StatePrepared);
     return true;
