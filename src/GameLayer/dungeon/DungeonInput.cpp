@@ -1,0 +1,28 @@
+#include "GameLayer/dungeon/DungeonInput.h"
+
+namespace {
+
+struct ControlScheme {
+    std::uint32_t masks[3];
+};
+
+constexpr ControlScheme kControlSchemes[2] = {
+    {{0x1000, 0x2000, 0x1000}},
+    {{0x2000, 0x1000, 0x2000}},
+};
+
+// Before any choice the masks are those of scheme 0.
+ControlScheme g_controlScheme = kControlSchemes[0];
+
+} // namespace
+
+void setControlScheme(int index)
+{
+    if (index < 0 || index > 1)
+        return;
+    g_controlScheme = kControlSchemes[index];
+}
+
+std::uint32_t controlSchemeButtonB() { return g_controlScheme.masks[0]; }
+
+std::uint32_t controlSchemeButtonA() { return g_controlScheme.masks[1]; }

@@ -1,0 +1,16 @@
+// The dungeon's control scheme: which pad buttons its commands use. Two
+// schemes of three button masks {first, second, third}; the pad set-up
+// selects scheme 1, in which the second mask is the decide button and the
+// first and third masks the cancel button.
+#pragma once
+
+#include <cstdint>
+
+// Loads the three masks of scheme `index` (0 or 1; any other index keeps the
+// current masks).
+void setControlScheme(int index);
+
+// The first mask.
+std::uint32_t controlSchemeButtonB();
+// The second mask.
+std::uint32_t controlSchemeButtonA();
