@@ -59,6 +59,9 @@ int g_wheelX = 0, g_wheelY = 0;
 std::vector<Controller> g_controllers;
 std::deque<DeviceEvent> g_deviceEvents;
 std::deque<TextEvent> g_textEvents;
+// Keys and text wait in two queues; the text entry merges them back into
+// arrival order, so a Backspace typed after a letter deletes that letter.
+std::uint32_t g_inputSequence = 0;
 
 void postLocal(WindowMessageType type, bool minimized = false)
 {
@@ -199,7 +202,7 @@ void handle(const SDL_Event& event)
             break;
         bool down = event.type == SDL_KEYDOWN;
         g_keys[key] = down ? 1 : 0;
-        pushBounded(g_keyEvents, KeyEvent{key, down, event.key.repeat != 0}, kKeyEventLimit);
+        pushBounded(g_keyEvents, KeyEvent{key, down, event.key.repeat != 0, ++g_inputSequence}, kKeyEventLimit);
         break;
     }
 
@@ -256,6 +259,7 @@ void handle(const SDL_Event& event)
         text.text = event.edit.text;
         text.cursor = event.edit.start;
         text.selection = event.edit.length;
+        text.sequence = ++g_inputSequence;
         pushBounded(g_textEvents, std::move(text), kTextEventLimit);
         break;
     }
@@ -268,6 +272,7 @@ void handle(const SDL_Event& event)
         }
         text.cursor = event.editExt.start;
         text.selection = event.editExt.length;
+        text.sequence = ++g_inputSequence;
         pushBounded(g_textEvents, std::move(text), kTextEventLimit);
         break;
     }
@@ -275,6 +280,7 @@ void handle(const SDL_Event& event)
         TextEvent text;
         text.kind = TextEvent::Kind::Input;
         text.text = event.text.text;
+        text.sequence = ++g_inputSequence;
         pushBounded(g_textEvents, std::move(text), kTextEventLimit);
         break;
     }

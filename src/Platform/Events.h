@@ -61,6 +61,7 @@ struct KeyEvent {
     int key = 0;        // HID usage id
     bool down = false;
     bool repeat = false; // auto-repeat of a held key
+    std::uint32_t sequence = 0; // arrival order, shared with the text events
 };
 
 // Key presses and releases in arrival order (at most 256 wait; older ones are dropped).
@@ -146,6 +147,7 @@ struct TextEvent {
     std::string text;  // UTF-8: the composition (Editing) or the committed text (Input)
     int cursor = 0;    // Editing: cursor position in characters
     int selection = 0; // Editing: length of the selected part in characters
+    std::uint32_t sequence = 0; // arrival order, shared with the key events
 };
 
 // Text events in order (at most 64 wait).
