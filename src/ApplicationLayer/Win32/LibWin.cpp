@@ -1,5 +1,7 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 
+#include "ApplicationLayer/Win32/Device/HumanInterface/ctrl/Gamepad.h"
+#include "ApplicationLayer/Win32/Ime/ImeTextInput.h"
 #include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "Platform/Clock.h"
@@ -355,6 +357,9 @@ bool libWinIsQuitRequested() { return g_win.quit; }
 int libWinPumpMessage()
 {
     platform::pumpEvents();
+    // Keys and text go to the text entry while it is open (and are dropped
+    // otherwise), every turn, like the keyboard messages of the window.
+    imeProcessEvents();
     platform::WindowMessage message;
     if (!platform::takeWindowMessage(message))
         return 0;

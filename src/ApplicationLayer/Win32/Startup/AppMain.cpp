@@ -1,5 +1,6 @@
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 
+#include "ApplicationLayer/Win32/Device/HumanInterface/HumanInterfaceDevice.h"
 #include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"

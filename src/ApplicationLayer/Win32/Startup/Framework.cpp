@@ -2,6 +2,7 @@
 
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 CFramework::~CFramework() = default;
 

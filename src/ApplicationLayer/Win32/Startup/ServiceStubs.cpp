@@ -6,13 +6,6 @@ void St_RunCallbacks() {}
 int saveLockInit() { return 0; }
 void saveLockTerm() {}
 
-bool hidCreate(const HidParameters* parameters) { return parameters != nullptr; }
-void hidUpdate() {}
-int hidInitPort(int) { return 0; }
-int VxPad_Init(int) { return 0; }
-void VxPad_Term() {}
-void VxPad_Update(float, int) {}
-
 bool createGpuMemManager() { return true; }
 bool createGraphicsDevice() { return true; }
 bool gfxInitDevice(const GraphicsDeviceDesc* desc) { return desc != nullptr; }

@@ -21,17 +21,6 @@ void St_RunCallbacks();
 int saveLockInit();
 void saveLockTerm();
 
-// ---- input devices and pads (input) ------------------------------------------
-struct HidParameters {
-    std::uint32_t words[2] = {};
-};
-bool hidCreate(const HidParameters* parameters);
-void hidUpdate();
-int hidInitPort(int mode);
-int VxPad_Init(int mode);
-void VxPad_Term();
-void VxPad_Update(float frameRate, int index = 0);
-
 // ---- renderer (renderer device layer and later issues) -----------------------
 struct GraphicsDeviceDesc {
     std::uint32_t width;
