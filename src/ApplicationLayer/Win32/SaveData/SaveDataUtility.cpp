@@ -9,6 +9,8 @@
 #include "ApplicationLayer/Win32/ProcessLocks.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
 #include "ApplicationLayer/Win32/SystemCallbacks.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "SystemLayer/core/memory/GameMemory.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ struct ListDialog {
     std::int32_t selected = 0;
 };
 ListDialog listDialog;
+
+constexpr int kNormalPriority = 160;
 
 constexpr std::int32_t kListRunning = 1;
 constexpr std::int32_t kListFinished = 2;
@@ -76,25 +80,29 @@ IWinSaveDataUtility::~IWinSaveDataUtility()
 
 IWinSaveDataUtility* saveDataUtilityCreate()
 {
-    return new (std::nothrow) IWinSaveDataUtility;
+    void* block = hookAllocAligned(sizeof(IWinSaveDataUtility), 16, "SaveDataUtilityIstance");
+    return block != nullptr ? new (block) IWinSaveDataUtility : nullptr;
 }
 
 int saveDataUtilityDelete(IWinSaveDataUtility** holder)
 {
     if (holder == nullptr || *holder == nullptr)
         return 0;
-    delete *holder;
+    (*holder)->~IWinSaveDataUtility();
+    hookFree(*holder);
     *holder = nullptr;
     return 0;
 }
 
 // ---- the worker ---------------------------------------------------------------------
 
+// Worker threads are joined (and their records freed) before the next one
+// starts and when the request or the service ends.
 void IWinSaveDataUtility::joinWorker()
 {
-    if (workerStarted_) {
-        pthread_join(worker_, nullptr);
-        workerStarted_ = false;
+    if (workerThread_ != 0) {
+        threadJoin(workerThread_);
+        workerThread_ = 0;
     }
 }
 
@@ -105,12 +113,20 @@ bool IWinSaveDataUtility::startWorker(std::int32_t workerMode)
     workerMode_ = workerMode;
     // Busy from this moment: a caller polling right after the request must
     // not see the idle state the worker has not yet replaced.
+    static const char* const kNames[] = {"SaveDataWorkingThread_Save", "SaveDataWorkingThread_Load",
+                                         "SaveDataWorkingThread_Delete", "SaveDataWorkingThread_Exist"};
+    std::uint32_t id = 0;
+    if (!threadCreate(&id, kNames[workerMode - kSaveModeSave], &IWinSaveDataUtility::workerEntry, nullptr,
+                      kNormalPriority))
+        return false;
     std::int32_t previousState = workerState.exchange(kSaveWorkerWorking);
-    if (pthread_create(&worker_, nullptr, workerEntry, this) != 0) {
+    IWinSaveDataUtility* self = this;
+    if (!threadStart(id, static_cast<std::int32_t>(sizeof self), &self)) {
         workerState.store(previousState);
+        threadJoin(id);
         return false;
     }
-    workerStarted_ = true;
+    workerThread_ = id;
     return true;
 }
 
@@ -120,9 +136,12 @@ void IWinSaveDataUtility::failWithoutWorker(std::int32_t workerMode)
     resultValue = (workerMode & ~kSaveModeList) == kSaveModeSave ? dataSize + static_cast<std::int32_t>(kSaveSlotHeaderSize) : 0;
 }
 
-void* IWinSaveDataUtility::workerEntry(void* argument)
+std::int32_t IWinSaveDataUtility::workerEntry(std::int32_t argumentSize, void* argument)
 {
-    auto* service = static_cast<IWinSaveDataUtility*>(argument);
+    if (argument == nullptr || argumentSize != static_cast<std::int32_t>(sizeof(IWinSaveDataUtility*)))
+        return -1;
+    IWinSaveDataUtility* service;
+    std::memcpy(&service, argument, sizeof service);
     service->workerState.store(kSaveWorkerWorking);
     switch (service->workerMode_) {
     case kSaveModeSave:
@@ -138,7 +157,7 @@ void* IWinSaveDataUtility::workerEntry(void* argument)
         service->runExist();
         break;
     }
-    return nullptr;
+    return 0;
 }
 
 // The result is stored before the final state is published: whoever sees
@@ -311,7 +330,8 @@ void IWinSaveDataUtility::SetListParam(const char* labelPrefix, std::int32_t cou
 
 void IWinSaveDataUtility::FreeSlotList()
 {
-    delete[] slotList;
+    if (slotList != nullptr)
+        hookFree(slotList);
     slotList = nullptr;
     slotListCount = 0;
 }
@@ -340,12 +360,15 @@ int IWinSaveDataUtility::StartDialog(std::int32_t listMode, const SaveDataFile* 
     if (hooks.fileListOpen == nullptr || hooks.fileListUpdate == nullptr || hooks.fileListClose == nullptr)
         return -1;
 
-    delete[] slotList;
+    if (slotList != nullptr)
+        hookFree(slotList);
     slotList = nullptr;
     if (slotListCount != 0) {
-        slotList = new (std::nothrow) SaveDataSlotEntry[static_cast<std::size_t>(slotListCount)]();
+        std::size_t bytes = sizeof(SaveDataSlotEntry) * static_cast<std::size_t>(slotListCount);
+        slotList = static_cast<SaveDataSlotEntry*>(hookAllocAligned(bytes, 16, "SaveDataSlot"));
         if (slotList == nullptr)
             return -1;
+        std::memset(slotList, 0, bytes);
         for (std::int32_t i = 0; i < slotListCount; ++i) {
             slotList[i].value = (kind != 3 && i == 0) ? -1 : i;
             slotList[i].block = (kind != 3 && i > 0) ? &selectedSlotBlock : nullptr;

@@ -18,7 +18,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <pthread.h>
 
 #include "ApplicationLayer/Win32/SaveData/SaveSlotFormat.h"
 
@@ -146,7 +145,7 @@ private:
     bool startWorker(std::int32_t workerMode);
     void joinWorker();
     void failWithoutWorker(std::int32_t workerMode);
-    static void* workerEntry(void* service);
+    static std::int32_t workerEntry(std::int32_t argumentSize, void* argument);
     void runSave();
     void runLoad();
     void runDelete();
@@ -154,8 +153,7 @@ private:
     void publish(std::int32_t finalState);
     int listStepOnce();
 
-    pthread_t worker_{};
-    bool workerStarted_ = false;
+    std::uint32_t workerThread_ = 0; // 0: none to join
     std::int32_t workerMode_ = 0;
 };
 

@@ -6,10 +6,13 @@
 #include <cstdio>
 #include <mutex>
 #include <new>
-#include <thread>
+#include <cstring>
 
+#include "ApplicationLayer/Win32/SystemCallbacks.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "Platform/StoreClient.h"
 #include "SystemLayer/core/Diagnostics.h"
+#include "SystemLayer/core/memory/GameMemory.h"
 
 namespace {
 
@@ -220,7 +223,7 @@ public:
     bool working = false;
     std::mutex queueLock;
     Event wake{false, false};
-    std::thread worker;
+    std::uint32_t worker = 0;
     std::atomic<bool> running{false};
     std::atomic<bool> stopping{false};
 };
@@ -273,8 +276,12 @@ bool popNumber(ISteamAchievement& queue, int& number)
     return number != -1;
 }
 
-void TrophyUnlockThread(ISteamAchievement* queue)
+std::int32_t TrophyUnlockThread(std::int32_t argumentSize, void* argument)
 {
+    if (argument == nullptr || argumentSize != static_cast<std::int32_t>(sizeof(ISteamAchievement*)))
+        return -1;
+    ISteamAchievement* queue;
+    std::memcpy(&queue, argument, sizeof queue);
     // Every wake drains the queue, the last one (from trophyDestroy) too.
     do {
         queue->wake.wait(-1);
@@ -285,6 +292,7 @@ void TrophyUnlockThread(ISteamAchievement* queue)
                 queue->lastResult.store(0);
         }
     } while (queue->running.load());
+    return 0;
 }
 
 } // namespace
@@ -337,17 +345,43 @@ bool trophyUnlockAllClear()
 
 int TrophyDialog_CallbackFunc(void* data);
 
+namespace {
+
+void freeQueue(ISteamAchievement* queue)
+{
+    queue->~ISteamAchievement();
+    hookFree(queue);
+}
+
+} // namespace
+
 int trophyCreate()
 {
     if (trophyQueue != nullptr)
         return 0;
-    auto* queue = new (std::nothrow) ISteamAchievement;
-    if (queue == nullptr)
+    void* block = hookAllocAligned(sizeof(ISteamAchievement), 16, "AchievementManagerInstance");
+    if (block == nullptr)
         return -1;
+    auto* queue = new (block) ISteamAchievement;
     for (std::int32_t& slot : queue->queue)
         slot = -1;
+    if (!systemCallbackAdd("TrophyDialog_CallbackFunc", TrophyDialog_CallbackFunc, queue)) {
+        freeQueue(queue);
+        return -1;
+    }
+    // Running is set before the thread starts, so that a stop can never be
+    // overwritten by the thread's own start.
     queue->running.store(true);
-    queue->worker = std::thread(TrophyUnlockThread, queue);
+    std::uint32_t id = 0;
+    if (!threadCreate(&id, "TrophyUnlockThread", TrophyUnlockThread, nullptr, 160) ||
+        !threadStart(id, static_cast<std::int32_t>(sizeof queue), &queue)) {
+        // The callback only marks the queue ready: it must not outlive it.
+        queue->running.store(false);
+        trophyQueue = queue;
+        trophyDestroy();
+        return -1;
+    }
+    queue->worker = id;
     trophyQueue = queue;
     return 0;
 }
@@ -366,17 +400,20 @@ void trophyDestroy()
         achievements->statsReceivedEvent().set();
     }
     queue->wake.set();
-    if (queue->worker.joinable())
-        queue->worker.join();
+    if (queue->worker != 0)
+        threadJoin(queue->worker);
     trophyQueue = nullptr;
-    delete queue;
+    freeQueue(queue);
 }
 
 int TrophyDialog_CallbackFunc(void* data)
 {
+    // The queue may have been destroyed before the first frame ran.
     auto* queue = static_cast<ISteamAchievement*>(data);
-    queue->ready.store(1);
-    queue->word = 0;
+    if (queue == trophyQueue) {
+        queue->ready.store(1);
+        queue->word = 0;
+    }
     return -1;
 }
 

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
+#include "ApplicationLayer/Win32/SystemCallbacks.h"
 #include "Platform/StoreClient.h"
 #include "support/TestSupport.h"
 
@@ -154,6 +155,9 @@ TEST_F(Achievements, TheQueueHolds64AndRefusesBadNumbers)
     EXPECT_EQ(trophyQueueUnlock(1), -1) << "no queue yet";
     EXPECT_EQ(trophyIsReady(), 0);
     ASSERT_EQ(trophyCreate(), 0);
+    EXPECT_EQ(trophyIsReady(), 0);
+    systemCallbackRunAll(); // the first frame after creation
+    EXPECT_EQ(trophyIsReady(), 1);
     EXPECT_EQ(trophyQueueUnlock(-1), -1);
     EXPECT_EQ(trophyQueueUnlock(36), -1);
 
