@@ -31,9 +31,15 @@ constexpr int kNormalPriority = 160;
 constexpr std::int32_t kListRunning = 1;
 constexpr std::int32_t kListFinished = 2;
 
+// Copies at most size - 1 characters and terminates. The callers' fields are
+// fixed arrays of the same size that need not be terminated, so the source is
+// never read past that either.
 void copyText(char* out, std::size_t size, const char* text)
 {
-    std::snprintf(out, size, "%s", text != nullptr ? text : "");
+    std::size_t length = text != nullptr ? strnlen(text, size - 1) : 0;
+    if (length != 0)
+        std::memcpy(out, text, length);
+    out[length] = '\0';
 }
 
 // The failure a request reports when it ends without doing its work.

@@ -385,3 +385,23 @@ TEST_F(SaveDataService, AListSaveOnAFullStorageReportsTheSpaceNeeded)
     EXPECT_EQ(service->GetResultValue(), 326552 + 884);
     EXPECT_EQ(saveSlotRead(3, nullptr), kSaveSlotMissing);
 }
+
+TEST_F(SaveDataService, FullTextFieldsAreCutNotOverread)
+{
+    std::memset(texts.title, 'T', sizeof texts.title); // no terminator anywhere
+    std::memset(texts.detail, 'D', sizeof texts.detail);
+    std::memset(texts.subTitle, 'S', sizeof texts.subTitle);
+    SaveDataFile f = file("SaveData", 1);
+    std::memset(f.name, 'N', sizeof f.name);
+    std::vector<std::uint8_t> data = pattern(64, 1);
+    ASSERT_EQ(service->Save(&f, 64, data.data()), 0);
+    ASSERT_TRUE(waitIdle());
+    ASSERT_EQ(service->GetResultCode(), kSaveResultOk);
+
+    std::string name = std::string(63, 'N') + "_0001.sav";
+    SaveSlotBlock block{};
+    ASSERT_EQ(saveSlotReadFile(name.c_str(), &block, nullptr), kSaveSlotValid);
+    EXPECT_EQ(std::string(block.title), std::string(127, 'T'));
+    EXPECT_EQ(std::string(block.detail), std::string(511, 'D'));
+    EXPECT_EQ(std::string(block.subTitle), std::string(63, 'S'));
+}
