@@ -1,11 +1,14 @@
 #include "Platform/RemoteStorage.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string>
 
@@ -14,6 +17,26 @@ namespace {
 
 std::mutex g_folderLock;
 std::filesystem::path g_folderOverride;
+std::atomic<RemoteStorageFaultHook> g_faultHook{nullptr};
+
+constexpr std::string_view kTemporaryPrefix = ".~write-";
+
+bool injectedFault(RemoteStorageStep step, std::string_view name)
+{
+    RemoteStorageFaultHook hook = g_faultHook.load();
+    return hook != nullptr && hook(step, name);
+}
+
+// Makes a rename in the folder durable. The rename itself has been made and
+// cannot be taken back, so a failure here is not reported.
+void syncFolder(const std::filesystem::path& folder)
+{
+    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+}
 
 std::filesystem::path defaultFolder()
 {
@@ -68,7 +91,7 @@ void remoteStorageSetFolder(const std::filesystem::path& folder)
 
 bool remoteStorageNameValid(std::string_view name)
 {
-    if (name.empty() || name == "." || name == "..")
+    if (name.empty() || name == "." || name == ".." || name.substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix)
         return false;
     return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
@@ -115,25 +138,26 @@ bool remoteStorageWrite(std::string_view name, const void* data, std::size_t siz
 
     // Write a temporary file beside the target, flush it, then rename it over
     // the target: a crash or a full disk leaves the old file whole.
-    std::string temporaryName(".");
-    temporaryName.append(name).append(".XXXXXX");
-    std::string temporary = (folder / temporaryName).string();
+    std::string temporary = (folder / (std::string(kTemporaryPrefix) + "XXXXXX")).string();
     int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, data, size) && ::fsync(fd) == 0;
+    bool ok;
+    if (injectedFault(RemoteStorageStep::Write, name)) {
+        writeAll(fd, data, size / 2);
+        ok = false;
+    } else {
+        ok = writeAll(fd, data, size);
+    }
+    ok = ok && !injectedFault(RemoteStorageStep::Flush, name) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
     if (ok)
-        ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+        ok = !injectedFault(RemoteStorageStep::Rename, name) && ::rename(temporary.c_str(), path.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
-    int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd >= 0) {
-        ::fsync(folderFd);
-        ::close(folderFd);
-    }
+    syncFolder(folder);
     return true;
 }
 
@@ -161,7 +185,50 @@ bool remoteStorageDelete(std::string_view name)
     std::filesystem::path path;
     if (!pathFor(name, path))
         return false;
-    return ::unlink(path.c_str()) == 0;
+    if (::unlink(path.c_str()) != 0)
+        return false;
+    syncFolder(path.parent_path());
+    return true;
+}
+
+bool remoteStorageRename(std::string_view from, std::string_view to)
+{
+    std::filesystem::path fromPath;
+    std::filesystem::path toPath;
+    std::error_code error;
+    if (!pathFor(from, fromPath) || !pathFor(to, toPath) || !std::filesystem::is_regular_file(fromPath, error))
+        return false;
+    if (injectedFault(RemoteStorageStep::Rename, from) || ::rename(fromPath.c_str(), toPath.c_str()) != 0)
+        return false;
+    syncFolder(toPath.parent_path());
+    return true;
+}
+
+bool remoteStorageCreateFolder()
+{
+    std::filesystem::path folder = remoteStorageFolder();
+    std::error_code error;
+    if (std::filesystem::create_directories(folder, error))
+        ::chmod(folder.c_str(), 0700);
+    return std::filesystem::is_directory(folder, error);
+}
+
+void remoteStorageRemoveTemporaries()
+{
+    std::filesystem::path folder = remoteStorageFolder();
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (dirent* entry = ::readdir(dir)) {
+        if (std::string_view(entry->d_name).substr(0, kTemporaryPrefix.size()) == kTemporaryPrefix)
+            ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
+void remoteStorageSetFaultHook(RemoteStorageFaultHook hook)
+{
+    g_faultHook.store(hook);
 }
 
 } // namespace platform

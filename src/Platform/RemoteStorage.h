@@ -4,8 +4,10 @@
 //
 // Names are plain file names (no folders): a name that is empty, ".", "..",
 // or holds '/', '\\' or a NUL is refused, so nothing outside the folder can
-// be reached. A write replaces the file as a whole: the old content stays
-// until the new one is complete on disk.
+// be reached; so is a name of the temporaries below. A write replaces the
+// file as a whole: it goes to a temporary file (".~write-" and six random
+// characters) that is flushed and renamed over the old file, so the old
+// content stays until the new one is complete on disk.
 #pragma once
 
 #include <cstddef>
@@ -37,5 +39,23 @@ bool remoteStorageExists(std::string_view name);
 std::uint64_t remoteStorageSize(std::string_view name);
 
 bool remoteStorageDelete(std::string_view name);
+
+// Renames from over to, replacing to; false when from is not a regular file.
+bool remoteStorageRename(std::string_view from, std::string_view to);
+
+// Makes the folder (0700) when it is missing; false when it cannot be made.
+bool remoteStorageCreateFolder();
+
+// Removes the temporaries of writes that never finished (a process killed
+// half-way). Only for a moment when no write runs: the store client's start.
+void remoteStorageRemoveTemporaries();
+
+// The steps of a write or rename that can fail. Tests install a hook that
+// answers true for the step that is to fail (a failing write step leaves
+// part of the bytes in the temporary file, as a full disk would). Null
+// removes it.
+enum class RemoteStorageStep { Write, Flush, Rename };
+using RemoteStorageFaultHook = bool (*)(RemoteStorageStep step, std::string_view name);
+void remoteStorageSetFaultHook(RemoteStorageFaultHook hook);
 
 } // namespace platform

@@ -1,14 +1,15 @@
 // The local store client: what the game asks of its store (remote storage,
-// user statistics and achievements, callbacks) kept in one per-user folder.
+// user statistics and achievements, callbacks), kept in the per-user folder
+// of RemoteStorage.h:
 //
-//   <XDG data home>/Vorlanth/RemoteStorage/   remote-storage files, by name
-//   .../UserStats.ini                          achievements, with the display
-//                                              names and descriptions when
-//                                              the file provides them
+//   <folder>/<name>           remote-storage files
+//   <folder>/UserStats.ini    achievements, with the display names and
+//                             descriptions when the file provides them
 //
 // Names arrive as Shift-JIS and are stored under their UTF-8 form. A name
 // that is empty, contains "/" or "..", or does not convert is refused: remote
-// storage has no folders and nothing may leave its own.
+// storage has no folders and nothing may leave its own. The files answer
+// only while the client runs.
 //
 // Results of the statistics calls come back as callbacks, queued by whichever
 // thread made the call and run by storeRunCallbacks on the thread that pumps
@@ -23,17 +24,12 @@ namespace platform {
 
 // ---- start and stop ---------------------------------------------------------
 
-// Opens (creating it when needed) the storage folder; false when it cannot be
-// made. A second call while running answers true.
+// Opens (creating it when needed) the storage folder and clears what killed
+// writes left there; false when it cannot be made. A second call while
+// running answers true.
 bool storeStart();
 void storeShutdown();
 bool storeRunning();
-
-// The folder in use; empty before storeStart.
-std::string storeFolder();
-
-// Tests point the client at a folder of their own before storeStart.
-void storeSetFolderForTesting(const std::string& folder);
 
 // The running game's identifier and whether a user is logged on (always).
 std::uint64_t storeGameId();
@@ -51,13 +47,6 @@ bool storeFileWrite(const char* name, const void* data, std::int32_t size);
 bool storeFileDelete(const char* name);
 // Renames from over to (replacing it); false when from does not exist.
 bool storeFileRename(const char* from, const char* to);
-
-// The steps of a file write that can fail. Tests install a hook that answers
-// true for the step that is to fail (a failed write leaves part of the bytes
-// in the temporary file, as a full disk would). Null removes it.
-enum class StoreFileStep { Write, Flush, Rename };
-using StoreFileFaultHook = bool (*)(StoreFileStep step, const char* name);
-void storeSetFileFaultHook(StoreFileFaultHook hook);
 
 // ---- user statistics and achievements --------------------------------------
 
@@ -78,8 +67,7 @@ void storeSetCallbacks(const StoreCallbacks* callbacks);
 
 // Reloads the statistics file; a stats-received callback follows.
 bool storeRequestCurrentStats();
-// The achieved state of an achievement; false for a malformed name or before
-// the statistics were requested.
+// The achieved state of an achievement; false for a malformed name.
 bool storeGetAchievement(const char* apiName, bool* achieved);
 // Marks an achievement achieved in memory; storeStoreStats persists it.
 bool storeSetAchievement(const char* apiName);

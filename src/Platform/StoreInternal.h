@@ -8,10 +8,9 @@
 
 namespace platform {
 
-// The path of a remote-storage name inside the folder; false for a name that
-// is refused or when the client is not running.
-bool storeNameToPath(const char* name, std::string& path);
-bool shiftJisToUtf8(const char* text, std::string& out);
+// The storage name (UTF-8) of a Shift-JIS name; false for a name that is
+// refused or when the client is not running.
+bool storeNameToUtf8(const char* name, std::string& utf8);
 
 
 // One achievement of the statistics file.

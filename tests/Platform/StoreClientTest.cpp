@@ -1,5 +1,6 @@
 // The local store client: its folder, remote-storage files, achievements and
 // callbacks.
+#include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
 
 #include <gtest/gtest.h>
@@ -18,15 +19,15 @@ class StoreClient : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::storeSetFolderForTesting((dir.path() / "remote").string());
+        platform::remoteStorageSetFolder(dir.path() / "remote");
         ASSERT_TRUE(platform::storeStart());
     }
     void TearDown() override
     {
         platform::storeSetCallbacks(nullptr);
-        platform::storeSetFileFaultHook(nullptr);
+        platform::remoteStorageSetFaultHook(nullptr);
         platform::storeShutdown();
-        platform::storeSetFolderForTesting({});
+        platform::remoteStorageSetFolder({});
     }
     void restart()
     {
@@ -125,13 +126,13 @@ TEST_F(StoreClient, NothingWorksBeforeStartOrAfterShutdown)
 TEST_F(StoreClient, EveryFailingStepOfAWriteKeepsTheOldFile)
 {
     ASSERT_TRUE(write("file", "old contents"));
-    static platform::StoreFileStep failing;
-    for (platform::StoreFileStep step :
-         {platform::StoreFileStep::Write, platform::StoreFileStep::Flush, platform::StoreFileStep::Rename}) {
+    static platform::RemoteStorageStep failing;
+    for (platform::RemoteStorageStep step :
+         {platform::RemoteStorageStep::Write, platform::RemoteStorageStep::Flush, platform::RemoteStorageStep::Rename}) {
         failing = step;
-        platform::storeSetFileFaultHook([](platform::StoreFileStep s, const char*) { return s == failing; });
+        platform::remoteStorageSetFaultHook([](platform::RemoteStorageStep s, std::string_view) { return s == failing; });
         EXPECT_FALSE(write("file", "new contents that are longer"));
-        platform::storeSetFileFaultHook(nullptr);
+        platform::remoteStorageSetFaultHook(nullptr);
         EXPECT_EQ(read("file"), "old contents");
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), {}), 1) << "no temporary left";
     }
@@ -228,9 +229,9 @@ TEST_F(StoreClient, AFailedStoreIsReportedAsFailed)
     platform::StoreCallbacks callbacks = recorder(received);
     platform::storeSetCallbacks(&callbacks);
     ASSERT_TRUE(platform::storeSetAchievement("ACHIEVEMENT_001"));
-    platform::storeSetFileFaultHook([](platform::StoreFileStep, const char*) { return true; });
+    platform::remoteStorageSetFaultHook([](platform::RemoteStorageStep, std::string_view) { return true; });
     EXPECT_FALSE(platform::storeStoreStats());
-    platform::storeSetFileFaultHook(nullptr);
+    platform::remoteStorageSetFaultHook(nullptr);
     platform::storeRunCallbacks();
     EXPECT_EQ(received.events, std::vector<std::string>{"stored 2"});
     received.events.clear();

@@ -6,9 +6,8 @@
 #include <new>
 #include <vector>
 
-#include "ApplicationLayer/Win32/ProcessLocks.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
-#include "ApplicationLayer/Win32/SystemCallbacks.h"
+#include "SystemLayer/core/SystemCallback.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 

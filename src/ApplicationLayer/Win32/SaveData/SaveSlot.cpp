@@ -7,7 +7,7 @@
 #include <ctime>
 #include <mutex>
 
-#include "ApplicationLayer/Win32/ProcessLocks.h"
+#include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/Store/RemoteStorage.h"
 #include "ApplicationLayer/Win32/Store/TextConversion.h"
 

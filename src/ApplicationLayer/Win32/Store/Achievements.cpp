@@ -8,7 +8,7 @@
 #include <new>
 #include <cstring>
 
-#include "ApplicationLayer/Win32/SystemCallbacks.h"
+#include "SystemLayer/core/SystemCallback.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "Platform/StoreClient.h"
 #include "SystemLayer/core/Diagnostics.h"

@@ -1,8 +1,7 @@
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 
-#include <cstdio>
-
 #include "ApplicationLayer/Win32/Store/Achievements.h"
+#include "Platform/MessageBox.h"
 #include "Platform/StoreClient.h"
 
 namespace {
@@ -11,7 +10,11 @@ bool initialized = false;
 
 void reportStartFailure()
 {
-    std::fprintf(stderr, "Steam Error: Unable to initialize steam libraries\n");
+    platform::MessageBoxRequest request;
+    request.caption = "Steam Error";
+    request.text = "Unable to initialize steam libraries";
+    request.buttons = platform::MessageBoxButtons::Ok;
+    platform::showMessageBox(request);
 }
 
 } // namespace

@@ -3,8 +3,8 @@
 #include <mutex>
 #include <string>
 
-#include "ApplicationLayer/Win32/ProcessLocks.h"
-#include "Platform/CodePage932.h"
+#include "ApplicationLayer/Win32/Ini.h"
+#include "Platform/CodePage.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ bool toWide(char16_t* wide, const char* sjis, std::size_t capacity, bool exact)
     std::u16string converted;
     {
         std::lock_guard<std::recursive_mutex> lock(textConversionLock());
-        if (!platform::shiftJisToUtf16(sjis, converted))
+        if (!platform::cp932ToUtf16(sjis, converted))
             return false;
     }
     if (exact && converted.size() >= capacity)
@@ -64,7 +64,7 @@ bool toSjis(char* buffer, const char16_t* wide, std::size_t capacity, bool exact
     std::string converted;
     {
         std::lock_guard<std::recursive_mutex> lock(textConversionLock());
-        if (!platform::utf16ToShiftJis(wide, converted))
+        if (!platform::utf16ToCp932(wide, converted))
             return false;
     }
     if (exact && converted.size() >= capacity)

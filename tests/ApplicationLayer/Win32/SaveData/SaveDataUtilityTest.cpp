@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
-#include "ApplicationLayer/Win32/SystemCallbacks.h"
+#include "SystemLayer/core/SystemCallback.h"
+#include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
 #include "support/TestSupport.h"
 
@@ -67,7 +68,7 @@ class SaveDataService : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::storeSetFolderForTesting((dir.path() / "remote").string());
+        platform::remoteStorageSetFolder(dir.path() / "remote");
         ASSERT_TRUE(platform::storeStart());
         ScriptedList::reset({});
         SaveDataHooks hooks = ScriptedList::hooks();
@@ -84,9 +85,9 @@ protected:
         EXPECT_EQ(saveDataUtilityDelete(&service), 0);
         EXPECT_EQ(service, nullptr);
         saveDataSetHooks(nullptr);
-        platform::storeSetFileFaultHook(nullptr);
+        platform::remoteStorageSetFaultHook(nullptr);
         platform::storeShutdown();
-        platform::storeSetFolderForTesting({});
+        platform::remoteStorageSetFolder({});
     }
 
     SaveDataFile file(const char* name, int slot)
@@ -252,11 +253,11 @@ TEST_F(SaveDataService, EveryRequestUsesTheNameItWasGiven)
 
 TEST_F(SaveDataService, ExistLeavesTheResultValueAlone)
 {
-    platform::storeSetFileFaultHook([](platform::StoreFileStep, const char*) { return true; });
+    platform::remoteStorageSetFaultHook([](platform::RemoteStorageStep, std::string_view) { return true; });
     std::vector<std::uint8_t> data = pattern(700, 7);
     EXPECT_EQ(save("SaveData", 8, data), kSaveResultNoSpace);
     EXPECT_EQ(service->GetResultValue(), 700 + 884) << "the bytes a save needs";
-    platform::storeSetFileFaultHook(nullptr);
+    platform::remoteStorageSetFaultHook(nullptr);
     EXPECT_EQ(exist("SaveData", 8), kSaveResultNotFound);
     EXPECT_EQ(service->GetResultValue(), 700 + 884);
 }
@@ -373,8 +374,8 @@ TEST_F(SaveDataService, ListLoadOfADamagedSlotStartsNoWorker)
 
 TEST_F(SaveDataService, AListSaveOnAFullStorageReportsTheSpaceNeeded)
 {
-    platform::storeSetFileFaultHook([](platform::StoreFileStep step, const char*) {
-        return step == platform::StoreFileStep::Write;
+    platform::remoteStorageSetFaultHook([](platform::RemoteStorageStep step, std::string_view) {
+        return step == platform::RemoteStorageStep::Write;
     });
     std::vector<std::uint8_t> data = pattern(326552, 4);
     SaveDataFile f = file("SaveData", 0);

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
 #include "support/TestSupport.h"
 
@@ -46,14 +47,14 @@ class SaveSlot : public ::testing::Test {
 public:
     void SetUp() override
     {
-        platform::storeSetFolderForTesting(folder().string());
+        platform::remoteStorageSetFolder(folder());
         ASSERT_TRUE(platform::storeStart());
     }
     void TearDown() override
     {
-        platform::storeSetFileFaultHook(nullptr);
+        platform::remoteStorageSetFaultHook(nullptr);
         platform::storeShutdown();
-        platform::storeSetFolderForTesting({});
+        platform::remoteStorageSetFolder({});
     }
     fs::path folder() const { return dir.path() / "remote"; }
     fs::path file(const std::string& name) const { return folder() / name; }
@@ -245,7 +246,7 @@ struct StepCounter {
     static inline int count = 0;
     static inline int target = -1;
     static inline bool kill = false;
-    static bool hook(platform::StoreFileStep, const char*)
+    static bool hook(platform::RemoteStorageStep, std::string_view)
     {
         int step = count++;
         if (step != target)
@@ -259,7 +260,7 @@ struct StepCounter {
         count = 0;
         target = at;
         kill = killAtIt;
-        platform::storeSetFileFaultHook(hook);
+        platform::remoteStorageSetFaultHook(hook);
     }
 };
 
@@ -279,7 +280,7 @@ TEST_F(SaveSlot, EveryFailingWriteFlushOrRenameKeepsThePreviousSave)
         }
         StepCounter::arm(-1, false);
         ASSERT_TRUE(save("SaveData_0002.sav", 2, "new", newData));
-        platform::storeSetFileFaultHook(nullptr);
+        platform::remoteStorageSetFaultHook(nullptr);
         const int steps = StepCounter::count;
         ASSERT_GE(steps, previousExists ? 7 : 6) << "rename aside, then write, flush and rename of both files";
 
@@ -291,7 +292,7 @@ TEST_F(SaveSlot, EveryFailingWriteFlushOrRenameKeepsThePreviousSave)
             }
             StepCounter::arm(failing, false);
             EXPECT_FALSE(save("SaveData_0002.sav", 2, "new", newData)) << "step " << failing;
-            platform::storeSetFileFaultHook(nullptr);
+            platform::remoteStorageSetFaultHook(nullptr);
 
             SaveSlotBlock block{};
             std::vector<std::uint8_t> loaded;
@@ -319,7 +320,7 @@ TEST_F(SaveSlot, AProcessKilledInTheMiddleOfASaveLeavesTheOldOrTheNewSave)
     StepCounter::arm(-1, false);
     ASSERT_TRUE(save("SaveData_0009.sav", 9, "old", oldData));
     const int steps = StepCounter::count;
-    platform::storeSetFileFaultHook(nullptr);
+    platform::remoteStorageSetFaultHook(nullptr);
 
     std::set<std::string> outcomes;
     for (int killAt = 0; killAt <= steps; ++killAt) {

@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
-#include "ApplicationLayer/Win32/SystemCallbacks.h"
+#include "SystemLayer/core/SystemCallback.h"
+#include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
 #include "support/TestSupport.h"
 
@@ -19,12 +20,12 @@ namespace {
 
 class Achievements : public ::testing::Test {
 protected:
-    void SetUp() override { platform::storeSetFolderForTesting((dir.path() / "remote").string()); }
+    void SetUp() override { platform::remoteStorageSetFolder(dir.path() / "remote"); }
     void TearDown() override
     {
         St_Shutdown();
-        platform::storeSetFileFaultHook(nullptr);
-        platform::storeSetFolderForTesting({});
+        platform::remoteStorageSetFaultHook(nullptr);
+        platform::remoteStorageSetFolder({});
     }
     // Starts the client and pumps the stats-received callback.
     void start()
@@ -87,7 +88,7 @@ TEST_F(Achievements, UnlocksAreReportedOnTheWorkerAndPersistAcrossARestart)
     ASSERT_EQ(trophyCreate(), 0);
     EXPECT_EQ(trophyCreate(), 0) << "a second create finds the queue";
     writers.clear();
-    platform::storeSetFileFaultHook([](platform::StoreFileStep, const char*) {
+    platform::remoteStorageSetFaultHook([](platform::RemoteStorageStep, std::string_view) {
         std::lock_guard<std::mutex> lock(writersLock);
         writers.insert(std::this_thread::get_id());
         return false;

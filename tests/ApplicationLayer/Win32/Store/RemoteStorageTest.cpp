@@ -9,6 +9,7 @@
 
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "ApplicationLayer/Win32/Store/TextConversion.h"
+#include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
 #include "support/TestSupport.h"
 
@@ -50,13 +51,13 @@ class RemoteStorage : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::storeSetFolderForTesting((dir.path() / "remote").string());
+        platform::remoteStorageSetFolder(dir.path() / "remote");
         ASSERT_TRUE(St_Init());
     }
     void TearDown() override
     {
         St_Shutdown();
-        platform::storeSetFolderForTesting({});
+        platform::remoteStorageSetFolder({});
     }
     testsupport::TempDir dir;
 };
