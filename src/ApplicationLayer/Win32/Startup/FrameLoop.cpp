@@ -4,6 +4,7 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/MessageManager.h"
 #include "SystemLayer/core/SystemCallback.h"

@@ -1,11 +1,5 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 
-bool St_Init() { return true; }
-void St_Shutdown() {}
-void St_RunCallbacks() {}
-int saveLockInit() { return 0; }
-void saveLockTerm() {}
-
 bool createGpuMemManager() { return true; }
 bool createGraphicsDevice() { return true; }
 bool gfxInitDevice(const GraphicsDeviceDesc* desc) { return desc != nullptr; }

@@ -14,13 +14,6 @@ class TaskManager;
 struct Task;
 class CLibAmasNamed;
 
-// ---- store client, save data (store client and save data) -------------------
-bool St_Init();
-void St_Shutdown();
-void St_RunCallbacks();
-int saveLockInit();
-void saveLockTerm();
-
 // ---- renderer (renderer device layer and later issues) -----------------------
 struct GraphicsDeviceDesc {
     std::uint32_t width;
