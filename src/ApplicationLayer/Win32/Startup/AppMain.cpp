@@ -56,6 +56,11 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
     if (!St_Init())
         return fail("the store client could not be started");
     saveLockInit();
+    // What the save-data service asks of the rest of the program. The file
+    // list and the game framework's write-done flag join here when they land.
+    SaveDataHooks saveDataHooks;
+    saveDataHooks.quitRequested = libWinIsQuitRequested;
+    saveDataSetHooks(&saveDataHooks);
 
     char16_t title[kLibWinTitleLength] = {};
     for (std::size_t i = 0; i + 1 < kLibWinTitleLength && kProductName[i] != u'\0'; ++i)
