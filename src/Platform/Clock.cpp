@@ -24,4 +24,13 @@ void sleepMicroseconds(std::uint64_t microseconds)
     }
 }
 
+void sleepUntilMicroseconds(std::uint64_t deadline)
+{
+    timespec at{};
+    at.tv_sec = static_cast<time_t>(deadline / 1000000u);
+    at.tv_nsec = static_cast<long>((deadline % 1000000u) * 1000u);
+    while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
+    }
+}
+
 } // namespace platform

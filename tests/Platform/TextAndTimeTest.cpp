@@ -22,6 +22,11 @@ TEST(Clock, IsMonotonicAndSleepsAtLeastTheTimeAsked)
     EXPECT_GE(after - before, 2000u);
     platform::sleepMicroseconds(0);
     EXPECT_GE(platform::clockMicroseconds(), after);
+
+    std::uint64_t deadline = platform::clockMicroseconds() + 1500;
+    platform::sleepUntilMicroseconds(deadline);
+    EXPECT_GE(platform::clockMicroseconds(), deadline);
+    platform::sleepUntilMicroseconds(0); // long past: returns at once
 }
 
 struct CodePageCase {

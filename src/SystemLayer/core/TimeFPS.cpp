@@ -7,7 +7,7 @@ namespace {
 class SystemFrameClock final : public FrameClock {
 public:
     std::uint64_t nowMicroseconds() override { return platform::clockMicroseconds(); }
-    void sleepMicroseconds(std::uint64_t microseconds) override { platform::sleepMicroseconds(microseconds); }
+    void sleepUntilMicroseconds(std::uint64_t deadline) override { platform::sleepUntilMicroseconds(deadline); }
 };
 
 } // namespace
@@ -33,9 +33,11 @@ void CTimeFPS::wait(bool doWait)
     if (doWait && period_ != 0) {
         std::uint64_t target = lastTime_ + period_;
         if (target > now) {
-            // Sleeps to the microsecond: a sleep in whole milliseconds would
-            // start frames up to a millisecond early and jitter the period.
-            clock.sleepMicroseconds(target - now);
+            // Sleeps to the microsecond, up to the deadline itself: a sleep in
+            // whole milliseconds would start frames up to a millisecond early,
+            // and a relative sleep would add any preemption since the clock
+            // was read.
+            clock.sleepUntilMicroseconds(target);
             now = target;
         }
     }

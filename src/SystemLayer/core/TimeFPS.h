@@ -15,7 +15,8 @@ class FrameClock {
 public:
     virtual ~FrameClock() = default;
     virtual std::uint64_t nowMicroseconds() = 0;
-    virtual void sleepMicroseconds(std::uint64_t microseconds) = 0;
+    // Returns once nowMicroseconds() has reached the deadline.
+    virtual void sleepUntilMicroseconds(std::uint64_t deadline) = 0;
 };
 
 // The monotonic platform clock with its microsecond sleep.

@@ -11,10 +11,10 @@ namespace {
 class FakeClock final : public FrameClock {
 public:
     std::uint64_t nowMicroseconds() override { return now; }
-    void sleepMicroseconds(std::uint64_t microseconds) override
+    void sleepUntilMicroseconds(std::uint64_t deadline) override
     {
-        sleeps.push_back(microseconds);
-        now += microseconds + oversleep;
+        sleeps.push_back(deadline - now);
+        now = deadline + oversleep;
     }
     std::uint64_t now = 1000000;
     std::uint64_t oversleep = 0;

@@ -23,10 +23,10 @@ namespace {
 class FakeClock final : public FrameClock {
 public:
     std::uint64_t nowMicroseconds() override { return now; }
-    void sleepMicroseconds(std::uint64_t microseconds) override
+    void sleepUntilMicroseconds(std::uint64_t deadline) override
     {
-        sleeps.push_back(microseconds);
-        now += microseconds;
+        sleeps.push_back(deadline - now);
+        now = deadline;
     }
     std::uint64_t now = 5000000;
     std::vector<std::uint64_t> sleeps;
