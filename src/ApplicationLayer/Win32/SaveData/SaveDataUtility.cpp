@@ -66,6 +66,9 @@ void saveDataSetHooks(const SaveDataHooks* installed)
 
 int saveLockInit()
 {
+    // The slot key is read here, at the save service's start-up step, so
+    // every save request after it uses the configured key.
+    saveSlotLoadKeySetting();
     return 0;
 }
 

@@ -188,3 +188,23 @@ bool saveSlotDelete(const char* dataFileName)
         remoteFileDelete(names.backup);
     return dataDeleted && headerDeleted;
 }
+
+void saveSlotLoadKeySetting()
+{
+    char16_t fileName[kIniPathLength];
+    iniGetFileName(fileName);
+    char16_t value[32] = {};
+    std::size_t length = iniReadString(u"SYSTEM", u"SaveSlotKey", u"", value, 32, fileName);
+
+    std::uint8_t key[kSaveSlotKeySize];
+    std::memcpy(key, kSaveSlotDefaultKey, kSaveSlotKeySize);
+    if (length == kSaveSlotKeySize) {
+        bool ascii = true;
+        for (std::size_t i = 0; i < kSaveSlotKeySize; ++i)
+            ascii = ascii && value[i] > 0x20 && value[i] < 0x7F;
+        if (ascii)
+            for (std::size_t i = 0; i < kSaveSlotKeySize; ++i)
+                key[i] = static_cast<std::uint8_t>(value[i]);
+    }
+    saveSlotSetKey(key);
+}

@@ -58,3 +58,8 @@ void saveSlotNames(int slotNumber, char* dataName, char* headerName);
 
 // "%s_%04d.sav" for a request's file name; false when it does not fit.
 bool saveSlotDataFileName(const char* name, int slotNumber, char out[kSaveSlotNameSize]);
+
+// Reads the slot key from the settings file (section SYSTEM, key SaveSlotKey:
+// eight ASCII characters) and installs it; a missing or malformed value keeps
+// the default key. Start-up calls it once, before any save request runs.
+void saveSlotLoadKeySetting();

@@ -9,8 +9,8 @@
 namespace {
 
 // Appended to the slot block while its digest is computed, never stored.
-// It only makes a hand-edited header fail the check; it guards no secret.
-constexpr std::uint8_t kSlotKey[8] = {'V', 'o', 'r', 'l', 'S', 'l', 'o', 't'};
+// Set once at start-up (saveSlotLoadKeySetting) before any worker runs.
+std::uint8_t g_slotKey[kSaveSlotKeySize] = {'V', 'o', 'r', 'l', 'S', 'l', 'o', 't'};
 
 constexpr std::size_t kVersion0DigestLength = 40;
 
@@ -29,7 +29,7 @@ void headerDigest(const std::uint8_t* encodedBlock, std::uint8_t out[MD5_DIGEST_
 {
     Md5 md5;
     md5.add(encodedBlock, kSaveSlotBlockSize);
-    md5.add(kSlotKey, sizeof kSlotKey);
+    md5.add(g_slotKey, sizeof g_slotKey);
     md5.finish(out);
 }
 
@@ -55,6 +55,16 @@ int parseVersion(const std::uint8_t* field)
 } // namespace
 
 static_assert(MD5_DIGEST_SIZE == 16);
+
+void saveSlotSetKey(const std::uint8_t key[kSaveSlotKeySize])
+{
+    std::memcpy(g_slotKey, key, kSaveSlotKeySize);
+}
+
+void saveSlotGetKey(std::uint8_t key[kSaveSlotKeySize])
+{
+    std::memcpy(key, g_slotKey, kSaveSlotKeySize);
+}
 
 void saveSlotBlockEncode(const SaveSlotBlock& block, std::uint8_t out[kSaveSlotBlockSize])
 {

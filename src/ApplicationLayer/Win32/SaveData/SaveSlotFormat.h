@@ -54,6 +54,14 @@ enum SaveSlotState : int {
     kSaveSlotDamaged = 2,
 };
 
+// The 8-byte slot key salted into the header digest. It is a setting
+// (saveSlotLoadKeySetting) whose default is the value every save so far was
+// written with; a changed key makes existing saves read as damaged.
+inline constexpr std::size_t kSaveSlotKeySize = 8;
+inline constexpr char kSaveSlotDefaultKey[kSaveSlotKeySize + 1] = "VorlSlot";
+void saveSlotSetKey(const std::uint8_t key[kSaveSlotKeySize]);
+void saveSlotGetKey(std::uint8_t key[kSaveSlotKeySize]);
+
 void saveSlotBlockEncode(const SaveSlotBlock& block, std::uint8_t out[kSaveSlotBlockSize]);
 void saveSlotBlockDecode(const std::uint8_t in[kSaveSlotBlockSize], SaveSlotBlock& block);
 

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "Platform/RemoteStorage.h"
+#include "ApplicationLayer/Win32/Ini.h"
+#include "ApplicationLayer/Win32/SaveData/SaveSlotFormat.h"
 #include "Platform/StoreClient.h"
 #include "support/TestSupport.h"
 
@@ -167,6 +169,41 @@ TEST_F(SaveSlot, DamagedMissingAndValidPairs)
         EXPECT_EQ(saveSlotRead(1, nullptr), kSaveSlotMissing) << c.what;
         EXPECT_TRUE(files().empty()) << c.what;
     }
+}
+
+TEST_F(SaveSlot, TheSlotKeyIsASettingWhoseDefaultKeepsOldSavesValid)
+{
+    char16_t ini[kIniPathLength];
+    iniGetFileName(ini);
+    std::uint8_t defaultKey[kSaveSlotKeySize];
+    std::memcpy(defaultKey, kSaveSlotDefaultKey, kSaveSlotKeySize);
+
+    // No setting: the built-in key, so a save made before the setting existed loads.
+    saveSlotLoadKeySetting();
+    ASSERT_TRUE(save("SaveData_0001.sav", 1, "old", {1, 2, 3}));
+    EXPECT_EQ(saveSlotRead(1, nullptr), kSaveSlotValid);
+
+    struct Case {
+        const char16_t* value;
+        bool keyChanges;
+    };
+    const Case cases[] = {
+        {u"Another8", true},   // eight printable ASCII characters: taken
+        {u"short", false},     // wrong length: default kept
+        {u"NineChars", false}, // wrong length: default kept
+        {u"with sp ", false},  // spaces are not key characters
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(iniWriteString(u"SYSTEM", u"SaveSlotKey", c.value, ini));
+        saveSlotLoadKeySetting();
+        EXPECT_EQ(saveSlotRead(1, nullptr), c.keyChanges ? kSaveSlotDamaged : kSaveSlotValid);
+        if (c.keyChanges) {
+            // Saves made under the configured key verify under it.
+            ASSERT_TRUE(save("SaveData_0002.sav", 2, "new", {4, 5}));
+            EXPECT_EQ(saveSlotRead(2, nullptr), kSaveSlotValid);
+        }
+    }
+    saveSlotSetKey(defaultKey);
 }
 
 TEST_F(SaveSlot, RequestNamesOtherThanSaveDataWorkTheSameWay)
