@@ -84,10 +84,15 @@ function(vorlanth_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vl_testsupport GTest::gmock GTest::gtest_main)
   vorlanth_warnings(${name})
+  # The environment goes in through the test launcher: a list-valued
+  # ENVIRONMENT property does not survive gtest_discover_tests (it keeps
+  # only the first entry).
+  set_target_properties(${name} PROPERTIES
+    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${VORLANTH_TEST_ENV}")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "${VORLANTH_TEST_ENV}" TIMEOUT ${ARG_TIMEOUT})
+    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # vorlanth_fuzz(<name> SOURCE <file> LIBS <targets...>)
