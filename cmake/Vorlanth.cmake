@@ -127,3 +127,6 @@ function(vorlanth_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
   vorlanth_warnings(${name})
 endfunction()
+
+# ---- embedded resources -------------------------------------------------------
+include(${PROJECT_SOURCE_DIR}/cmake/EmbedResources.cmake)

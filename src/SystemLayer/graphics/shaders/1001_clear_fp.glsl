@@ -1,0 +1,5 @@
+// The clear colour.
+void main()
+{
+    fragColor = modColor;
+}

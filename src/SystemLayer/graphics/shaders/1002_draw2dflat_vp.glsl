@@ -1,0 +1,6 @@
+// 2D flat: positions are already in clip space.
+void main()
+{
+    gl_Position = vec4(vinPosition, 1.0);
+    voutColor = vinColor;
+}

@@ -1,0 +1,4 @@
+void main()
+{
+    fragColor = texture(AlbedoTexture, voutTexCoord) * voutColor;
+}

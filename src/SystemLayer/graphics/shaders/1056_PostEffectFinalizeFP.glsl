@@ -1,0 +1,5 @@
+// Copies the source image unchanged.
+void main()
+{
+    fragColor = texture(AlbedoTexture, voutTexCoord);
+}
