@@ -1,0 +1,111 @@
+// Textured 2D quads drawn one at a time through the graphics device: the
+// baseline that later batching is measured against. One iteration is one
+// frame of 10,000 quads into the 1920×1080 default target and its end of
+// frame; the counters give the draw calls a frame took.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Platform/Resources.h"
+#include "Platform/Window.h"
+#include "SystemLayer/graphics/GpuMemory.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/graphics/MatrixStack.h"
+#include "SystemLayer/graphics/Shader.h"
+#include "SystemLayer/graphics/Texture.h"
+#include "SystemLayer/graphics/Win32GraphicsDevice.h"
+
+namespace {
+
+struct Vertex {
+    float x, y, z, u, v;
+    std::uint8_t rgba[4];
+};
+
+int embeddedShaderSource(std::uint32_t id, const void** data, std::uint32_t* size)
+{
+    return platform::findResource("SHADER", id, data, size) ? 0 : -1;
+}
+
+bool openDevice()
+{
+    static bool opened = false;
+    if (opened)
+        return true;
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!platform::videoInit() || !platform::windowCreate("bench", 0, 0, 1920, 1080) || !platform::glContextCreate())
+        return false;
+    gfxSetShaderSourceHook(embeddedShaderSource);
+    GraphicsDeviceDesc desc{1920, 1080, 1920, 1080, 3, 6, 65538, 0};
+    opened = createGpuMemManager() && createGraphicsDevice() && gfxInitDevice(&desc) && createMatrixStack();
+    return opened;
+}
+
+void TexturedQuadsThroughTheDevice(benchmark::State& state)
+{
+    if (!openDevice()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    const int quadCount = static_cast<int>(state.range(0));
+
+    TextureLayerDesc layer{};
+    layer.width = 64;
+    layer.height = 64;
+    layer.format = kPixelFormatRgba8;
+    layer.minFilter = layer.magFilter = kFilterLinear;
+    CTexture* texture = createColorTexture("bench", &layer, 1);
+    auto* pixels = static_cast<std::uint32_t*>(texture->lockLayer(0, kLockWrite));
+    for (int i = 0; i < 64 * 64; ++i)
+        pixels[i] = 0xFF000000u | static_cast<std::uint32_t>(i * 2654435761u >> 8);
+    texture->unlockLayer(0);
+
+    GPUMemHandle* vertices = nullptr;
+    const GpuMemFunctionTable& memory = gpuMemFunctions();
+    memory.createHandle(&vertices);
+    memory.alloc(static_cast<std::uint32_t>(sizeof(Vertex) * 4 * quadCount), vertices);
+    auto* quads = static_cast<Vertex*>(memory.address(vertices, 1));
+    for (int i = 0; i < quadCount; ++i) {
+        const float x = -1.0f + 1.9f * static_cast<float>(i % 100) / 100.0f;
+        const float y = -1.0f + 1.9f * static_cast<float>((i / 100) % 100) / 100.0f;
+        const float s = 0.05f;
+        Vertex* q = quads + 4 * i;
+        q[0] = {x, y, 0.5f, 0, 1, {255, 255, 255, 255}};
+        q[1] = {x + s, y, 0.5f, 1, 1, {255, 255, 255, 255}};
+        q[2] = {x + s, y + s, 0.5f, 1, 0, {255, 255, 255, 255}};
+        q[3] = {x, y + s, 0.5f, 0, 0, {255, 255, 255, 255}};
+    }
+    static const std::uint16_t fan[4] = {0, 1, 2, 3};
+    CShaderSet* set = gfxFindShaderSet("draw2dtex");
+    set->releaseRef();
+    const IWin32GraphicsDevice* native = graphicsDevicePair().native;
+
+    std::uint64_t drawCalls = 0;
+    for (auto _ : state) {
+        gfxSetRenderSurfaces(nullptr, nullptr);
+        gfxClear(0);
+        gfxSetCullMode(0);
+        gfxSetDepthFunc(7);
+        gfxBindShaderSet(set, 0);
+        set->setTextureByKind(kSemanticTexture, "AlbedoTexture", texture);
+        for (int i = 0; i < quadCount; ++i) {
+            gfxSetVertexStream(0, quads + 4 * i);
+            gfxDrawTriangleFan(kIndex16, fan, 4);
+        }
+        drawCalls += native->drawCallsThisFrame();
+        gfxUnbindShaderSet();
+        gfxEndFrame();
+        platform::glSwapBuffers();
+    }
+    state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
+    state.counters["quads_per_frame"] = quadCount;
+
+    memory.free(vertices);
+    memory.destroyHandle(&vertices);
+    releaseTexture(&texture);
+}
+BENCHMARK(TexturedQuadsThroughTheDevice)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
