@@ -11,14 +11,20 @@
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/MessageBox.h"
+#include "Platform/Resources.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/MessageManager.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GpuMemory.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/graphics/MatrixStack.h"
+#include "SystemLayer/graphics/Shader.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -28,6 +34,17 @@ constexpr float kVirtualWidth = 1920.0f;
 constexpr float kVirtualHeight = 1080.0f;
 
 const char* g_failedStep = nullptr;
+
+// The GLSL sources embedded at build time become the window layer's "SHADER" resources.
+void registerShaderResources()
+{
+    static std::vector<LibWinShaderResource> table;
+    table.clear();
+    for (const platform::EmbeddedResource* resource = platform::resourcesOfType("SHADER");
+         resource != nullptr && resource->type != nullptr; ++resource)
+        table.push_back({resource->id, resource->data, resource->size});
+    libWinSetShaderResources(table.data(), table.size());
+}
 
 bool fail(const char* step)
 {
@@ -76,6 +93,7 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
 
     if (!libWinInit(kFallbackWidth, kFallbackHeight, 0, 0))
         return fail("the window with its OpenGL 3.3 context could not be made");
+    registerShaderResources();
     gfxSetPresentRectHook(libWinGetScreenMetrics);
     gfxSetShaderSourceHook(libWinLoadShaderResource);
 

@@ -1,29 +1,9 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 
-bool createGpuMemManager() { return true; }
-bool createGraphicsDevice() { return true; }
-bool gfxInitDevice(const GraphicsDeviceDesc* desc) { return desc != nullptr; }
 namespace {
-PresentRectHook g_presentRectHook = nullptr;
-ShaderSourceHook g_shaderSourceHook = nullptr;
 bool g_mmRunning = false;
 bool g_wndRunning = false;
 } // namespace
-PresentRectHook gfxSetPresentRectHook(PresentRectHook hook)
-{
-    PresentRectHook previous = g_presentRectHook;
-    g_presentRectHook = hook;
-    return previous;
-}
-ShaderSourceHook gfxSetShaderSourceHook(ShaderSourceHook hook)
-{
-    ShaderSourceHook previous = g_shaderSourceHook;
-    g_shaderSourceHook = hook;
-    return previous;
-}
-int gfxEndFrame() { return 0; }
-void gfxUnbindShaderSet() {}
-bool createMatrixStack() { return true; }
 
 bool sceneGraphCreate() { return true; }
 void sceneGraphUpdate() {}

@@ -15,28 +15,6 @@ struct Task;
 class CLibAmasNamed;
 
 // ---- renderer (renderer device layer and later issues) -----------------------
-struct GraphicsDeviceDesc {
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t backBufferWidth;
-    std::uint32_t backBufferHeight;
-    std::uint32_t count;
-    std::uint32_t colorFormat;
-    std::uint32_t depthFormat;
-    std::uint32_t sampleCount;
-};
-using PresentRectHook = void (*)(float* centreX, float* centreY, float* width, float* height, float* viewWidth,
-                                 float* viewHeight);
-using ShaderSourceHook = int (*)(std::uint32_t id, const void** data, std::uint32_t* size);
-bool createGpuMemManager();
-bool createGraphicsDevice();
-bool gfxInitDevice(const GraphicsDeviceDesc* desc);
-PresentRectHook gfxSetPresentRectHook(PresentRectHook hook);
-ShaderSourceHook gfxSetShaderSourceHook(ShaderSourceHook hook);
-int gfxEndFrame();
-void gfxUnbindShaderSet();
-bool createMatrixStack();
-
 struct RenderTargetDescriptor {
     std::uint32_t width;
     std::uint32_t height;
