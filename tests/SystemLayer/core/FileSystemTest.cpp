@@ -254,7 +254,11 @@ TEST_F(FileSystemTest, RefusedRequestsQueueNothing)
 
 TEST_F(FileSystemTest, RequestsStartInPriorityOrder)
 {
-    std::vector<std::string> order;
+    // Four requests for three channels: the more urgent (lower) priority
+    // starts first, equals in the order they were made, so 2b is the one left
+    // waiting. Every end callback holds its channel until released, so what
+    // has started is seen without depending on the order loads finish in
+    // (finished channels report in channel order, not in finishing order).
     Probe probes[4];
     const char* names[] = {"2a", "1a", "2b", "1b"};
     const std::int32_t priorities[] = {2, 1, 2, 1};
@@ -262,18 +266,34 @@ TEST_F(FileSystemTest, RequestsStartInPriorityOrder)
     FsoLoadHandle handles[4] = {};
     for (int i = 0; i < 4; ++i) {
         probes[i].name = names[i];
-        probes[i].order = &order;
+        probes[i].hold = true;
         FsoLoadParams params = probes[i].params();
         std::string path = std::string("small/") + static_cast<char>('a' + i) + ".txt";
         ASSERT_TRUE(fsoLoadFileHandleSafe(&handles[i], kArchiveSystem, path.c_str(), buffers[i], &params, priorities[i]));
     }
     EXPECT_TRUE(fsoIsLoadBusy(1));
     EXPECT_FALSE(fsoIsLoadBusy(0));
-    fsoPump(); // three channels: both 1s and the first 2 start, the last 2 waits
+
+    Probe& twoA = probes[0];
+    Probe& oneA = probes[1];
+    Probe& twoB = probes[2];
+    Probe& oneB = probes[3];
+    ASSERT_TRUE(pumpUntil([&] { return oneA.calls > 0 && oneB.calls > 0 && twoA.calls > 0; }));
+    for (int frame = 0; frame < 5; ++frame)
+        fsoPump();
+    EXPECT_EQ(twoB.calls, 0) << "the last request of the lowest priority waits for a channel";
     EXPECT_TRUE(fsoIsLoadBusy(2));
-    ASSERT_TRUE(pumpUntil([&] { return order.size() == 4; }));
-    EXPECT_EQ(order, (std::vector<std::string>{"1a", "1b", "2a", "2b"}));
-    EXPECT_EQ(probes[0].data, archives().small[0]);
+
+    // A freed channel takes the waiting request.
+    oneA.hold = false;
+    ASSERT_TRUE(pumpUntil([&] { return handles[1] == nullptr && twoB.calls > 0; }));
+    for (Probe& probe : probes)
+        probe.hold = false;
+    ASSERT_TRUE(pumpUntil([&] { return !fsoIsBusy(); }));
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(probes[i].finished) << names[i];
+        EXPECT_EQ(probes[i].data, archives().small[static_cast<std::size_t>(i)]) << names[i];
+    }
     EXPECT_EQ(fsoRequestGetParam(nullptr, 2), 0);
 }
 
