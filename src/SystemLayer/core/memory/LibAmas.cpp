@@ -21,12 +21,95 @@
 
 #include <algorithm>
 #include <bit>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
 
+#if __has_include(<sys/single_threaded.h>)
+#include <sys/single_threaded.h>
+#define VORLANTH_HAVE_SINGLE_THREADED 1
+#else
+#define VORLANTH_HAVE_SINGLE_THREADED 0
+#endif
+
+// The heap's critical section: a re-entrant lock. state: 0 free, 1 held, 2
+// held and a thread may be sleeping in wait(); owner and depth belong to the
+// holder. Taking and leaving it costs one atomic operation each way when
+// nobody else wants it, and none while the process has a single thread (as the
+// C library's own locks do): no other thread can then hold or want it, and
+// the first thread start orders everything before it.
+class HeapLock {
+public:
+    void lock()
+    {
+        const std::uintptr_t self = threadTag();
+        if (owner_.load(std::memory_order_relaxed) == self) {
+            ++depth_;
+            return;
+        }
+        if (singleThreaded()) {
+            state_.store(1, std::memory_order_relaxed);
+        } else {
+            std::uint32_t seen = 0;
+            if (!state_.compare_exchange_strong(seen, 1, std::memory_order_acquire, std::memory_order_relaxed))
+                wait(seen);
+        }
+        owner_.store(self, std::memory_order_relaxed);
+        depth_ = 1;
+    }
+
+    void unlock()
+    {
+        if (--depth_ != 0)
+            return;
+        owner_.store(0, std::memory_order_relaxed);
+        if (singleThreaded())
+            state_.store(0, std::memory_order_relaxed);
+        else if (state_.exchange(0, std::memory_order_release) == 2)
+            state_.notify_one();
+    }
+
+private:
+    static bool singleThreaded()
+    {
+#if VORLANTH_HAVE_SINGLE_THREADED
+        return __libc_single_threaded != 0;
+#else
+        return false;
+#endif
+    }
+
+    static std::uintptr_t threadTag()
+    {
+        static thread_local char tag;
+        return reinterpret_cast<std::uintptr_t>(&tag);
+    }
+
+    void wait(std::uint32_t seen)
+    {
+        // Heap operations are short: try a little before going to sleep.
+        for (int spin = 0; spin < 100 && seen == 1; ++spin) {
+            seen = state_.load(std::memory_order_relaxed);
+            if (seen == 0 && state_.compare_exchange_weak(seen, 1, std::memory_order_acquire, std::memory_order_relaxed))
+                return;
+        }
+        if (seen != 2)
+            seen = state_.exchange(2, std::memory_order_acquire);
+        while (seen != 0) {
+            state_.wait(2, std::memory_order_relaxed);
+            seen = state_.exchange(2, std::memory_order_acquire);
+        }
+    }
+
+    std::atomic<std::uint32_t> state_{0};
+    std::uint32_t depth_ = 0;
+    std::atomic<std::uintptr_t> owner_{0};
+};
+
 struct AmasCore {
-    std::recursive_mutex criticalSection;
+    HeapLock criticalSection;
+    std::uint8_t reserved[24];   // keeps the header at 128 bytes, which region layouts depend on
     std::uint32_t dirty;         // bit 0: a block was freed or resized since the last compaction
     std::uint32_t unitCount;     // N
     std::uint8_t* dataBase;      // a multiple of the unit size
@@ -46,6 +129,16 @@ struct AmasCore {
 
 namespace {
 
+// The map operations below are small and sit on every allocation and free:
+// they are inlined into the operations so that each compiles to one body.
+#if defined(__GNUC__)
+#define AMAS_INLINE [[gnu::always_inline]] inline
+#define AMAS_COLD [[gnu::noinline]]
+#else
+#define AMAS_INLINE inline
+#define AMAS_COLD
+#endif
+
 constexpr std::uint8_t kStateUsed = 0x80;
 constexpr std::uint8_t kStateMovable = 0x40;
 constexpr std::uint8_t kStatePinned = 0x20;
@@ -58,8 +151,59 @@ constexpr std::uint32_t kNoUnit = 0xFFFFFFFFu;
 bool isPowerOfTwo(std::size_t v) { return v != 0 && (v & (v - 1)) == 0; }
 
 // ---- run encoding -------------------------------------------------------------
+//
+// Lengths up to 8 octal digits (runs below 2^24 units) are encoded and decoded
+// a machine word at a time: "spread" puts digit k of a length into bits 0-2 of
+// byte k, which is the tail's byte order read upwards from its lowest byte;
+// the head is the same bytes reversed. The bytes written are exactly those of
+// the digit-by-digit form, which longer runs still use.
 
-std::uint32_t readHead(const std::uint8_t* map, std::uint32_t first)
+constexpr std::uint64_t kDigitBits = 0x0707070707070707ull;
+constexpr std::uint64_t kMoreBits = 0x0808080808080808ull;
+constexpr std::uint32_t kWordDigitsLimit = 1u << 24; // lengths below it have at most 8 digits
+
+AMAS_INLINE std::uint64_t load64(const std::uint8_t* p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+AMAS_INLINE std::uint64_t spreadDigits(std::uint32_t length)
+{
+    std::uint64_t x = length;
+    x = (x | (x << 20)) & 0x00000FFF00000FFFull;
+    x = (x | (x << 10)) & 0x003F003F003F003Full;
+    x = (x | (x << 5)) & kDigitBits;
+    return x;
+}
+
+// The inverse: digit k in byte k (higher bytes zero) back to the length.
+AMAS_INLINE std::uint32_t packDigits(std::uint64_t x)
+{
+    x = (x | (x >> 5)) & 0x003F003F003F003Full;
+    x = (x | (x >> 10)) & 0x00000FFF00000FFFull;
+    x = (x | (x >> 20)) & 0xFFFFFFull;
+    return static_cast<std::uint32_t>(x);
+}
+
+// Stores the low `count` bytes of v (2 to 8) at p, nothing beyond.
+AMAS_INLINE void storeBytes(std::uint8_t* p, std::uint64_t v, int count)
+{
+    if (count >= 4) {
+        const std::uint32_t low = static_cast<std::uint32_t>(v);
+        const std::uint32_t high = static_cast<std::uint32_t>(v >> (8 * (count - 4)));
+        std::memcpy(p, &low, 4);
+        std::memcpy(p + count - 4, &high, 4);
+    } else {
+        const std::uint16_t low = static_cast<std::uint16_t>(v);
+        const std::uint16_t high = static_cast<std::uint16_t>(v >> (8 * (count - 2)));
+        std::memcpy(p, &low, 2);
+        std::memcpy(p + count - 2, &high, 2);
+    }
+}
+
+AMAS_COLD std::uint32_t readHeadDigits(const std::uint8_t* map, std::uint32_t first)
 {
     std::uint32_t length = 0;
     std::uint8_t byte;
@@ -70,7 +214,7 @@ std::uint32_t readHead(const std::uint8_t* map, std::uint32_t first)
     return length;
 }
 
-std::uint32_t readTail(const std::uint8_t* map, std::uint32_t last)
+AMAS_COLD std::uint32_t readTailDigits(const std::uint8_t* map, std::uint32_t last)
 {
     std::uint32_t length = 0;
     std::uint8_t byte;
@@ -81,12 +225,75 @@ std::uint32_t readTail(const std::uint8_t* map, std::uint32_t last)
     return length;
 }
 
-// Writes a run of `length` units at `first` with the given state nibble.
-void writeRun(std::uint8_t* map, std::uint32_t first, std::uint32_t length, std::uint8_t state)
+// Length of the run whose first byte is `first`. Only map bytes are read.
+AMAS_INLINE std::uint32_t readHead(const AmasCore* core, std::uint32_t first)
 {
-    const int count = (std::bit_width(length) + 2) / 3; // octal digits
+    const std::uint8_t* map = core->map();
+    const std::uint8_t byte = map[first];
+    if (!(byte & kDigitMore))
+        return byte & 7;
+    const std::uint8_t second = map[first + 1];
+    if (!(second & kDigitMore))
+        return (byte & 7) << 3 | (second & 7);
+    if (std::uint64_t(first) + 8 <= core->unitCount) {
+        const std::uint64_t word = load64(map + first); // byte 0: most significant digit
+        const std::uint64_t last = ~word & kMoreBits;   // bytes whose digit ends the length
+        if (last) {
+            const int count = std::countr_zero(last) / 8 + 1;
+            return packDigits(__builtin_bswap64(word & kDigitBits) >> (64 - 8 * count));
+        }
+    }
+    return readHeadDigits(map, first);
+}
+
+// Length of the run whose last byte is `last`.
+AMAS_INLINE std::uint32_t readTail(const AmasCore* core, std::uint32_t last)
+{
+    const std::uint8_t* map = core->map();
+    const std::uint8_t byte = map[last];
+    if (!(byte & kDigitMore))
+        return byte & 7;
+    const std::uint8_t second = map[last - 1];
+    if (!(second & kDigitMore))
+        return (byte & 7) << 3 | (second & 7);
+    if (last >= 7) {
+        const std::uint64_t word = load64(map + last - 7); // byte 7: most significant digit
+        const std::uint64_t ends = ~word & kMoreBits;
+        if (ends) {
+            const int count = std::countl_zero(ends) / 8 + 1;
+            return packDigits((word & kDigitBits) >> (64 - 8 * count));
+        }
+    }
+    return readTailDigits(map, last);
+}
+
+// Writes a run of `length` units at `first` with the given state nibble.
+AMAS_INLINE void writeRun(std::uint8_t* map, std::uint32_t first, std::uint32_t length, std::uint8_t state)
+{
     std::uint8_t* head = map + first;
     std::uint8_t* tail = map + first + length - 1;
+    if (length < 8) { // one digit serves both ends
+        *tail = static_cast<std::uint8_t>(length);
+        *head = static_cast<std::uint8_t>(length | state);
+        return;
+    }
+    if (length < 64) {
+        const std::uint8_t high = static_cast<std::uint8_t>(kDigitMore | (length >> 3));
+        const std::uint8_t low = static_cast<std::uint8_t>(length & 7);
+        tail[0] = high;
+        tail[-1] = low;
+        head[1] = low;
+        head[0] = static_cast<std::uint8_t>(high | state);
+        return;
+    }
+    const int count = (std::bit_width(length) + 2) / 3; // octal digits
+    if (length < kWordDigitsLimit) {
+        const std::uint64_t tailBytes = spreadDigits(length) | ((kMoreBits >> (64 - 8 * count)) & ~0xFFull);
+        const std::uint64_t headBytes = __builtin_bswap64(tailBytes) >> (64 - 8 * count);
+        storeBytes(tail + 1 - count, tailBytes, count);
+        storeBytes(head, headBytes | state, count);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const int shift = 3 * (count - 1 - i);
         const std::uint8_t byte = static_cast<std::uint8_t>(((length >> shift) & 7) | (i < count - 1 ? kDigitMore : 0));
@@ -96,48 +303,48 @@ void writeRun(std::uint8_t* map, std::uint32_t first, std::uint32_t length, std:
     *head = static_cast<std::uint8_t>((*head & 0x0F) | state);
 }
 
-bool isUsed(const std::uint8_t* map, std::uint32_t first) { return (map[first] & kStateUsed) != 0; }
+AMAS_INLINE bool isUsed(const std::uint8_t* map, std::uint32_t first) { return (map[first] & kStateUsed) != 0; }
 
 // ---- handle table -------------------------------------------------------------
 
-std::uint8_t* entry(AmasCore* core, std::uint32_t unit) { return core->handleTable + std::size_t(unit) * kEntryBytes; }
-const std::uint8_t* entry(const AmasCore* core, std::uint32_t unit)
+AMAS_INLINE std::uint8_t* entry(AmasCore* core, std::uint32_t unit) { return core->handleTable + std::size_t(unit) * kEntryBytes; }
+AMAS_INLINE const std::uint8_t* entry(const AmasCore* core, std::uint32_t unit)
 {
     return core->handleTable + std::size_t(unit) * kEntryBytes;
 }
 
-std::uint32_t entryHandleId(const AmasCore* core, std::uint32_t unit)
+AMAS_INLINE std::uint32_t entryHandleId(const AmasCore* core, std::uint32_t unit)
 {
     std::uint32_t v;
     std::memcpy(&v, entry(core, unit) + 1, 4);
     return v;
 }
-void setEntryHandleId(AmasCore* core, std::uint32_t unit, std::uint32_t id) { std::memcpy(entry(core, unit) + 1, &id, 4); }
+AMAS_INLINE void setEntryHandleId(AmasCore* core, std::uint32_t unit, std::uint32_t id) { std::memcpy(entry(core, unit) + 1, &id, 4); }
 
-std::uint32_t homeOf(const AmasCore* core, std::uint32_t id)
+AMAS_INLINE std::uint32_t homeOf(const AmasCore* core, std::uint32_t id)
 {
     std::uint32_t v;
     std::memcpy(&v, entry(core, id) + 5, 4);
     return v;
 }
-void setHome(AmasCore* core, std::uint32_t id, std::uint32_t firstUnitPlusOne)
+AMAS_INLINE void setHome(AmasCore* core, std::uint32_t id, std::uint32_t firstUnitPlusOne)
 {
     std::memcpy(entry(core, id) + 5, &firstUnitPlusOne, 4);
 }
 
-void* handleValue(const AmasCore* core, std::uint32_t id)
+AMAS_INLINE void* handleValue(const AmasCore* core, std::uint32_t id)
 {
     const std::uintptr_t mapByte = reinterpret_cast<std::uintptr_t>(core->map()) + id;
     return reinterpret_cast<void*>(~(mapByte + 1));
 }
 
-std::uint8_t* unitAddress(const AmasCore* core, std::uint32_t unit)
+AMAS_INLINE std::uint8_t* unitAddress(const AmasCore* core, std::uint32_t unit)
 {
     return core->dataBase + (std::size_t(unit) << core->unitShift);
 }
 
 // First unit of the used block named by an address or a handle, or kNoUnit.
-std::uint32_t findBlock(const AmasCore* core, const void* value)
+AMAS_INLINE std::uint32_t findBlock(const AmasCore* core, const void* value)
 {
     const std::uintptr_t v = reinterpret_cast<std::uintptr_t>(value);
     const std::uint8_t* map = core->map();
@@ -163,26 +370,26 @@ std::uint32_t findBlock(const AmasCore* core, const void* value)
 // ---- free-run bookkeeping -----------------------------------------------------
 
 // The first free run at or after `from`, not beyond `limit`; N when none.
-std::int64_t nextFreeRun(const AmasCore* core, std::int64_t from, std::int64_t limit)
+AMAS_COLD std::int64_t nextFreeRun(const AmasCore* core, std::int64_t from, std::int64_t limit)
 {
     const std::uint8_t* map = core->map();
     for (std::int64_t p = from; p <= limit && p < core->unitCount;) {
         const std::uint32_t first = static_cast<std::uint32_t>(p);
         if (!isUsed(map, first))
             return p;
-        p += readHead(map, first);
+        p += readHead(core, first);
     }
     return core->unitCount;
 }
 
 // The last unit of the free run ending at or before `from`, not below
 // `limit`; -1 when none.
-std::int64_t previousFreeRunEnd(const AmasCore* core, std::int64_t from, std::int64_t limit)
+AMAS_COLD std::int64_t previousFreeRunEnd(const AmasCore* core, std::int64_t from, std::int64_t limit)
 {
     const std::uint8_t* map = core->map();
     for (std::int64_t q = from; q >= limit && q >= 0;) {
         const std::uint32_t last = static_cast<std::uint32_t>(q);
-        const std::uint32_t first = last + 1 - readTail(map, last);
+        const std::uint32_t first = last + 1 - readTail(core, last);
         if (!isUsed(map, first))
             return q;
         q = std::int64_t(first) - 1;
@@ -194,7 +401,7 @@ std::int64_t previousFreeRunEnd(const AmasCore* core, std::int64_t from, std::in
 // [runFirst, runFirst + runLength): the pieces left on either side are
 // written as free runs and the free bounds follow. The caller writes the
 // used run itself.
-void takeFromRun(AmasCore* core, std::uint32_t runFirst, std::uint32_t runLength, std::uint32_t usedFirst,
+AMAS_INLINE void takeFromRun(AmasCore* core, std::uint32_t runFirst, std::uint32_t runLength, std::uint32_t usedFirst,
                  std::uint32_t usedLength)
 {
     std::uint8_t* map = core->map();
@@ -222,7 +429,7 @@ void takeFromRun(AmasCore* core, std::uint32_t runFirst, std::uint32_t runLength
 }
 
 // Marks a used block as the first unit of a used run of `length` units.
-void writeUsed(AmasCore* core, std::uint32_t first, std::uint32_t length, bool movable, bool overAligned)
+AMAS_INLINE void writeUsed(AmasCore* core, std::uint32_t first, std::uint32_t length, bool movable, bool overAligned)
 {
     std::uint8_t state = kStateUsed | (movable ? kStateMovable : kStatePinned);
     if (overAligned)
@@ -237,12 +444,12 @@ struct Neighbours {
     std::uint32_t nextFirst = kNoUnit, nextLength = 0;         // free run right after the block
 };
 
-Neighbours freeNeighbours(const AmasCore* core, std::uint32_t first, std::uint32_t length)
+AMAS_INLINE Neighbours freeNeighbours(const AmasCore* core, std::uint32_t first, std::uint32_t length)
 {
     const std::uint8_t* map = core->map();
     Neighbours n;
     if (first > 0) {
-        const std::uint32_t previousLength = readTail(map, first - 1);
+        const std::uint32_t previousLength = readTail(core, first - 1);
         const std::uint32_t previousFirst = first - previousLength;
         if (!isUsed(map, previousFirst)) {
             n.previousFirst = previousFirst;
@@ -252,16 +459,16 @@ Neighbours freeNeighbours(const AmasCore* core, std::uint32_t first, std::uint32
     const std::uint32_t end = first + length;
     if (end < core->unitCount && !isUsed(map, end)) {
         n.nextFirst = end;
-        n.nextLength = readHead(map, end);
+        n.nextLength = readHead(core, end);
     }
     return n;
 }
 
 // Turns a used block into free units merged with its free neighbours.
-void releaseBlock(AmasCore* core, std::uint32_t first)
+AMAS_INLINE void releaseBlock(AmasCore* core, std::uint32_t first)
 {
     std::uint8_t* map = core->map();
-    const std::uint32_t length = readHead(map, first);
+    const std::uint32_t length = readHead(core, first);
     const Neighbours n = freeNeighbours(core, first, length);
     std::uint32_t mergedFirst = first;
     std::uint32_t mergedEnd = first + length;
@@ -279,7 +486,7 @@ void releaseBlock(AmasCore* core, std::uint32_t first)
 
 // ---- search -------------------------------------------------------------------
 
-std::uint32_t padUnits(const AmasCore* core, std::uint32_t first, std::size_t alignment)
+AMAS_INLINE std::uint32_t padUnits(const AmasCore* core, std::uint32_t first, std::size_t alignment)
 {
     if (alignment <= core->unitSize)
         return 0;
@@ -288,21 +495,21 @@ std::uint32_t padUnits(const AmasCore* core, std::uint32_t first, std::size_t al
     return static_cast<std::uint32_t>((aligned - address) >> core->unitShift);
 }
 
-bool fits(const AmasCore* core, std::uint32_t first, std::uint32_t length, std::uint32_t units, std::size_t alignment)
+AMAS_INLINE bool fits(const AmasCore* core, std::uint32_t first, std::uint32_t length, std::uint32_t units, std::size_t alignment)
 {
     const std::uint32_t pad = padUnits(core, first, alignment);
     return length >= units && length - units >= pad;
 }
 
 // Takes `units` from a fitting free run; returns the block's first unit.
-std::uint32_t takeLow(AmasCore* core, std::uint32_t first, std::uint32_t length, std::uint32_t units, std::size_t alignment)
+AMAS_INLINE std::uint32_t takeLow(AmasCore* core, std::uint32_t first, std::uint32_t length, std::uint32_t units, std::size_t alignment)
 {
     const std::uint32_t start = first + padUnits(core, first, alignment);
     takeFromRun(core, first, length, start, units);
     return start;
 }
 
-std::uint32_t takeHigh(AmasCore* core, std::uint32_t first, std::uint32_t length, std::uint32_t units, std::size_t alignment)
+AMAS_INLINE std::uint32_t takeHigh(AmasCore* core, std::uint32_t first, std::uint32_t length, std::uint32_t units, std::size_t alignment)
 {
     std::uint32_t start = first + length - units;
     if (alignment > core->unitSize) {
@@ -316,7 +523,7 @@ std::uint32_t takeHigh(AmasCore* core, std::uint32_t first, std::uint32_t length
 }
 
 // Finds and takes a free run for `units`; returns the first unit or kNoUnit.
-std::uint32_t searchAndTake(AmasCore* core, std::uint32_t flags, std::uint32_t units, std::size_t alignment)
+AMAS_INLINE std::uint32_t searchAndTake(AmasCore* core, std::uint32_t flags, std::uint32_t units, std::size_t alignment)
 {
     const std::uint8_t* map = core->map();
     const std::int64_t lowest = core->lowestFree;
@@ -329,7 +536,7 @@ std::uint32_t searchAndTake(AmasCore* core, std::uint32_t flags, std::uint32_t u
         std::int64_t back = highest;
         while (front <= back) {
             const std::uint32_t f = static_cast<std::uint32_t>(front);
-            const std::uint32_t frontLength = readHead(map, f);
+            const std::uint32_t frontLength = readHead(core, f);
             const std::uint32_t b = static_cast<std::uint32_t>(back);
             if (!isUsed(map, f) && fits(core, f, frontLength, units, alignment)) {
                 // When both cursors stand in the same run, the back cursor's
@@ -341,7 +548,7 @@ std::uint32_t searchAndTake(AmasCore* core, std::uint32_t flags, std::uint32_t u
             front += frontLength;
             if (!either)
                 continue;
-            const std::uint32_t backLength = readTail(map, b);
+            const std::uint32_t backLength = readTail(core, b);
             const std::uint32_t backFirst = b + 1 - backLength;
             if (!isUsed(map, backFirst) && fits(core, backFirst, backLength, units, alignment))
                 return takeHigh(core, backFirst, backLength, units, alignment);
@@ -351,7 +558,7 @@ std::uint32_t searchAndTake(AmasCore* core, std::uint32_t flags, std::uint32_t u
     }
     for (std::int64_t q = highest; q >= lowest;) {
         const std::uint32_t last = static_cast<std::uint32_t>(q);
-        const std::uint32_t length = readTail(map, last);
+        const std::uint32_t length = readTail(core, last);
         const std::uint32_t first = last + 1 - length;
         if (!isUsed(map, first) && fits(core, first, length, units, alignment))
             return takeHigh(core, first, length, units, alignment);
@@ -360,7 +567,7 @@ std::uint32_t searchAndTake(AmasCore* core, std::uint32_t flags, std::uint32_t u
     return kNoUnit;
 }
 
-bool unitsFor(const AmasCore* core, std::size_t size, std::uint32_t* units)
+AMAS_INLINE bool unitsFor(const AmasCore* core, std::size_t size, std::uint32_t* units)
 {
     if (size == 0 || size > core->dataSize)
         return false;
@@ -370,7 +577,7 @@ bool unitsFor(const AmasCore* core, std::size_t size, std::uint32_t* units)
 
 // Result value of a block: its handle when movable in a heap with handle
 // table, else its address.
-void* blockResult(const AmasCore* core, std::uint32_t first, bool movable)
+AMAS_INLINE void* blockResult(const AmasCore* core, std::uint32_t first, bool movable)
 {
     if (movable)
         return handleValue(core, entryHandleId(core, first));
@@ -397,6 +604,7 @@ void keepHandle(AmasCore* core, std::uint32_t from, std::uint32_t to)
 
 std::size_t CLibAmas::headerSize()
 {
+    static_assert(sizeof(void*) != 8 || (sizeof(AmasCore) + 15) / 16 * 16 == 128, "the header size sets region layouts");
     return (sizeof(AmasCore) + 15) & ~std::size_t(15);
 }
 
@@ -481,20 +689,73 @@ std::size_t CLibAmas::initCore(int movable, void* region, std::size_t regionSize
 
 namespace {
 
-// The allocation itself, under the heap's lock: returns the block's first
-// unit or kNoUnit, and whether it became movable.
-std::uint32_t allocateUnits(CLibAmas& heap, AmasCore* core, std::uint32_t flags, std::size_t alignment, std::uint32_t units,
-                            bool* movable)
+// The two searches' usual first step, done without the general search: the
+// highest free run (high end) or the lowest (low end) is longer than the
+// request and no alignment pad is needed. The block is taken exactly as the
+// search would take it; when the first run does not qualify nothing is
+// changed and kNoUnit sends the caller to the full search, which then
+// starts from the same run.
+AMAS_INLINE std::uint32_t takeFromHighestRun(AmasCore* core, std::uint32_t units)
+{
+    const std::int64_t highest = core->highestFree;
+    if (highest < 0 || highest < core->lowestFree)
+        return kNoUnit;
+    std::uint8_t* map = core->map();
+    const std::uint32_t last = static_cast<std::uint32_t>(highest);
+    const std::uint32_t length = readTail(core, last);
+    const std::uint32_t first = last + 1 - length;
+    if (length <= units || isUsed(map, first))
+        return kNoUnit;
+    const std::uint32_t start = last + 1 - units;
+    writeRun(map, first, start - first, 0);
+    core->freeUnits -= units;
+    core->highestFree = std::int64_t(start) - 1;
+    return start;
+}
+
+AMAS_INLINE std::uint32_t takeFromLowestRun(AmasCore* core, std::uint32_t units)
+{
+    const std::int64_t lowest = core->lowestFree;
+    if (lowest > core->highestFree)
+        return kNoUnit;
+    std::uint8_t* map = core->map();
+    const std::uint32_t first = static_cast<std::uint32_t>(lowest);
+    const std::uint32_t length = readHead(core, first);
+    if (length <= units || isUsed(map, first))
+        return kNoUnit;
+    writeRun(map, first + units, length - units, 0);
+    core->freeUnits -= units;
+    core->lowestFree = std::int64_t(first) + units;
+    return first;
+}
+
+AMAS_COLD std::uint32_t searchAndTakeAfterCompaction(CLibAmas& heap, AmasCore* core, std::uint32_t flags,
+                                                     std::uint32_t units, std::size_t alignment)
 {
     if (flags & HeapFlags::CompactFirst)
         heap.compact();
-    const std::uint32_t first = searchAndTake(core, flags, units, alignment);
+    return searchAndTake(core, flags, units, alignment);
+}
+
+// The allocation itself, under the heap's lock: returns the block's first
+// unit or kNoUnit, and whether it became movable. A zero-filled block is
+// zeroed up to its last `tailBytes` bytes, which the caller writes.
+AMAS_INLINE std::uint32_t allocateUnits(CLibAmas& heap, AmasCore* core, std::uint32_t flags, std::size_t alignment,
+                                        std::uint32_t units, bool* movable, std::size_t tailBytes = 0)
+{
+    const bool high = (flags & HeapFlags::HighEnd) != 0;
+    const bool either = high && (flags & HeapFlags::EitherEnd) != 0;
+    std::uint32_t first = kNoUnit;
+    if (!(flags & HeapFlags::CompactFirst) && !either && alignment <= core->unitSize)
+        first = high ? takeFromHighestRun(core, units) : takeFromLowestRun(core, units);
+    if (first == kNoUnit)
+        first = searchAndTakeAfterCompaction(heap, core, flags, units, alignment);
     if (first == kNoUnit)
         return kNoUnit;
     *movable = (flags & HeapFlags::Movable) && core->handleTable;
     writeUsed(core, first, units, *movable, alignment > core->unitSize);
     if (flags & HeapFlags::ZeroFill)
-        std::memset(unitAddress(core, first), 0, std::size_t(units) << core->unitShift);
+        std::memset(unitAddress(core, first), 0, (std::size_t(units) << core->unitShift) - tailBytes);
     return first;
 }
 
@@ -507,7 +768,7 @@ void* CLibAmas::allocate(std::uint32_t flags, std::size_t alignment, std::size_t
     std::uint32_t units;
     if (!unitsFor(core_, size, &units))
         return nullptr;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     bool movable = false;
     const std::uint32_t first = allocateUnits(*this, core_, flags, alignment, units, &movable);
     return first == kNoUnit ? nullptr : blockResult(core_, first, movable);
@@ -517,7 +778,7 @@ void* CLibAmas::free(void* block)
 {
     if (!core_)
         return block;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     const std::uint32_t first = findBlock(core_, block);
     if (first == kNoUnit)
         return block;
@@ -531,7 +792,7 @@ void* CLibAmas::resize(void* block, std::uint32_t flags, std::size_t size)
         return nullptr;
     if (!block)
         return allocate(flags, 2, size);
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     AmasCore* core = core_;
     std::uint8_t* map = core->map();
     const std::uint32_t first = findBlock(core, block);
@@ -545,7 +806,7 @@ void* CLibAmas::resize(void* block, std::uint32_t flags, std::size_t size)
         movable = false;
     movable = movable && core->handleTable;
 
-    const std::uint32_t oldUnits = readHead(map, first);
+    const std::uint32_t oldUnits = readHead(core, first);
     std::uint32_t units = oldUnits;
     if (size != 0 && !unitsFor(core, size, &units))
         return nullptr;
@@ -601,7 +862,7 @@ void* CLibAmas::lock(void* block)
 {
     if (!core_ || !core_->handleTable)
         return block;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     const std::uint32_t first = findBlock(core_, block);
     if (first == kNoUnit)
         return nullptr;
@@ -616,7 +877,7 @@ std::uint32_t CLibAmas::unlock(void* block)
 {
     if (!core_)
         return 256;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     const std::uint32_t first = findBlock(core_, block);
     if (first == kNoUnit)
         return 256;
@@ -634,7 +895,7 @@ void* CLibAmas::handleOf(const void* block) const
 {
     if (!core_)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     const std::uint32_t first = findBlock(core_, block);
     if (first == kNoUnit)
         return nullptr;
@@ -647,35 +908,38 @@ std::size_t CLibAmas::blockSize(const void* block) const
 {
     if (!core_)
         return 0;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     const std::uint32_t first = findBlock(core_, block);
     if (first == kNoUnit)
         return 0;
-    return std::size_t(readHead(core_->map(), first)) << core_->unitShift;
+    return std::size_t(readHead(core_, first)) << core_->unitShift;
 }
 
 void CLibAmas::writeTail(void* result, const void* tail, std::size_t tailBytes)
 {
     const std::uint32_t first = findBlock(core_, result);
-    std::uint8_t* end = unitAddress(core_, first) + (std::size_t(readHead(core_->map(), first)) << core_->unitShift);
+    std::uint8_t* end = unitAddress(core_, first) + (std::size_t(readHead(core_, first)) << core_->unitShift);
     std::memcpy(end - tailBytes, tail, tailBytes);
 }
 
-void* CLibAmas::allocateWithTail(std::uint32_t flags, std::size_t alignment, std::size_t size, const void* tail,
-                                 std::size_t tailBytes)
+void* CLibAmas::allocateWithTail(std::uint32_t flags, std::size_t alignment, std::size_t size, const void* text,
+                                 std::size_t textBytes, std::uint32_t word0, std::uint32_t word1)
 {
+    const std::size_t tailBytes = textBytes + 8;
     if (!core_ || size < tailBytes || (alignment != 0 && !isPowerOfTwo(alignment)))
         return nullptr;
     std::uint32_t units;
     if (!unitsFor(core_, size, &units))
         return nullptr;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     bool movable = false;
-    const std::uint32_t first = allocateUnits(*this, core_, flags, alignment, units, &movable);
+    const std::uint32_t first = allocateUnits(*this, core_, flags, alignment, units, &movable, tailBytes);
     if (first == kNoUnit)
         return nullptr;
     std::uint8_t* end = unitAddress(core_, first) + (std::size_t(units) << core_->unitShift);
-    std::memcpy(end - tailBytes, tail, tailBytes);
+    std::memcpy(end - tailBytes, text, textBytes);
+    std::memcpy(end - 8, &word0, 4);
+    std::memcpy(end - 4, &word1, 4);
     return blockResult(core_, first, movable);
 }
 
@@ -684,7 +948,7 @@ void* CLibAmas::resizeWithTail(void* block, std::uint32_t flags, std::size_t siz
 {
     if (!core_ || (size != 0 && size < tailBytes))
         return nullptr;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     void* result = resize(block, flags, size);
     if (result && tailBytes)
         writeTail(result, tail, tailBytes);
@@ -695,7 +959,7 @@ int CLibAmas::compact()
 {
     if (!core_ || !core_->handleTable)
         return 0;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     AmasCore* core = core_;
     std::uint8_t* map = core->map();
     constexpr std::uint8_t kMovableUnlocked = kStateUsed | kStateMovable;
@@ -708,7 +972,7 @@ int CLibAmas::compact()
         }
         // The free run the scan works on, and the start of the last free run.
         std::uint32_t hole = static_cast<std::uint32_t>(core->lowestFree);
-        const std::uint32_t lastFreeLength = readTail(map, static_cast<std::uint32_t>(highest));
+        const std::uint32_t lastFreeLength = readTail(core, static_cast<std::uint32_t>(highest));
         const std::uint32_t lastFree = static_cast<std::uint32_t>(highest) + 1 - lastFreeLength;
         if (hole == lastFree) { // only one free run
             core->dirty &= ~1u;
@@ -716,11 +980,11 @@ int CLibAmas::compact()
         }
         bool moved = false;
         while (hole < lastFree) {
-            const std::uint32_t holeLength = readHead(map, hole);
+            const std::uint32_t holeLength = readHead(core, hole);
             std::uint32_t exact = kNoUnit, fitting = kNoUnit, adjacent = kNoUnit;
             std::uint32_t nextHole = kNoUnit;
             for (std::uint32_t p = hole + holeLength; p < lastFree;) {
-                const std::uint32_t length = readHead(map, p);
+                const std::uint32_t length = readHead(core, p);
                 if (!isUsed(map, p)) {
                     if (nextHole == kNoUnit)
                         nextHole = p;
@@ -742,9 +1006,9 @@ int CLibAmas::compact()
                 continue;
             }
             // Slide the candidate into the hole; it keeps its handle.
-            const std::uint32_t length = readHead(map, candidate);
+            const std::uint32_t length = readHead(core, candidate);
             releaseBlock(core, candidate);
-            takeFromRun(core, hole, readHead(map, hole), hole, length);
+            takeFromRun(core, hole, readHead(core, hole), hole, length);
             writeUsed(core, hole, length, true, false);
             std::memmove(unitAddress(core, hole), unitAddress(core, candidate), std::size_t(length) << core->unitShift);
             keepHandle(core, candidate, hole);
@@ -765,7 +1029,7 @@ std::size_t CLibAmas::getFreeBytes() const
 {
     if (!core_)
         return 0;
-    std::lock_guard<std::recursive_mutex> hold(core_->criticalSection);
+    std::lock_guard<HeapLock> hold(core_->criticalSection);
     return std::size_t(core_->freeUnits) << core_->unitShift;
 }
 

@@ -104,11 +104,13 @@ public:
     static std::size_t headerSize();
 
 protected:
-    // allocate (or resize), then, still under the heap's lock, copies
-    // `tailBytes` bytes to the very end of the block (the label tag of
-    // CLibAmasNamed): the block cannot move before its tag is in place.
-    void* allocateWithTail(std::uint32_t flags, std::size_t alignment, std::size_t size, const void* tail,
-                           std::size_t tailBytes);
+    // allocate (or resize), then, still under the heap's lock, writes a tail
+    // at the very end of the block (the label tag of CLibAmasNamed): the
+    // block cannot move before its tag is in place. allocateWithTail's tail
+    // is `textBytes` bytes of text followed by the two 32-bit words; the
+    // resize takes the tail's bytes ready-made.
+    void* allocateWithTail(std::uint32_t flags, std::size_t alignment, std::size_t size, const void* text,
+                           std::size_t textBytes, std::uint32_t word0, std::uint32_t word1);
     void* resizeWithTail(void* block, std::uint32_t flags, std::size_t size, const void* tail, std::size_t tailBytes);
 
 private:

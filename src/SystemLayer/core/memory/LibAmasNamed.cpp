@@ -62,17 +62,9 @@ void* CLibAmasNamed::allocateAligned(std::uint32_t flags, std::size_t alignment,
     const std::size_t tagLength = tagBytes(labelLength);
     if (size == 0 || size > SIZE_MAX - tagLength)
         return nullptr;
-    std::uint8_t small[256];
-    std::unique_ptr<std::uint8_t[]> large;
-    std::uint8_t* tag = small;
-    if (tagLength > sizeof small) {
-        large.reset(new (std::nothrow) std::uint8_t[tagLength]);
-        if (!large)
-            return nullptr;
-        tag = large.get();
-    }
-    buildTag(tag, label, labelLength);
-    void* block = allocateWithTail(flags, alignment, size + tagLength, tag, tagLength);
+    // The tag: the label with its terminator, the heap word, the length word.
+    void* block = allocateWithTail(flags, alignment, size + tagLength, label, labelLength + 1, signature(),
+                                   static_cast<std::uint32_t>(labelLength + 1));
     if (!block && next)
         block = next->allocateAligned(flags, alignment, size, label);
     return block;
