@@ -109,6 +109,50 @@ TEST(Heap, WritesRunLengthsInOctalAtBothEnds)
     EXPECT_EQ(map[9], 0x09);
 }
 
+TEST(Heap, WritesLongRunLengthsDigitByDigit)
+{
+    // The octal digits of n as the map holds them at a run's head (most
+    // significant first, 0x08 on every byte but the last).
+    auto headBytes = [](std::uint32_t n) {
+        std::vector<std::uint8_t> digits;
+        for (; n; n >>= 3)
+            digits.insert(digits.begin(), static_cast<std::uint8_t>(n & 7));
+        for (std::size_t i = 0; i + 1 < digits.size(); ++i)
+            digits[i] |= 0x08;
+        return digits;
+    };
+    // A run of n units starting at `first`: head forwards, the same bytes backwards at the tail.
+    auto expectRun = [&](const std::uint8_t* map, std::uint32_t first, std::uint32_t n, std::uint8_t state) {
+        const std::vector<std::uint8_t> bytes = headBytes(n);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            EXPECT_EQ(map[first + i], i == 0 ? (bytes[0] | state) : bytes[i]) << "head of " << n << ", byte " << i;
+            if (bytes.size() > 1) { // a one-digit run's only byte is its head
+                EXPECT_EQ(map[first + n - 1 - i], bytes[i]) << "tail of " << n << ", byte " << i;
+            }
+        }
+    };
+    constexpr std::uint32_t kUnits = 40000; // octal 116100: six digits
+    for (std::uint32_t n : {7u, 8u, 63u, 64u, 65u, 511u, 512u, 4095u, 4096u, 32767u, 32768u}) {
+        SCOPED_TRACE(n);
+        SmallHeap h(kUnits, 16, false);
+        const std::uint8_t* map = h.map();
+        expectRun(map, 0, kUnits, 0);
+        void* low = h.heap.allocate(0, 0, n * 16);
+        ASSERT_EQ(low, h.unitAddress(0));
+        expectRun(map, 0, n, 0xA0);
+        expectRun(map, n, kUnits - n, 0);
+        void* high = h.heap.allocate(HeapFlags::HighEnd, 0, (kUnits - n) / 2 * 16);
+        ASSERT_NE(high, nullptr);
+        const std::uint32_t highUnits = static_cast<std::uint32_t>(h.heap.blockSize(high) / 16);
+        expectRun(map, n, kUnits - n - highUnits, 0);
+        expectRun(map, kUnits - highUnits, highUnits, 0xA0);
+        h.heap.free(low);
+        expectRun(map, 0, kUnits - highUnits, 0);
+        h.heap.free(high);
+        expectRun(map, 0, kUnits, 0);
+    }
+}
+
 TEST(Heap, TakesWholeUnitsAndReportsUnknownBlocks)
 {
     SmallHeap h(16, 256, false);
