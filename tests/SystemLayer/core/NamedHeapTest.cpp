@@ -82,6 +82,26 @@ TEST(NamedHeap, MovableLabelledBlocksKeepTheirLabelThroughLocks)
     EXPECT_EQ(h.heap.unlock(handle), 0u);
 }
 
+TEST(NamedHeap, ResizeKeepingTheUnitsRefusesATagTheBlockCannotHold)
+{
+    NamedHeap h(64 * 1024, 16, false);
+    auto* before = static_cast<std::uint8_t*>(h.heap.allocate(HeapFlags::Fixed, 7, nullptr));
+    void* block = h.heap.allocate(HeapFlags::Fixed, 1, "m"); // one 16-byte unit
+    ASSERT_TRUE(before && block);
+    std::memset(before, 0x3C, 16);
+    const std::size_t freeBytes = h.heap.getFreeBytes();
+    // Size 0 keeps the unit; a 30-character label's tag does not fit in it.
+    EXPECT_EQ(h.heap.resize(block, HeapFlags::AlwaysMove, 0, "a_label_of_thirty_characters_x"), nullptr);
+    EXPECT_EQ(labelOf(h.heap, block), "m");
+    EXPECT_EQ(before[0], 0x3C);
+    EXPECT_EQ(before[15], 0x3C);
+    EXPECT_STREQ(h.heap.name(), "test");
+    EXPECT_EQ(h.heap.getFreeBytes(), freeBytes);
+    // A tag that fits is written again at the same end.
+    EXPECT_EQ(h.heap.resize(block, 0, 0, "n"), block);
+    EXPECT_EQ(labelOf(h.heap, block), "n");
+}
+
 TEST(NamedHeap, FallsBackToTheNextHeapOfTheChain)
 {
     NamedHeap first(8 * 1024, 256, false);

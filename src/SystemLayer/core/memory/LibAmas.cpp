@@ -949,6 +949,10 @@ void* CLibAmas::resizeWithTail(void* block, std::uint32_t flags, std::size_t siz
     if (!core_ || (size != 0 && size < tailBytes))
         return nullptr;
     std::lock_guard<HeapLock> hold(core_->criticalSection);
+    // Size 0 keeps the unit count: a tail the block cannot hold would be
+    // written in front of it, over its neighbour (or the heap's own map).
+    if (size == 0 && tailBytes > blockSize(block))
+        return nullptr;
     void* result = resize(block, flags, size);
     if (result && tailBytes)
         writeTail(result, tail, tailBytes);

@@ -26,7 +26,9 @@ public:
     void* allocate(std::uint32_t flags, std::size_t size, const char* label);
     void* allocateAligned(std::uint32_t flags, std::size_t alignment, std::size_t size, const char* label);
     // Resizes a labelled block so that `size` caller bytes fit before a fresh
-    // tag with the label (the block may move). Null when it cannot.
+    // tag with the label (the block may move). Size 0 keeps the block's units
+    // and rewrites the tag at its end. Null when it cannot (also when the
+    // kept units cannot hold the tag); the block is then left as it was.
     void* resize(void* block, std::uint32_t flags, std::size_t size, const char* label);
     // Returns 0 when some heap of the chain freed the block, else the argument.
     void* free(void* block);
