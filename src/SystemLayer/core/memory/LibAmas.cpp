@@ -33,6 +33,8 @@
 #define VORLANTH_HAVE_SINGLE_THREADED 0
 #endif
 
+namespace {
+
 // The heap's critical section: a re-entrant lock. state: 0 free, 1 held, 2
 // held and a thread may be sleeping in wait(); owner and depth belong to the
 // holder. Taking and leaving it costs one atomic operation each way when
@@ -106,6 +108,8 @@ private:
     std::uint32_t depth_ = 0;
     std::atomic<std::uintptr_t> owner_{0};
 };
+
+} // namespace
 
 struct AmasCore {
     HeapLock criticalSection;
@@ -523,7 +527,7 @@ AMAS_INLINE std::uint32_t takeHigh(AmasCore* core, std::uint32_t first, std::uin
 }
 
 // Finds and takes a free run for `units`; returns the first unit or kNoUnit.
-AMAS_INLINE std::uint32_t searchAndTake(AmasCore* core, std::uint32_t flags, std::uint32_t units, std::size_t alignment)
+std::uint32_t searchAndTake(AmasCore* core, std::uint32_t flags, std::uint32_t units, std::size_t alignment)
 {
     const std::uint8_t* map = core->map();
     const std::int64_t lowest = core->lowestFree;
