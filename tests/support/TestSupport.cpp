@@ -28,6 +28,16 @@ TempDir::~TempDir()
     std::filesystem::remove_all(path_, error);
 }
 
+std::vector<std::uint8_t> patternedBytes(std::size_t length, std::uint32_t seed)
+{
+    std::vector<std::uint8_t> data(length);
+    for (std::size_t i = 0; i < length; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        data[i] = static_cast<std::uint8_t>(seed >> 24);
+    }
+    return data;
+}
+
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

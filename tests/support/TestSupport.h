@@ -24,6 +24,10 @@ private:
     std::filesystem::path path_;
 };
 
+// length bytes of a fixed pseudo-random pattern (a linear congruential
+// sequence from seed): data that no coding compresses by accident.
+std::vector<std::uint8_t> patternedBytes(std::size_t length, std::uint32_t seed);
+
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 bool writeFile(const std::filesystem::path& path, const std::string& text);

@@ -83,6 +83,23 @@ bool primitiveOf(std::int32_t code, GLenum* primitive)
     }
 }
 
+// Blending off, with the neutral factors and equation a set leaves behind.
+void disableBlending()
+{
+    glDisable(GL_BLEND);
+    glBlendFunc(GL_ZERO, GL_ZERO);
+    glBlendEquation(GL_FUNC_ADD);
+}
+
+// The fixed-function state a set changes, back to what it found: no alpha
+// test, no blending, every colour channel written.
+void restoreFixedState()
+{
+    glDisable(GL_ALPHA_TEST);
+    disableBlending();
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
 } // namespace
 
 IWin32ShaderSet::IWin32ShaderSet()
@@ -296,11 +313,7 @@ bool IWin32ShaderSet::use(std::int32_t)
             unit = -1;
         }
         glActiveTexture(GL_TEXTURE0);
-        glDisable(GL_ALPHA_TEST);
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_ZERO);
-        glBlendEquation(GL_FUNC_ADD);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        restoreFixedState();
         return false;
     }
     glUseProgram(program_);
@@ -311,9 +324,7 @@ bool IWin32ShaderSet::use(std::int32_t)
         glBlendFunc(sourceColorFactor_, destColorFactor_);
         glBlendEquation(colorEquation_);
     } else {
-        glDisable(GL_BLEND);
-        glBlendFunc(GL_ZERO, GL_ZERO);
-        glBlendEquation(GL_FUNC_ADD);
+        disableBlending();
     }
     glColorMask((colorWriteMask_ & 2) != 0, (colorWriteMask_ & 4) != 0, (colorWriteMask_ & 8) != 0,
                 (colorWriteMask_ & 1) != 0);
@@ -338,11 +349,7 @@ void IWin32ShaderSet::end()
         unit = -1;
     }
     glActiveTexture(GL_TEXTURE0);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_BLEND);
-    glBlendFunc(GL_ZERO, GL_ZERO);
-    glBlendEquation(GL_FUNC_ADD);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    restoreFixedState();
     glUseProgram(0);
 }
 

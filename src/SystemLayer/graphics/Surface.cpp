@@ -422,6 +422,13 @@ void IWin32Surface::uploadIndex8()
         glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    finishIndexedUpload();
+}
+
+// After a colour-index upload: the palette and (when asked) the staging
+// buffer are spent, and both halves count as uploaded.
+void IWin32Surface::finishIndexedUpload()
+{
     freePalette();
     if (deleteStagingAfterUpload_)
         deleteStagingBuffer();
@@ -459,11 +466,7 @@ void IWin32Surface::uploadIndex4()
                         GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         glBindTexture(GL_TEXTURE_2D, 0);
     }
-    freePalette();
-    if (deleteStagingAfterUpload_)
-        deleteStagingBuffer();
-    pixelState_ = kStageUploaded;
-    paletteState_ = kStageUploaded;
+    finishIndexedUpload();
 }
 
 void IWin32Surface::attachToFramebuffer()

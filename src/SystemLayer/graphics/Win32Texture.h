@@ -48,6 +48,7 @@ private:
     void upload();
     void uploadIndex8();
     void uploadIndex4();
+    void finishIndexedUpload();
     void deleteStagingBuffer();
     void freePalette();
 

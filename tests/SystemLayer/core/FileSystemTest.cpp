@@ -20,16 +20,6 @@ namespace {
 
 constexpr std::uint32_t kMiB = 1u << 20;
 
-std::vector<std::uint8_t> patterned(std::size_t length, std::uint32_t seed)
-{
-    std::vector<std::uint8_t> data(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        data[i] = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return data;
-}
-
 std::vector<std::uint8_t> bytesOf(std::string_view text)
 {
     return {text.begin(), text.end()};
@@ -44,10 +34,10 @@ const std::string kJapaneseName = "\x95\x5C/\x83\x5C.txt";
 //   2 GAME:   plain files.
 struct Archives {
     TempDir dir;
-    std::vector<std::uint8_t> large = patterned(7 * kMiB + 300000, 11); // read in 3 MiB steps
-    std::vector<std::uint8_t> middle = patterned(kMiB + 1000, 12);       // over 1 MiB
+    std::vector<std::uint8_t> large = patternedBytes(7 * kMiB + 300000, 11); // read in 3 MiB steps
+    std::vector<std::uint8_t> middle = patternedBytes(kMiB + 1000, 12);       // over 1 MiB
     std::vector<std::uint8_t> single = std::vector<std::uint8_t>(5000, 'Q'); // one-leaf trees
-    std::vector<std::uint8_t> plainBig = patterned(kMiB + 5, 13);
+    std::vector<std::uint8_t> plainBig = patternedBytes(kMiB + 5, 13);
     std::vector<std::uint8_t> small[4] = {bytesOf("file a"), bytesOf("file b"), bytesOf("file c"), bytesOf("file d")};
 
     Archives()
@@ -493,7 +483,7 @@ TEST_F(FileSystemTest, FailedLoadsStillEnd)
         {{8, identityStream(bytesOf("abcdefgh"))}, {8, std::vector<std::uint8_t>(40, 0xFF)}}, 8);
     writeFile(a.dir / volumeName("FAIL", 0),
               volumeFile({{static_cast<std::uint32_t>(stream.size()), 16, 1, 0}}, stream));
-    writeArchive(a.dir.path(), "TRUNC", {{"cut.bin", patterned(5000, 9), false}});
+    writeArchive(a.dir.path(), "TRUNC", {{"cut.bin", patternedBytes(5000, 9), false}});
     ASSERT_TRUE(fsoEntryArchive(10, (a.dir / "FAIL.cpk").string().c_str(), nullptr, 0, 0));
     ASSERT_TRUE(fsoEntryArchive(11, (a.dir / "TRUNC.cpk").string().c_str(), nullptr, 0, 0));
 

@@ -21,16 +21,6 @@ std::vector<std::uint8_t> bytesOf(std::string_view text)
     return {text.begin(), text.end()};
 }
 
-std::vector<std::uint8_t> patterned(std::size_t length, std::uint32_t seed)
-{
-    std::vector<std::uint8_t> data(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        data[i] = static_cast<std::uint8_t>(seed >> 16);
-    }
-    return data;
-}
-
 // Shift-JIS: ア is 83 41 (an ASCII letter as trail byte), ソ is 83 5C (a
 // backslash as trail byte).
 const std::string kJapaneseAsked = "\x83\x41\x83\x5C/Data.BIN";
@@ -38,7 +28,7 @@ const std::string kJapaneseStored = "\x83\x41\x83\x5C\\data.bin";
 
 const std::vector<std::uint8_t> kPlain = bytesOf("0123456789");
 const std::vector<std::uint8_t> kSmallPacked = bytesOf("ABCDEFGHIJKLMNOPQRST"); // blocks of 8
-const std::vector<std::uint8_t> kLargePacked = patterned(1000, 7);               // blocks of 64
+const std::vector<std::uint8_t> kLargePacked = testsupport::patternedBytes(1000, 7);               // blocks of 64
 const std::vector<std::uint8_t> kTail = bytesOf("abcdefghijklmnopqrstuvwx");     // third block damaged
 
 // A hand-made archive of two volumes:

@@ -19,16 +19,6 @@ namespace {
 
 constexpr std::uint32_t kMiB = 1u << 20;
 
-std::vector<std::uint8_t> patterned(std::size_t length, std::uint32_t seed)
-{
-    std::vector<std::uint8_t> data(length);
-    for (std::size_t i = 0; i < length; ++i) {
-        seed = seed * 1664525u + 1013904223u;
-        data[i] = static_cast<std::uint8_t>(seed >> 24);
-    }
-    return data;
-}
-
 // Polls until the condition holds; false after the time limit.
 bool waitFor(const std::function<bool()>& condition, double seconds = 30)
 {
@@ -208,7 +198,7 @@ TEST_F(ZrFsLoaderTest, UrgentFileIsReadWholeInReadUnitStepsBeforeTheNextOpens)
     // Two large files of equal priority (read units of 512 KiB keep the
     // fixture small; the game's 3 MiB units behave the same).
     constexpr std::uint32_t kUnit = 512 * 1024;
-    const auto one = patterned(2 * kMiB + 100, 1), two = patterned(2 * kMiB + 200, 2);
+    const auto one = patternedBytes(2 * kMiB + 100, 1), two = patternedBytes(2 * kMiB + 200, 2);
     ZrFsBinder* binder = archive("BIG", {{"one.bin", one, false}, {"two.bin", two, false}});
     ZrFsLoader* first = loader(1, kUnit);
     ZrFsLoader* second = loader(1, kUnit);
@@ -237,7 +227,7 @@ TEST_F(ZrFsLoaderTest, UrgentFileIsReadWholeInReadUnitStepsBeforeTheNextOpens)
 
 TEST_F(ZrFsLoaderTest, SmallFileArrivingLaterWaitsForTheLargeOne)
 {
-    const auto large = patterned(2 * kMiB, 3), small = patterned(1000, 4);
+    const auto large = patternedBytes(2 * kMiB, 3), small = patternedBytes(1000, 4);
     ZrFsBinder* binder = archive("MIX", {{"large.bin", large, false}, {"small.bin", small}});
     ZrFsLoader* big = loader(1, 256 * 1024);
     ZrFsLoader* little = loader(0);
@@ -260,7 +250,7 @@ TEST_F(ZrFsLoaderTest, SmallFileArrivingLaterWaitsForTheLargeOne)
 TEST_F(ZrFsLoaderTest, StopEndsALoadAfterAtMostOneStep)
 {
     constexpr std::uint32_t kUnit = 256 * 1024;
-    const auto large = patterned(2 * kMiB, 5);
+    const auto large = patternedBytes(2 * kMiB, 5);
     ZrFsBinder* binder = archive("STOP", {{"large.bin", large, false}, {"part.bin", large, false}});
     ZrFsLoader* busy = loader(1, kUnit);
     std::vector<std::uint8_t> out(large.size());

@@ -1,4 +1,5 @@
 #include "SystemLayer/highend/mgs/JointSystem.h"
+#include "SystemLayer/highend/mgs/ReplaceableAllocator.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -32,25 +33,16 @@ struct JsState {
 };
 
 JsState js;
-JsAllocFunction allocFunction = nullptr;
-JsFreeFunction freeFunction = nullptr;
+ReplaceableAllocator allocator{nullptr, nullptr, "SystemLayer/highend/mgs/JointSystem.cpp"};
 
 void* allocate(std::size_t size)
 {
-    void* block = allocFunction ? allocFunction(size, "SystemLayer/highend/mgs/JointSystem.cpp") : std::calloc(1, size);
-    if (block && allocFunction)
-        std::memset(block, 0, size);
-    return block;
+    return allocator.allocate(size);
 }
 
 void release(void* block)
 {
-    if (!block)
-        return;
-    if (freeFunction)
-        freeFunction(block);
-    else
-        std::free(block);
+    allocator.release(block);
 }
 
 const Joint& jointTemplate()
@@ -363,8 +355,8 @@ bool chainValues(int o, int n, Running& r)
 
 void jsSetAllocator(JsAllocFunction alloc, JsFreeFunction free)
 {
-    allocFunction = alloc;
-    freeFunction = free;
+    allocator.allocFunction = alloc;
+    allocator.freeFunction = free;
 }
 
 bool jsSystemInit(JsCounts counts)

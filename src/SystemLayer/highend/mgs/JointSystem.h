@@ -8,6 +8,8 @@
 // their draw layer. Object numbers double as script thread numbers.
 #pragma once
 
+#include "SystemLayer/highend/mgs/ReplaceableAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -142,8 +144,8 @@ struct JsCounts {
     std::uint32_t slots;
 };
 
-using JsAllocFunction = void* (*)(std::size_t size, const char* label);
-using JsFreeFunction = void (*)(void* block);
+using JsAllocFunction = MgsAllocFunction;
+using JsFreeFunction = MgsFreeFunction;
 
 void jsSetAllocator(JsAllocFunction alloc, JsFreeFunction free);
 // Allocates the object and slot tables and the slot queue, then resets; false

@@ -1,4 +1,5 @@
 #include "SystemLayer/highend/mgs/Stcm2System.h"
+#include "SystemLayer/highend/mgs/ReplaceableAllocator.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,27 +8,16 @@
 namespace {
 
 Stcm2Vm* published = nullptr;
-Stcm2AllocFunction allocFunction = nullptr;
-Stcm2FreeFunction freeFunction = nullptr;
-
-constexpr const char* kLabel = "SystemLayer/highend/mgs/Stcm2System.cpp";
+ReplaceableAllocator allocator{nullptr, nullptr, "SystemLayer/highend/mgs/Stcm2System.cpp"};
 
 void* allocate(std::size_t size)
 {
-    void* block = allocFunction ? allocFunction(size, kLabel) : std::calloc(1, size);
-    if (block && allocFunction)
-        std::memset(block, 0, size);
-    return block;
+    return allocator.allocate(size);
 }
 
 void release(void* block)
 {
-    if (!block)
-        return;
-    if (freeFunction)
-        freeFunction(block);
-    else
-        std::free(block);
+    allocator.release(block);
 }
 
 Stcm2SystemState& state(Stcm2Vm* vm)
@@ -90,8 +80,8 @@ std::int32_t clampRunOrder(Stcm2Vm* vm, std::int32_t r)
 
 void stcm2SetAllocator(Stcm2AllocFunction alloc, Stcm2FreeFunction free)
 {
-    allocFunction = alloc;
-    freeFunction = free;
+    allocator.allocFunction = alloc;
+    allocator.freeFunction = free;
 }
 
 bool stcm2SystemInit(Stcm2Counts counts)

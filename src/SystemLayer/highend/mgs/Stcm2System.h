@@ -4,6 +4,8 @@
 // Thread number i is the script of joint object i.
 #pragma once
 
+#include "SystemLayer/highend/mgs/ReplaceableAllocator.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -15,8 +17,8 @@ struct Stcm2Counts {
     std::uint32_t runOrders; // L (2000 in the game)
 };
 
-using Stcm2AllocFunction = void* (*)(std::size_t size, const char* label);
-using Stcm2FreeFunction = void (*)(void* block);
+using Stcm2AllocFunction = MgsAllocFunction;
+using Stcm2FreeFunction = MgsFreeFunction;
 
 // Allocation and release for all script memory; the C library's without.
 // Set before stcm2SystemInit.
