@@ -19,7 +19,7 @@ struct Element {
     std::uint32_t columns, rows, bytes; // bytes 0: nibbles
 };
 
-Element elementOf(const TidTextureSpec& t)
+Element elementOf(const TidTextureLayout& t)
 {
     if (t.fourCC.rfind("DXT", 0) == 0)
         return {(t.width + 3) / 4, (t.height + 3) / 4, t.fourCC == "DXT1" ? 8u : 16u};
@@ -30,13 +30,13 @@ Element elementOf(const TidTextureSpec& t)
     return {t.width, t.height, t.bits / 8};
 }
 
-std::size_t levelZeroSize(const TidTextureSpec& t, const Element& e)
+std::size_t levelZeroSize(const TidTextureLayout& t, const Element& e)
 {
     return e.bytes == 0 ? (static_cast<std::size_t>(e.columns) * e.rows + 1) / 2
                         : static_cast<std::size_t>(e.columns) * e.rows * e.bytes;
 }
 
-std::vector<std::uint8_t> swizzle(const TidTextureSpec& t)
+std::vector<std::uint8_t> swizzle(const TidTextureLayout& t)
 {
     Element e = elementOf(t);
     assert(isPowerOfTwo(e.columns) && isPowerOfTwo(e.rows));
@@ -59,15 +59,15 @@ std::vector<std::uint8_t> swizzle(const TidTextureSpec& t)
     return out;
 }
 
-bool isCompressed(const TidTextureSpec& t)
+bool isCompressed(const TidTextureLayout& t)
 {
     return t.fourCC.rfind("DXT", 0) == 0 || t.fourCC.rfind("PV", 0) == 0;
 }
 
-std::vector<std::uint8_t> storedPixels(const TidFileSpec& spec, const TidTextureSpec& t)
+std::vector<std::uint8_t> storedPixels(const TidFileLayout& layout, const TidTextureLayout& t)
 {
-    std::vector<std::uint8_t> data = spec.swizzled ? swizzle(t) : t.pixels;
-    if (spec.bigEndian && !isCompressed(t) && (t.bits == 16 || t.bits == 32)) {
+    std::vector<std::uint8_t> data = layout.swizzled ? swizzle(t) : t.pixels;
+    if (layout.bigEndian && !isCompressed(t) && (t.bits == 16 || t.bits == 32)) {
         std::size_t width = t.bits / 8;
         for (std::size_t i = 0; i + width <= data.size(); i += width)
             std::reverse(data.begin() + static_cast<std::ptrdiff_t>(i),
@@ -93,29 +93,29 @@ std::uint64_t referenceMorton(std::uint32_t x, std::uint32_t y, std::uint32_t wi
     return result;
 }
 
-std::vector<std::uint8_t> buildTid(const TidFileSpec& spec)
+std::vector<std::uint8_t> buildTid(const TidFileLayout& layout)
 {
-    ByteWriter out(spec.bigEndian);
-    const std::size_t count = spec.textures.size();
+    ByteWriter out(layout.bigEndian);
+    const std::size_t count = layout.textures.size();
     const std::uint32_t storedCount =
-        spec.storedCount >= 0 ? static_cast<std::uint32_t>(spec.storedCount) : static_cast<std::uint32_t>(count);
-    std::uint8_t flags = (spec.bigEndian ? 0x01 : 0) | (spec.argb ? 0x02 : 0) | (spec.swizzled ? 0x04 : 0) |
-                         (spec.linear ? 0x10 : 0) | (spec.extended ? 0x80 : 0);
+        layout.storedCount >= 0 ? static_cast<std::uint32_t>(layout.storedCount) : static_cast<std::uint32_t>(count);
+    std::uint8_t flags = (layout.bigEndian ? 0x01 : 0) | (layout.argb ? 0x02 : 0) | (layout.swizzled ? 0x04 : 0) |
+                         (layout.linear ? 0x10 : 0) | (layout.extended ? 0x80 : 0);
     out.raw("TID", 3).u8(flags).u32(0);
     std::size_t firstDataField = out.placeholder32();
     out.u32(storedCount);
 
-    std::size_t entrySize = spec.extended ? 96 : 64;
+    std::size_t entrySize = layout.extended ? 96 : 64;
     std::size_t tableOffset = 16;
     std::size_t tableField = 0;
-    if (spec.extended) {
-        out.u32(spec.describe ? 1 : 0);
+    if (layout.extended) {
+        out.u32(layout.describe ? 1 : 0);
         tableField = out.placeholder32();
         out.zeros(128 - out.size());
         std::size_t paletteBytes = 0;
-        for (const TidTextureSpec& t : spec.textures)
+        for (const TidTextureLayout& t : layout.textures)
             paletteBytes = std::max(paletteBytes, t.palette.size());
-        for (const TidTextureSpec& t : spec.textures)
+        for (const TidTextureLayout& t : layout.textures)
             if (t.palette.size() == paletteBytes) {
                 out.raw(t.palette);
                 break;
@@ -124,17 +124,17 @@ std::vector<std::uint8_t> buildTid(const TidFileSpec& spec)
         tableOffset = out.size();
         out.patch32(tableField, static_cast<std::uint32_t>(tableOffset));
     } else {
-        assert(count <= 1 || spec.textures[0].palette.empty());
+        assert(count <= 1 || layout.textures[0].palette.empty());
     }
 
     std::vector<std::size_t> dataFields;
-    for (const TidTextureSpec& t : spec.textures) {
+    for (const TidTextureLayout& t : layout.textures) {
         std::size_t start = out.size();
         out.text(t.name, 36);
         out.u32(t.width).u32(t.height).u32(t.bits).u16(0).u16(t.mipCount).u32(0);
         out.u32(t.dataSize ? t.dataSize : static_cast<std::uint32_t>(t.pixels.size()));
         dataFields.push_back(out.placeholder32());
-        if (spec.extended) {
+        if (layout.extended) {
             out.u32(t.formatFlags);
             std::string code = t.fourCC;
             code.resize(4, '\0');
@@ -142,7 +142,7 @@ std::vector<std::uint8_t> buildTid(const TidFileSpec& spec)
             out.zeros(16).u8(t.attr0).u8(t.attr1);
         }
         out.zeros(entrySize - (out.size() - start));
-        if (!spec.extended)
+        if (!layout.extended)
             out.raw(t.palette);
     }
     for (std::size_t i = 0; i < count; ++i) {
@@ -150,7 +150,7 @@ std::vector<std::uint8_t> buildTid(const TidFileSpec& spec)
         out.patch32(dataFields[i], static_cast<std::uint32_t>(out.size()));
         if (i == 0)
             out.patch32(firstDataField, static_cast<std::uint32_t>(out.size()));
-        out.raw(storedPixels(spec, spec.textures[i]));
+        out.raw(storedPixels(layout, layout.textures[i]));
     }
     return out.bytes();
 }

@@ -8,7 +8,7 @@
 
 namespace testsupport {
 
-struct TidTextureSpec {
+struct TidTextureLayout {
     std::string name = "texture";
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -29,7 +29,7 @@ struct TidTextureSpec {
     std::uint32_t dataSize = 0;
 };
 
-struct TidFileSpec {
+struct TidFileLayout {
     bool bigEndian = false;
     bool extended = false;
     bool argb = false;
@@ -37,13 +37,13 @@ struct TidFileSpec {
     bool linear = false;
     bool describe = true;               // extended: the value at offset 16 is 1 (else 0)
     std::int64_t storedCount = -1;      // the count field; -1 writes the number of textures
-    std::vector<TidTextureSpec> textures;
+    std::vector<TidTextureLayout> textures;
 };
 
 // Size of a texture's swizzle element: the compressed block for DXT and
 // PVRTC codes, else the pixel. Swizzling covers level 0 only and needs
 // power-of-two sizes (in elements).
-std::vector<std::uint8_t> buildTid(const TidFileSpec& spec);
+std::vector<std::uint8_t> buildTid(const TidFileLayout& layout);
 
 // Morton order of a power-of-two grid, the reference for the fixtures:
 // bit i of y at bit 2i and of x at bit 2i + 1 while both have bits, the rest

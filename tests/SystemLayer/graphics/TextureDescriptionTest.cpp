@@ -14,8 +14,8 @@
 namespace {
 
 using testsupport::buildTid;
-using testsupport::TidFileSpec;
-using testsupport::TidTextureSpec;
+using testsupport::TidFileLayout;
+using testsupport::TidTextureLayout;
 
 TidFile view(const std::vector<std::uint8_t>& bytes)
 {
@@ -84,29 +84,29 @@ TEST(Deswizzle, ElementOrder)
 // One format's fixture: the texture (pixels in row order) and the layer it must fill.
 struct FormatCase {
     const char* name;
-    std::function<TidTextureSpec()> texture;
+    std::function<TidTextureLayout()> texture;
     std::uint32_t formatCode;
-    std::function<std::vector<std::uint8_t>(const TidTextureSpec&)> expected;
+    std::function<std::vector<std::uint8_t>(const TidTextureLayout&)> expected;
     bool argb = false;
 };
 
-std::vector<std::uint8_t> same(const TidTextureSpec& t)
+std::vector<std::uint8_t> same(const TidTextureLayout& t)
 {
     return t.pixels;
 }
 
-TidTextureSpec plainTexture(std::uint32_t w, std::uint32_t h, std::uint32_t bits, std::size_t bytes)
+TidTextureLayout plainTexture(std::uint32_t w, std::uint32_t h, std::uint32_t bits, std::size_t bytes)
 {
-    TidTextureSpec t;
+    TidTextureLayout t;
     t.width = w, t.height = h, t.bits = bits;
     t.pixels = sequence(bytes);
     return t;
 }
 
-TidTextureSpec compressedTexture(std::uint32_t w, std::uint32_t h, const char* code, std::uint32_t flags,
+TidTextureLayout compressedTexture(std::uint32_t w, std::uint32_t h, const char* code, std::uint32_t flags,
                                  std::size_t bytes)
 {
-    TidTextureSpec t = plainTexture(w, h, 4, bytes);
+    TidTextureLayout t = plainTexture(w, h, 4, bytes);
     t.fourCC = code;
     t.formatFlags = flags;
     return t;
@@ -114,9 +114,9 @@ TidTextureSpec compressedTexture(std::uint32_t w, std::uint32_t h, const char* c
 
 // Red A over blue B, opaque, in each first-generation block; the modulation
 // word varies so that the decoded layer shows the block order.
-TidTextureSpec pvrtcTexture(const char* code, std::uint32_t w, std::uint32_t h)
+TidTextureLayout pvrtcTexture(const char* code, std::uint32_t w, std::uint32_t h)
 {
-    TidTextureSpec t = compressedTexture(w, h, code, 0x8, 0);
+    TidTextureLayout t = compressedTexture(w, h, code, 0x8, 0);
     bool twoBpp = code[3] == '2';
     std::size_t blocks = static_cast<std::size_t>(w / (twoBpp ? 8 : 4)) * (h / 4);
     bool second = code[2] == '2';
@@ -136,7 +136,7 @@ std::vector<FormatCase> formatCases()
     return {
         {"32-bit", [] { return plainTexture(8, 4, 32, 8 * 4 * 4); }, 6, same},
         {"32-bit A,R,G,B", [] { return plainTexture(4, 4, 32, 4 * 4 * 4); }, 6,
-         [](const TidTextureSpec& t) {
+         [](const TidTextureLayout& t) {
              std::vector<std::uint8_t> out = t.pixels;
              for (std::size_t i = 0; i < out.size(); i += 4)
                  std::rotate(out.begin() + i, out.begin() + i + 1, out.begin() + i + 4);
@@ -146,7 +146,7 @@ std::vector<FormatCase> formatCases()
         {"8-bit", [] { return plainTexture(16, 8, 8, 16 * 8); }, 17, same},
         {"4-bit", [] { return plainTexture(8, 4, 4, 8 * 4 / 2); }, 19, same},
         {"16-bit", [] { return plainTexture(4, 8, 16, 4 * 8 * 2); }, 16,
-         [](const TidTextureSpec& t) {
+         [](const TidTextureLayout& t) {
              // Each pixel's two bytes land swapped.
              std::vector<std::uint8_t> out = t.pixels;
              for (std::size_t i = 0; i < out.size(); i += 2)
@@ -154,7 +154,7 @@ std::vector<FormatCase> formatCases()
              return out;
          }},
         {"16-bit A,R,G,B", [] { return plainTexture(4, 4, 16, 4 * 4 * 2); }, 16,
-         [](const TidTextureSpec& t) {
+         [](const TidTextureLayout& t) {
              std::vector<std::uint8_t> out;
              for (std::size_t i = 0; i < t.pixels.size(); i += 2) {
                  std::uint16_t v = static_cast<std::uint16_t>(t.pixels[i] | (t.pixels[i + 1] << 8));
@@ -186,7 +186,7 @@ std::vector<std::uint8_t> fill(const std::vector<std::uint8_t>& bytes, std::uint
 TEST(TextureLayers, EveryFormatFillsTheSameLayerFromEveryTwin)
 {
     for (const FormatCase& c : formatCases()) {
-        TidTextureSpec texture = c.texture();
+        TidTextureLayout texture = c.texture();
         std::vector<std::uint8_t> expected = c.expected(texture);
         for (bool bigEndian : {false, true}) {
             for (bool extended : {false, true}) {
@@ -195,12 +195,12 @@ TEST(TextureLayers, EveryFormatFillsTheSameLayerFromEveryTwin)
                         continue; // compressed formats need the extended description
                     SCOPED_TRACE(testing::Message() << c.name << ", big-endian " << bigEndian << ", extended "
                                                     << extended << ", swizzled " << swizzled);
-                    TidFileSpec spec;
-                    spec.bigEndian = bigEndian, spec.extended = extended, spec.swizzled = swizzled;
-                    spec.argb = c.argb;
-                    spec.textures = {texture};
+                    TidFileLayout layout;
+                    layout.bigEndian = bigEndian, layout.extended = extended, layout.swizzled = swizzled;
+                    layout.argb = c.argb;
+                    layout.textures = {texture};
                     TidLayerPlan plan;
-                    std::vector<std::uint8_t> layer = fill(buildTid(spec), 0, &plan);
+                    std::vector<std::uint8_t> layer = fill(buildTid(layout), 0, &plan);
                     EXPECT_EQ(plan.formatCode, c.formatCode);
                     if (c.argb && swizzled && texture.bits == 32)
                         EXPECT_EQ(layer, texture.pixels); // swizzled copies are not reordered
@@ -214,14 +214,14 @@ TEST(TextureLayers, EveryFormatFillsTheSameLayerFromEveryTwin)
 
 TEST(TextureLayers, DescriptionWords)
 {
-    TidFileSpec spec;
-    spec.extended = true;
-    spec.linear = true;
-    spec.textures = {compressedTexture(8, 8, "DXT5", 0x4, 64), plainTexture(2, 2, 32, 16),
+    TidFileLayout layout;
+    layout.extended = true;
+    layout.linear = true;
+    layout.textures = {compressedTexture(8, 8, "DXT5", 0x4, 64), plainTexture(2, 2, 32, 16),
                      compressedTexture(8, 8, "PV14", 0x8, 32)};
-    spec.textures[1].mipCount = 1;
-    spec.textures[0].mipCount = 0;
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    layout.textures[1].mipCount = 1;
+    layout.textures[0].mipCount = 0;
+    std::vector<std::uint8_t> bytes = buildTid(layout);
     TidLayerPlan plan;
     ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
     EXPECT_EQ(plan.width, 8u);
@@ -239,8 +239,8 @@ TEST(TextureLayers, DescriptionWords)
     EXPECT_FALSE(tidDescribeLayer(view(bytes), 3, &plan));
 
     // 24-bit textures have no device format.
-    spec.textures = {plainTexture(2, 2, 24, 12)};
-    bytes = buildTid(spec);
+    layout.textures = {plainTexture(2, 2, 24, 12)};
+    bytes = buildTid(layout);
     EXPECT_FALSE(tidDescribeLayer(view(bytes), 0, &plan));
 }
 
@@ -248,14 +248,14 @@ TEST(TextureLayers, PalettesOfFourAndEightBitTextures)
 {
     for (std::uint32_t bits : {4u, 8u}) {
         for (bool argb : {false, true}) {
-            TidFileSpec spec;
-            spec.extended = true;
-            spec.argb = argb;
-            TidTextureSpec t = plainTexture(4, 4, bits, bits == 4 ? 8 : 16);
+            TidFileLayout layout;
+            layout.extended = true;
+            layout.argb = argb;
+            TidTextureLayout t = plainTexture(4, 4, bits, bits == 4 ? 8 : 16);
             std::uint32_t colours = bits == 4 ? 16 : 256;
             t.palette = sequence(colours * 4, 0);
-            spec.textures = {t};
-            std::vector<std::uint8_t> bytes = buildTid(spec);
+            layout.textures = {t};
+            std::vector<std::uint8_t> bytes = buildTid(layout);
             TidLayerPlan plan;
             ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
             ASSERT_EQ(tidPaletteColourCount(plan), colours);
@@ -267,11 +267,11 @@ TEST(TextureLayers, PalettesOfFourAndEightBitTextures)
         }
     }
     // A palette cut by the end of the file leaves the missing entries as they were.
-    TidFileSpec spec;
-    spec.extended = true;
-    TidTextureSpec t = plainTexture(2, 2, 8, 4);
-    spec.textures = {t};
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    TidFileLayout layout;
+    layout.extended = true;
+    TidTextureLayout t = plainTexture(2, 2, 8, 4);
+    layout.textures = {t};
+    std::vector<std::uint8_t> bytes = buildTid(layout);
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 136);
     std::vector<std::uint32_t> entries(256, 7);
     tidFillPalette(view(cut), 0, entries.data(), 256);
@@ -286,14 +286,14 @@ TEST(TextureLayers, PvrtcDecodesAndSwizzledTwinsMatch)
     } cases[] = {{"PV14", 16}, {"PV12", 32}, {"PV24", 16}, {"PV22", 32}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        TidTextureSpec t = pvrtcTexture(c.code, c.width, 16);
+        TidTextureLayout t = pvrtcTexture(c.code, c.width, 16);
         std::vector<std::vector<std::uint8_t>> layers;
         for (bool swizzled : {false, true}) {
             for (bool bigEndian : {false, true}) {
-                TidFileSpec spec;
-                spec.extended = true, spec.swizzled = swizzled, spec.bigEndian = bigEndian;
-                spec.textures = {t};
-                layers.push_back(fill(buildTid(spec), 0));
+                TidFileLayout layout;
+                layout.extended = true, layout.swizzled = swizzled, layout.bigEndian = bigEndian;
+                layout.textures = {t};
+                layers.push_back(fill(buildTid(layout), 0));
             }
         }
         ASSERT_EQ(layers[0].size(), c.width * 16u * 4);
@@ -307,14 +307,14 @@ TEST(TextureLayers, PvrtcDecodesAndSwizzledTwinsMatch)
         }
     }
     // Hand-worked texels: PV14 with block 0's weights 0 and the others' 8.
-    TidTextureSpec t = pvrtcTexture("PV14", 8, 8);
+    TidTextureLayout t = pvrtcTexture("PV14", 8, 8);
     for (int k = 0; k < 4; ++k)
         for (int b = 0; b < 4; ++b)
             t.pixels[static_cast<std::size_t>(k) * 8 + b] = k == 0 ? 0x00 : 0xFF;
-    TidFileSpec spec;
-    spec.extended = true;
-    spec.textures = {t};
-    std::vector<std::uint8_t> layer = fill(buildTid(spec), 0);
+    TidFileLayout layout;
+    layout.extended = true;
+    layout.textures = {t};
+    std::vector<std::uint8_t> layer = fill(buildTid(layout), 0);
     // Block 0 (weight 0) shows colour A, block 1 (weight 8) colour B.
     auto texel = [&](int x, int y) {
         std::size_t at = static_cast<std::size_t>(y * 8 + x) * 4;
@@ -329,21 +329,21 @@ TEST(TextureLayers, PvrtcDecodesAndSwizzledTwinsMatch)
 
 TEST(TextureLayers, SeveralTexturesFillTheirOwnLayers)
 {
-    TidFileSpec spec;
-    spec.extended = true;
-    spec.textures = {plainTexture(4, 4, 32, 64), plainTexture(2, 2, 32, 16)};
-    spec.textures[1].pixels = sequence(16, 100);
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    TidFileLayout layout;
+    layout.extended = true;
+    layout.textures = {plainTexture(4, 4, 32, 64), plainTexture(2, 2, 32, 16)};
+    layout.textures[1].pixels = sequence(16, 100);
+    std::vector<std::uint8_t> bytes = buildTid(layout);
     EXPECT_EQ(fill(bytes, 1), sequence(16, 100));
     EXPECT_EQ(fill(bytes, 0), sequence(64));
 }
 
 TEST(TextureLayers, DamagedSourcesFail)
 {
-    TidFileSpec spec;
-    spec.extended = true;
-    spec.textures = {compressedTexture(16, 16, "DXT1", 0x4, 128)};
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    TidFileLayout layout;
+    layout.extended = true;
+    layout.textures = {compressedTexture(16, 16, "DXT1", 0x4, 128)};
+    std::vector<std::uint8_t> bytes = buildTid(layout);
     TidLayerPlan plan;
     ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
     std::vector<std::uint8_t> layer(tidLayerStagingSize(plan));
@@ -353,16 +353,16 @@ TEST(TextureLayers, DamagedSourcesFail)
     // A layer smaller than the data.
     EXPECT_FALSE(tidFillLayer(view(bytes), 0, plan, 16, layer.data(), layer.size() - 1));
     // Swizzled and cut: the deswizzle would read past the end.
-    spec.swizzled = true;
-    bytes = buildTid(spec);
+    layout.swizzled = true;
+    bytes = buildTid(layout);
     cut.assign(bytes.begin(), bytes.end() - 8);
     EXPECT_FALSE(tidFillLayer(view(cut), 0, plan, 16, layer.data(), layer.size()));
     EXPECT_TRUE(tidFillLayer(view(bytes), 0, plan, 16, layer.data(), layer.size()));
 
     // 16-bit pixels cut short, and 32-bit rows longer than the layer.
-    spec = {};
-    spec.textures = {plainTexture(4, 4, 16, 32)};
-    bytes = buildTid(spec);
+    layout = {};
+    layout.textures = {plainTexture(4, 4, 16, 32)};
+    bytes = buildTid(layout);
     ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
     layer.assign(tidLayerStagingSize(plan), 0);
     cut.assign(bytes.begin(), bytes.end() - 2);

@@ -10,17 +10,17 @@
 namespace {
 
 using testsupport::buildTid;
-using testsupport::TidFileSpec;
-using testsupport::TidTextureSpec;
+using testsupport::TidFileLayout;
+using testsupport::TidTextureLayout;
 
 TidFile view(const std::vector<std::uint8_t>& bytes)
 {
     return {bytes.data(), bytes.size()};
 }
 
-TidTextureSpec rgba32(std::uint32_t width, std::uint32_t height, std::uint8_t seed = 0)
+TidTextureLayout rgba32(std::uint32_t width, std::uint32_t height, std::uint8_t seed = 0)
 {
-    TidTextureSpec t;
+    TidTextureLayout t;
     t.width = width;
     t.height = height;
     t.bits = 32;
@@ -34,13 +34,13 @@ TEST(Tid, HeaderFieldsInEitherByteOrderAndHeaderKind)
     for (bool bigEndian : {false, true}) {
         for (bool extended : {false, true}) {
             SCOPED_TRACE(testing::Message() << "big-endian " << bigEndian << ", extended " << extended);
-            TidFileSpec spec;
-            spec.bigEndian = bigEndian;
-            spec.extended = extended;
-            spec.textures = {rgba32(8, 4), rgba32(16, 2)};
-            spec.textures[0].mipCount = 2;
-            spec.textures[0].pixels.resize(8 * 4 * 4 + 4 * 2 * 4);
-            std::vector<std::uint8_t> bytes = buildTid(spec);
+            TidFileLayout layout;
+            layout.bigEndian = bigEndian;
+            layout.extended = extended;
+            layout.textures = {rgba32(8, 4), rgba32(16, 2)};
+            layout.textures[0].mipCount = 2;
+            layout.textures[0].pixels.resize(8 * 4 * 4 + 4 * 2 * 4);
+            std::vector<std::uint8_t> bytes = buildTid(layout);
             TidFile file = view(bytes);
             EXPECT_EQ(tidIsFile(file), 1);
             EXPECT_EQ(tidGetTextureCount(file), 2u);
@@ -67,11 +67,11 @@ TEST(Tid, HeaderFieldsInEitherByteOrderAndHeaderKind)
 
 TEST(Tid, CountZeroMeansOneAndFlagsAreRead)
 {
-    TidFileSpec spec;
-    spec.storedCount = 0;
-    spec.argb = spec.swizzled = spec.linear = true;
-    spec.textures = {rgba32(4, 4)};
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    TidFileLayout layout;
+    layout.storedCount = 0;
+    layout.argb = layout.swizzled = layout.linear = true;
+    layout.textures = {rgba32(4, 4)};
+    std::vector<std::uint8_t> bytes = buildTid(layout);
     TidFile file = view(bytes);
     EXPECT_EQ(tidGetTextureCount(file), 1u);
     EXPECT_NE(tidGetEntry(file, 0), nullptr);
@@ -98,17 +98,17 @@ TEST(Tid, FormatCodesFromTheExtendedDescription)
     };
     for (bool bigEndian : {false, true}) {
         for (const Case& c : cases) {
-            TidFileSpec spec;
-            spec.bigEndian = bigEndian;
-            spec.extended = true;
-            spec.describe = c.describe;
-            TidTextureSpec t = rgba32(4, 4);
+            TidFileLayout layout;
+            layout.bigEndian = bigEndian;
+            layout.extended = true;
+            layout.describe = c.describe;
+            TidTextureLayout t = rgba32(4, 4);
             t.formatFlags = c.flags;
             t.fourCC = c.fourCC;
             t.attr0 = 0x5A;
             t.attr1 = 0xA5;
-            spec.textures = {t};
-            std::vector<std::uint8_t> bytes = buildTid(spec);
+            layout.textures = {t};
+            std::vector<std::uint8_t> bytes = buildTid(layout);
             TidFile file = view(bytes);
             EXPECT_EQ(tidGetFormat(file), c.expected) << c.fourCC << " flags " << c.flags;
             EXPECT_EQ(tidGetFormatOf(file, 0), c.expected);
@@ -122,14 +122,14 @@ TEST(Tid, FormatCodesFromTheExtendedDescription)
 
 TEST(Tid, MipAddressesPerFormat)
 {
-    TidFileSpec spec;
-    spec.extended = true;
-    TidTextureSpec dxt1;
+    TidFileLayout layout;
+    layout.extended = true;
+    TidTextureLayout dxt1;
     dxt1.width = 64, dxt1.height = 32, dxt1.bits = 4, dxt1.mipCount = 3;
     dxt1.formatFlags = 0x4, dxt1.fourCC = "DXT1";
     dxt1.pixels.resize(1024 + 256 + 64);
-    spec.textures = {dxt1};
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    layout.textures = {dxt1};
+    std::vector<std::uint8_t> bytes = buildTid(layout);
     TidFile file = view(bytes);
     const std::uint8_t* level0 = tidGetMipAddress(file, 0);
     ASSERT_NE(level0, nullptr);
@@ -141,23 +141,23 @@ TEST(Tid, MipAddressesPerFormat)
     EXPECT_EQ(format, 3u);
 
     // PVRTC: every level is level 0.
-    spec.textures[0].formatFlags = 0x8, spec.textures[0].fourCC = "PV14", spec.textures[0].mipCount = 4;
-    bytes = buildTid(spec);
+    layout.textures[0].formatFlags = 0x8, layout.textures[0].fourCC = "PV14", layout.textures[0].mipCount = 4;
+    bytes = buildTid(layout);
     file = view(bytes);
     EXPECT_EQ(tidGetMipAddress(file, 3), tidGetMipAddress(file, 0));
     EXPECT_NE(tidGetMipAddress(file, 0), nullptr);
 
     // DXT2 has no pixel unit: no levels at all beyond failing info.
-    spec.textures[0].formatFlags = 0x4, spec.textures[0].fourCC = "DXT2";
-    bytes = buildTid(spec);
+    layout.textures[0].formatFlags = 0x4, layout.textures[0].fourCC = "DXT2";
+    bytes = buildTid(layout);
     file = view(bytes);
     EXPECT_FALSE(tidGetPixelInfo(file, &unit, &format));
     EXPECT_EQ(tidGetMipAddress(file, 1), nullptr);
 
     // A level that would start past the end of the file is null.
-    spec.textures[0].formatFlags = 0x4, spec.textures[0].fourCC = "DXT1";
-    spec.textures[0].pixels.resize(1024);
-    bytes = buildTid(spec);
+    layout.textures[0].formatFlags = 0x4, layout.textures[0].fourCC = "DXT1";
+    layout.textures[0].pixels.resize(1024);
+    bytes = buildTid(layout);
     file = view(bytes);
     EXPECT_NE(tidGetMipAddress(file, 0), nullptr);
     EXPECT_EQ(tidGetMipAddress(file, 1), nullptr);
@@ -166,14 +166,14 @@ TEST(Tid, MipAddressesPerFormat)
 TEST(Tid, PixelReads)
 {
     for (bool bigEndian : {false, true}) {
-        TidFileSpec spec;
-        spec.bigEndian = bigEndian;
-        spec.argb = true;
-        TidTextureSpec t;
+        TidFileLayout layout;
+        layout.bigEndian = bigEndian;
+        layout.argb = true;
+        TidTextureLayout t;
         t.width = 2, t.height = 2, t.bits = 16;
         t.pixels = {0x01, 0x00, 0x34, 0x12, 0, 0, 0, 0}; // 0x0001, 0x1234
-        spec.textures = {t};
-        std::vector<std::uint8_t> bytes = buildTid(spec);
+        layout.textures = {t};
+        std::vector<std::uint8_t> bytes = buildTid(layout);
         std::uint8_t out[4] = {};
         ASSERT_TRUE(tidGetPixel(view(bytes), 0, 0, 0, out));
         EXPECT_EQ(out[0] | (out[1] << 8), 0x8000); // rotated right by one
@@ -184,30 +184,30 @@ TEST(Tid, PixelReads)
         t.bits = 32;
         t.pixels = {0x11, 0x22, 0x33, 0x44};
         t.width = t.height = 1;
-        spec.textures = {t};
-        bytes = buildTid(spec);
+        layout.textures = {t};
+        bytes = buildTid(layout);
         ASSERT_TRUE(tidGetPixel(view(bytes), 0, 0, 0, out));
         // v = 0x44332211 read in the file's order; A, R, G, B order gives v >> 8, v >> 16, v >> 24, v.
         EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{0x22, 0x33, 0x44, 0x11}));
-        spec.argb = false;
-        bytes = buildTid(spec);
+        layout.argb = false;
+        bytes = buildTid(layout);
         ASSERT_TRUE(tidGetPixel(view(bytes), 0, 0, 0, out));
         EXPECT_EQ(std::vector<int>(out, out + 4), (std::vector<int>{0x11, 0x22, 0x33, 0x44}));
 
         t.bits = 24;
         t.pixels = {1, 2, 3};
-        spec.textures = {t};
-        bytes = buildTid(spec);
+        layout.textures = {t};
+        bytes = buildTid(layout);
         EXPECT_FALSE(tidGetPixel(view(bytes), 0, 0, 0, out));
     }
 
     // 4 bits: the whole byte holding the pixel.
-    TidFileSpec spec;
-    TidTextureSpec t;
+    TidFileLayout layout;
+    TidTextureLayout t;
     t.width = 4, t.height = 2, t.bits = 4;
     t.pixels = {0x10, 0x32, 0x54, 0x76};
-    spec.textures = {t};
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    layout.textures = {t};
+    std::vector<std::uint8_t> bytes = buildTid(layout);
     std::uint8_t out[4] = {};
     ASSERT_TRUE(tidGetPixel(view(bytes), 0, 3, 1, out));
     EXPECT_EQ(out[0], 0x76);
@@ -217,15 +217,15 @@ TEST(Tid, PaletteColoursOfBothHeaderKinds)
 {
     for (bool extended : {false, true}) {
         for (bool argb : {false, true}) {
-            TidFileSpec spec;
-            spec.extended = extended;
-            spec.argb = argb;
-            TidTextureSpec t;
+            TidFileLayout layout;
+            layout.extended = extended;
+            layout.argb = argb;
+            TidTextureLayout t;
             t.width = 2, t.height = 2, t.bits = 8;
             t.pixels = {0, 1, 1, 0};
             t.palette = {0x10, 0x20, 0x30, 0x40, 0x11, 0x21, 0x31, 0x41};
-            spec.textures = {t};
-            std::vector<std::uint8_t> bytes = buildTid(spec);
+            layout.textures = {t};
+            std::vector<std::uint8_t> bytes = buildTid(layout);
             TidFile file = view(bytes);
             if (!extended) {
                 EXPECT_EQ(bytes[80], 0x10); // right after the only entry
@@ -239,18 +239,18 @@ TEST(Tid, PaletteColoursOfBothHeaderKinds)
             EXPECT_TRUE(tidGetPaletteColorOf(file, 0, 0, nullptr, &g, nullptr, nullptr));
         }
     }
-    TidFileSpec spec;
-    spec.textures = {rgba32(2, 2)};
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    TidFileLayout layout;
+    layout.textures = {rgba32(2, 2)};
+    std::vector<std::uint8_t> bytes = buildTid(layout);
     EXPECT_FALSE(tidGetPaletteColor(view(bytes), 0, nullptr, nullptr, nullptr, nullptr)); // 32 bits: none
 }
 
 TEST(Tid, DamagedFilesReadAsNothing)
 {
-    TidFileSpec spec;
-    spec.extended = true;
-    spec.textures = {rgba32(4, 4), rgba32(4, 4)};
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    TidFileLayout layout;
+    layout.extended = true;
+    layout.textures = {rgba32(4, 4), rgba32(4, 4)};
+    std::vector<std::uint8_t> bytes = buildTid(layout);
 
     EXPECT_EQ(tidIsFile({nullptr, 0}), 0);
     EXPECT_EQ(tidGetWidth({nullptr, 0}), 0u);

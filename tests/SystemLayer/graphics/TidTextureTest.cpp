@@ -13,8 +13,8 @@
 namespace {
 
 using testsupport::buildTid;
-using testsupport::TidFileSpec;
-using testsupport::TidTextureSpec;
+using testsupport::TidFileLayout;
+using testsupport::TidTextureLayout;
 
 class TidTextureTest : public GraphicsTest {
 protected:
@@ -62,9 +62,9 @@ void dxtColourBlock(std::vector<std::uint8_t>& out, std::uint16_t c0, std::uint1
         out.push_back(static_cast<std::uint8_t>(indices >> (8 * k)));
 }
 
-TidTextureSpec compressed(const char* code, std::uint32_t flags, std::uint32_t size, std::vector<std::uint8_t> data)
+TidTextureLayout compressed(const char* code, std::uint32_t flags, std::uint32_t size, std::vector<std::uint8_t> data)
 {
-    TidTextureSpec t;
+    TidTextureLayout t;
     t.width = t.height = size;
     t.bits = 4;
     t.fourCC = code;
@@ -84,10 +84,10 @@ TEST_F(TidTextureTest, Dxt1TwinsUploadAndReadBackAlike)
     std::vector<testsupport::Image> images;
     for (bool bigEndian : {false, true}) {
         for (bool swizzled : {false, true}) {
-            TidFileSpec spec;
-            spec.extended = true, spec.bigEndian = bigEndian, spec.swizzled = swizzled;
-            spec.textures = {compressed("DXT1", 0x4, 8, blocks)};
-            images.push_back(drawFile(buildTid(spec)));
+            TidFileLayout layout;
+            layout.extended = true, layout.bigEndian = bigEndian, layout.swizzled = swizzled;
+            layout.textures = {compressed("DXT1", 0x4, 8, blocks)};
+            images.push_back(drawFile(buildTid(layout)));
         }
     }
     const testsupport::Image& image = images[0];
@@ -114,10 +114,10 @@ TEST_F(TidTextureTest, Dxt3AndDxt5CarryTheirAlpha)
         int r, g, b, a;
     } cases[] = {{"DXT3", dxt3, 0, 255, 0, 136}, {"DXT5", dxt5, 0, 0, 255, 68}};
     for (const Case& c : cases) {
-        TidFileSpec spec;
-        spec.extended = true;
-        spec.textures = {compressed(c.code, 0x4, 4, c.block)};
-        testsupport::Image image = drawFile(buildTid(spec));
+        TidFileLayout layout;
+        layout.extended = true;
+        layout.textures = {compressed(c.code, 0x4, 4, c.block)};
+        testsupport::Image image = drawFile(buildTid(layout));
         expectColour(image.pixel(32, 32), c.r, c.g, c.b, c.a);
     }
 }
@@ -125,56 +125,56 @@ TEST_F(TidTextureTest, Dxt3AndDxt5CarryTheirAlpha)
 TEST_F(TidTextureTest, UncompressedPalettedAndPvrtcTextures)
 {
     // 32-bit A,R,G,B pixels: opaque red.
-    TidFileSpec spec;
-    spec.argb = true;
-    TidTextureSpec argb;
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout argb;
     argb.width = argb.height = 2;
     argb.bits = 32;
     for (int p = 0; p < 4; ++p)
         argb.pixels.insert(argb.pixels.end(), {0xFF, 0xFF, 0x00, 0x00});
-    spec.textures = {argb};
-    expectColour(drawFile(buildTid(spec)).pixel(32, 32), 255, 0, 0, 255);
+    layout.textures = {argb};
+    expectColour(drawFile(buildTid(layout)).pixel(32, 32), 255, 0, 0, 255);
 
     // 8-bit indices through a palette: colour 1 is green.
-    spec = {};
-    spec.extended = true;
-    TidTextureSpec indexed;
+    layout = {};
+    layout.extended = true;
+    TidTextureLayout indexed;
     indexed.width = indexed.height = 2;
     indexed.bits = 8;
     indexed.pixels = {1, 1, 1, 1};
     indexed.palette.assign(256 * 4, 0);
     indexed.palette[4 + 1] = 0xFF;
     indexed.palette[4 + 3] = 0xFF;
-    spec.textures = {indexed};
-    expectColour(drawFile(buildTid(spec)).pixel(32, 32), 0, 255, 0, 255);
+    layout.textures = {indexed};
+    expectColour(drawFile(buildTid(layout)).pixel(32, 32), 0, 255, 0, 255);
 
     // PVRTC (first generation, 4 bpp): opaque red A with weight 0 everywhere.
     std::vector<std::uint8_t> pvrtc;
     for (int b = 0; b < 4; ++b)
         pvrtc.insert(pvrtc.end(), {0, 0, 0, 0, 0x00, 0xFC, 0x00, 0x80});
-    spec = {};
-    spec.extended = true;
-    spec.textures = {compressed("PV14", 0x8, 8, pvrtc)};
-    expectColour(drawFile(buildTid(spec)).pixel(32, 32), 255, 0, 0, 255, 1);
+    layout = {};
+    layout.extended = true;
+    layout.textures = {compressed("PV14", 0x8, 8, pvrtc)};
+    expectColour(drawFile(buildTid(layout)).pixel(32, 32), 255, 0, 0, 255, 1);
 }
 
 TEST_F(TidTextureTest, RefusalsLeaveNoTextureBehind)
 {
     CTexture* texture = nullptr;
     EXPECT_FALSE(tidCreateTexture(nullptr, {nullptr, 0}, &texture));
-    TidFileSpec spec;
-    TidTextureSpec rgb;
+    TidFileLayout layout;
+    TidTextureLayout rgb;
     rgb.width = rgb.height = 2;
     rgb.bits = 24;
     rgb.pixels.assign(12, 0);
-    spec.textures = {rgb};
-    std::vector<std::uint8_t> bytes = buildTid(spec);
+    layout.textures = {rgb};
+    std::vector<std::uint8_t> bytes = buildTid(layout);
     EXPECT_FALSE(tidCreateTexture("rgb", {bytes.data(), bytes.size()}, &texture));
     // Data cut short: the texture made for it is released again.
-    spec = {};
-    spec.extended = true;
-    spec.textures = {compressed("DXT1", 0x4, 8, std::vector<std::uint8_t>(32, 0))};
-    bytes = buildTid(spec);
+    layout = {};
+    layout.extended = true;
+    layout.textures = {compressed("DXT1", 0x4, 8, std::vector<std::uint8_t>(32, 0))};
+    bytes = buildTid(layout);
     bytes.resize(bytes.size() - 4);
     EXPECT_FALSE(tidCreateTexture("cut", {bytes.data(), bytes.size()}, &texture));
     EXPECT_EQ(texture, nullptr);

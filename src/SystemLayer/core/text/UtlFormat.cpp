@@ -83,13 +83,13 @@ void putNumber(Output& out, std::uint32_t magnitude, bool negative, unsigned bas
 
 void putFloat(Output& out, double value, bool zeroFill, int width, int precision)
 {
-    char specification[32];
+    char conversion[32];
     if (precision >= 0)
-        std::snprintf(specification, sizeof specification, "%%%s%d.%df", zeroFill ? "0" : "", width, precision);
+        std::snprintf(conversion, sizeof conversion, "%%%s%d.%df", zeroFill ? "0" : "", width, precision);
     else
-        std::snprintf(specification, sizeof specification, "%%%s%df", zeroFill ? "0" : "", width);
+        std::snprintf(conversion, sizeof conversion, "%%%s%df", zeroFill ? "0" : "", width);
     char small[128];
-    const int length = std::snprintf(small, sizeof small, specification, value);
+    const int length = std::snprintf(small, sizeof small, conversion, value);
     if (length < 0)
         return;
     if (static_cast<std::size_t>(length) < sizeof small) {
@@ -97,7 +97,7 @@ void putFloat(Output& out, double value, bool zeroFill, int width, int precision
         return;
     }
     std::string large(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(large.data(), large.size(), specification, value);
+    std::snprintf(large.data(), large.size(), conversion, value);
     out.text(large.data(), static_cast<std::size_t>(length));
 }
 
