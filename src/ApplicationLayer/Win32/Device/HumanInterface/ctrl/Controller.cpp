@@ -17,6 +17,11 @@ namespace {
 
 ksControllerManager g_manager;
 
+// The game controllers' state as the platform last gave it. The controllers
+// are read one after another on the main thread, so one record serves them
+// all and a frame's read reuses its lists instead of allocating new ones.
+platform::ControllerState g_controllerInput;
+
 // The fixed identifiers of the system keyboard and mouse: the same numbers
 // the original program wrote for them, so their settings sections keep their
 // meaning.
@@ -492,7 +497,7 @@ bool ksJoystick::acquire()
 
 void ksJoystick::readState()
 {
-    platform::ControllerState input;
+    platform::ControllerState& input = g_controllerInput;
     if (!device || !acquired_ || !libWinIsActive() || !platform::controllerState(instance.platformId, input)) {
         reacquire(false);
         resetState();
