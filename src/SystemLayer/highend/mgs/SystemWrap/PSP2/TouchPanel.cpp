@@ -1,7 +1,6 @@
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/TouchPanel.h"
 
 #include <cmath>
-#include <cstring>
 #include <new>
 
 #include "SystemLayer/core/math/MgsMath.h"
@@ -24,16 +23,6 @@ struct TouchPanels {
 
 TouchPanels* g_touch = nullptr;
 
-void initialisePanel(TouchPanel& panel)
-{
-    panel = TouchPanel{};
-    for (TouchPoint& point : panel.points) {
-        point.frames = 0;
-        point.id = -1;
-    }
-    panel.gesturePoint = -1;
-}
-
 // A screen point through the quarter-turn matrix of the rotated view.
 void turnQuarter(float& x, float& y)
 {
@@ -55,17 +44,14 @@ int touchPanelInit()
         void* block = mgsMemAlloc(sizeof(TouchPanels), 0, 0, kTouchLabel);
         if (!block)
             return -1;
-        std::memset(block, 0, sizeof(TouchPanels));
         g_touch = new (block) TouchPanels{};
     } else if (g_touch->entry) {
         // Clearing the block below forgets the entry, so unlink it first: a
         // second registration would feed every touch twice.
         VxPad_RemoveMessageFunction(g_touch->entry);
     }
-    *g_touch = TouchPanels{};
+    *g_touch = TouchPanels{}; // no point held (id -1), no gesture
     g_touch->entry = VxPad_AddMessageFunction(touchPanelFeed, 0);
-    initialisePanel(g_touch->panels[0]);
-    initialisePanel(g_touch->panels[1]);
     return 1;
 }
 
