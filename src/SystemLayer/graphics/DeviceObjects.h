@@ -35,6 +35,20 @@ void deviceObjectDied(DeviceObjectKind kind);
 void* deviceAlloc(std::size_t size, const char* label);
 void deviceFree(void* block);
 
+// A deviceAlloc block freed when it goes out of scope; null for size 0 or when
+// the allocation fails.
+class DeviceBlock {
+public:
+    DeviceBlock(std::size_t size, const char* label) : data_(size != 0 ? deviceAlloc(size, label) : nullptr) {}
+    ~DeviceBlock() { deviceFree(data_); }
+    DeviceBlock(const DeviceBlock&) = delete;
+    DeviceBlock& operator=(const DeviceBlock&) = delete;
+    void* get() const { return data_; }
+
+private:
+    void* data_;
+};
+
 // Allocates and constructs one object; null when the allocation fails.
 template <class T, class... Args>
 T* deviceNew(const char* label, Args&&... args)

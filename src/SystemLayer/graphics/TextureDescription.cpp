@@ -7,7 +7,7 @@
 
 #include "Platform/Pvrtc.h"
 #include "SystemLayer/core/ByteOrder.h"
-#include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/DeviceObjects.h"
 
 namespace {
 
@@ -59,28 +59,6 @@ void reverseWords(std::uint8_t* p, std::size_t count)
         std::swap(p[1], p[2]);
     }
 }
-
-// A block from the allocation hooks, freed when it goes out of scope.
-class HookBlock {
-public:
-    HookBlock(std::size_t size, const char* label)
-        : data_(size ? static_cast<std::uint8_t*>(hookAllocAligned(size, 16, label)) : nullptr)
-    {
-        if (data_)
-            std::memset(data_, 0, size);
-    }
-    ~HookBlock()
-    {
-        if (data_)
-            hookFree(data_);
-    }
-    HookBlock(const HookBlock&) = delete;
-    HookBlock& operator=(const HookBlock&) = delete;
-    std::uint8_t* data() const { return data_; }
-
-private:
-    std::uint8_t* data_;
-};
 
 bool product(std::uint64_t a, std::uint64_t b, std::uint64_t* out)
 {
@@ -388,11 +366,11 @@ bool tidFillLayer(TidFile file, std::uint32_t i, const TidLayerPlan& plan, std::
         std::uint8_t* target = layer;
         std::size_t targetSize = layerSize;
         std::size_t workSize = swizzled ? static_cast<std::size_t>(rowPixels) * 4 : 0;
-        HookBlock work(workSize, "DESWIZZLE_WORK");
+        DeviceBlock work(workSize, "DESWIZZLE_WORK");
         if (swizzled) {
-            if (!work.data())
+            if (!work.get())
                 return false;
-            target = work.data();
+            target = static_cast<std::uint8_t*>(work.get());
             targetSize = workSize;
         }
         std::uint64_t lastIndex = sixteen ? (rowPixels - r + w) * 2 : ((h - 1) * static_cast<std::uint64_t>(r)) / 2 + (w - 1) / 2 + 1;

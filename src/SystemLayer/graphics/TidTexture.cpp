@@ -1,39 +1,15 @@
 // tidCreateTexture: the texture description of a TID file put onto a device texture.
 #include "SystemLayer/graphics/TidTexture.h"
 
-#include <cstring>
 #include <vector>
 
-#include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/DeviceObjects.h"
 #include "SystemLayer/graphics/Texture.h"
 #include "SystemLayer/graphics/TextureDescription.h"
 
 namespace {
 
 constexpr std::int32_t kLockForWriting = 1;
-
-// The layer descriptors live in one temporary block from the allocation hooks.
-class DescriptorBlock {
-public:
-    explicit DescriptorBlock(std::uint32_t count)
-        : layers_(static_cast<TextureLayerDesc*>(
-              hookAllocAligned(sizeof(TextureLayerDesc) * count, 16, "TEXTURE_DESC_temporary")))
-    {
-        if (layers_)
-            std::memset(static_cast<void*>(layers_), 0, sizeof(TextureLayerDesc) * count);
-    }
-    ~DescriptorBlock()
-    {
-        if (layers_)
-            hookFree(layers_);
-    }
-    DescriptorBlock(const DescriptorBlock&) = delete;
-    DescriptorBlock& operator=(const DescriptorBlock&) = delete;
-    TextureLayerDesc* get() const { return layers_; }
-
-private:
-    TextureLayerDesc* layers_;
-};
 
 bool fillLayers(TidFile file, CTexture* texture, const std::vector<TidLayerPlan>& plans, const TextureLayerDesc* layers)
 {
@@ -71,8 +47,9 @@ bool tidCreateTexture(const char* name, TidFile file, CTexture** out)
     const std::uint32_t count = static_cast<std::uint16_t>(tidGetTextureCount(file));
     if (count == 0)
         return false;
-    DescriptorBlock block(count);
-    TextureLayerDesc* layers = block.get();
+    // The layer descriptors live in one temporary zero-filled block.
+    DeviceBlock block(sizeof(TextureLayerDesc) * count, "TEXTURE_DESC_temporary");
+    auto* layers = static_cast<TextureLayerDesc*>(block.get());
     if (!layers)
         return false;
     std::vector<TidLayerPlan> plans(count);
