@@ -111,6 +111,22 @@ testsupport::Image GraphicsTest::readDefaultTarget()
     return readTarget(device()->defaultRenderTarget());
 }
 
+testsupport::Image GraphicsTest::drawFullScreen(CTexture* texture, float u0, float v0, float u1, float v1)
+{
+    beginDefaultTarget(0, 0, 0);
+    gfxSetCullMode(0);
+    gfxSetDepthFunc(7);
+    CShaderSet* set = gfxFindShaderSet("draw2dtex_noblend");
+    set->releaseRef();
+    EXPECT_TRUE(gfxBindShaderSet(set, 0));
+    const auto quad = texQuad(-1, -1, 1, 1, u0, v0, u1, v1);
+    gfxSetVertexStream(0, quad.data());
+    set->setTextureByKind(kSemanticTexture, "AlbedoTexture", texture);
+    gfxDraw(kPrimitiveTriangleFan, kIndex16, kQuadFan, 4);
+    gfxUnbindShaderSet();
+    return readDefaultTarget();
+}
+
 CTexture* GraphicsTest::makeTexture(const char* name, int width, int height, const std::vector<std::uint32_t>& rgba,
                                     std::uint32_t format)
 {

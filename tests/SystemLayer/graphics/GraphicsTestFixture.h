@@ -28,6 +28,9 @@ protected:
     void beginDefaultTarget(float r, float g, float b, float a = 1.0f);
     // The default render target's colour, top row first.
     testsupport::Image readDefaultTarget();
+    // Draws the texture over the whole default target through
+    // "draw2dtex_noblend" (no blending) and reads the result back.
+    testsupport::Image drawFullScreen(CTexture* texture, float u0 = 0, float v0 = 1, float u1 = 1, float v1 = 0);
     // Reads a target's resolved colour (its main framebuffer).
     testsupport::Image readTarget(CRenderTarget* target);
     // An RGBA8 texture with these pixels (top row first), nearest filtering.

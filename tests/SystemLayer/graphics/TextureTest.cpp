@@ -6,33 +6,16 @@
 
 #include "GraphicsTestFixture.h"
 #include "SystemLayer/graphics/DeviceObjects.h"
-#include "SystemLayer/graphics/Shader.h"
 #include "SystemLayer/graphics/Win32Texture.h"
 
 namespace {
 
 const char* kFolder = "SystemLayer/graphics";
 
-// Draws the texture over the whole default target (no blending, nearest
-// texels) and reads the result back.
+// Textures drawn over the whole default target (drawFullScreen: no
+// blending; the layers made here sample the nearest texels).
 class TextureDrawTest : public GraphicsTest {
 protected:
-    testsupport::Image drawFullScreen(CTexture* texture, float u0 = 0, float v0 = 1, float u1 = 1, float v1 = 0)
-    {
-        beginDefaultTarget(0, 0, 0);
-        gfxSetCullMode(0);
-        gfxSetDepthFunc(7);
-        CShaderSet* set = gfxFindShaderSet("draw2dtex_noblend");
-        set->releaseRef();
-        EXPECT_TRUE(gfxBindShaderSet(set, 0));
-        const auto quad = texQuad(-1, -1, 1, 1, u0, v0, u1, v1);
-        gfxSetVertexStream(0, quad.data());
-        set->setTextureByKind(kSemanticTexture, "AlbedoTexture", texture);
-        gfxDraw(kPrimitiveTriangleFan, kIndex16, kQuadFan, 4);
-        gfxUnbindShaderSet();
-        return readDefaultTarget();
-    }
-
     CTexture* makeLayer(const char* name, std::uint32_t format, std::uint32_t width, std::uint32_t height)
     {
         TextureLayerDesc layer{};

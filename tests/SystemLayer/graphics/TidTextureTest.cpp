@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "GraphicsTestFixture.h"
-#include "SystemLayer/graphics/Shader.h"
 #include "SystemLayer/graphics/TidTexture.h"
 #include "support/TidWriter.h"
 
@@ -18,21 +17,6 @@ using testsupport::TidTextureLayout;
 
 class TidTextureTest : public GraphicsTest {
 protected:
-    testsupport::Image draw(CTexture* texture)
-    {
-        beginDefaultTarget(0, 0, 0);
-        gfxSetCullMode(0);
-        gfxSetDepthFunc(7);
-        CShaderSet* set = gfxFindShaderSet("draw2dtex_noblend");
-        set->releaseRef();
-        EXPECT_TRUE(gfxBindShaderSet(set, 0));
-        const auto quad = texQuad(-1, -1, 1, 1, 0, 1, 1, 0);
-        gfxSetVertexStream(0, quad.data());
-        set->setTextureByKind(kSemanticTexture, "AlbedoTexture", texture);
-        gfxDraw(kPrimitiveTriangleFan, kIndex16, kQuadFan, 4);
-        gfxUnbindShaderSet();
-        return readDefaultTarget();
-    }
     // Makes the texture from the file, draws it and releases it.
     testsupport::Image drawFile(const std::vector<std::uint8_t>& bytes)
     {
@@ -40,7 +24,7 @@ protected:
         EXPECT_TRUE(tidCreateTexture("tid", {bytes.data(), bytes.size()}, &texture));
         if (!texture)
             return {};
-        testsupport::Image image = draw(texture);
+        testsupport::Image image = drawFullScreen(texture);
         releaseTexture(&texture);
         return image;
     }
