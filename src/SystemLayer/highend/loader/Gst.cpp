@@ -53,60 +53,16 @@ bool isGst(const std::uint8_t* table, std::size_t size)
     return table != nullptr && size >= recordtable::kLayoutSize && std::memcmp(table, "GST", 3) == 0;
 }
 
-} // namespace
-
-std::size_t gstHandleSize(std::uint32_t recordCount)
+// Builds the handle on memory for a table whose layout was read and checked:
+// prepares the table once and hashes its keys.
+GstHandle* initHandle(std::uint8_t* table, std::size_t size, recordtable::Layout& layout, void* memory,
+                      std::size_t memorySize, int* code)
 {
-    return handleHeaderSize() + std::size_t{nextPrime(recordCount)} * sizeof(GstBucket);
-}
-
-GstHandle* gstOpen(std::uint8_t* table, std::size_t size, int* error)
-{
-    int ignored = 0;
-    int* code = error ? error : &ignored;
-    if (!table) {
-        *code = kGstNullArgument;
-        return nullptr;
-    }
-    recordtable::Layout layout;
-    if (!isGst(table, size) || !readTableLayout(table, size, &layout)) {
-        *code = kGstNotTable;
-        return nullptr;
-    }
-    // The count is bounded by the table's size, so the allocation is too.
-    std::size_t bytes = gstHandleSize(layout.recordCount);
-    void* memory = gstMemoryAllocate(bytes);
-    if (!memory) {
-        *code = kGstHashFull;
-        return nullptr;
-    }
-    GstHandle* handle = gstInit(table, size, memory, bytes, code);
-    if (!handle) {
-        gstMemoryFree(memory);
-        return nullptr;
-    }
-    handle->owned = true;
-    return handle;
-}
-
-GstHandle* gstInit(std::uint8_t* table, std::size_t size, void* memory, std::size_t memorySize, int* error)
-{
-    int ignored = 0;
-    int* code = error ? error : &ignored;
-    if (!table || !memory || memorySize < handleHeaderSize()) {
-        *code = kGstNullArgument;
-        return nullptr;
-    }
     GstHandle* handle = new (memory) GstHandle{};
     handle->table = table;
     handle->size = size;
     handle->minKey = INT_MAX;
     handle->maxKey = -1;
-    recordtable::Layout layout;
-    if (!isGst(table, size) || !readTableLayout(table, size, &layout)) {
-        *code = kGstNotTable;
-        return nullptr;
-    }
 
     std::uint32_t bucketCount = nextPrime(layout.recordCount);
     if (std::size_t{bucketCount} * sizeof(GstBucket) > memorySize - handleHeaderSize()) {
@@ -152,6 +108,58 @@ GstHandle* gstInit(std::uint8_t* table, std::size_t size, void* memory, std::siz
     }
     *code = table[3] == 'B' ? kGstBigEndian : kGstOk;
     return handle;
+}
+
+} // namespace
+
+std::size_t gstHandleSize(std::uint32_t recordCount)
+{
+    return handleHeaderSize() + std::size_t{nextPrime(recordCount)} * sizeof(GstBucket);
+}
+
+GstHandle* gstOpen(std::uint8_t* table, std::size_t size, int* error)
+{
+    int ignored = 0;
+    int* code = error ? error : &ignored;
+    if (!table) {
+        *code = kGstNullArgument;
+        return nullptr;
+    }
+    recordtable::Layout layout;
+    if (!isGst(table, size) || !readTableLayout(table, size, &layout)) {
+        *code = kGstNotTable;
+        return nullptr;
+    }
+    // The count is bounded by the table's size, so the allocation is too.
+    std::size_t bytes = gstHandleSize(layout.recordCount);
+    void* memory = gstMemoryAllocate(bytes);
+    if (!memory) {
+        *code = kGstHashFull;
+        return nullptr;
+    }
+    GstHandle* handle = initHandle(table, size, layout, memory, bytes, code);
+    if (!handle) {
+        gstMemoryFree(memory);
+        return nullptr;
+    }
+    handle->owned = true;
+    return handle;
+}
+
+GstHandle* gstInit(std::uint8_t* table, std::size_t size, void* memory, std::size_t memorySize, int* error)
+{
+    int ignored = 0;
+    int* code = error ? error : &ignored;
+    if (!table || !memory || memorySize < handleHeaderSize()) {
+        *code = kGstNullArgument;
+        return nullptr;
+    }
+    recordtable::Layout layout;
+    if (!isGst(table, size) || !readTableLayout(table, size, &layout)) {
+        *code = kGstNotTable;
+        return nullptr;
+    }
+    return initHandle(table, size, layout, memory, memorySize, code);
 }
 
 void gstClose(GstHandle* handle)
