@@ -78,13 +78,7 @@ const char* gbnGetString(const GbnTable& table, const std::uint8_t* record, std:
     if (!record || (width != 1 && width != 2 && width != 4 && width != 8) || fieldOffset > table.recordSize ||
         width > table.recordSize - fieldOffset)
         return nullptr;
-    std::int64_t offset = 0;
     // A prepared table is in the machine's (little-endian) order.
-    std::uint64_t raw = 0;
-    std::memcpy(&raw, record + fieldOffset, width);
-    std::uint32_t bits = width * 8;
-    if (bits < 64 && (raw >> (bits - 1)) != 0)
-        raw |= ~std::uint64_t{0} << bits;
-    offset = static_cast<std::int64_t>(raw);
+    std::int64_t offset = recordtable::readStringOffset(record + fieldOffset, width, false);
     return recordtable::resolveString(table.data, table.size, table.stringPool, offset);
 }

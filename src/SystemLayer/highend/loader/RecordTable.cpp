@@ -118,7 +118,7 @@ bool readLayout(std::uint8_t* data, std::size_t size, std::size_t blockOffset, s
             for (const Field& field : out.fields) {
                 if (field.type != kFieldString)
                     continue;
-                std::int64_t offset = readStringOffset(out, record + field.offset, field.width);
+                std::int64_t offset = readStringOffset(record + field.offset, field.width, out.bigEndian);
                 if (offset == -1)
                     continue;
                 if (offset < 0 || !lastNul || out.poolOffset > lastNulAt ||
@@ -152,9 +152,9 @@ void swapTable(const Layout& layout)
     block[6] |= kStateSwapped;
 }
 
-std::int64_t readStringOffset(const Layout& layout, const std::uint8_t* field, std::uint32_t width)
+std::int64_t readStringOffset(const std::uint8_t* field, std::uint32_t width, bool bigEndian)
 {
-    return readSigned(field, width, layout.bigEndian);
+    return readSigned(field, width, bigEndian);
 }
 
 const char* resolveString(const std::uint8_t* data, std::size_t size, std::uint32_t poolOffset, std::int64_t offset)

@@ -75,8 +75,9 @@ bool readLayout(std::uint8_t* data, std::size_t size, std::size_t blockOffset, s
 // swapped. The byte-order letter stays as it was.
 void swapTable(const Layout& layout);
 
-// A string field's pool offset widened to 64 bits, -1 for none.
-std::int64_t readStringOffset(const Layout& layout, const std::uint8_t* field, std::uint32_t width);
+// A string field's pool offset of 1, 2, 4 or 8 bytes in the given order,
+// widened to 64 bits, -1 for none.
+std::int64_t readStringOffset(const std::uint8_t* field, std::uint32_t width, bool bigEndian);
 
 // The string a field names, or null for none or one outside the table.
 const char* resolveString(const std::uint8_t* data, std::size_t size, std::uint32_t poolOffset, std::int64_t offset);
