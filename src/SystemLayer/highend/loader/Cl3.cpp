@@ -92,8 +92,6 @@ bool fileRange(const Cl3Files& files, std::uint32_t index, const std::uint8_t** 
     std::uint32_t length = bytes::load_le32(entry + 520);
     std::size_t sectionOffset = static_cast<std::size_t>(files.data - files.container);
     BinaryReader reader(files.container, files.containerSize);
-    if (offset > files.containerSize - sectionOffset)
-        return false;
     if (!reader.contains(sectionOffset + offset, length))
         return false;
     *data = files.data + offset;
