@@ -113,9 +113,7 @@ bool stcm2SystemInit(Stcm2Counts counts)
         stcm2SystemTerm();
         return false;
     }
-    for (std::uint32_t i = 0; i < s.threadCount; ++i)
-        stcm2ResetThread(&s.threads[i]);
-    stcm2SystemReset(vm);
+    stcm2SystemReset(vm); // resets every thread
     return true;
 }
 
