@@ -647,12 +647,7 @@ int jsUpdateDrawObject(int i)
             }
         }
         applyJoint(o, j, r.matrix);
-        for (int c = 0; c < 3; ++c)
-            if (joint.colour[c] != 1.0f)
-                r.colour[c] = clamp01(r.colour[c] * joint.colour[c]);
-        r.alpha *= joint.alpha;
-        r.textureOffset[0] += joint.textureOffset[0];
-        r.textureOffset[1] += joint.textureOffset[1];
+        accumulate(joint, r);
 
         std::int32_t s = joint.slots[0];
         if (!validSlotNumber(s) || !isDrawable(js.slots[s]) || !js.slots[s].callback.kind)
