@@ -171,10 +171,8 @@ public:
             out.u32(0).text(name, 32);
             out.u32(offsetOf(name));
         }
-        std::vector<std::uint8_t> code;
         for (const Stcm2Word& w : code_)
-            append(code, resolve(w));
-        out.raw(code);
+            out.u32(resolve(w));
         out.raw(data_);
         if (resources_) {
             out.u32(0).u32(resourceBase_ + 12).u32(resources_);
@@ -204,11 +202,6 @@ private:
         return *this;
     }
     static void emit(std::vector<Stcm2Word>& code, Stcm2Word w) { code.push_back(std::move(w)); }
-    static void append(std::vector<std::uint8_t>& bytes, std::uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
     void define(const std::string& name, Section section, std::size_t offset)
     {
         if (!places_.emplace(name, Place{section, offset}).second)
