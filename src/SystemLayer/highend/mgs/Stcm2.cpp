@@ -528,11 +528,11 @@ int stcm2Execute(Stcm2Vm* vm, Stcm2Thread* thread, std::int32_t index)
             // The call's own operands stay in this frame for the callee.
             if (thread->depth + 1 >= kStcm2FrameCount)
                 return endThread(thread, "calls nested deeper than the call stack", instruction);
+            if (opcode >= thread->imageSize)
+                return endThread(thread, "call target outside the image", instruction);
             frame.savedPc = instruction;
             thread->depth += 1;
             thread->pc = thread->image + opcode;
-            if (opcode >= thread->imageSize)
-                return endThread(thread, "call target outside the image", instruction);
         } else if (opcode >= kStcm2ArithmeticFirst && opcode <= kStcm2ArithmeticLast) {
             int needed = opcode - kStcm2ArithmeticFirst >= 0x0A ? 2 : 3;
             if (!stcm2HasArgs(vm, needed))
