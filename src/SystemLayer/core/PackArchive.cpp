@@ -262,6 +262,8 @@ bool packIndexLookup(const std::uint8_t* index, std::size_t length, std::string_
     return false;
 }
 
+// Every call comes through PackArchive, which holds the process-wide file
+// lock around it.
 class PackReader {
 public:
     explicit PackReader(std::string basePath) : basePath_(std::move(basePath)) {}
@@ -288,7 +290,6 @@ private:
     std::unique_ptr<std::uint8_t[]> index_;
     std::size_t indexLength_ = 0;
     std::vector<PackOpenEntry> entries_;
-    std::mutex mutex_;
 };
 
 void PackReader::loadIndex()
@@ -325,7 +326,6 @@ void PackReader::loadIndex()
 
 bool PackReader::open(const char* path, int* handle)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
     std::uint32_t id = 0;
     if (!path || !handle || !index_ || !packIndexLookup(index_.get(), indexLength_, path, &id))
         return false;
@@ -390,7 +390,6 @@ PackOpenEntry* PackReader::entryOf(int handle)
 
 bool PackReader::read(int handle, void* destination, std::uint32_t count, std::uint32_t* bytesRead)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
     if (bytesRead)
         *bytesRead = 0;
     PackOpenEntry* open = entryOf(handle);
@@ -546,7 +545,6 @@ bool PackReader::readPartCompressed(PackOpenEntry& open, std::uint8_t* destinati
 
 bool PackReader::seek(int handle, std::uint32_t position)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
     PackOpenEntry* open = entryOf(handle);
     if (!open)
         return false;
@@ -556,7 +554,6 @@ bool PackReader::seek(int handle, std::uint32_t position)
 
 bool PackReader::tell(int handle, std::uint32_t* position)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
     PackOpenEntry* open = entryOf(handle);
     if (!open || !position)
         return false;
@@ -566,7 +563,6 @@ bool PackReader::tell(int handle, std::uint32_t* position)
 
 bool PackReader::getSize(int handle, std::uint32_t* size)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
     PackOpenEntry* open = entryOf(handle);
     if (!open || !size)
         return false;
@@ -576,7 +572,6 @@ bool PackReader::getSize(int handle, std::uint32_t* size)
 
 bool PackReader::close(int handle)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
     PackOpenEntry* open = entryOf(handle);
     if (!open)
         return false;
@@ -586,7 +581,6 @@ bool PackReader::close(int handle)
 
 void PackReader::unmount()
 {
-    std::lock_guard<std::mutex> guard(mutex_);
     entries_.clear();
     index_.reset();
     indexLength_ = 0;
