@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "SystemLayer/core/PackArchive.h"
 #include "support/ByteWriter.h"
 #include "support/HuffmanFixtures.h"
+#include "support/TestSupport.h"
 
 namespace testsupport {
 
@@ -121,17 +121,9 @@ inline void writeArchive(const std::filesystem::path& folder, const std::string&
                          (static_cast<std::uint32_t>(file.volume) << 16) |
                              static_cast<std::uint32_t>(volume.entries.size() - 1)});
     }
-    auto put = [](const std::filesystem::path& path, const std::vector<std::uint8_t>& head,
-                  const std::vector<std::uint8_t>& tail) {
-        std::filesystem::create_directories(path.parent_path());
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(head.data()), static_cast<std::streamsize>(head.size()));
-        out.write(reinterpret_cast<const char*>(tail.data()), static_cast<std::streamsize>(tail.size()));
-    };
-    put(folder / (base + ".cpk"), indexFile(decodedIndex(names)), {});
-    // The volume's header and entries, then its data area as it is.
+    writeFile(folder / (base + ".cpk"), indexFile(decodedIndex(names)));
     for (const auto& [number, volume] : volumes)
-        put(folder / volumeName(base, number), volumeFile(volume.entries, {}), volume.data);
+        writeFile(folder / volumeName(base, number), volumeFile(volume.entries, volume.data));
 }
 
 } // namespace testsupport
