@@ -38,6 +38,11 @@ std::vector<std::uint8_t> patternedBytes(std::size_t length, std::uint32_t seed)
     return data;
 }
 
+std::vector<std::uint8_t> bytesOf(std::string_view text)
+{
+    return {text.begin(), text.end()};
+}
+
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testsupport {
@@ -27,6 +28,9 @@ private:
 // length bytes of a fixed pseudo-random pattern (a linear congruential
 // sequence from seed): data that no coding compresses by accident.
 std::vector<std::uint8_t> patternedBytes(std::size_t length, std::uint32_t seed);
+
+// The bytes of a text, without a terminator.
+std::vector<std::uint8_t> bytesOf(std::string_view text);
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);

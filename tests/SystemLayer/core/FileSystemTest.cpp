@@ -20,11 +20,6 @@ namespace {
 
 constexpr std::uint32_t kMiB = 1u << 20;
 
-std::vector<std::uint8_t> bytesOf(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
-
 // Shift-JIS 表/ソ.txt: both characters end in the byte 0x5C.
 const std::string kJapaneseName = "\x95\x5C/\x83\x5C.txt";
 

@@ -10,8 +10,10 @@
 #include "SystemLayer/core/ByteOrder.h"
 #include "support/ByteWriter.h"
 #include "support/HuffmanFixtures.h"
+#include "support/TestSupport.h"
 
 using testsupport::BitWriter;
+using testsupport::bytesOf;
 
 namespace {
 
@@ -22,11 +24,6 @@ std::vector<std::uint8_t> decode(const std::vector<std::uint8_t>& input, std::si
     if (ok)
         *ok = result;
     return out;
-}
-
-std::vector<std::uint8_t> bytesOf(std::string_view text)
-{
-    return {text.begin(), text.end()};
 }
 
 // A chain tree of `inner` inner nodes: every inner node has the leaf

@@ -16,11 +16,6 @@ using namespace testsupport;
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(std::string_view text)
-{
-    return {text.begin(), text.end()};
-}
-
 // Shift-JIS: ア is 83 41 (an ASCII letter as trail byte), ソ is 83 5C (a
 // backslash as trail byte).
 const std::string kJapaneseAsked = "\x83\x41\x83\x5C/Data.BIN";
