@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace testsupport {
 
@@ -41,6 +43,17 @@ std::vector<std::uint8_t> patternedBytes(std::size_t length, std::uint32_t seed)
 std::vector<std::uint8_t> bytesOf(std::string_view text)
 {
     return {text.begin(), text.end()};
+}
+
+bool waitFor(const std::function<bool()>& condition, double seconds)
+{
+    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    return true;
 }
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,10 @@ std::vector<std::uint8_t> patternedBytes(std::size_t length, std::uint32_t seed)
 
 // The bytes of a text, without a terminator.
 std::vector<std::uint8_t> bytesOf(std::string_view text);
+
+// Polls the condition (every 200 microseconds) until it holds; false when it
+// still does not after the given number of seconds.
+bool waitFor(const std::function<bool()>& condition, double seconds = 30);
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);

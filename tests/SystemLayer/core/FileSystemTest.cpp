@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -127,15 +126,12 @@ void countedFree(void* buffer)
 // Pumps like the frame loop until the condition holds; false after the limit.
 bool pumpUntil(const std::function<bool()>& condition, double seconds = 30)
 {
-    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    for (;;) {
-        fsoPump();
-        if (condition())
-            return true;
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    return waitFor(
+        [&] {
+            fsoPump();
+            return condition();
+        },
+        seconds);
 }
 
 class FileSystemTest : public ::testing::Test {

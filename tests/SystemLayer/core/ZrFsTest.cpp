@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "SystemLayer/core/PackArchive.h"
@@ -18,18 +15,6 @@ using namespace testsupport;
 namespace {
 
 constexpr std::uint32_t kMiB = 1u << 20;
-
-// Polls until the condition holds; false after the time limit.
-bool waitFor(const std::function<bool()>& condition, double seconds = 30)
-{
-    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
-}
 
 std::int32_t statusOf(ZrFsLoader* loader)
 {
