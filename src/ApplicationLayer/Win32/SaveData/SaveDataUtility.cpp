@@ -456,9 +456,10 @@ int IWinSaveDataUtility::listStepOnce()
             return 0;
 
         // The list's answer. Slot numbers start at 1: a cancel (-1) or a quit
-        // (0) picks nothing, in a save list too.
+        // (0) picks nothing, in a save list too. Only steps 1 and 2 look at
+        // the picked slot: it is not read again while the worker runs.
         selected = listDialog.selected;
-        if (selected > 0) {
+        if (selected > 0 && listStep <= 2) {
             if (listDialog.kind == 1) {
                 haveSlot = true;
                 blockPresent = true;
