@@ -56,14 +56,6 @@ struct ScriptedList {
     }
 };
 
-std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed)
-{
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed * 31 + i);
-    return bytes;
-}
-
 class SaveDataService : public ::testing::Test {
 protected:
     void SetUp() override
@@ -158,7 +150,7 @@ protected:
 
 TEST_F(SaveDataService, DirectSaveLoadExistAndDelete)
 {
-    std::vector<std::uint8_t> data = pattern(326552, 1);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(326552, 1);
     ASSERT_EQ(save("SaveData", 3, data), kSaveResultOk);
     EXPECT_EQ(service->GetResultValue(), 0);
     EXPECT_EQ(service->workerState.load(), kSaveWorkerIdle);
@@ -184,7 +176,7 @@ TEST_F(SaveDataService, DirectSaveLoadExistAndDelete)
 
 TEST_F(SaveDataService, LoadResults)
 {
-    std::vector<std::uint8_t> data = pattern(192, 2);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(192, 2);
     ASSERT_EQ(save("systemData", 0, data), kSaveResultOk);
 
     std::vector<std::uint8_t> larger(500, 0xAA);
@@ -213,7 +205,7 @@ TEST_F(SaveDataService, DamagedSlotsLoadNothingAndAreReplacedBySaves)
         {"a byte of the header's title", "SaveData_0004.savslot", 40 + 68},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> data = pattern(4000, 3);
+        std::vector<std::uint8_t> data = testsupport::patternedBytes(4000, 3);
         ASSERT_EQ(save("SaveData", 4, data), kSaveResultOk);
         std::vector<std::uint8_t> bytes = testsupport::readFile(path(c.file));
         bytes[c.at] ^= 0x20;
@@ -224,7 +216,7 @@ TEST_F(SaveDataService, DamagedSlotsLoadNothingAndAreReplacedBySaves)
         EXPECT_EQ(buffer, std::vector<std::uint8_t>(data.size(), 0x55)) << c.what << ": the buffer is untouched";
         EXPECT_EQ(exist("SaveData", 4), kSaveResultNotFound) << c.what << ": existence agrees with load";
 
-        std::vector<std::uint8_t> fresh = pattern(3000, 4);
+        std::vector<std::uint8_t> fresh = testsupport::patternedBytes(3000, 4);
         ASSERT_EQ(save("SaveData", 4, fresh), kSaveResultOk) << c.what;
         EXPECT_EQ(saveSlotRead(4, nullptr), kSaveSlotValid) << c.what;
         std::vector<std::uint8_t> reloaded(fresh.size());
@@ -235,8 +227,8 @@ TEST_F(SaveDataService, DamagedSlotsLoadNothingAndAreReplacedBySaves)
 
 TEST_F(SaveDataService, EveryRequestUsesTheNameItWasGiven)
 {
-    std::vector<std::uint8_t> card = pattern(60824, 5);
-    std::vector<std::uint8_t> dungeon = pattern(1000, 6);
+    std::vector<std::uint8_t> card = testsupport::patternedBytes(60824, 5);
+    std::vector<std::uint8_t> dungeon = testsupport::patternedBytes(1000, 6);
     ASSERT_EQ(save("SDataBP", 1, card), kSaveResultOk);
     ASSERT_EQ(save("SaveData", 1, dungeon), kSaveResultOk);
     EXPECT_TRUE(fs::exists(path("SDataBP_0001.sav")));
@@ -254,7 +246,7 @@ TEST_F(SaveDataService, EveryRequestUsesTheNameItWasGiven)
 TEST_F(SaveDataService, ExistLeavesTheResultValueAlone)
 {
     platform::remoteStorageSetFaultHook([](platform::RemoteStorageStep, std::string_view) { return true; });
-    std::vector<std::uint8_t> data = pattern(700, 7);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(700, 7);
     EXPECT_EQ(save("SaveData", 8, data), kSaveResultNoSpace);
     EXPECT_EQ(service->GetResultValue(), 700 + 884) << "the bytes a save needs";
     platform::remoteStorageSetFaultHook(nullptr);
@@ -285,7 +277,7 @@ TEST_F(SaveDataService, RequestsWithSomethingMissingAreRefused)
 
 TEST_F(SaveDataService, ListSaveWritesThePickedSlot)
 {
-    std::vector<std::uint8_t> data = pattern(5000, 8);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(5000, 8);
     SaveDataFile f = file("SaveData", 0);
     ScriptedList::reset({-1, -1, 7});
     ASSERT_EQ(service->StartDialog(kSaveModeListSave, &f, static_cast<std::int32_t>(data.size()), data.data()), 0);
@@ -308,7 +300,7 @@ TEST_F(SaveDataService, ListSaveWritesThePickedSlot)
 
 TEST_F(SaveDataService, ListLoadAndDeleteOfAValidSlot)
 {
-    std::vector<std::uint8_t> data = pattern(2048, 9);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(2048, 9);
     ASSERT_EQ(save("SaveData", 12, data), kSaveResultOk);
 
     std::vector<std::uint8_t> buffer(data.size());
@@ -331,7 +323,7 @@ TEST_F(SaveDataService, ListLoadAndDeleteOfAValidSlot)
 
 TEST_F(SaveDataService, ACancelledListEndsQuicklyWithItsOwnResult)
 {
-    ASSERT_EQ(save("SaveData", 2, pattern(100, 1)), kSaveResultOk); // the previous result is success
+    ASSERT_EQ(save("SaveData", 2, testsupport::patternedBytes(100, 1)), kSaveResultOk); // the previous result is success
 
     std::vector<std::uint8_t> buffer(100);
     SaveDataFile f = file("SaveData", 0);
@@ -345,7 +337,7 @@ TEST_F(SaveDataService, ACancelledListEndsQuicklyWithItsOwnResult)
 
 TEST_F(SaveDataService, QuittingDuringASaveListSavesNothing)
 {
-    std::vector<std::uint8_t> data = pattern(100, 2);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(100, 2);
     SaveDataFile f = file("SaveData", 0);
     ScriptedList::reset({});
     ScriptedList::quit = true;
@@ -357,7 +349,7 @@ TEST_F(SaveDataService, QuittingDuringASaveListSavesNothing)
 
 TEST_F(SaveDataService, ListLoadOfADamagedSlotStartsNoWorker)
 {
-    ASSERT_EQ(save("SaveData", 6, pattern(300, 3)), kSaveResultOk);
+    ASSERT_EQ(save("SaveData", 6, testsupport::patternedBytes(300, 3)), kSaveResultOk);
     std::vector<std::uint8_t> bytes = testsupport::readFile(path("SaveData_0006.sav"));
     bytes[0] ^= 1;
     testsupport::writeFile(path("SaveData_0006.sav"), bytes);
@@ -377,7 +369,7 @@ TEST_F(SaveDataService, AListSaveOnAFullStorageReportsTheSpaceNeeded)
     platform::remoteStorageSetFaultHook([](platform::RemoteStorageStep step, std::string_view) {
         return step == platform::RemoteStorageStep::Write;
     });
-    std::vector<std::uint8_t> data = pattern(326552, 4);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(326552, 4);
     SaveDataFile f = file("SaveData", 0);
     ScriptedList::reset({3});
     ASSERT_EQ(service->StartDialog(kSaveModeListSave, &f, static_cast<std::int32_t>(data.size()), data.data()), 0);
@@ -394,7 +386,7 @@ TEST_F(SaveDataService, FullTextFieldsAreCutNotOverread)
     std::memset(texts.subTitle, 'S', sizeof texts.subTitle);
     SaveDataFile f = file("SaveData", 1);
     std::memset(f.name, 'N', sizeof f.name);
-    std::vector<std::uint8_t> data = pattern(64, 1);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(64, 1);
     ASSERT_EQ(service->Save(&f, 64, data.data()), 0);
     ASSERT_TRUE(waitIdle());
     ASSERT_EQ(service->GetResultCode(), kSaveResultOk);

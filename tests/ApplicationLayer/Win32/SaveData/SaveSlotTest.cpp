@@ -26,14 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> pattern(std::size_t size, std::uint8_t seed)
-{
-    std::vector<std::uint8_t> bytes(size);
-    for (std::size_t i = 0; i < size; ++i)
-        bytes[i] = static_cast<std::uint8_t>(seed + i * 7 + (i >> 9));
-    return bytes;
-}
-
 SaveSlotRecord slotRecord(int slot, const char* title)
 {
     SaveSlotRecord record{};
@@ -82,7 +74,7 @@ public:
 
 TEST_F(SaveSlot, SaveAndLoadRoundTrip)
 {
-    std::vector<std::uint8_t> data = pattern(326552, 1);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(326552, 1);
     std::time_t before = std::time(nullptr);
     ASSERT_TRUE(save("SaveData_0003.sav", 3, "Floor 12", data));
     std::time_t after = std::time(nullptr);
@@ -151,7 +143,7 @@ TEST_F(SaveSlot, DamagedMissingAndValidPairs)
         {"data shortened", [&](SaveSlot& t) { resize(t.file("SaveData_0001.sav"), 4095); }, kSaveSlotDamaged},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> data = pattern(4096, 9);
+        std::vector<std::uint8_t> data = testsupport::patternedBytes(4096, 9);
         ASSERT_TRUE(save("SaveData_0001.sav", 1, "one", data)) << c.what;
         c.change(*this);
         SaveSlotBlock block{};
@@ -208,7 +200,7 @@ TEST_F(SaveSlot, TheSlotKeyIsASettingWhoseDefaultKeepsOldSavesValid)
 
 TEST_F(SaveSlot, RequestNamesOtherThanSaveDataWorkTheSameWay)
 {
-    std::vector<std::uint8_t> data = pattern(60824, 3);
+    std::vector<std::uint8_t> data = testsupport::patternedBytes(60824, 3);
     char name[kSaveSlotNameSize];
     ASSERT_TRUE(saveSlotDataFileName("SDataBP", 2, name));
     EXPECT_STREQ(name, "SDataBP_0002.sav");
@@ -227,21 +219,21 @@ TEST_F(SaveSlot, RequestNamesOtherThanSaveDataWorkTheSameWay)
 
 TEST_F(SaveSlot, OverwritingReplacesThePairAndLeavesNothingElse)
 {
-    ASSERT_TRUE(save("SaveData_0005.sav", 5, "first", pattern(5000, 1)));
-    ASSERT_TRUE(save("SaveData_0005.sav", 5, "second", pattern(3000, 2)));
+    ASSERT_TRUE(save("SaveData_0005.sav", 5, "first", testsupport::patternedBytes(5000, 1)));
+    ASSERT_TRUE(save("SaveData_0005.sav", 5, "second", testsupport::patternedBytes(3000, 2)));
     SaveSlotBlock block{};
     std::vector<std::uint8_t> loaded;
     ASSERT_EQ(saveSlotReadFile("SaveData_0005.sav", &block, &loaded), kSaveSlotValid);
     EXPECT_STREQ(block.title, "second");
-    EXPECT_EQ(loaded, pattern(3000, 2));
+    EXPECT_EQ(loaded, testsupport::patternedBytes(3000, 2));
     EXPECT_EQ(files(), (std::set<std::string>{"SaveData_0005.sav", "SaveData_0005.savslot"}));
 }
 
 // States a save can leave behind when the process dies between its steps.
 TEST_F(SaveSlot, AnInterruptedSaveIsFinishedOrUndoneOnTheNextAccess)
 {
-    const std::vector<std::uint8_t> oldData = pattern(2000, 1);
-    const std::vector<std::uint8_t> newData = pattern(2500, 2);
+    const std::vector<std::uint8_t> oldData = testsupport::patternedBytes(2000, 1);
+    const std::vector<std::uint8_t> newData = testsupport::patternedBytes(2500, 2);
     auto prepare = [&](bool headerIsNew, bool dataPresent) {
         fs::remove_all(folder());
         fs::create_directories(folder());
@@ -305,8 +297,8 @@ struct StepCounter {
 
 TEST_F(SaveSlot, EveryFailingWriteFlushOrRenameKeepsThePreviousSave)
 {
-    const std::vector<std::uint8_t> oldData = pattern(326552, 1);
-    const std::vector<std::uint8_t> newData = pattern(326552, 2);
+    const std::vector<std::uint8_t> oldData = testsupport::patternedBytes(326552, 1);
+    const std::vector<std::uint8_t> newData = testsupport::patternedBytes(326552, 2);
 
     for (bool previousExists : {true, false}) {
         // A dry run counts the steps of one save.
@@ -350,8 +342,8 @@ TEST_F(SaveSlot, EveryFailingWriteFlushOrRenameKeepsThePreviousSave)
 
 TEST_F(SaveSlot, AProcessKilledInTheMiddleOfASaveLeavesTheOldOrTheNewSave)
 {
-    const std::vector<std::uint8_t> oldData = pattern(100000, 1);
-    const std::vector<std::uint8_t> newData = pattern(90000, 2);
+    const std::vector<std::uint8_t> oldData = testsupport::patternedBytes(100000, 1);
+    const std::vector<std::uint8_t> newData = testsupport::patternedBytes(90000, 2);
 
     ASSERT_TRUE(save("SaveData_0009.sav", 9, "old", oldData));
     StepCounter::arm(-1, false);
