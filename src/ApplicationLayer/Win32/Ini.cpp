@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 static_assert(sizeof(UChar) == sizeof(char16_t));
@@ -144,6 +145,11 @@ bool iniWriteString(const char16_t* section, const char16_t* key, const char16_t
         return false;
     IniParser parser;
     iniLoadRemote(fileName, parser);
+    // Callers store whole groups of values at once (a controller's bindings
+    // on every device change); a value that is already there costs no write.
+    const UChar* current = parser.GetValue(u(section), u(key), nullptr);
+    if (current != nullptr && std::u16string_view(c16(current)) == std::u16string_view(value))
+        return true;
     if (parser.SetValue(u(section), u(key), u(value)) < 0)
         return false;
     return iniSaveRemote(fileName, parser);

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include <sys/stat.h>
+
 namespace {
 
 class IniTest : public ::testing::Test {
@@ -69,6 +71,24 @@ TEST_F(IniTest, WritingOneKeyKeepsEverythingElse)
               u"1,200,-1,-1");
     EXPECT_EQ(readString(u"Controller {6f1d2b61-d5a0-11cf-bfc7-444553540000}", u"Input01", u"-1,-1,-1,-1"),
               u"-1,-1,-1,-1");
+}
+
+TEST_F(IniTest, WritingTheValueAlreadyStoredLeavesTheFileAlone)
+{
+    writeSettings("[GRAPHICS]\nWidth=1280\n");
+    auto inode = [&] {
+        struct stat info {};
+        EXPECT_EQ(::stat((dir_ / "Vorlanth.ini").c_str(), &info), 0);
+        return info.st_ino;
+    };
+    const auto before = inode();
+    ASSERT_TRUE(iniWriteString(u"graphics", u"width", u"1280", file_));
+    EXPECT_EQ(inode(), before);
+    EXPECT_EQ(settingsText(), "[GRAPHICS]\nWidth=1280\n");
+
+    ASSERT_TRUE(iniWriteString(u"GRAPHICS", u"Width", u"1281", file_));
+    EXPECT_NE(inode(), before) << "a changed value replaces the file";
+    EXPECT_EQ(iniReadInt(u"GRAPHICS", u"Width", 0, file_), 1281);
 }
 
 TEST_F(IniTest, SectionsAndKeysIgnoreCaseButKeepTheirSpelling)
