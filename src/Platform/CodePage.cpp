@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -119,5 +120,37 @@ bool utf16ToUtf8(std::u16string_view text, std::string& out)
 }
 
 bool utf8ToUtf16(std::string_view text, std::u16string& out) { return toWide(kUtf8, text.data(), text.size(), out); }
+
+std::u16string utf8ToUtf16Lossy(std::string_view text)
+{
+    std::u16string out;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        std::uint32_t c = static_cast<unsigned char>(text[i++]);
+        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        if (c >= 0x80 && c < 0xC0) {
+            out.push_back(u'?'); // a stray continuation byte
+            continue;
+        }
+        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
+        for (; extra > 0; --extra) {
+            if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+                c = u'?';
+                break;
+            }
+            c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
+        }
+        if (c >= 0x10000 && c <= 0x10FFFF) {
+            c -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+        } else if (c < 0x10000) {
+            out.push_back(static_cast<char16_t>(c));
+        } else {
+            out.push_back(u'?');
+        }
+    }
+    return out;
+}
 
 } // namespace platform

@@ -20,4 +20,8 @@ bool utf8ToCp932(std::string_view text, std::string& out);
 bool utf16ToUtf8(std::u16string_view text, std::string& out);
 bool utf8ToUtf16(std::string_view text, std::u16string& out);
 
+// For text that must be shown even when damaged (device names, input-method
+// text): every malformed UTF-8 sequence becomes one '?'; never fails.
+std::u16string utf8ToUtf16Lossy(std::string_view text);
+
 } // namespace platform

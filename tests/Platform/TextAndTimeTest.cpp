@@ -82,6 +82,24 @@ TEST(CodePage, RefusesInvalidCutAndUnmappableText)
     EXPECT_FALSE(platform::utf8ToUtf16("\xFF", wide));
 }
 
+TEST(CodePage, LossyUtf8MarksEachBrokenSequenceAndKeepsTheRest)
+{
+    struct Case {
+        const char* utf8;
+        std::u16string wide;
+    };
+    const Case cases[] = {
+        {"a\xE3\x81\x8Bz", u"a\u304Bz"},
+        {"\xF0\x9F\x8E\xAE", u"\U0001F3AE"},
+        {"a\x80" "b", u"a?b"},       // stray continuation byte
+        {"a\xE3\x81", u"a?"},       // cut at the end
+        {"\xC3z", u"?z"},            // lead byte without its continuation
+        {"\xF7\xBF\xBF\xBF", u"?"}, // beyond U+10FFFF
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::utf8ToUtf16Lossy(c.utf8), c.wide) << c.utf8;
+}
+
 TEST(InstanceLock, OneHolderAtATimeAndTheFileIsPrivate)
 {
     testsupport::TempDir dir;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Platform/CodePage.h"
 #include "Platform/Events.h"
 #include "Platform/KeyCodeTable.h"
 #include "ApplicationLayer/Win32/Device/HumanInterface/KeyCodes.h"
@@ -210,42 +211,10 @@ ImeContext& imeGetContext()
 
 namespace {
 
-std::u16string utf8ToUtf16(const std::string& text)
-{
-    std::u16string out;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        std::uint32_t c = static_cast<unsigned char>(text[i++]);
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (c >= 0x80 && c < 0xC0) {
-            out.push_back(u'?'); // a stray continuation byte
-            continue;
-        }
-        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0x7F;
-        for (; extra > 0; --extra) {
-            if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-                c = u'?';
-                break;
-            }
-            c = (c << 6) | (static_cast<unsigned char>(text[i++]) & 0x3F);
-        }
-        if (c >= 0x10000 && c <= 0x10FFFF) {
-            c -= 0x10000;
-            out.push_back(static_cast<char16_t>(0xD800 + (c >> 10)));
-            out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
-        } else if (c < 0x10000) {
-            out.push_back(static_cast<char16_t>(c));
-        } else {
-            out.push_back(u'?');
-        }
-    }
-    return out;
-}
-
 void handleText(ImeTextInput& entry, const platform::TextEvent& event)
 {
     ImeContext& context = imeGetContext();
-    const std::u16string text = utf8ToUtf16(event.text);
+    const std::u16string text = platform::utf8ToUtf16Lossy(event.text);
     if (event.kind == platform::TextEvent::Kind::Editing) {
         if (text.empty()) {
             if (entry.composing())

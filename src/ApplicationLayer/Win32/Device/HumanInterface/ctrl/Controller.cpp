@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/KeyCodes.h"
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "Platform/CodePage.h"
 #include "Platform/Events.h"
 #include "Platform/KeyCodeTable.h"
 #include "SystemLayer/core/Diagnostics.h"
@@ -47,43 +49,15 @@ void formatGuid(const std::uint8_t (&g)[16], char* out, std::size_t capacity)
                   g[10], g[11], g[12], g[13], g[14], g[15]);
 }
 
-// UTF-8 to UTF-16 for device names (unpaired or broken sequences become '?').
+// The device name in a fixed wide field, cut between characters (broken
+// sequences become '?').
 void utf8ToWide(const char* text, char16_t* out, std::size_t capacity)
 {
-    std::size_t n = 0;
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p && n + 1 < capacity) {
-        std::uint32_t c = *p++;
-        int extra = 0;
-        if (c >= 0xF0 && c < 0xF8) {
-            c &= 0x07;
-            extra = 3;
-        } else if (c >= 0xE0) {
-            c &= 0x0F;
-            extra = 2;
-        } else if (c >= 0xC0) {
-            c &= 0x1F;
-            extra = 1;
-        } else if (c >= 0x80) {
-            c = '?';
-        }
-        for (; extra > 0; --extra) {
-            if ((*p & 0xC0) != 0x80) {
-                c = '?';
-                break;
-            }
-            c = (c << 6) | (*p++ & 0x3F);
-        }
-        if (c >= 0x10000) {
-            if (n + 2 >= capacity)
-                break;
-            c -= 0x10000;
-            out[n++] = static_cast<char16_t>(0xD800 + (c >> 10));
-            out[n++] = static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-        } else {
-            out[n++] = static_cast<char16_t>(c);
-        }
-    }
+    const std::u16string wide = platform::utf8ToUtf16Lossy(text);
+    std::size_t n = std::min(wide.size(), capacity - 1);
+    if (n > 0 && n < wide.size() && wide[n - 1] >= 0xD800 && wide[n - 1] < 0xDC00)
+        --n; // keep a surrogate pair whole
+    std::memcpy(out, wide.data(), n * sizeof(char16_t));
     out[n] = 0;
 }
 
