@@ -13,6 +13,13 @@
 
 namespace platform {
 
+// A code page 932 lead byte: the byte after it belongs to the same character,
+// even when it is 0x5C or an ASCII letter.
+constexpr bool isCp932LeadByte(unsigned char byte)
+{
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
 bool cp932ToUtf16(std::string_view text, std::u16string& out);
 bool utf16ToCp932(std::u16string_view text, std::string& out);
 bool cp932ToUtf8(std::string_view text, std::string& out);

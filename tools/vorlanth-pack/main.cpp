@@ -71,7 +71,7 @@ bool displayName(std::string_view stored, std::string& out)
     std::string slashed;
     for (std::size_t i = 0; i < stored.size(); ++i) {
         auto byte = static_cast<std::uint8_t>(stored[i]);
-        bool lead = (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+        bool lead = platform::isCp932LeadByte(byte);
         if (lead && i + 1 < stored.size()) {
             slashed += stored[i];
             slashed += stored[++i];

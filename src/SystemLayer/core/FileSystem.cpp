@@ -7,6 +7,7 @@
 
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "ApplicationLayer/Win32/Thread/LwMutex.h"
+#include "Platform/CodePage.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 
@@ -46,11 +47,6 @@ private:
     FsoWork* work_;
 };
 
-bool isLeadByte(std::uint8_t byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
 // The request's form of a path: without one leading separator, single-byte
 // backslashes turned into slashes. The byte after a Shift-JIS lead byte is
 // part of that character even when it is 0x5C (表, ソ) and stays as it is.
@@ -63,7 +59,7 @@ bool requestPath(const char* path, char* out)
         if (length + 1 >= kFsoPathSize)
             return false;
         auto byte = static_cast<std::uint8_t>(*p);
-        if (isLeadByte(byte) && p[1] != '\0') {
+        if (platform::isCp932LeadByte(byte) && p[1] != '\0') {
             if (length + 2 >= kFsoPathSize)
                 return false;
             out[length++] = *p++;

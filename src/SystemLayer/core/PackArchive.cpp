@@ -145,17 +145,6 @@ std::string_view packStripPrefixes(std::string_view path)
     return path;
 }
 
-namespace {
-
-// Shift-JIS lead bytes (code page 932): the byte after one belongs to the
-// same character, even when it is 0x5C or an ASCII letter.
-inline bool isLeadByte(std::uint8_t byte)
-{
-    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-}
-
-} // namespace
-
 int packNormalizePath(std::string_view path, char* out)
 {
     // A NUL inside the view ends the path, as it would a C string.
@@ -172,7 +161,7 @@ int packNormalizePath(std::string_view path, char* out)
     for (std::size_t i = 0; i < path.size(); ++i) {
         auto byte = static_cast<std::uint8_t>(path[i]);
         bool ok;
-        if (isLeadByte(byte)) {
+        if (platform::isCp932LeadByte(byte)) {
             ok = put(path[i]);
             if (ok && i + 1 < path.size())
                 ok = put(path[++i]);

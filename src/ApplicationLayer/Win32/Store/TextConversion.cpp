@@ -15,7 +15,7 @@ std::size_t sjisCut(const std::string& text, std::size_t limit)
     std::size_t at = 0;
     while (at < text.size()) {
         unsigned char lead = static_cast<unsigned char>(text[at]);
-        std::size_t width = ((lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC)) ? 2 : 1;
+        std::size_t width = platform::isCp932LeadByte(lead) ? 2 : 1;
         if (at + width > limit)
             break;
         at += width;
