@@ -6,15 +6,12 @@
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/highend/loader/Cl3.h"
 #include "support/Cl3Writer.h"
+#include "support/TestSupport.h"
 
+using testsupport::bytesOf;
 using testsupport::Cl3Writer;
 
 namespace {
-
-std::vector<std::uint8_t> bytesOf(const std::string& text)
-{
-    return {text.begin(), text.end()};
-}
 
 std::string fileText(const Cl3Files& files, std::uint32_t index)
 {
