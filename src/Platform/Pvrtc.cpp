@@ -39,8 +39,6 @@
 // decoded as a hard-transition punch-through block.
 #include "Platform/Pvrtc.h"
 
-#include "SystemLayer/core/ByteOrder.h"
-
 #include <vector>
 
 namespace {
@@ -149,8 +147,10 @@ bool pvrtcDecode(PvrtcFormat format, const std::uint8_t* source, std::size_t sou
     std::vector<Block> blocks(static_cast<std::size_t>(blocksX) * blocksY);
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const std::uint8_t* p = source + i * 8;
-        std::uint32_t modulation = bytes::load_le32(p);
-        std::uint32_t word = bytes::load_le32(p + 4);
+        std::uint32_t modulation = static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                                   (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+        std::uint32_t word = static_cast<std::uint32_t>(p[4]) | (static_cast<std::uint32_t>(p[5]) << 8) |
+                             (static_cast<std::uint32_t>(p[6]) << 16) | (static_cast<std::uint32_t>(p[7]) << 24);
         Block& block = blocks[i];
         bool opaqueB = (word & 0x80000000u) != 0;
         bool opaqueA = second ? opaqueB : (word & 0x8000u) != 0;
