@@ -2,24 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "SystemLayer/core/TimeFPS.h"
+#include "support/FakeFrameClock.h"
 
 #include <vector>
 
 namespace {
 
-// Time moves only when the pacer sleeps or the test says a frame took long.
-class FakeClock final : public FrameClock {
-public:
-    std::uint64_t nowMicroseconds() override { return now; }
-    void sleepUntilMicroseconds(std::uint64_t deadline) override
-    {
-        sleeps.push_back(deadline - now);
-        now = deadline + oversleep;
-    }
-    std::uint64_t now = 1000000;
-    std::uint64_t oversleep = 0;
-    std::vector<std::uint64_t> sleeps;
-};
+using testsupport::FakeFrameClock;
 
 TEST(TimeFPS, RatesGivePeriodsInWholeMicroseconds)
 {
@@ -34,7 +23,7 @@ TEST(TimeFPS, RatesGivePeriodsInWholeMicroseconds)
 
 TEST(TimeFPS, EarlyFramesStartOnePeriodApartOnTheAnchoredTimeline)
 {
-    FakeClock clock;
+    FakeFrameClock clock;
     clock.oversleep = 180; // the system wakes us a little late each time
     CTimeFPS pacer;
     pacer.setClock(&clock);
@@ -53,7 +42,7 @@ TEST(TimeFPS, EarlyFramesStartOnePeriodApartOnTheAnchoredTimeline)
 
 TEST(TimeFPS, ALateFrameIsNotMadeUpAndReanchorsTheTimeline)
 {
-    FakeClock clock;
+    FakeFrameClock clock;
     CTimeFPS pacer;
     pacer.setClock(&clock);
     pacer.setFPS(60.0f);
@@ -72,7 +61,7 @@ TEST(TimeFPS, ALateFrameIsNotMadeUpAndReanchorsTheTimeline)
 
 TEST(TimeFPS, PeriodZeroOrNoWaitNeverSleeps)
 {
-    FakeClock clock;
+    FakeFrameClock clock;
     CTimeFPS pacer;
     pacer.setClock(&clock);
     pacer.setFPS(0.0f);

@@ -11,6 +11,7 @@
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/TimeFPS.h"
+#include "support/FakeFrameClock.h"
 #include "support/TestSupport.h"
 
 #include <unistd.h>
@@ -19,18 +20,6 @@
 #include <vector>
 
 namespace {
-
-class FakeClock final : public FrameClock {
-public:
-    std::uint64_t nowMicroseconds() override { return now; }
-    void sleepUntilMicroseconds(std::uint64_t deadline) override
-    {
-        sleeps.push_back(deadline - now);
-        now = deadline;
-    }
-    std::uint64_t now = 5000000;
-    std::vector<std::uint64_t> sleeps;
-};
 
 std::vector<std::string> g_log;
 
@@ -103,7 +92,7 @@ protected:
 
     testsupport::TempDir dir_;
     std::filesystem::path previous_;
-    FakeClock clock_;
+    testsupport::FakeFrameClock clock_{5000000};
 };
 
 TEST_F(FrameLoop, StartUpRunsPacedFramesInTheFixedOrderUntilTheQuitFlag)
