@@ -93,12 +93,7 @@ protected:
     // Waits for a direct request's worker to finish.
     bool waitIdle()
     {
-        for (int i = 0; i < 20000; ++i) {
-            if (service->workerState.load() == kSaveWorkerIdle)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return testsupport::waitFor([&] { return service->workerState.load() == kSaveWorkerIdle; }, 20);
     }
     // Runs frames until the list request has ended; the number of frames.
     int runFrames()

@@ -43,13 +43,10 @@ protected:
     // callbacks until the queue is empty and idle.
     static bool pumpUntilIdle()
     {
-        for (int i = 0; i < 20000; ++i) {
+        return testsupport::waitFor([] {
             St_RunCallbacks();
-            if (!trophyBusy())
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+            return !trophyBusy();
+        }, 20);
     }
     static bool storeHas(int number)
     {
@@ -165,8 +162,7 @@ TEST_F(Achievements, TheQueueHolds64AndRefusesBadNumbers)
     // The first unlock keeps the thread waiting for the store's answer, which
     // only the pump below delivers; meanwhile the queue fills.
     ASSERT_EQ(trophyQueueUnlock(1), 0);
-    for (int i = 0; i < 20000 && !storeHas(1); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::waitFor([] { return storeHas(1); }, 20);
     ASSERT_TRUE(storeHas(1));
     for (int i = 0; i < kTrophyQueueSize; ++i)
         EXPECT_EQ(trophyQueueUnlock(2 + i % 30), 0) << i;
@@ -184,8 +180,7 @@ TEST_F(Achievements, UnlocksBeforeTheStatsArriveAreDropped)
     EXPECT_FALSE(steamSetAchievement(4));
     ASSERT_EQ(trophyCreate(), 0);
     ASSERT_EQ(trophyQueueUnlock(4), 0);
-    for (int i = 0; i < 20000 && trophyBusy(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::waitFor([] { return !trophyBusy(); }, 20);
     EXPECT_FALSE(trophyBusy());
     EXPECT_FALSE(storeHas(4));
 }
