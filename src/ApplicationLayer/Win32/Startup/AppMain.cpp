@@ -9,6 +9,7 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/system/SaveWriteDone.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Resources.h"
@@ -74,9 +75,10 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
         return fail("the store client could not be started");
     saveLockInit();
     // What the save-data service asks of the rest of the program. The file
-    // list and the game framework's write-done flag join here when they land.
+    // list joins here when it lands.
     SaveDataHooks saveDataHooks;
     saveDataHooks.quitRequested = libWinIsQuitRequested;
+    saveDataHooks.writeDone = saveSetWriteDone;
     saveDataSetHooks(&saveDataHooks);
 
     char16_t title[kLibWinTitleLength] = {};

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -27,11 +28,13 @@ struct ScriptedList {
     static inline int openedAsSave = -1;
     static inline int closed = 0;
     static inline bool quit = false;
-    static inline int writeDone = 0;
+    // Set by the worker thread, read by the test: atomic, as the game's own flag.
+    static inline std::atomic<int> writeDone{0};
     static void reset(std::vector<int> script)
     {
         answers = std::move(script);
-        opened = closed = writeDone = 0;
+        opened = closed = 0;
+        writeDone = 0;
         openedAsSave = -1;
         quit = false;
     }
@@ -50,7 +53,7 @@ struct ScriptedList {
             return answer;
         };
         h.fileListClose = [] { ++closed; };
-        h.writeDone = [] { ++writeDone; };
+        h.writeDone = [] { writeDone.fetch_add(1, std::memory_order_release); };
         h.quitRequested = [] { return quit; };
         return h;
     }
@@ -160,7 +163,7 @@ TEST_F(SaveDataService, DirectSaveLoadExistAndDelete)
     std::vector<std::uint8_t> buffer(data.size());
     ASSERT_EQ(load("SaveData", 3, buffer), kSaveResultOk);
     EXPECT_TRUE(buffer == data);
-    EXPECT_EQ(ScriptedList::writeDone, 1) << "the load worker tells the game it has finished";
+    EXPECT_EQ(ScriptedList::writeDone.load(std::memory_order_acquire), 1) << "the load worker tells the game it has finished";
 
     EXPECT_EQ(exist("SaveData", 3), kSaveResultOk);
     EXPECT_EQ(remove("SaveData", 3), kSaveResultOk);
@@ -326,7 +329,7 @@ TEST_F(SaveDataService, ACancelledListEndsQuicklyWithItsOwnResult)
     ASSERT_EQ(service->StartDialog(kSaveModeListLoad, &f, 100, buffer.data()), 0);
     EXPECT_EQ(runFrames(), 2) << "within two frames";
     EXPECT_EQ(service->GetResultCode(), kSaveResultCancelled) << "never the previous request's success";
-    EXPECT_EQ(ScriptedList::writeDone, 0) << "no worker ran";
+    EXPECT_EQ(ScriptedList::writeDone.load(std::memory_order_acquire), 0) << "no worker ran";
     EXPECT_EQ(ScriptedList::closed, 1);
 }
 
@@ -355,7 +358,7 @@ TEST_F(SaveDataService, ListLoadOfADamagedSlotStartsNoWorker)
     ASSERT_EQ(service->StartDialog(kSaveModeListLoad, &f, 300, buffer.data()), 0);
     ASSERT_GT(runFrames(), 0);
     EXPECT_EQ(service->GetResultCode(), kSaveResultNothingRead);
-    EXPECT_EQ(ScriptedList::writeDone, 0);
+    EXPECT_EQ(ScriptedList::writeDone.load(std::memory_order_acquire), 0);
     EXPECT_EQ(buffer, std::vector<std::uint8_t>(300, 0x77));
 }
 

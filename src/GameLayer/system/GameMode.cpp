@@ -1,0 +1,31 @@
+#include "GameLayer/system/GameMode.h"
+
+#include <cstring>
+
+namespace {
+
+GameModeRecord g_mode{};
+std::uint8_t g_secondModeBits[8] = {};
+
+} // namespace
+
+GameModeRecord& gameModeGet() { return g_mode; }
+
+void gameModeReset()
+{
+    std::memset(g_mode.modeBits, 0, sizeof g_mode.modeBits);
+    g_mode.modeByte = 0;
+    g_mode.factor = 1.0f;
+    g_mode.values[0] = 0;
+    g_mode.values[1] = 1;
+    g_mode.values[2] = 0;
+}
+
+void gameModeBitsClear() { std::memset(g_secondModeBits, 0, sizeof g_secondModeBits); }
+
+bool gameModeTestBit(int n)
+{
+    if (n < 0 || n >= 64)
+        return false;
+    return (g_mode.modeBits[n >> 3] >> (n & 7) & 1) != 0;
+}

@@ -1,0 +1,222 @@
+// The system data record: its flags and copies, the play clock, and the
+// load at boot through a save-service object of its own.
+#include "GameLayer/system/SystemData.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ApplicationLayer/Win32/Ini.h"
+#include "ApplicationLayer/Win32/SaveData/SaveDataUtility.h"
+#include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
+#include "GameLayer/system/SaveWriteDone.h"
+#include "SystemLayer/core/Diagnostics.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemTestSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+std::string g_reported;
+void capture(const char* text) { g_reported += text; }
+
+struct ReportCapture {
+    ReportCapture()
+    {
+        g_reported.clear();
+        previous = diagSetSink(capture);
+    }
+    ~ReportCapture() { diagSetSink(previous); }
+    DiagnosticSink previous;
+};
+
+std::vector<std::uint8_t> block()
+{
+    return std::vector<std::uint8_t>(sysDataGet().systemDataBlock,
+                                     sysDataGet().systemDataBlock + kSystemDataBlockSize);
+}
+
+bool writeSystemDataFile(const std::vector<std::uint8_t>& data)
+{
+    SaveSlotRecord slot{};
+    slot.slotNumber = 0;
+    return saveSlotWrite(slot, {"systemData_0000.sav", data.data(), static_cast<std::int32_t>(data.size())});
+}
+
+// Runs the boot step frame by frame; the frame it ended on, or -1.
+int runBootStep(int limit = 100000)
+{
+    for (int frame = 0; frame < limit; ++frame) {
+        if (sysDataBootStep(frame))
+            return frame;
+        if (frame > 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(200)); // the worker reads the file
+    }
+    return -1;
+}
+
+std::uint64_t g_now = 0;
+std::uint64_t fakeNow() { return g_now; }
+
+void* refuseAligned(std::size_t, std::size_t, const char*) { return nullptr; }
+
+} // namespace
+
+TEST(SystemData, FlagsLiveInTheBlocksLittleEndianWords)
+{
+    std::memset(sysDataGet().systemDataBlock, 0, kSystemDataBlockSize);
+    for (int n : {0, 8, 9, 16, 1535})
+        sysDataSetFlag(n);
+    const std::uint8_t* bytes = sysDataGet().systemDataBlock;
+    EXPECT_EQ(bytes[0], 0x01);
+    EXPECT_EQ(bytes[1], 0x03) << "flags 8 and 9: the high byte of word 0";
+    EXPECT_EQ(bytes[2], 0x01) << "flag 16: word 1";
+    EXPECT_EQ(bytes[191], 0x80);
+    EXPECT_TRUE(sysDataTestFlag(9));
+    EXPECT_FALSE(sysDataTestFlag(10));
+    sysDataClearFlag(9);
+    EXPECT_FALSE(sysDataTestFlag(9));
+    EXPECT_TRUE(sysDataTestFlag(8));
+
+    // Outside the block: nothing is read or written.
+    sysDataSetFlag(1536);
+    sysDataSetFlag(-1);
+    EXPECT_FALSE(sysDataTestFlag(1536));
+    EXPECT_FALSE(sysDataTestFlag(-1));
+
+    std::uint8_t out[kSystemDataBlockSize];
+    sysDataCopyOut(out);
+    EXPECT_EQ(std::vector<std::uint8_t>(out, out + sizeof out), block());
+    std::vector<std::uint8_t> in = testsupport::patternedBytes(kSystemDataBlockSize, 4);
+    sysDataCopyIn(in.data());
+    EXPECT_EQ(block(), in);
+    sysDataCopyIn(nullptr);
+    sysDataCopyOut(nullptr);
+    EXPECT_EQ(block(), in);
+}
+
+TEST(SystemData, ClockMeasuresFromTheLastStartOrTick)
+{
+    sysDataSetTimeSource(fakeNow);
+    g_now = 5'000'000;
+    sysDataStartClock();
+    g_now = 7'500'000;
+    sysDataTickClock();
+    EXPECT_EQ(sysDataGetElapsed(), 2'500'000u);
+    g_now = 7'600'000;
+    sysDataTickClock();
+    EXPECT_EQ(sysDataGetElapsed(), 100'000u) << "measured from the last tick";
+    g_now = 1'000;
+    sysDataTickClock();
+    EXPECT_EQ(sysDataGetElapsed(), 0u) << "a clock that went back adds nothing";
+    sysDataSetTimeSource(nullptr);
+}
+
+TEST(SystemData, BootLoadsTheBlockOrGoesOnWithZeroes)
+{
+    systemtest::Storage storage;
+    ASSERT_TRUE(storage.started());
+    const std::vector<std::uint8_t> saved = testsupport::patternedBytes(kSystemDataBlockSize, 9);
+
+    struct Case {
+        const char* what;
+        void (*prepare)(const std::vector<std::uint8_t>& saved, const std::filesystem::path& folder);
+        bool loads;
+    };
+    const Case cases[] = {
+        {"no file", [](const std::vector<std::uint8_t>&, const std::filesystem::path&) {}, false},
+        {"a saved block", [](const std::vector<std::uint8_t>& data, const std::filesystem::path&) {
+             ASSERT_TRUE(writeSystemDataFile(data));
+         }, true},
+        {"a damaged file", [](const std::vector<std::uint8_t>& data, const std::filesystem::path& folder) {
+             ASSERT_TRUE(writeSystemDataFile(data));
+             std::vector<std::uint8_t> bytes = testsupport::readFile(folder / "systemData_0000.sav");
+             bytes[10] ^= 0xFF;
+             ASSERT_TRUE(testsupport::writeFile(folder / "systemData_0000.sav", bytes));
+         }, false},
+        {"a short file", [](const std::vector<std::uint8_t>& data, const std::filesystem::path&) {
+             ASSERT_TRUE(writeSystemDataFile(std::vector<std::uint8_t>(data.begin(), data.begin() + 100)));
+         }, false},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(storage.folder());
+        std::filesystem::create_directories(storage.folder());
+        c.prepare(saved, storage.folder());
+        std::memset(sysDataGet().systemDataBlock, 0xEE, kSystemDataBlockSize);
+        ReportCapture reports;
+        int frames = runBootStep();
+        EXPECT_GE(frames, 1) << c.what << ": frame 0 only starts the load";
+        EXPECT_EQ(sysDataPoll(), c.loads ? kSysDataSucceeded : kSysDataFailed) << c.what;
+        EXPECT_EQ(block(), c.loads ? saved : std::vector<std::uint8_t>(kSystemDataBlockSize, 0)) << c.what;
+        EXPECT_EQ(g_reported.empty(), c.loads) << c.what << ": " << g_reported;
+        for (int n = 0; n <= 8 && !c.loads; ++n)
+            EXPECT_FALSE(sysDataTestFlag(n)) << c.what << ": add-on switch " << n;
+    }
+    sysDataShutdown();
+}
+
+TEST(SystemData, BootGoesOnWhenNoServiceCanBeHad)
+{
+    systemtest::Storage storage;
+    sysDataShutdown();
+    AllocatorHooks saved = allocatorHooks();
+    ASSERT_TRUE(setAllocatorHooks(saved.alloc, refuseAligned, saved.free));
+    std::memset(sysDataGet().systemDataBlock, 0xEE, kSystemDataBlockSize);
+    ReportCapture reports;
+    EXPECT_TRUE(sysDataBootStep(0)) << "the step ends at once";
+    setAllocatorHooks(saved.alloc, saved.allocAligned, saved.free);
+    EXPECT_EQ(block(), std::vector<std::uint8_t>(kSystemDataBlockSize, 0));
+    EXPECT_NE(g_reported.find("no save service"), std::string::npos) << g_reported;
+}
+
+TEST(SystemData, BootStopsWaitingAtTheFrameLimitAndNeverAppliesTheLateAnswer)
+{
+    systemtest::Storage storage;
+    ASSERT_TRUE(storage.started());
+    const std::vector<std::uint8_t> saved = testsupport::patternedBytes(kSystemDataBlockSize, 3);
+    ASSERT_TRUE(writeSystemDataFile(saved));
+    std::memset(sysDataGet().systemDataBlock, 0xEE, kSystemDataBlockSize);
+    {
+        // The worker waits on the file lock the whole time.
+        std::unique_lock<std::recursive_mutex> hold(fileLock());
+        ReportCapture reports;
+        for (int frame = 0; frame < kSystemDataLoadFrameLimit; ++frame)
+            ASSERT_FALSE(sysDataBootStep(frame)) << frame;
+        EXPECT_TRUE(sysDataBootStep(kSystemDataLoadFrameLimit));
+        EXPECT_NE(g_reported.find("no answer"), std::string::npos) << g_reported;
+        EXPECT_EQ(block(), std::vector<std::uint8_t>(kSystemDataBlockSize, 0));
+        EXPECT_FALSE(sysDataLoad()) << "the abandoned worker still owns the buffer";
+    }
+    // The worker ends now; its bytes are never applied.
+    ASSERT_TRUE(testsupport::waitFor([] {
+        sysDataPoll();
+        return sysDataLoad();
+    }));
+    EXPECT_EQ(block(), std::vector<std::uint8_t>(kSystemDataBlockSize, 0));
+    // The load just started is an ordinary one.
+    ASSERT_TRUE(testsupport::waitFor([] { return sysDataPoll() != kSysDataRunning; }));
+    EXPECT_EQ(sysDataPoll(), kSysDataSucceeded);
+    EXPECT_EQ(block(), saved);
+    sysDataShutdown();
+}
+
+TEST(SystemData, TheLoadWorkerSetsTheSaveWorkerDoneFlag)
+{
+    systemtest::Storage storage;
+    SaveDataHooks hooks;
+    hooks.writeDone = saveSetWriteDone;
+    saveDataSetHooks(&hooks);
+    saveClearWriteDone();
+    EXPECT_FALSE(saveIsWriteDone());
+    EXPECT_GE(runBootStep(), 1);
+    EXPECT_TRUE(saveIsWriteDone());
+    saveClearWriteDone();
+    EXPECT_FALSE(saveIsWriteDone());
+    saveDataSetHooks(nullptr);
+    sysDataShutdown();
+}

@@ -1,0 +1,39 @@
+// What the game-system tests share: the system texts of one fixture archive,
+// loaded once per test program through the real file layer, and a private
+// remote-storage folder with the store client started.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace systemtest {
+
+// The numbered texts of the fixture's "TextData.bin".
+const std::map<int, std::string>& fixtureTexts();
+
+// Mounts the fixture GAME archive (once) and loads the system texts through
+// textDataLoad and the file pump, unless they are loaded already. False when
+// that fails.
+bool ensureSystemTexts();
+
+// Mounts the fixture archive without loading the texts; false on failure.
+bool mountFixtureArchive();
+
+// A remote-storage folder of the test's own, with the store client running.
+class Storage {
+public:
+    Storage();
+    ~Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    bool started() const { return started_; }
+    std::filesystem::path folder() const { return dir_.path() / "remote"; }
+
+private:
+    testsupport::TempDir dir_;
+    bool started_ = false;
+};
+
+} // namespace systemtest
