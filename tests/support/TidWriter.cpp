@@ -67,7 +67,8 @@ bool isCompressed(const TidTextureLayout& t)
 std::vector<std::uint8_t> storedPixels(const TidFileLayout& layout, const TidTextureLayout& t)
 {
     std::vector<std::uint8_t> data = layout.swizzled ? swizzle(t) : t.pixels;
-    if (layout.bigEndian && !isCompressed(t) && (t.bits == 16 || t.bits == 32)) {
+    bool asGiven = t.pixelsAsStored && t.bits == 32;
+    if (layout.bigEndian && !asGiven && !isCompressed(t) && (t.bits == 16 || t.bits == 32)) {
         std::size_t width = t.bits / 8;
         for (std::size_t i = 0; i + width <= data.size(); i += width)
             std::reverse(data.begin() + static_cast<std::ptrdiff_t>(i),

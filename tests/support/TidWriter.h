@@ -27,6 +27,9 @@ struct TidTextureLayout {
     std::vector<std::uint8_t> palette;
     // Image data size field; 0 writes the size of pixels.
     std::uint32_t dataSize = 0;
+    // True: 32-bit pixels are written exactly as given in either byte order,
+    // so that byte-order twins share their pixel bytes.
+    bool pixelsAsStored = false;
 };
 
 struct TidFileLayout {

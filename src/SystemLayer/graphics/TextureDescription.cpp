@@ -52,14 +52,6 @@ std::size_t availableFrom(TidFile file, const std::uint8_t* p)
     return file.size - static_cast<std::size_t>(p - file.data);
 }
 
-void reverseWords(std::uint8_t* p, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i, p += 4) {
-        std::swap(p[0], p[3]);
-        std::swap(p[1], p[2]);
-    }
-}
-
 bool product(std::uint64_t a, std::uint64_t b, std::uint64_t* out)
 {
     return !__builtin_mul_overflow(a, b, out);
@@ -321,22 +313,14 @@ bool tidFillLayer(TidFile file, std::uint32_t i, const TidLayerPlan& plan, std::
         std::memcpy(layer, source, static_cast<std::size_t>(rowPixels));
         return true;
     case 32: {
-        // A big-endian file stores each pixel as a big-endian word (that is
-        // how the pixel accessors read it): its bytes are turned around so
-        // that both byte orders give the same layer.
-        const bool bigEndian = (file.data[3] & kTidFlagBigEndian) != 0;
-        if (swizzled) {
-            if (!deswizzleMorton(layer, layerSize, source, available, w, h, 32))
-                return false;
-            if (bigEndian)
-                reverseWords(layer, static_cast<std::size_t>(w) * h);
-            return true;
-        }
+        // Pixel bytes are copied as they stand in the file: the big-endian
+        // flag turns header and entry fields, not pixel data. Only a plain
+        // (not swizzled) A, R, G, B file has its bytes moved.
+        if (swizzled)
+            return deswizzleMorton(layer, layerSize, source, available, w, h, 32);
         if (rowPixels > available / 4 || rowPixels > layerSize / 4)
             return false;
         std::memcpy(layer, source, static_cast<std::size_t>(rowPixels * 4));
-        if (bigEndian)
-            reverseWords(layer, static_cast<std::size_t>(rowPixels));
         if (tidIsArgbOrder(file)) {
             // A, R, G, B becomes R, G, B, A in every pixel of every row.
             for (std::uint32_t y = 0; y < h; ++y) {

@@ -1,6 +1,7 @@
 // Layer descriptions, Morton deswizzle and the per-format layer fills, on the
 // CPU: every format of fixture files in both byte orders, both header kinds,
-// swizzled and plain, must fill the same layer.
+// swizzled and plain, must fill the same layer (32-bit twins share their pixel
+// bytes: the byte order covers fields, not 32-bit pixel data).
 #include "SystemLayer/graphics/TextureDescription.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,13 @@ TidTextureLayout plainTexture(std::uint32_t w, std::uint32_t h, std::uint32_t bi
     return t;
 }
 
+// 32-bit pixels written as given in both byte orders.
+TidTextureLayout sharedPixelBytes(TidTextureLayout t)
+{
+    t.pixelsAsStored = true;
+    return t;
+}
+
 TidTextureLayout compressedTexture(std::uint32_t w, std::uint32_t h, const char* code, std::uint32_t flags,
                                  std::size_t bytes)
 {
@@ -134,8 +142,8 @@ TidTextureLayout pvrtcTexture(const char* code, std::uint32_t w, std::uint32_t h
 std::vector<FormatCase> formatCases()
 {
     return {
-        {"32-bit", [] { return plainTexture(8, 4, 32, 8 * 4 * 4); }, 6, same},
-        {"32-bit A,R,G,B", [] { return plainTexture(4, 4, 32, 4 * 4 * 4); }, 6,
+        {"32-bit", [] { return sharedPixelBytes(plainTexture(8, 4, 32, 8 * 4 * 4)); }, 6, same},
+        {"32-bit A,R,G,B", [] { return sharedPixelBytes(plainTexture(4, 4, 32, 4 * 4 * 4)); }, 6,
          [](const TidTextureLayout& t) {
              std::vector<std::uint8_t> out = t.pixels;
              for (std::size_t i = 0; i < out.size(); i += 4)
@@ -209,6 +217,34 @@ TEST(TextureLayers, EveryFormatFillsTheSameLayerFromEveryTwin)
                 }
             }
         }
+    }
+}
+
+TEST(TextureLayers, ThirtyTwoBitPixelsKeepTheirFileBytesAndOnlyPlainArgbDataMoves)
+{
+    // 2x2 pixels in row order, their bytes as they stand in the file.
+    const std::vector<std::uint8_t> stored = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88,
+                                              0x99, 0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF, 0x00};
+    // A, R, G, B moved to R, G, B, A: the first byte of each pixel goes last.
+    const std::vector<std::uint8_t> moved = {0x22, 0x33, 0x44, 0x11, 0x66, 0x77, 0x88, 0x55,
+                                             0xAA, 0xBB, 0xCC, 0x99, 0xEE, 0xFF, 0x00, 0xDD};
+    struct Case {
+        bool bigEndian, argb, swizzled;
+        const std::vector<std::uint8_t>& expected;
+    } cases[] = {
+        {false, false, false, stored}, {true, false, false, stored}, {false, false, true, stored},
+        {true, false, true, stored},   {false, true, false, moved},  {true, true, false, moved},
+        {false, true, true, stored},   {true, true, true, stored},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "big-endian " << c.bigEndian << ", A,R,G,B " << c.argb << ", swizzled "
+                                        << c.swizzled);
+        TidTextureLayout t;
+        t.width = t.height = 2, t.bits = 32, t.pixels = stored, t.pixelsAsStored = true;
+        TidFileLayout layout;
+        layout.bigEndian = c.bigEndian, layout.argb = c.argb, layout.swizzled = c.swizzled;
+        layout.textures = {t};
+        EXPECT_EQ(fill(buildTid(layout), 0), c.expected);
     }
 }
 
