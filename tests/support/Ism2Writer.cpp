@@ -74,6 +74,29 @@ void Ism2Builder::align(Id id, std::uint32_t alignment)
     chunks_[static_cast<std::size_t>(id)].items.push_back({Item::Align, alignment});
 }
 
+Ism2Builder::Id Ism2Builder::inside(Id id, std::uint32_t byteOffset)
+{
+    Id alias = blob();
+    chunks_.back().insideOf = id;
+    chunks_.back().aliasOffset = byteOffset;
+    return alias;
+}
+
+std::vector<Ism2Builder::Listing> Ism2Builder::listings() const
+{
+    std::vector<Listing> out;
+    for (std::size_t i = 0; i < chunks_.size(); ++i) {
+        const Chunk& c = chunks_[i];
+        if (c.header.empty() || c.insideOf >= 0)
+            continue;
+        Listing listing{offsets_.at(i), c.header[0].value, {}};
+        for (Id child : c.children)
+            listing.children.push_back(offsetOf(child));
+        out.push_back(std::move(listing));
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> Ism2Builder::build(std::uint8_t versionA, std::uint8_t versionB, std::uint8_t versionC)
 {
     ByteWriter out(bigEndian_);
@@ -96,6 +119,8 @@ std::vector<std::uint8_t> Ism2Builder::build(std::uint8_t versionA, std::uint8_t
     offsets_.assign(chunks_.size(), 0);
     for (std::size_t i = 0; i < chunks_.size(); ++i) {
         const Chunk& c = chunks_[i];
+        if (c.insideOf >= 0)
+            continue;
         out.alignTo(4);
         offsets_[i] = static_cast<std::uint32_t>(out.size());
         for (const Word& w : c.header) {
@@ -132,6 +157,9 @@ std::vector<std::uint8_t> Ism2Builder::build(std::uint8_t versionA, std::uint8_t
             }
         }
     }
+    for (std::size_t i = 0; i < chunks_.size(); ++i)
+        if (chunks_[i].insideOf >= 0)
+            offsets_[i] = offsets_[static_cast<std::size_t>(chunks_[i].insideOf)] + chunks_[i].aliasOffset;
     for (const Patch& p : patches)
         out.patch32(p.at, offsets_[static_cast<std::size_t>(p.target)]);
     for (std::size_t s = 0; s < sections_.size(); ++s)
@@ -170,6 +198,14 @@ Id strings(Ism2Builder& b, const std::vector<std::string>& texts)
     return b.chunk({33, 0, static_cast<std::uint32_t>(texts.size())}, blobs);
 }
 
+std::vector<std::uint8_t> finish(Ism2Builder& b, Ism2Builder* used)
+{
+    std::vector<std::uint8_t> bytes = b.build();
+    if (used)
+        *used = b;
+    return bytes;
+}
+
 const std::vector<std::string> kStrings = {"", "root", "joint", "mesh", "body.tid", "uColor", "lamp"};
 
 // Geometry 100: vertex blocks (static, optionally skinned) and shape 1.
@@ -199,6 +235,7 @@ Id geometry(Ism2Builder& b, bool skinned)
     b.halves(indices, {0, 1, 2});
     Id shape = b.chunk({70, 0, 1, 1, 0, 0, 0}, {indices});
     children.push_back(shape);
+    children.push_back(b.chunk({110, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     return b.chunk({10, 0, static_cast<std::uint32_t>(children.size()), 100, 0, 0, skinned ? 2u : 1u, 1},
                    children, 32);
 }
@@ -233,17 +270,26 @@ void materialsAndEffects(Ism2Builder& b)
     Id valueData = b.blob();
     b.floats(valueData, {1, 0, 0, 1});
     Id value = b.chunk({107, 0, 1, 10, 4, 0}, {valueData});
-    Id header109 = b.chunk({109, 0, 0, 0, 0, 0, 0});
+    Id carried = b.blob();
+    b.words(carried, {0});
+    Id header109 = b.chunk({109, 0, 1, 0, 0, 0, 0}, {carried});
     Id record = b.chunk({5, 0, Word::ref(value), 0});
     Id block = b.chunk({17, 0, 2, 2, 0, 0, 0, 0}, {header109, record});
-    Id pass = b.chunk({57, 0, 1, 0}, {block});
-    Id effect = b.chunk({99, 0, 1, 300, 2, 0, 0, 0, 0, 0, 0}, {pass});
+    Id pointers = b.blob();
+    b.words(pointers, {0, 1, 42});
+    Id pointerList = b.chunk({100, 0, 1}, {pointers});
+    Id pass = b.chunk({57, 0, 2, 0}, {block, pointerList});
+    Id record59 = b.chunk({59, 0, 5, 0, 0, 0});
+    Id entry101 = b.blob();
+    b.words(entry101, {0, 1, 1, 0, 7});
+    Id list101 = b.chunk({101, 0, 1, 0}, {entry101});
+    Id effect = b.chunk({99, 0, 3, 300, 2, 0, 0, 0, 0, 0, 0}, {pass, record59, list101});
     b.section(98, b.chunk({98, 0, 1}, {effect}));
 }
 
 } // namespace
 
-std::vector<std::uint8_t> buildRigidIsm2(bool bigEndian)
+std::vector<std::uint8_t> buildRigidIsm2(bool bigEndian, Ism2Builder* used)
 {
     Ism2Builder b(bigEndian);
     b.section(33, strings(b, kStrings));
@@ -258,7 +304,9 @@ std::vector<std::uint8_t> buildRigidIsm2(bool bigEndian)
     // attachments, matrix, animation refs, index, 14-15 as stored.
     Id root = b.chunk({4, 0, 2, 1, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, Word::raw(0x11223344), Word::raw(0)},
                       {transforms, mesh});
-    Id lightAttachment = b.chunk({120, 0, 0, 0, 0});
+    Id lightChild = b.blob();
+    b.words(lightChild, {0});
+    Id lightAttachment = b.chunk({120, 0, 1, 0, 0}, {lightChild});
     Id lamp = b.chunk({4, 0, 1, 6, 0, 0, 0, Word::ref(root), 0, 0, 1, 129, 0, 1, Word::raw(0), Word::raw(0)},
                       {lightAttachment});
     b.section(3, b.chunk({3, 0, 2, 0, 0}, {root, lamp}));
@@ -271,10 +319,10 @@ std::vector<std::uint8_t> buildRigidIsm2(bool bigEndian)
     Id light = b.chunk({22, 0, 2, 0, 0, 1}, {first, second});
     b.section(121, b.chunk({121, 0, 1}, {light}));
     b.section(999, b.blob()); // a section the reader does not know
-    return b.build();
+    return finish(b, used);
 }
 
-std::vector<std::uint8_t> buildSkinnedIsm2(bool bigEndian)
+std::vector<std::uint8_t> buildSkinnedIsm2(bool bigEndian, Ism2Builder* used)
 {
     Ism2Builder b(bigEndian);
     b.section(33, strings(b, kStrings));
@@ -285,7 +333,8 @@ std::vector<std::uint8_t> buildSkinnedIsm2(bool bigEndian)
     Id joint = b.reserve();
     Id childList = b.chunk({2, 0, 1}, {joint});
     b.define(root, {4, 0, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0xFFFFFFFFu, 0, 0, 0, 0}, {childList});
-    b.define(joint, {5, 0, 0, 2, 0, 0, 0, Word::ref(root), 0, 0, 0, 1, 0, 1, 0, 0});
+    Id offset = b.chunk({91, 0, 1}, {b.chunk({20, 0, Word::f32(0), Word::f32(1), Word::f32(0)})});
+    b.define(joint, {5, 0, 1, 2, 0, 0, 0, Word::ref(root), 0, 1, 0, 1, 0, 1, 0, 0}, {offset});
     Id skinned = b.chunk({76, 0, 1, 500, 0, 0}, {binding(b)});
     Id mesh = b.chunk({4, 0, 1, 3, 0, 0, 0, 0, 0, 0, 1, 0xFFFFFFFFu, 0, 2, 0, 0}, {skinned});
     b.section(3, b.chunk({3, 0, 3, 0, 0}, {root, joint, mesh}));
@@ -301,10 +350,10 @@ std::vector<std::uint8_t> buildSkinnedIsm2(bool bigEndian)
     Id skinPart = b.chunk(part, {matrices}, 84);
     Id skin = b.chunk({49, 0, 1, 500, 0}, {skinPart});
     b.section(50, b.chunk({50, 0, 1, 0, 0}, {skin}));
-    return b.build();
+    return finish(b, used);
 }
 
-std::vector<std::uint8_t> buildAnimationIsm2(bool bigEndian)
+std::vector<std::uint8_t> buildAnimationIsm2(bool bigEndian, Ism2Builder* used)
 {
     Ism2Builder b(bigEndian);
     b.section(33, strings(b, {"", "joint"}));
@@ -324,7 +373,7 @@ std::vector<std::uint8_t> buildAnimationIsm2(bool bigEndian)
     b.halves(env, keys);
     Id group = b.chunk({80, 0, 1, 1, 0, Word::raw(0), Word::raw(0), Word::raw(0)}, {env});
     b.section(52, b.chunk({52, 0, 1, 0, Word::f32(0), Word::f32(30), Word::f32(1), Word::raw(0)}, {group}));
-    return b.build();
+    return finish(b, used);
 }
 
 } // namespace testsupport

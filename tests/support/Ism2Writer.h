@@ -62,8 +62,20 @@ public:
     void text(Id id, const std::string& text);
     // Pads with zeros to the next multiple of alignment counted from the file start.
     void align(Id id, std::uint32_t alignment);
+    // The place byteOffset bytes into another chunk, to be named as a child or
+    // reference: for files whose chunks overlap. It writes nothing itself.
+    Id inside(Id id, std::uint32_t byteOffset);
     // Offset of id's start, known after build().
     std::uint32_t offsetOf(Id id) const { return offsets_.at(static_cast<std::size_t>(id)); }
+
+    // After build(): every chunk written with a header, by its type (header
+    // word 0) and the offsets of the children written after its header.
+    struct Listing {
+        std::uint32_t offset;
+        std::uint32_t type;
+        std::vector<std::uint32_t> children;
+    };
+    std::vector<Listing> listings() const;
 
     void section(std::uint32_t type, Id id) { sections_.push_back({type, id}); }
     std::vector<std::uint8_t> build(std::uint8_t versionA = 1, std::uint8_t versionB = 0, std::uint8_t versionC = 0);
@@ -78,6 +90,8 @@ private:
         std::vector<Id> children;
         std::size_t listStart = 0;
         std::vector<Item> items;
+        Id insideOf = -1; // an alias: insideOf's offset plus aliasOffset
+        std::uint32_t aliasOffset = 0;
     };
     bool bigEndian_;
     std::vector<Chunk> chunks_;
@@ -97,12 +111,15 @@ private:
 //     "body.tid"; material 200 (effect key 300) with a texture parameter
 //     (kind 21, value 7), a colour (kind 8: 0.5, 0.25, 1, 1) and a nested
 //     parameter (kind 2) holding kind 9 value 42; effect 300 (kind 2) with a
-//     pass holding a block (word 3 = 2) of a first 109 child and a record
-//     named "uColor" whose value is a parameter (kind 10: 1, 0, 0, 1); light 0 (kind 1) with parameters key 1 (1, 2, 3) and
-//     key 1 again (4, 5, 6).
+//     pass holding a block (word 3 = 2) of a first 109 child (one offset)
+//     and a record named "uColor" whose value is a parameter (kind 10: 1, 0,
+//     0, 1), then a pointer list (100) of one list {0, 1, 42}; after the pass
+//     a 59 record and a 101 list of one entry {0, 1, 1, 0, 7}; the geometry
+//     ends with a 110 record and the light attachment has one child offset;
+//     light 0 (kind 1) with parameters key 1 (1, 2, 3) and key 1 again (4, 5, 6).
 //   skinned model: node "root" (type 4, matrix -1, index 0) with a child-node
 //     list holding "joint"; node "joint" (type 5, parent root, matrix 1,
-//     index 1); node "mesh" (type 4, index 2) with a skinned mesh (skin 500)
+//     index 1) with a transform group (translate 0, 1, 0); node "mesh" (type 4, index 2) with a skinned mesh (skin 500)
 //     binding shape 1 to material 200; skin 500 with one part (geometry 100)
 //     holding the inverse bind matrices (element type 12, 16 components, 2
 //     matrices: identity and a translation by -1, -2, -3); geometry 100 with
@@ -111,9 +128,10 @@ private:
 //   animation: strings 0 "", 1 "joint"; frames 0 to 30 step 1; one group for
 //     "joint" with one envelope (interpolation 1, 3 channels, target kind 2)
 //     of 2 keys of 13 halves (time, then 4 halves per channel).
-std::vector<std::uint8_t> buildRigidIsm2(bool bigEndian);
-std::vector<std::uint8_t> buildSkinnedIsm2(bool bigEndian);
-std::vector<std::uint8_t> buildAnimationIsm2(bool bigEndian);
+// Each hands out its builder when asked (for the chunk listings).
+std::vector<std::uint8_t> buildRigidIsm2(bool bigEndian, Ism2Builder* used = nullptr);
+std::vector<std::uint8_t> buildSkinnedIsm2(bool bigEndian, Ism2Builder* used = nullptr);
+std::vector<std::uint8_t> buildAnimationIsm2(bool bigEndian, Ism2Builder* used = nullptr);
 
 // Half-float bits of a value exact in half precision.
 std::uint16_t halfOf(float value);

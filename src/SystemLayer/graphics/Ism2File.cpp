@@ -25,21 +25,17 @@ std::uint32_t word(const std::uint8_t* p, std::size_t index)
     return bytes::load_le32(p + 4 * index);
 }
 
-std::size_t sectionListStart(std::uint32_t type)
-{
-    return type == kIsm2SectionNodes || type == kIsm2SectionSkins ? 20 : type == kIsm2SectionAnimation ? 32 : 12;
-}
-
+// A section the reader does not know has no entries it could vouch for.
 std::uint32_t sectionCount(const void* file, std::uint32_t type)
 {
     const std::uint8_t* s = ism2FindSection(file, type);
-    return s ? word(s, 2) : 0;
+    return s && ism2ChildListStart(type) ? word(s, 2) : 0;
 }
 
 const std::uint8_t* sectionEntry(const void* file, std::uint32_t type, std::uint32_t i)
 {
     const std::uint8_t* s = ism2FindSection(file, type);
-    return s ? ism2ChildAt(file, s, sectionListStart(type), i) : nullptr;
+    return s && ism2ChildListStart(type) ? ism2ChildAt(file, s, ism2ChildListStart(type), i) : nullptr;
 }
 
 const std::uint8_t* findByKey(const void* file, std::uint32_t type, std::uint32_t key, bool fromLast)
@@ -240,48 +236,10 @@ const std::uint8_t* ism2ChildAt(const void* file, const std::uint8_t* chunk, std
     return ism2Resolve(file, bytes::load_le32(chunk + listStart + 4 * static_cast<std::size_t>(i)));
 }
 
-std::size_t ism2ChildListStart(std::uint32_t chunkType)
-{
-    switch (chunkType) {
-    case 4:
-    case 5:
-        return 64;
-    case 10:
-    case 17:
-    case 80:
-    case kIsm2SectionAnimation:
-        return 32;
-    case 13:
-    case 70:
-    case 109:
-        return 28;
-    case 22:
-    case 75:
-    case 76:
-    case 107:
-        return 24;
-    case kIsm2SectionNodes:
-    case kIsm2SectionSkins:
-    case 49:
-    case 77:
-    case 106:
-    case 120:
-        return 20;
-    case 57:
-    case 101:
-        return 16;
-    case 48:
-        return 84;
-    case 99:
-        return 44;
-    default:
-        return 12;
-    }
-}
-
 const std::uint8_t* ism2Child(const void* file, const std::uint8_t* chunk, std::uint32_t i)
 {
-    return chunk ? ism2ChildAt(file, chunk, ism2ChildListStart(word(chunk, 0)), i) : nullptr;
+    std::size_t listStart = chunk ? ism2ChildListStart(word(chunk, 0)) : 0;
+    return listStart ? ism2ChildAt(file, chunk, listStart, i) : nullptr;
 }
 
 namespace {

@@ -51,7 +51,8 @@ bool ism2IsPrepared(const void* file);
 // The first section chunk of that type in table order.
 const std::uint8_t* ism2FindSection(const void* file, std::uint32_t type);
 // Entry count and entry i of a section (its child list, where the section's
-// type keeps it: a section chunk's own type word is not relied on).
+// type keeps it: a section chunk's own type word is not relied on); 0 and
+// null for a section type the reader does not know.
 std::uint32_t ism2GetSectionEntryCount(const void* file, std::uint32_t type);
 const std::uint8_t* ism2GetSectionEntry(const void* file, std::uint32_t type, std::uint32_t i);
 // String number index of the string table.
@@ -100,10 +101,68 @@ const std::uint8_t* ism2Resolve(const void* file, std::uint32_t offset);
 const std::uint8_t* ism2ChildAt(const void* file, const std::uint8_t* chunk, std::size_t listStart,
                                 std::uint32_t i);
 // Child i of a chunk, with the offset list where the chunk's type keeps it
-// (for chunks below the sections; sections use ism2GetSectionEntry).
+// (for chunks below the sections; sections use ism2GetSectionEntry); null for
+// a type without a child list.
 const std::uint8_t* ism2Child(const void* file, const std::uint8_t* chunk, std::uint32_t i);
-// Byte position of a chunk type's child offset list.
-std::size_t ism2ChildListStart(std::uint32_t chunkType);
+
+// Byte position of the child offset list in a chunk of that type (word 2
+// counts the offsets), or 0 for a type without one. Section chunks are listed
+// under their section types. Types without a list: 15 envelopes (their keys
+// are inline), 45 texture entries, 59 records, 69 index buffers, 110 records,
+// transform records, input sets and typed data arrays (their word 2 counts
+// records or elements, not offsets), and every type not named here. The
+// child-node list of a node has no fixed type: its offsets are at
+// kIsm2ChildNodeListStart.
+constexpr std::size_t ism2ChildListStart(std::uint32_t type)
+{
+    switch (type) {
+    case kIsm2SectionGeometries:
+    case kIsm2SectionStrings:
+    case kIsm2SectionTextures:
+    case kIsm2SectionMaterials:
+    case kIsm2SectionEffects:
+    case kIsm2SectionLights:
+    case 91:  // transform group
+    case 100: // pointer list
+    case 108: // parameter set
+        return 12;
+    case 57:  // pass
+    case 101: // effect list
+        return 16;
+    case kIsm2SectionNodes:
+    case kIsm2SectionSkins:
+    case 49:  // skin
+    case 77:  // rigid mesh
+    case 106: // parameter group
+    case 120: // light attachment
+        return 20;
+    case 22:  // light
+    case 75:  // shape binding
+    case 76:  // skinned mesh
+    case 107: // parameter
+        return 24;
+    case 13:  // material
+    case 70:  // shape
+    case 89:  // vertex block (after the two 16-bit fields at +24)
+    case 109: // parameter block header
+        return 28;
+    case kIsm2SectionAnimation:
+    case 10: // geometry
+    case 17: // parameter block
+    case 80: // animation group
+        return 32;
+    case 99: // effect
+        return 44;
+    case 4: // node
+    case 5: // skinning joint
+        return 64;
+    case 48: // skin part
+        return 84;
+    default:
+        return 0;
+    }
+}
+constexpr std::size_t kIsm2ChildNodeListStart = 12;
 // Where the data of a typed data array (type-independent 32-byte header) and
 // of an index buffer (20-byte header) begins.
 const std::uint8_t* ism2TypedArrayData(const void* file, const std::uint8_t* array);

@@ -231,47 +231,49 @@ private:
                 return false;
             break;
         default:
-            return true; // unknown sections are carried as they are
+            // Unknown sections are carried as they are; the accessors still
+            // hand out their address.
+            return fits(offset, 0) ? true : fail("section outside the file");
         }
         switch (type) {
         case kIsm2SectionNodes:
             if (!collectNodes(offset))
                 return false;
-            return list(offset, 5, 20, [&](std::uint32_t o, std::uint32_t t, std::uint32_t count) {
+            return list(offset, type, [&](std::uint32_t o, std::uint32_t t, std::uint32_t count) {
                 return t == 4 || t == 5 ? node(o, count) : fail("node of the wrong type");
             });
         case kIsm2SectionGeometries:
-            return list(offset, 3, 12, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+            return list(offset, type, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
                 return t == 10 ? geometry(o) : fail("geometry of the wrong type");
             });
         case kIsm2SectionStrings:
             return strings(offset);
         case kIsm2SectionTextures:
-            return list(offset, 3, 12, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+            return list(offset, type, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
                 return t == 45 ? plain(o, 8) : fail("texture entry of the wrong type");
             });
         case kIsm2SectionSkins:
-            return list(offset, 5, 20, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+            return list(offset, type, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
                 return t == 49 ? skin(o) : fail("skin of the wrong type");
             });
         case kIsm2SectionAnimation:
             // type, word 1, count, word 3, start, end, step (f32), word 7 as stored
             return list(
-                offset, 8, 32,
+                offset, type,
                 [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
                     return t == 80 ? animationGroup(o) : fail("animation group of the wrong type");
                 },
                 1u << 7);
         case kIsm2SectionMaterials:
-            return list(offset, 3, 12, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+            return list(offset, type, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
                 return t == 13 ? material(o) : fail("material of the wrong type");
             });
         case kIsm2SectionEffects:
-            return list(offset, 3, 12, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+            return list(offset, type, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
                 return t == 99 ? effect(o) : fail("effect of the wrong type");
             });
         case kIsm2SectionLights:
-            return list(offset, 3, 12, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+            return list(offset, type, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
                 return t == 22 ? light(o) : fail("light of the wrong type");
             });
         default:
@@ -279,14 +281,14 @@ private:
         }
     }
 
-    // A chunk of headerWords words whose word 2 counts the child offsets at
-    // listStart; visit(offset, type, index) walks each child.
-    // Word 0 (the type) has been read by the caller; skipMask bit i leaves
-    // header word i as stored.
+    // A chunk of the given type (or section type): its header words up to
+    // the child list, word 2 counting the child offsets; visit(offset, type,
+    // count) walks each child. Word 0 (the type) has been read by the caller;
+    // skipMask bit i leaves header word i as stored.
     template <typename Visit>
-    bool list(std::uint32_t offset, std::size_t headerWords, std::size_t listStart, Visit visit,
-              std::uint32_t skipMask = 0)
+    bool list(std::uint32_t offset, std::uint32_t type, Visit visit, std::uint32_t skipMask = 0)
     {
+        const std::size_t listStart = ism2ChildListStart(type), headerWords = listStart / 4;
         std::uint32_t header[24];
         if (!fits(offset, listStart) || !words(offset + 4, headerWords - 1, header + 1, skipMask >> 1))
             return fail("chunk header outside the file");
@@ -345,12 +347,13 @@ private:
         std::uint64_t needed = hasList + w[9] + w[10];
         if (needed > w[2])
             return fail("node children missing");
-        if (!listFits(offset + 64ull, w[2]))
+        const std::uint64_t children = offset + ism2ChildListStart(4);
+        if (!listFits(children, w[2]))
             return false;
         std::uint32_t index = 0;
         for (; index < w[2]; ++index) {
             std::uint32_t at, type;
-            if (!child(offset + 64ull, index, &at, &type))
+            if (!child(children, index, &at, &type))
                 return false;
             bool ok = true;
             if (index < hasList) {
@@ -358,16 +361,12 @@ private:
             } else if (index < hasList + w[9]) {
                 ok = type == 91 ? transformGroup(at) : fail("transform group of the wrong type");
             } else if (index < needed) {
-                if (type == 76)
-                    ok = list(at, 6, 24, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
-                        return t == 75 ? binding(o) : fail("binding of the wrong type");
-                    });
-                else if (type == 77)
-                    ok = list(at, 5, 20, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+                if (type == 76 || type == 77)
+                    ok = list(at, type, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
                         return t == 75 ? binding(o) : fail("binding of the wrong type");
                     });
                 else if (type == 120)
-                    ok = offsetsOnly(at, 5, 20);
+                    ok = offsetsOnly(at, type);
             }
             if (!ok)
                 return false;
@@ -380,27 +379,34 @@ private:
     bool childNodeList(std::uint32_t offset)
     {
         std::uint32_t header[3];
-        if (!chunkAt(offset, 12) || !words(offset + 4, 2, header + 1) || !listFits(offset + 12ull, header[2]))
+        const std::uint64_t children = offset + kIsm2ChildNodeListStart;
+        if (!chunkAt(offset, 12) || !words(offset + 4, 2, header + 1) || !listFits(children, header[2]))
             return false;
         for (std::uint32_t i = 0; i < header[2]; ++i) {
             std::uint32_t at;
-            if (!word(offset + 12ull + 4ull * i, &at) || !referenceIs(at, 4, 5, 64) || !isNode(at))
+            if (!word(children + 4ull * i, &at) || !referenceIs(at, 4, 5, 64) || !isNode(at))
                 return false;
         }
         return true;
     }
 
-    // A chunk whose child offsets are converted but not followed.
-    bool offsetsOnly(std::uint32_t offset, std::size_t headerWords, std::size_t listStart)
+    // A chunk whose child offsets are converted but not followed: each must
+    // still lie inside the file, since the accessors hand them out.
+    bool offsetsOnly(std::uint32_t offset, std::uint32_t type)
     {
+        const std::size_t listStart = ism2ChildListStart(type);
         std::uint32_t header[8];
-        if (!fits(offset, listStart) || !words(offset + 4, headerWords - 1, header + 1))
+        if (!fits(offset, listStart) || !words(offset + 4, listStart / 4 - 1, header + 1))
             return false;
         if (!listFits(offset + listStart, header[2]))
             return false;
-        for (std::uint32_t i = 0; i < header[2]; ++i)
-            if (!word(offset + listStart + 4ull * i, nullptr))
+        for (std::uint32_t i = 0; i < header[2]; ++i) {
+            std::uint32_t at;
+            if (!word(offset + listStart + 4ull * i, &at))
                 return false;
+            if (!convert_ && (at < minimum_ || at >= size_))
+                return fail("child offset out of range");
+        }
         return true;
     }
 
@@ -409,7 +415,7 @@ private:
     // 112-119, 122: kind, word 1, word 2, count, count words.
     bool transformGroup(std::uint32_t offset)
     {
-        return list(offset, 3, 12, [&](std::uint32_t o, std::uint32_t kind, std::uint32_t) {
+        return list(offset, 91, [&](std::uint32_t o, std::uint32_t kind, std::uint32_t) {
             if (kind == 20 || kind == 21)
                 return words(o + 4, 4, nullptr);
             if (kind == 19 || (kind >= 93 && kind <= 95) || (kind >= 102 && kind <= 105))
@@ -429,7 +435,7 @@ private:
     // word 1, count, count records of four words}.
     bool binding(std::uint32_t offset)
     {
-        return list(offset, 6, 24, [&](std::uint32_t o, std::uint32_t, std::uint32_t) {
+        return list(offset, 75, [&](std::uint32_t o, std::uint32_t, std::uint32_t) {
             std::uint32_t w[3];
             if (!words(o + 4, 2, w + 1))
                 return false;
@@ -447,11 +453,12 @@ private:
         std::uint64_t blocks = w[6], shapes = w[7];
         if (blocks + shapes > w[2])
             return fail("geometry children missing");
-        if (!listFits(offset + 32ull, w[2]))
+        const std::uint64_t children = offset + ism2ChildListStart(10);
+        if (!listFits(children, w[2]))
             return false;
         for (std::uint32_t i = 0; i < w[2]; ++i) {
             std::uint32_t at, type;
-            if (!child(offset + 32ull, i, &at, &type))
+            if (!child(children, i, &at, &type))
                 return false;
             bool ok;
             if (i < blocks)
@@ -480,11 +487,12 @@ private:
         if (!chunkAt(offset, 28) || !words(offset + 4, 5, w + 1) || !elements(offset + 24ull, 2, 2))
             return false;
         std::uint32_t vertexCount = w[4];
-        if (!listFits(offset + 28ull, w[2]))
+        const std::uint64_t attributes = offset + ism2ChildListStart(89);
+        if (!listFits(attributes, w[2]))
             return false;
         for (std::uint32_t i = 0; i < w[2]; ++i) {
             std::uint32_t at;
-            if (!word(offset + 28ull + 4ull * i, &at) || !chunkAt(at, 24))
+            if (!word(attributes + 4ull * i, &at) || !chunkAt(at, 24))
                 return false;
             std::uint32_t a[6];
             if (!words(at, 6, a))
@@ -500,8 +508,12 @@ private:
             if (!fits(data, 0) || !fits(static_cast<std::uint64_t>(data) + inVertex, 0) ||
                 last > size_ || !fits(static_cast<std::uint64_t>(data) + inVertex + last, rowBytes))
                 return fail("vertex data outside the file");
+            // With stride 0 every vertex shares one element: it is turned
+            // once (turning it per vertex would also take as long as the
+            // vertex count, which nothing above bounds).
+            std::uint32_t distinct = stride == 0 ? 1 : vertexCount;
             if (convert_ && size > 1)
-                for (std::uint32_t v = 0; v < vertexCount; ++v)
+                for (std::uint32_t v = 0; v < distinct; ++v)
                     elements(static_cast<std::uint64_t>(data) + static_cast<std::uint64_t>(v) * stride + inVertex,
                              components, size);
         }
@@ -518,11 +530,12 @@ private:
             return false;
         if (w[2] == 0)
             return fail("shape without index buffer");
-        if (!listFits(offset + 28ull, w[2]))
+        const std::uint64_t children = offset + ism2ChildListStart(70);
+        if (!listFits(children, w[2]))
             return false;
         for (std::uint32_t i = 0; i < w[2]; ++i) {
             std::uint32_t at, type;
-            if (!child(offset + 28ull, i, &at, &type))
+            if (!child(children, i, &at, &type))
                 return false;
             if (i == 0) {
                 if (type != 69)
@@ -559,10 +572,10 @@ private:
     // geometry reference, sixteen words, offsets at +84} of typed arrays.
     bool skin(std::uint32_t offset)
     {
-        return list(offset, 5, 20, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+        return list(offset, 49, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
             if (t != 48)
                 return fail("skin part of the wrong type");
-            return list(o, 21, 84, [&](std::uint32_t a, std::uint32_t, std::uint32_t) { return typedArray(a); });
+            return list(o, t, [&](std::uint32_t a, std::uint32_t, std::uint32_t) { return typedArray(a); });
         });
     }
 
@@ -571,13 +584,13 @@ private:
     // (106, {106, word 1, count, word 3, offset}, +20) of parameters (107).
     bool material(std::uint32_t offset)
     {
-        return list(offset, 7, 28, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+        return list(offset, 13, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
             if (t != 108)
                 return fail("parameter set of the wrong type");
-            return list(o, 3, 12, [&](std::uint32_t g, std::uint32_t gt, std::uint32_t) {
+            return list(o, t, [&](std::uint32_t g, std::uint32_t gt, std::uint32_t) {
                 if (gt != 106)
                     return fail("parameter group of the wrong type");
-                return list(g, 5, 20, [&](std::uint32_t p, std::uint32_t pt, std::uint32_t) {
+                return list(g, gt, [&](std::uint32_t p, std::uint32_t pt, std::uint32_t) {
                     return pt == 107 ? parameter(p, 0) : fail("parameter of the wrong type");
                 });
             });
@@ -597,12 +610,13 @@ private:
         std::uint32_t kind = w[3];
         if (kind == 14 && !convert_ && w[5] > size_)
             return fail("parameter offset outside the file");
-        if (!listFits(offset + 24ull, w[2]))
+        const std::uint64_t values = offset + ism2ChildListStart(107);
+        if (!listFits(values, w[2]))
             return false;
         bool swap = (kind >= 7 && kind <= 52) || kind == 55 || kind == 56;
         for (std::uint32_t i = 0; i < w[2]; ++i) {
             std::uint32_t at;
-            if (!word(offset + 24ull + 4ull * i, &at))
+            if (!word(values + 4ull * i, &at))
                 return false;
             if (kind == 2 || kind == 6) {
                 std::uint32_t type;
@@ -628,13 +642,13 @@ private:
     // count, word 3, count words}.
     bool effect(std::uint32_t offset)
     {
-        return list(offset, 11, 44, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+        return list(offset, 99, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
             if (t == 57)
-                return list(o, 4, 16, [&](std::uint32_t b, std::uint32_t bt, std::uint32_t) {
+                return list(o, t, [&](std::uint32_t b, std::uint32_t bt, std::uint32_t) {
                     if (bt == 17)
                         return parameterBlock(b);
                     if (bt == 100)
-                        return list(b, 3, 12, [&](std::uint32_t l, std::uint32_t, std::uint32_t) {
+                        return list(b, bt, [&](std::uint32_t l, std::uint32_t, std::uint32_t) {
                             std::uint32_t count;
                             return word(l + 4ull, &count) && elements(l + 8ull, count, 4);
                         });
@@ -643,7 +657,7 @@ private:
             if (t == 59)
                 return plain(o, 6);
             if (t == 101)
-                return list(o, 4, 16, [&](std::uint32_t l, std::uint32_t, std::uint32_t) {
+                return list(o, t, [&](std::uint32_t l, std::uint32_t, std::uint32_t) {
                     std::uint32_t w[4];
                     return words(l + 4ull, 3, w + 1) && elements(l + 16ull, w[2], 4);
                 });
@@ -659,14 +673,15 @@ private:
         std::uint32_t w[8];
         if (!chunkAt(offset, 32) || !words(offset + 4, 7, w + 1))
             return false;
-        if (!listFits(offset + 32ull, w[2]))
+        const std::uint64_t children = offset + ism2ChildListStart(17);
+        if (!listFits(children, w[2]))
             return false;
         for (std::uint32_t i = 0; i < w[2]; ++i) {
             std::uint32_t at, first;
-            if (!child(offset + 32ull, i, &at, &first))
+            if (!child(children, i, &at, &first))
                 return false;
             if (i == 0 && first == 109) {
-                if (!offsetsOnly(at, 7, 28))
+                if (!offsetsOnly(at, first))
                     return false;
                 continue;
             }
@@ -692,7 +707,7 @@ private:
     // children {key, word 1, word 2, value count, value count words}.
     bool light(std::uint32_t offset)
     {
-        return list(offset, 6, 24, [&](std::uint32_t o, std::uint32_t, std::uint32_t) {
+        return list(offset, 22, [&](std::uint32_t o, std::uint32_t, std::uint32_t) {
             std::uint32_t w[4];
             return words(o + 4ull, 3, w + 1) && elements(o + 16ull, w[3], 4);
         });
@@ -703,7 +718,7 @@ private:
     // header (words 7 and 13-15 as stored), key array inline at +64.
     bool animationGroup(std::uint32_t offset)
     {
-        return list(offset, 8, 32, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
+        return list(offset, 80, [&](std::uint32_t o, std::uint32_t t, std::uint32_t) {
             if (t != 15)
                 return fail("envelope of the wrong type");
             std::uint32_t w[16];
@@ -729,27 +744,32 @@ private:
 
 // ---- linking (on a checked little-endian block) ------------------------------
 
-// Linking records the reference words it would write (expected set) or
-// writes them. It reads only words the checking walk has checked, never a
-// reference word.
+// Linking works out the reference words it fills without writing any: it
+// reads only words the checking walk has checked, never a reference word.
+// Each fill names the field it fills (the chunk and the word), so that one
+// field filled twice can be told from two overlapping chunks whose fields
+// share a word.
+struct Fill {
+    std::uint32_t word;  // offset of the filled word
+    std::uint32_t chunk; // offset of the chunk whose field it is
+    std::uint32_t value;
+};
+
 struct Block {
-    std::uint8_t* base;
-    std::vector<std::pair<std::uint32_t, std::uint32_t>>* expected = nullptr; // verifying: (offset, value)
+    const std::uint8_t* base;
+    std::vector<Fill>* fills;
     std::uint32_t at(std::uint32_t offset, std::size_t index) const
     {
         return bytes::load_le32(base + offset + 4 * index);
     }
-    void set(std::uint32_t offset, std::size_t index, std::uint32_t value) const
+    void set(std::uint32_t chunk, std::size_t index, std::uint32_t value) const
     {
-        std::uint32_t where = offset + 4 * static_cast<std::uint32_t>(index);
-        if (expected)
-            expected->push_back({where, value});
-        else
-            bytes::store_le32(base + where, value);
+        fills->push_back({chunk + 4 * static_cast<std::uint32_t>(index), chunk, value});
     }
-    std::uint32_t child(std::uint32_t chunk, std::size_t listStart, std::uint32_t i) const
+    // Child i of a chunk of that type (or of a section of that type).
+    std::uint32_t child(std::uint32_t chunk, std::uint32_t type, std::uint32_t i) const
     {
-        return bytes::load_le32(base + chunk + listStart + 4 * static_cast<std::size_t>(i));
+        return bytes::load_le32(base + chunk + ism2ChildListStart(type) + 4 * static_cast<std::size_t>(i));
     }
     std::uint32_t section(std::uint32_t type) const
     {
@@ -759,20 +779,15 @@ struct Block {
                 return bytes::load_le32(base + kHeaderSize + 8 * s + 4);
         return 0;
     }
-    std::uint32_t sectionListStart(std::uint32_t type) const
-    {
-        return type == kIsm2SectionNodes || type == kIsm2SectionSkins ? 20 : type == kIsm2SectionAnimation ? 32 : 12;
-    }
     // Entry of a section whose word 3 is key: first match, or last when fromLast.
     std::uint32_t find(std::uint32_t type, std::uint32_t key, bool fromLast) const
     {
         std::uint32_t s = section(type);
         if (!s)
             return 0;
-        std::uint32_t count = at(s, 2), start = sectionListStart(type);
+        std::uint32_t count = at(s, 2);
         for (std::uint32_t k = 0; k < count; ++k) {
-            std::uint32_t i = fromLast ? count - 1 - k : k;
-            std::uint32_t entry = child(s, start, i);
+            std::uint32_t entry = child(s, type, fromLast ? count - 1 - k : k);
             if (at(entry, 3) == key)
                 return entry;
         }
@@ -782,15 +797,15 @@ struct Block {
 
 // Each shape of a geometry gets the binding of the attachment with its key
 // (searching the bindings from the last).
-void bindShapes(const Block& b, std::uint32_t geometry, std::uint32_t attachment, std::size_t bindingList)
+void bindShapes(const Block& b, std::uint32_t geometry, std::uint32_t attachment)
 {
     std::uint32_t blocks = b.at(geometry, 6), shapes = b.at(geometry, 7);
-    std::uint32_t bindings = b.at(attachment, 2);
+    std::uint32_t bindings = b.at(attachment, 2), kind = b.at(attachment, 0);
     for (std::uint32_t s = 0; s < shapes; ++s) {
-        std::uint32_t shape = b.child(geometry, 32, blocks + s);
+        std::uint32_t shape = b.child(geometry, 10, blocks + s);
         std::uint32_t found = 0;
         for (std::uint32_t k = bindings; k-- > 0;) {
-            std::uint32_t binding = b.child(attachment, bindingList, k);
+            std::uint32_t binding = b.child(attachment, kind, k);
             if (b.at(binding, 3) == b.at(shape, 3)) {
                 found = binding;
                 break;
@@ -800,11 +815,11 @@ void bindShapes(const Block& b, std::uint32_t geometry, std::uint32_t attachment
     }
 }
 
-void bindMaterials(const Block& b, std::uint32_t attachment, std::size_t bindingList)
+void bindMaterials(const Block& b, std::uint32_t attachment)
 {
-    std::uint32_t bindings = b.at(attachment, 2);
+    std::uint32_t bindings = b.at(attachment, 2), kind = b.at(attachment, 0);
     for (std::uint32_t k = 0; k < bindings; ++k) {
-        std::uint32_t binding = b.child(attachment, bindingList, k);
+        std::uint32_t binding = b.child(attachment, kind, k);
         b.set(binding, 5, b.find(kIsm2SectionMaterials, b.at(binding, 4), false));
     }
 }
@@ -816,17 +831,17 @@ void linkParameter(const Block& b, std::uint32_t parameter, std::uint32_t textur
     std::uint32_t kind = b.at(parameter, 3), lists = b.at(parameter, 2);
     if ((kind == 2 || kind == 6) && depth < kMaxParameterDepth) {
         for (std::uint32_t i = 0; i < lists; ++i)
-            linkParameter(b, b.child(parameter, 24, i), textures, depth + 1);
+            linkParameter(b, b.child(parameter, 107, i), textures, depth + 1);
         return;
     }
     if (kind != 21)
         return;
     std::uint32_t found = 0;
     if (lists > 0 && b.at(parameter, 4) > 0 && textures) {
-        std::uint32_t id = b.at(b.child(parameter, 24, 0), 0);
+        std::uint32_t id = b.at(b.child(parameter, 107, 0), 0);
         std::uint32_t count = b.at(textures, 2);
         for (std::uint32_t i = 0; i < count && !found; ++i) {
-            std::uint32_t entry = b.child(textures, 12, i);
+            std::uint32_t entry = b.child(textures, kIsm2SectionTextures, i);
             if (b.at(entry, 1) == id)
                 found = entry;
         }
@@ -840,53 +855,86 @@ void clearReferences(const Block& b)
 {
     if (std::uint32_t nodes = b.section(kIsm2SectionNodes)) {
         for (std::uint32_t n = 0; n < b.at(nodes, 2); ++n) {
-            std::uint32_t node = b.child(nodes, 20, n);
+            std::uint32_t node = b.child(nodes, kIsm2SectionNodes, n);
             std::uint32_t first = (b.at(node, 8) != 0 ? 1 : 0) + b.at(node, 9);
             for (std::uint32_t a = 0; a < b.at(node, 10); ++a) {
-                std::uint32_t attachment = b.child(node, 64, first + a);
+                std::uint32_t attachment = b.child(node, 4, first + a);
                 std::uint32_t kind = b.at(attachment, 0);
                 if (kind != 76 && kind != 77 && kind != 120)
                     continue;
                 b.set(attachment, 4, 0);
                 if (kind == 120)
                     continue;
-                std::size_t list = kind == 76 ? 24 : 20;
                 for (std::uint32_t k = 0; k < b.at(attachment, 2); ++k)
-                    b.set(b.child(attachment, list, k), 5, 0);
+                    b.set(b.child(attachment, kind, k), 5, 0);
             }
         }
     }
     if (std::uint32_t geometries = b.section(kIsm2SectionGeometries)) {
         for (std::uint32_t g = 0; g < b.at(geometries, 2); ++g) {
-            std::uint32_t geometry = b.child(geometries, 12, g);
+            std::uint32_t geometry = b.child(geometries, kIsm2SectionGeometries, g);
             std::uint32_t blocks = b.at(geometry, 6);
             for (std::uint32_t s = 0; s < b.at(geometry, 7); ++s)
-                b.set(b.child(geometry, 32, blocks + s), 4, 0);
+                b.set(b.child(geometry, 10, blocks + s), 4, 0);
         }
     }
     // An animation group's target is set when the animation is bound to a model.
     if (std::uint32_t animation = b.section(kIsm2SectionAnimation)) {
         for (std::uint32_t g = 0; g < b.at(animation, 2); ++g)
-            b.set(b.child(animation, 32, g), 4, 0);
+            b.set(b.child(animation, kIsm2SectionAnimation, g), 4, 0);
     }
 }
 
 bool link(const Block& b);
 
+// The words linking leaves, as (offset, value). Each field keeps the last
+// value linking gives it (a shape of a geometry that two attachments use
+// keeps the later binding). A word that fields of two overlapping chunks
+// share must get the same value from both: a word cannot hold two different
+// targets, and such a file is refused whatever its byte order.
+bool linkWrites(const std::uint8_t* base, std::vector<std::pair<std::uint32_t, std::uint32_t>>* writes)
+{
+    std::vector<Fill> fills;
+    if (!link(Block{base, &fills}))
+        return false;
+    // By word, then by field; within a field the fills stay in linking order.
+    std::stable_sort(fills.begin(), fills.end(), [](const Fill& x, const Fill& y) {
+        return x.word != y.word ? x.word < y.word : x.chunk < y.chunk;
+    });
+    writes->clear();
+    for (std::size_t i = 0; i < fills.size();) {
+        std::size_t next = i;
+        std::uint32_t value = 0;
+        bool first = true;
+        while (next < fills.size() && fills[next].word == fills[i].word) {
+            std::size_t last = next;
+            while (last + 1 < fills.size() && fills[last + 1].word == fills[i].word &&
+                   fills[last + 1].chunk == fills[next].chunk)
+                ++last;
+            if (!first && fills[last].value != value) {
+                diagPrint("ism2: overlapping chunks give one reference word two targets\n");
+                return false;
+            }
+            value = fills[last].value;
+            first = false;
+            next = last + 1;
+        }
+        writes->push_back({fills[i].word, value});
+        i = next;
+    }
+    return true;
+}
+
 // True when the block holds exactly the reference words that linking it as
 // it stands would write (a file whose chunks overlap so that one reference
-// lands in another chunk's words fails). Reads only checked words.
-bool linksHold(std::uint8_t* base)
+// lands in another chunk's key or count fails: linking it again differs).
+bool linksHold(const std::uint8_t* base)
 {
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> expected;
-    if (!link(Block{base, &expected}))
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;
+    if (!linkWrites(base, &writes))
         return false;
-    // The last value recorded for a word is the one linking leaves there.
-    std::stable_sort(expected.begin(), expected.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        bool last = i + 1 == expected.size() || expected[i + 1].first != expected[i].first;
-        if (last && bytes::load_le32(base + expected[i].first) != expected[i].second) {
+    for (const auto& write : writes) {
+        if (bytes::load_le32(base + write.first) != write.second) {
             diagPrint("ism2: chunks overlap the references linking writes\n");
             return false;
         }
@@ -896,7 +944,7 @@ bool linksHold(std::uint8_t* base)
 
 bool link(const Block& b)
 {
-    std::uint8_t* base = b.base;
+    const std::uint8_t* base = b.base;
     clearReferences(b);
     std::uint32_t count = bytes::load_le32(base + 20);
     for (std::uint32_t s = 0; s < count; ++s) {
@@ -905,35 +953,35 @@ bool link(const Block& b)
         if (type == kIsm2SectionMaterials) {
             std::uint32_t textures = b.section(kIsm2SectionTextures);
             for (std::uint32_t m = 0; m < b.at(chunk, 2); ++m) {
-                std::uint32_t material = b.child(chunk, 12, m);
+                std::uint32_t material = b.child(chunk, type, m);
                 for (std::uint32_t p = 0; p < b.at(material, 2); ++p) {
-                    std::uint32_t set = b.child(material, 28, p);
+                    std::uint32_t set = b.child(material, 13, p);
                     for (std::uint32_t g = 0; g < b.at(set, 2); ++g) {
-                        std::uint32_t group = b.child(set, 12, g);
+                        std::uint32_t group = b.child(set, 108, g);
                         for (std::uint32_t q = 0; q < b.at(group, 2); ++q)
-                            linkParameter(b, b.child(group, 20, q), textures, 0);
+                            linkParameter(b, b.child(group, 106, q), textures, 0);
                     }
                 }
             }
         } else if (type == kIsm2SectionEffects) {
             std::uint32_t strings = b.section(kIsm2SectionStrings);
             for (std::uint32_t e = 0; e < b.at(chunk, 2); ++e) {
-                std::uint32_t effect = b.child(chunk, 12, e);
+                std::uint32_t effect = b.child(chunk, type, e);
                 for (std::uint32_t c = 0; c < b.at(effect, 2); ++c) {
-                    std::uint32_t pass = b.child(effect, 44, c);
+                    std::uint32_t pass = b.child(effect, 99, c);
                     if (b.at(pass, 0) != 57)
                         continue;
                     for (std::uint32_t k = 0; k < b.at(pass, 2); ++k) {
-                        std::uint32_t block = b.child(pass, 16, k);
+                        std::uint32_t block = b.child(pass, 57, k);
                         if (b.at(block, 0) != 17)
                             continue;
                         for (std::uint32_t r = 0; r < b.at(block, 2); ++r) {
-                            std::uint32_t record = b.child(block, 32, r);
+                            std::uint32_t record = b.child(block, 17, r);
                             if (r == 0 && b.at(record, 0) == 109)
                                 continue;
                             std::uint32_t name = b.at(record, 0), address = 0;
                             if (strings && name < b.at(strings, 2))
-                                address = b.child(strings, 12, name);
+                                address = b.child(strings, kIsm2SectionStrings, name);
                             b.set(record, 3, address);
                             std::uint32_t value = b.at(record, 2);
                             if (value != 0 && b.at(value, 0) == 107)
@@ -952,16 +1000,16 @@ bool link(const Block& b)
             return false;
         }
         for (std::uint32_t m = 0; m < b.at(materials, 2); ++m) {
-            std::uint32_t material = b.child(materials, 12, m);
+            std::uint32_t material = b.child(materials, kIsm2SectionMaterials, m);
             b.set(material, 6, b.find(kIsm2SectionEffects, b.at(material, 5), true));
         }
     }
     // Skin parts take their geometries.
     if (std::uint32_t skins = b.section(kIsm2SectionSkins)) {
         for (std::uint32_t k = 0; k < b.at(skins, 2); ++k) {
-            std::uint32_t skin = b.child(skins, 20, k);
+            std::uint32_t skin = b.child(skins, kIsm2SectionSkins, k);
             for (std::uint32_t p = 0; p < b.at(skin, 2); ++p) {
-                std::uint32_t part = b.child(skin, 20, p);
+                std::uint32_t part = b.child(skin, 49, p);
                 b.set(part, 4, b.find(kIsm2SectionGeometries, b.at(part, 3), false));
             }
         }
@@ -970,34 +1018,34 @@ bool link(const Block& b)
     if (std::uint32_t nodes = b.section(kIsm2SectionNodes)) {
         std::uint32_t lights = b.section(kIsm2SectionLights);
         for (std::uint32_t n = 0; n < b.at(nodes, 2); ++n) {
-            std::uint32_t node = b.child(nodes, 20, n);
+            std::uint32_t node = b.child(nodes, kIsm2SectionNodes, n);
             std::uint32_t first = (b.at(node, 8) != 0 ? 1 : 0) + b.at(node, 9);
             for (std::uint32_t a = 0; a < b.at(node, 10); ++a) {
-                std::uint32_t attachment = b.child(node, 64, first + a);
+                std::uint32_t attachment = b.child(node, 4, first + a);
                 std::uint32_t kind = b.at(attachment, 0);
                 if (kind == 76) {
                     std::uint32_t skin = b.find(kIsm2SectionSkins, b.at(attachment, 3), false);
                     b.set(attachment, 4, skin);
-                    bindMaterials(b, attachment, 24);
+                    bindMaterials(b, attachment);
                     if (!skin)
                         continue;
                     for (std::uint32_t p = 0; p < b.at(skin, 2); ++p) {
-                        std::uint32_t part = b.child(skin, 20, p);
+                        std::uint32_t part = b.child(skin, 49, p);
                         std::uint32_t geometry = b.find(kIsm2SectionGeometries, b.at(part, 3), false);
                         if (geometry)
-                            bindShapes(b, geometry, attachment, 24);
+                            bindShapes(b, geometry, attachment);
                     }
                 } else if (kind == 77) {
                     std::uint32_t geometry = b.find(kIsm2SectionGeometries, b.at(attachment, 3), false);
                     if (!geometry)
                         continue;
                     b.set(attachment, 4, geometry);
-                    bindMaterials(b, attachment, 20);
-                    bindShapes(b, geometry, attachment, 20);
+                    bindMaterials(b, attachment);
+                    bindShapes(b, geometry, attachment);
                 } else if (kind == 120) {
                     std::uint32_t index = b.at(attachment, 3), light = 0;
                     if (lights && index < b.at(lights, 2))
-                        light = b.child(lights, 12, index);
+                        light = b.child(lights, kIsm2SectionLights, index);
                     b.set(attachment, 4, light);
                 }
             }
@@ -1046,7 +1094,7 @@ bool ism2PrepareFile(void* file, std::size_t size)
     // The writes are worked out on the checked block first and made after,
     // so that linking never reads a word it has already written.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> writes;
-    if (!link(Block{base, &writes}))
+    if (!linkWrites(base, &writes))
         return false;
     for (const auto& write : writes)
         bytes::store_le32(base + write.first, write.second);

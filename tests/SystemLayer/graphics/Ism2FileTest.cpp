@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <set>
 #include <vector>
 
 #include "SystemLayer/core/ByteOrder.h"
@@ -16,11 +17,15 @@ namespace {
 using testsupport::buildAnimationIsm2;
 using testsupport::buildRigidIsm2;
 using testsupport::buildSkinnedIsm2;
-using Builder = std::function<std::vector<std::uint8_t>(bool)>;
+using testsupport::Ism2Builder;
+using Id = Ism2Builder::Id;
+using Word = Ism2Builder::Word;
+using Fixture = std::vector<std::uint8_t> (*)(bool bigEndian, Ism2Builder* used);
+constexpr Fixture kFixtures[] = {buildRigidIsm2, buildSkinnedIsm2, buildAnimationIsm2};
 
-std::vector<std::uint8_t> prepared(const Builder& build, bool bigEndian)
+std::vector<std::uint8_t> prepared(Fixture build, bool bigEndian)
 {
-    std::vector<std::uint8_t> bytes = build(bigEndian);
+    std::vector<std::uint8_t> bytes = build(bigEndian, nullptr);
     EXPECT_TRUE(ism2PrepareFile(bytes.data(), bytes.size()));
     return bytes;
 }
@@ -34,7 +39,7 @@ float floatAt(const std::uint8_t* p)
 
 TEST(Ism2, BothByteOrdersPrepareToTheSameBlockAndPreparingTwiceChangesNothing)
 {
-    for (const Builder& build : {Builder(buildRigidIsm2), Builder(buildSkinnedIsm2), Builder(buildAnimationIsm2)}) {
+    for (Fixture build : kFixtures) {
         std::vector<std::uint8_t> little = prepared(build, false);
         std::vector<std::uint8_t> big = prepared(build, true);
         ASSERT_EQ(little.size(), big.size());
@@ -217,12 +222,12 @@ TEST(Ism2, VersionsAndUnpreparedBlocks)
         bool accepted;
     } cases[] = {{1, 0, 0, true}, {1, 7, 3, true}, {0, 1, 0, true}, {0, 2, 0, false}, {2, 1, 0, false}, {0, 1, 1, false}};
     for (const Case& c : cases) {
-        testsupport::Ism2Builder b(false);
+        Ism2Builder b(false);
         b.section(33, b.chunk({33, 0, 0}));
         std::vector<std::uint8_t> bytes = b.build(c.a, c.b, c.c);
         EXPECT_EQ(ism2PrepareFile(bytes.data(), bytes.size()), c.accepted) << int(c.a) << int(c.b) << int(c.c);
     }
-    std::vector<std::uint8_t> bytes = buildRigidIsm2(false);
+    std::vector<std::uint8_t> bytes = buildRigidIsm2(false, nullptr);
     EXPECT_EQ(ism2GetNodeCount(bytes.data()), 0u); // not prepared yet
     EXPECT_EQ(ism2FindSection(nullptr, 3), nullptr);
     EXPECT_FALSE(ism2PrepareFile(nullptr, 0));
@@ -235,8 +240,7 @@ TEST(Ism2, VersionsAndUnpreparedBlocks)
 TEST(Ism2, IndexDataAlignmentLightsOutOfRangeAndUnlinkedReferences)
 {
     // An index buffer whose header ends on the alignment boundary: data right after it.
-    using Id = testsupport::Ism2Builder::Id;
-    testsupport::Ism2Builder b(false);
+    Ism2Builder b(false);
     Id indices = b.chunk({69, 0, 1, 7, 4});
     b.words(indices, {5});
     Id shape = b.chunk({70, 0, 1, 1, 0xDEAD, 0, 0}, {indices}); // a stored binding word nothing links
@@ -250,6 +254,145 @@ TEST(Ism2, IndexDataAlignmentLightsOutOfRangeAndUnlinkedReferences)
     EXPECT_EQ(bytes::load_le32(chunk + 20), 5u);
     EXPECT_EQ(ism2Word(bytes.data() + b.offsetOf(attachment), 4), 0u); // light 3 of none
     EXPECT_EQ(ism2Word(bytes.data() + b.offsetOf(shape), 4), 0u);      // cleared, not kept
+}
+
+TEST(Ism2, EveryChunkKindEnumeratesExactlyTheChildOffsetsOfItsLayout)
+{
+    // The kinds (and sections) whose layout has a child offset list. Every
+    // other chunk the fixtures write (index buffers, envelopes, typed arrays,
+    // texture entries, input sets, transform records, attributes, light
+    // parameters, 59 and 110 records, the child-node list) has none, even
+    // where its word 2 is not 0.
+    const std::set<std::uint32_t> listed = {3,  4,  5,  10, 11, 13, 17, 22, 33,  46,  48,  49,  50,  52,  57,  70, 75,
+                                            76, 77, 80, 89, 91, 97, 98, 99, 100, 101, 106, 107, 108, 109, 120, 121};
+    std::set<std::uint32_t> seen;
+    for (Fixture build : kFixtures) {
+        for (bool bigEndian : {false, true}) {
+            Ism2Builder builder(bigEndian);
+            std::vector<std::uint8_t> bytes = build(bigEndian, &builder);
+            ASSERT_TRUE(ism2PrepareFile(bytes.data(), bytes.size()));
+            const std::uint8_t* base = bytes.data();
+            // Records whose word 0 is a name, key or usage, not a type: the
+            // children of parameter blocks (after an optional 109), lights
+            // and vertex blocks. Nothing asks them for children.
+            std::set<std::uint32_t> records;
+            for (const Ism2Builder::Listing& chunk : builder.listings())
+                if (chunk.type == 17 || chunk.type == 22 || chunk.type == 89)
+                    for (std::uint32_t child : chunk.children)
+                        if (ism2Word(base + child, 0) != 109)
+                            records.insert(child);
+            for (const Ism2Builder::Listing& chunk : builder.listings()) {
+                SCOPED_TRACE(testing::Message() << "type " << chunk.type << " at " << chunk.offset);
+                const std::uint8_t* at = base + chunk.offset;
+                if (records.count(chunk.offset))
+                    continue;
+                if (!listed.count(chunk.type)) {
+                    EXPECT_EQ(ism2Child(base, at, 0), nullptr);
+                    continue;
+                }
+                std::uint32_t count = static_cast<std::uint32_t>(chunk.children.size());
+                for (std::uint32_t i = 0; i < count; ++i)
+                    EXPECT_EQ(ism2Child(base, at, i), base + chunk.children[i]) << "child " << i;
+                EXPECT_EQ(ism2Child(base, at, count), nullptr);
+                if (count > 0)
+                    seen.insert(chunk.type);
+            }
+        }
+    }
+    EXPECT_EQ(seen, listed); // the fixtures hold every listed kind with children
+}
+
+TEST(Ism2, VertexBlockWithAHugeVertexCountListsOnlyItsAttributes)
+{
+    // Stride 0: every vertex shares one element, so the count bounds no data.
+    for (bool bigEndian : {false, true}) {
+        SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
+        Ism2Builder b(bigEndian);
+        Id data = b.blob();
+        b.floats(data, {1.5f});
+        // {usage, components, data type, stride, offset in vertex, data}
+        Id attribute = b.chunk({1, 1, 12, 0, 0, Word::ref(data)});
+        // {89, word 1, attributes, kind, vertex count, vertex size, u16, u16}
+        Id block = b.chunk({89, 0, 1, 1, 0x7FFFFFFFu, 4, Word::pair(0, 0)}, {attribute});
+        b.section(11, b.chunk({11, 0, 1}, {b.chunk({10, 0, 1, 100, 0, 0, 1, 0}, {block}, 32)}));
+        std::vector<std::uint8_t> bytes = b.build();
+        ASSERT_TRUE(ism2PrepareFile(bytes.data(), bytes.size()));
+        const std::uint8_t* base = bytes.data();
+        const std::uint8_t* blockAt = base + b.offsetOf(block);
+        EXPECT_EQ(ism2Child(base, blockAt, 0), base + b.offsetOf(attribute));
+        EXPECT_EQ(ism2Child(base, blockAt, 1), nullptr);
+        EXPECT_EQ(floatAt(ism2Resolve(base, ism2Word(ism2Child(base, blockAt, 0), 5))), 1.5f);
+    }
+}
+
+// A rigid mesh attachment {77, word 1, bindings 0, geometry key 0, geometry}
+// and an effect parameter record {name, word 1, value 0, name string} placed
+// 4 bytes into it, so that the attachment's geometry word is the record's
+// name word. The shared words are 0, the same in either byte order.
+std::vector<std::uint8_t> attachmentUnderRecord(bool bigEndian, bool nameIsTheGeometry, Ism2Builder& b)
+{
+    Id geometry = b.chunk({10, 0, 0, 0, 0, 0, 0, 0});
+    Id name = geometry; // its first bytes read as a string too
+    if (!nameIsTheGeometry) {
+        name = b.blob();
+        b.text(name, "uColor");
+    }
+    b.section(33, b.chunk({33, 0, 1}, {name}));
+    b.section(11, b.chunk({11, 0, 1}, {geometry}));
+    Id attachment = b.chunk({77, 0, 0, 0, 0});
+    b.section(3, b.chunk({3, 0, 1, 0, 0}, {b.chunk({4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0}, {attachment})}));
+    Id block = b.chunk({17, 0, 1, 2, 0, 0, 0, 0}, {b.inside(attachment, 4)});
+    Id effect = b.chunk({99, 0, 1, 300, 2, 0, 0, 0, 0, 0, 0}, {b.chunk({57, 0, 1, 0}, {block})});
+    b.section(98, b.chunk({98, 0, 1}, {effect}));
+    return b.build();
+}
+
+TEST(Ism2, OverlappingChunksMustGiveASharedReferenceWordOneTarget)
+{
+    struct Case {
+        const char* name;
+        bool nameIsTheGeometry;
+        bool accepted;
+    } cases[] = {{"geometry and name string differ", false, false}, {"both are the geometry", true, true}};
+    for (const Case& c : cases) {
+        for (bool bigEndian : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (bigEndian ? ", big-endian" : ", little-endian"));
+            Ism2Builder b(bigEndian);
+            std::vector<std::uint8_t> bytes = attachmentUnderRecord(bigEndian, c.nameIsTheGeometry, b);
+            EXPECT_EQ(ism2PrepareFile(bytes.data(), bytes.size()), c.accepted);
+            EXPECT_EQ(ism2IsPrepared(bytes.data()), c.accepted);
+            if (!c.accepted)
+                continue;
+            const std::uint8_t* base = bytes.data();
+            const std::uint8_t* geometry = ism2FindGeometry(base, 0);
+            const std::uint8_t* attachment = ism2Child(base, ism2GetNode(base, 0), 0);
+            const std::uint8_t* record = ism2Child(base, ism2Child(base, ism2Child(base, ism2FindEffect(base, 300), 0), 0), 0);
+            ASSERT_EQ(record, attachment + 4);
+            EXPECT_EQ(ism2Resolve(base, ism2Word(attachment, 4)), geometry);
+            EXPECT_EQ(ism2Resolve(base, ism2Word(record, 3)), geometry);
+        }
+    }
+
+    // Not an overlap: one field that linking fills twice keeps the later
+    // value (two nodes attach one geometry, each with its own binding of
+    // shape 1; the shape keeps the second node's binding).
+    for (bool bigEndian : {false, true}) {
+        Ism2Builder b(bigEndian);
+        Id indices = b.chunk({69, 0, 1, 7, 0});
+        b.words(indices, {0});
+        Id shape = b.chunk({70, 0, 1, 1, 0, 0, 0}, {indices});
+        b.section(11, b.chunk({11, 0, 1}, {b.chunk({10, 0, 1, 100, 0, 0, 0, 1}, {shape}, 32)}));
+        std::vector<Id> bindings, nodes;
+        for (std::uint32_t n = 0; n < 2; ++n) {
+            bindings.push_back(b.chunk({75, 0, 0, 1, 200, 0}));
+            Id mesh = b.chunk({77, 0, 1, 100, 0}, {bindings.back()});
+            nodes.push_back(b.chunk({4, 0, 1, 0, 0, 0, 0, 0, 0, 0, 1, n, 0, n, 0, 0}, {mesh}));
+        }
+        b.section(3, b.chunk({3, 0, 2, 0, 0}, nodes));
+        std::vector<std::uint8_t> bytes = b.build();
+        ASSERT_TRUE(ism2PrepareFile(bytes.data(), bytes.size()));
+        EXPECT_EQ(ism2Word(bytes.data() + b.offsetOf(shape), 4), b.offsetOf(bindings[1]));
+    }
 }
 
 // Damaged files: each must fail to prepare (the test runs under the sanitizers).
@@ -291,14 +434,14 @@ TEST(Ism2, DamagedFilesFail)
          }},
     };
     for (const Case& c : cases) {
-        std::vector<std::uint8_t> bytes = buildRigidIsm2(false);
+        std::vector<std::uint8_t> bytes = buildRigidIsm2(false, nullptr);
         c.damage(bytes);
         EXPECT_FALSE(ism2PrepareFile(bytes.data(), bytes.size())) << c.name;
         EXPECT_FALSE(ism2IsPrepared(bytes.data())) << c.name;
     }
     // Every cut of both fixtures fails cleanly.
     for (bool bigEndian : {false, true}) {
-        std::vector<std::uint8_t> whole = buildSkinnedIsm2(bigEndian);
+        std::vector<std::uint8_t> whole = buildSkinnedIsm2(bigEndian, nullptr);
         for (std::size_t length = 0; length < whole.size(); length += 3) {
             std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(length));
             cut.resize(length + 1); // keeps data() non-null
@@ -312,7 +455,7 @@ TEST(Ism2, BigEndianFileThatFailsToLinkIsNotTurnedAroundAgain)
     // Without its effect list the material cannot be linked: the file is
     // converted and checked, then refused; preparing it again refuses it the
     // same way and leaves its words in the machine's order.
-    std::vector<std::uint8_t> bytes = buildRigidIsm2(true);
+    std::vector<std::uint8_t> bytes = buildRigidIsm2(true, nullptr);
     std::uint32_t sections = bytes::load_be32(bytes.data() + 20);
     for (std::uint32_t s = 0; s < sections; ++s)
         if (bytes::load_be32(bytes.data() + 32 + 8 * s) == 98)

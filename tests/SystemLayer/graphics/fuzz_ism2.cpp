@@ -67,7 +67,7 @@ void walk(const void* file)
         if (list) {
             const std::uint8_t* l = ism2Child(file, node, 0);
             for (std::uint32_t k = 0; k < ism2Word(l, 2) && k < 16; ++k)
-                touch(ism2ChildAt(file, l, 12, k), 64);
+                touch(ism2ChildAt(file, l, kIsm2ChildNodeListStart, k), 64);
         }
         for (std::uint32_t g = 0; g < groups && g < 16; ++g) {
             const std::uint8_t* group = ism2Child(file, node, list + g);
@@ -81,6 +81,9 @@ void walk(const void* file)
                 bindings(file, attachment);
             if (type == 76 || type == 77 || type == 120)
                 touch(ism2Resolve(file, ism2Word(attachment, 4)), 12);
+            if (type == 120)
+                for (std::uint32_t k = 0; k < ism2Word(attachment, 2) && k < 16; ++k)
+                    touch(ism2Child(file, attachment, k), 1);
         }
     }
     for (std::uint32_t i = 0; i < ism2GetSectionEntryCount(file, 11) && i < 16; ++i) {
@@ -91,7 +94,7 @@ void walk(const void* file)
             if (k < blocks) {
                 std::uint32_t vertices = ism2Word(c, 4);
                 for (std::uint32_t a = 0; a < ism2Word(c, 2) && a < 16; ++a) {
-                    const std::uint8_t* attribute = ism2ChildAt(file, c, 28, a);
+                    const std::uint8_t* attribute = ism2Child(file, c, a);
                     std::uint32_t components = ism2Word(attribute, 1);
                     std::uint32_t type = ism2Word(attribute, 2);
                     std::size_t size = type == 2 || type == 3 ? 1 : type == 5 || type == 18 ? 2 : 4;
@@ -130,6 +133,29 @@ void walk(const void* file)
                 const std::uint8_t* group = ism2Child(file, set, g);
                 for (std::uint32_t p = 0; p < ism2Word(group, 2) && p < 16; ++p)
                     parameter(file, ism2Child(file, group, p), 0);
+            }
+        }
+    }
+    for (std::uint32_t i = 0; i < ism2GetSectionEntryCount(file, 98) && i < 16; ++i) {
+        const std::uint8_t* effect = ism2GetSectionEntry(file, 98, i);
+        for (std::uint32_t c = 0; c < ism2Word(effect, 2) && c < 16; ++c) {
+            const std::uint8_t* pass = ism2Child(file, effect, c);
+            if (ism2Word(pass, 0) != 57)
+                continue;
+            for (std::uint32_t k = 0; k < ism2Word(pass, 2) && k < 16; ++k) {
+                const std::uint8_t* entry = ism2Child(file, pass, k);
+                for (std::uint32_t r = 0; r < ism2Word(entry, 2) && r < 16; ++r) {
+                    const std::uint8_t* record = ism2Child(file, entry, r);
+                    if (ism2Word(entry, 0) == 100) {
+                        touch(record, 8 + std::size_t(ism2Word(record, 1)) * 4);
+                    } else if (r == 0 && ism2Word(record, 0) == 109) {
+                        for (std::uint32_t h = 0; h < ism2Word(record, 2) && h < 16; ++h)
+                            touch(ism2Child(file, record, h), 1);
+                    } else {
+                        touch(record, 16);
+                        touch(ism2Resolve(file, ism2Word(record, 3)), 1);
+                    }
+                }
             }
         }
     }
