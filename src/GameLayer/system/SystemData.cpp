@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ApplicationLayer/Win32/SaveData/SaveDataUtility.h"
+#include "GameLayer/system/SaveIcons.h"
 #include "Platform/Clock.h"
 #include "SystemLayer/core/Diagnostics.h"
 
@@ -20,6 +21,7 @@ SysDataTimeSource g_timeSource = nullptr;
 IWinSaveDataUtility* g_service = nullptr;
 std::uint8_t g_buffer[kSystemDataBlockSize] = {};
 SaveDataFile g_file{};
+SaveDataTexts g_texts{};
 RequestKind g_kind = RequestKind::None;
 std::int32_t g_state = kSysDataIdle;
 // A load boot gave up on: its result, whenever it comes, is not applied.
@@ -121,6 +123,25 @@ bool sysDataLoad()
         return false;
     }
     g_kind = RequestKind::Load;
+    g_state = kSysDataRunning;
+    return true;
+}
+
+bool sysDataSave()
+{
+    if (!readyForRequest())
+        return false;
+    std::memcpy(g_buffer, g_record.systemDataBlock, kSystemDataBlockSize);
+    std::memset(&g_texts, 0, sizeof g_texts);
+    std::memcpy(g_texts.title, kSystemDataName, std::strlen(kSystemDataName));
+    std::memcpy(g_texts.detail, kSystemDataName, std::strlen(kSystemDataName));
+    saveGetIconPath(g_texts.subTitle, sizeof g_texts.subTitle);
+    g_file.texts = &g_texts;
+    if (g_service->Save(&g_file, static_cast<std::int32_t>(kSystemDataBlockSize), g_buffer) != 0) {
+        diagPrint("systemData: the save was refused\n");
+        return false;
+    }
+    g_kind = RequestKind::Save;
     g_state = kSysDataRunning;
     return true;
 }

@@ -59,6 +59,12 @@ enum SysDataRequestState : std::int32_t {
 // when a request is still running or the service cannot be had or refuses.
 bool sysDataLoad();
 
+// Starts writing the block as "systemData" (slot 0, titled "systemData",
+// with the save icon of the current progress). The caller does not wait:
+// sysDataPoll reports the end. False, reported, when a request is still
+// running (the buffer it uses is left alone) or the service refuses.
+bool sysDataSave();
+
 // The state of the last request. When a load has just ended it is applied
 // here: its bytes become the block, or, when it failed (no file, a damaged
 // one), the block is cleared; either way once.

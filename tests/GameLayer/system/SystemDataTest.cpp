@@ -14,7 +14,9 @@
 #include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/SaveData/SaveDataUtility.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
+#include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/SaveWriteDone.h"
+#include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemTestSupport.h"
@@ -218,5 +220,75 @@ TEST(SystemData, TheLoadWorkerSetsTheSaveWorkerDoneFlag)
     saveClearWriteDone();
     EXPECT_FALSE(saveIsWriteDone());
     saveDataSetHooks(nullptr);
+    sysDataShutdown();
+}
+
+namespace {
+
+bool g_failWrites = false;
+bool failWrites(platform::RemoteStorageStep step, std::string_view)
+{
+    return g_failWrites && step == platform::RemoteStorageStep::Write;
+}
+
+std::vector<std::uint8_t> savedSystemData(SaveSlotBlock* header = nullptr)
+{
+    std::vector<std::uint8_t> data;
+    SaveSlotBlock block{};
+    if (saveSlotReadFile("systemData_0000.sav", &block, &data) != kSaveSlotValid)
+        return {};
+    if (header != nullptr)
+        *header = block;
+    return data;
+}
+
+std::int32_t waitForSysData()
+{
+    testsupport::waitFor([] { return sysDataPoll() != kSysDataRunning; });
+    return sysDataPoll();
+}
+
+} // namespace
+
+TEST(SystemData, SaveRunsWithoutWaitingAndNeverRewritesTheBufferInUse)
+{
+    systemtest::Storage storage;
+    ASSERT_TRUE(storage.started());
+    systemtest::Records records;
+    progSetClearState(1);
+    progSetCharaFlag(7, 2);
+
+    const std::vector<std::uint8_t> first = testsupport::patternedBytes(kSystemDataBlockSize, 11);
+    sysDataCopyIn(first.data());
+    std::vector<std::uint8_t> changed = first;
+    changed[0] ^= 0xFF;
+    {
+        std::unique_lock<std::recursive_mutex> hold(fileLock());
+        ASSERT_TRUE(sysDataSave());
+        EXPECT_EQ(sysDataPoll(), kSysDataRunning);
+        sysDataCopyIn(changed.data());
+        EXPECT_FALSE(sysDataSave()) << "the first save still owns the buffer";
+        EXPECT_FALSE(sysDataLoad());
+    }
+    EXPECT_EQ(waitForSysData(), kSysDataSucceeded);
+    SaveSlotBlock header{};
+    EXPECT_EQ(savedSystemData(&header), first) << "what was there when the save started";
+    EXPECT_STREQ(header.title, "systemData");
+    EXPECT_STREQ(header.detail, "systemData");
+    EXPECT_STREQ(header.subTitle, "host0:/data/saveicon/icon_2_07.png");
+
+    // A save that fails keeps the previous file.
+    g_failWrites = true;
+    platform::remoteStorageSetFaultHook(failWrites);
+    ASSERT_TRUE(sysDataSave());
+    EXPECT_EQ(waitForSysData(), kSysDataFailed);
+    platform::remoteStorageSetFaultHook(nullptr);
+    g_failWrites = false;
+    EXPECT_EQ(savedSystemData(), first);
+    EXPECT_EQ(block(), changed) << "the block itself is untouched by a failed save";
+
+    ASSERT_TRUE(sysDataSave());
+    EXPECT_EQ(waitForSysData(), kSysDataSucceeded);
+    EXPECT_EQ(savedSystemData(), changed);
     sysDataShutdown();
 }

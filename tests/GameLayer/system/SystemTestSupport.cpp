@@ -1,5 +1,8 @@
 #include "SystemTestSupport.h"
 
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/RecordStandIn.h"
 #include "GameLayer/system/TextData.h"
 #include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
@@ -7,6 +10,9 @@
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "support/PackFixtures.h"
 #include "support/SystemTextWriter.h"
+#include "support/TuningParamTable.h"
+
+#include <algorithm>
 
 namespace systemtest {
 
@@ -76,5 +82,45 @@ Storage::~Storage()
     platform::storeShutdown();
     platform::remoteStorageSetFolder({});
 }
+
+int StoreRecorder::trophyCreate()
+{
+    ++creates;
+    return 0;
+}
+
+int StoreRecorder::trophyQueueUnlock(int id)
+{
+    if (refuseAll || std::find(refuseIds.begin(), refuseIds.end(), id) != refuseIds.end()) {
+        refused.push_back(id);
+        return -1;
+    }
+    queued.push_back(id);
+    return 0;
+}
+
+bool StoreRecorder::steamSetAchievement(int id)
+{
+    setByName.push_back(id);
+    return true;
+}
+
+bool StoreRecorder::trophyUnlockAllClear()
+{
+    ++allClearChecks;
+    return false;
+}
+
+Records::Records(const std::map<int, float>& params)
+{
+    recordStandIn() = RecordStandIn{};
+    installStoreServices(&store);
+    testsupport::loadTuningParams(params);
+    progReset();
+    runReset();
+    recordStandIn() = RecordStandIn{};
+}
+
+Records::~Records() { installStoreServices(nullptr); }
 
 } // namespace systemtest
