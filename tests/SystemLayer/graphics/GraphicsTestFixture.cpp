@@ -52,7 +52,9 @@ void GraphicsTest::SetUp()
     gpuBytesBefore_ = gpuMemGetByteCount();
     ASSERT_TRUE(createGpuMemManager());
     ASSERT_TRUE(createGraphicsDevice());
-    GraphicsDeviceDesc desc{kSize, kSize, kSize, kSize, 3, 6, 65538, 0};
+    const auto width = static_cast<std::uint32_t>(targetWidth_);
+    const auto height = static_cast<std::uint32_t>(targetHeight_);
+    GraphicsDeviceDesc desc{width, height, width, height, 3, 6, 65538, 0};
     ASSERT_TRUE(gfxInitDevice(&desc));
     ASSERT_TRUE(createMatrixStack());
     ASSERT_EQ(glError(), 0u);

@@ -18,7 +18,10 @@ class IWin32GraphicsDevice;
 
 class GraphicsTest : public ::testing::Test {
 protected:
-    static constexpr int kSize = 64; // window and default render target
+    static constexpr int kSize = 64; // window, and the default render target unless a test asks for another size
+
+    GraphicsTest() = default;
+    GraphicsTest(int targetWidth, int targetHeight) : targetWidth_(targetWidth), targetHeight_(targetHeight) {}
 
     void SetUp() override;
     void TearDown() override;
@@ -39,6 +42,8 @@ protected:
     unsigned glError();
 
     std::int32_t gpuBytesBefore_ = 0;
+    int targetWidth_ = kSize;
+    int targetHeight_ = kSize;
 };
 
 // A pixel as it lies in memory: red, green, blue, alpha bytes.

@@ -189,7 +189,15 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
         return 1;
     }
     CFramework* framework = new (memory) CFramework;
-    framework->start();
+    if (!framework->start()) {
+        framework->~CFramework();
+        hookFree(memory);
+        saveLockTerm();
+        St_Shutdown();
+        std::fprintf(stderr, "vorlanth: start-up failed: the drawing layer's vertex, index and command memories "
+                             "and its texture pool could not be made\n");
+        return 1;
+    }
 
     frameLoopRun(*framework);
 

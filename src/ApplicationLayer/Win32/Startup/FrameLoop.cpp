@@ -10,6 +10,7 @@
 #include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/TimeFPS.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 
 bool frameRunBody(CFramework& framework)

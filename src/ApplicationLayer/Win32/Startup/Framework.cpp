@@ -2,6 +2,7 @@
 
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 CFramework::~CFramework() = default;
@@ -9,7 +10,9 @@ CFramework::~CFramework() = default;
 bool CFramework::start()
 {
     VxPad_Init(2);
-    gptInit();
+    // Without its memories and texture pool nothing can be drawn: start-up stops.
+    if (!gptInit())
+        return false;
     if (TaskRoots::manager != nullptr)
         TaskRoots::manager->createTask(TaskRoots::work, 0, "GameStarter", 0, 0, gameStarterTaskProc, nullptr);
     return true;

@@ -6,7 +6,7 @@ class CFramework {
 public:
     virtual ~CFramework();
     // Pads (mode 2), the primitive layer, and the task "GameStarter" that
-    // boots the game; true.
+    // boots the game; false when the primitive layer cannot be made.
     virtual bool start();
     // The game's shut-down, the KV system, the pads.
     virtual void shutdown();

@@ -13,9 +13,6 @@ bool renderEnvCreate(const RenderTargetDescriptor* mainTarget, const RenderTarge
     return mainTarget != nullptr;
 }
 void renderEnvSwap() {}
-bool gptInit() { return true; }
-void gptFrameReset() {}
-bool gptUpdateTextures() { return true; }
 
 void sysPauseMovies(int) {}
 void sysPauseSound(int) {}

@@ -27,9 +27,6 @@ void sceneGraphUpdate();
 void sceneGraphRender();
 bool renderEnvCreate(const RenderTargetDescriptor* mainTarget, const RenderTargetDescriptor* shadowTarget);
 void renderEnvSwap();
-bool gptInit();
-void gptFrameReset();
-bool gptUpdateTextures();
 
 // ---- pause hooks of the movie object and the sound engine (sound, voice and movies)
 void sysPauseMovies(int set);
