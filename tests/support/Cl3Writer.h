@@ -33,6 +33,11 @@ public:
         files_.push_back({name, data, {}});
         return static_cast<std::uint32_t>(files_.size() - 1);
     }
+    // A container held as a file of this one.
+    std::uint32_t addContainer(const std::string& name, const Cl3Writer& inner)
+    {
+        return addFile(name, inner.build());
+    }
     Cl3Writer& addLink(std::uint32_t file, std::uint32_t target, std::int32_t slot)
     {
         files_.at(file).links.push_back({target, slot});
