@@ -21,6 +21,7 @@
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/MatrixStack.h"
 #include "SystemLayer/graphics/Shader.h"
+#include "SystemLayer/highend/loader/ScriptLoader.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -34,7 +34,6 @@ bool wndInit(const WndInitParams* params)
     return true;
 }
 
-bool sclInit(int workCount, int) { return workCount > 0; }
 bool kvlInit(int workCount) { return workCount > 0; }
 void kvSystemTerm() {}
 

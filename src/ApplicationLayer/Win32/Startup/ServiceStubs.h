@@ -54,8 +54,7 @@ std::uint32_t wndGetWorkSize();
 // False when it runs already, or the block is missing or smaller than wndGetWorkSize.
 bool wndInit(const WndInitParams* params);
 
-// ---- script and KV loaders (script machine) -----------------------------------
-bool sclInit(int workCount, int releaseHookSlots);
+// ---- KV loader (KV, MA and MGP2) ------------------------------------------------
 bool kvlInit(int workCount);
 void kvSystemTerm();
 

@@ -1,0 +1,70 @@
+// The layout loader: loads a layout container and runs a task,
+// "TIL_Load_Task", that builds the TI layout once the upload (textures
+// included) is complete, runs it every frame and destroys it with
+// everything loaded for it when the layout has ended.
+//
+// When nothing can be built (the container did not load or upload, or the
+// layout library refused the block) the owner still hears of it: its
+// callback gets event 5 (destroyed) with a null layout, once, and the task
+// ends and frees everything.
+#pragma once
+
+#include <cstdint>
+
+struct Cl3LoadHandle;
+struct Task;
+struct TiLayout;
+struct TiPart;
+
+// (layout, event, argument, user value, part); the result is ignored.
+using TiScreenCallback = std::int32_t (*)(TiLayout* layout, std::int32_t event, void* argument,
+                                          std::intptr_t user, TiPart* part);
+
+constexpr std::int32_t kTiEventDestroyed = 5;
+
+// The layout library's operations the loader calls.
+struct TilLayoutServices {
+    TiLayout* (*create)(const void* block, std::uint32_t options, TiScreenCallback callback, std::intptr_t user);
+    void (*setAnimation)(TiLayout* layout, std::int32_t number);
+    void (*update)(TiLayout* layout);
+    void (*advance)(TiLayout* layout);
+    bool (*isEnded)(const TiLayout* layout);
+    void (*destroy)(TiLayout* layout);
+    void (*close)(TiLayout* layout);
+    void (*closeNow)(TiLayout* layout);
+    void (*open)(TiLayout* layout);
+};
+// Installs (null removes) the layout library's operations; without them no
+// layout can be built.
+void tilSetLayoutServices(const TilLayoutServices* services);
+
+enum TilLoadState : std::int32_t {
+    kTilWaiting = 0,  // for the upload
+    kTilRunning = 10,
+    kTilClosed = 20,
+};
+
+constexpr std::uint32_t kTilFlagBuilt = 0x1;
+
+struct TI_LOAD_HANDLE {
+    std::uint32_t flags;
+    Cl3LoadHandle* container;
+    TiLayout* layout;
+    Task* task;
+    std::int32_t state;
+    TiScreenCallback callback;
+    std::intptr_t user;
+};
+
+// Loads the layout container (request priority 1) and creates the task under
+// the work root with the given priority; null when the load or the task
+// cannot be made.
+TI_LOAD_HANDLE* tilLoad(std::int32_t archiveId, const char* path, std::int32_t taskPriority, TiScreenCallback callback,
+                        std::intptr_t user);
+// When the layout exists: close it, close it and end it when closed, open it.
+void tilCloseLayout(TI_LOAD_HANDLE* handle);
+void tilCloseLayoutNow(TI_LOAD_HANDLE* handle);
+void tilOpenLayout(TI_LOAD_HANDLE* handle);
+
+// The task's callback.
+std::int32_t tilLoadTaskProc(class TaskManager* manager, std::int32_t phase, Task* task);
