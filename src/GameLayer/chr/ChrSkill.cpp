@@ -1,0 +1,240 @@
+#include "GameLayer/chr/ChrSkill.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "GameLayer/chr/ChrStandIns.h"
+
+namespace {
+
+const std::uint8_t fallbackRecord[SkillRecord::kSize] = {};
+SkillTable theSkillTable;
+
+} // namespace
+
+bool SkillTable::Load(const std::uint8_t* data, std::size_t length)
+{
+    if (!data || length % SkillRecord::kSize != 0)
+        return false;
+    data_ = data;
+    count_ = static_cast<std::uint32_t>(length / SkillRecord::kSize);
+    return true;
+}
+
+SkillRecord SkillTable::Get(int id) const
+{
+    if (id < 0 || static_cast<std::uint32_t>(id) >= count_)
+        return SkillRecord(fallbackRecord, SkillRecord::kSize);
+    return SkillRecord(data_ + static_cast<std::size_t>(id) * SkillRecord::kSize, SkillRecord::kSize);
+}
+
+SkillTable& skillTable()
+{
+    return theSkillTable;
+}
+
+SkillRecord skillGetRecord(int id)
+{
+    return theSkillTable.Get(id);
+}
+
+void CHR_SKILL::Recount()
+{
+    int used = 0;
+    for (int i = 0; i < capacity; ++i)
+        if (entries[i].id != 0)
+            ++used;
+    count = static_cast<std::uint16_t>(used);
+}
+
+bool CHR_SKILL::SetEntry(int i, std::uint16_t id, std::uint16_t costWord, std::uint8_t state, std::uint16_t abilityKey)
+{
+    if (i < 0 || i >= capacity || HasSkill(id))
+        return false;
+    // The skill this one replaces stays in the list, held. The whole list in
+    // use is searched: after a removal the entries need not be contiguous.
+    SkillRecord record = skillGetRecord(id);
+    if (record.replacedId() != 0) {
+        bool replaced = false;
+        for (int j = 0; j < capacity; ++j) {
+            if (entries[j].id == static_cast<std::uint16_t>(record.replacedId())) {
+                entries[j].state = 2;
+                replaced = true;
+                break;
+            }
+        }
+        if (replaced && record.level() == 3 && record.kind() != 4)
+            chrseam::achTrigger23();
+    }
+    entries[i] = SkillEntry{id, costWord, state, 0, abilityKey};
+    Recount();
+    chrseam::progSetBitC26(id, true);
+    RebuildSetSkills();
+    return true;
+}
+
+bool CHR_SKILL::SetEntryById(int i, std::uint16_t id)
+{
+    SkillRecord record = skillGetRecord(id);
+    return SetEntry(i, id, record.costWord(), 1, record.abilityKey());
+}
+
+bool CHR_SKILL::AddSkill(std::uint16_t id)
+{
+    // The first empty entry: writing at `count` would overwrite a skill that
+    // follows a gap left by RemoveSkill.
+    for (int i = 0; i < capacity; ++i)
+        if (entries[i].id == 0)
+            return SetEntryById(i, id);
+    return false;
+}
+
+void CHR_SKILL::RemoveSkill(std::uint16_t id)
+{
+    if (id == 0)
+        return;
+    SkillRecord fallback = skillGetRecord(-1);
+    for (int i = 0; i < capacity; ++i)
+        if (entries[i].id == id)
+            SetEntry(i, 0, fallback.costWord(), 1, fallback.abilityKey());
+}
+
+bool CHR_SKILL::HasSkill(std::uint16_t id) const
+{
+    if (id == 0)
+        return false;
+    for (int i = 0; i < capacity; ++i)
+        if (entries[i].id == id)
+            return true;
+    return false;
+}
+
+std::uint16_t CHR_SKILL::FindByAbility(int key) const
+{
+    std::uint16_t held = 0;
+    for (int i = 0; i < capacity; ++i) {
+        const SkillEntry& entry = entries[i];
+        if (entry.id == 0 || entry.abilityKey != key)
+            continue;
+        if (entry.state == 1)
+            return entry.id;
+        if (entry.state == 2)
+            held = entry.id;
+    }
+    return held;
+}
+
+void CHR_SKILL::GetEntry(int i, SkillEntry* out) const
+{
+    if (!out)
+        return;
+    *out = i >= 0 && i < capacity ? entries[i] : SkillEntry{};
+}
+
+const SkillEntry* CHR_SKILL::GetEntryPtr(int i) const
+{
+    return i >= 0 && i < capacity ? &entries[i] : nullptr;
+}
+
+SkillEntry* CHR_SKILL::GetEntryPtr(int i)
+{
+    return i >= 0 && i < capacity ? &entries[i] : nullptr;
+}
+
+void CHR_SKILL::FindEntry(std::uint16_t id, SkillEntry* out) const
+{
+    if (!out)
+        return;
+    *out = SkillEntry{};
+    for (int i = 0; i < capacity; ++i)
+        if (entries[i].id == id) {
+            *out = entries[i];
+            return;
+        }
+}
+
+void CHR_SKILL::SetCapacity(int n)
+{
+    capacity = static_cast<std::uint16_t>(std::clamp(n, 0, kMaxEntries));
+}
+
+std::uint16_t CHR_SKILL::GetSetSkill(int i) const
+{
+    return i >= 0 && i < kSetSlots ? setSkills[i] : 0;
+}
+
+void CHR_SKILL::ClearExtra()
+{
+    std::fill(std::begin(setSkills), std::end(setSkills), 0);
+    setCount = 0;
+}
+
+void CHR_SKILL::ClearAll()
+{
+    // Every entry in use, not only the first `count`: after a removal the
+    // used entries need not be the first ones.
+    for (int i = 0; i < capacity; ++i)
+        entries[i] = SkillEntry{};
+    count = 0;
+}
+
+void CHR_SKILL::Sort()
+{
+    // Close the gaps, keeping the order.
+    int next = 0;
+    for (int i = 0; i < capacity; ++i) {
+        if (entries[i].id == 0)
+            continue;
+        if (i != next) {
+            entries[next] = entries[i];
+            entries[i] = SkillEntry{};
+        }
+        ++next;
+    }
+    // Then a bubble sort of the used entries by id.
+    int used = std::min<int>(count, capacity);
+    for (int pass = 0; pass + 1 < used; ++pass)
+        for (int j = 0; j + 1 < used - pass; ++j)
+            if (entries[j].id > entries[j + 1].id)
+                std::swap(entries[j], entries[j + 1]);
+}
+
+void CHR_SKILL::RebuildSetSkills()
+{
+    ClearExtra();
+    for (const SkillEntry& entry : entries) {
+        if (entry.id == 0 || skillGetRecord(entry.id).kind() != 4)
+            continue;
+        bool present = false;
+        int empty = -1;
+        for (int s = 0; s < kSetSlots; ++s) {
+            if (setSkills[s] == entry.id)
+                present = true;
+            else if (setSkills[s] == 0 && empty < 0)
+                empty = s;
+        }
+        if (!present && empty >= 0)
+            setSkills[empty] = entry.id;
+    }
+    // Slots fill from the front, so the used ones are already contiguous.
+    int used = 0;
+    while (used < kSetSlots && setSkills[used] != 0)
+        ++used;
+    setCount = static_cast<std::uint16_t>(used);
+    for (int i = 0; i + 1 < used; ++i) {
+        int lowest = i;
+        for (int j = i + 1; j < used; ++j)
+            if (setSkills[j] < setSkills[lowest])
+                lowest = j;
+        std::swap(setSkills[i], setSkills[lowest]);
+    }
+}
+
+void CHR_SKILL::ZeroAll()
+{
+    for (SkillEntry& entry : entries)
+        entry = SkillEntry{};
+    count = 0;
+    capacity = 0;
+    ClearExtra();
+}

@@ -1,0 +1,70 @@
+// What the dungeon game shows and plays, seen from its rules: effects on
+// characters, sound effects and voices, text-log lines with the message
+// window, and the player avatar's colour. Game logic (characters, battle, AI,
+// dungeon) calls these instead of the effect, sound and window layers
+// directly, so that the rules run headless and a test can record exactly what
+// a step presented. The installed port forwards to the real layers; with none
+// installed nothing is presented.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <variant>
+#include <vector>
+
+class CHR_BASE;
+
+// One argument of a text-log line: a number or a text (Shift-JIS).
+using LogArg = std::variant<std::int64_t, std::string>;
+
+// Where a voice cue is taken from.
+enum class VoiceSource {
+    Bank,          // a numbered cue-sheet bank (sndPlayVoiceChance)
+    Speaker,       // the character id's own speaker bank (sndPlaySpeakerVoice)
+    CharacterData, // the bank named in the character's status record (sndPlayCharacterDataVoice)
+    SupportSpeaker // a support character's speaker bank (sndPlayVoiceKind2)
+};
+
+class PresentationPort {
+public:
+    virtual ~PresentationPort() = default;
+
+    // The effect layer's current character (none clears it): the next
+    // register and stop requests act on it.
+    virtual void efcSetCurrentChr(const CHR_BASE* chr) {}
+    // Starts a status-effect visual on the current character / stops it.
+    virtual void efcRegisterOnCurrentChr(int effectId) {}
+    virtual void efcStopOnCurrentChr(int effectId) {}
+    // Plays an effect on a character (numbers of 0 or less play nothing).
+    virtual void efcPlayOnChr(int effect, const CHR_BASE* chr) {}
+    // Stops the effect group of a handle returned by the effect manager.
+    virtual void efcStop(int handle) {}
+
+    // Sound effect n of bank 1; a cue of a bank.
+    virtual void sndPlaySe(int number) {}
+    virtual void sndPlaySeCue(int bank, int cue) {}
+    // A voice cue with a chance out of 1000; `who` is the bank for
+    // VoiceSource::Bank, else a character id.
+    virtual void voice(VoiceSource source, int who, int cue, int chance) {}
+
+    // One text-log line: system text `textNumber` formatted with the arguments.
+    virtual void textLogLine(int textNumber, const std::vector<LogArg>& args) {}
+    virtual void msgWindowOpen() {}
+    // Closes the message window after that many frames (0 at once, 999 holds it).
+    virtual void msgWindowCloseAfter(int frames) {}
+
+    // The player avatar's colour multiplier.
+    virtual void avatarSetColor(float r, float g, float b, float a) {}
+};
+
+// The installed port (a silent one when none is installed).
+PresentationPort& presentation();
+// Installs a port (null restores the silent one); returns the previous one.
+PresentationPort* presentationInstall(PresentationPort* port);
+
+// textLogLine with the arguments written inline.
+inline void presentLogLine(int textNumber, std::initializer_list<LogArg> args = {})
+{
+    presentation().textLogLine(textNumber, std::vector<LogArg>(args));
+}

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "ChrTestWorld.h"
+
+using namespace testsupport;
+
+namespace {
+
+// Skills of the fixture table, by id.
+enum : std::uint16_t {
+    kSlash = 1,      // ability key 5
+    kGreatSlash = 2, // key 5, level 3, replaces kSlash
+    kGuard = 3,      // key 6
+    kSetA = 4,       // set skills (kind 4)
+    kSetB = 5,
+    kSetC = 6,
+    kSetD = 7,
+    kSetE = 8,
+    kSetF = 9,
+    kSwiftSlash = 10, // key 5, level 1, replaces kGreatSlash
+};
+
+class ChrSkills : public ChrTestWorld {
+protected:
+    void SetUp() override
+    {
+        std::vector<SkillRecordFields> table(11);
+        table[kSlash].abilityKey = 5;
+        table[kSlash].costWord = 11;
+        table[kGreatSlash].abilityKey = 5;
+        table[kGreatSlash].level = 3;
+        table[kGreatSlash].replacedId = kSlash;
+        table[kGuard].abilityKey = 6;
+        for (std::uint16_t id : {kSetA, kSetB, kSetC, kSetD, kSetE, kSetF})
+            table[id].kind = 4;
+        table[kSwiftSlash].abilityKey = 5;
+        table[kSwiftSlash].level = 1;
+        table[kSwiftSlash].replacedId = kGreatSlash;
+        loadSkills(table);
+        list.SetCapacity(8);
+    }
+
+    CHR_SKILL list;
+};
+
+} // namespace
+
+TEST_F(ChrSkills, TableRefusesBadBlocksAndFallsBackToZeros)
+{
+    std::vector<std::uint8_t> odd(617, 1);
+    EXPECT_FALSE(skillTable().Load(odd.data(), odd.size()));
+    EXPECT_FALSE(skillTable().Load(nullptr, 616));
+    EXPECT_EQ(skillTable().GetCount(), 11u); // the previous table stays
+    EXPECT_EQ(skillGetRecord(kSlash).costWord(), 11);
+    EXPECT_EQ(skillGetRecord(11).abilityKey(), 0); // outside: the zero record
+    EXPECT_EQ(skillGetRecord(-4).value(3), 0);
+}
+
+TEST_F(ChrSkills, EntriesStayWithinTheCapacity)
+{
+    EXPECT_FALSE(list.SetEntryById(8, kSlash));
+    EXPECT_TRUE(list.SetEntryById(7, kSlash));
+    EXPECT_FALSE(list.SetEntryById(0, kSlash)); // held already
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_TRUE(chrseam::standIns().learnedSkills.test(kSlash));
+
+    CHR_SKILL none; // capacity 0
+    EXPECT_FALSE(none.SetEntryById(0, kGuard));
+    EXPECT_FALSE(none.AddSkill(kGuard));
+
+    list.SetCapacity(500);
+    EXPECT_EQ(list.GetCapacity(), 300);
+    SkillEntry entry;
+    list.GetEntry(300, &entry);
+    EXPECT_EQ(entry.id, 0);
+    EXPECT_EQ(list.GetEntryPtr(300), nullptr);
+}
+
+TEST_F(ChrSkills, ANewerSkillHoldsTheOneItReplaces)
+{
+    ASSERT_TRUE(list.AddSkill(kSlash));
+    ASSERT_TRUE(list.AddSkill(kGreatSlash));
+    SkillEntry entry;
+    list.FindEntry(kSlash, &entry);
+    EXPECT_EQ(entry.state, 2);
+    EXPECT_EQ(list.FindByAbility(5), kGreatSlash);
+    EXPECT_EQ(chrseam::standIns().achievementRuns[23], 1); // a level-3 skill took over
+
+    // A level-1 replacement holds too, without the achievement.
+    ASSERT_TRUE(list.AddSkill(kSwiftSlash));
+    EXPECT_EQ(list.FindByAbility(5), kSwiftSlash);
+    EXPECT_EQ(chrseam::standIns().achievementRuns[23], 1);
+
+    // With only held entries the last held one answers.
+    list.RemoveSkill(kSwiftSlash);
+    EXPECT_EQ(list.FindByAbility(5), kGreatSlash);
+    EXPECT_EQ(list.FindByAbility(6), 0);
+}
+
+TEST_F(ChrSkills, RemovingLeavesAGapThatAddFillsFirst)
+{
+    for (std::uint16_t id : {kSlash, kGuard, kSetA})
+        ASSERT_TRUE(list.AddSkill(id));
+    list.RemoveSkill(kSlash);
+    EXPECT_EQ(list.GetCount(), 2);
+    // The gap is filled; kSetA after it is not overwritten.
+    ASSERT_TRUE(list.AddSkill(kSetB));
+    EXPECT_EQ(list.entries[0].id, kSetB);
+    EXPECT_TRUE(list.HasSkill(kSetA));
+    EXPECT_EQ(list.GetCount(), 3);
+
+    // A skill held twice (as a loaded record may have it) goes entirely.
+    list.entries[5] = SkillEntry{kGuard, 0, 1, 0, 6};
+    list.RemoveSkill(kGuard);
+    EXPECT_FALSE(list.HasSkill(kGuard));
+    EXPECT_EQ(list.GetCount(), 2);
+}
+
+TEST_F(ChrSkills, SetSkillsHoldFiveSorted)
+{
+    for (std::uint16_t id : {kSetF, kSetC, kGuard, kSetA, kSetE, kSetB, kSetD})
+        ASSERT_TRUE(list.AddSkill(id));
+    EXPECT_TRUE(list.HasSkill(kSetD)); // the sixth set skill is held...
+    EXPECT_EQ(list.GetSetCount(), 5);  // ...but not in the set
+    EXPECT_EQ(list.GetSetSkill(0), kSetA);
+    EXPECT_EQ(list.GetSetSkill(1), kSetB);
+    EXPECT_EQ(list.GetSetSkill(2), kSetC);
+    EXPECT_EQ(list.GetSetSkill(3), kSetE);
+    EXPECT_EQ(list.GetSetSkill(4), kSetF);
+    EXPECT_EQ(list.GetSetSkill(5), 0);
+    list.RemoveSkill(kSetA);
+    EXPECT_EQ(list.GetSetSkill(0), kSetB); // removal rebuilds: kSetD takes the free slot
+    EXPECT_EQ(list.GetSetSkill(2), kSetD);
+}
+
+TEST_F(ChrSkills, SortClosesGapsThenOrdersById)
+{
+    for (std::uint16_t id : {kSetC, kSlash, kGuard, kSetA})
+        ASSERT_TRUE(list.AddSkill(id));
+    list.RemoveSkill(kSlash);
+    list.Sort();
+    EXPECT_EQ(list.entries[0].id, kGuard);
+    EXPECT_EQ(list.entries[1].id, kSetA);
+    EXPECT_EQ(list.entries[2].id, kSetC);
+    EXPECT_EQ(list.entries[3].id, 0);
+
+    list.ClearAll();
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(list.HasSkill(kSetC));
+}

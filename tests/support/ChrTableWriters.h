@@ -1,0 +1,326 @@
+// Builders of the character sub-files of the master data, written from named
+// fields so that a test shows what each record holds:
+//   sub-file 3   statusTable({groups...}, {StatusRecordFields...})
+//   sub-file 18  playerRecords({PlayerRecordFields...})
+//   sub-file 19  nameRecords({"name", ...}) (also sub-file 30)
+//   sub-file 20  skillRecords({SkillRecordFields...})
+//   sub-file 26  linkedItems({{value, item id}, ...})
+//   sub-file 31  supRecords({SupRecordFields...})
+//   sub-file 38  vorlanthData({VorlanthDataFields...}) (CL3 collections)
+//   sub-file 51  speedRows(count, {SpeedRowFields...})
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "support/ByteWriter.h"
+#include "support/Cl3Writer.h"
+
+namespace testsupport {
+
+// A record of `size` zero bytes whose fields are written at their offsets.
+class RecordWriter {
+public:
+    explicit RecordWriter(std::size_t size) { bytes_.zeros(size); }
+    RecordWriter& u8(std::size_t at, std::uint32_t v)
+    {
+        bytes_.patch8(at, v);
+        return *this;
+    }
+    RecordWriter& u16(std::size_t at, std::uint32_t v)
+    {
+        bytes_.patch16(at, v);
+        return *this;
+    }
+    RecordWriter& u32(std::size_t at, std::uint32_t v)
+    {
+        bytes_.patch32(at, v);
+        return *this;
+    }
+    RecordWriter& f32(std::size_t at, float v)
+    {
+        std::uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return u32(at, bits);
+    }
+    RecordWriter& text(std::size_t at, const std::string& text)
+    {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            bytes_.patch8(at + i, static_cast<std::uint8_t>(text[i]));
+        return *this;
+    }
+    const std::vector<std::uint8_t>& bytes() const { return bytes_.bytes(); }
+
+private:
+    ByteWriter bytes_;
+};
+
+inline void append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& more)
+{
+    out.insert(out.end(), more.begin(), more.end());
+}
+
+// ---- sub-file 3 ------------------------------------------------------------------
+
+struct StatusRecordFields {
+    std::uint16_t moveAiWord = 0;  // +120
+    std::uint8_t faction = 0;      // +177
+    std::uint8_t bossIndex = 0;    // +179
+    std::int32_t pairA = 0;        // +220
+    std::int32_t pairB = 0;        // +224
+    std::uint8_t byte233 = 0;      // +233
+    std::uint8_t markB = 0;        // +234
+    std::int8_t byte235 = 0;       // +235
+    std::uint8_t byte236 = 0;      // +236
+    std::uint8_t markA = 0;        // +238
+    std::uint8_t role = 0;         // +239
+    std::uint8_t firstEncounter = 0; // +241
+    std::int16_t word242 = 0;      // +242
+    std::int16_t word244 = 0;      // +244
+    std::int8_t enemyEventFlag = 0; // +250
+    std::uint8_t byte251 = 0;      // +251
+    float modelValues[3] = {0, 0, 0}; // +252, +256, +260
+    std::int16_t word264 = 0;      // +264
+    std::int16_t word266 = 0;      // +266
+    std::uint8_t tallyKey = 0;     // +268
+    std::uint8_t attackType = 0;   // +269
+    std::uint8_t rangeClass = 0;   // +270
+    std::uint8_t byte272 = 0;      // +272
+
+    std::vector<std::uint8_t> bytes() const
+    {
+        RecordWriter r(276);
+        r.u16(120, moveAiWord).u8(177, faction).u8(179, bossIndex);
+        r.u32(220, static_cast<std::uint32_t>(pairA)).u32(224, static_cast<std::uint32_t>(pairB));
+        r.u8(233, byte233).u8(234, markB).u8(235, static_cast<std::uint8_t>(byte235)).u8(236, byte236);
+        r.u8(238, markA).u8(239, role).u8(241, firstEncounter);
+        r.u16(242, static_cast<std::uint16_t>(word242)).u16(244, static_cast<std::uint16_t>(word244));
+        r.u8(250, static_cast<std::uint8_t>(enemyEventFlag)).u8(251, byte251);
+        r.f32(252, modelValues[0]).f32(256, modelValues[1]).f32(260, modelValues[2]);
+        r.u16(264, static_cast<std::uint16_t>(word264)).u16(266, static_cast<std::uint16_t>(word266));
+        r.u8(268, tallyKey).u8(269, attackType).u8(270, rangeClass).u8(272, byte272);
+        return r.bytes();
+    }
+};
+
+struct StatusGroup {
+    std::uint16_t count = 0;
+    std::uint16_t first = 0;
+};
+
+// The header names the groups (at most six are written); records follow.
+inline std::vector<std::uint8_t> statusTable(std::uint16_t groupCount, const std::vector<StatusGroup>& groups,
+                                             const std::vector<StatusRecordFields>& records)
+{
+    ByteWriter header;
+    header.u16(groupCount);
+    for (int g = 0; g < 6; ++g)
+        header.u16(g < static_cast<int>(groups.size()) ? groups[static_cast<std::size_t>(g)].count : 0);
+    for (int g = 0; g < 6; ++g)
+        header.u16(g < static_cast<int>(groups.size()) ? groups[static_cast<std::size_t>(g)].first : 0);
+    std::vector<std::uint8_t> out = header.bytes();
+    for (const StatusRecordFields& record : records)
+        append(out, record.bytes());
+    return out;
+}
+
+// One group holding every record, one per character id.
+inline std::vector<std::uint8_t> statusTable(const std::vector<StatusRecordFields>& records)
+{
+    return statusTable(1, {{static_cast<std::uint16_t>(records.size()), 0}}, records);
+}
+
+// ---- sub-file 18 -----------------------------------------------------------------
+
+struct PlayerRecordFields {
+    std::int16_t hp = 0, mp = 0, atk = 0, def = 0, intel = 0, res = 0, spd = 0, cap = 0;
+    std::array<std::int16_t, 6> training{}; // strength, mind, technique, charm, sense, agility
+    std::int16_t stamina = 0, omoi = 0, heart = 0;
+    std::array<std::int16_t, 8> skills{};
+    float modelScale = 1.0f;
+
+    std::vector<std::uint8_t> bytes() const
+    {
+        RecordWriter r(64);
+        r.u16(4, static_cast<std::uint16_t>(hp)).u16(8, static_cast<std::uint16_t>(mp));
+        r.u16(10, static_cast<std::uint16_t>(atk)).u16(12, static_cast<std::uint16_t>(def));
+        r.u16(14, static_cast<std::uint16_t>(intel)).u16(16, static_cast<std::uint16_t>(res));
+        r.u16(18, static_cast<std::uint16_t>(spd)).u16(20, static_cast<std::uint16_t>(cap));
+        for (std::size_t j = 0; j < 6; ++j)
+            r.u16(22 + 2 * j, static_cast<std::uint16_t>(training[j]));
+        r.u16(34, static_cast<std::uint16_t>(stamina)).u16(36, static_cast<std::uint16_t>(omoi));
+        r.u16(38, static_cast<std::uint16_t>(heart));
+        for (std::size_t i = 0; i < 8; ++i)
+            r.u16(40 + 2 * i, static_cast<std::uint16_t>(skills[i]));
+        r.f32(60, modelScale);
+        return r.bytes();
+    }
+};
+
+inline std::vector<std::uint8_t> playerRecords(const std::vector<PlayerRecordFields>& records)
+{
+    std::vector<std::uint8_t> out;
+    for (const PlayerRecordFields& record : records)
+        append(out, record.bytes());
+    return out;
+}
+
+// ---- sub-files 19 and 30 ----------------------------------------------------------
+
+inline std::vector<std::uint8_t> nameRecords(const std::vector<std::string>& names)
+{
+    std::vector<std::uint8_t> out;
+    for (const std::string& name : names)
+        append(out, RecordWriter(34).text(2, name.substr(0, 32)).bytes());
+    return out;
+}
+
+// ---- sub-file 20 -------------------------------------------------------------------
+
+struct SkillRecordFields {
+    std::uint8_t level = 0;       // +160
+    std::uint8_t kind = 0;        // +163
+    std::uint8_t subKind = 0;     // +164
+    std::uint8_t menu = 0;        // +165
+    std::uint16_t costWord = 0;   // +176
+    std::int16_t replacedId = 0;  // +182
+    std::int16_t effectKind = 0;  // +318
+    std::array<std::int16_t, 10> values{}; // +320
+    std::int16_t bonusCap = 0;    // +342
+    std::uint16_t abilityKey = 0; // +358
+
+    std::vector<std::uint8_t> bytes() const
+    {
+        RecordWriter r(616);
+        r.u8(160, level).u8(163, kind).u8(164, subKind).u8(165, menu);
+        r.u16(176, costWord).u16(182, static_cast<std::uint16_t>(replacedId));
+        r.u16(318, static_cast<std::uint16_t>(effectKind));
+        for (std::size_t k = 0; k < 10; ++k)
+            r.u16(320 + 2 * k, static_cast<std::uint16_t>(values[k]));
+        r.u16(342, static_cast<std::uint16_t>(bonusCap)).u16(358, abilityKey);
+        return r.bytes();
+    }
+};
+
+inline std::vector<std::uint8_t> skillRecords(const std::vector<SkillRecordFields>& records)
+{
+    std::vector<std::uint8_t> out;
+    for (const SkillRecordFields& record : records)
+        append(out, record.bytes());
+    return out;
+}
+
+// ---- sub-file 26 -------------------------------------------------------------------
+
+struct LinkedItemFields {
+    std::uint16_t value = 0;
+    std::uint16_t itemId = 0;
+};
+
+inline std::vector<std::uint8_t> linkedItems(const std::vector<LinkedItemFields>& entries)
+{
+    ByteWriter w;
+    for (const LinkedItemFields& e : entries)
+        w.u16(e.value).u16(e.itemId);
+    return w.bytes();
+}
+
+// ---- sub-file 31 -------------------------------------------------------------------
+
+struct SupRecordFields {
+    std::int16_t hp = 0, mp = 0, atk = 0, def = 0, intel = 0, res = 0, spd = 0, cap = 0;
+    std::array<std::int16_t, 8> skills{};
+    std::uint16_t capacityCost = 0; // +76
+    std::int16_t modelValue = 0;    // +78
+    float modelScale = 1.0f;        // +84
+    std::int16_t aiProgram = 0;     // +216
+    std::uint16_t moveAi = 0;       // +224
+
+    std::vector<std::uint8_t> bytes() const
+    {
+        RecordWriter r(232);
+        r.u16(4, static_cast<std::uint16_t>(hp)).u16(8, static_cast<std::uint16_t>(mp));
+        r.u16(10, static_cast<std::uint16_t>(atk)).u16(12, static_cast<std::uint16_t>(def));
+        r.u16(14, static_cast<std::uint16_t>(intel)).u16(16, static_cast<std::uint16_t>(res));
+        r.u16(18, static_cast<std::uint16_t>(spd)).u16(20, static_cast<std::uint16_t>(cap));
+        for (std::size_t i = 0; i < 8; ++i)
+            r.u16(40 + 4 * i, static_cast<std::uint16_t>(skills[i]));
+        r.u16(76, capacityCost).u16(78, static_cast<std::uint16_t>(modelValue)).f32(84, modelScale);
+        r.u16(216, static_cast<std::uint16_t>(aiProgram)).u16(224, moveAi);
+        return r.bytes();
+    }
+};
+
+inline std::vector<std::uint8_t> supRecords(const std::vector<SupRecordFields>& records)
+{
+    std::vector<std::uint8_t> out;
+    for (const SupRecordFields& record : records)
+        append(out, record.bytes());
+    return out;
+}
+
+// ---- sub-file 51 -------------------------------------------------------------------
+
+struct SpeedRowFields {
+    std::int16_t lowestSpd = 0, highestSpd = 0, speedValue = 0;
+    std::array<std::int16_t, 4> rangeOffsets{};
+};
+
+// `announced` is the row count written in front (it may differ from the rows given).
+inline std::vector<std::uint8_t> speedRows(std::uint32_t announced, const std::vector<SpeedRowFields>& rows)
+{
+    ByteWriter w;
+    w.u32(announced);
+    for (const SpeedRowFields& row : rows) {
+        w.u16(static_cast<std::uint16_t>(row.lowestSpd)).u16(static_cast<std::uint16_t>(row.highestSpd));
+        w.u16(static_cast<std::uint16_t>(row.speedValue));
+        for (std::int16_t offset : row.rangeOffsets)
+            w.u16(static_cast<std::uint16_t>(offset));
+    }
+    return w.bytes();
+}
+
+// ---- sub-file 38 -------------------------------------------------------------------
+
+// One great boss's eight blocks; each block is its first u32 and the bytes after it.
+struct VorlanthBlockFields {
+    std::uint32_t firstWord = 0;
+    std::vector<std::uint8_t> body;
+};
+
+struct VorlanthDataFields {
+    std::vector<VorlanthBlockFields> blocks; // up to eight
+
+    // Block 1 from part initial values (count = the number of values unless given).
+    static VorlanthBlockFields partValues(const std::vector<std::int16_t>& initial, std::int64_t count = -1)
+    {
+        ByteWriter w;
+        for (std::int16_t v : initial)
+            w.u16(static_cast<std::uint16_t>(v)).u16(0);
+        return {static_cast<std::uint32_t>(count < 0 ? static_cast<std::int64_t>(initial.size()) : count), w.bytes()};
+    }
+
+    std::vector<std::uint8_t> collection() const
+    {
+        Cl3Writer inner;
+        for (std::size_t i = 0; i < blocks.size(); ++i) {
+            ByteWriter w;
+            w.u32(blocks[i].firstWord).raw(blocks[i].body);
+            inner.addFile("block" + std::to_string(i), w.bytes());
+        }
+        return inner.build();
+    }
+};
+
+inline std::vector<std::uint8_t> vorlanthData(const std::vector<VorlanthDataFields>& bosses)
+{
+    Cl3Writer outer;
+    for (std::size_t k = 0; k < bosses.size(); ++k)
+        outer.addFile("boss" + std::to_string(k), bosses[k].collection());
+    return outer.build();
+}
+
+} // namespace testsupport
