@@ -1,11 +1,12 @@
 // PVRTC texture decoding to 8-bit RGBA.
 //
 // The device has no PVRTC format, so textures stored in it are decoded on the
-// CPU before upload. Four formats: the first generation at 4 and 2 bits per
-// texel and the second generation at 4 and 2 bits per texel. Every format
-// stores 64-bit blocks (4x4 texels at 4 bpp, 8x4 at 2 bpp); the blocks are
-// expected in row order (callers turn Morton-ordered data into row order
-// first).
+// CPU before upload, texel for texel as the public description of the format
+// says. Four formats: the first generation at 4 and 2 bits per texel and the
+// second generation at 4 and 2 bits per texel. Every format stores 64-bit
+// words (4x4 texels at 4 bpp, 8x4 at 2 bpp) in row order (callers turn the
+// first generation's Morton order into row order first); an image of any
+// size is padded to whole words and decoded at its own size.
 #pragma once
 
 #include <cstddef>
@@ -18,11 +19,11 @@ enum class PvrtcFormat {
     Pvrtc2Bpp2, // "PV22"
 };
 
-// Width of a block in texels (8 for the 2 bpp formats, else 4); blocks are 4 texels high.
+// Width of a word in texels (8 for the 2 bpp formats, else 4); words are 4 texels high.
 std::uint32_t pvrtcBlockWidth(PvrtcFormat format);
 
-// Bytes of compressed data for a width x height image: one 8-byte block per
-// block-sized tile, partial tiles rounded up. 0 for a zero size.
+// Bytes of compressed data for a width x height image: one 8-byte word per
+// word-sized tile, partial tiles rounded up. 0 for a zero size.
 std::size_t pvrtcDataSize(PvrtcFormat format, std::uint32_t width, std::uint32_t height);
 
 // Decodes width x height texels into rgba (width * 4 bytes a row, R, G, B, A).

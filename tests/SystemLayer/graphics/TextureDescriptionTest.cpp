@@ -335,10 +335,14 @@ TEST(TextureLayers, PvrtcDecodesAndSwizzledTwinsMatch)
         ASSERT_EQ(layers[0].size(), c.width * 16u * 4);
         for (const auto& layer : layers)
             EXPECT_EQ(layer, layers[0]);
-        // Every colour is red over blue, so each texel is a mix of the two.
+        // Every colour is red over blue, so each texel is a mix of the two:
+        // floor(255 (8 - w) / 8) red and floor(255 w / 8) blue.
         for (std::size_t p = 0; p < layers[0].size(); p += 4) {
             ASSERT_EQ(layers[0][p + 1], 0);
-            ASSERT_EQ(layers[0][p] + layers[0][p + 2], 255);
+            bool mix = false;
+            for (int w = 0; w <= 8; ++w)
+                mix = mix || (layers[0][p] == 255 * (8 - w) / 8 && layers[0][p + 2] == 255 * w / 8);
+            ASSERT_TRUE(mix) << int(layers[0][p]) << ", " << int(layers[0][p + 2]);
             ASSERT_EQ(layers[0][p + 3], 255);
         }
     }
