@@ -1,0 +1,170 @@
+#include "Platform/SoundDevice.h"
+
+#include "Platform/SoundDeviceInternal.h"
+
+#include <SDL_hints.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+struct Device {
+    FAudio* audio = nullptr;
+    FAudioMasteringVoice* master = nullptr;
+    int channels = 0;
+    int sampleRate = 0;
+    std::uint32_t channelMask = 0;
+};
+
+std::mutex g_deviceMutex;
+Device g_device;
+
+// The meter: written by the mixing thread after each pass, read by anyone.
+std::atomic<std::uint64_t> g_passes{0};
+std::atomic<std::uint64_t> g_lastAudiblePass{0};
+std::atomic<float> g_lastPeak{0.0f};
+std::atomic<float> g_maxPeak{0.0f};
+
+// Wraps FAudio's own mixing step: after it has written the final mix of one
+// pass into output, the pass's peak is measured there.
+void meteringEngineProcedure(FAudioEngineCallEXT defaultEngineProcedure, FAudio* audio, float* output, void* user)
+{
+    defaultEngineProcedure(audio, output);
+    const auto* device = static_cast<const Device*>(user);
+    std::uint32_t numerator = 0;
+    std::uint32_t denominator = 1;
+    FAudio_GetProcessingQuantum(audio, &numerator, &denominator);
+    std::size_t frames = denominator != 0 ? static_cast<std::size_t>(device->sampleRate) * numerator / denominator : 0;
+    std::size_t count = frames * static_cast<std::size_t>(device->channels);
+    float peak = 0.0f;
+    for (std::size_t i = 0; i < count; ++i)
+        peak = std::max(peak, std::fabs(output[i]));
+    std::uint64_t pass = g_passes.load(std::memory_order_relaxed) + 1;
+    g_lastPeak.store(peak, std::memory_order_relaxed);
+    float previous = g_maxPeak.load(std::memory_order_relaxed);
+    while (peak > previous && !g_maxPeak.compare_exchange_weak(previous, peak, std::memory_order_relaxed)) {
+    }
+    if (peak > kSoundAudibleThreshold)
+        g_lastAudiblePass.store(pass, std::memory_order_relaxed);
+    g_passes.store(pass, std::memory_order_release);
+}
+
+void releaseDevice(Device& device)
+{
+    if (device.master != nullptr)
+        FAudioVoice_DestroyVoice(device.master);
+    if (device.audio != nullptr) {
+        FAudio_StopEngine(device.audio);
+        FAudio_Release(device.audio);
+    }
+    device = Device{};
+}
+
+bool tryOpen(Device& device)
+{
+    if (FAudioCreate(&device.audio, 0, FAUDIO_DEFAULT_PROCESSOR) != 0) {
+        device.audio = nullptr;
+        return false;
+    }
+    if (FAudio_CreateMasteringVoice(device.audio, &device.master, FAUDIO_DEFAULT_CHANNELS, FAUDIO_DEFAULT_SAMPLERATE, 0,
+                                    0, nullptr) != 0) {
+        device.master = nullptr;
+        releaseDevice(device);
+        return false;
+    }
+    FAudioVoiceDetails details = {};
+    FAudioVoice_GetVoiceDetails(device.master, &details);
+    device.channels = static_cast<int>(details.InputChannels);
+    device.sampleRate = static_cast<int>(details.InputSampleRate);
+    FAudioMasteringVoice_GetChannelMask(device.master, &device.channelMask);
+    return true;
+}
+
+} // namespace
+
+bool soundDeviceOpen()
+{
+    std::lock_guard lock(g_deviceMutex);
+    if (g_device.audio != nullptr)
+        return true;
+    if (!tryOpen(g_device)) {
+        // No usable device: SDL's dummy driver plays the mix into nothing.
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (!tryOpen(g_device))
+            return false;
+    }
+    g_passes.store(0);
+    g_lastAudiblePass.store(0);
+    g_lastPeak.store(0.0f);
+    g_maxPeak.store(0.0f);
+    FAudio_SetEngineProcedureEXT(g_device.audio, meteringEngineProcedure, &g_device);
+    return true;
+}
+
+bool soundDeviceIsOpen()
+{
+    std::lock_guard lock(g_deviceMutex);
+    return g_device.audio != nullptr;
+}
+
+void soundDeviceClose()
+{
+    std::lock_guard lock(g_deviceMutex);
+    releaseDevice(g_device);
+}
+
+int soundDeviceChannels()
+{
+    std::lock_guard lock(g_deviceMutex);
+    return g_device.channels;
+}
+
+int soundDeviceSampleRate()
+{
+    std::lock_guard lock(g_deviceMutex);
+    return g_device.sampleRate;
+}
+
+std::uint32_t soundDeviceChannelMask()
+{
+    std::lock_guard lock(g_deviceMutex);
+    return g_device.channelMask;
+}
+
+SoundLevels soundDeviceLevels()
+{
+    SoundLevels levels;
+    levels.passes = g_passes.load(std::memory_order_acquire);
+    levels.lastAudiblePass = g_lastAudiblePass.load(std::memory_order_relaxed);
+    levels.lastPeak = g_lastPeak.load(std::memory_order_relaxed);
+    levels.maxPeak = g_maxPeak.load(std::memory_order_relaxed);
+    return levels;
+}
+
+void soundDeviceResetLevels() { g_maxPeak.store(0.0f, std::memory_order_relaxed); }
+
+void soundDeviceMasterDestroyed()
+{
+    std::lock_guard lock(g_deviceMutex);
+    g_device.master = nullptr;
+    releaseDevice(g_device);
+}
+
+FAudio* soundDeviceAudio()
+{
+    std::lock_guard lock(g_deviceMutex);
+    return g_device.audio;
+}
+
+FAudioMasteringVoice* soundDeviceMaster()
+{
+    std::lock_guard lock(g_deviceMutex);
+    return g_device.master;
+}
+
+} // namespace platform
