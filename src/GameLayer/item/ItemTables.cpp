@@ -1,0 +1,188 @@
+#include "GameLayer/item/ItemTables.h"
+
+#include <cstring>
+
+namespace {
+
+struct ItemTables {
+    ItemDefinition definitions[kItemDefinitionCapacity];
+    int definitionCount;
+    AbilityRecord abilities[kAbilityCapacity];
+    int abilityCount;
+    AbilitySkillEntry abilitySkills[kAbilitySkillCapacity];
+    int abilitySkillCount;
+    PresentRow presents[kPresentCapacity];
+    int presentCount;
+};
+
+ItemTables& tables()
+{
+    static ItemTables state{};
+    return state;
+}
+
+// The number of whole records a sub-file gives a table of the given
+// capacity, or -1 when the block is refused (null, empty, or cut inside a
+// record). Records past the capacity are dropped.
+int recordsToCopy(const void* block, std::int32_t length, std::size_t recordSize, int capacity)
+{
+    if (!block || length <= 0 || static_cast<std::size_t>(length) % recordSize != 0)
+        return -1;
+    std::size_t records = static_cast<std::size_t>(length) / recordSize;
+    return records > static_cast<std::size_t>(capacity) ? capacity : static_cast<int>(records);
+}
+
+template <typename Row, int Capacity>
+bool copyTable(Row (&table)[Capacity], int* count, const void* block, std::int32_t length)
+{
+    int records = recordsToCopy(block, length, sizeof(Row), Capacity);
+    if (records < 0)
+        return false;
+    std::memset(table, 0, sizeof table);
+    std::memcpy(table, block, static_cast<std::size_t>(records) * sizeof(Row));
+    *count = records;
+    return true;
+}
+
+std::string_view boundedText(const char* field, std::size_t size)
+{
+    const void* end = std::memchr(field, 0, size);
+    return {field, end ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : size};
+}
+
+int presentRowIndex(std::uint16_t key)
+{
+    const ItemTables& t = tables();
+    for (int row = 0; row < t.presentCount; ++row)
+        if (t.presents[row].key == key)
+            return row;
+    return -1;
+}
+
+} // namespace
+
+std::string_view ItemDefinition::GetName() const
+{
+    return boundedText(name, sizeof name);
+}
+
+std::string_view ItemDefinition::GetText() const
+{
+    return boundedText(text, sizeof text);
+}
+
+void ItemDefinition::GetEffect(std::uint8_t* out) const
+{
+    if (out)
+        std::memcpy(out, effect, kEffectSize);
+}
+
+std::uint16_t ItemDefinition::GetEffectCode() const
+{
+    return static_cast<std::uint16_t>(effect[0] | (effect[1] << 8));
+}
+
+bool itemLoadDefinitions(const void* block, std::int32_t length)
+{
+    ItemTables& t = tables();
+    return copyTable(t.definitions, &t.definitionCount, block, length);
+}
+
+bool itemLoadAbilities(const void* block, std::int32_t length)
+{
+    ItemTables& t = tables();
+    return copyTable(t.abilities, &t.abilityCount, block, length);
+}
+
+bool itemLoadAbilitySkills(const void* block, std::int32_t length)
+{
+    // Entry 0 stays zero: the file's entries follow it.
+    int records = recordsToCopy(block, length, sizeof(AbilitySkillEntry), kAbilitySkillCapacity - 1);
+    if (records < 0)
+        return false;
+    ItemTables& t = tables();
+    std::memset(t.abilitySkills, 0, sizeof t.abilitySkills);
+    std::memcpy(&t.abilitySkills[1], block, static_cast<std::size_t>(records) * sizeof(AbilitySkillEntry));
+    t.abilitySkillCount = records + 1;
+    return true;
+}
+
+bool itemLoadPresents(const void* block, std::int32_t length)
+{
+    ItemTables& t = tables();
+    return copyTable(t.presents, &t.presentCount, block, length);
+}
+
+void itemResetTables()
+{
+    ItemTables& t = tables();
+    std::memset(t.definitions, 0, sizeof t.definitions);
+    std::memset(t.abilities, 0, sizeof t.abilities);
+    t.definitionCount = 0;
+    t.abilityCount = 0;
+}
+
+const ItemDefinition& itemGetDefinition(std::uint32_t id)
+{
+    const ItemTables& t = tables();
+    return t.definitions[id < static_cast<std::uint32_t>(t.definitionCount) ? id : 0];
+}
+
+void itemCopyDefinition(ItemDefinition* out, std::uint32_t id)
+{
+    if (out)
+        *out = itemGetDefinition(id);
+}
+
+int itemGetDefinitionCount()
+{
+    return tables().definitionCount;
+}
+
+const AbilityRecord& itemGetAbility(std::uint32_t id)
+{
+    const ItemTables& t = tables();
+    return t.abilities[id < static_cast<std::uint32_t>(t.abilityCount) ? id : 0];
+}
+
+void itemCopyAbility(AbilityRecord* out, std::uint32_t id)
+{
+    if (out)
+        *out = itemGetAbility(id);
+}
+
+int itemGetAbilityCount()
+{
+    return tables().abilityCount;
+}
+
+AbilitySkillEntry itemAbilitySkill(std::uint16_t ability)
+{
+    const ItemTables& t = tables();
+    for (int i = 0; i < t.abilitySkillCount; ++i)
+        if (t.abilitySkills[i].ability == ability)
+            return t.abilitySkills[i];
+    return t.abilitySkills[0];
+}
+
+std::uint16_t itemPresentValue(std::uint16_t key, int column)
+{
+    if (column < 0 || column >= PresentRow::kShortColumns)
+        return 0;
+    int row = presentRowIndex(key);
+    return tables().presents[row < 0 ? 0 : row].values[column];
+}
+
+std::int64_t itemPresentLong(std::uint16_t key, int column)
+{
+    if (column < 0 || column >= PresentRow::kLongColumns)
+        return 0;
+    int row = presentRowIndex(key);
+    return tables().presents[row < 0 ? 0 : row].longValues[column];
+}
+
+std::uint16_t itemPresentRow(std::uint16_t key)
+{
+    int row = presentRowIndex(key);
+    return row < 0 ? 0xFFFF : static_cast<std::uint16_t>(row);
+}

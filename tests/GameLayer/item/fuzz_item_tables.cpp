@@ -1,0 +1,106 @@
+// Feeds arbitrary sub-files to the item handlers, then runs the lookups,
+// the record rules, a box and the weighted draws over whatever was taken.
+//
+// Input: a sequence of chunks, each u8 sub-file number, u16 length (little-
+// endian), then that many bytes (cut short at the end of the input).
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "GameLayer/item/ItemBox.h"
+#include "GameLayer/item/ItemGroupTables.h"
+#include "GameLayer/item/ItemRecord.h"
+#include "GameLayer/item/ItemSeams.h"
+#include "GameLayer/item/ItemTables.h"
+#include "SystemLayer/core/math/MgsRandom.h"
+
+namespace {
+
+void feed(int subFile, const std::uint8_t* data, std::int32_t length)
+{
+    switch (subFile) {
+    case 0: itemLoadDefinitions(data, length); break;
+    case 1: itemLoadAbilities(data, length); break;
+    case 2: itemLoadAbilitySkills(data, length); break;
+    case 7: groupLoadTreasureTable(data, length); break;
+    case 8: groupLoadItemGroups(data, length); break;
+    case 9: groupLoadEnemyLists(data, length); break;
+    case 33: itemLoadPresents(data, length); break;
+    default: break;
+    }
+}
+
+void exerciseItems(const std::uint8_t* data, std::size_t size)
+{
+    volatile std::uint32_t sink = 0;
+    ItemRecord records[8];
+    std::uint16_t counts[8];
+    ItemBox box;
+    box.Init(records, 8, counts);
+    int definitions = itemGetDefinitionCount();
+    for (int id = 0; id < definitions + 2 && id < 64; ++id) {
+        ItemRecord item;
+        item.Create(static_cast<std::uint16_t>(id), true);
+        for (std::size_t i = 0; i < 8 && i < size; ++i) {
+            std::uint16_t ability = static_cast<std::uint16_t>(data[i] * 7 % 1100);
+            item.SetAbility(data[i] % 10, ability);
+        }
+        item.extraSlots = static_cast<std::int16_t>(size % 19) - 9;
+        item.level = static_cast<std::int8_t>(id * 37);
+        item.PackAbilities();
+        char name[80];
+        item.FormatName(name, sizeof name);
+        sink = sink + name[0] + item.GetPrice() + item.GetPrice2() + item.GetAtk() + item.GetInt() + item.GetDef() +
+               item.GetRes() + item.GetSpd() + item.GetCap() + static_cast<std::uint32_t>(item.FindFreeSlot(id % 9));
+        item.SetDamaged(true);
+        item.Unequip(id & 1);
+        box.Add(item, true, 1 + id % 3);
+        sink = sink + item.Equals(records[0]) + itemAbilitySkill(static_cast<std::uint16_t>(id)).skill +
+               itemPresentValue(static_cast<std::uint16_t>(id), id % 11) +
+               static_cast<std::uint32_t>(itemPresentLong(static_cast<std::uint16_t>(id), id % 5));
+    }
+    box.Sort();
+    box.LoseItems(size & 1, true);
+    box.Compact();
+}
+
+void exerciseGroups()
+{
+    volatile std::int64_t sink = 0;
+    for (int row = -1; row <= 200; row += 7)
+        for (int slot = -1; slot <= 9; ++slot)
+            sink = sink + groupGetTreasureItem(row, slot) + static_cast<std::int64_t>(groupGetTreasureChance(row, slot)) +
+                   groupGetChestKind(row) + groupGetChestValue(row);
+    mgsRandTestSeed(1);
+    for (int group = -1; group <= 150; ++group) {
+        std::int32_t money = 0;
+        sink = sink + groupChooseItem(group, &money) + money + groupGetPairItem(group, group) +
+               groupGetMoneyMin(group) + groupGetMoneyMax(group);
+    }
+    mgsRandTestReset();
+    for (int floor = -1; floor <= 451; floor += 3)
+        for (int i = -1; i <= 12; ++i)
+            sink = sink + groupGetEnemyCount(floor) + groupGetEnemyId(floor, i);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    progress_seam::standInReset();
+    std::size_t at = 0;
+    while (size - at >= 3) {
+        int subFile = data[at];
+        std::size_t length = static_cast<std::size_t>(data[at + 1] | (data[at + 2] << 8));
+        at += 3;
+        if (length > size - at)
+            length = size - at;
+        // A copy of exactly the chunk, so that any read past it is caught.
+        std::vector<std::uint8_t> chunk(data + at, data + at + length);
+        feed(subFile, chunk.data(), static_cast<std::int32_t>(length));
+        at += length;
+    }
+    exerciseItems(data, size);
+    exerciseGroups();
+    return 0;
+}
