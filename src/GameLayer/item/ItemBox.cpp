@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "GameLayer/item/ItemSeams.h"
+#include "GameLayer/item/ItemProgress.h"
 #include "GameLayer/item/ItemTables.h"
 
 namespace {
@@ -250,7 +250,7 @@ void ItemBox::LoseItems(bool keepEquipped, bool countLoss)
             continue;
         }
         if (countLoss)
-            progress_seam::progCountItemLost(&record);
+            progCountItemLost(&record);
         record.Clear();
         counts_[i] = 0;
     }

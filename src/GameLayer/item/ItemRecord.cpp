@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "GameLayer/item/ItemProgress.h"
 #include "GameLayer/item/ItemSeams.h"
 #include "GameLayer/item/ItemTables.h"
+#include "GameLayer/system/GameProgress.h"
 #include "SystemLayer/core/ByteOrder.h"
 
 namespace {
@@ -286,7 +288,7 @@ void ItemRecord::KeepHighest(ItemRecord candidate)
     auto atk = [](const ItemRecord& r) { return static_cast<std::int16_t>(definitionOf(r).atk); };
     if (id == 0 || level < candidate.level || (level == candidate.level && atk(*this) < atk(candidate))) {
         *this = candidate;
-        progress_seam::progSetStat(10, static_cast<std::uint32_t>(candidate.level));
+        progSetStat(10, static_cast<std::uint32_t>(candidate.level));
     }
 }
 
@@ -297,7 +299,7 @@ void ItemRecord::KeepLowest(ItemRecord candidate)
     auto atk = [](const ItemRecord& r) { return static_cast<std::int16_t>(definitionOf(r).atk); };
     if (id == 0 || level > candidate.level || (level == candidate.level && atk(*this) > atk(candidate))) {
         *this = candidate;
-        progress_seam::progSetStat(11, static_cast<std::uint32_t>(candidate.level));
+        progSetStat(11, static_cast<std::uint32_t>(candidate.level));
     }
 }
 
@@ -344,14 +346,14 @@ int itemClampLevel(int a, int b)
 
 void itemMarkObtained(std::uint16_t id)
 {
-    if (!progress_seam::progTestFlag2(id))
-        progress_seam::progSetFlag2(id, true);
+    if (!progTestFlag2(id))
+        progSetFlag2(id, true);
 }
 
 void itemOfferBestItems(const ItemRecord& record)
 {
     if (!isEquipmentClass(record.GetClass()))
         return;
-    progress_seam::progRecordBestItem1(record);
-    progress_seam::progRecordBestItem2(record);
+    progRecordBestItem1(record);
+    progRecordBestItem2(record);
 }

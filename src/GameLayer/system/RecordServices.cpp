@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ApplicationLayer/Win32/Store/Achievements.h"
+#include "GameLayer/item/ItemRecordServices.h"
 #include "GameLayer/system/RecordStandIn.h"
 
 namespace {
@@ -51,7 +52,7 @@ RecordStandIn& recordStandIn()
 }
 
 PlayerServices& playerServices() { return orDefault(g_player); }
-ItemServices& itemServices() { return orDefault(g_items); }
+ItemServices& itemServices() { return g_items != nullptr ? *g_items : itemBoxServices(); }
 GrowthServices& growthServices() { return orDefault(g_growth); }
 BossServices& bossServices() { return orDefault(g_bosses); }
 BattleFacts& battleFacts() { return orDefault(g_battle); }

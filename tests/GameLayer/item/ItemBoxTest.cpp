@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameLayer/item/ItemBox.h"
+#include "GameLayer/system/RecordServices.h"
 #include "ItemFixture.h"
 
 using namespace itemtest;
@@ -69,7 +70,7 @@ TEST_F(ItemBoxTest, EqualRecordsStackAndADifferentMarkTakesANewEntry)
     EXPECT_EQ(bag->FindById(kHerb), 0);
     EXPECT_EQ(bag->FindById(kSword), -1);
     EXPECT_FALSE(bag->Add(make(kNothing), true, 1));
-    EXPECT_FALSE(progress_seam::progTestFlag2(kHerb)); // added without registering
+    EXPECT_FALSE(progTestFlag2(kHerb)); // added without registering
 }
 
 TEST_F(ItemBoxTest, StacksHoldNineThroughCanAdd)
@@ -95,13 +96,13 @@ TEST_F(ItemBoxTest, AFullBoxRefusesAndRegistersNothingButMoneyOnlyMarksItsId)
         ASSERT_TRUE(bag->Add(marked(kHerb, static_cast<std::uint8_t>(i)), false, 1));
     EXPECT_FALSE(bag->CanAddById(kSword, 1));
     EXPECT_FALSE(bag->AddById(kSword, true, 1));
-    EXPECT_FALSE(progress_seam::progTestFlag2(kSword));
-    EXPECT_EQ(progress_seam::standInBestItem(0).id, 0);
+    EXPECT_FALSE(progTestFlag2(kSword));
+    EXPECT_EQ(progGetBestItem(0).id, 0);
     EXPECT_TRUE(bag->CanAdd(marked(kHerb, 3), 1)); // still stacks
 
     EXPECT_TRUE(bag->CanAddById(ItemRecord::kMoneyItemId, 1));
     EXPECT_TRUE(bag->AddById(ItemRecord::kMoneyItemId, true, 1));
-    EXPECT_TRUE(progress_seam::progTestFlag2(ItemRecord::kMoneyItemId));
+    EXPECT_TRUE(progTestFlag2(ItemRecord::kMoneyItemId));
     EXPECT_EQ(bag->GetLength(), 24);
     EXPECT_EQ(bag->FindById(ItemRecord::kMoneyItemId), -1);
 }
@@ -113,10 +114,10 @@ TEST_F(ItemBoxTest, RegisteringAddsMarkObtainedAndOfferBestItems)
     axe.level = 6;
     ASSERT_TRUE(storage->Add(axe, true, 1));
     ASSERT_TRUE(storage->AddById(kHerb, true, 1));
-    EXPECT_TRUE(progress_seam::progTestFlag2(kAxe));
-    EXPECT_TRUE(progress_seam::progTestFlag2(kHerb));
-    EXPECT_EQ(progress_seam::standInBestItem(0).id, kAxe);
-    EXPECT_EQ(progress_seam::progGetStat(10), 6u);
+    EXPECT_TRUE(progTestFlag2(kAxe));
+    EXPECT_TRUE(progTestFlag2(kHerb));
+    EXPECT_EQ(progGetBestItem(0).id, kAxe);
+    EXPECT_EQ(progGetStat(10), 6u);
 }
 
 TEST_F(ItemBoxTest, OutOfRangeEntriesReadEmpty)
@@ -160,13 +161,13 @@ TEST_F(ItemBoxTest, RemovingLeavesAGapUntilCompacted)
 TEST_F(ItemBoxTest, SortCompactsThenOrdersByIdKeepingEqualIdsInOrder)
 {
     ItemBox* bag = itemGetBag();
-    bag->Add(marked(kCharm, 0, 1), false, 4); // 5, first of the two fives
+    bag->Add(marked(kRing, 0, 1), false, 4); // 5, first of the two fives
     bag->AddById(kStaff, false, 1);
     bag->AddById(kArmour, false, 2);
-    bag->Add(marked(kCharm, 0, 0), false, 6);
+    bag->Add(marked(kRing, 0, 0), false, 6);
     bag->RemoveCount(1, false, 1); // [5, 0, 3, 5]
     bag->Sort();
-    EXPECT_EQ(contents(*bag), (Contents{{kArmour, 2}, {kCharm, 4}, {kCharm, 6}}));
+    EXPECT_EQ(contents(*bag), (Contents{{kArmour, 2}, {kRing, 4}, {kRing, 6}}));
     EXPECT_EQ(bag->GetItem(1)->mark2, 1);
     bag->ClearMarks();
     EXPECT_EQ(bag->GetItem(1)->mark2, 0);
@@ -200,7 +201,7 @@ TEST_F(ItemBoxTest, LosingTheBagUsesUpOneFeatherInstead)
     bag->AddById(kHerb, false, 2);
     bag->LoseItems(false, true);
     EXPECT_EQ(contents(*bag), (Contents{{kSword, 1}, {kHerb, 2}}));
-    EXPECT_EQ(progress_seam::progGetStat(6), 0u);
+    EXPECT_EQ(progGetStat(6), 0u);
 
     bag->AddById(kFeather, false, 3);
     bag->LoseItems(false, true);
@@ -223,7 +224,7 @@ TEST_F(ItemBoxTest, LosingTheBagKeepsMarkedAndOptionallyEquippedEntries)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keepEquipped * 2 + c.countLoss);
-        progress_seam::standInReset();
+        progReset();
         ItemBox* bag = itemGetBag();
         bag->Clear();
         ItemRecord sword = make(kSword);
@@ -231,15 +232,15 @@ TEST_F(ItemBoxTest, LosingTheBagKeepsMarkedAndOptionallyEquippedEntries)
         bag->Add(sword, false, 1);
         bag->Add(marked(kHerb, 1), false, 2);
         bag->AddById(kArmour, false, 1);
-        bag->AddById(kCharm, false, 4);
+        bag->AddById(kRing, false, 4);
         bag->AddById(kGold, false, 1); // kind 11: not counted
         bag->AddById(kStaff, false, 1);
         bag->RemoveCount(5, false, 1); // a gap is not counted as a loss
         bag->LoseItems(c.keepEquipped, c.countLoss);
         EXPECT_EQ(contents(*bag), c.left);
         EXPECT_EQ(bag->GetItem(c.keepEquipped ? 1 : 0)->mark, 0); // the mark is spent
-        EXPECT_EQ(progress_seam::progGetStat(4), c.equipmentLost);
-        EXPECT_EQ(progress_seam::progGetStat(6), c.othersLost);
+        EXPECT_EQ(progGetStat(4), c.equipmentLost);
+        EXPECT_EQ(progGetStat(6), c.othersLost);
     }
 }
 
@@ -262,7 +263,7 @@ TEST_F(ItemBoxTest, RefillGivesBackTheBagOfTheRunsStartMerged)
     EXPECT_EQ(contents(*bag), start);
     EXPECT_EQ(bag->GetItem(2)->mark, 1);
     EXPECT_EQ(itemGetRunCopy()->GetLength(), 0);
-    EXPECT_TRUE(progress_seam::progTestFlag2(kHerb)); // both directions register
+    EXPECT_TRUE(progTestFlag2(kHerb)); // both directions register
 
     // Entries that became equal in the copy merge when the bag is refilled.
     ItemBox* copy = itemGetRunCopy();
@@ -282,48 +283,29 @@ TEST_F(ItemBoxTest, SaveArraysRoundTripTheBoxes)
     sword.abilities[1] = 21;
     bag->Add(sword, false, 1);
     bag->AddById(kHerb, false, 9);
-    bag->Add(marked(kCharm, 1, 1), false, 2);
+    bag->Add(marked(kRing, 1, 1), false, 2);
     ItemBox* storage = itemGetStorage();
     for (int i = 0; i < 30; ++i)
         storage->Add(marked(kStaff, static_cast<std::uint8_t>(i)), false, i % 9 + 1);
 
-    // Out through the stored 164-byte records and u16 counts, then back.
-    struct Saved {
-        std::vector<std::uint8_t> records;
-        std::vector<std::uint16_t> counts;
-    };
-    auto save = [](const ItemBox& box) {
-        int n = box.GetCapacity();
-        std::vector<ItemRecord> records(static_cast<std::size_t>(n));
-        Saved saved{std::vector<std::uint8_t>(static_cast<std::size_t>(n) * ItemRecord::kSize),
-                    std::vector<std::uint16_t>(static_cast<std::size_t>(n))};
-        box.Export(records.data(), saved.counts.data(), n);
-        for (int i = 0; i < n; ++i)
-            records[static_cast<std::size_t>(i)].WriteBytes(&saved.records[static_cast<std::size_t>(i) * ItemRecord::kSize]);
-        return saved;
-    };
-    auto load = [](ItemBox& box, const Saved& saved) {
-        std::size_t n = saved.counts.size();
-        std::vector<ItemRecord> records(n);
-        for (std::size_t i = 0; i < n; ++i)
-            records[i].ReadBytes(&saved.records[i * ItemRecord::kSize]);
-        box.Clear();
-        box.Import(records.data(), saved.counts.data(), static_cast<int>(n));
-    };
-    Saved bagSaved = save(*bag);
-    Saved storageSaved = save(*storage);
+    // Out through the records' item services as stored 164-byte images with
+    // u16 counts, then back into emptied boxes.
     std::vector<ItemRecord> bagBefore(bag->GetItem(0), bag->GetItem(0) + bag->GetLength());
     Contents storageBefore = contents(*storage);
-
-    load(*bag, bagSaved);
-    load(*storage, storageSaved);
+    std::vector<std::uint8_t> bagImages(24 * ItemRecord::kSize), storageImages(800 * ItemRecord::kSize);
+    std::vector<std::uint16_t> bagCounts(24), storageCounts(800);
+    itemServices().exportBag(bagImages.data(), bagCounts.data());
+    itemServices().exportStorage(storageImages.data(), storageCounts.data());
+    bag->AddById(kArmour, false, 1); // importing clears the box first
+    itemServices().importBag(bagImages.data(), bagCounts.data());
+    itemServices().importStorage(storageImages.data(), storageCounts.data());
     ASSERT_EQ(bag->GetLength(), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(std::memcmp(bag->GetItem(i), &bagBefore[static_cast<std::size_t>(i)], sizeof(ItemRecord)), 0);
     EXPECT_EQ(contents(*storage), storageBefore);
     EXPECT_EQ(bag->GetCount(1), 9);
-    EXPECT_TRUE(progress_seam::progTestFlag2(kStaff)); // importing registers
-    EXPECT_EQ(progress_seam::progGetStat(10), 4u);
+    EXPECT_TRUE(progTestFlag2(kStaff)); // importing registers
+    EXPECT_EQ(progGetStat(10), 4u);
 
     // Exporting more entries than the box holds gives empty ones.
     ItemRecord records[30];
@@ -349,9 +331,9 @@ TEST_F(ItemBoxTest, ImportingIntoAFullBoxDropsTheRest)
     stored[4].InitFromId(ItemRecord::kMoneyItemId);
     small.box.Import(stored, counts, 5);
     EXPECT_EQ(contents(small.box), (Contents{{kHerb, 5}, {kSword, 1}, {kArmour, 2}}));
-    EXPECT_FALSE(progress_seam::progTestFlag2(kStaff));
-    EXPECT_TRUE(progress_seam::progTestFlag2(kArmour));
-    EXPECT_TRUE(progress_seam::progTestFlag2(ItemRecord::kMoneyItemId));
+    EXPECT_FALSE(progTestFlag2(kStaff));
+    EXPECT_TRUE(progTestFlag2(kArmour));
+    EXPECT_TRUE(progTestFlag2(ItemRecord::kMoneyItemId));
 }
 
 TEST_F(ItemBoxTest, SubBoxesTakeWhatTheirFilterAccepts)
@@ -364,8 +346,8 @@ TEST_F(ItemBoxTest, SubBoxesTakeWhatTheirFilterAccepts)
     ASSERT_TRUE(main.box.AddById(kHerb, false, 2));
     EXPECT_EQ(contents(main.box), (Contents{{kHerb, 2}}));
     EXPECT_EQ(contents(weapons.box), (Contents{{kSword, 1}}));
-    EXPECT_TRUE(progress_seam::progTestFlag2(kSword)); // a sub-box always registers
-    EXPECT_FALSE(progress_seam::progTestFlag2(kHerb));
+    EXPECT_TRUE(progTestFlag2(kSword)); // a sub-box always registers
+    EXPECT_FALSE(progTestFlag2(kHerb));
 
     // CanAdd asks the sub-box for one unit.
     weapons.box.SetCount(0, 8);

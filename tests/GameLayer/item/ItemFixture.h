@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "GameLayer/item/ItemRecord.h"
-#include "GameLayer/item/ItemSeams.h"
+#include "GameLayer/item/ItemProgress.h"
+#include "GameLayer/system/GameProgress.h"
 #include "GameLayer/item/ItemTables.h"
 #include "support/ItemTableWriter.h"
 
@@ -20,7 +21,7 @@ enum : std::uint16_t {
     kStaff = 2,    // kind 2
     kArmour = 3,   // kind 3, four slots
     kHerb = 4,     // kind 4, no slot
-    kCharm = 5,    // kind 5, never damaged
+    kRing = 5,    // kind 5, never damaged
     kTalisman = 6, // kind 12, never damaged
     kFeather = 7,  // kind 4, effect code 46: used up instead of losing the bag
     kGold = 8,     // kind 11 (money kind)
@@ -40,7 +41,7 @@ inline std::vector<testsupport::ItemDefinitionFields> definitions()
     rows[kArmour] = {.name = "Armour", .kind = 3, .atk = 1, .intel = 1, .def = 15, .res = 9, .baseSlots = 4,
                      .price = 300};
     rows[kHerb] = {.name = "Herb", .kind = 4, .price = 10, .price2 = 5};
-    rows[kCharm] = {.name = "Charm", .kind = 5};
+    rows[kRing] = {.name = "Ring", .kind = 5};
     rows[kTalisman] = {.name = "Talisman", .kind = 12};
     rows[kFeather] = {.name = "Feather", .kind = 4, .effectCode = 46};
     rows[kGold] = {.name = "Gold", .kind = 11};
@@ -72,7 +73,7 @@ class ItemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        progress_seam::standInReset();
+        progReset();
         loadItemTables();
     }
 

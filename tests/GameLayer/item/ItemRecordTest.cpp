@@ -4,7 +4,8 @@
 #include <string>
 
 #include "GameLayer/item/ItemRecord.h"
-#include "GameLayer/item/ItemSeams.h"
+#include "GameLayer/item/ItemProgress.h"
+#include "GameLayer/system/GameProgress.h"
 #include "GameLayer/item/ItemTables.h"
 #include "ItemFixture.h"
 
@@ -186,9 +187,9 @@ TEST_F(ItemRecordTest, DamageAndEquipRules)
     ItemRecord talisman = make(kTalisman);
     talisman.SetDamaged(true);
     EXPECT_FALSE(talisman.IsDamaged());
-    ItemRecord charm = make(kCharm);
-    charm.SetDamaged(true);
-    EXPECT_FALSE(charm.IsDamaged());
+    ItemRecord ring = make(kRing);
+    ring.SetDamaged(true);
+    EXPECT_FALSE(ring.IsDamaged());
 
     ItemRecord sword = make(kSword);
     sword.SetDamaged(true);
@@ -289,7 +290,7 @@ TEST_F(ItemRecordTest, BestItemsKeepHighestAndLowest)
     sword.level = 5;
     slot.KeepHighest(sword);
     EXPECT_EQ(slot.id, kSword);
-    EXPECT_EQ(progress_seam::progGetStat(10), 5u);
+    EXPECT_EQ(progGetStat(10), 5u);
 
     ItemRecord axe = make(kAxe); // same level, higher atk
     axe.level = 5;
@@ -313,10 +314,10 @@ TEST_F(ItemRecordTest, BestItemsKeepHighestAndLowest)
     armour.level = 9;
     lowest.KeepLowest(armour);
     EXPECT_EQ(lowest.id, kArmour);
-    EXPECT_EQ(progress_seam::progGetStat(11), 9u);
+    EXPECT_EQ(progGetStat(11), 9u);
     lowest.KeepLowest(lance);
     EXPECT_EQ(lowest.id, kLance);
-    EXPECT_EQ(progress_seam::progGetStat(11), 5u);
+    EXPECT_EQ(progGetStat(11), 5u);
     ItemRecord sword5 = make(kSword);
     sword5.level = 5;
     lowest.KeepLowest(sword5); // atk 20 is above the lance's
@@ -327,27 +328,27 @@ TEST_F(ItemRecordTest, CreateRegistersOnlyWhenAsked)
 {
     ItemRecord quiet;
     quiet.Create(kSword, false);
-    EXPECT_FALSE(progress_seam::progTestFlag2(kSword));
-    EXPECT_EQ(progress_seam::standInBestItem(0).id, 0);
+    EXPECT_FALSE(progTestFlag2(kSword));
+    EXPECT_EQ(progGetBestItem(0).id, 0);
 
     ItemRecord sword;
     sword.Create(kSword, true);
     ItemRecord again;
     again.Create(kSword, true);
-    EXPECT_TRUE(progress_seam::progTestFlag2(kSword));
-    EXPECT_EQ(progress_seam::standInObtainedCount(), 1);
-    EXPECT_EQ(progress_seam::standInBestItem(0).id, kSword);
-    EXPECT_EQ(progress_seam::standInBestItem(1).id, kSword);
+    EXPECT_TRUE(progTestFlag2(kSword));
+    EXPECT_EQ(progGet().itemsObtainedCount, 1);
+    EXPECT_EQ(progGetBestItem(0).id, kSword);
+    EXPECT_EQ(progGetBestItem(1).id, kSword);
 
     ItemRecord herb;
     herb.Create(kHerb, true);
-    EXPECT_TRUE(progress_seam::progTestFlag2(kHerb));
-    EXPECT_EQ(progress_seam::standInBestItem(0).id, kSword);
+    EXPECT_TRUE(progTestFlag2(kHerb));
+    EXPECT_EQ(progGetBestItem(0).id, kSword);
 
     ItemRecord axe = make(kAxe);
     axe.SetLevel(4, true);
-    EXPECT_EQ(progress_seam::standInBestItem(0).id, kAxe);
-    EXPECT_EQ(progress_seam::standInBestItem(1).id, kSword);
+    EXPECT_EQ(progGetBestItem(0).id, kAxe);
+    EXPECT_EQ(progGetBestItem(1).id, kSword);
 }
 
 TEST_F(ItemRecordTest, StoredBytesRoundTripEveryField)

@@ -10,7 +10,8 @@
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemRecord.h"
-#include "GameLayer/item/ItemSeams.h"
+#include "GameLayer/item/ItemProgress.h"
+#include "GameLayer/system/GameProgress.h"
 #include "GameLayer/item/ItemTables.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 
@@ -87,7 +88,7 @@ void exerciseGroups()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    progress_seam::standInReset();
+    progReset();
     std::size_t at = 0;
     while (size - at >= 3) {
         int subFile = data[at];
