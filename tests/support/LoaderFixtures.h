@@ -1,20 +1,22 @@
-// Fixtures of the loader tests: layout blocks with texture entries, the
-// stand-in handlers of the upload rows that the KV and MA libraries install
-// (KV data, MGP2, MA), and fakes of the texture pool and the sound layer's
-// cue sheets that record what the upload asked of them.
+// Fixtures of the loader tests: layout blocks with texture entries, small
+// TID textures, the stand-in handlers of the upload rows that the KV and MA
+// libraries install (KV data, MGP2, MA), and a fake of the sound layer's cue
+// sheets that records what the upload asked of it.
 #pragma once
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
-#include "SystemLayer/graphics/Tid.h"
+#include "Platform/Window.h"
+#include "SystemLayer/graphics/GpuMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/Upload.h"
 #include "SystemLayer/highend/loader/UploadServices.h"
 #include "support/ByteWriter.h"
+#include "support/TidWriter.h"
 
 namespace testsupport {
 
@@ -32,6 +34,42 @@ inline std::vector<std::uint8_t> layoutBlock(const std::vector<std::string>& tex
     for (const std::string& name : textureNames)
         out.zeros(512).text(name, 140).u32(0).zeros(124);
     return out.bytes();
+}
+
+// A 2x2 32-bit TID whose first entry carries this name, its colours stored
+// A, R, G, B (the texture pool makes these in place too). With `damaged` the
+// pixel data is cut short: the pool takes the file but cannot make a device
+// texture from it.
+inline std::vector<std::uint8_t> smallTid(const std::string& entryName, bool damaged = false)
+{
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout texture;
+    texture.name = entryName;
+    texture.width = 2;
+    texture.height = 2;
+    texture.pixels.assign(damaged ? 4 : 16, 0x3C);
+    texture.dataSize = 16;
+    layout.textures.push_back(texture);
+    return buildTid(layout);
+}
+
+// What the texture pool needs to make device textures: an OpenGL context
+// (a hidden window, once per process) and the GPU memory manager.
+inline bool openTextureContext()
+{
+    if (platform::glContextReady())
+        return true;
+    return platform::videoInit() && platform::windowCreate("loader test", 0, 0, 16, 16) &&
+           platform::glContextCreate() && createGpuMemManager();
+}
+
+// Records of the texture pool in use: loaded, loading or released and not
+// yet destroyed by gptUpdateTextures.
+inline std::uint32_t poolTexturesInUse()
+{
+    GptTexturePoolLists lists = gptTexturePoolLists();
+    return lists.loaded ? lists.loaded->count + lists.loading->count + lists.release->count : 0;
 }
 
 // A block of the stand-in kinds: the magic and a few bytes.
@@ -127,102 +165,6 @@ private:
         --live();
         delete static_cast<StandInObject*>(record->object);
     }
-};
-
-// A texture of the fake pool.
-struct FakeTexture {
-    std::string name;
-    bool drawable = false;
-    bool failed = false;
-    bool released = false;
-};
-
-// The texture pool as the upload sees it. Textures made from TID data take
-// the name of the TID's first entry and are drawable at once unless
-// `pending` is set; `loaded` is the pool's loaded list for lookups by name.
-class FakeTexturePool {
-public:
-    FakeTexturePool()
-    {
-        current() = this;
-        uploadSetTexturePool(&services_);
-    }
-    ~FakeTexturePool()
-    {
-        uploadSetTexturePool(nullptr);
-        current() = nullptr;
-    }
-    FakeTexturePool(const FakeTexturePool&) = delete;
-    FakeTexturePool& operator=(const FakeTexturePool&) = delete;
-
-    static FakeTexture* of(const void* texture) { return static_cast<FakeTexture*>(const_cast<void*>(texture)); }
-    static GptTexture* handleOf(FakeTexture* texture) { return reinterpret_cast<GptTexture*>(texture); }
-
-    // A texture already resident in the pool under this name.
-    GptTexture* addLoaded(const std::string& name)
-    {
-        textures.push_back({name, true, false, false});
-        loaded.push_back(&textures.back());
-        return handleOf(&textures.back());
-    }
-    // Made from TID data and not yet released.
-    int live() const
-    {
-        int count = 0;
-        for (const FakeTexture& texture : textures)
-            count += !texture.released && created(texture);
-        return count;
-    }
-
-    std::deque<FakeTexture> textures; // stable addresses
-    std::vector<FakeTexture*> loaded;
-    bool pending = false; // new textures wait for their device texture
-    int createCalls = 0;
-
-private:
-    bool created(const FakeTexture& texture) const
-    {
-        for (const FakeTexture* resident : loaded)
-            if (resident == &texture)
-                return false;
-        return true;
-    }
-    static FakeTexturePool*& current()
-    {
-        static FakeTexturePool* pool = nullptr;
-        return pool;
-    }
-    static GptTexture* create(const void* image, std::uint32_t length)
-    {
-        FakeTexturePool* pool = current();
-        ++pool->createCalls;
-        TidFile file{static_cast<const std::uint8_t*>(image), length};
-        const std::uint8_t* entry = tidGetFirstEntry(file);
-        if (!tidIsFile(file) || !entry)
-            return nullptr;
-        std::size_t room = static_cast<std::size_t>(file.data + file.size - entry);
-        std::size_t nameLength = strnlen(reinterpret_cast<const char*>(entry), room < 31 ? room : 31);
-        pool->textures.push_back({std::string(reinterpret_cast<const char*>(entry), nameLength), !pool->pending,
-                                  false, false});
-        return handleOf(&pool->textures.back());
-    }
-    static bool release(GptTexture* texture)
-    {
-        if (!texture)
-            return false;
-        of(texture)->released = true;
-        return true;
-    }
-    static bool isDrawable(const GptTexture* texture) { return of(texture)->drawable; }
-    static bool isFailed(const GptTexture* texture) { return of(texture)->failed; }
-    static const char* name(const GptTexture* texture) { return of(texture)->name.c_str(); }
-    static std::uint32_t loadedCount() { return static_cast<std::uint32_t>(current()->loaded.size()); }
-    static GptTexture* loadedAt(std::uint32_t n)
-    {
-        return n < current()->loaded.size() ? handleOf(current()->loaded[n]) : nullptr;
-    }
-
-    UploadTexturePoolServices services_{create, release, isDrawable, isFailed, name, loadedCount, loadedAt};
 };
 
 // The sound layer's in-memory cue sheets: a record gets a copy of the data

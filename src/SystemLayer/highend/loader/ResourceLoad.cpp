@@ -5,8 +5,8 @@
 
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/Upload.h"
-#include "SystemLayer/highend/loader/UploadServices.h"
 
 namespace {
 
@@ -159,20 +159,18 @@ std::int32_t cl3IsUploaded(Cl3LoadHandle* handle)
         return 0;
     if (handle->settled)
         return 1;
-    const UploadTexturePoolServices* pool = uploadTexturePool();
     Cl3UploadHandle* upload = handle->upload;
     for (std::uint32_t i = 0; i < upload->count; ++i) {
         const UploadRecord& record = upload->records[i];
         if (record.type != kUploadTypeTexture || !record.object)
             continue;
         auto* texture = static_cast<const GptTexture*>(record.object);
-        if (pool && !pool->isDrawable(texture) && !pool->isFailed(texture))
+        if (!gptTextureIsDrawable(texture) && !gptTextureIsFailed(texture))
             return 0;
     }
     for (std::uint32_t i = 0; i < upload->count; ++i) {
         const UploadRecord& record = upload->records[i];
-        if (record.type == kUploadTypeTexture && record.object && pool &&
-            pool->isFailed(static_cast<const GptTexture*>(record.object)))
+        if (record.type == kUploadTypeTexture && gptTextureIsFailed(static_cast<const GptTexture*>(record.object)))
             diagPrint("CL3_Load: texture %s has no device texture; it is not drawn\n", record.name);
     }
     handle->settled = true;

@@ -12,6 +12,7 @@
 #include "SystemLayer/core/BinaryReader.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/Tid.h"
 #include "SystemLayer/highend/loader/Cl3.h"
 #include "SystemLayer/highend/loader/UploadLayout.h"
@@ -26,7 +27,6 @@ constexpr std::uint32_t kRegistryHeapFlags = 26;
 // The container kind whose layouts bind their textures by name.
 constexpr std::uint32_t kKindBindByName = 4;
 
-const UploadTexturePoolServices* g_texturePool = nullptr;
 const UploadSoundServices* g_sound = nullptr;
 
 struct LayoutTextures {
@@ -88,9 +88,7 @@ void forEachLink(Cl3UploadHandle* handle, std::uint32_t index, const char* what,
 
 } // namespace
 
-void uploadSetTexturePool(const UploadTexturePoolServices* services) { g_texturePool = services; }
 void uploadSetSoundServices(const UploadSoundServices* services) { g_sound = services; }
-const UploadTexturePoolServices* uploadTexturePool() { return g_texturePool; }
 const UploadSoundServices* uploadSoundServices() { return g_sound; }
 
 // ---- TI layouts ------------------------------------------------------------------
@@ -169,13 +167,12 @@ void uploadLayoutBind(Cl3UploadHandle* handle, UploadRecord* record, std::intptr
             if (candidate.type == kUploadTypeTexture && candidate.object && cutAtLastDot(candidate.name) == name)
                 layout.textures[t] = static_cast<GptTexture*>(candidate.object);
         }
-        const UploadTexturePoolServices* pool = g_texturePool;
-        if (layout.textures[t] || !pool)
+        if (layout.textures[t])
             continue;
-        std::uint32_t loaded = pool->loadedCount();
+        std::uint32_t loaded = gptGetLoadedTextureCount();
         for (std::uint32_t n = 0; n < loaded; ++n) {
-            GptTexture* texture = pool->loadedAt(n);
-            if (texture && name == pool->name(texture)) {
+            GptTexture* texture = gptGetLoadedTexture(n);
+            if (texture && name == texture->low.name) {
                 layout.textures[t] = texture;
                 break;
             }
@@ -248,22 +245,19 @@ void uploadScriptGroupRelease(UploadRecord* record)
 void* uploadTextureCreate(const std::uint8_t* data, std::uint32_t size, std::intptr_t, const std::uint8_t* fileEntry,
                           Cl3UploadHandle* handle)
 {
-    const UploadTexturePoolServices* pool = g_texturePool;
-    if (!pool || !tidIsFile({data, size}))
+    if (!tidIsFile({data, size}))
         return nullptr;
     std::string_view name = uploadEntryName(fileEntry);
     std::size_t dot = extensionDot(name);
     if (dot != std::string_view::npos)
         name = name.substr(0, dot);
     uploadNameCurrentRecord(handle, name);
-    return pool->createFromTid(data, size);
+    // The pool copies the image (DXT data it makes at once): the container
+    // is freed after the upload.
+    return gptCreateTextureDataTid(nullptr, data, size);
 }
 
-void uploadTextureRelease(UploadRecord* record)
-{
-    if (g_texturePool)
-        g_texturePool->release(static_cast<GptTexture*>(record->object));
-}
+void uploadTextureRelease(UploadRecord* record) { gptReleaseTexture(static_cast<GptTexture*>(record->object)); }
 
 // ---- sound banks -------------------------------------------------------------------------
 

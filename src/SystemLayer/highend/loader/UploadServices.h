@@ -1,26 +1,9 @@
-// What the upload needs of the texture pool and of the sound layer's
-// in-memory cue sheets, reached through installed functions while those
-// subsystems are being built. Without an installed service its rows accept
-// no file (and a layout binds no texture by name from the pool).
+// What the upload needs of the sound layer's in-memory cue sheets, reached
+// through installed functions while that layer is being built. Without them
+// the sound-bank row accepts no file.
 #pragma once
 
 #include <cstdint>
-
-struct GptTexture;
-
-struct UploadTexturePoolServices {
-    // A texture from a TID image of `length` bytes (the pool copies what it
-    // keeps); null when refused or no record is free.
-    GptTexture* (*createFromTid)(const void* image, std::uint32_t length);
-    bool (*release)(GptTexture* texture);
-    // Ready and holding a device texture.
-    bool (*isDrawable)(const GptTexture* texture);
-    // Its creation ended without a device texture.
-    bool (*isFailed)(const GptTexture* texture);
-    const char* (*name)(const GptTexture* texture);
-    std::uint32_t (*loadedCount)();
-    GptTexture* (*loadedAt)(std::uint32_t n);
-};
 
 struct UploadSoundServices {
     // Fills the caller's 16-byte cue-sheet record from size bytes of data.
@@ -28,8 +11,6 @@ struct UploadSoundServices {
     void (*releaseMemoryAcb)(void* record);
 };
 
-// Installs (null removes) the services; the tables must outlive their use.
-void uploadSetTexturePool(const UploadTexturePoolServices* services);
+// Installs (null removes) the services; the table must outlive its use.
 void uploadSetSoundServices(const UploadSoundServices* services);
-const UploadTexturePoolServices* uploadTexturePool();
 const UploadSoundServices* uploadSoundServices();

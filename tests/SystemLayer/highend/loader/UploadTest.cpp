@@ -1,17 +1,19 @@
 // The CL3 upload: record names, the main record, links and their checks,
 // texture binding of layouts, refused containers and the release of every
-// object. Rows 4, 2 and 7 are stand-ins; the texture pool and the cue sheets
-// are fakes.
+// object. Rows 4, 2 and 7 are stand-ins and the cue sheets a fake; textures
+// come from the real pool.
 #include <gtest/gtest.h>
 
 #include <cinttypes>
 #include <cstdio>
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/Upload.h"
 #include "SystemLayer/highend/loader/UploadLayout.h"
 #include "SystemLayer/highend/mgs/Stcm2.h"
@@ -19,7 +21,6 @@
 #include "support/LoaderFixtures.h"
 #include "support/Stcm2Assembler.h"
 #include "support/TestSupport.h"
-#include "support/TidWriter.h"
 
 using namespace testsupport;
 
@@ -31,18 +32,7 @@ std::vector<std::string>& reports()
     return texts;
 }
 
-// A 2x2 TID whose first entry carries this name.
-std::vector<std::uint8_t> tid(const std::string& entryName)
-{
-    TidFileLayout layout;
-    TidTextureLayout texture;
-    texture.name = entryName;
-    texture.width = 2;
-    texture.height = 2;
-    texture.pixels = patternedBytes(16, 3);
-    layout.textures.push_back(texture);
-    return buildTid(layout);
-}
+std::vector<std::uint8_t> tid(const std::string& entryName) { return smallTid(entryName); }
 
 // A script image with `resources` resource entries and an export "main".
 std::vector<std::uint8_t> script(std::uint32_t resources = 0)
@@ -71,7 +61,13 @@ std::vector<std::uint8_t> dataOf(Kind kind)
 
 class Upload : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { ASSERT_EQ(GameMemory::init(), 0); }
+    static void SetUpTestSuite()
+    {
+        ASSERT_EQ(GameMemory::init(), 0);
+        ASSERT_TRUE(openTextureContext());
+        ASSERT_TRUE(gptTexturePoolInit(64));
+    }
+    static void TearDownTestSuite() { gptTexturePoolTerm(); }
 
     void SetUp() override
     {
@@ -82,8 +78,9 @@ protected:
     {
         for (Cl3UploadHandle* handle : handles_)
             uploadCl3Release(handle);
+        gptUpdateTextures();
         EXPECT_EQ(StandInRows::live(), 0);
-        EXPECT_EQ(pool_.live(), 0);
+        EXPECT_EQ(poolTexturesInUse(), 0u);
         EXPECT_EQ(sound_.live, 0);
         diagSetSink(previousSink_);
     }
@@ -111,7 +108,6 @@ protected:
     }
 
     StandInRows rows_;
-    FakeTexturePool pool_;
     FakeSoundBanks sound_;
     std::deque<std::vector<std::uint8_t>> containers_;
     std::vector<Cl3UploadHandle*> handles_;
@@ -167,7 +163,7 @@ TEST_F(Upload, CountersOfFourDigitsShortenTheBaseSoTheNameStillFits)
     const std::string longName(125, 'n');
     Cl3Writer w;
     for (int i = 0; i < 1002; ++i)
-        w.addFile(longName + ".tid", tid("t"));
+        w.addFile("ui/" + longName + ".til", layoutBlock({}));
     Cl3UploadHandle* handle = upload(w);
     ASSERT_NE(handle, nullptr);
     std::set<std::string> names;
@@ -292,32 +288,41 @@ TEST_F(Upload, LinksBindIntoTheirSlotsAndBadOnesAreSkipped)
 
 TEST_F(Upload, LayoutsBindByNameToContainerTexturesThenToThePool)
 {
-    GptTexture* residentB = pool_.addLoaded("b");
-    GptTexture* residentA = pool_.addLoaded("a");
+    // Resident textures of the pool, made in place on data kept here.
+    const std::vector<std::uint8_t> imageB = smallTid("b"), imageA = smallTid("a");
+    GptTexture* residentB = gptCreateTextureDataTid(nullptr, imageB.data(), static_cast<std::uint32_t>(imageB.size()), true);
+    GptTexture* residentA = gptCreateTextureDataTid(nullptr, imageA.data(), static_cast<std::uint32_t>(imageA.size()), true);
+    ASSERT_TRUE(residentA && residentB);
+    ASSERT_EQ(gptGetLoadedTextureCount(), 2u);
     for (std::uint32_t kind : {4u, 0u}) {
         SCOPED_TRACE(kind == 4 ? "kind 4, links ignored" : "kind 0 without links");
         Cl3Writer w;
         w.kind(kind);
-        std::uint32_t layout = w.addFile("ui/menu.til", layoutBlock({"tex/a.tid", "b.png", "missing", "tex/a"}));
+        std::uint32_t layout =
+            w.addFile("ui/menu.til", layoutBlock({"tex/a.tid", "b.png", "missing", "tex/a", "a.tid"}));
         std::uint32_t texture = w.addFile("tex/a.tid", tid("a"));
         std::uint32_t other = w.addFile("tex/other.tid", tid("other"));
+        std::uint32_t plainA = w.addFile("a.tid", tid("a"));
         if (kind == 4)
             w.addLink(layout, other, 2);
         Cl3UploadHandle* handle = upload(w);
         ASSERT_NE(handle, nullptr);
         const void* block = handle->records[layout].object;
         EXPECT_EQ(uploadGetLayoutTexture(block, 0), handle->records[texture].object) << "the container before the pool";
+        EXPECT_EQ(std::string(static_cast<GptTexture*>(handle->records[texture].object)->low.name), "a");
         EXPECT_EQ(uploadGetLayoutTexture(block, 1), residentB);
         EXPECT_EQ(uploadGetLayoutTexture(block, 2), nullptr);
         EXPECT_EQ(uploadGetLayoutTexture(block, 3), handle->records[texture].object);
-        EXPECT_NE(uploadGetLayoutTexture(block, 0), residentA);
+        EXPECT_EQ(uploadGetLayoutTexture(block, 4), handle->records[plainA].object) << "not the resident a";
         UploadLayoutBlock copy;
         ASSERT_TRUE(uploadGetLayoutBlock(block, &copy));
-        EXPECT_EQ(copy.size, layoutBlock({"tex/a.tid", "b.png", "missing", "tex/a"}).size());
-        EXPECT_EQ(copy.textureCount, 4u);
+        EXPECT_EQ(copy.size, layoutBlock({"tex/a.tid", "b.png", "missing", "tex/a", "a.tid"}).size());
+        EXPECT_EQ(copy.textureCount, 5u);
         release(handle);
         EXPECT_FALSE(uploadGetLayoutBlock(block, nullptr));
     }
+    gptReleaseTexture(residentA);
+    gptReleaseTexture(residentB);
 }
 
 TEST_F(Upload, DamagedLayoutTablesBindNothing)
@@ -356,7 +361,7 @@ TEST_F(Upload, RefusesContainersThatAreNotLittleEndianOrHoldNoFiles)
         std::vector<std::uint8_t> truncated(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
         EXPECT_EQ(uploadCl3(truncated.data(), truncated.size(), 0), nullptr) << cut << " bytes";
     }
-    EXPECT_EQ(pool_.createCalls, 0);
+    EXPECT_EQ(poolTexturesInUse(), 0u);
     uploadCl3Release(nullptr);
 }
 
@@ -376,15 +381,16 @@ TEST_F(Upload, ReleaseGivesBackEveryObjectThroughItsRow)
     for (std::uint32_t i = 0; i < handle->count; ++i)
         EXPECT_NE(handle->records[i].object, nullptr) << i;
     EXPECT_EQ(StandInRows::live(), 3);
-    EXPECT_EQ(pool_.live(), 1);
+    EXPECT_EQ(poolTexturesInUse(), 1u);
     EXPECT_EQ(sound_.live, 1);
     EXPECT_NE(GameMemory::resourceRegistry().findNamed("mmMemAcbPlayWork_se/bank.acb", reinterpret_cast<void*>(group)),
               nullptr);
     const void* layout = handle->records[1].object;
 
     release(handle);
+    gptUpdateTextures();
     EXPECT_EQ(StandInRows::live(), 0);
-    EXPECT_EQ(pool_.live(), 0);
+    EXPECT_EQ(poolTexturesInUse(), 0u);
     EXPECT_EQ(sound_.live, 0);
     EXPECT_EQ(GameMemory::resourceRegistry().findByName("mmMemAcbPlayWork_se/bank.acb"), nullptr);
     EXPECT_EQ(GameMemory::resourceRegistry().findByName("STCM2SCRIPT_GROUP77"), nullptr);

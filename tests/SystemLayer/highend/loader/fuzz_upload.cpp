@@ -1,26 +1,32 @@
 // Uploads arbitrary containers through every row of the upload table (the
-// KV, MGP2 and MA rows as stand-ins, the texture pool and the cue sheets as
-// fakes), walks the records, links and layout textures, and releases
-// everything; every object made must be given back.
+// KV, MGP2 and MA rows as stand-ins, the cue sheets as a fake, the real
+// texture pool on a hidden OpenGL context), walks the records, links and
+// layout textures, and releases everything; every object made must be given
+// back.
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/Upload.h"
 #include "SystemLayer/highend/loader/UploadLayout.h"
 #include "support/LoaderFixtures.h"
 
 namespace {
 
+// A resident texture of the pool, made in place, that layouts may bind by name.
 struct Services {
     testsupport::StandInRows rows;
-    testsupport::FakeTexturePool pool;
     testsupport::FakeSoundBanks sound;
+    std::vector<std::uint8_t> resident = testsupport::smallTid("resident");
     Services()
     {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
         GameMemory::init();
-        pool.addLoaded("resident");
+        if (!testsupport::openTextureContext() || !gptTexturePoolInit(64))
+            std::abort();
+        gptCreateTextureDataTid(nullptr, resident.data(), static_cast<std::uint32_t>(resident.size()), true);
     }
 };
 
@@ -54,9 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 sink = sink + reinterpret_cast<std::uintptr_t>(layout.textures[t]);
     }
     uploadCl3Release(handle);
-    if (testsupport::StandInRows::live() != 0 || services.pool.live() != 0 || services.sound.live != 0)
+    gptUpdateTextures();
+    if (testsupport::StandInRows::live() != 0 || testsupport::poolTexturesInUse() != 1 || services.sound.live != 0)
         std::abort();
-    // Only the resident texture is kept between inputs.
-    services.pool.textures.resize(1);
     return 0;
 }

@@ -1,7 +1,6 @@
 // The resource loaders, the layout loader and the script loader over fixture
 // pack archives, driven frame by frame by the real frame loop after the real
-// start-up. The layout library is a recording stand-in; the texture pool a
-// fake whose textures can be held back.
+// start-up. The layout library is a recording stand-in.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -21,6 +20,7 @@
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/ResourceLoad.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
 #include "SystemLayer/highend/loader/TilLoad.h"
@@ -33,7 +33,6 @@
 #include "support/PackFixtures.h"
 #include "support/Stcm2Assembler.h"
 #include "support/TestSupport.h"
-#include "support/TidWriter.h"
 
 using namespace testsupport;
 
@@ -41,17 +40,7 @@ namespace {
 
 constexpr std::int32_t kArchiveBroken = 9; // every file of it fails to read
 
-std::vector<std::uint8_t> tid(const std::string& entryName)
-{
-    TidFileLayout layout;
-    TidTextureLayout texture;
-    texture.name = entryName;
-    texture.width = 2;
-    texture.height = 2;
-    texture.pixels = patternedBytes(16, 5);
-    layout.textures.push_back(texture);
-    return buildTid(layout);
-}
+std::vector<std::uint8_t> tid(const std::string& entryName) { return smallTid(entryName); }
 
 // "main" lives three frames: two yields, then the end of the thread.
 std::vector<std::uint8_t> script(std::uint32_t resources = 0)
@@ -73,14 +62,15 @@ std::vector<std::uint8_t> eventContainer()
     return w.build();
 }
 
-// A layout container: the layout names its textures, one of them resident.
+// A layout container: the layout names its textures, one of them resident
+// and one that the pool cannot make.
 std::vector<std::uint8_t> menuContainer()
 {
     Cl3Writer w;
     w.kind(4);
-    w.addFile("menu/menu.til", layoutBlock({"menu/back.tid", "menu/cursor.tid", "resident.tid"}));
+    w.addFile("menu/menu.til", layoutBlock({"menu/back.tid", "menu/broken.tid", "resident.tid"}));
     w.addFile("menu/back.tid", tid("back"));
-    w.addFile("menu/cursor.tid", tid("cursor"));
+    w.addFile("menu/broken.tid", smallTid("broken", true));
     return w.build();
 }
 
@@ -169,7 +159,6 @@ std::int32_t runScripts(TaskManager*, std::int32_t phase, Task*)
 struct Game {
     TempDir dir;
     std::filesystem::path previous = std::filesystem::current_path();
-    FakeTexturePool pool;
     CFramework framework;
     bool ready = false;
 
@@ -177,7 +166,7 @@ struct Game {
     {
         platform::remoteStorageSetFolder(dir / "storage");
         std::filesystem::create_directories(dir / "game" / "data");
-        if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1))
+        if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1) || !framework.start())
             return;
         writeArchive(dir.path(), "SCRIPT",
                      {{"EVENT/SCRIPT/0001/main.CL3", eventContainer()},
@@ -239,16 +228,12 @@ protected:
         reports().clear();
         FakeLayouts::log().clear();
         FakeLayouts::refuse = false;
-        game().pool.pending = false;
     }
     void TearDown() override
     {
         // Whatever a test left behind is given back before the next one.
         frames(3);
-        EXPECT_EQ(game().pool.live(), 0);
-        for (const FakeTexture& texture : game().pool.textures)
-            if (!texture.released)
-                ADD_FAILURE() << "texture " << texture.name << " still held";
+        EXPECT_EQ(poolTexturesInUse(), 0u);
         EXPECT_EQ(FakeLayouts::live, 0);
     }
 
@@ -302,7 +287,7 @@ TEST_F(LoaderFrames, EventContainerRunsMainOwnedByItsWorkWithItsLinksBound)
               uploadGetRecord(work->upload, 1)->object);
     EXPECT_EQ(stcm2GetResourceObject(stcm2GetResourceSlot(work->image, work->imageSize, 1)),
               uploadGetRecord(work->upload, 2)->object);
-    EXPECT_EQ(game().pool.live(), 1);
+    EXPECT_EQ(poolTexturesInUse(), 1u);
 
     int thread = sclStartScript(work, "main", 3);
     ASSERT_GE(thread, 0);
@@ -317,7 +302,7 @@ TEST_F(LoaderFrames, EventContainerRunsMainOwnedByItsWorkWithItsLinksBound)
     frame();
     EXPECT_TRUE(isFree(work));
     EXPECT_EQ(GameMemory::resourceRegistry().findByName(groupLabel(work).c_str()), nullptr);
-    EXPECT_EQ(game().pool.live(), 0);
+    EXPECT_EQ(poolTexturesInUse(), 0u);
 }
 
 TEST_F(LoaderFrames, PlainScriptIsARegistryBlockAndAKeptWorkStaysUntilFreed)
@@ -390,7 +375,7 @@ TEST_F(LoaderFrames, TermEndsEveryWorkAndCallsTheReleaseHooksOfLoadedOnes)
     sclTerm();
     EXPECT_FALSE(jsObjectInUse(thread));
     EXPECT_EQ(GameMemory::resourceRegistry().findByName(startedLabel.c_str()), nullptr);
-    EXPECT_EQ(game().pool.live(), 0);
+    EXPECT_EQ(poolTexturesInUse(), gptTexturePoolLists().release->count) << "every texture given back";
     EXPECT_EQ(released(), (std::vector<const ScriptWork*>{started, started, loaded})) << "hook of the work, then the loader's";
     EXPECT_FALSE(fsoIsBusy());
     EXPECT_EQ(sclLoadScript(kArchiveScript, "/EVENT/SCRIPT/0002/main.stc", 2, 0), nullptr);
@@ -447,29 +432,38 @@ struct Events {
     std::intptr_t user() { return reinterpret_cast<std::intptr_t>(this); }
 };
 
-TEST_F(LoaderFrames, LayoutIsBuiltOnceItsTexturesAreReadyRunsAndIsFreedWhenItEnds)
+TEST_F(LoaderFrames, LayoutIsBuiltOnceItsTexturesAreSettledRunsAndIsFreedWhenItEnds)
 {
-    GptTexture* resident = game().pool.addLoaded("resident");
-    game().pool.pending = true;
+    // A resident texture of the pool, made in place on data kept here.
+    static const std::vector<std::uint8_t> residentImage = smallTid("resident");
+    GptTexture* resident =
+        gptCreateTextureDataTid(nullptr, residentImage.data(), static_cast<std::uint32_t>(residentImage.size()), true);
+    ASSERT_TRUE(gptTextureIsDrawable(resident));
     Events events;
     TI_LOAD_HANDLE* handle = tilLoad(kArchiveGame, "/TI_GUI/menu.CL3", 7, Events::callback, events.user());
     ASSERT_NE(handle, nullptr);
+    // Uploaded in this frame's file pump: the task has not looked yet.
     ASSERT_TRUE(framesUntil([&] { return handle->container->upload != nullptr; }));
-    frames(3);
-    EXPECT_TRUE(FakeLayouts::log().empty()) << "textures are still on their way";
-    EXPECT_EQ(cl3IsUploaded(handle->container), 0);
+    Cl3UploadHandle* upload = handle->container->upload;
+    auto* back = static_cast<GptTexture*>(uploadGetRecord(upload, 1)->object);
+    auto* broken = static_cast<GptTexture*>(uploadGetRecord(upload, 2)->object);
+    ASSERT_TRUE(gptTextureIsDrawable(back));
+    ASSERT_TRUE(gptTextureIsFailed(broken));
 
-    const void* block = cl3GetMainObject(handle->container);
-    for (FakeTexture& texture : game().pool.textures)
-        texture.drawable = true;
-    game().pool.textures.back().drawable = false;
-    game().pool.textures.back().failed = true; // settled too, and reported
+    // While a texture's device texture is still being made, nothing is built.
+    back->low.ready = 0;
+    frames(2);
+    EXPECT_TRUE(FakeLayouts::log().empty());
+    EXPECT_EQ(cl3IsUploaded(handle->container), 0);
+    back->low.ready = 1;
     frame();
     ASSERT_EQ(handle->state, kTilRunning);
     EXPECT_EQ(handle->flags & kTilFlagBuilt, kTilFlagBuilt);
-    EXPECT_TRUE(reported("texture menu/cursor has no device texture"));
+    EXPECT_TRUE(reported("texture menu/broken has no device texture"));
+    const void* block = cl3GetMainObject(handle->container);
     EXPECT_EQ(FakeLayouts::of(handle->layout)->block, block);
-    EXPECT_EQ(uploadGetLayoutTexture(block, 0), uploadGetRecord(handle->container->upload, 1)->object);
+    EXPECT_EQ(uploadGetLayoutTexture(block, 0), back);
+    EXPECT_EQ(uploadGetLayoutTexture(block, 1), broken);
     EXPECT_EQ(uploadGetLayoutTexture(block, 2), resident);
     frame();
     EXPECT_EQ(FakeLayouts::log(), (std::vector<std::string>{"create", "animation 0", "update", "advance"}));
@@ -482,9 +476,8 @@ TEST_F(LoaderFrames, LayoutIsBuiltOnceItsTexturesAreReadyRunsAndIsFreedWhenItEnd
     EXPECT_EQ(events.events, (std::vector<std::int32_t>{2, kTiEventDestroyed}));
     EXPECT_EQ(TaskRoots::manager->findTask(TaskRoots::work, "TIL_Load_Task", 0, 7, tilLoadTaskProc), 0);
     EXPECT_FALSE(uploadGetLayoutBlock(block, nullptr));
-    EXPECT_EQ(game().pool.live(), 0);
-    game().pool.loaded.clear();
-    FakeTexturePool::of(resident)->released = true;
+    EXPECT_EQ(poolTexturesInUse(), 1u) << "only the resident texture is left";
+    gptReleaseTexture(resident);
 }
 
 TEST_F(LoaderFrames, LayoutsThatCannotBeBuiltTellTheOwnerOnceWithANullLayout)
