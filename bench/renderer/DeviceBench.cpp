@@ -5,17 +5,15 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
-#include "Platform/Resources.h"
-#include "Platform/Window.h"
 #include "SystemLayer/graphics/GpuMemory.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
-#include "SystemLayer/graphics/MatrixStack.h"
 #include "SystemLayer/graphics/Shader.h"
 #include "SystemLayer/graphics/Texture.h"
 #include "SystemLayer/graphics/Win32GraphicsDevice.h"
+
+#include "BenchDevice.h"
 
 namespace {
 
@@ -24,28 +22,9 @@ struct Vertex {
     std::uint8_t rgba[4];
 };
 
-int embeddedShaderSource(std::uint32_t id, const void** data, std::uint32_t* size)
-{
-    return platform::findResource("SHADER", id, data, size) ? 0 : -1;
-}
-
-bool openDevice()
-{
-    static bool opened = false;
-    if (opened)
-        return true;
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    if (!platform::videoInit() || !platform::windowCreate("bench", 0, 0, 1920, 1080) || !platform::glContextCreate())
-        return false;
-    gfxSetShaderSourceHook(embeddedShaderSource);
-    GraphicsDeviceDesc desc{1920, 1080, 1920, 1080, 3, 6, 65538, 0};
-    opened = createGpuMemManager() && createGraphicsDevice() && gfxInitDevice(&desc) && createMatrixStack();
-    return opened;
-}
-
 void TexturedQuadsThroughTheDevice(benchmark::State& state)
 {
-    if (!openDevice()) {
+    if (!benchOpenDevice()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -97,7 +76,7 @@ void TexturedQuadsThroughTheDevice(benchmark::State& state)
         drawCalls += native->drawCallsThisFrame();
         gfxUnbindShaderSet();
         gfxEndFrame();
-        platform::glSwapBuffers();
+        benchSwap();
     }
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
     state.counters["quads_per_frame"] = quadCount;

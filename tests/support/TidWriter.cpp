@@ -156,4 +156,37 @@ std::vector<std::uint8_t> buildTid(const TidFileLayout& layout)
     return out.bytes();
 }
 
+std::vector<std::uint8_t> buildDxt1Tid(const std::string& name, std::uint16_t colour565)
+{
+    TidFileLayout layout;
+    layout.extended = true;
+    TidTextureLayout t;
+    t.name = name;
+    t.width = t.height = 4;
+    t.bits = 4;
+    t.fourCC = "DXT1";
+    t.formatFlags = 0x4;
+    // Colour 0 and 1 alike, every index 0.
+    const auto low = static_cast<std::uint8_t>(colour565), high = static_cast<std::uint8_t>(colour565 >> 8);
+    t.pixels = {low, high, low, high, 0, 0, 0, 0};
+    layout.textures = {t};
+    return buildTid(layout);
+}
+
+std::vector<std::uint8_t> buildArgbTid(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                       std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout t;
+    t.name = name;
+    t.width = width;
+    t.height = height;
+    t.bits = 32;
+    for (std::uint32_t p = 0; p < width * height; ++p)
+        t.pixels.insert(t.pixels.end(), {a, r, g, b});
+    layout.textures = {t};
+    return buildTid(layout);
+}
+
 } // namespace testsupport

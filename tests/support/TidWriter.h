@@ -48,6 +48,13 @@ struct TidFileLayout {
 // power-of-two sizes (in elements).
 std::vector<std::uint8_t> buildTid(const TidFileLayout& layout);
 
+// Small whole files for texture tests: one 4 × 4 DXT1 block of one colour
+// (R, G, B 5:6:5) with an extended header; w × h 32-bit pixels of one colour
+// stored A, R, G, B.
+std::vector<std::uint8_t> buildDxt1Tid(const std::string& name, std::uint16_t colour565);
+std::vector<std::uint8_t> buildArgbTid(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                       std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
 // Morton order of a power-of-two grid, the reference for the fixtures:
 // bit i of y at bit 2i and of x at bit 2i + 1 while both have bits, the rest
 // of the larger coordinate above.

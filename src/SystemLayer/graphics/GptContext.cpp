@@ -418,23 +418,18 @@ const GptCommand* gptPassCommands(std::int32_t pass)
 
 GptCommandKind gptCommandKind(const GptCommand* command)
 {
-    const GptCommandCallback callback = command->callback;
-    if (callback == replayDraw)
-        return GptCommandKind::DrawBatch;
-    if (callback == gptReplayCustomDraw)
-        return GptCommandKind::CustomDraw;
-    if (callback == replayModelMatrix)
-        return GptCommandKind::ModelMatrix;
-    if (callback == replayCull)
-        return GptCommandKind::Cull;
-    if (callback == replayDepthFunction)
-        return GptCommandKind::DepthFunction;
-    if (callback == replayDepthWrite)
-        return GptCommandKind::DepthWrite;
-    if (callback == replayScissor)
-        return GptCommandKind::Scissor;
-    if (callback == replayFullScissor)
-        return GptCommandKind::FullScissor;
+    static const struct {
+        GptCommandCallback callback;
+        GptCommandKind kind;
+    } kKinds[] = {
+        {replayDraw, GptCommandKind::DrawBatch},          {gptReplayCustomDraw, GptCommandKind::CustomDraw},
+        {replayModelMatrix, GptCommandKind::ModelMatrix}, {replayCull, GptCommandKind::Cull},
+        {replayDepthFunction, GptCommandKind::DepthFunction}, {replayDepthWrite, GptCommandKind::DepthWrite},
+        {replayScissor, GptCommandKind::Scissor},         {replayFullScissor, GptCommandKind::FullScissor},
+    };
+    for (const auto& entry : kKinds)
+        if (entry.callback == command->callback)
+            return entry.kind;
     return GptCommandKind::Other;
 }
 

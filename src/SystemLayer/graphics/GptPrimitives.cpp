@@ -119,33 +119,11 @@ struct ClippedQuad {
 };
 bool clipQuad(const GptVertex* v, const float (&clip)[4], ClippedQuad& q)
 {
-    q = {v[0].x, v[0].y, v[2].x, v[2].y, v[0].u, v[0].v, v[2].u, v[2].v};
-    if (q.x1 < clip[0] || q.x0 > clip[2] || q.y1 < clip[1] || q.y0 > clip[3])
+    Vec2 topLeft{v[0].x, v[0].y}, bottomRight{v[2].x, v[2].y};
+    Vec2 uvTopLeft{v[0].u, v[0].v}, uvBottomRight{v[2].u, v[2].v};
+    if (mgsClipRectUV({clip[0], clip[1]}, {clip[2], clip[3]}, &topLeft, &bottomRight, &uvTopLeft, &uvBottomRight) == 0)
         return false;
-    float width = q.x1 - q.x0;
-    if (clip[0] > q.x0) {
-        const float g = (clip[0] - q.x0) / width;
-        q.uLeft = (1.0f - g) * q.uLeft + g * q.uRight;
-        width -= clip[0] - q.x0;
-        q.x0 = clip[0];
-    }
-    if (q.x1 > clip[2]) {
-        const float g = (q.x1 - clip[2]) / width;
-        q.uRight = (1.0f - g) * q.uRight + g * q.uLeft;
-        q.x1 = clip[2];
-    }
-    float height = q.y1 - q.y0;
-    if (clip[1] > q.y0) {
-        const float g = (clip[1] - q.y0) / height;
-        q.vTop = (1.0f - g) * q.vTop + g * q.vBottom;
-        height -= clip[1] - q.y0;
-        q.y0 = clip[1];
-    }
-    if (q.y1 > clip[3]) {
-        const float g = (q.y1 - clip[3]) / height;
-        q.vBottom = (1.0f - g) * q.vBottom + g * q.vTop;
-        q.y1 = clip[3];
-    }
+    q = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y, uvTopLeft.x, uvTopLeft.y, uvBottomRight.x, uvBottomRight.y};
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -478,6 +479,47 @@ TEST_F(GptCommandTest, CameraOrbitLooksAtTheTargetFromItsDistance)
     near3(seen.eye, 1, 2, 3);
     near3(seen.target, 1, 2, 2);
     gptSetOrbitCameraHook(previous);
+}
+
+TEST_F(GptCommandTest, PrimitiveAndEffectSetsByName)
+{
+    // Sixteen primitive sets; CUSTOM has none.
+    for (int mode = 0; mode < 2; ++mode) {
+        for (int textured = 0; textured < 2; ++textured) {
+            for (int variant = 0; variant < 5; ++variant) {
+                static const char* const kVariantWords[5] = {"MIX", "MULTIPLE", "ADD", "SUBTRACT", "CUSTOM"};
+                char name[64];
+                std::snprintf(name, sizeof name, "VxPrim_%s_%s_%s", mode == kGptMode2D ? "2D" : "3D",
+                              textured ? "Tex" : "Flat", kVariantWords[variant]);
+                CShaderSet* found = gfxFindShaderSet(name);
+                EXPECT_EQ(found, variant < 4 ? gptPrimShaderSet(mode, textured != 0, variant) : nullptr) << name;
+                EXPECT_EQ(found != nullptr, variant < 4) << name;
+                if (found != nullptr)
+                    found->releaseRef(); // the lookup's reference
+            }
+        }
+    }
+    for (const char* name : {"ShaderSet_Rainbow_2D", "ShaderSet_Rainbow_3D", "ShaderSet_Holography"}) {
+        CShaderSet* found = gfxFindShaderSet(name);
+        EXPECT_NE(found, nullptr) << name;
+        if (found != nullptr)
+            found->releaseRef();
+    }
+}
+
+TEST_F(GptCommandTest, ATexturedBatchWaitsForItsTextureAtReplay)
+{
+    // Recorded while its texture is not ready: skipped at replay; the same
+    // list replayed once it is ready draws.
+    GptTexture* texture = quadrantTexture();
+    begin2D();
+    quad(texture);
+    texture->low.ready = 0;
+    replay({3});
+    EXPECT_EQ(drawCalls(), 0u);
+    texture->low.ready = 1;
+    replay({3});
+    EXPECT_EQ(drawCalls(), 1u);
 }
 
 } // namespace

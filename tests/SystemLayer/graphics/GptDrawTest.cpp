@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "GptTestFixture.h"
@@ -148,40 +149,41 @@ TEST_F(GptDrawTest, ACpuClippedQuadEqualsItsTwinUnderAScissor)
 TEST_F(GptDrawTest, Sprites)
 {
     GptTexture* texture = quadrantTexture();
+    struct Case {
+        const char* what;
+        float width, height, x, y;
+        bool textured;
+        std::array<std::int32_t, 4> texels; // all 0: the whole texture
+        std::function<void(SpriteDrawParam&)> adjust;
+    };
+    const Case cases[] = {
+        {"pivot at the top-left corner: (60, 60) to (300, 300)", 240, 240, 60, 60, true, {},
+         [](SpriteDrawParam& s) { s.pivotX = s.pivotY = 0; }},
+        {"centred pivot, twice as wide", 120, 120, 600, 180, true, {}, [](SpriteDrawParam& s) { s.scaleX = 2; }},
+        {"turned by 30 degrees about its centre, tinted", 240, 240, 1080, 180, true, {},
+         [](SpriteDrawParam& s) {
+             s.rotationZ = kPi / 6;
+             s.r = 0.5f;
+         }},
+        {"the texel rectangle of the green quadrant, added", 240, 240, 1560, 180, true, {2, 0, 2, 2},
+         [](SpriteDrawParam& s) { s.blendType = 3; }},
+        {"flat, half transparent, mixed", 360, 240, 600, 720, false, {},
+         [](SpriteDrawParam& s) {
+             s.g = 0.6f;
+             s.a = 0.5f;
+         }},
+        {"its own coordinates: the bottom half", 480, 240, 1320, 720, true, {},
+         [](SpriteDrawParam& s) { s.rect[1] = 0.5f; }},
+    };
     begin2D();
-    SpriteDrawParam sprite;
-    // Pivot at the top-left corner: covers (60, 60) to (300, 300).
-    spriteDrawParamInit(&sprite, 240, 240);
-    spriteDrawParamSetTexture(&sprite, texture, 0, 0, 0, 0);
-    sprite.pivotX = sprite.pivotY = 0;
-    EXPECT_TRUE(gptDrawSprite(&sprite, 60, 60, 0));
-    // Centred pivot, twice as wide.
-    spriteDrawParamInit(&sprite, 120, 120);
-    spriteDrawParamSetTexture(&sprite, texture, 0, 0, 0, 0);
-    sprite.scaleX = 2;
-    EXPECT_TRUE(gptDrawSprite(&sprite, 600, 180, 0));
-    // Turned by 30 degrees about its centre, tinted.
-    spriteDrawParamInit(&sprite, 240, 240);
-    spriteDrawParamSetTexture(&sprite, texture, 0, 0, 0, 0);
-    sprite.rotationZ = kPi / 6;
-    sprite.r = 0.5f;
-    EXPECT_TRUE(gptDrawSprite(&sprite, 1080, 180, 0));
-    // The texel rectangle of the green quadrant, drawn added.
-    spriteDrawParamInit(&sprite, 240, 240);
-    spriteDrawParamSetTexture(&sprite, texture, 2, 0, 2, 2);
-    sprite.blendType = 3;
-    EXPECT_TRUE(gptDrawSprite(&sprite, 1560, 180, 0));
-    // Flat, half transparent, mixed.
-    spriteDrawParamInit(&sprite, 360, 240);
-    sprite.g = 0.6f;
-    sprite.a = 0.5f;
-    sprite.blendType = 1;
-    EXPECT_TRUE(gptDrawSprite(&sprite, 600, 720, 0));
-    // A sprite with its own coordinates in mode 1: the bottom half.
-    spriteDrawParamInit(&sprite, 480, 240);
-    spriteDrawParamSetTexture(&sprite, texture, 0, 0, 0, 0);
-    sprite.rect[1] = 0.5f;
-    EXPECT_TRUE(gptDrawSprite(&sprite, 1320, 720, 0));
+    for (const Case& c : cases) {
+        SpriteDrawParam sprite;
+        spriteDrawParamInit(&sprite, c.width, c.height);
+        if (c.textured)
+            spriteDrawParamSetTexture(&sprite, texture, c.texels[0], c.texels[1], c.texels[2], c.texels[3]);
+        c.adjust(sprite);
+        EXPECT_TRUE(gptDrawSprite(&sprite, c.x, c.y, 0)) << c.what;
+    }
     EXPECT_TRUE(testsupport::matchesExpectedImage(replay({3}), "SystemLayer/graphics", "gpt_sprites"));
 }
 

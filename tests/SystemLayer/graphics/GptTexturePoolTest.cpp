@@ -23,35 +23,15 @@ using testsupport::buildTid;
 using testsupport::TidFileLayout;
 using testsupport::TidTextureLayout;
 
-// 2 × 2, 32 bits, A, R, G, B: every pixel opaque red.
+// 2 × 2 A, R, G, B, opaque red; one 4 × 4 DXT1 block of green.
 std::vector<std::uint8_t> argbTid(const std::string& name = "argb")
 {
-    TidFileLayout layout;
-    layout.argb = true;
-    TidTextureLayout t;
-    t.name = name;
-    t.width = t.height = 2;
-    t.bits = 32;
-    for (int p = 0; p < 4; ++p)
-        t.pixels.insert(t.pixels.end(), {0xFF, 0xFF, 0x00, 0x00});
-    layout.textures = {t};
-    return buildTid(layout);
+    return testsupport::buildArgbTid(name, 2, 2, 0xFF, 0xFF, 0x00, 0x00);
 }
 
-// 4 × 4 DXT1, one block of colour 0 (green).
 std::vector<std::uint8_t> dxtTid(const std::string& name = "dxt")
 {
-    TidFileLayout layout;
-    layout.extended = true;
-    TidTextureLayout t;
-    t.name = name;
-    t.width = t.height = 4;
-    t.bits = 4;
-    t.fourCC = "DXT1";
-    t.formatFlags = 0x4;
-    t.pixels = {0xE0, 0x07, 0x00, 0x00, 0, 0, 0, 0};
-    layout.textures = {t};
-    return buildTid(layout);
+    return testsupport::buildDxt1Tid(name, 0x07E0);
 }
 
 // A TID of a given bit count whose data the device cannot take (24 bits)

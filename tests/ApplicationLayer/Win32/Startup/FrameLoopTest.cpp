@@ -2,19 +2,13 @@
 // the pause, resume and quit rules.
 #include <gtest/gtest.h>
 
+#include "StartUpTest.h"
+
 #include "ApplicationLayer/Win32/LibWin.h"
-#include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
-#include "Platform/Events.h"
-#include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/TaskTree.h"
-#include "SystemLayer/core/TimeFPS.h"
-#include "support/FakeFrameClock.h"
-#include "support/TestSupport.h"
-
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -55,44 +49,14 @@ std::int32_t countingTask(TaskManager*, std::int32_t phase, Task*)
     return 0;
 }
 
-class FrameLoop : public ::testing::Test {
+class FrameLoop : public StartUpTest {
 protected:
     void SetUp() override
     {
         g_log.clear();
         g_taskRuns = 0;
-        platform::remoteStorageSetFolder(dir_ / "storage");
-        g_timeFPS.setClock(&clock_);
+        StartUpTest::SetUp();
     }
-    void TearDown() override
-    {
-        g_timeFPS.setClock(nullptr);
-        platform::remoteStorageSetFolder({});
-        if (!previous_.empty()) {
-            EXPECT_EQ(::chdir(previous_.c_str()), 0);
-        }
-    }
-
-    // Start-up as the program runs it, in a game folder with "data".
-    bool startUp()
-    {
-        std::filesystem::create_directories(dir_ / "game" / "data");
-        previous_ = std::filesystem::current_path();
-        EXPECT_EQ(::chdir((dir_ / "game").c_str()), 0);
-        return appStartup(nullptr, u"", 1);
-    }
-
-    static void post(platform::WindowMessageType type, bool minimized = false)
-    {
-        platform::WindowMessage message;
-        message.type = type;
-        message.minimized = minimized;
-        platform::postWindowMessage(message);
-    }
-
-    testsupport::TempDir dir_;
-    std::filesystem::path previous_;
-    testsupport::FakeFrameClock clock_{5000000};
 };
 
 TEST_F(FrameLoop, StartUpRunsPacedFramesInTheFixedOrderUntilTheQuitFlag)
