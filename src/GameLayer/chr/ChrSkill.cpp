@@ -4,6 +4,8 @@
 #include <iterator>
 
 #include "GameLayer/chr/ChrStandIns.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/AchievementTriggers.h"
 
 namespace {
 
@@ -64,11 +66,11 @@ bool CHR_SKILL::SetEntry(int i, std::uint16_t id, std::uint16_t costWord, std::u
             }
         }
         if (replaced && record.level() == 3 && record.kind() != 4)
-            chrseam::achTrigger23();
+            achTrigger23();
     }
     entries[i] = SkillEntry{id, costWord, state, 0, abilityKey};
     Recount();
-    chrseam::progSetBitC26(id, true);
+    progSetSkillBit(id, true);
     RebuildSetSkills();
     return true;
 }

@@ -114,6 +114,11 @@ public:
     void ClearAll();
     // Closes the gaps, then orders the used entries by skill id.
     void Sort();
+    // The player's flag skills (tuning parameters 335, 336, 337 with game
+    // flags 463, 496, 464): added while the flag is set, removed while it is
+    // clear; losing the third removes items 278..294 from the bag and the
+    // storage. The list is sorted after a change.
+    void SyncFlagSkills();
     // The set skills from all 300 entries: kind 4 skills, at most five,
     // each once, sorted ascending.
     void RebuildSetSkills();

@@ -22,6 +22,8 @@
 
 #include "GameLayer/chr/RecordBytes.h"
 
+class CHR_BASE;
+
 constexpr std::size_t kChrStatusHeaderSize = 26;
 constexpr std::size_t kChrStatusRecordSize = 276;
 constexpr int kChrStatusCapacity = 300;
@@ -178,3 +180,17 @@ const SpeedRow* chrGetSpeedRowPtr(int i);
 int chrGetSpeedRowCount();
 // The index of the first row whose SPD range holds spd, else 0.
 int chrFindSpeedRow(int spd);
+
+// Shortcuts that read a character's own status record (by its chrId).
+// The speed row of the character's SPD, and its speed value.
+int chrGetSpeedRow(CHR_BASE& chr);
+int chrGetSpeedValue(CHR_BASE& chr);
+// 0 for none, 1 for a character that is not an enemy, else byte +250.
+int chrGetEnemyEventFlag(const CHR_BASE* chr);
+int chrGetStatusByte251(const CHR_BASE& chr);
+int chrGetStatusByte272(const CHR_BASE& chr);
+// The three model values; each out may be null.
+void chrGetModelValues(const CHR_BASE& chr, float* a, float* b, float* c);
+void chrGetStatusPair(const CHR_BASE& chr, std::int32_t* a, std::int32_t* b);
+int chrGetStatusWord264(const CHR_BASE& chr);
+int chrGetStatusWord266(const CHR_BASE& chr);

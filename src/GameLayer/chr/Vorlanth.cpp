@@ -6,9 +6,12 @@
 
 #include "GameLayer/chr/ChrMath.h"
 #include "GameLayer/chr/ChrStandIns.h"
+#include "GameLayer/system/TuningParams.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/highend/loader/Cl3.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/DunRunState.h"
 
 static_assert(sizeof(VorlanthRecord) == VorlanthRecord::kSize);
 static_assert(offsetof(VorlanthRecord, partFlags) == 120);
@@ -61,8 +64,8 @@ int tableIndex(int k)
 // The value of a tuning-parameter pair: trunc(p) x 100,000,000 + trunc(q).
 std::int64_t paramPair(int p, int q)
 {
-    return truncToInt64(chrseam::paramGetFloat(p)) * static_cast<std::int64_t>(kHundredMillion) +
-           truncToInt64(chrseam::paramGetFloat(q));
+    return truncToInt64(paramGetFloat(p)) * static_cast<std::int64_t>(kHundredMillion) +
+           truncToInt64(paramGetFloat(q));
 }
 
 } // namespace
@@ -152,8 +155,8 @@ int chrGetRoleChr(int i)
 
 int chrGetRunBossChrId()
 {
-    int b = chrseam::runGetBossIndex();
-    return chrGetVorlanthParam(b, chrseam::runGetDungeonKind() == 2 ? 2 : 1);
+    int b = runGetBossIndex();
+    return chrGetVorlanthParam(b, runGetDungeonKind() == 2 ? 2 : 1);
 }
 
 void chrBuildVorlanthBlock()
@@ -202,20 +205,20 @@ void chrBuildVorlanthBlock()
 
 std::uint64_t chrComputeVorlanthHp()
 {
-    std::uint32_t trips = chrseam::progGetTripCounter();
-    std::uint32_t tripCap = static_cast<std::uint32_t>(truncToInt32(chrseam::paramGetFloat(269)));
+    std::uint32_t trips = static_cast<std::uint32_t>(progGetTripCounter());
+    std::uint32_t tripCap = static_cast<std::uint32_t>(truncToInt32(paramGetFloat(269)));
     trips = std::min(trips, tripCap);
-    std::uint64_t t = truncToUint64(chrseam::paramGetFloat(266) * static_cast<float>(trips) + 100.0f);
-    if (chrseam::progTestFlag(366))
-        t *= static_cast<std::uint64_t>(truncToInt64(chrseam::paramGetFloat(534)));
+    std::uint64_t t = truncToUint64(paramGetFloat(266) * static_cast<float>(trips) + 100.0f);
+    if (progTestFlag(366))
+        t *= static_cast<std::uint64_t>(truncToInt64(paramGetFloat(534)));
     t /= 100;
-    return t * static_cast<std::uint64_t>(truncToInt64(chrseam::paramGetFloat(265))) * kHundredMillion;
+    return t * static_cast<std::uint64_t>(truncToInt64(paramGetFloat(265))) * kHundredMillion;
 }
 
 int chrStartVorlanthHp(int id)
 {
     std::uint64_t hp = chrComputeVorlanthHp();
-    chrseam::runSetBossHp(hp);
+    runSetBossHp(hp);
     int k = chrGetVorlanthIndex(id);
     if (k < kIndices) {
         hpTables.poolCap[k] = hp;

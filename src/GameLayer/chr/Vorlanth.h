@@ -26,6 +26,26 @@ int chrGetVorlanthClassOf(int id);
 // The tier of the id's great-boss index.
 int chrGetVorlanthValue(int id);
 
+// Tests by character.
+// An enemy on the map (map-object kind 3) whose id is a great boss.
+bool chrIsVorlanthEnemy(const CHR_BASE* chr);
+int chrGetVorlanthIndexOf(const CHR_BASE* chr);
+// Byte +239 of the character's status record, and whether it is set.
+bool chrIsRoleChr(const CHR_BASE* chr);
+int chrGetRole(const CHR_BASE* chr);
+// For a great-boss enemy: its root body's motion goes to motion, and the
+// answer is whether that is the pose of its class (1: 10 or 15, 2: 15 or 29,
+// 3: 29). False, motion untouched, for anything else.
+bool chrIsVorlanthPose(const CHR_BASE* chr, int* motion);
+// A great-boss enemy's hit points with the pool after them, at most the
+// pool cap, for the run's boss; 0 for others. The cap alone.
+std::uint64_t chrGetVorlanthHpTotal(CHR_BASE* chr);
+std::uint64_t chrGetVorlanthHpCap(const CHR_BASE* chr);
+// The boss data's action record of the character's action index, and the
+// bytes from 32 into it (empty when it does not fit).
+RecordBytes chrGetActionRecord(const CHR_BASE* chr);
+RecordBytes chrGetActionRecordBody(const CHR_BASE* chr);
+
 // The boss block.
 CHR_BASE* chrGetVorlanth();
 void chrSetVorlanth(CHR_BASE* chr);

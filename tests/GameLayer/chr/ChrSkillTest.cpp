@@ -62,7 +62,7 @@ TEST_F(ChrSkills, EntriesStayWithinTheCapacity)
     EXPECT_TRUE(list.SetEntryById(7, kSlash));
     EXPECT_FALSE(list.SetEntryById(0, kSlash)); // held already
     EXPECT_EQ(list.GetCount(), 1);
-    EXPECT_TRUE(chrseam::standIns().learnedSkills.test(kSlash));
+    EXPECT_TRUE(progTestSkillBit(kSlash));
 
     CHR_SKILL none; // capacity 0
     EXPECT_FALSE(none.SetEntryById(0, kGuard));
@@ -84,12 +84,12 @@ TEST_F(ChrSkills, ANewerSkillHoldsTheOneItReplaces)
     list.FindEntry(kSlash, &entry);
     EXPECT_EQ(entry.state, 2);
     EXPECT_EQ(list.FindByAbility(5), kGreatSlash);
-    EXPECT_EQ(chrseam::standIns().achievementRuns[23], 1); // a level-3 skill took over
+    EXPECT_EQ(store.queued[23], 1); // a level-3 skill took over
 
     // A level-1 replacement holds too, without the achievement.
     ASSERT_TRUE(list.AddSkill(kSwiftSlash));
     EXPECT_EQ(list.FindByAbility(5), kSwiftSlash);
-    EXPECT_EQ(chrseam::standIns().achievementRuns[23], 1);
+    EXPECT_EQ(store.queued[23], 1);
 
     // With only held entries the last held one answers.
     list.RemoveSkill(kSwiftSlash);

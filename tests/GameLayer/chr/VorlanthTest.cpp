@@ -68,9 +68,9 @@ TEST_F(Vorlanth, BlockListsBossesMarksAndRoles)
     EXPECT_EQ(chrGetRoleChr(2), 1);
     EXPECT_EQ(chrGetRoleChr(0), 0);
 
-    chrseam::standIns().bossIndex = 1;
+    runSetBossIndex(1);
     EXPECT_EQ(chrGetRunBossChrId(), 3);
-    chrseam::standIns().dungeonKind = 2;
+    runSetDungeonKind(2);
     EXPECT_EQ(chrGetRunBossChrId(), 4);
 }
 
@@ -113,23 +113,24 @@ TEST_F(Vorlanth, BossHitPointsGrowWithTrips)
         {2, 50, 10, 5, 3, true, 3000000000},         // 200 x 3 / 100 = 6
     };
     for (const Case& c : cases) {
-        chrseam::resetStandIns();
-        chrseam::standIns().tripCounter = c.trips;
+        resetWorld();
+        setParam(339, 1000); // the bound of the trip counter
+        progSetTripCounter(static_cast<std::int32_t>(c.trips));
         setParam(266, c.perTrip);
         setParam(269, c.tripCap);
         setParam(265, c.base);
         setParam(534, c.flagFactor);
         if (c.flag366)
-            chrseam::progSetFlag(366);
+            progSetFlag(366);
         EXPECT_EQ(chrComputeVorlanthHp(), c.hp) << c.trips;
     }
-    chrseam::resetStandIns();
+    resetWorld();
     loadBosses();
     setParam(266, 50);
     setParam(269, 10);
     setParam(265, 5);
     EXPECT_EQ(chrStartVorlanthHp(6), 5);
-    EXPECT_EQ(chrseam::standIns().bossHp, 500000000u);
+    EXPECT_EQ(runGetBossHp(), 500000000u);
     EXPECT_EQ(chrGetPoolCap(5), 500000000u);
     EXPECT_EQ(chrGetPhaseHpSaved(5), 500000000u);
 }
@@ -187,7 +188,7 @@ TEST_F(Vorlanth, ResetAndTableFollowTheBossData)
     VorlanthRecord run = r;
     run.partEffects[0] = {1, 1, 0};
     run.partValues[1] = 7;
-    chrseam::standIns().bossIndex = 1;
+    runSetBossIndex(1);
     chrRebuildBossParts(run);
     EXPECT_EQ(run.partValues[1], 0);
     EXPECT_EQ(run.partFlags[1], 1);
