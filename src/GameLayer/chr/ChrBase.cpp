@@ -14,6 +14,15 @@
 
 namespace {
 
+// Each out that is given receives its value.
+void copyOut(const float* values, float* a, float* b, float* c, float* d = nullptr)
+{
+    float* outs[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i)
+        if (outs[i])
+            *outs[i] = values[i];
+}
+
 constexpr std::uint16_t kOmoiKeeperItem = 295; // worn as an accessory, it keeps the omoi of a lost run
 constexpr int kOmoiBrokenFlag = 315;
 
@@ -71,22 +80,12 @@ void CHR_BASE::SetChainWork(std::uint64_t v)
 
 void CHR_BASE::GetModelScale3(float* x, float* y, float* z) const
 {
-    if (x)
-        *x = modelScale[0];
-    if (y)
-        *y = modelScale[1];
-    if (z)
-        *z = modelScale[2];
+    copyOut(modelScale, x, y, z);
 }
 
 void CHR_BASE::GetModelOffset(float* x, float* y, float* z) const
 {
-    if (x)
-        *x = modelOffset[0];
-    if (y)
-        *y = modelOffset[1];
-    if (z)
-        *z = modelOffset[2];
+    copyOut(modelOffset, x, y, z);
 }
 
 void CHR_BASE::SetModelOffset(float x, float y, float z)
@@ -98,24 +97,12 @@ void CHR_BASE::SetModelOffset(float x, float y, float z)
 
 void CHR_BASE::GetColor(float* r, float* g, float* b, float* a) const
 {
-    if (r)
-        *r = color[0];
-    if (g)
-        *g = color[1];
-    if (b)
-        *b = color[2];
-    if (a)
-        *a = color[3];
+    copyOut(color, r, g, b, a);
 }
 
 void CHR_BASE::GetModelVector(float* x, float* y, float* z) const
 {
-    if (x)
-        *x = modelVector[0];
-    if (y)
-        *y = modelVector[1];
-    if (z)
-        *z = modelVector[2];
+    copyOut(modelVector, x, y, z);
 }
 
 void CHR_BASE::SetModelVector(float x, float y, float z)

@@ -30,6 +30,15 @@ class ItemBox;
 // ChrKind
 enum : std::uint8_t { kChrNone = 0, kChrPlayer = 1, kChrSupport = 2, kChrEnemy = 3 };
 
+// The items whose statistics a character adds to its own: the player's
+// weapon and the accessories it wears, a support's held item, nothing for an
+// enemy.
+struct CharacterGear {
+    const ItemRecord* items[5] = {};
+    int count = 0;
+    std::int32_t ability50Count = 0; // supports fallen during the run, for item ability 50
+};
+
 class CHR_BASE : public PARAM_BASE,
                  public CHR_STATUS_PARAM,
                  public CHR_SKILL,
@@ -82,9 +91,12 @@ public:
     virtual std::int32_t SetMp(std::int32_t value, std::int32_t absorb);
     // The hit points, lowered to the maximum when above it.
     virtual std::uint64_t GetHp();
+    // With gear, the items' bonuses are added and the result kept to 1..9999.
     virtual std::uint64_t GetMaxHp();
     virtual std::int32_t GetMp();
     virtual std::int32_t GetMaxMp();
+    // With gear, the items' statistics, masteries and bonuses are added and
+    // the result kept to 0..999.
     virtual std::int32_t GetAtk();
     virtual std::int32_t GetInt();
     virtual std::int32_t GetDef();
@@ -451,8 +463,13 @@ protected:
     virtual const ItemRecord* EquippedWeapon() const { return nullptr; }
     // The regeneration fraction carried between turns (none for enemies).
     virtual float* RegenFraction() { return nullptr; }
+    // The items this character adds to its statistics.
+    virtual CharacterGear Gear() const { return {}; }
     // Statistic s of the derived statistics (0 ATK, 1 INT, 2 DEF, 3 RES, 4 SPD, 5 CAP).
     std::int32_t DerivedStatistic(int s);
+    // Statistic s (or maximum sum 0 HP, 1 MP) with the gear's parts added.
+    std::int32_t WithGear(int s, std::int32_t base);
+    std::uint64_t WithGearMaximum(int sum, std::int64_t base) const;
 };
 
 // The player.
@@ -465,16 +482,6 @@ public:
     PC_CHR(const PC_CHR&) = default;
     PC_CHR& operator=(const PC_CHR&) = default;
 
-    // Adds the equipment's bonuses; 1..9999.
-    std::uint64_t GetMaxHp() override;
-    std::int32_t GetMaxMp() override;
-    // Add the weapon's and the accessories' parts; 0..999.
-    std::int32_t GetAtk() override;
-    std::int32_t GetInt() override;
-    std::int32_t GetDef() override;
-    std::int32_t GetRes() override;
-    std::int32_t GetSpd() override;
-    std::int32_t GetCap() override;
     // Runs the extra-action step first; a dash state of 1 keeps the turn closed.
     void SetTurnActive(int a) override;
     void ResetForCycle() override;
@@ -587,11 +594,7 @@ public:
 protected:
     const ItemRecord* EquippedWeapon() const override { return &weapon; }
     float* RegenFraction() override { return &regenFraction; }
-
-private:
-    // The statistic s of CHR_BASE plus the weapon's and the accessories'
-    // parts, 0..999.
-    std::int32_t WithEquipment(int s, std::int32_t base);
+    CharacterGear Gear() const override;
 };
 
 // A support character.
@@ -600,17 +603,6 @@ public:
     SUP_CHR() = default;
     SUP_CHR(const SUP_CHR&) = default;
     SUP_CHR& operator=(const SUP_CHR&) = default;
-
-    // Adds the held item's bonuses; 1..9999.
-    std::uint64_t GetMaxHp() override;
-    std::int32_t GetMaxMp() override;
-    // Add the held item's parts; 0..999.
-    std::int32_t GetAtk() override;
-    std::int32_t GetInt() override;
-    std::int32_t GetDef() override;
-    std::int32_t GetRes() override;
-    std::int32_t GetSpd() override;
-    std::int32_t GetCap() override;
 
     // Sets up the support from support record id; the name stays.
     void Setup(int id);
@@ -635,9 +627,7 @@ public:
 
 protected:
     float* RegenFraction() override { return &regenFraction; }
-
-private:
-    std::int32_t WithItem(int s, std::int32_t base);
+    CharacterGear Gear() const override;
 };
 
 // An enemy: CHR_BASE's operations exactly.

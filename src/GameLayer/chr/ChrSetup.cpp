@@ -24,6 +24,20 @@ void copyName(char (&to)[CHR_BASE::kNameSize], const char* from)
     std::memcpy(to, from, strnlen(from, CHR_BASE::kNameSize - 1));
 }
 
+// The statistics block from a record's statistics (sign-extended, clamped
+// into the block's bounds).
+void storeStatistics(PARAM_BASE& block, const StatisticsRecord& record)
+{
+    block.SetHp(static_cast<std::uint64_t>(static_cast<std::int64_t>(record.hp())));
+    block.SetMp(record.mp());
+    block.SetAtk(record.atk());
+    block.SetInt(record.intel());
+    block.SetDef(record.def());
+    block.SetRes(record.res());
+    block.SetSpd(record.spd());
+    block.SetCap(record.cap());
+}
+
 // v doubled within 16 bits, as the record stores it.
 std::int16_t doubled16(std::int16_t v)
 {
@@ -187,14 +201,7 @@ void PC_CHR::Setup(int id)
     chrId = static_cast<std::uint16_t>(id);
     copyName(name, chrGetName(id));
 
-    PARAM_BASE::SetHp(static_cast<std::uint64_t>(static_cast<std::int64_t>(record.hp())));
-    PARAM_BASE::SetMp(record.mp());
-    SetAtk(record.atk());
-    SetInt(record.intel());
-    SetDef(record.def());
-    SetRes(record.res());
-    SetSpd(record.spd());
-    SetCap(record.cap());
+    storeStatistics(*this, record);
 
     regenBonus = 0.0f;
     SetBaseMaxHp(static_cast<std::uint64_t>(static_cast<std::int64_t>(record.hp())));
@@ -248,14 +255,7 @@ void SUP_CHR::Setup(int id)
     SupRecord record(bytes, sizeof bytes);
     chrId = static_cast<std::uint16_t>(id);
 
-    PARAM_BASE::SetHp(static_cast<std::uint64_t>(static_cast<std::int64_t>(record.hp())));
-    PARAM_BASE::SetMp(record.mp());
-    SetAtk(record.atk());
-    SetInt(record.intel());
-    SetDef(record.def());
-    SetRes(record.res());
-    SetSpd(record.spd());
-    SetCap(record.cap());
+    storeStatistics(*this, record);
     std::uint64_t hpValue = static_cast<std::uint64_t>(static_cast<std::int64_t>(record.hp()));
     SetBaseMaxHp(hpValue);
     CHR_BASE::SetHp(hpValue, 0);
@@ -291,14 +291,14 @@ void SUP_CHR::SetupAsGhost(int mode)
 
     chrId = stored.chrId;
     copyName(name, stored.name);
-    PARAM_BASE::SetHp(stored.statHp);
-    PARAM_BASE::SetMp(stored.statMp);
-    SetAtk(stored.atk);
-    SetInt(stored.intel);
-    SetDef(stored.def);
-    SetRes(stored.res);
-    SetSpd(stored.spd);
-    SetCap(stored.cap);
+    statHp = stored.statHp;
+    statMp = stored.statMp;
+    atk = stored.atk;
+    intel = stored.intel;
+    def = stored.def;
+    res = stored.res;
+    spd = stored.spd;
+    cap = stored.cap;
     regenBonus = 1.0f;
     SetBaseMaxHp(stored.statHp);
     CHR_BASE::SetHp(stored.statHp, 0);

@@ -40,6 +40,9 @@ struct Derived {
     int boundIndex; // PARAM_BASE bound index
     int itemSum;    // itemSumAbilityBonus index
 };
+// Their stored values in the statistics block.
+constexpr std::int32_t PARAM_BASE::*kStoredStatistic[6] = {&PARAM_BASE::atk, &PARAM_BASE::intel, &PARAM_BASE::def,
+                                                            &PARAM_BASE::res, &PARAM_BASE::spd, &PARAM_BASE::cap};
 constexpr Derived kDerived[6] = {
     {kKindAtk, 10, 11, 2, 3}, {kKindInt, 12, 13, 3, 4}, {kKindDef, 14, 15, 4, 5},
     {kKindRes, 16, 17, 5, 6}, {kKindSpd, 18, 19, 6, 7}, {kKindCap, 33, 34, 7, 8},
@@ -292,11 +295,11 @@ std::uint64_t CHR_BASE::GetMaxHp()
     std::int64_t add = HasEffect(29) ? GetEffectValue(29) : HasEffect(30) ? -GetEffectValue(30) : 0;
     std::int64_t rate = kind == kChrSupport && HasSkill(91) ? 30 : 0;
     if (kind == kChrEnemy && isGreatBossEnemy(*this))
-        return static_cast<std::uint64_t>(total);
+        return WithGearMaximum(0, total);
     CollectSkillModifiers(kKindMaxHp, rate, add);
     total += truncToInt64(static_cast<double>(baseMaxHp) * static_cast<double>(rate) / 100.0) + add;
     std::int64_t cap = truncToInt64(paramGetFloat(249) / 100.0f * static_cast<float>(baseMaxHp));
-    return static_cast<std::uint64_t>(std::min(total, cap));
+    return WithGearMaximum(0, std::min(total, cap));
 }
 
 // ---- magic points ----------------------------------------------------------------------
@@ -339,13 +342,13 @@ std::int32_t CHR_BASE::GetMaxMp()
 {
     std::int64_t total = static_cast<std::int64_t>(baseMaxMp) + maxMpBonus;
     if (kind == kChrEnemy && !isGreatBossEnemy(*this))
-        return clampToInt32(total);
+        return clampToInt32(static_cast<std::int64_t>(WithGearMaximum(1, total)));
     std::int64_t rate = 0;
     std::int64_t add = 0;
     CollectSkillModifiers(kKindMaxMp, rate, add);
     total += truncToInt64(static_cast<float>(rate) / 100.0f * static_cast<float>(baseMaxMp)) + add;
     std::int64_t cap = truncToInt64(paramGetFloat(249) / 100.0f * static_cast<float>(baseMaxMp));
-    return clampToInt32(std::min(total, cap));
+    return clampToInt32(static_cast<std::int64_t>(WithGearMaximum(1, std::min(total, cap))));
 }
 
 // ---- omoi points ---------------------------------------------------------------------
@@ -395,10 +398,7 @@ void CHR_BASE::RegenMpByAbility70()
 std::int32_t CHR_BASE::DerivedStatistic(int s)
 {
     const Derived& d = kDerived[s];
-    static const std::int32_t PARAM_BASE::*const kStored[6] = {&PARAM_BASE::atk, &PARAM_BASE::intel,
-                                                              &PARAM_BASE::def, &PARAM_BASE::res,
-                                                              &PARAM_BASE::spd, &PARAM_BASE::cap};
-    std::int64_t v = this->*kStored[s];
+    std::int64_t v = this->*kStoredStatistic[s];
     std::int64_t rate = 0;
     std::int64_t add = 0;
     if (s == 0 && (HasEffect(1) || HasEffect(2)))
@@ -430,157 +430,86 @@ std::int32_t CHR_BASE::DerivedStatistic(int s)
 
 std::int32_t CHR_BASE::GetAtk()
 {
-    return DerivedStatistic(0);
+    return WithGear(0, DerivedStatistic(0));
 }
 
 std::int32_t CHR_BASE::GetInt()
 {
-    return DerivedStatistic(1);
+    return WithGear(1, DerivedStatistic(1));
 }
 
 std::int32_t CHR_BASE::GetDef()
 {
-    return DerivedStatistic(2);
+    return WithGear(2, DerivedStatistic(2));
 }
 
 std::int32_t CHR_BASE::GetRes()
 {
-    return DerivedStatistic(3);
+    return WithGear(3, DerivedStatistic(3));
 }
 
 std::int32_t CHR_BASE::GetSpd()
 {
-    return DerivedStatistic(4);
+    return WithGear(4, DerivedStatistic(4));
 }
 
 std::int32_t CHR_BASE::GetCap()
 {
-    return DerivedStatistic(5);
+    return WithGear(5, DerivedStatistic(5));
 }
 
 // ---- the player's and the support's equipment -------------------------------------------
 
 namespace {
 
-std::uint64_t clampItemMaximum(std::int64_t v)
+std::uint64_t clampGearMaximum(std::int64_t v)
 {
     return static_cast<std::uint64_t>(std::clamp<std::int64_t>(v, 1, 9999));
 }
 
 } // namespace
 
-std::uint64_t PC_CHR::GetMaxHp()
+std::uint64_t CHR_BASE::WithGearMaximum(int sum, std::int64_t base) const
 {
-    std::int64_t v = static_cast<std::int64_t>(CHR_BASE::GetMaxHp()) + itemSumAbilityBonus(&weapon, 0);
-    for (const ItemRecord& accessory : accessories)
-        if (accessory.id != 0)
-            v += itemSumAbilityBonus(&accessory, 0);
-    return clampItemMaximum(v);
+    CharacterGear gear = Gear();
+    if (gear.count == 0)
+        return static_cast<std::uint64_t>(base);
+    for (int i = 0; i < gear.count; ++i)
+        base += itemSumAbilityBonus(gear.items[i], sum);
+    return clampGearMaximum(base);
 }
 
-std::int32_t PC_CHR::GetMaxMp()
+std::int32_t CHR_BASE::WithGear(int s, std::int32_t base)
 {
-    std::int64_t v = CHR_BASE::GetMaxMp() + itemSumAbilityBonus(&weapon, 1);
-    for (const ItemRecord& accessory : accessories)
-        if (accessory.id != 0)
-            v += itemSumAbilityBonus(&accessory, 1);
-    return static_cast<std::int32_t>(clampItemMaximum(v));
-}
-
-std::int32_t PC_CHR::WithEquipment(int s, std::int32_t base)
-{
+    CharacterGear gear = Gear();
+    if (gear.count == 0)
+        return base;
     const Derived& d = kDerived[s];
-    static const std::int32_t PARAM_BASE::*const kStored[6] = {&PARAM_BASE::atk, &PARAM_BASE::intel,
-                                                              &PARAM_BASE::def, &PARAM_BASE::res,
-                                                              &PARAM_BASE::spd, &PARAM_BASE::cap};
-    std::int64_t v = this->*kStored[s];
+    std::int64_t v = this->*kStoredStatistic[s];
     std::int64_t sum = base;
-    auto addItem = [&](const ItemRecord& item) {
+    for (int i = 0; i < gear.count; ++i) {
+        const ItemRecord& item = *gear.items[i];
         sum += itemStatistic(item, d.kind) + GetMasteryBonus(d.kind, item) + itemSumAbilityBonus(&item, d.itemSum);
         if (itemHoldsAbility(&item, 50))
-            sum += static_cast<std::int64_t>(ability50Count) * (v / 10);
-    };
-    addItem(weapon);
+            sum += static_cast<std::int64_t>(gear.ability50Count) * (v / 10);
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, 999));
+}
+
+CharacterGear PC_CHR::Gear() const
+{
+    CharacterGear gear;
+    gear.items[gear.count++] = &weapon;
     for (const ItemRecord& accessory : accessories)
         if (accessory.id != 0)
-            addItem(accessory);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, 999));
+            gear.items[gear.count++] = &accessory;
+    gear.ability50Count = ability50Count;
+    return gear;
 }
 
-std::int32_t PC_CHR::GetAtk()
+CharacterGear SUP_CHR::Gear() const
 {
-    return WithEquipment(0, CHR_BASE::GetAtk());
-}
-
-std::int32_t PC_CHR::GetInt()
-{
-    return WithEquipment(1, CHR_BASE::GetInt());
-}
-
-std::int32_t PC_CHR::GetDef()
-{
-    return WithEquipment(2, CHR_BASE::GetDef());
-}
-
-std::int32_t PC_CHR::GetRes()
-{
-    return WithEquipment(3, CHR_BASE::GetRes());
-}
-
-std::int32_t PC_CHR::GetSpd()
-{
-    return WithEquipment(4, CHR_BASE::GetSpd());
-}
-
-std::int32_t PC_CHR::GetCap()
-{
-    return WithEquipment(5, CHR_BASE::GetCap());
-}
-
-std::uint64_t SUP_CHR::GetMaxHp()
-{
-    return clampItemMaximum(static_cast<std::int64_t>(CHR_BASE::GetMaxHp()) + itemSumAbilityBonus(&item, 0));
-}
-
-std::int32_t SUP_CHR::GetMaxMp()
-{
-    return static_cast<std::int32_t>(clampItemMaximum(CHR_BASE::GetMaxMp() + itemSumAbilityBonus(&item, 1)));
-}
-
-std::int32_t SUP_CHR::WithItem(int s, std::int32_t base)
-{
-    const Derived& d = kDerived[s];
-    std::int64_t sum = base + itemStatistic(item, d.kind) + GetMasteryBonus(d.kind, item) +
-                       itemSumAbilityBonus(&item, d.itemSum);
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, 0, 999));
-}
-
-std::int32_t SUP_CHR::GetAtk()
-{
-    return WithItem(0, CHR_BASE::GetAtk());
-}
-
-std::int32_t SUP_CHR::GetInt()
-{
-    return WithItem(1, CHR_BASE::GetInt());
-}
-
-std::int32_t SUP_CHR::GetDef()
-{
-    return WithItem(2, CHR_BASE::GetDef());
-}
-
-std::int32_t SUP_CHR::GetRes()
-{
-    return WithItem(3, CHR_BASE::GetRes());
-}
-
-std::int32_t SUP_CHR::GetSpd()
-{
-    return WithItem(4, CHR_BASE::GetSpd());
-}
-
-std::int32_t SUP_CHR::GetCap()
-{
-    return WithItem(5, CHR_BASE::GetCap());
+    CharacterGear gear;
+    gear.items[gear.count++] = &item;
+    return gear;
 }

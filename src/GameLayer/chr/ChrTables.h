@@ -77,8 +77,8 @@ public:
     std::uint8_t byte272() const { return u8(272); }
 };
 
-// A player record.
-class PlayerRecord : public RecordBytes {
+// The statistics that player and support records both begin with.
+class StatisticsRecord : public RecordBytes {
 public:
     using RecordBytes::RecordBytes;
     std::int16_t hp() const { return s16(4); }
@@ -89,6 +89,12 @@ public:
     std::int16_t res() const { return s16(16); }
     std::int16_t spd() const { return s16(18); }
     std::int16_t cap() const { return s16(20); }
+};
+
+// A player record.
+class PlayerRecord : public StatisticsRecord {
+public:
+    using StatisticsRecord::StatisticsRecord;
     // Training parameter j (0 strength, 1 mind, 2 technique, 3 charm, 4 sense, 5 agility).
     std::int16_t training(int j) const { return j >= 0 && j < 6 ? s16(22 + 2 * static_cast<std::size_t>(j)) : 0; }
     std::int16_t stamina() const { return s16(34); }
@@ -99,17 +105,9 @@ public:
 };
 
 // A support-character record.
-class SupRecord : public RecordBytes {
+class SupRecord : public StatisticsRecord {
 public:
-    using RecordBytes::RecordBytes;
-    std::int16_t hp() const { return s16(4); }
-    std::int16_t mp() const { return s16(8); }
-    std::int16_t atk() const { return s16(10); }
-    std::int16_t def() const { return s16(12); }
-    std::int16_t intel() const { return s16(14); }
-    std::int16_t res() const { return s16(16); }
-    std::int16_t spd() const { return s16(18); }
-    std::int16_t cap() const { return s16(20); }
+    using StatisticsRecord::StatisticsRecord;
     std::int16_t skill(int i) const { return i >= 0 && i < 8 ? s16(40 + 4 * static_cast<std::size_t>(i)) : 0; }
     std::uint16_t capacityCost() const { return u16(76); }
     std::int16_t modelValue() const { return s16(78); }
