@@ -16,8 +16,14 @@ SkillTable theSkillTable;
 
 bool SkillTable::Load(const std::uint8_t* data, std::size_t length)
 {
-    if (!data || length % SkillRecord::kSize != 0)
+    // The framework frees the block of an earlier table when a sub-file of
+    // another length arrives: a refused block leaves no table rather than a
+    // pointer into freed memory.
+    if (!data || length % SkillRecord::kSize != 0) {
+        data_ = nullptr;
+        count_ = 0;
         return false;
+    }
     data_ = data;
     count_ = static_cast<std::uint32_t>(length / SkillRecord::kSize);
     return true;

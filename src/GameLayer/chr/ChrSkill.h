@@ -48,7 +48,8 @@ public:
 class SkillTable {
 public:
     // Sub-file 20: refuses a null block or a length that is not a multiple of
-    // 616 (the previous table stays); otherwise points at it.
+    // 616, and then holds no table (the block of the previous one may be
+    // gone); otherwise points at the block.
     bool Load(const std::uint8_t* data, std::size_t length);
     // The record of id, or the fallback record (616 zero bytes) for an id
     // outside the table.

@@ -47,13 +47,15 @@ protected:
 
 TEST_F(ChrSkills, TableRefusesBadBlocksAndFallsBackToZeros)
 {
-    std::vector<std::uint8_t> odd(617, 1);
-    EXPECT_FALSE(skillTable().Load(odd.data(), odd.size()));
-    EXPECT_FALSE(skillTable().Load(nullptr, 616));
-    EXPECT_EQ(skillTable().GetCount(), 11u); // the previous table stays
     EXPECT_EQ(skillGetRecord(kSlash).costWord(), 11);
     EXPECT_EQ(skillGetRecord(11).abilityKey(), 0); // outside: the zero record
     EXPECT_EQ(skillGetRecord(-4).value(3), 0);
+    // A refused block leaves no table: the earlier block may have been freed.
+    std::vector<std::uint8_t> odd(617, 1);
+    EXPECT_FALSE(skillTable().Load(odd.data(), odd.size()));
+    EXPECT_EQ(skillTable().GetCount(), 0u);
+    EXPECT_EQ(skillGetRecord(kSlash).costWord(), 0);
+    EXPECT_FALSE(skillTable().Load(nullptr, 616));
 }
 
 TEST_F(ChrSkills, EntriesStayWithinTheCapacity)
