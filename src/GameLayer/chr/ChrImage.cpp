@@ -1,5 +1,6 @@
 #include "GameLayer/chr/ChrImage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 #include <type_traits>
@@ -408,5 +409,13 @@ bool pcChrWriteImage(const PC_CHR& chr, std::uint8_t out[kPcChrImageSize])
 bool pcChrReadImage(PC_CHR& chr, const std::uint8_t in[kPcChrImageSize])
 {
     ImageCursor cursor(const_cast<std::uint8_t*>(in), kPcChrImageSize, false);
-    return walk(cursor, chr);
+    bool whole = walk(cursor, chr);
+    // The counts that index the record's own arrays come from a file: a
+    // count beyond its array is cut to it.
+    chr.capacity = std::min<std::uint16_t>(chr.capacity, CHR_SKILL::kMaxEntries);
+    chr.CHR_SKILL::count = std::min<std::uint16_t>(chr.CHR_SKILL::count, chr.capacity);
+    chr.setCount = std::min<std::uint16_t>(chr.setCount, CHR_SKILL::kSetSlots);
+    chr.TARGET_ENMITY::count = std::min<std::uint8_t>(chr.TARGET_ENMITY::count, TARGET_ENMITY::kCapacity);
+    chr.pendingVisualCount = std::clamp(chr.pendingVisualCount, 0, CHR_STATUS_PARAM::kPendingVisualSlots);
+    return whole;
 }

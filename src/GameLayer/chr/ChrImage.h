@@ -26,5 +26,7 @@ constexpr std::size_t kChrBaseImageSize = 5856;
 // Writes the whole image; true when every member landed where the layout
 // puts it.
 bool pcChrWriteImage(const PC_CHR& chr, std::uint8_t out[kPcChrImageSize]);
-// Reads every member from the image; pointers become none.
+// Reads every member from the image; pointers become none, and a count of
+// the skill list, the enmity list or the pending visuals beyond its array is
+// cut to it.
 bool pcChrReadImage(PC_CHR& chr, const std::uint8_t in[kPcChrImageSize]);

@@ -15,6 +15,13 @@ constexpr std::pair<std::size_t, std::size_t> kUncarried[] = {
     {4350, 2},  {5216, 8},  {5230, 2},  {5259, 1}, {7092, 4}, {7129, 3}, {7140, 4},
 };
 
+// Where the counts lie: the pending visuals, the skill list's count,
+// capacity and set count, the enmity list's count.
+constexpr std::size_t kPendingVisualCountAt = 432;
+constexpr std::size_t kSkillCountAt = 2904;
+constexpr std::size_t kSetCountAt = 2918;
+constexpr std::size_t kEnmityCountAt = 3000;
+
 bool carried(std::size_t at)
 {
     for (const auto& [from, length] : kUncarried)
@@ -31,6 +38,15 @@ TEST_F(CharacterImage, ThePlayerImageTravelsWhole)
 {
     // Every member set distinctly: a patterned image read in.
     std::vector<std::uint8_t> pattern = testsupport::patternedBytes(kPcChrImageSize, 7144);
+    // The counts that index arrays hold values within them (a load cuts others).
+    const std::pair<std::size_t, std::uint8_t> counts[] = {
+        {kPendingVisualCountAt, 9}, {kPendingVisualCountAt + 1, 0}, {kPendingVisualCountAt + 2, 0},
+        {kPendingVisualCountAt + 3, 0}, {kSkillCountAt, 5}, {kSkillCountAt + 1, 0},
+        {kSkillCountAt + 2, 0x2C}, {kSkillCountAt + 3, 0x01}, {kSetCountAt, 3}, {kSetCountAt + 1, 0},
+        {kEnmityCountAt, 7},
+    };
+    for (const auto& [at, value] : counts)
+        pattern[at] = value;
     PC_CHR loaded;
     ASSERT_TRUE(pcChrReadImage(loaded, pattern.data()));
     std::vector<std::uint8_t> saved(kPcChrImageSize, 0xEE);
@@ -114,4 +130,21 @@ TEST_F(CharacterImage, SupportAndMapRecordsCopyEveryField)
     EXPECT_TRUE(std::equal(a.begin(), a.begin() + kChrBaseImageSize, b.begin()));
     EXPECT_EQ(chrGetSupport(3)->supWork, 12);
     EXPECT_TRUE(chrGetSupport(3)->item.Equals(source.weapon));
+}
+
+TEST_F(CharacterImage, CountsBeyondTheirArraysAreCutOnLoad)
+{
+    std::vector<std::uint8_t> image(kPcChrImageSize, 0);
+    image[kSkillCountAt + 2] = 0xFF; // capacity 0xFFFF
+    image[kSkillCountAt + 3] = 0xFF;
+    image[kSkillCountAt] = 0xFF;
+    image[kEnmityCountAt] = 200;
+    image[kPendingVisualCountAt] = 99;
+    PC_CHR chr;
+    ASSERT_TRUE(pcChrReadImage(chr, image.data()));
+    EXPECT_EQ(chr.GetCapacity(), 300);
+    EXPECT_LE(chr.CHR_SKILL::GetCount(), 300);
+    EXPECT_EQ(chr.TARGET_ENMITY::GetCount(), 20);
+    EXPECT_EQ(chr.GetPendingVisualCount(), 32);
+    EXPECT_FALSE(chr.HasSkill(7)); // and every list walk stays inside its array
 }
