@@ -1,10 +1,11 @@
 // Stand-ins for the services of neighbouring subsystems that the character
-// code calls and that are not in the program yet: the turn order and the
-// dungeon grid, the great-boss part-slot table, the growth table's grades
-// and the player's extra-action step. Each keeps its state in memory
+// code calls and that are not in the program yet: the dungeon's turn order,
+// its loop flag and grid, the map query for nearby enemy abilities, the
+// great-boss part-slot table of the model data, the growth table's grades
+// and the player update's extra-action step. Each keeps its state in memory
 // (standIns(), which tests set) and is replaced by the real service when its
-// subsystem is built: the names are the services' own, inside this namespace
-// so that they never clash with the real ones.
+// subsystem is built: the names are the services' own, inside this
+// namespace so that they never clash with the real ones.
 #pragma once
 
 #include <array>
