@@ -7,6 +7,7 @@
 #include "SystemLayer/graphics/DeviceObjects.h"
 #include "SystemLayer/graphics/GpuMemory.h"
 #include "SystemLayer/graphics/MatrixStack.h"
+#include "SystemLayer/graphics/PostEffects.h"
 #include "SystemLayer/graphics/RenderTarget.h"
 #include "SystemLayer/graphics/Shader.h"
 #include "SystemLayer/graphics/Texture.h"
@@ -121,6 +122,9 @@ bool IWin32GraphicsDevice::initialize(const GraphicsDeviceDesc* desc)
     glEnable(GL_DEPTH_TEST);
     glPointSize(15.0f);
     glLineWidth(15.0f);
+    // The post-effect chain lives beside the device: its programs now, its
+    // targets at its first use.
+    SPFX::instance().initialize();
     return true;
 }
 
@@ -186,6 +190,7 @@ bool IWin32GraphicsDevice::buildBuiltinSets()
 
 void IWin32GraphicsDevice::finalize()
 {
+    SPFX::instance().finalize();
     glFinish();
     if (currentSet_ != nullptr) {
         currentSet_->end();

@@ -1,6 +1,7 @@
 // The gpt drawing layer over a graphics device with a 128 × 72 default
-// target (the 1920 × 1080 screen at 15 units a pixel): the context and the
-// texture pool are made for each test and destroyed after it.
+// target (the 1920 × 1080 screen at 15 units a pixel) unless a test asks for
+// another size: the context and the texture pool are made for each test and
+// destroyed after it.
 #pragma once
 
 #include <array>
@@ -41,6 +42,7 @@ protected:
     static constexpr int kHeight = 72;
 
     GptTest() : GraphicsTest(kWidth, kHeight) {}
+    GptTest(int width, int height) : GraphicsTest(width, height) {}
 
     void SetUp() override
     {

@@ -20,6 +20,9 @@
 #include "SystemLayer/graphics/GpuMemory.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/MatrixStack.h"
+#include "SystemLayer/graphics/RenderEnv.h"
+#include "SystemLayer/graphics/RenderTarget.h"
+#include "SystemLayer/graphics/SceneGraph.h"
 #include "SystemLayer/graphics/Shader.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
 
@@ -124,8 +127,8 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
         return fail("the matrix stack could not be made");
     if (!sceneGraphCreate())
         return fail("the scene graph could not be made");
-    RenderTargetDescriptor screen = {width, height, 6, 2, 0x10002};
-    RenderTargetDescriptor shadow = {1024, 1024, 0, 0, 0};
+    RenderTargetDesc screen = {width, height, 6, 2, 0x10002};
+    RenderTargetDesc shadow = {1024, 1024, 0, 0, 0};
     if (!renderEnvCreate(&screen, &shadow))
         return fail("the render environment could not be made");
 

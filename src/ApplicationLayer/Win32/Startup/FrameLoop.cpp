@@ -12,6 +12,8 @@
 #include "SystemLayer/core/TimeFPS.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/graphics/RenderEnv.h"
+#include "SystemLayer/graphics/SceneGraph.h"
 
 bool frameRunBody(CFramework& framework)
 {

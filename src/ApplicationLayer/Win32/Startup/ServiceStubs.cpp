@@ -5,15 +5,6 @@ bool g_mmRunning = false;
 bool g_wndRunning = false;
 } // namespace
 
-bool sceneGraphCreate() { return true; }
-void sceneGraphUpdate() {}
-void sceneGraphRender() {}
-bool renderEnvCreate(const RenderTargetDescriptor* mainTarget, const RenderTargetDescriptor*)
-{
-    return mainTarget != nullptr;
-}
-void renderEnvSwap() {}
-
 void sysPauseMovies(int) {}
 void sysPauseSound(int) {}
 

@@ -14,20 +14,6 @@ class TaskManager;
 struct Task;
 class CLibAmasNamed;
 
-// ---- renderer (renderer device layer and later issues) -----------------------
-struct RenderTargetDescriptor {
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t colorFormat;
-    std::uint32_t samples;
-    std::uint32_t depthFormat;
-};
-bool sceneGraphCreate();
-void sceneGraphUpdate();
-void sceneGraphRender();
-bool renderEnvCreate(const RenderTargetDescriptor* mainTarget, const RenderTargetDescriptor* shadowTarget);
-void renderEnvSwap();
-
 // ---- pause hooks of the movie object and the sound engine (sound, voice and movies)
 void sysPauseMovies(int set);
 void sysPauseSound(int set);
