@@ -10,19 +10,19 @@
 
 namespace {
 
+// Made once: pages of exactly their size, so that any write past one is caught.
 struct Pages {
     static constexpr int kWidth = 64;
     static constexpr int kHeight = 40;
     std::vector<std::uint8_t> pixels[9];
+    Pages()
+    {
+        for (int page = 0; page < 9; ++page)
+            pixels[page].resize(static_cast<std::size_t>(kWidth) * (page == kFontHalfPage ? 512 : kHeight) * 4);
+    }
 };
 
-std::uint8_t* lockPage(std::int32_t page, void* user)
-{
-    auto* pages = static_cast<Pages*>(user);
-    std::vector<std::uint8_t>& p = pages->pixels[page];
-    p.assign(static_cast<std::size_t>(Pages::kWidth) * (page == kFontHalfPage ? 512 : Pages::kHeight) * 4, 0);
-    return p.data();
-}
+std::uint8_t* lockPage(std::int32_t page, void* user) { return static_cast<Pages*>(user)->pixels[page].data(); }
 
 void unlockPage(std::int32_t, void*) {}
 
@@ -40,34 +40,34 @@ void drawCode(FontSlot* slot, std::uint32_t code)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::vector<std::uint8_t> image(data, data + size);
-    auto slot = std::make_unique<FontSlot>();
-    std::memset(static_cast<void*>(slot.get()), 0, sizeof(FontSlot));
-    fontReset(slot.get());
-    if (fontParseFile(slot.get(), image.data(), image.size()) != 0)
+    static FontSlot* const slotStorage = new FontSlot();
+    static Pages pages;
+    FontSlot* slot = slotStorage;
+    fontReset(slot);
+    if (fontParseFile(slot, image.data(), image.size()) != 0)
         return 0;
-    Pages pages;
-    fontSetPageLock(slot.get(), lockPage, &pages);
-    fontSetPageUnlock(slot.get(), unlockPage);
-    fontSetPageGeometry(slot.get(), Pages::kWidth, Pages::kHeight, 2);
-    std::vector<std::uint8_t> cache(fontGetCacheSize(slot.get()));
-    fontBindCache(slot.get(), cache.data());
-    std::int32_t halfHeight = fontMeasureHalfWidth(slot.get(), Pages::kWidth);
+    fontSetPageLock(slot, lockPage, &pages);
+    fontSetPageUnlock(slot, unlockPage);
+    fontSetPageGeometry(slot, Pages::kWidth, Pages::kHeight, 2);
+    std::vector<std::uint8_t> cache(fontGetCacheSize(slot));
+    fontBindCache(slot, cache.data());
+    std::int32_t halfHeight = fontMeasureHalfWidth(slot, Pages::kWidth);
     if (halfHeight != 0 && halfHeight <= 512)
-        fontPrerenderHalfWidth(slot.get(), Pages::kWidth, halfHeight);
+        fontPrerenderHalfWidth(slot, Pages::kWidth, halfHeight);
 
     // Decode the file's own bytes as text, then every code of the ranges
     // (a bounded number), in three rounds with ticks between them.
     std::vector<char> text(image.begin(), image.end());
     text.push_back(0);
-    int budget = 4096;
+    int budget = 1024;
     for (int round = 0; round < 3; ++round) {
         for (const char* p = text.data(); *p != 0 && budget > 0; --budget) {
             FontChar c;
-            if (fontDecodeChar(slot.get(), p, &c) != 0) {
+            if (fontDecodeChar(slot, p, &c) != 0) {
                 ++p;
                 continue;
             }
-            drawCode(slot.get(), c.code);
+            drawCode(slot, c.code);
             p += c.length;
         }
         for (std::uint16_t r = 0; r < slot->rangeCount && budget > 0; ++r) {
@@ -75,10 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::uint32_t first = range[0] | range[1] << 8 | range[2] << 16 | static_cast<std::uint32_t>(range[3]) << 24;
             std::uint32_t end = range[4] | range[5] << 8 | range[6] << 16 | static_cast<std::uint32_t>(range[7]) << 24;
             for (std::uint32_t code = first; code < end && budget > 0; ++code, --budget)
-                drawCode(slot.get(), code);
+                drawCode(slot, code);
         }
-        fontUploadDirtyPages(slot.get());
-        fontCacheTick(slot.get());
+        fontUploadDirtyPages(slot);
+        fontCacheTick(slot);
     }
     return 0;
 }

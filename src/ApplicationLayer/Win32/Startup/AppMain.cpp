@@ -25,6 +25,7 @@
 #include "SystemLayer/graphics/SceneGraph.h"
 #include "SystemLayer/graphics/Shader.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
+#include "SystemLayer/window/WndSystem.h"
 
 #include <cstdio>
 #include <filesystem>

@@ -26,20 +26,6 @@ struct MmAllocatorPair {
 // False when it runs already or no allocator is given.
 bool mmInit(const MmAllocatorPair* pair);
 
-// ---- window system (windows, text and common UI) ------------------------------
-struct WndInitParams {
-    void* work;
-    std::uint32_t size;
-    CLibAmasNamed* cacheHeap;
-    CLibAmasNamed* fileHeap;
-    float screenWidth;
-    float screenHeight;
-    std::uint8_t twoByteMode;
-};
-std::uint32_t wndGetWorkSize();
-// False when it runs already, or the block is missing or smaller than wndGetWorkSize.
-bool wndInit(const WndInitParams* params);
-
 // ---- KV loader (KV, MA and MGP2) ------------------------------------------------
 bool kvlInit(int workCount);
 void kvSystemTerm();
