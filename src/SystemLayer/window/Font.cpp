@@ -103,7 +103,11 @@ bool renderGlyph(const FontSlot* slot, const std::uint8_t* glyph, std::uint8_t* 
                 if (source != nullptr)
                     value = (px & 1) == 0 ? source[px >> 1] >> 4 : source[px >> 1] & 0x0F;
                 if (palette) {
-                    std::memcpy(p, slot->palette[value], 4);
+                    const std::uint8_t* colour = slot->palette[value];
+                    p[0] = colour[slot->pagesBgra ? 2 : 0];
+                    p[1] = colour[1];
+                    p[2] = colour[slot->pagesBgra ? 0 : 2];
+                    p[3] = colour[3];
                 } else {
                     p[0] = p[1] = p[2] = 255;
                     p[3] = static_cast<std::uint8_t>(value * 17);
@@ -302,10 +306,13 @@ int fontParseFile(FontSlot* slot, std::uint8_t* image, std::size_t size)
         }
     }
     slot->codeMode = 0;
+    slot->pagesBgra = 0;
     return 0;
 }
 
 void fontSetCodeMode(FontSlot* slot, std::uint8_t mode) { slot->codeMode = mode; }
+
+void fontSetPageBgra(FontSlot* slot, bool bgra) { slot->pagesBgra = bgra ? 1 : 0; }
 
 void fontSetPageLock(FontSlot* slot, FontPageLockFunc lock, void* user)
 {

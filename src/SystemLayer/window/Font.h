@@ -116,6 +116,7 @@ struct FontSlot {
     FontHalfGlyph halfTable[256];
     std::uint8_t palette[16][4]; // in page byte order R, G, B, A
     std::uint8_t codeMode;       // two-byte fonts: 0 Shift-JIS, 1 any high-bit byte leads
+    std::uint8_t pagesBgra;      // the pages' pixels are B, G, R, A (palette colours are swapped to match)
     std::uint8_t* installedFile; // as installed by the window system (freed at uninstall)
     GptTexture* pageTextures[kFontMaxPages]; // full pages, then the half-width page
     std::uint32_t texturePageCount;
@@ -148,6 +149,9 @@ void fontReset(FontSlot* slot);
 int fontParseFile(FontSlot* slot, std::uint8_t* image, std::size_t size);
 
 void fontSetCodeMode(FontSlot* slot, std::uint8_t mode);
+// The pages take their pixels as B, G, R, A rather than R, G, B, A (only
+// palette colours differ: ink is white).
+void fontSetPageBgra(FontSlot* slot, bool bgra);
 void fontSetPageLock(FontSlot* slot, FontPageLockFunc lock, void* user);
 void fontSetPageUnlock(FontSlot* slot, FontPageUnlockFunc unlock);
 // Page size in pixels and the count (clamped to 1-8); sets the cache capacity

@@ -118,6 +118,7 @@ bool wndFontInstall(std::int32_t slot, std::uint8_t* image, std::size_t size, st
     fontSetPageLock(font, lockPage, font);
     fontSetPageUnlock(font, unlockPage);
     fontSetCodeMode(font, work->twoByteMode != 0 ? 1 : 0);
+    fontSetPageBgra(font, wndGraphics().texturesAreBgra());
     fontSetPageGeometry(font, pageWidth, pageHeight, pageCount);
     std::memset(font->pageTextures, 0, sizeof font->pageTextures);
     for (std::int32_t page = 0; page < font->pageCount; ++page)

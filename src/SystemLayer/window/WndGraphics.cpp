@@ -1,28 +1,62 @@
 #include "SystemLayer/window/WndGraphics.h"
 
+#include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/graphics/Texture.h"
+
 namespace {
 
-// Until the primitive layer's drawing and texture pool exist, the window
-// system draws nothing and gets no textures.
+// The primitive layer: the window pass's draws become gpt primitives and
+// every texture is a record of the gpt texture pool.
 class PrimitiveLayerGraphics final : public WndGraphics {
 public:
-    void setScreenSpace(float, float) override {}
-    void setPrimShader(std::int32_t) override {}
-    void setCullMode(std::int32_t) override {}
-    void setDepthMode(std::int32_t, bool) override {}
-    void drawPrim(std::int32_t, const WndVertex*, std::int32_t, GptTexture*) override {}
-    GptTexture* createTexture(const char*, std::uint32_t, std::uint32_t) override { return nullptr; }
-    GptTexture* loadTexture(std::int32_t, const char*) override { return nullptr; }
-    void releaseTexture(GptTexture*) override {}
-    bool textureReady(const GptTexture*) override { return false; }
-    void textureSize(const GptTexture*, std::uint32_t* width, std::uint32_t* height) override
+    void setScreenSpace(float width, float height) override { gptSetScreenSpace(width, height); }
+    void setPrimShader(std::int32_t variant) override { gptSetPrimShader(variant); }
+    void setCullMode(std::int32_t index) override { gptSetCullMode(index); }
+    void setDepthMode(std::int32_t function, bool write) override { gptSetDepthMode(function, write ? 1 : 0); }
+    void drawPrim(std::int32_t kind, const WndVertex* vertices, std::int32_t count, GptTexture* texture) override
     {
-        *width = 0;
-        *height = 0;
+        gptDrawPrim(kind, vertices, count, texture);
     }
-    void prepareGlyphPage(GptTexture*) override {}
-    std::uint8_t* lockTexture(GptTexture*) override { return nullptr; }
-    void unlockTexture(GptTexture*) override {}
+    GptTexture* createTexture(const char* name, std::uint32_t width, std::uint32_t height) override
+    {
+        return gptCreateTexture(name, width, height);
+    }
+    GptTexture* loadTexture(std::int32_t archiveId, const char* path) override
+    {
+        return gptCreateTextureLoadTidNormal(archiveId, path, nullptr, 2, 0);
+    }
+    void releaseTexture(GptTexture* texture) override { gptReleaseTexture(texture); }
+    bool textureReady(const GptTexture* texture) override { return gptTextureIsDrawable(texture); }
+    void textureSize(const GptTexture* texture, std::uint32_t* width, std::uint32_t* height) override
+    {
+        bool known = gptTextureIsDrawable(texture);
+        *width = known ? texture->low.width : 0;
+        *height = known ? texture->low.height : 0;
+    }
+    void prepareGlyphPage(GptTexture* texture) override
+    {
+        if (!gptTextureIsDrawable(texture))
+            return;
+        gptSetTextureWrap(&texture->low, 1, 1);
+        gptSetTextureFilter(&texture->low, 1, 1);
+        // A page is locked again and again and gets only its new cells each
+        // time: its staging pixels must outlive every upload.
+        if (CSurface* surface = texture->low.texture->getLayerSurface())
+            surface->setDeleteStagingAfterUpload(false);
+    }
+    std::uint8_t* lockTexture(GptTexture* texture) override
+    {
+        if (!gptTextureIsDrawable(texture))
+            return nullptr;
+        return static_cast<std::uint8_t*>(texture->low.texture->lockLayer(0, kLockReadWrite));
+    }
+    void unlockTexture(GptTexture* texture) override
+    {
+        if (gptTextureIsDrawable(texture))
+            texture->low.texture->unlockLayer(0);
+    }
+    // The pool's empty textures are of the device's format 5.
+    bool texturesAreBgra() override { return true; }
 };
 
 PrimitiveLayerGraphics g_primitiveLayer;

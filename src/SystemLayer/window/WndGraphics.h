@@ -7,19 +7,14 @@
 
 #include <cstdint>
 
-struct GptTexture;
+#include "SystemLayer/graphics/Gpt.h"
 
 // One vertex as the primitive layer takes it (40 bytes): position, a fourth
 // coordinate of 1, colour as floats 0-1, normalised texture coordinates.
-struct WndVertex {
-    float x, y, z, w;
-    float r, g, b, a;
-    float u, v;
-};
+using WndVertex = GptVertex;
 
-// Primitive kinds the window system draws.
-constexpr std::int32_t kWndPrimLines = 3;    // count pairs of vertices
-constexpr std::int32_t kWndPrimQuad = 2;     // a fan: 4 vertices, count 2
+// Everything the window system draws is a quad: a fan of 4 vertices, count 2.
+constexpr std::int32_t kWndPrimQuad = kGptTriangleFan;
 
 class WndGraphics {
 public:
@@ -44,10 +39,12 @@ public:
     // A glyph page's sampling: clamped at the edges, linear filtering, and
     // its surface prepared for writing.
     virtual void prepareGlyphPage(GptTexture* texture) = 0;
-    // Layer 0 locked for writing: width x height pixels of R, G, B, A; null
+    // Layer 0 locked for writing: width x height pixels of four bytes; null
     // when it cannot be locked. Unlocking uploads what was written.
     virtual std::uint8_t* lockTexture(GptTexture* texture) = 0;
     virtual void unlockTexture(GptTexture* texture) = 0;
+    // True when the bytes of a locked empty texture are B, G, R, A (else R, G, B, A).
+    virtual bool texturesAreBgra() = 0;
 };
 
 // The installed graphics.

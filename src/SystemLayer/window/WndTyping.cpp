@@ -255,7 +255,9 @@ void wndDrawCustomNode(GlyphNode* node, float x, float y, float alpha)
         node->customDraw(node, x, y, alpha);
 }
 
-// A rule draws out across the content width as it fades in, its ends fading to nothing.
+// A rule draws out across the content width as it fades in, its ends fading
+// to nothing: full alpha from 10 % to 90 % of its length. It is one pixel
+// high, drawn as three quads (the device's lines are 15 pixels wide).
 void wndDrawRuleNode(GlyphNode* node, float, float y, float alpha)
 {
     Wnd* window = node->window;
@@ -275,15 +277,16 @@ void wndDrawRuleNode(GlyphNode* node, float, float y, float alpha)
     const float xs[4] = {content.left, content.left + length * 0.1f, content.left + length * 0.9f,
                          content.left + length};
     const float as[4] = {0.0f, full, full, 0.0f};
-    // A strip of four points as three segments.
-    WndVertex v[6];
+    float top = y - node->height * 0.5f;
+    float bottom = y + node->height * 0.5f;
     for (int s = 0; s < 3; ++s) {
-        for (int e = 0; e < 2; ++e) {
-            int p = s + e;
-            v[s * 2 + e] = {xs[p], y, 0.0f, 1.0f, color[0], color[1], color[2], as[p], 0.0f, 0.0f};
-        }
+        const float xy[8] = {xs[s], top, xs[s + 1], top, xs[s + 1], bottom, xs[s], bottom};
+        const float colors[4][4] = {{color[0], color[1], color[2], as[s]},
+                                    {color[0], color[1], color[2], as[s + 1]},
+                                    {color[0], color[1], color[2], as[s + 1]},
+                                    {color[0], color[1], color[2], as[s]}};
+        wndDrawQuadColors(xy, colors);
     }
-    wndGraphics().drawPrim(kWndPrimLines, v, 3, nullptr);
 }
 
 void wndDrawIconNode(GlyphNode* node, float x, float y, float alpha)

@@ -449,6 +449,14 @@ TEST(FontPages, NibbleGlyphIsDrawnAsCoverageOrPaletteColours)
     ASSERT_EQ(coloured.cellOf(0x8840), 0);
     const std::uint8_t* p = coloured.pages.pixel(0, 2, 0);
     EXPECT_EQ(std::vector<int>({p[0], p[1], p[2], p[3]}), std::vector<int>({10, 20, 30, 200}));
+
+    BoundFont bgra(ffuwriter::write(font));
+    fontSetPageBgra(bgra.get(), true);
+    ASSERT_EQ(bgra.cellOf(0x8840), 0);
+    p = bgra.pages.pixel(0, 2, 0);
+    EXPECT_EQ(std::vector<int>({p[0], p[1], p[2], p[3]}), std::vector<int>({30, 20, 10, 200}))
+        << "pages of B, G, R, A bytes get the same colour";
+    EXPECT_EQ(bgra.pages.pixel(0, 0, 0)[3], 0) << "entry 1 of this palette is transparent black";
 }
 
 TEST(FontPages, PagesAreLockedOnceAndUploadedOnceAfterDrawing)
@@ -530,6 +538,16 @@ TEST(FontHalfPage, OneByteCodesAreLaidOutInRowsAndDrawnOnce)
     std::int32_t x, y, w, h, pw, ph;
     EXPECT_EQ(fontGetGlyphQuad(f.get(), 'Z', cell, &x, &y, &w, &h, &pw, &ph), -1);
     EXPECT_EQ(f.cellOf(0x8840), 0) << "two-byte codes still go through the cache";
+}
+
+TEST(FontHalfPage, GlyphWiderThanThePageIsCutAtItsEdge)
+{
+    BoundFont f(ffuwriter::write(twoByteFont({blockGlyph('W', 40, 8), blockGlyph('i', 3, 8)})), 32, 32);
+    ASSERT_EQ(fontMeasureHalfWidth(f.get(), 32), 128);
+    f.pages.halfHeight = 128;
+    ASSERT_TRUE(fontPrerenderHalfWidth(f.get(), 32, 128)) << "writes stay inside the 32-pixel rows";
+    EXPECT_EQ(f.pages.pixel(8, 31, 0)[3], 255);
+    EXPECT_EQ(f.pages.pixel(8, 0, 9)[3], 255) << "'i' starts the next row";
 }
 
 TEST(FontHalfPage, HeightIsAPowerOfTwoOrZeroWithoutOneByteGlyphs)

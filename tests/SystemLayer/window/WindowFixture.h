@@ -70,8 +70,7 @@ public:
         Primitive prim;
         prim.kind = kind;
         prim.count = count;
-        std::size_t used = kind == kWndPrimLines ? static_cast<std::size_t>(count) * 2 : static_cast<std::size_t>(count) + 2;
-        prim.vertices.assign(vertices, vertices + used);
+        prim.vertices.assign(vertices, vertices + count + 2);
         prim.texture = asFake(texture);
         prims.push_back(prim);
         log.push_back("draw");
@@ -104,6 +103,8 @@ public:
         return fake->pixels.data();
     }
     void unlockTexture(GptTexture* texture) override { ++asFake(texture)->unlocks; }
+    bool texturesAreBgra() override { return bgra; }
+    bool bgra = false;
 
     FakeTexture* make(const std::string& name, std::uint32_t width, std::uint32_t height)
     {

@@ -261,27 +261,31 @@ TEST_F(WndDraw, RulesDrawOutAsTheyFadeInAndIconsAreCentredOnTheirGlyph)
     show("#FontFade[0.5]A#-#Icon[3]", 0, 0, 200, 100);
     graphics.clear();
     frame();
-    std::vector<Primitive> lines;
-    for (const Primitive& p : graphics.prims)
-        if (p.kind == kWndPrimLines)
-            lines.push_back(p);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].count, 3) << "a strip of four points as three segments";
-    EXPECT_FLOAT_EQ(lines[0].vertices[0].x, 100) << "from the content's left edge";
-    EXPECT_FLOAT_EQ(lines[0].vertices[0].a, 0.0f);
-    EXPECT_FLOAT_EQ(lines[0].vertices[5].x, 100 + 200 * 0.5f) << "content width x fade 0.5";
-    EXPECT_FLOAT_EQ(lines[0].vertices[1].x, 100 + 10) << "full alpha from 10 %";
-    EXPECT_FLOAT_EQ(lines[0].vertices[1].a, 0.5f);
-    EXPECT_FLOAT_EQ(lines[0].vertices[5].a, 0.0f);
+    // The rule: three one-pixel quads after the glyph A (the icon comes last).
+    auto rule = [&] {
+        std::vector<Primitive> quads;
+        for (const Primitive& p : graphics.prims)
+            if (p.texture == nullptr && p.kind == kWndPrimQuad)
+                quads.push_back(p);
+        return quads;
+    };
+    std::vector<Primitive> segments = rule();
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_FLOAT_EQ(segments[0].left(), 100) << "from the content's left edge";
+    EXPECT_FLOAT_EQ(segments[0].vertices[0].a, 0.0f);
+    EXPECT_FLOAT_EQ(segments[2].right(), 100 + 200 * 0.5f) << "content width x fade 0.5";
+    EXPECT_FLOAT_EQ(segments[0].right(), 100 + 10) << "full alpha from 10 %";
+    EXPECT_FLOAT_EQ(segments[0].vertices[1].a, 0.5f);
+    EXPECT_FLOAT_EQ(segments[2].vertices[1].a, 0.0f);
+    EXPECT_FLOAT_EQ(segments[1].top(), 50 + 20 - 0.5f - 0.5f) << "one pixel about glyph height + half the spacing - 0.5";
+    EXPECT_FLOAT_EQ(segments[1].bottom(), 50 + 20);
     graphics.clear();
     frame();
-    for (const Primitive& p : graphics.prims)
-        if (p.kind == kWndPrimLines) {
-            EXPECT_FLOAT_EQ(p.vertices[5].x, 300);
-            EXPECT_FLOAT_EQ(p.vertices[4].x, 100 + 180) << "to 90 %";
-            EXPECT_FLOAT_EQ(p.vertices[4].a, 1.0f);
-            EXPECT_FLOAT_EQ(p.vertices[5].y, 50 + 20 - 0.5f) << "glyph height + half the spacing (0) - 0.5";
-        }
+    segments = rule();
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_FLOAT_EQ(segments[2].right(), 300);
+    EXPECT_FLOAT_EQ(segments[1].right(), 100 + 180) << "to 90 %";
+    EXPECT_FLOAT_EQ(segments[1].vertices[1].a, 1.0f);
     const Primitive* icon = nullptr;
     for (const Primitive& p : graphics.prims)
         if (p.texture == asFake(sheet))

@@ -190,6 +190,24 @@ TEST_F(WndLifecycle, TopmostWindowsEndUpLastInTheOrderTheyStood)
     EXPECT_EQ(order(), std::vector<std::string>({"X", "Y", "Z", "A", "B"})) << "moved again every frame";
 }
 
+TEST_F(WndLifecycle, UpdateGoesOnWhenAWindowClosesTheOneBeforeIt)
+{
+    static Wnd* first;
+    WndDesc d = desc(0, 0, 10, 10);
+    first = wndCreate(&d);
+    WndDesc middle = desc(0, 0, 10, 10);
+    middle.proc = [](Wnd*, std::int32_t message, std::intptr_t, std::intptr_t) -> std::int32_t {
+        if (message == kWndMsgLayoutBegin)
+            wndDestroy(first);
+        return 0;
+    };
+    wndCreate(&middle);
+    Wnd* last = wndCreate(&d);
+    wndUpdateAll(60.0f);
+    EXPECT_FALSE(wndIsOpen(first));
+    EXPECT_NE(last->runtime & kWndUpdated, 0u) << "the window after them was still updated";
+}
+
 TEST_F(WndLifecycle, DrawListMovesKeepItemsAndSendNothing)
 {
     Wnd* w[3];

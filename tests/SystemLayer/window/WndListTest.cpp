@@ -308,6 +308,48 @@ TEST_F(WndList, ScrollMarksShowOnlyWhenRowsAreHiddenWithAThumbOfAtLeastTwoPixels
     EXPECT_FLOAT_EQ(graphics.prims[2].bottom() - graphics.prims[2].top(), 2.0f) << "28 x 1 / 1000 is below 2";
 }
 
+TEST_F(WndList, RowHeightIsAtLeastOnePixel)
+{
+    Wnd* w = list(6, 30);
+    wndSetSpacing(w, 0, -30); // 20 - 30 + 2 < 1
+    wndListLayout(w);
+    EXPECT_EQ(w->list.rowHeight, 1);
+    EXPECT_EQ(w->list.visibleRows, 6);
+    wndSetFont(w, 3, 0, 0);
+    wndSetFontHeight(w, 3, 0);
+    w->text.glyphHeight = 0;
+    wndSetSpacing(w, 0, -2);
+    frame();
+    EXPECT_EQ(w->list.rowHeight, 1) << "#FontSize 0 with a negative spacing";
+}
+
+TEST_F(WndList, SkinScrollMarksAreDrawnFromTheSkinsCells)
+{
+    GptTexture* sheet = graphics.loadTexture(0, "marks");
+    graphics.finishLoad(sheet, 64, 64);
+    wndWork()->skinTextures[2] = sheet;
+    ASSERT_TRUE(wndSkinSetScrollTexture(0, 2, 0));
+    ASSERT_TRUE(wndSkinSetScrollUpCell(0, 0, 0, 0, 16, 8));
+    ASSERT_TRUE(wndSkinSetScrollUpCell(0, 1, 16, 0, 16, 8));
+    ASSERT_TRUE(wndSkinSetScrollDownCell(0, 0, 0, 8, 16, 8));
+    ASSERT_TRUE(wndSkinSetScrollDownCell(0, 1, 16, 8, 16, 8));
+    ASSERT_TRUE(wndSkinSetScrollBarCell(0, 0, 32, 0, 8, 32));
+    ASSERT_TRUE(wndSkinSetScrollBarCell(0, 1, 40, 0, 8, 32));
+    wndSkinSetScrollUpSize(0, 12, 8);
+    wndSkinSetScrollDownSize(0, 12, 8);
+    wndSkinSetScrollBarSize(0, 12, 60);
+    wndSkinSetScrollWidth(0, 16);
+    Wnd* w = list(10, 88, kWndStyleScrollMarks, 4); // 4 of 10 rows, top row 0
+    graphics.clear();
+    wndDrawListScrollMarks(w);
+    ASSERT_EQ(graphics.prims.size(), 4u) << "track, thumb, up and down marks";
+    for (const Primitive& p : graphics.prims)
+        EXPECT_EQ(p.texture, asFake(sheet));
+    EXPECT_FLOAT_EQ(graphics.prims[2].vertices[0].u, 16.0f / 64) << "at the top: the up mark is dim";
+    EXPECT_FLOAT_EQ(graphics.prims[3].vertices[0].u, 0.0f) << "rows below: the down mark is lit";
+    EXPECT_FLOAT_EQ(graphics.prims[3].bottom(), 20 + 88) << "at the bottom of the track";
+}
+
 TEST_F(WndList, PagedTextWithScrollMarksShowsHowFarItHasScrolled)
 {
     WndDesc d = desc(0, 0, 300, 62, kWndStylePaged | kWndStyleScrollMarks | kWndStyleWrap, 0);

@@ -222,7 +222,10 @@ TEST_F(WndSetup, InstallingOverAFontReleasesTheOldOne)
     EXPECT_EQ(freeFileBytes(), before) << "both images went back";
 }
 
-// A font file in a pack archive, loaded through the file layer.
+// A font file in a pack archive, loaded through the file layer (made once a
+// process; the archive has an id of its own beside the image tests' one).
+constexpr std::int32_t kFontArchive = 20;
+
 struct FontArchive {
     testsupport::TempDir dir;
     std::vector<std::uint8_t> font = ffuwriter::write(blockFont());
@@ -230,10 +233,10 @@ struct FontArchive {
 
     FontArchive()
     {
-        testsupport::writeArchive(dir.path(), "SYSTEM", {{"window/font/sysfont.ffu", font, true, 0}});
+        testsupport::writeArchive(dir.path(), "FONTS", {{"window/font/sysfont.ffu", font, true, 0}});
         FsoInitParams params{172, 0, 155, 0};
-        mounted = fsoInit(&params, 0) &&
-                  fsoEntryArchive(kArchiveSystem, (dir / "SYSTEM.cpk").string().c_str(), nullptr, 0, 0);
+        fsoInit(&params, 0); // false when another fixture of this program made the layer already
+        mounted = fsoEntryArchive(kFontArchive, (dir / "FONTS.cpk").string().c_str(), nullptr, 0, 0);
     }
 };
 
@@ -247,11 +250,11 @@ TEST_F(WndSetup, FontLoadsFromAnArchiveAndInstallsInTheCompletionPump)
 {
     ASSERT_TRUE(fontArchive().mounted);
     std::size_t before = freeFileBytes();
-    EXPECT_FALSE(wndInstFontLoad(3, 1024, 512, 1, kArchiveSystem, "/window/font/missing.ffu"));
-    EXPECT_FALSE(wndInstFontLoad(4, 1024, 512, 1, kArchiveSystem, "/window/font/sysfont.ffu"));
+    EXPECT_FALSE(wndInstFontLoad(3, 1024, 512, 1, kFontArchive, "/window/font/missing.ffu"));
+    EXPECT_FALSE(wndInstFontLoad(4, 1024, 512, 1, kFontArchive, "/window/font/sysfont.ffu"));
     EXPECT_EQ(freeFileBytes(), before);
 
-    ASSERT_TRUE(wndInstFontLoad(3, 1024, 512, 1, kArchiveSystem, "/window/font/sysfont.ffu"));
+    ASSERT_TRUE(wndInstFontLoad(3, 1024, 512, 1, kFontArchive, "/window/font/sysfont.ffu"));
     EXPECT_LT(freeFileBytes(), before) << "the file's bytes are taken from the file heap";
     EXPECT_FALSE(wndFontInstalled(wndGetFontSlot(3)));
     ASSERT_TRUE(testsupport::waitFor([] {

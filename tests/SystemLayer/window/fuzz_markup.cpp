@@ -56,6 +56,7 @@ public:
         return t->pixels.data();
     }
     void unlockTexture(GptTexture*) override {}
+    bool texturesAreBgra() override { return true; }
 
     std::vector<std::unique_ptr<Texture>> textures;
     float sum = 0;

@@ -1,0 +1,298 @@
+// Windows drawn for real through the gpt layer on Mesa and compared with
+// expected images: the frame kinds and a half-resolution skin frame with
+// Japanese and ASCII text, lists, pages, ticker and caret, and the open
+// animation half-way. The font and the skin come from a pack archive through
+// the window system's own loads.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GraphicsTestFixture.h"
+#include "Platform/CodePage.h"
+#include "SystemLayer/core/FileSystem.h"
+#include "SystemLayer/core/memory/LibAmasNamed.h"
+#include "SystemLayer/graphics/Gpt.h"
+#include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/window/Font.h"
+#include "SystemLayer/window/Wnd.h"
+#include "SystemLayer/window/WndSystem.h"
+#include "SystemLayer/window/WndWork.h"
+#include "support/PackFixtures.h"
+#include "support/TestSupport.h"
+#include "support/TidWriter.h"
+
+namespace {
+
+constexpr int kWidth = 960;
+constexpr int kHeight = 540;
+
+// A 128 x 128 skin sheet. The frame's cells sit at four times the texel
+// places given to the skin setters (the frame draws its stored coordinates
+// x 4): corners of 16 x 16 texels at the corners of the 64 x 64 square at the
+// top left, edges and body between them. Two icons of 32 x 32 follow on the right.
+std::vector<std::uint8_t> skinSheet()
+{
+    const int size = 128;
+    std::vector<std::uint8_t> argb(static_cast<std::size_t>(size) * size * 4, 0);
+    auto put = [&](int x, int y, int a, int r, int g, int b) {
+        std::uint8_t* p = &argb[(static_cast<std::size_t>(y) * size + x) * 4];
+        p[0] = static_cast<std::uint8_t>(a);
+        p[1] = static_cast<std::uint8_t>(r);
+        p[2] = static_cast<std::uint8_t>(g);
+        p[3] = static_cast<std::uint8_t>(b);
+    };
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            // Distance from the square's edge, with rounded corners.
+            int dx = std::min(x, 63 - x), dy = std::min(y, 63 - y);
+            int edge = std::min(dx, dy);
+            if (dx < 8 && dy < 8) {
+                int cx = 8 - dx, cy = 8 - dy;
+                if (cx * cx + cy * cy > 64)
+                    continue; // outside the rounded corner
+                edge = 8 - static_cast<int>(std::sqrt(static_cast<float>(cx * cx + cy * cy)));
+            }
+            if (edge < 2)
+                put(x, y, 255, 230, 190, 90); // gold rim
+            else if (edge < 16)
+                put(x, y, 235, 40, 55, 110);   // border band
+            else
+                put(x, y, 220, 15, 25, 60);    // body
+        }
+    }
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            int dx = x - 16, dy = y - 16;
+            if (dx * dx + dy * dy <= 150)
+                put(64 + x, y, 255, 220, 40 + 4 * y, 60); // a red gem
+            if (y >= 4 && y < 28 && std::abs(dx) <= (y - 4) / 2)
+                put(96 + x, y, 255, 60, 200, 80); // a green leaf
+        }
+    }
+    testsupport::TidFileLayout layout;
+    layout.argb = true;
+    testsupport::TidTextureLayout texture;
+    texture.name = "skin";
+    texture.width = texture.height = size;
+    texture.bits = 32;
+    texture.pixels = argb;
+    layout.textures = {texture};
+    return testsupport::buildTid(layout);
+}
+
+// The archive the window system loads its font and skin from, mounted once
+// per process.
+struct WindowArchive {
+    testsupport::TempDir dir;
+    bool mounted = false;
+    WindowArchive()
+    {
+        std::filesystem::path font =
+            std::filesystem::path(VORLANTH_WINDOW_FIXTURES) / "gothic22.ffu";
+        testsupport::writeArchive(dir.path(), "SYSTEM",
+                                  {{"window/font/sysfont.ffu", testsupport::readFile(font), true, 0},
+                                   {"window/skin.tid", skinSheet(), true, 0}});
+        FsoInitParams params{172, 0, 155, 0};
+        fsoInit(&params, 0); // false when another fixture of this program made the layer already
+        mounted = fsoEntryArchive(kArchiveSystem, (dir / "SYSTEM.cpk").string().c_str(), nullptr, 0, 0);
+    }
+};
+
+std::string sjis(const char* utf8)
+{
+    std::string out;
+    EXPECT_TRUE(platform::utf8ToCp932(utf8, out)) << utf8;
+    return out;
+}
+
+bool openAtOnce(Wnd*, std::int32_t phase) { return phase == 0; }
+
+class WndImage : public GraphicsTest {
+protected:
+    WndImage() : GraphicsTest(kWidth, kHeight) {}
+
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        static WindowArchive archive;
+        ASSERT_TRUE(archive.mounted);
+        ASSERT_TRUE(gptInit());
+        gptBeginFrame();
+        gptFrameReset();
+        cacheRegion_.reset(new std::uint8_t[kHeapBytes]);
+        fileRegion_.reset(new std::uint8_t[kHeapBytes]);
+        ASSERT_NE(cacheHeap_.init(0, cacheRegion_.get(), kHeapBytes, 256, "memInterface"), 0u);
+        ASSERT_NE(fileHeap_.init(0, fileRegion_.get(), kHeapBytes, 256, "memResource"), 0u);
+        block_.reset(new std::uint64_t[wndGetWorkSize() / 8 + 1]);
+        wndResetForTests();
+        WndInitParams params = {block_.get(), wndGetWorkSize(), &cacheHeap_, &fileHeap_, 1920.0f, 1080.0f, 0};
+        ASSERT_TRUE(wndInit(&params));
+
+        ASSERT_TRUE(wndInstFontLoad(3, 512, 512, 1, kArchiveSystem, "/window/font/sysfont.ffu"));
+        ASSERT_TRUE(wndSkinLoadTexture(0, kArchiveSystem, "/window/skin.tid"));
+        ASSERT_TRUE(testsupport::waitFor([] {
+            fsoPump();
+            gptUpdateTextures();
+            return wndFontInstalled(wndGetFontSlot(3)) && wndGetSkinTexture(0) != nullptr;
+        }));
+        wndSkinSetKindTexture(0, 0, "skin");
+        wndSkinSetKindMargins(0, 16, 16, 16, 16);
+        const float corners[4][2] = {{0, 0}, {12, 0}, {12, 12}, {0, 12}};
+        for (int c = 0; c < 4; ++c)
+            ASSERT_TRUE(wndSkinSetKindCorner(0, c, corners[c][0], corners[c][1], 4, 4));
+        wndSkinDeriveEdges(0);
+        wndSkinDeriveBody(0);
+        ASSERT_TRUE(wndSkinSetIcon(1, 0, 64, 0, 32, 32));
+        ASSERT_TRUE(wndSkinSetIcon(2, 0, 96, 0, 32, 32));
+        wndSetFontColor(18, 1.0f, 1.0f, 1.0f);
+        wndSetFontEdgeColor(18, 0.55f, 0.75f, 1.0f);
+    }
+
+    void TearDown() override
+    {
+        wndFontUninstall(3);
+        wndResetForTests();
+        gptTerm();
+        GraphicsTest::TearDown();
+    }
+
+    Wnd* open(float x, float y, float w, float h, std::int32_t kind, std::uint32_t style, const std::string& text,
+              bool halfResolution = false, bool animate = false)
+    {
+        WndDesc d;
+        wndDescInit(&d);
+        d.x = x;
+        d.y = y;
+        d.w = w;
+        d.h = h;
+        d.frameKind = kind;
+        d.style = style;
+        d.halfResolution = halfResolution ? 1 : 0;
+        d.anim = animate ? nullptr : openAtOnce;
+        Wnd* window = wndCreate(&d);
+        texts_.push_back(std::make_unique<std::string>(text));
+        wndSetText(window, texts_.back()->c_str());
+        return window;
+    }
+    const char* keep(const std::string& text)
+    {
+        texts_.push_back(std::make_unique<std::string>(text));
+        return texts_.back()->c_str();
+    }
+
+    // Runs frames as the window tasks do (update, then the 2D pass with the
+    // draw), in a 960 x 540 space drawn 1:1; the last frame's pass is replayed
+    // into the target and read back.
+    testsupport::Image frames(int count, float rate = 60.0f, void (*beforeLastDraw)() = nullptr)
+    {
+        testsupport::Image image;
+        for (int f = 0; f < count; ++f) {
+            wndSendFrameMessage();
+            wndUpdateAll(rate);
+            if (f == count - 1 && beforeLastDraw != nullptr)
+                beforeLastDraw();
+            gptSetRenderPass(kGptMode2D, -1);
+            gptSetWorldMatrix(nullptr);
+            gptSetScreenSpace(static_cast<float>(kWidth), static_cast<float>(kHeight));
+            wndDrawAll(rate);
+            gptFlush();
+            if (f == count - 1) {
+                beginDefaultTarget(0.16f, 0.18f, 0.2f);
+                gptRunPass(3);
+                gfxUnbindShaderSet();
+                image = readDefaultTarget();
+            }
+            gptBeginFrame();
+            gptFrameReset();
+            gptUpdateTextures();
+        }
+        return image;
+    }
+
+private:
+    static constexpr std::size_t kHeapBytes = 4u << 20;
+    std::unique_ptr<std::uint8_t[]> cacheRegion_;
+    std::unique_ptr<std::uint8_t[]> fileRegion_;
+    std::unique_ptr<std::uint64_t[]> block_;
+    CLibAmasNamed cacheHeap_;
+    CLibAmasNamed fileHeap_;
+    std::vector<std::unique_ptr<std::string>> texts_;
+};
+
+TEST_F(WndImage, FrameKindsAndAHalfResolutionSkinWithJapaneseAndAsciiText)
+{
+    Wnd* fill = open(20, 20, 440, 130, 1, 0,
+                     sjis("#ShadowOnWindow kind 1: fill#n#FontColor[5]ウィンドウの枠と日本語のテキスト"));
+    wndSetTextPos(fill, 10, 10);
+    Wnd* soft = open(500, 20, 440, 130, 2, kWndStyleRuled,
+                     sjis("罫線とアイコン #Icon[1]#Icon[2]#nKind 2: soft border#n#FontColor[4]#EdgingOnEdged text"));
+    wndSetTextPos(soft, 6, 4);
+    Wnd* bevel = open(20, 190, 440, 130, 3, kWndStyleWrap,
+                      sjis("#FontColor[3]折り返して流れる文字の表示。#FontColorB Kind 3 is bevelled, and this line "
+                           "wraps at the edge of its content."));
+    (void)bevel;
+    Wnd* skin = open(500, 190, 440, 150, 4, 0, sjis("ようこそ、冒険者。#n冒険の準備はできましたか？#n#ShadowOnSkin: kind 4"),
+                     true);
+    wndSetTextPos(skin, 16, 16);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(frames(2), "SystemLayer/window", "window_frames"));
+}
+
+TEST_F(WndImage, NumberedListWithItsBarPagesWithScrollMarksTickerAndCaret)
+{
+    static const char* rows[12] = {"剣", "盾", "兜", "鎧", "指輪", "薬草", "回復魔法", "攻撃", "防御", "Sword",
+                                   "Shield", "Ring"};
+    Wnd* list = open(20, 20, 300, 0, 2,
+                     kWndStyleList | kWndStyleNumbered | kWndStyleScrollMarks | kWndStyleAutoHeight, "");
+    list->list.rowsToShow = 5;
+    static WndItem items[12];
+    for (int i = 0; i < 12; ++i)
+        wndAddTextItem(list, &items[i], 0, 0, keep(sjis(rows[i])), static_cast<std::int16_t>(i % 3 == 0 ? 5 : 0), i);
+    wndSetListCursor(list, 7);
+
+    Wnd* paged = open(360, 20, 420, 110, 1, kWndStylePaged | kWndStyleScrollMarks | kWndStyleWrap, "");
+    static WndItem page;
+    wndAddTextItem(paged, &page, 0, 0,
+                   keep(sjis("一覧の頁 1: a page of text longer than its window, so that it scrolls and "
+                             "shows its scroll marks on the right. 折り返して流れる文字の表示。")),
+                   0, 0);
+    wndSetClip(paged, true);
+
+    Wnd* ticker = open(20, 220, 300, 30, 1, kWndStyleTicker, sjis("流れる文字: a ticker line wider than its window"));
+    wndSetTextPos(ticker, 0, 4);
+    wndSetClip(ticker, true);
+    Wnd* entry = open(360, 220, 300, 50, 3, kWndStyleCaret, sjis("入力ABC"));
+    wndSetTextPos(entry, 8, 6);
+    wndSetCaret(entry, 3);
+
+    static Wnd* scrolled;
+    static Wnd* active;
+    scrolled = paged;
+    active = list;
+    // 110 frames: the ticker has waited 60 and moved 50 pixels; the caret is
+    // in the shown half of its blink; the paged text is scrolled by a line
+    // and the list took input this frame.
+    testsupport::Image image = frames(110, 60.0f, [] {
+        scrolled->text.viewOffset = -22.0f;
+        active->runtime |= kWndInputRan;
+    });
+    EXPECT_FLOAT_EQ(ticker->text.tickerOffset, 50.0f);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "SystemLayer/window", "window_lists"));
+}
+
+TEST_F(WndImage, OpenAnimationHalfWay)
+{
+    open(40, 40, 400, 120, 1, 0, "Kind 1", false, true);
+    open(520, 40, 400, 120, 2, 0, "Kind 2", false, true);
+    open(40, 240, 400, 120, 3, 0, "Kind 3", false, true);
+    open(520, 240, 400, 160, 4, 0, "Kind 4", true, true);
+    // At 120 frames a second each frame is half a step: the tenth draws with
+    // the timer at 4.5 of the 9 frames of opening.
+    EXPECT_TRUE(testsupport::matchesExpectedImage(frames(10, 120.0f), "SystemLayer/window", "window_open_half"));
+}
+
+} // namespace
