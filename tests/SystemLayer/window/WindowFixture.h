@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FfuWriter.h"
+#include "SystemLayer/window/WindowDesc.h"
 #include "SystemLayer/core/memory/LibAmasNamed.h"
 #include "SystemLayer/window/Font.h"
 #include "SystemLayer/window/Wnd.h"
@@ -220,17 +221,9 @@ protected:
         wndDrawAll(rate);
     }
 
-    WndDesc desc(float x, float y, float w, float h, std::uint32_t style = 0, std::int32_t kind = 0)
+    static WndDesc desc(float x, float y, float w, float h, std::uint32_t style = 0, std::int32_t kind = 0)
     {
-        WndDesc d;
-        wndDescInit(&d);
-        d.x = x;
-        d.y = y;
-        d.w = w;
-        d.h = h;
-        d.style = style;
-        d.frameKind = kind;
-        return d;
+        return windowDesc(x, y, w, h, style, kind);
     }
 
     std::size_t freeFileBytes() { return fileHeap_.getFreeBytes(); }

@@ -9,8 +9,6 @@ namespace {
 
 using namespace windowtest;
 
-bool openAtOnce(Wnd*, std::int32_t phase) { return phase == 0; }
-
 class WndDraw : public WindowTest {
 protected:
     void SetUp() override

@@ -20,6 +20,7 @@
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
+#include "SystemLayer/window/WindowDesc.h"
 #include "support/PackFixtures.h"
 #include "support/TestSupport.h"
 #include "support/TidWriter.h"
@@ -108,8 +109,6 @@ std::string sjis(const char* utf8)
     return out;
 }
 
-bool openAtOnce(Wnd*, std::int32_t phase) { return phase == 0; }
-
 class WndImage : public GraphicsTest {
 protected:
     WndImage() : GraphicsTest(kWidth, kHeight) {}
@@ -164,16 +163,9 @@ protected:
     Wnd* open(float x, float y, float w, float h, std::int32_t kind, std::uint32_t style, const std::string& text,
               bool halfResolution = false, bool animate = false)
     {
-        WndDesc d;
-        wndDescInit(&d);
-        d.x = x;
-        d.y = y;
-        d.w = w;
-        d.h = h;
-        d.frameKind = kind;
-        d.style = style;
+        WndDesc d = windowtest::windowDesc(x, y, w, h, style, kind);
         d.halfResolution = halfResolution ? 1 : 0;
-        d.anim = animate ? nullptr : openAtOnce;
+        d.anim = animate ? nullptr : windowtest::openAtOnce;
         Wnd* window = wndCreate(&d);
         texts_.push_back(std::make_unique<std::string>(text));
         wndSetText(window, texts_.back()->c_str());

@@ -270,7 +270,7 @@ TEST_F(WndLifecycle, DrawMessagesComeInOrderEveryFrameAndRuntimeBitsClearAfterTh
 {
     WndDesc d = desc(0, 0, 100, 40, 0, 0);
     d.proc = recordingProc;
-    d.anim = [](Wnd*, std::int32_t phase) { return phase == 0; };
+    d.anim = openAtOnce;
     Wnd* w = wndCreate(&d);
     for (int f = 0; f < 2; ++f) {
         g_messages.clear();
@@ -349,7 +349,7 @@ TEST_F(WndLifecycle, HalfResolutionSwitchesTheSpaceForItselfAndEveryLaterWindow)
     for (int i = 0; i < 3; ++i) {
         WndDesc d = desc(0, 0, 50, 50, 0, 1);
         d.halfResolution = i == 1;
-        d.anim = [](Wnd*, std::int32_t phase) { return phase == 0; };
+        d.anim = openAtOnce;
         wndCreate(&d);
     }
     frame();

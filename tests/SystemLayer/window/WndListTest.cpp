@@ -7,8 +7,6 @@ namespace {
 
 using namespace windowtest;
 
-bool openAtOnce(Wnd*, std::int32_t phase) { return phase == 0; }
-
 class WndList : public WindowTest {
 protected:
     void SetUp() override

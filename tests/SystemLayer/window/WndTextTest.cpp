@@ -23,7 +23,7 @@ protected:
     {
         WndDesc d = desc(0, 0, w, h, style, 0);
         d.proc = recordingProc;
-        d.anim = [](Wnd*, std::int32_t phase) { return phase == 0; };
+        d.anim = openAtOnce;
         Wnd* window = wndCreate(&d);
         wndSetFont(window, 3, 20, 20);
         wndKerningOff(window);
@@ -294,7 +294,7 @@ TEST_F(WndText, CentredLinesAreLaidOutEdgeToEdge)
 TEST_F(WndText, AutomaticSizeFollowsTheTextAndKeepsACentre)
 {
     WndDesc d = desc(500, 300, 10, 10, kWndStyleAutoWidth | kWndStyleAutoHeight | kWndStyleCentreX, 2);
-    d.anim = [](Wnd*, std::int32_t phase) { return phase == 0; };
+    d.anim = openAtOnce;
     Wnd* w = wndCreate(&d);
     wndSetFont(w, 3, 20, 20);
     wndKerningOff(w);

@@ -27,6 +27,7 @@
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndTasks.h"
+#include "SystemLayer/window/WindowDesc.h"
 #include "support/PackFixtures.h"
 #include "support/TestSupport.h"
 #include "support/image/ImageTest.h"
@@ -118,8 +119,6 @@ void frame()
     frameRunBody(game().framework);
 }
 
-bool openAtOnce(Wnd*, std::int32_t phase) { return phase == 0; }
-
 TEST(WindowFrames, FontInstallsThroughTheLoadAndATextTypesLetterByLetterIntoTheFrame)
 {
     ASSERT_TRUE(game().ready) << appStartupFailedStep();
@@ -134,14 +133,8 @@ TEST(WindowFrames, FontInstallsThroughTheLoadAndATextTypesLetterByLetterIntoTheF
 
     std::string text;
     ASSERT_TRUE(platform::utf8ToCp932("#LetterSpeed[4]ようこそ、Vorlanthへ。", text));
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.x = kLeft;
-    desc.y = kTop;
-    desc.w = kWidth;
-    desc.h = kHeight;
-    desc.frameKind = 2;
-    desc.anim = openAtOnce;
+    WndDesc desc = windowtest::windowDesc(kLeft, kTop, kWidth, kHeight, 0, 2);
+    desc.anim = windowtest::openAtOnce;
     Wnd* window = wndCreate(&desc);
     ASSERT_NE(window, nullptr);
     wndSetShadow(window, true);
