@@ -10,8 +10,6 @@ namespace {
 constexpr std::int32_t kLayoutRequestPriority = 1;
 constexpr std::int32_t kLoadTaskType = 0;
 
-const TilLayoutServices* g_layouts = nullptr;
-
 // Nothing will be built: the owner hears of it as a destroyed layout (and
 // no event 2) so that it frees whatever it keeps for the screen.
 std::int32_t giveUp(TI_LOAD_HANDLE* handle, const char* why)
@@ -25,7 +23,6 @@ std::int32_t giveUp(TI_LOAD_HANDLE* handle, const char* why)
 
 std::int32_t step(TI_LOAD_HANDLE* handle)
 {
-    const TilLayoutServices* layouts = g_layouts;
     switch (handle->state) {
     case kTilWaiting: {
         std::int32_t uploaded = cl3IsUploaded(handle->container);
@@ -36,23 +33,21 @@ std::int32_t step(TI_LOAD_HANDLE* handle)
         void* block = cl3GetMainObject(handle->container);
         if (!block)
             return giveUp(handle, "the container holds no layout");
-        if (!layouts)
-            return giveUp(handle, "no layout library");
-        handle->layout = layouts->create(block, 0, handle->callback, handle->user);
+        handle->layout = tiCreateLayout(block, 0, handle->callback, handle->user);
         if (!handle->layout)
             return giveUp(handle, "the layout library refused the block");
-        layouts->setAnimation(handle->layout, 0);
+        tiSetLayoutAnimation(handle->layout, 0);
         handle->flags |= kTilFlagBuilt;
         handle->state = kTilRunning;
         return kTaskResultContinue;
     }
     case kTilRunning:
-        if (layouts->isEnded(handle->layout)) {
+        if (handle->layout->state & kTiStateEnded) {
             handle->state = kTilClosed;
             return kTaskResultEnd;
         }
-        layouts->update(handle->layout);
-        layouts->advance(handle->layout);
+        tiLayoutUpdate(handle->layout);
+        tiLayoutAdvance(handle->layout);
         return kTaskResultContinue;
     default:
         return kTaskResultEnd;
@@ -60,8 +55,6 @@ std::int32_t step(TI_LOAD_HANDLE* handle)
 }
 
 } // namespace
-
-void tilSetLayoutServices(const TilLayoutServices* services) { g_layouts = services; }
 
 std::int32_t tilLoadTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
 {
@@ -71,8 +64,7 @@ std::int32_t tilLoadTaskProc(TaskManager* manager, std::int32_t phase, Task* tas
     if (phase == kTaskPhaseExecute)
         return step(handle);
     if (phase == kTaskPhaseDestroy) {
-        if (handle->layout && g_layouts)
-            g_layouts->destroy(handle->layout);
+        tiDestroyLayout(handle->layout);
         cl3Release(handle->container);
         manager->setTaskData(task, nullptr);
         hookFree(handle);
@@ -110,18 +102,18 @@ TI_LOAD_HANDLE* tilLoad(std::int32_t archiveId, const char* path, std::int32_t t
 
 void tilCloseLayout(TI_LOAD_HANDLE* handle)
 {
-    if (handle && handle->layout && g_layouts)
-        g_layouts->close(handle->layout);
+    if (handle && handle->layout)
+        tiLayoutClose(handle->layout);
 }
 
 void tilCloseLayoutNow(TI_LOAD_HANDLE* handle)
 {
-    if (handle && handle->layout && g_layouts)
-        g_layouts->closeNow(handle->layout);
+    if (handle && handle->layout)
+        tiCloseLayoutNow(handle->layout);
 }
 
 void tilOpenLayout(TI_LOAD_HANDLE* handle)
 {
-    if (handle && handle->layout && g_layouts)
-        g_layouts->open(handle->layout);
+    if (handle && handle->layout)
+        tiLayoutOpen(handle->layout);
 }

@@ -11,32 +11,10 @@
 
 #include <cstdint>
 
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+
 struct Cl3LoadHandle;
 struct Task;
-struct TiLayout;
-struct TiPart;
-
-// (layout, event, argument, user value, part); the result is ignored.
-using TiScreenCallback = std::int32_t (*)(TiLayout* layout, std::int32_t event, void* argument,
-                                          std::intptr_t user, TiPart* part);
-
-constexpr std::int32_t kTiEventDestroyed = 5;
-
-// The layout library's operations the loader calls.
-struct TilLayoutServices {
-    TiLayout* (*create)(const void* block, std::uint32_t options, TiScreenCallback callback, std::intptr_t user);
-    void (*setAnimation)(TiLayout* layout, std::int32_t number);
-    void (*update)(TiLayout* layout);
-    void (*advance)(TiLayout* layout);
-    bool (*isEnded)(const TiLayout* layout);
-    void (*destroy)(TiLayout* layout);
-    void (*close)(TiLayout* layout);
-    void (*closeNow)(TiLayout* layout);
-    void (*open)(TiLayout* layout);
-};
-// Installs (null removes) the layout library's operations; without them no
-// layout can be built.
-void tilSetLayoutServices(const TilLayoutServices* services);
 
 enum TilLoadState : std::int32_t {
     kTilWaiting = 0,  // for the upload

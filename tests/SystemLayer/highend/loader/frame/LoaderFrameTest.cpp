@@ -1,6 +1,6 @@
 // The resource loaders, the layout loader and the script loader over fixture
 // pack archives, driven frame by frame by the real frame loop after the real
-// start-up. The layout library is a recording stand-in.
+// start-up, with the real layout library.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "Platform/Events.h"
+#include "Platform/InputInjection.h"
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -33,6 +36,7 @@
 #include "support/PackFixtures.h"
 #include "support/Stcm2Assembler.h"
 #include "support/TestSupport.h"
+#include "support/TiLayoutWriter.h"
 
 using namespace testsupport;
 
@@ -74,6 +78,35 @@ std::vector<std::uint8_t> menuContainer()
     return w.build();
 }
 
+// A layout the layout library refuses: its part names a parent past the table.
+std::vector<std::uint8_t> refusedLayoutContainer()
+{
+    TiLayoutSpec spec;
+    spec.part("orphan", kTiGroupKind, 99);
+    Cl3Writer w;
+    w.addFile("menu/refused.til", buildTiLayout(spec));
+    return w.build();
+}
+
+// A screen with one button over the top-left quarter, drawn from its
+// texture, taking touches and the decide button (pad number 5).
+std::vector<std::uint8_t> buttonContainer()
+{
+    TiLayoutSpec spec;
+    spec.textures = {"menu/button.tid"};
+    TiPartSpec& button = spec.part("button", 0);
+    button.width = 960;
+    button.height = 540;
+    button.flags = 0x4;
+    button.padButton = 5;
+    spec.giveImages(0, {tiImage(0, 0, 0, 2, 2)});
+    Cl3Writer w;
+    w.kind(4);
+    w.addFile("menu/button.til", buildTiLayout(spec));
+    w.addFile("menu/button.tid", tid("button"));
+    return w.build();
+}
+
 std::vector<std::uint8_t> bigEndianContainer()
 {
     Cl3Writer w;
@@ -93,59 +126,6 @@ std::vector<std::string>& reports()
     static std::vector<std::string> texts;
     return texts;
 }
-
-// ---- the layout library's stand-in ------------------------------------------------
-
-struct FakeLayout {
-    const void* block;
-    TiScreenCallback callback;
-    std::intptr_t user;
-    bool ended = false;
-};
-
-struct FakeLayouts {
-    static std::vector<std::string>& log()
-    {
-        static std::vector<std::string> entries;
-        return entries;
-    }
-    static inline bool refuse = false;
-    static inline int live = 0;
-
-    static FakeLayout* of(const TiLayout* layout) { return reinterpret_cast<FakeLayout*>(const_cast<TiLayout*>(layout)); }
-    static TiLayout* create(const void* block, std::uint32_t, TiScreenCallback callback, std::intptr_t user)
-    {
-        log().push_back("create");
-        if (refuse)
-            return nullptr;
-        ++live;
-        auto* layout = reinterpret_cast<TiLayout*>(new FakeLayout{block, callback, user});
-        callback(layout, 2, nullptr, user, nullptr);
-        return layout;
-    }
-    static void setAnimation(TiLayout*, std::int32_t number) { log().push_back("animation " + std::to_string(number)); }
-    static void update(TiLayout*) { log().push_back("update"); }
-    static void advance(TiLayout*) { log().push_back("advance"); }
-    static bool isEnded(const TiLayout* layout) { return of(layout)->ended; }
-    static void destroy(TiLayout* layout)
-    {
-        log().push_back("destroy");
-        FakeLayout* fake = of(layout);
-        fake->callback(layout, kTiEventDestroyed, nullptr, fake->user, nullptr);
-        --live;
-        delete fake;
-    }
-    static void close(TiLayout*) { log().push_back("close"); }
-    static void closeNow(TiLayout* layout)
-    {
-        log().push_back("close now");
-        of(layout)->ended = true;
-    }
-    static void open(TiLayout*) { log().push_back("open"); }
-
-    static constexpr TilLayoutServices services{create, setAnimation, update, advance, isEnded,
-                                                destroy, close, closeNow, open};
-};
 
 // ---- the game, started once per process ---------------------------------------------
 
@@ -180,6 +160,8 @@ struct Game {
                       {"TI_GUI/cut.CL3", truncatedContainer()},
                       {"TI_GUI/foreign.bin", bytesOf("no container")},
                       {"TI_GUI/empty.CL3", Cl3Writer().build()},
+                      {"TI_GUI/refused.CL3", refusedLayoutContainer()},
+                      {"TI_GUI/button.CL3", buttonContainer()},
                       {"data/table.bin", patternedBytes(3000, 8)}});
         writeBrokenArchive();
         bool mounted = fsoEntryArchive(kArchiveScript, (dir / "SCRIPT.cpk").c_str(), nullptr, 0, 0) &&
@@ -189,7 +171,6 @@ struct Game {
                 TaskRoots::manager->createTask(TaskRoots::work, 0, "ScriptLoader", 80000, -5,
                                                scriptLoaderTaskProc, nullptr) &&
                 TaskRoots::manager->createTask(TaskRoots::work, 0, "Scripts", 80000, -10, runScripts, nullptr);
-        tilSetLayoutServices(&FakeLayouts::services);
         diagSetSink([](const char* text) { reports().emplace_back(text); });
         // New tasks wait one walk of their list: the roots made at start-up
         // run from the second frame, the tasks under them from the third.
@@ -226,15 +207,13 @@ protected:
     {
         ASSERT_TRUE(game().ready) << appStartupFailedStep();
         reports().clear();
-        FakeLayouts::log().clear();
-        FakeLayouts::refuse = false;
     }
     void TearDown() override
     {
         // Whatever a test left behind is given back before the next one.
         frames(3);
         EXPECT_EQ(poolTexturesInUse(), 0u);
-        EXPECT_EQ(FakeLayouts::live, 0);
+        EXPECT_EQ(TaskRoots::manager->findTask(TaskRoots::work, "TIL_Load_Task", 0, 7, tilLoadTaskProc), 0);
     }
 
     static void frame() { frameRunBody(game().framework); }
@@ -419,18 +398,35 @@ TEST_F(LoaderFrames, ScriptsThatCannotBeLoadedEndFailedWithAReport)
 
 // ---- layouts ---------------------------------------------------------------------------
 
+// What the owner of a layout hears: each event with its value (event 7),
+// phase (event 1) or 0.
 struct Events {
     std::vector<std::int32_t> events;
+    std::vector<std::pair<std::int32_t, std::int32_t>> valued; // events other than 3 and 4
     std::vector<bool> withLayout;
-    static std::int32_t callback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+    static std::int32_t callback(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user, TiPart*)
     {
         auto* self = reinterpret_cast<Events*>(user);
         self->events.push_back(event);
         self->withLayout.push_back(layout != nullptr);
+        std::int32_t value = 0;
+        if (event == kTiEventChange && argument)
+            value = *static_cast<std::int32_t*>(argument);
+        if (event == kTiEventTouch && argument)
+            value = static_cast<TiTouchRecord*>(argument)->phase;
+        if (event != kTiEventBeforeDraw && event != kTiEventAfterDraw)
+            self->valued.emplace_back(event, value);
         return 0;
     }
     std::intptr_t user() { return reinterpret_cast<std::intptr_t>(this); }
+    void clear()
+    {
+        events.clear();
+        valued.clear();
+        withLayout.clear();
+    }
 };
+using Valued = std::vector<std::pair<std::int32_t, std::int32_t>>;
 
 TEST_F(LoaderFrames, LayoutIsBuiltOnceItsTexturesAreSettledRunsAndIsFreedWhenItEnds)
 {
@@ -453,7 +449,7 @@ TEST_F(LoaderFrames, LayoutIsBuiltOnceItsTexturesAreSettledRunsAndIsFreedWhenItE
     // While a texture's device texture is still being made, nothing is built.
     back->low.ready = 0;
     frames(2);
-    EXPECT_TRUE(FakeLayouts::log().empty());
+    EXPECT_TRUE(events.events.empty());
     EXPECT_EQ(cl3IsUploaded(handle->container), 0);
     back->low.ready = 1;
     frame();
@@ -461,19 +457,25 @@ TEST_F(LoaderFrames, LayoutIsBuiltOnceItsTexturesAreSettledRunsAndIsFreedWhenItE
     EXPECT_EQ(handle->flags & kTilFlagBuilt, kTilFlagBuilt);
     EXPECT_TRUE(reported("texture menu/broken has no device texture"));
     const void* block = cl3GetMainObject(handle->container);
-    EXPECT_EQ(FakeLayouts::of(handle->layout)->block, block);
+    EXPECT_EQ(handle->layout->block.data, block);
+    EXPECT_EQ(events.valued, (Valued{{kTiEventBuilt, 0}, {kTiEventChange, kTiChangeOpening}}));
     EXPECT_EQ(uploadGetLayoutTexture(block, 0), back);
     EXPECT_EQ(uploadGetLayoutTexture(block, 1), broken);
     EXPECT_EQ(uploadGetLayoutTexture(block, 2), resident);
-    frame();
-    EXPECT_EQ(FakeLayouts::log(), (std::vector<std::string>{"create", "animation 0", "update", "advance"}));
+    events.clear();
+    frames(2);
+    EXPECT_EQ(events.events, (std::vector<std::int32_t>{kTiEventBeforeDraw, kTiEventAfterDraw, kTiEventBeforeDraw,
+                                                        kTiEventAfterDraw}));
 
+    events.clear();
     tilCloseLayout(handle);
     tilOpenLayout(handle);
     tilCloseLayoutNow(handle);
-    frames(2);
-    EXPECT_EQ(FakeLayouts::log().back(), "destroy");
-    EXPECT_EQ(events.events, (std::vector<std::int32_t>{2, kTiEventDestroyed}));
+    frames(3);
+    EXPECT_EQ(events.valued, (Valued{{kTiEventChange, kTiChangeClosing},
+                                     {kTiEventChange, kTiChangeOpening},
+                                     {kTiEventChange, kTiChangeClosing},
+                                     {kTiEventDestroyed, 0}}));
     EXPECT_EQ(TaskRoots::manager->findTask(TaskRoots::work, "TIL_Load_Task", 0, 7, tilLoadTaskProc), 0);
     EXPECT_FALSE(uploadGetLayoutBlock(block, nullptr));
     EXPECT_EQ(poolTexturesInUse(), 1u) << "only the resident texture is left";
@@ -490,9 +492,8 @@ TEST_F(LoaderFrames, LayoutsThatCannotBeBuiltTellTheOwnerOnceWithANullLayout)
         {kArchiveGame, "/TI_GUI/foreign.bin", "did not load or upload"},
         {kArchiveGame, "/TI_GUI/empty.CL3", "did not load or upload"},
         {kArchiveScript, "/EVENT/SCRIPT/0002/main.stc", "did not load or upload"},
-        {kArchiveGame, "/TI_GUI/menu.CL3", "refused the block"},
+        {kArchiveGame, "/TI_GUI/refused.CL3", "refused the block"},
     };
-    FakeLayouts::refuse = true;
     for (const BadFile& file : files) {
         SCOPED_TRACE(file.path);
         reports().clear();
@@ -506,6 +507,76 @@ TEST_F(LoaderFrames, LayoutsThatCannotBeBuiltTellTheOwnerOnceWithANullLayout)
         EXPECT_TRUE(reported(file.report));
         EXPECT_EQ(TaskRoots::manager->findTask(TaskRoots::work, "TIL_Load_Task", 0, 7, tilLoadTaskProc), 0);
     }
+}
+
+// A frame as the loop runs it, with the window's messages pumped first:
+// input counts only in an active window.
+void inputFrame()
+{
+    platform::pumpEvents();
+    while (platform::pendingWindowMessages() > 0)
+        libWinPumpMessage();
+    frameRunBody(game().framework);
+}
+
+void inputFrames(int n)
+{
+    for (int i = 0; i < n; ++i)
+        inputFrame();
+}
+
+TEST_F(LoaderFrames, AClickAndADecideTapTheButtonAndClosingEndsTheTask)
+{
+    platform::WindowMessage activate;
+    activate.type = platform::WindowMessageType::Activate;
+    libWinProc(activate);
+    Events events;
+    TI_LOAD_HANDLE* handle = tilLoad(kArchiveGame, "/TI_GUI/button.CL3", 7, Events::callback, events.user());
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return handle->state == kTilRunning; }));
+    inputFrame();
+    EXPECT_EQ(events.valued, (Valued{{kTiEventBuilt, 0}, {kTiEventChange, kTiChangeOpening}}));
+
+    // A click in the middle of the button's quarter of the picture.
+    float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, screenWidth = 0, screenHeight = 0;
+    libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &screenWidth, &screenHeight);
+    ASSERT_GT(drawWidth, 0.0f);
+    const int x = static_cast<int>(centreX - drawWidth / 4);
+    const int y = static_cast<int>(centreY - drawHeight / 4);
+    platform::injectMouseInWindow(true);
+    platform::injectMouseMotion(x, y, 0, 0);
+    inputFrames(2);
+    events.clear();
+    platform::injectMouseButton(platform::kMouseLeft, true, x, y);
+    inputFrames(3);
+    platform::injectMouseButton(platform::kMouseLeft, false, x, y);
+    inputFrames(3);
+    EXPECT_EQ(events.valued, (Valued{{kTiEventTouch, kTiTouchPressed},
+                                     {kTiEventTouch, kTiTouchTapped},
+                                     {kTiEventTouch, kTiTouchEnded}}));
+
+    // The decide key: pad number 5.
+    constexpr int kUsageReturn = 40;
+    events.clear();
+    platform::injectKey(kUsageReturn, true);
+    inputFrame();
+    platform::injectKey(kUsageReturn, false);
+    inputFrames(2);
+    EXPECT_EQ(events.valued, (Valued{{kTiEventTouch, kTiTouchPressed},
+                                     {kTiEventTouch, kTiTouchTapped},
+                                     {kTiEventTouch, kTiTouchEnded}}));
+
+    events.clear();
+    tilCloseLayout(handle);
+    inputFrame();
+    EXPECT_EQ(events.valued, (Valued{{kTiEventChange, kTiChangeClosing}}));
+    EXPECT_EQ(tiGetLayoutState(handle->layout), kTiLayoutClosed);
+    EXPECT_EQ(poolTexturesInUse(), 1u);
+    tilCloseLayoutNow(handle);
+    inputFrames(3);
+    EXPECT_EQ(events.valued.back(), (std::pair<std::int32_t, std::int32_t>{kTiEventDestroyed, 0}));
+    EXPECT_EQ(TaskRoots::manager->findTask(TaskRoots::work, "TIL_Load_Task", 0, 7, tilLoadTaskProc), 0);
+    EXPECT_EQ(poolTexturesInUse(), 0u) << "the button's texture is released with its container";
 }
 
 // ---- whole-file loads ---------------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include "SystemLayer/core/math/MgsMath.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "GameLayer/cards/ScreenRotate.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
@@ -79,6 +80,13 @@ void touchPanelUpdate()
         return;
     touchPanelUpdateOne(g_touch->panels[0]);
     touchPanelUpdateOne(g_touch->panels[1]);
+}
+
+void touchPanelReportPointer(const MouseState& pointer)
+{
+    if (!g_touch || !pointer.held[0] || pointer.x < 0.0f || pointer.y < 0.0f)
+        return;
+    touchPanelReport(g_touch->panels[0], pointer.x, pointer.y, 1.0f, 0);
 }
 
 void touchPanelNoteEvent(TouchPanel* panel, float x, float y, float value, std::uint32_t time, std::int32_t id) {}

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct MouseState;
+
 constexpr int kTouchPointCount = 7;
 
 struct TouchPoint {
@@ -79,6 +81,12 @@ void touchPanelNoteEvent(TouchPanel* panel, float x, float y, float value, std::
 // The pad message listener: 5/6 touch on the front/back panel, 7/8 pinch,
 // 9 motion; other messages are ignored.
 int touchPanelFeed(int message, std::uintptr_t context, std::uintptr_t a, std::uintptr_t b);
+
+// The mouse is this platform's touch: while button 0 is held over the
+// picture, the pointer is reported on the front panel as touch 0 (value 1).
+// The framework's input step calls it before touchPanelUpdate; nothing
+// before touchPanelInit.
+void touchPanelReportPointer(const MouseState& pointer);
 
 // The reports themselves, positions in virtual-screen units.
 void touchPanelReport(TouchPanel& panel, float x, float y, float value, std::int32_t id);
