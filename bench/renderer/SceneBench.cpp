@@ -125,6 +125,19 @@ void recordQuads()
 }
 
 // One whole frame, waited for to the end of its drawing.
+void drawFrame()
+{
+    gptFrameReset();
+    recordQuads();
+    sceneGraphUpdate();
+    renderEnvSwap();
+    sceneGraphRender();
+    gfxUnbindShaderSet();
+    gfxEndFrame();
+    platform::glFenceWait(platform::glFenceInsert());
+    benchSwap();
+}
+
 void TypicalSceneFrame(benchmark::State& state)
 {
     if (!openScene()) {
@@ -132,17 +145,11 @@ void TypicalSceneFrame(benchmark::State& state)
         return;
     }
     SPFX::instance().setEnable(static_cast<std::uint8_t>(state.range(0)));
-    for (auto _ : state) {
-        gptFrameReset();
-        recordQuads();
-        sceneGraphUpdate();
-        renderEnvSwap();
-        sceneGraphRender();
-        gfxUnbindShaderSet();
-        gfxEndFrame();
-        platform::glFenceWait(platform::glFenceInsert());
-        benchSwap();
-    }
+    // The first frames of a state also build the rasteriser's shader variants.
+    for (int i = 0; i < 3; ++i)
+        drawFrame();
+    for (auto _ : state)
+        drawFrame();
     SPFX::instance().setEnable(0);
 }
 BENCHMARK(TypicalSceneFrame)->Arg(0)->Arg(1)->ArgName("postEffects")->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,6 +1,6 @@
 // The post-effect chain's numbers on read-back: what the bright pass keeps
 // and boosts, the tone map's screen blend of the bloom, the size rules of
-// its targets, and a chain that is off.
+// its targets, targets that cannot be made, and a chain that is off.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "GraphicsTestFixture.h"
+#include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/graphics/PostEffects.h"
 #include "SystemLayer/graphics/RenderTarget.h"
 #include "SystemLayer/graphics/Shader.h"
+#include "SystemLayer/graphics/Texture.h"
 
 namespace {
 
@@ -215,6 +218,56 @@ TEST_F(PostEffectsTest, AChainThatIsOffLeavesTheDrawingAsItIs)
     const testsupport::Image through = run({242, 128, 51, 255}, &inChain);
     EXPECT_TRUE(inChain);
     EXPECT_NE(through.pixel(32, 18)[1], 128) << "the bloom adds light";
+}
+
+// A surface that only tells its size: the chain reads nothing else of it.
+class SizeOnlySurface final : public ISurface {
+public:
+    SizeOnlySurface(std::uint32_t width, std::uint32_t height) : width_(width), height_(height) {}
+    bool initialize(SurfaceDesc*) override { return true; }
+    void finalize() override {}
+    const char* getName() override { return "size only"; }
+    void* lockPixels(std::int32_t) override { return nullptr; }
+    void unlockPixels() override {}
+    void* lockPalette() override { return nullptr; }
+    void unlockPalette() override {}
+    void setDeleteStagingAfterUpload(bool) override {}
+    std::uint32_t getWidth() override { return width_; }
+    std::uint32_t getHeight() override { return height_; }
+    std::uint32_t getRowLength() override { return width_; }
+    float getInvWidth() override { return 1.0f / static_cast<float>(width_); }
+    float getInvHeight() override { return 1.0f / static_cast<float>(height_); }
+
+private:
+    std::uint32_t width_, height_;
+};
+
+std::vector<std::string>& reports()
+{
+    static std::vector<std::string> texts;
+    return texts;
+}
+
+TEST_F(PostEffectsTest, TargetsThatCannotBeMadeAreReportedAndLeaveTheChainOff)
+{
+    const DiagnosticSink previous = diagSetSink([](const char* text) { reports().emplace_back(text); });
+    chain().setEnable(1);
+    // Wider than any texture OpenGL will make.
+    SizeOnlySurface tooWide(1u << 20, 4);
+    CSurface surface(&tooWide);
+    EXPECT_FALSE(chain().begin(&surface)) << "the draws stay in the framebuffer already bound";
+    chain().end();
+    glError(); // what OpenGL said of the sizes
+    diagSetSink(previous);
+    EXPECT_EQ(chain().width(), 0);
+    EXPECT_EQ(chain().objects().framebuffers[0], 0u) << "nothing of the failed targets is kept";
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_NE(reports()[0].find("incomplete"), std::string::npos) << reports()[0];
+
+    // The next usable size brings the chain back.
+    bool inChain = false;
+    run({242, 128, 51, 255}, &inChain);
+    EXPECT_TRUE(inChain);
 }
 
 } // namespace
