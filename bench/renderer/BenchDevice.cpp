@@ -5,6 +5,7 @@
 
 #include "Platform/Resources.h"
 #include "Platform/Window.h"
+#include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GpuMemory.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/MatrixStack.h"
@@ -32,6 +33,12 @@ bool benchOpenDevice()
     gfxSetShaderSourceHook(embeddedShaderSource);
     GraphicsDeviceDesc desc{1920, 1080, 1920, 1080, 3, 6, 65538, 0};
     opened = createGpuMemManager() && createGraphicsDevice() && gfxInitDevice(&desc) && createMatrixStack();
+    return opened;
+}
+
+bool benchOpenGpt()
+{
+    static bool opened = benchOpenDevice() && gptInit();
     return opened;
 }
 

@@ -5,5 +5,8 @@
 
 // False when no OpenGL context can be had.
 bool benchOpenDevice();
+// The device and the gpt drawing layer on it, made once; false without an
+// OpenGL context.
+bool benchOpenGpt();
 // Shows the frame (the window's buffer swap).
 void benchSwap();

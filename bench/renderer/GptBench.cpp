@@ -19,13 +19,6 @@
 
 namespace {
 
-// The drawing layer on the benchmark's device, made once.
-bool openGpt()
-{
-    static bool opened = benchOpenDevice() && gptInit();
-    return opened;
-}
-
 GptTexture* noiseTexture(std::uint32_t seed)
 {
     GptTexture* texture = gptCreateTexture("bench", 64, 64);
@@ -40,7 +33,7 @@ GptTexture* noiseTexture(std::uint32_t seed)
 // `run` quads over `textureCount` textures.
 void TexturedQuadsThroughGpt(benchmark::State& state)
 {
-    if (!openGpt()) {
+    if (!benchOpenGpt()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -89,7 +82,7 @@ BENCHMARK(TexturedQuadsThroughGpt)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecon
 // Lookups in a cache whose 1,024 entries are all in use.
 void TextureCacheLookups(benchmark::State& state)
 {
-    if (!openGpt()) {
+    if (!benchOpenGpt()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
@@ -120,7 +113,7 @@ BENCHMARK(TextureCacheLookups)->Arg(1)->Arg(0)->ArgName("hits");
 // the per-frame update.
 void TexturePoolCreateReleaseCycle(benchmark::State& state)
 {
-    if (!openGpt()) {
+    if (!benchOpenGpt()) {
         state.SkipWithError("no OpenGL context");
         return;
     }

@@ -73,7 +73,7 @@ CShaderSet* BenchModelNode::set_ = nullptr;
 bool openScene()
 {
     static bool opened = [] {
-        if (!benchOpenDevice() || !gptInit() || !sceneGraphCreate())
+        if (!benchOpenGpt() || !sceneGraphCreate())
             return false;
         const RenderTargetDesc main{1920, 1080, 6, 2, 65538};
         const RenderTargetDesc shadow{1024, 1024, 0, 0, 0};
