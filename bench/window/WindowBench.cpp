@@ -3,14 +3,14 @@
 // drawing the 3072 glyphs through the gpt layer on the graphics device, plain
 // and with shadow and edging (six quads a glyph). A draw iteration is one
 // frame: the window pass, the replay of pass 3 into the 1920 x 1080 default
-// target and the end of frame; the counters give its draw calls.
+// target and the end of frame; the counters give its draw calls. The device's
+// baseline (10,000 quads drawn one at a time) runs in the same program.
 #include <benchmark/benchmark.h>
 
 #include <GL/gl.h>
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,14 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "Platform/Resources.h"
-#include "Platform/Window.h"
+#include "BenchDevice.h"
 #include "SystemLayer/core/memory/LibAmasNamed.h"
 #include "SystemLayer/graphics/Gpt.h"
-#include "SystemLayer/graphics/GpuMemory.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
-#include "SystemLayer/graphics/MatrixStack.h"
-#include "SystemLayer/graphics/Shader.h"
 #include "SystemLayer/graphics/Win32GraphicsDevice.h"
 #include "SystemLayer/window/Font.h"
 #include "SystemLayer/window/Wnd.h"
@@ -33,11 +29,6 @@
 #include "SystemLayer/window/WndWork.h"
 
 namespace {
-
-int embeddedShaderSource(std::uint32_t id, const void** data, std::uint32_t* size)
-{
-    return platform::findResource("SHADER", id, data, size) ? 0 : -1;
-}
 
 std::vector<std::uint8_t> fixtureFont()
 {
@@ -59,13 +50,7 @@ struct Setup {
 
     Setup()
     {
-        setenv("SDL_VIDEODRIVER", "offscreen", 0);
-        if (!platform::videoInit() || !platform::windowCreate("bench", 0, 0, 1920, 1080) || !platform::glContextCreate())
-            return;
-        gfxSetShaderSourceHook(embeddedShaderSource);
-        GraphicsDeviceDesc desc{1920, 1080, 1920, 1080, 3, 6, 65538, 0};
-        if (!createGpuMemManager() || !createGraphicsDevice() || !gfxInitDevice(&desc) || !createMatrixStack() ||
-            !gptInit())
+        if (!benchOpenDevice() || !gptInit())
             return;
         cacheHeap.init(0, cacheRegion.get(), 8u << 20, 256, "memInterface");
         fileHeap.init(0, fileRegion.get(), 8u << 20, 256, "memResource");
@@ -225,7 +210,7 @@ void Draw3072Glyphs(benchmark::State& state)
         drawCalls += native->drawCallsThisFrame();
         gfxUnbindShaderSet();
         gfxEndFrame();
-        platform::glSwapBuffers();
+        benchSwap();
         recordMs += recorded - start;
         replayMs += replayed - recorded;
     }

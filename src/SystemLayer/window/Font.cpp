@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "SystemLayer/core/BinaryReader.h"
 #include "SystemLayer/core/ByteOrder.h"
 
 namespace {
@@ -14,11 +15,6 @@ constexpr std::uint8_t kCodingNibble = 3;
 constexpr std::uint8_t kEncodingTwoByte = 0;
 constexpr std::uint8_t kEncodingUtf8 = 1;
 constexpr std::uint8_t kFlagPalette = 0x1;
-
-bool fits(std::size_t size, std::uint64_t offset, std::uint64_t length)
-{
-    return offset <= size && length <= size - offset;
-}
 
 void swap16At(std::uint8_t* p) { std::swap(p[0], p[1]); }
 void swap32At(std::uint8_t* p)
@@ -217,8 +213,8 @@ int fontSwapIfBigEndian(std::uint8_t* image, std::size_t size)
     std::uint32_t glyphCount = bytes::load_be32(image + 4);
     std::uint32_t rangeTable = bytes::load_be32(image + 20);
     std::uint32_t glyphTable = bytes::load_be32(image + 24);
-    if (!fits(size, rangeTable, static_cast<std::uint64_t>(rangeCount) * kRangeSize) ||
-        !fits(size, glyphTable, static_cast<std::uint64_t>(glyphCount) * kGlyphSize))
+    BinaryReader file(image, size, "font");
+    if (!file.containsArray(rangeTable, rangeCount, kRangeSize) || !file.containsArray(glyphTable, glyphCount, kGlyphSize))
         return -1;
     swap16At(image + 0);
     swap16At(image + 2);
@@ -277,10 +273,11 @@ int fontParseFile(FontSlot* slot, std::uint8_t* image, std::size_t size)
     std::uint32_t bitmapArea = bytes::load_le32(image + 28);
     if (image[9] == 0 || image[10] == 0)
         return -1;
-    if ((flags & kFlagPalette) != 0 && !fits(size, kFontHeaderSize, kFontPaletteSize))
+    BinaryReader file(image, size, "font");
+    if ((flags & kFlagPalette) != 0 && !file.contains(kFontHeaderSize, kFontPaletteSize))
         return -1;
-    if (!fits(size, rangeTable, static_cast<std::uint64_t>(rangeCount) * kRangeSize) ||
-        !fits(size, glyphTable, static_cast<std::uint64_t>(glyphCount) * kGlyphSize) || bitmapArea > size)
+    if (!file.containsArray(rangeTable, rangeCount, kRangeSize) || !file.containsArray(glyphTable, glyphCount, kGlyphSize) ||
+        bitmapArea > size)
         return -1;
 
     fontReset(slot);
@@ -480,8 +477,8 @@ const std::uint8_t* fontFindGlyphEntry(const FontSlot* slot, std::uint32_t code)
         if (index >= slot->glyphCount)
             return nullptr;
         const std::uint8_t* glyph = slot->glyphs + static_cast<std::size_t>(index) * kGlyphSize;
-        std::uint64_t bitmap = static_cast<std::uint64_t>(slot->bitmapOffset) + glyphOffset(glyph);
-        if (!fits(slot->fileSize, bitmap, glyphBytes(glyph)))
+        std::size_t bitmap = static_cast<std::size_t>(slot->bitmapOffset) + glyphOffset(glyph);
+        if (!BinaryReader(slot->file, slot->fileSize).contains(bitmap, glyphBytes(glyph)))
             return nullptr;
         return glyph;
     }

@@ -200,17 +200,11 @@ protected:
         wndResetForTests();
     }
 
-    // Installs a font into the slot through the window system (the image is
-    // copied into the file heap, which the slot then owns).
+    // Installs a font into the slot through the window system.
     bool install(std::int32_t slot, const ffuwriter::Font& font, std::int32_t pageWidth = 256,
                  std::int32_t pageHeight = 256, std::int32_t pageCount = 1)
     {
-        std::vector<std::uint8_t> bytes = ffuwriter::write(font);
-        auto* image = static_cast<std::uint8_t*>(fileHeap_.allocate(HeapFlags::Fixed, bytes.size(), "test font"));
-        if (image == nullptr)
-            return false;
-        std::memcpy(image, bytes.data(), bytes.size());
-        return wndFontInstall(slot, image, bytes.size(), pageWidth, pageHeight, pageCount);
+        return installFont(fileHeap_, slot, ffuwriter::write(font), pageWidth, pageHeight, pageCount);
     }
 
     // One frame of the three passes at 60 frames per second.

@@ -1,11 +1,13 @@
 // Windows drawn for real through the gpt layer on Mesa and compared with
 // expected images: the frame kinds and a half-resolution skin frame with
-// Japanese and ASCII text, lists, pages, ticker and caret, and the open
-// animation half-way. The font and the skin come from a pack archive through
-// the window system's own loads.
+// Japanese and ASCII text, lists, pages, ticker and caret, the open
+// animation half-way, and the colours of a palette font. The font and the skin
+// come from a pack archive through the window system's own loads.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +23,7 @@
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
 #include "SystemLayer/window/WindowDesc.h"
+#include "support/FontFixtures.h"
 #include "support/PackFixtures.h"
 #include "support/TestSupport.h"
 #include "support/TidWriter.h"
@@ -155,6 +158,7 @@ protected:
     void TearDown() override
     {
         wndFontUninstall(3);
+        wndFontUninstall(2);
         wndResetForTests();
         gptTerm();
         GraphicsTest::TearDown();
@@ -170,6 +174,12 @@ protected:
         texts_.push_back(std::make_unique<std::string>(text));
         wndSetText(window, texts_.back()->c_str());
         return window;
+    }
+    // Installs a font made by the writer into a slot (the slot owns its copy
+    // in the file heap).
+    bool install(std::int32_t slot, const ffuwriter::Font& font)
+    {
+        return windowtest::installFont(fileHeap_, slot, ffuwriter::write(font), 256, 256, 1);
     }
     const char* keep(const std::string& text)
     {
@@ -285,6 +295,91 @@ TEST_F(WndImage, OpenAnimationHalfWay)
     // At 120 frames a second each frame is half a step: the tenth draws with
     // the timer at 4.5 of the 9 frames of opening.
     EXPECT_TRUE(testsupport::matchesExpectedImage(frames(10, 120.0f), "SystemLayer/window", "window_open_half"));
+}
+
+// Where a colour shows in one window's part of the image: the mean place of
+// the pixels close to it, and how many there are.
+struct ColourPlace {
+    double x = 0;
+    double y = 0;
+    int count = 0;
+};
+
+ColourPlace placeOf(const testsupport::Image& image, int left, int right, int r, int g, int b)
+{
+    ColourPlace place;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = left; x < right; ++x) {
+            const std::uint8_t* p = image.pixel(x, y);
+            if (std::abs(p[0] - r) < 40 && std::abs(p[1] - g) < 40 && std::abs(p[2] - b) < 40) {
+                place.x += x;
+                place.y += y;
+                ++place.count;
+            }
+        }
+    }
+    if (place.count > 0) {
+        place.x /= place.count;
+        place.y /= place.count;
+    }
+    return place;
+}
+
+// A four-bit font with a palette keeps its colours on screen, in the
+// half-width page and in a full page alike: red bands are red, blue bands blue.
+TEST_F(WndImage, PaletteFontGlyphsShowTheirPaletteColours)
+{
+    ffuwriter::Font font;
+    font.coding = ffuwriter::kCodingNibble;
+    font.cellWidth = 24;
+    font.cellHeight = 24;
+    std::array<std::uint8_t, 64> palette{}; // entries as the file holds them: blue, green, red, alpha
+    const std::uint8_t colours[4][3] = {{0, 0, 0}, {255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    for (int i = 1; i < 4; ++i) {
+        palette[i * 4 + 0] = colours[i][2];
+        palette[i * 4 + 1] = colours[i][1];
+        palette[i * 4 + 2] = colours[i][0];
+        palette[i * 4 + 3] = 255;
+    }
+    font.palette = palette;
+    // 'A' in bands from the top (entries 1, 2, 3), the two-byte 0x8341 in
+    // bands from the left.
+    std::vector<std::string> rows(24), columns(24, "111111222222333333");
+    for (int y = 0; y < 24; ++y)
+        rows[y] = std::string(18, static_cast<char>('1' + y / 8));
+    font.glyphs = {testsupport::artGlyph('A', rows, ffuwriter::kCodingNibble),
+                   testsupport::artGlyph(0x8341, columns, ffuwriter::kCodingNibble)};
+    ASSERT_TRUE(install(2, font));
+
+    Wnd* half = open(40, 40, 160, 100, 0, 0, "A");
+    Wnd* full = open(240, 40, 160, 100, 0, 0, "\x83\x41");
+    for (Wnd* window : {half, full}) {
+        wndSetFont(window, 2, 48, 48);
+        wndSetTextPos(window, 20, 20);
+    }
+    testsupport::Image image = frames(2);
+
+    struct Side {
+        const char* name;
+        int left, right;
+        bool acrossRows; // the bands follow each other from the top (else from the left)
+    };
+    for (const Side& side : {Side{"half-width page", 0, 220, true}, Side{"full page", 220, kWidth, false}}) {
+        ColourPlace red = placeOf(image, side.left, side.right, 255, 0, 0);
+        ColourPlace green = placeOf(image, side.left, side.right, 0, 255, 0);
+        ColourPlace blue = placeOf(image, side.left, side.right, 0, 0, 255);
+        ASSERT_GT(red.count, 200) << side.name;
+        ASSERT_GT(green.count, 200) << side.name;
+        ASSERT_GT(blue.count, 200) << side.name;
+        if (side.acrossRows) {
+            EXPECT_LT(red.y, green.y) << side.name;
+            EXPECT_LT(green.y, blue.y) << side.name;
+        } else {
+            EXPECT_LT(red.x, green.x) << side.name;
+            EXPECT_LT(green.x, blue.x) << side.name;
+        }
+    }
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "SystemLayer/window", "window_palette_font"));
 }
 
 } // namespace
