@@ -19,33 +19,41 @@ std::uint32_t loadableSize(std::int32_t archiveId, const char* path)
     return size <= UINT32_MAX ? static_cast<std::uint32_t>(size) : 0;
 }
 
+// A handle with the file's load queued into its data block; null (with
+// nothing left allocated) when the file is missing or empty, memory runs out
+// or the request cannot be made.
 template <typename Handle>
-Handle* allocHandle()
+Handle* startLoad(std::int32_t archiveId, const char* path, std::int32_t priority, FsoEndCallback endCallback)
 {
+    std::uint32_t size = loadableSize(archiveId, path);
+    if (size == 0)
+        return nullptr;
     auto* handle = static_cast<Handle*>(hookAlloc(sizeof(Handle), kLoadLabel));
-    if (handle)
-        *handle = Handle{};
-    return handle;
-}
-
-// Queues the load of the file into the handle's data block; false (and
-// nothing is left allocated but the handle) when that cannot be done.
-template <typename Handle>
-bool startLoad(Handle* handle, std::int32_t archiveId, const char* path, std::uint32_t size, std::int32_t priority,
-               FsoEndCallback endCallback)
-{
+    if (!handle)
+        return nullptr;
+    *handle = Handle{};
     handle->data = static_cast<std::uint8_t*>(hookAlloc(size, kLoadLabel));
-    if (!handle->data)
-        return false;
     handle->size = size;
     FsoLoadParams params;
     params.userPtr[0] = handle;
     params.endCallback = endCallback;
-    if (fsoLoadFileHandleSafe(&handle->load, archiveId, path, handle->data, &params, priority))
-        return true;
+    if (handle->data && fsoLoadFileHandleSafe(&handle->load, archiveId, path, handle->data, &params, priority))
+        return handle;
     hookFree(handle->data);
-    handle->data = nullptr;
-    return false;
+    hookFree(handle);
+    return nullptr;
+}
+
+// Aborts the handle's pending load; its end callback then frees the handle
+// (perhaps before the abort returns). False when no load is pending.
+template <typename Handle>
+bool abortPendingLoad(Handle* handle)
+{
+    if (!handle->load)
+        return false;
+    handle->released = true;
+    fsoLoadAbort(handle->load, true);
+    return true;
 }
 
 void reportFailedLoad(const char* what, FsoLoadRequest* request)
@@ -102,18 +110,7 @@ int cl3LoadEnd(void* buffer, FsoLoadRequest* request)
 
 BinaryLoadHandle* BinaryLoad(std::int32_t archiveId, const char* path, std::int32_t priority)
 {
-    std::uint32_t size = loadableSize(archiveId, path);
-    if (size == 0)
-        return nullptr;
-    auto* handle = allocHandle<BinaryLoadHandle>();
-    if (!handle)
-        return nullptr;
-    handle->state = kBinaryLoading;
-    if (!startLoad(handle, archiveId, path, size, priority, binaryLoadEnd)) {
-        hookFree(handle);
-        return nullptr;
-    }
-    return handle;
+    return startLoad<BinaryLoadHandle>(archiveId, path, priority, binaryLoadEnd);
 }
 
 std::int32_t binaryGetLoadState(const BinaryLoadHandle* handle)
@@ -125,30 +122,16 @@ std::int32_t binaryFree(BinaryLoadHandle* handle)
 {
     if (!handle)
         return 0;
-    if (handle->load) {
-        // The end callback frees everything (perhaps before the abort returns).
-        handle->released = true;
-        fsoLoadAbort(handle->load, true);
-        return 1;
+    if (!abortPendingLoad(handle)) {
+        hookFree(handle->data);
+        hookFree(handle);
     }
-    hookFree(handle->data);
-    hookFree(handle);
     return 1;
 }
 
 Cl3LoadHandle* CL3_Load(std::int32_t archiveId, const char* path, std::int32_t priority)
 {
-    std::uint32_t size = loadableSize(archiveId, path);
-    if (size == 0)
-        return nullptr;
-    auto* handle = allocHandle<Cl3LoadHandle>();
-    if (!handle)
-        return nullptr;
-    if (!startLoad(handle, archiveId, path, size, priority, cl3LoadEnd)) {
-        hookFree(handle);
-        return nullptr;
-    }
-    return handle;
+    return startLoad<Cl3LoadHandle>(archiveId, path, priority, cl3LoadEnd);
 }
 
 std::int32_t cl3IsUploaded(Cl3LoadHandle* handle)
@@ -187,14 +170,10 @@ std::int32_t cl3Release(Cl3LoadHandle* handle)
 {
     if (!handle)
         return 0;
-    if (handle->load) {
-        // The end callback frees everything (perhaps before the abort returns).
-        handle->released = true;
-        fsoLoadAbort(handle->load, true);
-        return 1;
+    if (!abortPendingLoad(handle)) {
+        uploadCl3Release(handle->upload);
+        hookFree(handle->data);
+        hookFree(handle);
     }
-    uploadCl3Release(handle->upload);
-    hookFree(handle->data);
-    hookFree(handle);
     return 1;
 }
