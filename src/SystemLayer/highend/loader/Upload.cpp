@@ -1,5 +1,6 @@
 #include "SystemLayer/highend/loader/Upload.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -318,10 +319,17 @@ std::uint32_t uploadGetLinkCount(const Cl3UploadHandle* handle, std::uint32_t fi
     if (!cl3GetFiles(handle->container, handle->containerSize, &files))
         return 0;
     const std::uint8_t* entry = cl3GetFileEntry(files, fileIndex);
-    if (!entry)
+    std::uint32_t records = 0, linkBytes = 0;
+    if (!entry || !cl3FindSection(handle->container, handle->containerSize, "FILE_LINK", &records, &linkBytes))
         return 0;
+    // A file's count is only as good as the FILE_LINK records behind its
+    // first one: a damaged count must not make its walk take billions of steps.
+    std::uint32_t available = std::min<std::uint32_t>(records, linkBytes / kCl3LinkRecordSize);
+    std::uint32_t first = bytes::load_le32(entry + 524);
     auto count = static_cast<std::int32_t>(bytes::load_le32(entry + 528));
-    return count > 0 ? static_cast<std::uint32_t>(count) : 0;
+    if (count <= 0 || first >= available)
+        return 0;
+    return std::min<std::uint32_t>(static_cast<std::uint32_t>(count), available - first);
 }
 
 const std::uint8_t* uploadGetLink(Cl3UploadHandle* handle, std::uint32_t fileIndex, std::uint32_t n,

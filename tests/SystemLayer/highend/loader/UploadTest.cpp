@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/highend/loader/Cl3.h"
 #include "SystemLayer/highend/loader/Upload.h"
 #include "SystemLayer/highend/loader/UploadLayout.h"
 #include "SystemLayer/highend/mgs/Stcm2.h"
@@ -284,6 +286,24 @@ TEST_F(Upload, LinksBindIntoTheirSlotsAndBadOnesAreSkipped)
     EXPECT_EQ(uploadGetLink(handle, group, 5, &slot, &object, &target), nullptr) << "past the file's links";
     EXPECT_EQ(uploadGetLinkCount(handle, group), 5u);
     EXPECT_EQ(uploadGetRecord(handle, handle->count), nullptr);
+}
+
+TEST_F(Upload, ALinkCountPastTheLinkRecordsIsCutToThem)
+{
+    Cl3Writer w;
+    std::uint32_t first = w.addFile("a.stc", script(2));
+    std::uint32_t second = w.addFile("b.stc", script(2));
+    w.addLink(first, second, 0).addLink(first, second, 1).addLink(second, first, 0);
+    std::vector<std::uint8_t> bytes = w.build();
+    Cl3Files files;
+    ASSERT_TRUE(cl3GetFiles(bytes.data(), bytes.size(), &files));
+    auto entryOffset = static_cast<std::size_t>(cl3GetFileEntry(files, first) - bytes.data());
+    bytes::store_le32(bytes.data() + entryOffset + 528, 0x7FFFFFFF);
+    Cl3UploadHandle* handle = uploadCl3(bytes.data(), bytes.size(), 0);
+    ASSERT_NE(handle, nullptr);
+    handles_.push_back(handle);
+    EXPECT_EQ(uploadGetLinkCount(handle, first), 3u) << "every record from its first on";
+    EXPECT_EQ(uploadGetLinkCount(handle, second), 1u);
 }
 
 TEST_F(Upload, LayoutsBindByNameToContainerTexturesThenToThePool)
