@@ -197,6 +197,12 @@ bool IWin32Surface::initializeColor(SurfaceDesc* desc)
         return true;
     if (info.bytesPerPixel == 0)
         return false;
+    // Sizes the driver cannot hold are refused here: GL would only flag them,
+    // and Mesa's software driver has been seen to crash on them instead.
+    GLint largest = 0;
+    glGetIntegerv(renderbuffer_ ? GL_MAX_RENDERBUFFER_SIZE : GL_MAX_TEXTURE_SIZE, &largest);
+    if (largest > 0 && (width_ > static_cast<std::uint32_t>(largest) || height_ > static_cast<std::uint32_t>(largest)))
+        return false;
 
     GLuint name = 0;
     if (renderbuffer_) {

@@ -218,6 +218,32 @@ bool tidDescribeLayer(TidFile file, std::uint32_t i, TidLayerPlan* plan)
     return true;
 }
 
+bool tidLayerFitsFile(TidFile file, std::uint32_t i, const TidLayerPlan& plan)
+{
+    const std::uint8_t* source = tidGetMipAddressOf(file, i, 0);
+    if (!source)
+        return false;
+    const std::uint64_t w = plan.width, h = plan.height;
+    // As few bytes as any copy of the layer reads: compressed formats one
+    // word per tile, the others every pixel (4-bit rows of w / 2 bytes).
+    std::uint64_t tiles = 0, needed = 0;
+    if (isPvrtcFormat(plan.tidFormat)) {
+        std::uint32_t blockW = pvrtcBlockWidth(pvrtcFormatOf(plan.tidFormat));
+        if (!product((w + blockW - 1) / blockW, (h + 3) / 4, &tiles) || !product(tiles, 8, &needed))
+            return false;
+    } else if (isDeviceDxt(plan.tidFormat)) {
+        if (!product((w + 3) / 4, (h + 3) / 4, &tiles) ||
+            !product(tiles, plan.tidFormat == kTidFormatDxt1 ? 8 : 16, &needed))
+            return false;
+    } else if (plan.bits == 4) {
+        if (!product(w / 2, h, &needed))
+            return false;
+    } else if (!product(w, h, &needed) || !product(needed, plan.bits / 8, &needed)) {
+        return false;
+    }
+    return needed <= availableFrom(file, source);
+}
+
 std::size_t tidLayerStagingSize(const TidLayerPlan& plan)
 {
     std::uint64_t pixels = static_cast<std::uint64_t>(plan.width) * plan.height;

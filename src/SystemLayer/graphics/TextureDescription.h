@@ -54,6 +54,10 @@ bool deswizzleMorton4(std::uint8_t* destination, std::size_t destinationSize, co
 // Describes texture i; false for a missing texture or a bit count without a
 // device format (only 4, 8, 16 and 32 bits have one when not compressed).
 bool tidDescribeLayer(TidFile file, std::uint32_t i, TidLayerPlan* plan);
+// Whether the file holds, from texture i's level 0 on, at least the bytes its
+// width and height call for in its format: a damaged size must not make the
+// device allocate a texture far larger than the file could ever fill.
+bool tidLayerFitsFile(TidFile file, std::uint32_t i, const TidLayerPlan& plan);
 // Bytes the device stages for such a layer with rows of width pixels.
 std::size_t tidLayerStagingSize(const TidLayerPlan& plan);
 // Fills a locked layer (rows rowLength pixels apart) with texture i's level 0:

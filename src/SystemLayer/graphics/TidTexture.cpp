@@ -54,7 +54,7 @@ bool tidCreateTexture(const char* name, TidFile file, CTexture** out)
         return false;
     std::vector<TidLayerPlan> plans(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        if (!tidDescribeLayer(file, i, &plans[i]))
+        if (!tidDescribeLayer(file, i, &plans[i]) || !tidLayerFitsFile(file, i, plans[i]))
             return false;
         TextureLayerDesc& layer = layers[i];
         layer.width = plans[i].width;

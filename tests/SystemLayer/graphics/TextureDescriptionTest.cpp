@@ -184,6 +184,7 @@ std::vector<std::uint8_t> fill(const std::vector<std::uint8_t>& bytes, std::uint
     TidFile file = view(bytes);
     TidLayerPlan plan;
     EXPECT_TRUE(tidDescribeLayer(file, i, &plan));
+    EXPECT_TRUE(tidLayerFitsFile(file, i, plan));
     std::vector<std::uint8_t> layer(tidLayerStagingSize(plan), 0xCD);
     EXPECT_TRUE(tidFillLayer(file, i, plan, plan.width, layer.data(), layer.size()));
     if (planOut)
@@ -376,6 +377,33 @@ TEST(TextureLayers, SeveralTexturesFillTheirOwnLayers)
     std::vector<std::uint8_t> bytes = buildTid(layout);
     EXPECT_EQ(fill(bytes, 1), sequence(16, 100));
     EXPECT_EQ(fill(bytes, 0), sequence(64));
+}
+
+TEST(TextureLayers, SizesTheFileCannotHoldAreRefusedBeforeAnyLayerIsMade)
+{
+    // Every format's data is exactly what its size calls for: one byte less
+    // no longer fits.
+    for (const FormatCase& c : formatCases()) {
+        SCOPED_TRACE(c.name);
+        TidFileLayout layout;
+        layout.extended = !c.texture().fourCC.empty();
+        layout.textures = {c.texture()};
+        std::vector<std::uint8_t> bytes = buildTid(layout);
+        TidLayerPlan plan;
+        ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
+        EXPECT_TRUE(tidLayerFitsFile(view(bytes), 0, plan));
+        bytes.pop_back();
+        EXPECT_FALSE(tidLayerFitsFile(view(bytes), 0, plan));
+    }
+    // A damaged size far beyond the data, and one whose byte count overflows.
+    for (std::uint32_t size : {4096u, 0xFFFFFFFFu}) {
+        TidFileLayout layout;
+        layout.textures = {plainTexture(size, size, 32, 16)};
+        std::vector<std::uint8_t> bytes = buildTid(layout);
+        TidLayerPlan plan;
+        ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
+        EXPECT_FALSE(tidLayerFitsFile(view(bytes), 0, plan)) << size;
+    }
 }
 
 TEST(TextureLayers, DamagedSourcesFail)

@@ -260,6 +260,12 @@ TEST_F(TextureDrawTest, AFailingLayerFailsTheTextureAndLeavesNothing)
     layers[2].format = 99; // no such format
     EXPECT_EQ(createColorTexture("broken", layers, 3), nullptr);
     EXPECT_EQ(createColorTexture("none", layers, 0), nullptr);
+    // Larger than the driver can hold.
+    GLint largest = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    layers[2].format = kPixelFormatRgba8;
+    layers[2].height = static_cast<std::uint32_t>(largest) + 1;
+    EXPECT_EQ(createColorTexture("huge", layers, 3), nullptr);
     // Only the device's own target textures remain.
     EXPECT_EQ(deviceObjectCount(DeviceObjectKind::Texture), 2);
     EXPECT_EQ(deviceObjectCount(DeviceObjectKind::Surface), 2);
