@@ -145,23 +145,26 @@ void uploadNameCurrentRecord(Cl3UploadHandle* handle, std::string_view base)
     }
 }
 
-void uploadFileNameWithUpperExtension(std::string_view entryName, char* out, std::size_t outSize)
+std::size_t uploadFileNameStart(std::string_view path)
 {
-    if (!out || outSize == 0)
-        return;
-    // Folders end at the last single-byte separator; a trail byte 0x5C of a
-    // double-byte character is not one.
     std::size_t start = 0;
-    for (std::size_t i = 0; i < entryName.size(); ++i) {
-        auto byte = static_cast<unsigned char>(entryName[i]);
-        if (platform::isCp932LeadByte(byte) && i + 1 < entryName.size()) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        auto byte = static_cast<unsigned char>(path[i]);
+        if (platform::isCp932LeadByte(byte) && i + 1 < path.size()) {
             ++i;
             continue;
         }
         if (byte == '/' || byte == '\\')
             start = i + 1;
     }
-    std::string_view file = entryName.substr(start);
+    return start;
+}
+
+void uploadFileNameWithUpperExtension(std::string_view entryName, char* out, std::size_t outSize)
+{
+    if (!out || outSize == 0)
+        return;
+    std::string_view file = entryName.substr(uploadFileNameStart(entryName));
     std::size_t dot = file.rfind('.');
     std::size_t length = file.size() < outSize - 1 ? file.size() : outSize - 1;
     for (std::size_t i = 0; i < length; ++i) {

@@ -106,6 +106,9 @@ const std::uint8_t* uploadGetLink(Cl3UploadHandle* handle, std::uint32_t fileInd
 // followed by "_(n)" with the smallest counter n from 1 that is free. A
 // counter too long for the field shortens the base instead.
 void uploadNameCurrentRecord(Cl3UploadHandle* handle, std::string_view base);
+// Where the file part of a path begins: after its last single-byte '/' or
+// '\' (a trail byte 0x5C of a double-byte character is no separator).
+std::size_t uploadFileNameStart(std::string_view path);
 // The record-name rule of KV data and layouts: the entry's file name without
 // its folders, with its extension upper-cased. Writes at most outSize - 1
 // characters and the terminator.

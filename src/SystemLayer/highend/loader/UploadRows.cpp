@@ -8,7 +8,6 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "Platform/CodePage.h"
 #include "SystemLayer/core/BinaryReader.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -42,23 +41,12 @@ std::unordered_map<const void*, LayoutTextures>& layouts()
     return table;
 }
 
-// Where the extension of the file part begins (its '.'), or npos. Folders
-// end at a single-byte '/' or '\'; a trail byte 0x5C is not one.
+// Where the extension of the file part begins (its '.'), or npos. No trail
+// byte of a double-byte character is a '.'.
 std::size_t extensionDot(std::string_view path)
 {
-    std::size_t dot = std::string_view::npos;
-    for (std::size_t i = 0; i < path.size(); ++i) {
-        auto byte = static_cast<unsigned char>(path[i]);
-        if (platform::isCp932LeadByte(byte) && i + 1 < path.size()) {
-            ++i;
-            continue;
-        }
-        if (byte == '/' || byte == '\\')
-            dot = std::string_view::npos;
-        else if (byte == '.')
-            dot = i;
-    }
-    return dot;
+    std::size_t dot = path.rfind('.');
+    return dot != std::string_view::npos && dot >= uploadFileNameStart(path) ? dot : std::string_view::npos;
 }
 
 std::string_view cutAtLastDot(std::string_view name)
@@ -150,6 +138,10 @@ void uploadLayoutBind(Cl3UploadHandle* handle, UploadRecord* record, std::intptr
         return;
     }
 
+    // Without a texture table inside it, a layout has nothing to bind, and it
+    // may be too short to hold the table's offset at all.
+    if (layout.count == 0)
+        return;
     const auto* block = static_cast<const std::uint8_t*>(record->object);
     std::uint32_t tableOffset = bytes::load_le32(block + 16);
     for (std::uint32_t t = 0; t < layout.count; ++t) {

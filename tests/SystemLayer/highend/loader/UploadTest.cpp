@@ -355,11 +355,14 @@ TEST_F(Upload, DamagedLayoutTablesBindNothing)
     w.kind(4);
     std::uint32_t first = w.addFile("one.til", outside);
     std::uint32_t second = w.addFile("two.tib", unterminated);
+    std::uint32_t third = w.addFile("three.til", bytesOf("TIL12")); // too short for a header
     w.addFile("a.tid", tid("a"));
     Cl3UploadHandle* handle = upload(w);
     ASSERT_NE(handle, nullptr);
     UploadLayoutBlock block;
     ASSERT_TRUE(uploadGetLayoutBlock(handle->records[first].object, &block));
+    EXPECT_EQ(block.textureCount, 0u);
+    ASSERT_TRUE(uploadGetLayoutBlock(handle->records[third].object, &block));
     EXPECT_EQ(block.textureCount, 0u);
     EXPECT_EQ(uploadGetLayoutTexture(handle->records[second].object, 0), nullptr);
     EXPECT_TRUE(reported("lies outside it"));
