@@ -7,6 +7,7 @@
 
 #include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/chr/Growth.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/DunRunState.h"
@@ -413,5 +414,5 @@ void PC_CHR::RecomputeStatGrade(int i)
 {
     if (i < 0 || i >= 8)
         return;
-    statGrade[i] = static_cast<std::int16_t>(chrseam::growthRowGrade(i + 1, GetStoredForGrade(i)));
+    statGrade[i] = growthRow(i + 1, GetStoredForGrade(i)).grade;
 }

@@ -60,11 +60,6 @@ void chrSlotTableGetEntry(int bossIndex, int row, std::uint8_t out[2])
     }
 }
 
-int growthRowGrade(int, std::int64_t)
-{
-    return 0;
-}
-
 void playerExtraAction(PC_CHR& player)
 {
     // With an extra action left the turn stays open for it: the effect on the

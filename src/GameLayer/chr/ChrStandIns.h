@@ -1,8 +1,8 @@
 // Stand-ins for the services of neighbouring subsystems that the character
 // code calls and that are not in the program yet: the dungeon's turn order,
 // its loop flag and grid, the map query for nearby enemy abilities, the
-// great-boss part-slot table of the model data, the growth table's grades
-// and the player update's extra-action step. Each keeps its state in memory
+// great-boss part-slot table of the model data and the player update's
+// extra-action step. Each keeps its state in memory
 // (standIns(), which tests set) and is replaced by the real service when its
 // subsystem is built: the names are the services' own, inside this
 // namespace so that they never clash with the real ones.
@@ -42,8 +42,6 @@ bool chrEnemyNearbyHasAbility(const CHR_BASE* chr, int key);
 int chrSlotTableGetCount(int bossIndex);
 void chrSlotTableGetEntry(int bossIndex, int row, std::uint8_t out[2]);
 
-// The grade of the growth row for a statistic kind (1..8) and value.
-int growthRowGrade(int kind, std::int64_t value);
 
 // The player update's extra-action step, run when the player's turn begins.
 void playerExtraAction(PC_CHR& player);

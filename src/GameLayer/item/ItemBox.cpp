@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::uint16_t kItemEffectSaveBag = 46; // used up in place of losing the bag
 
-template <int Capacity>
-struct StaticBox {
-    ItemRecord records[Capacity];
-    std::uint16_t counts[Capacity];
-    ItemBox box;
-    StaticBox() { box.Init(records, Capacity, counts); }
-};
-
 } // namespace
 
 void ItemBox::Init(ItemRecord* records, std::uint16_t capacity, std::uint16_t* counts)
@@ -283,25 +275,25 @@ void ItemBox::Import(const ItemRecord* records, const std::uint16_t* counts, int
 
 ItemBox* itemGetBag()
 {
-    static StaticBox<24> bag;
+    static ItemBoxStorage<24> bag;
     return &bag.box;
 }
 
 ItemBox* itemGetStorage()
 {
-    static StaticBox<800> storage;
+    static ItemBoxStorage<800> storage;
     return &storage.box;
 }
 
 ItemBox* itemGetSaveBox()
 {
-    static StaticBox<1000> saveBox;
+    static ItemBoxStorage<1000> saveBox;
     return &saveBox.box;
 }
 
 ItemBox* itemGetRunCopy()
 {
-    static StaticBox<24> runCopy;
+    static ItemBoxStorage<24> runCopy;
     return &runCopy.box;
 }
 

@@ -93,6 +93,16 @@ private:
     ItemBox* subBoxFor(const ItemRecord& record);
 };
 
+// A box together with the arrays it works on: the static boxes, a screen's
+// own box.
+template <int Capacity>
+struct ItemBoxStorage {
+    ItemRecord records[Capacity];
+    std::uint16_t counts[Capacity];
+    ItemBox box;
+    ItemBoxStorage() { box.Init(records, Capacity, counts); }
+};
+
 // The static boxes.
 ItemBox* itemGetBag();      // 24 entries: what the player carries
 ItemBox* itemGetStorage();  // 800 entries: the town storage

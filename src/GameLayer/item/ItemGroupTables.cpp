@@ -1,8 +1,9 @@
 #include "GameLayer/item/ItemGroupTables.h"
 
-#include <cmath>
 #include <cstring>
 
+#include "GameLayer/chr/ChrMath.h"
+#include "GameLayer/system/CopyTable.h"
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 
@@ -94,18 +95,6 @@ const std::uint8_t* enemyList(int floor)
     return tables().groups + kEnemyListsOffset + static_cast<std::size_t>(floor - 1) * kEnemyListSize;
 }
 
-// A weight truncated toward zero; NaN counts as 0 and the rest saturates.
-std::int64_t truncatedWeight(float weight)
-{
-    if (std::isnan(weight))
-        return 0;
-    if (weight >= 2147483647.0f)
-        return 2147483647;
-    if (weight <= -2147483648.0f)
-        return -2147483648LL;
-    return static_cast<std::int64_t>(weight);
-}
-
 } // namespace
 
 bool groupLoadTreasureTable(const void* data, std::int32_t length)
@@ -123,14 +112,12 @@ bool groupLoadItemGroups(const void* data, std::int32_t length)
 
 bool groupLoadEnemyLists(const void* data, std::int32_t length)
 {
-    if (!data || length <= 0 || static_cast<std::size_t>(length) % kEnemyListSize != 0)
+    int records = copyTableRecords(data, length, kEnemyListSize, kEnemyLists);
+    if (records < 0)
         return false;
-    std::size_t records = static_cast<std::size_t>(length) / kEnemyListSize;
-    if (records > kEnemyLists)
-        records = kEnemyLists;
     std::uint8_t* lists = tables().groups + kEnemyListsOffset;
     std::memset(lists, 0, kEnemyLists * kEnemyListSize);
-    std::memcpy(lists, data, records * kEnemyListSize);
+    std::memcpy(lists, data, static_cast<std::size_t>(records) * kEnemyListSize);
     return true;
 }
 
@@ -209,7 +196,7 @@ std::int32_t groupChooseItem(int group, std::int32_t* money)
     // most 1,024 pairs.
     for (int i = 0; i < count && i < kItemGroupPairs && first + i < kItemGroupPairs; ++i) {
         const std::uint8_t* pair = groupPair(group, i);
-        sum += truncatedWeight(loadFloat(pair + 4));
+        sum += truncToInt32(loadFloat(pair + 4)); // NaN counts 0, the rest saturates
         if (sum >= roll) {
             chosen = load32(pair);
             break;

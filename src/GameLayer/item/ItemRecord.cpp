@@ -47,6 +47,25 @@ std::uint16_t withLevel(std::uint16_t value, const ItemRecord& record, bool earn
     return static_cast<std::uint16_t>(earns ? value + record.level : value);
 }
 
+constexpr int kStatBestHigh = 10;
+constexpr int kStatBestLow = 11;
+
+// The best-item rule: with direction +1 a higher level (then a higher
+// definition atk) wins, with -1 a lower one; an empty record always takes the
+// candidate and ties keep what is stored. Only equipment counts.
+void keepBest(ItemRecord& stored, const ItemRecord& candidate, int counter, int direction)
+{
+    if (!isEquipmentClass(candidate.GetClass()))
+        return;
+    int levelOrder = (candidate.level - stored.level) * direction;
+    int atkOrder = (static_cast<std::int16_t>(definitionOf(candidate).atk) -
+                    static_cast<std::int16_t>(definitionOf(stored).atk)) * direction;
+    if (stored.id == 0 || levelOrder > 0 || (levelOrder == 0 && atkOrder > 0)) {
+        stored = candidate;
+        progSetStat(counter, static_cast<std::uint32_t>(candidate.level));
+    }
+}
+
 } // namespace
 
 void ItemRecord::Clear()
@@ -283,24 +302,12 @@ bool ItemRecord::Equals(const ItemRecord& other) const
 
 void ItemRecord::KeepHighest(ItemRecord candidate)
 {
-    if (!isEquipmentClass(candidate.GetClass()))
-        return;
-    auto atk = [](const ItemRecord& r) { return static_cast<std::int16_t>(definitionOf(r).atk); };
-    if (id == 0 || level < candidate.level || (level == candidate.level && atk(*this) < atk(candidate))) {
-        *this = candidate;
-        progSetStat(10, static_cast<std::uint32_t>(candidate.level));
-    }
+    keepBest(*this, candidate, kStatBestHigh, +1);
 }
 
 void ItemRecord::KeepLowest(ItemRecord candidate)
 {
-    if (!isEquipmentClass(candidate.GetClass()))
-        return;
-    auto atk = [](const ItemRecord& r) { return static_cast<std::int16_t>(definitionOf(r).atk); };
-    if (id == 0 || level > candidate.level || (level == candidate.level && atk(*this) > atk(candidate))) {
-        *this = candidate;
-        progSetStat(11, static_cast<std::uint32_t>(candidate.level));
-    }
+    keepBest(*this, candidate, kStatBestLow, -1);
 }
 
 void ItemRecord::WriteBytes(std::uint8_t* out) const

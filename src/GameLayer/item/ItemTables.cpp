@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "GameLayer/system/CopyTable.h"
+
 namespace {
 
 struct ItemTables {
@@ -19,29 +21,6 @@ ItemTables& tables()
 {
     static ItemTables state{};
     return state;
-}
-
-// The number of whole records a sub-file gives a table of the given
-// capacity, or -1 when the block is refused (null, empty, or cut inside a
-// record). Records past the capacity are dropped.
-int recordsToCopy(const void* block, std::int32_t length, std::size_t recordSize, int capacity)
-{
-    if (!block || length <= 0 || static_cast<std::size_t>(length) % recordSize != 0)
-        return -1;
-    std::size_t records = static_cast<std::size_t>(length) / recordSize;
-    return records > static_cast<std::size_t>(capacity) ? capacity : static_cast<int>(records);
-}
-
-template <typename Row, int Capacity>
-bool copyTable(Row (&table)[Capacity], int* count, const void* block, std::int32_t length)
-{
-    int records = recordsToCopy(block, length, sizeof(Row), Capacity);
-    if (records < 0)
-        return false;
-    std::memset(table, 0, sizeof table);
-    std::memcpy(table, block, static_cast<std::size_t>(records) * sizeof(Row));
-    *count = records;
-    return true;
 }
 
 std::string_view boundedText(const char* field, std::size_t size)
@@ -85,19 +64,19 @@ std::uint16_t ItemDefinition::GetEffectCode() const
 bool itemLoadDefinitions(const void* block, std::int32_t length)
 {
     ItemTables& t = tables();
-    return copyTable(t.definitions, &t.definitionCount, block, length);
+    return copyTableLoad(t.definitions, &t.definitionCount, block, length);
 }
 
 bool itemLoadAbilities(const void* block, std::int32_t length)
 {
     ItemTables& t = tables();
-    return copyTable(t.abilities, &t.abilityCount, block, length);
+    return copyTableLoad(t.abilities, &t.abilityCount, block, length);
 }
 
 bool itemLoadAbilitySkills(const void* block, std::int32_t length)
 {
     // Entry 0 stays zero: the file's entries follow it.
-    int records = recordsToCopy(block, length, sizeof(AbilitySkillEntry), kAbilitySkillCapacity - 1);
+    int records = copyTableRecords(block, length, sizeof(AbilitySkillEntry), kAbilitySkillCapacity - 1);
     if (records < 0)
         return false;
     ItemTables& t = tables();
@@ -110,7 +89,7 @@ bool itemLoadAbilitySkills(const void* block, std::int32_t length)
 bool itemLoadPresents(const void* block, std::int32_t length)
 {
     ItemTables& t = tables();
-    return copyTable(t.presents, &t.presentCount, block, length);
+    return copyTableLoad(t.presents, &t.presentCount, block, length);
 }
 
 void itemResetTables()

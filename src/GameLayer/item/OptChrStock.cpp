@@ -2,23 +2,11 @@
 
 #include <utility>
 
-#include "GameLayer/system/RecordServices.h"
-
-namespace {
-
-template <int Capacity, bool Stackable>
-struct StaticStock {
-    std::uint16_t ids[Capacity];
-    std::uint16_t counts[Capacity];
-    OptChrStock stock;
-    StaticStock() { stock.Init(ids, Capacity, counts, Stackable); }
-};
-
-} // namespace
+#include "GameLayer/chr/ChrTables.h"
 
 bool optChrIsValidId(int id)
 {
-    return id >= 1 && id <= playerServices().supportRecordCount();
+    return id >= 1 && id <= chrGetSupRecordCount();
 }
 
 void OptChrStock::Init(std::uint16_t* ids, std::uint16_t capacity, std::uint16_t* counts, bool stackable)
@@ -216,12 +204,12 @@ void OptChrStock::ImportIds(const std::uint16_t* ids, int n)
 
 OptChrStock* optChrGetPartyStock()
 {
-    static StaticStock<5, false> party;
+    static OptChrStockStorage<5, false> party;
     return &party.stock;
 }
 
 OptChrStock* optChrGetOwnedStock()
 {
-    static StaticStock<50, true> owned;
+    static OptChrStockStorage<50, true> owned;
     return &owned.stock;
 }

@@ -82,6 +82,15 @@ private:
     OptChrStock* subStockFor(int id);
 };
 
+// A stock together with the arrays it works on.
+template <int Capacity, bool Stackable>
+struct OptChrStockStorage {
+    std::uint16_t ids[Capacity];
+    std::uint16_t counts[Capacity];
+    OptChrStock stock;
+    OptChrStockStorage() { stock.Init(ids, Capacity, counts, Stackable); }
+};
+
 // The game's two stocks.
 OptChrStock* optChrGetPartyStock(); // 5 entries, plain
 OptChrStock* optChrGetOwnedStock(); // 50 entries, stackable

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ApplicationLayer/Win32/Store/Achievements.h"
+#include "GameLayer/chr/GrowthRecordServices.h"
 #include "GameLayer/item/ItemRecordServices.h"
 #include "GameLayer/system/RecordStandIn.h"
 
@@ -53,7 +54,7 @@ RecordStandIn& recordStandIn()
 
 PlayerServices& playerServices() { return orDefault(g_player); }
 ItemServices& itemServices() { return g_items != nullptr ? *g_items : itemBoxServices(); }
-GrowthServices& growthServices() { return orDefault(g_growth); }
+GrowthServices& growthServices() { return g_growth != nullptr ? *g_growth : growthStateServices(); }
 BossServices& bossServices() { return orDefault(g_bosses); }
 BattleFacts& battleFacts() { return orDefault(g_battle); }
 FrameworkServices& frameworkServices() { return orDefault(g_framework); }

@@ -12,15 +12,6 @@ using namespace itemtest;
 
 namespace {
 
-// A box of its own over local arrays.
-template <int Capacity>
-struct LocalBox {
-    ItemRecord records[Capacity];
-    std::uint16_t counts[Capacity];
-    ItemBox box;
-    LocalBox() { box.Init(records, Capacity, counts); }
-};
-
 class ItemBoxTest : public ItemTest {
 protected:
     void SetUp() override
@@ -319,7 +310,7 @@ TEST_F(ItemBoxTest, SaveArraysRoundTripTheBoxes)
 
 TEST_F(ItemBoxTest, ImportingIntoAFullBoxDropsTheRest)
 {
-    LocalBox<3> small;
+    ItemBoxStorage<3> small;
     small.box.AddById(kHerb, false, 1);
     small.box.AddById(kSword, false, 1);
     ItemRecord stored[5];
@@ -338,8 +329,8 @@ TEST_F(ItemBoxTest, ImportingIntoAFullBoxDropsTheRest)
 
 TEST_F(ItemBoxTest, SubBoxesTakeWhatTheirFilterAccepts)
 {
-    LocalBox<4> weapons;
-    LocalBox<2> main;
+    ItemBoxStorage<4> weapons;
+    ItemBoxStorage<2> main;
     main.box.SetSubBox(2, &weapons.box, [](ItemBox*, const ItemRecord* r) { return r->GetClass() == 1; });
     main.box.SetSubBox(9, &weapons.box, nullptr); // outside the table: ignored
     ASSERT_TRUE(main.box.AddById(kSword, false, 5));

@@ -20,13 +20,9 @@ protected:
 };
 
 // A box of 16 entries holding the given number of distinct herbs.
-struct LocalBoxForPaging {
-    ItemRecord records[16];
-    std::uint16_t counts[16];
-    ItemBox box;
+struct LocalBoxForPaging : ItemBoxStorage<16> {
     explicit LocalBoxForPaging(int entries)
     {
-        box.Init(records, 16, counts);
         for (int i = 0; i < entries; ++i) {
             ItemRecord herb;
             herb.InitFromId(kHerb);

@@ -6,7 +6,9 @@
 
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/RecordServices.h"
-#include "GameLayer/system/RecordStandIn.h"
+#include "GameLayer/chr/ChrTables.h"
+#include "support/ChrTableWriters.h"
+#include "support/StoreRecorder.h"
 #include "support/TuningParamTable.h"
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/item/Wallet.h"
@@ -19,7 +21,9 @@ class OptChrStockTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        recordStandIn().supportRecords = 12;
+        // Twelve support-character records: ids 1..12 are valid.
+        std::vector<std::uint8_t> records = testsupport::supRecords(std::vector<testsupport::SupRecordFields>(12));
+        ASSERT_TRUE(chrLoadSupRecords(records.data(), records.size()));
         progReset();
         // Empty, with their flags as at start (an import may change them).
         optChrGetPartyStock()->Clear();
@@ -169,9 +173,8 @@ TEST_F(OptChrStockTest, ImportsDropWhatDoesNotFitAndSkipInvalidIds)
     EXPECT_EQ(entries(*party), (Entries{{6, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}}));
 
     // Older saves hold bare ids: each becomes one count in a stackable stock.
-    OptChrStock plain;
-    std::uint16_t plainIds[4], plainCounts[4];
-    plain.Init(plainIds, 4, plainCounts, false);
+    OptChrStockStorage<4, false> plainStorage;
+    OptChrStock& plain = plainStorage.stock;
     const std::uint16_t old[5] = {3, 3, 0, 13, 8};
     plain.ImportIds(old, 5);
     EXPECT_TRUE(plain.IsStackable());
@@ -180,10 +183,9 @@ TEST_F(OptChrStockTest, ImportsDropWhatDoesNotFitAndSkipInvalidIds)
 
 TEST_F(OptChrStockTest, SubStocksTakeWhatTheirFilterAccepts)
 {
-    std::uint16_t ids[4], counts[4], subIds[4], subCounts[4];
-    OptChrStock main, sub;
-    main.Init(ids, 4, counts, true);
-    sub.Init(subIds, 4, subCounts, true);
+    OptChrStockStorage<4, true> mainStorage, subStorage;
+    OptChrStock& main = mainStorage.stock;
+    OptChrStock& sub = subStorage.stock;
     main.SetSubStock(1, &sub, [](OptChrStock*, int id) { return id > 10; });
     ASSERT_TRUE(main.Add(11, 5));
     ASSERT_TRUE(main.Add(3, 5));
@@ -194,28 +196,9 @@ TEST_F(OptChrStockTest, SubStocksTakeWhatTheirFilterAccepts)
     EXPECT_TRUE(main.CanAdd(12, 50));
 }
 
-namespace {
-
-// The store client as the money check sees it: the achievements it was asked to unlock.
-struct UnlockRecorder final : StoreServices {
-    std::vector<int> unlocked;
-    int trophyCreate() override { return 0; }
-    int trophyIsReady() override { return 1; }
-    int trophyQueueUnlock(int id) override
-    {
-        unlocked.push_back(id);
-        return 0;
-    }
-    bool steamSetAchievement(int) override { return true; }
-    bool trophyUnlockAllClear() override { return false; }
-};
-
-} // namespace
-
 TEST(Wallet, ClampsAndChecksTheAmountAfterEveryAdd)
 {
-    UnlockRecorder store;
-    installStoreServices(&store);
+    testsupport::ScopedStoreRecorder store;
     ASSERT_TRUE(testsupport::loadTuningParams({{279, 9999999.0f}}));
     progReset();
 
@@ -226,13 +209,13 @@ TEST(Wallet, ClampsAndChecksTheAmountAfterEveryAdd)
     wallet->Subtract(1);
     EXPECT_EQ(wallet->GetAmount(), 0);
     wallet->Add(5000000);
-    EXPECT_TRUE(store.unlocked.empty());
+    EXPECT_TRUE(store.queued.empty());
     wallet->Set(9999999); // only an add runs the check
-    EXPECT_TRUE(store.unlocked.empty());
+    EXPECT_TRUE(store.queued.empty());
     wallet->Set(5000000);
     wallet->Add(5000000);
     EXPECT_EQ(wallet->GetAmount(), 9999999);
-    EXPECT_EQ(store.unlocked, std::vector<int>{22});
+    EXPECT_EQ(store.queued, std::vector<int>{22});
     wallet->Subtract(2);
     wallet->Add(-9999990);
     EXPECT_EQ(wallet->GetAmount(), 7);
@@ -242,12 +225,11 @@ TEST(Wallet, ClampsAndChecksTheAmountAfterEveryAdd)
     EXPECT_EQ(wallet->GetAmount(), 9999999);
     wallet->Add(INT64_MAX);
     EXPECT_EQ(wallet->GetAmount(), 9999999);
-    EXPECT_EQ(store.unlocked, std::vector<int>{22}); // once
+    EXPECT_EQ(store.queued, std::vector<int>{22}); // once
     wallet->Subtract(INT64_MIN);
     EXPECT_EQ(wallet->GetAmount(), 9999999);
     wallet->Subtract(INT64_MAX);
     EXPECT_EQ(wallet->GetAmount(), 0);
     wallet->Add(INT64_MIN);
     EXPECT_EQ(wallet->GetAmount(), 0);
-    installStoreServices(nullptr);
 }

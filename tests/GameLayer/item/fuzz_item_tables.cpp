@@ -1,5 +1,7 @@
-// Feeds arbitrary sub-files to the item handlers, then runs the lookups,
-// the record rules, a box and the weighted draws over whatever was taken.
+// Feeds arbitrary sub-files to the item, group, growth and town-event
+// handlers (and the skill table the learning index reads), then runs the lookups, the record rules, a box, the weighted
+// draws, training steps, the learning chains and the event picker over
+// whatever was taken.
 //
 // Input: a sequence of chunks, each u8 sub-file number, u16 length (little-
 // endian), then that many bytes (cut short at the end of the input).
@@ -7,26 +9,47 @@
 #include <cstring>
 #include <vector>
 
+#include "GameLayer/chr/ChrSkill.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/Growth.h"
+#include "GameLayer/chr/GrowthSeams.h"
+#include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemRecord.h"
 #include "GameLayer/item/ItemProgress.h"
-#include "GameLayer/system/GameProgress.h"
 #include "GameLayer/item/ItemTables.h"
+#include "GameLayer/system/GameProgress.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 
 namespace {
 
+// The skill table points into its block, which must outlive it.
+std::vector<std::uint8_t>& skillBlock()
+{
+    static std::vector<std::uint8_t> block;
+    return block;
+}
+
 void feed(int subFile, const std::uint8_t* data, std::int32_t length)
 {
     switch (subFile) {
+    case 20:
+        skillBlock().assign(data, data + length);
+        skillTable().Load(skillBlock().data(), skillBlock().size());
+        break;
     case 0: itemLoadDefinitions(data, length); break;
     case 1: itemLoadAbilities(data, length); break;
     case 2: itemLoadAbilitySkills(data, length); break;
     case 7: groupLoadTreasureTable(data, length); break;
     case 8: groupLoadItemGroups(data, length); break;
     case 9: groupLoadEnemyLists(data, length); break;
+    case 14: growthLoadMenus(data, length); break;
+    case 15: growthLoadRows(data, length); break;
+    case 27: growthLoadLearnA(data, length); break;
     case 33: itemLoadPresents(data, length); break;
+    case 34: townEventLoad(data, length); break;
+    case 40: growthLoadLearnB(data, length); break;
     default: break;
     }
 }
@@ -84,11 +107,80 @@ void exerciseGroups()
             sink = sink + groupGetEnemyCount(floor) + groupGetEnemyId(floor, i);
 }
 
+void exerciseGrowth(const std::uint8_t* data, std::size_t size)
+{
+    volatile std::int64_t sink = 0;
+    PC_CHR& player = *chrGetPlayer();
+    player = PC_CHR{};
+    player.SetKind(1);
+    player.SetChrId(1 + static_cast<int>(size % 12));
+    player.SetCapacity(CHR_SKILL::kMaxEntries);
+    player.baseMaxHp = 9990;
+    player.baseMaxMp = 50;
+    player.atk = player.intel = player.def = player.res = player.spd = player.cap = 990;
+    for (int i = 0; i < 6; ++i)
+        player.training[i] = 500;
+    mgsRandTestSeed(static_cast<std::uint32_t>(size));
+    growthSnapshot(chrGetPlayer(), true, true);
+    for (std::size_t i = 0; i < size && i < 64; ++i) {
+        int kind = data[i] % 9;
+        if (data[i] & 0x80)
+            growthUntrain(kind);
+        else
+            growthTrain(kind);
+        sink = sink + growthGetValue(kind, i & 1) + growthCanTrain(kind, data[i], true);
+    }
+    for (int row = -1; row < 40; ++row) {
+        sink = sink + growthLearnStatus(row) + growthPrereqQueued(row);
+        if (row % 3 == 0)
+            growthLearn(row);
+        if (row % 7 == 0)
+            growthUnlearn(row);
+    }
+    for (int category = 0; category < 256; category += 5)
+        for (int i = 0; i < growthKeyCount(category) && i < 8; ++i)
+            sink = sink + growthNextLevel(category, i) + growthNextLevelStatus(category, i) +
+                   growthNextLevelAfterFirst(category, i) + growthNextLevelOrLast(category, i) +
+                   growthIsKeyComplete(category, i) + growthIsKeyQueued(category, i);
+    growthCommitSkills(chrGetPlayer());
+    growthCommitParams(chrGetPlayer());
+    for (int menu = -1; menu < 12; ++menu)
+        growthDailyTraining(menu, menu & 3, 1.5f, menu % 4, 10);
+    mgsRandTestReset();
+}
+
+void exerciseTownEvents(std::size_t size)
+{
+    mgsRandTestSeed(static_cast<std::uint32_t>(size) + 1);
+    townEventBuildLists();
+    townEventReset();
+    townEventSetChance(100);
+    for (int turn = 0; turn < 24; ++turn) {
+        if (townEventChoose(turn % 5))
+            townEventFinish();
+        townEventQueue(turn * 9 - 3);
+        volatile int floor = townEventFloor(84 + turn % 7, turn);
+        (void)floor;
+    }
+    townEventFinish();
+    mgsRandTestReset();
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // Every input starts from empty tables and records.
     progReset();
+    growth_seam::standInReset();
+    itemResetTables();
+    growthClearMenus();
+    growthClearRows();
+    growthClearLearnA();
+    growthClearLearnB();
+    growthGetState() = GrowthState{};
+    static const std::uint8_t none = 0;
+    skillTable().Load(&none, 0);
     std::size_t at = 0;
     while (size - at >= 3) {
         int subFile = data[at];
@@ -103,5 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     exerciseItems(data, size);
     exerciseGroups();
+    exerciseGrowth(data, size);
+    exerciseTownEvents(size);
     return 0;
 }

@@ -83,34 +83,6 @@ Storage::~Storage()
     platform::remoteStorageSetFolder({});
 }
 
-int StoreRecorder::trophyCreate()
-{
-    ++creates;
-    return 0;
-}
-
-int StoreRecorder::trophyQueueUnlock(int id)
-{
-    if (refuseAll || std::find(refuseIds.begin(), refuseIds.end(), id) != refuseIds.end()) {
-        refused.push_back(id);
-        return -1;
-    }
-    queued.push_back(id);
-    return 0;
-}
-
-bool StoreRecorder::steamSetAchievement(int id)
-{
-    setByName.push_back(id);
-    return true;
-}
-
-bool StoreRecorder::trophyUnlockAllClear()
-{
-    ++allClearChecks;
-    return false;
-}
-
 Records::Records(const std::map<int, float>& params)
 {
     recordStandIn() = RecordStandIn{};

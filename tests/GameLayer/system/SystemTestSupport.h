@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "GameLayer/system/RecordServices.h"
+#include "support/StoreRecorder.h"
 #include "support/TestSupport.h"
 
 namespace systemtest {
@@ -38,25 +39,7 @@ private:
     bool started_ = false;
 };
 
-// The store client as the triggers see it: records each request in order
-// and refuses the ids (or everything) a test asks it to.
-class StoreRecorder final : public StoreServices {
-public:
-    std::vector<int> queued;   // ids the store took, in order
-    std::vector<int> refused;  // ids it refused
-    std::vector<int> setByName;
-    int allClearChecks = 0;
-    int creates = 0;
-    int ready = 1;
-    bool refuseAll = false;
-    std::vector<int> refuseIds;
-
-    int trophyCreate() override;
-    int trophyIsReady() override { return ready; }
-    int trophyQueueUnlock(int id) override;
-    bool steamSetAchievement(int id) override;
-    bool trophyUnlockAllClear() override;
-};
+using testsupport::StoreRecorder;
 
 // Fresh records for one test: the stand-in of the record services emptied,
 // a StoreRecorder installed, the progress record and the run state reset,
