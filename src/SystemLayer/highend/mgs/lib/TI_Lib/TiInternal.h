@@ -67,6 +67,9 @@ std::int32_t tiKindList(TiLayout*, std::int32_t, TiPart*, std::int32_t, void*, s
                         const TiDrawContext*);
 std::int32_t tiKindNumber(TiLayout*, std::int32_t, TiPart*, std::int32_t, void*, std::uint8_t*, std::uint8_t*,
                           std::int32_t, const TiDrawContext*);
+// Text window n of a text part, null when it has none.
+struct TiTextWindow;
+TiTextWindow* tiPartTextWindow(TiPart* part, std::int32_t n);
 // Draws only on message 1, for a part not hidden whose alpha exceeds 0.05.
 bool tiPartDraws(const TiPart* part, std::int32_t message);
 

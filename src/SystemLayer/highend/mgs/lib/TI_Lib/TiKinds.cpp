@@ -263,7 +263,7 @@ bool tiPartDraws(const TiPart* part, std::int32_t message)
 TiKindHandler tiKindHandler(std::int32_t kind)
 {
     static const Handler table[kTiKindCount] = {
-        /* 0 */ kindImages, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+        /* 0 */ kindImages, tiKindText, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
         /* 10 */ kindBarH, kindBarV, kindNineSlice, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
         /* 20 */ kindGauge, nullptr, kindStriped, kindRect, tiKindList, kindRect, nullptr, nullptr, nullptr, nullptr,
         /* 30 */ tiKindNumber, kindPattern, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,

@@ -190,7 +190,7 @@ bool channel(TiPart* part, std::int32_t number, float out[4])
 void scissorFromContext(const TiDrawContext& context)
 {
     if (context.flags & kTiDrawClip)
-        gptSetScissorCached(context.clip[0], context.clip[1], context.clip[2], context.clip[3]);
+        gptSetScissor(context.clip[0], context.clip[1], context.clip[2], context.clip[3]);
     else
         gptResetScissor();
 }
