@@ -23,8 +23,10 @@ struct TiIconInfo {
     float u0, v0, u1, v1;
 };
 
-// Font slot n (0 to 3) of the window system; null for 4 or more or while it has no fonts.
+// Font slot n (0 to 3) of the window system, null for 4 or more; it holds a
+// font once the window system has installed one (fonts load after start-up).
 FontSlot* tiFontSlot(std::int32_t n);
+bool tiFontReady(const FontSlot* font);
 // 1 at the end of the text, -1 for a byte that starts no character (skip
 // one byte), 0 with the character's code and length.
 int tiFontDecodeChar(const FontSlot* font, const char* text, TiFontChar* out);

@@ -3,11 +3,9 @@
 #include "SystemLayer/window/Font.h"
 #include "SystemLayer/window/WndSystem.h"
 
-FontSlot* tiFontSlot(std::int32_t n)
-{
-    FontSlot* slot = wndGetFontSlot(n);
-    return slot && wndFontInstalled(slot) ? slot : nullptr;
-}
+FontSlot* tiFontSlot(std::int32_t n) { return wndGetFontSlot(n); }
+
+bool tiFontReady(const FontSlot* font) { return font && wndFontInstalled(font); }
 
 int tiFontDecodeChar(const FontSlot* font, const char* text, TiFontChar* out)
 {

@@ -56,7 +56,7 @@ private:
         if (n < 0 || n >= kTiTextFonts)
             n = 0;
         fontIndex_ = n;
-        font_ = w_->system ? w_->system->fonts[n].font : nullptr;
+        font_ = w_->system && tiFontReady(w_->system->fonts[n].font) ? w_->system->fonts[n].font : nullptr;
         const float cellHeight = static_cast<float>(tiFontCellHeight(font_));
         factor_ = (w_->setup.flags & kTiTextNoScale) || cellHeight <= 0.0f
                       ? 1.0f
@@ -613,7 +613,7 @@ std::int32_t tiTextSetText(TiTextWindow* window, const char* text)
 std::int32_t tiTextDraw(TiTextWindow* window, float r, float g, float b, float a, std::int32_t priority,
                         const float* matrix)
 {
-    if (!window || window->glyphCount == 0 || !window->glyphs || !tiFontSlot(0))
+    if (!window || window->glyphCount == 0 || !window->glyphs || !tiFontReady(tiFontSlot(0)))
         return -1;
     r = std::min(r, 1.0f), g = std::min(g, 1.0f), b = std::min(b, 1.0f), a = std::min(a, 1.0f);
     float anchorX = 0.0f;
@@ -666,6 +666,8 @@ std::int32_t tiTextDraw(TiTextWindow* window, float r, float g, float b, float a
             continue;
         }
         FontSlot* font = window->system ? window->system->fonts[glyph.font].font : nullptr;
+        if (!tiFontReady(font))
+            continue;
         std::int32_t cell = 0;
         std::int32_t width = 0;
         TiGlyphQuad quad{};
@@ -686,7 +688,7 @@ std::int32_t tiTextDraw(TiTextWindow* window, float r, float g, float b, float a
         window->time -= 89999.0f;
     if (window->system)
         for (TiTextFont& font : window->system->fonts)
-            if (font.font)
+            if (tiFontReady(font.font))
                 tiFontUploadDirtyPages(font.font);
     return 1;
 }

@@ -267,3 +267,13 @@ TEST_F(TiTextTest, TextPartsMakeAWindowPerRow)
     tiSetPartText(before.part("text"), "x", 0);
     before.frame();
 }
+
+TEST_F(TiTextTest, FontsInstalledAfterTheSystemStartsServeIt)
+{
+    for (std::int32_t slot = 0; slot < 4; ++slot)
+        wndFontUninstall(slot);
+    tiTextSystemInit(&system_);
+    EXPECT_EQ(window("AB")->glyphCount, 0) << "no font yet";
+    ASSERT_TRUE(install(0, tiTestBoxFont()));
+    EXPECT_EQ(window("AB")->glyphCount, 2);
+}
