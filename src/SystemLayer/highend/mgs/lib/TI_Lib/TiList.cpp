@@ -27,7 +27,9 @@ constexpr std::uint32_t kOptionQuietCursor = 0x1;
 constexpr std::uint32_t kStateRebuild = 0x2;
 constexpr float kDrawnAlpha = 0.05f;
 constexpr float kTapDrag = 64.0f;
-constexpr std::int32_t kMaxCapacity = 1 << 20;
+// Most items a list holds, after rounding up to whole rows: a column count
+// read from the layout block must not turn a small list into gigabytes.
+constexpr std::int32_t kMaxCapacity = 1 << 16;
 
 // Every part below `part` gets `count` text windows (one per drawn row).
 void setWindowCount(TiPart* part, std::uint32_t count)
@@ -407,7 +409,11 @@ TiListControl* tiGetListControl(TiPart* part, std::int32_t capacity, std::int32_
     const std::uint32_t flags = ti::u32(own, 0);
     // Fewer than one column or visible row would divide by zero below.
     const std::int32_t columns = (flags & kUseColumns) ? std::max(1, ti::s32(own, 36)) : 1;
+    if (columns > kMaxCapacity)
+        return nullptr;
     const std::int32_t rounded = (capacity + columns - 1) / columns * columns;
+    if (rounded > kMaxCapacity)
+        return nullptr;
     const std::size_t itemsAt = (sizeof(TiListControl) + 15) & ~std::size_t{15};
     const std::size_t gridAt = itemsAt + sizeof(TiListItem) * static_cast<std::size_t>(rounded);
     const std::size_t dataAt = (gridAt + sizeof(TiListItem*) * static_cast<std::size_t>(rounded) + 15) & ~std::size_t{15};

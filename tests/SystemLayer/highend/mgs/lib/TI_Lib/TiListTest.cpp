@@ -70,6 +70,13 @@ TEST(TiList, ControlIsMadeOnceFromTheParameterBlock)
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->columns, 1);
     EXPECT_EQ(control->visibleRows, 1);
+
+    // A column count that would round a small list up to millions of items is refused.
+    TiLayoutSpec wide;
+    params.columns = 0x10000000;
+    wide.part("list", 24).params = tiListParams(params);
+    TiTestLayout wideMade(wide, nullptr);
+    EXPECT_EQ(tiGetListControl(wideMade.part("list"), 8, 4), nullptr);
 }
 
 TEST(TiList, ItemsFillTheGridInInsertionOrder)
