@@ -201,7 +201,12 @@ std::int32_t kindStriped(TiLayout*, std::int32_t, TiPart* part, std::int32_t mes
     const float* c = part->finalColor;
     float ox = 0.0f;
     float oy = 0.0f;
+    // The count comes from the layout block: stripes that would start
+    // outside the rectangle, or repeat the same one, end the run (a count of
+    // billions otherwise stalls the frame for minutes).
     for (std::int32_t i = 0; i < count; ++i) {
+        if (ox < 0.0f || ox > w || oy < 0.0f || oy > h || (i > 0 && sx == 0.0f && sy == 0.0f))
+            break;
         float width = 0.8f * sx;
         float height = 0.8f * sy;
         if (sx == 0.0f)

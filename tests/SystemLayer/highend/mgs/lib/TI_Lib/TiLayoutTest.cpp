@@ -467,3 +467,18 @@ TEST(TiLayout, OpenEffectsAtMidProgress)
     EXPECT_NEAR(p->evaluated.rotation[2], c * 1.570795f, 1e-5f);
     EXPECT_TRUE(made.layout->options & kTiOptionEffectApplied);
 }
+
+TEST(TiLayout, StripeCountsFromTheBlockStopAtTheRectangle)
+{
+    // Two billion stripes: those past the rectangle (or repeating one) are not walked.
+    TiLayoutSpec spec;
+    TiPartSpec& moving = spec.part("moving", 22);
+    moving.params = tiStripedParams(10, 0, 0x7FFFFFFF);
+    moving.width = moving.height = 100;
+    TiPartSpec& still = spec.part("still", 22);
+    still.params = tiStripedParams(0, 0, 0x7FFFFFFF);
+    still.width = still.height = 100;
+    TiTestLayout made(spec, nullptr);
+    ASSERT_NE(made.layout, nullptr);
+    made.frame();
+}
