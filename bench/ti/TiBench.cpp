@@ -62,18 +62,18 @@ const char* textOf(int i)
     return texts[i % 2];
 }
 
-TiLayoutSpec screen()
+TiLayoutPlan screen()
 {
-    TiLayoutSpec spec;
-    spec.textures = {"skin"};
-    spec.images = {tiImage(0, 0, 0, 32, 32), tiImage(0, 32, 0, 64, 32), tiImage(0, 0, 32, 32, 64)};
+    TiLayoutPlan plan;
+    plan.textures = {"skin"};
+    plan.images = {tiImage(0, 0, 0, 32, 32), tiImage(0, 32, 0, 64, 32), tiImage(0, 0, 32, 32, 64)};
     for (int k = 0; k < 10; ++k)
-        spec.images.push_back(tiImage(0, 6 * k, 0, 6 * k + 6, 12));
-    spec.part("root");
+        plan.images.push_back(tiImage(0, 6 * k, 0, 6 * k + 6, 12));
+    plan.part("root");
     // Plain parts: images, three-slice bars, nine-slices, rectangles, groups.
     const std::int32_t kinds[5] = {0, 10, 12, 23, kTiGroupKind};
     for (int i = 0; i < kPlainParts; ++i) {
-        TiPartSpec& part = spec.part("p" + std::to_string(i), kinds[i % 5], 0);
+        TiPartPlan& part = plan.part("p" + std::to_string(i), kinds[i % 5], 0);
         part.x = static_cast<float>((i * 37) % 1800);
         part.y = static_cast<float>((i * 53) % 1000);
         part.width = 120;
@@ -82,11 +82,11 @@ TiLayoutSpec screen()
         part.imageCount = kinds[i % 5] == 12 ? 3 : kinds[i % 5] == kTiGroupKind ? 0 : 3;
     }
     for (int i = 0; i < kNumbers; ++i) {
-        TiNumberSpec number;
+        TiNumberPlan number;
         number.flags = 0x4 | 0x100;
         number.digits = 9;
         number.value = 1234567 + i;
-        TiPartSpec& part = spec.part("n" + std::to_string(i), 30, 0);
+        TiPartPlan& part = plan.part("n" + std::to_string(i), 30, 0);
         part.params = tiNumberParams(number);
         part.x = 100;
         part.y = 40.0f * i;
@@ -96,38 +96,38 @@ TiLayoutSpec screen()
         part.imageCount = 10;
     }
     for (int i = 0; i < kTexts; ++i) {
-        TiTextSetupSpec setup;
-        TiPartSpec& part = spec.part("t" + std::to_string(i), 1, 0);
+        TiTextSetupPlan setup;
+        TiPartPlan& part = plan.part("t" + std::to_string(i), 1, 0);
         part.params = tiTextParams(textOf(i), setup);
         part.x = 600;
         part.y = 34.0f * i;
         part.width = 900;
         part.height = 30;
     }
-    TiListSpec list;
+    TiListPlan list;
     list.visibleRows = kListRows;
     list.lastFrame = 130;
-    TiPartSpec& listPart = spec.part("list", 24, 0);
+    TiPartPlan& listPart = plan.part("list", 24, 0);
     listPart.params = tiListParams(list);
     listPart.x = 1500;
     listPart.width = 400;
     listPart.height = 1000;
-    const std::int32_t listIndex = static_cast<std::int32_t>(spec.parts.size() - 1);
-    TiAnimBlockSpec path{tiPartChannels(), {}, 0};
-    TiAnimationSpec down;
+    const std::int32_t listIndex = static_cast<std::int32_t>(plan.parts.size() - 1);
+    TiAnimBlockPlan path{tiPartChannels(), {}, 0};
+    TiAnimationPlan down;
     down.tracks.resize(1);
     down.tracks[0].keys = {tiKey(0, 0, 0), tiKey(130, 0, 1040)};
     path.animations.push_back(down);
-    TiPartSpec& row = spec.part("row", kTiGroupKind, listIndex);
+    TiPartPlan& row = plan.part("row", kTiGroupKind, listIndex);
     row.animation = path;
     const std::int32_t rowIndex = listIndex + 1;
-    spec.part("panel", 23, rowIndex).width = 380;
-    spec.parts.back().height = 70;
-    TiPartSpec& label = spec.part("label", 1, rowIndex);
-    label.params = tiTextParams("", TiTextSetupSpec{});
+    plan.part("panel", 23, rowIndex).width = 380;
+    plan.parts.back().height = 70;
+    TiPartPlan& label = plan.part("label", 1, rowIndex);
+    label.params = tiTextParams("", TiTextSetupPlan{});
     label.width = 380;
     label.height = 60;
-    return spec;
+    return plan;
 }
 
 struct Setup {

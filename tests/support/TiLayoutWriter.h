@@ -1,13 +1,13 @@
 // Builds layout blocks and keyframe animation blocks from named fields, so a
 // test reads as the screen it describes rather than as bytes.
 //
-//   TiLayoutSpec spec;
-//   spec.textures = {"ui/frame"};
-//   spec.images.push_back(tiImage(0, 0, 0, 16, 16));          // texture 0, texels 0..16
-//   TiPartSpec& root = spec.part("root");                       // a group at the top level
-//   TiPartSpec& bar = spec.part("bar", kTiKindRect, 0);          // a child of part 0
+//   TiLayoutPlan plan;
+//   plan.textures = {"ui/frame"};
+//   plan.images.push_back(tiImage(0, 0, 0, 16, 16));          // texture 0, texels 0..16
+//   TiPartPlan& root = plan.part("root");                       // a group at the top level
+//   TiPartPlan& bar = plan.part("bar", kTiKindRect, 0);          // a child of part 0
 //   bar.width = 100; bar.height = 20;
-//   std::vector<std::uint8_t> block = buildTiLayout(spec);
+//   std::vector<std::uint8_t> block = buildTiLayout(plan);
 //
 // Child ranges are worked out from the parents (children of one parent must
 // be consecutive) unless a part sets firstChild and childCount itself.
@@ -24,41 +24,41 @@ namespace testsupport {
 
 // ---- keyframe animation blocks ------------------------------------------------------------------
 
-struct TiKeySpec {
+struct TiKeyPlan {
     std::int32_t frame = 0;
     float value[4] = {0, 0, 0, 0};
     std::uint32_t interpolation = 0; // of the segment ending here: 0x2 hold, 0x1 Lagrange, else linear
 };
 
-struct TiTrackSpec {
-    std::vector<TiKeySpec> keys;
+struct TiTrackPlan {
+    std::vector<TiKeyPlan> keys;
 };
 
-struct TiAnimationSpec {
-    std::vector<TiTrackSpec> tracks; // track i animates channel i
+struct TiAnimationPlan {
+    std::vector<TiTrackPlan> tracks; // track i animates channel i
     std::uint32_t loopEnd = 0xFFFFFFFFu;
     std::uint32_t loopStart = 0;
     std::uint32_t flags = 0;
 };
 
-struct TiChannelSpec {
+struct TiChannelPlan {
     std::uint32_t flags = 0; // 0x2 cross-fades
     float defaultValue = 0.0f;
     float first[4] = {0, 0, 0, 0};
     float second[4] = {0, 0, 0, 0};
 };
 
-struct TiAnimBlockSpec {
-    std::vector<TiChannelSpec> channels;
-    std::vector<TiAnimationSpec> animations;
+struct TiAnimBlockPlan {
+    std::vector<TiChannelPlan> channels;
+    std::vector<TiAnimationPlan> animations;
     std::uint32_t stride = 0; // 0: 256
 };
 
 // A key with one value in all four components' first places.
-inline TiKeySpec tiKey(std::int32_t frame, float x, float y = 0, float z = 0, float w = 0,
+inline TiKeyPlan tiKey(std::int32_t frame, float x, float y = 0, float z = 0, float w = 0,
                        std::uint32_t interpolation = 0)
 {
-    TiKeySpec key;
+    TiKeyPlan key;
     key.frame = frame;
     key.value[0] = x;
     key.value[1] = y;
@@ -70,9 +70,9 @@ inline TiKeySpec tiKey(std::int32_t frame, float x, float y = 0, float z = 0, fl
 
 // The seven channels of a layout part (position, rotation, scale, colour,
 // alpha, size, UV offset) with their neutral defaults.
-inline std::vector<TiChannelSpec> tiPartChannels()
+inline std::vector<TiChannelPlan> tiPartChannels()
 {
-    std::vector<TiChannelSpec> channels(7);
+    std::vector<TiChannelPlan> channels(7);
     channels[2].defaultValue = 1.0f;
     channels[3].defaultValue = 1.0f;
     channels[4].defaultValue = 1.0f;
@@ -80,16 +80,16 @@ inline std::vector<TiChannelSpec> tiPartChannels()
 }
 
 // header (20) | channels | animations (128 each) | tracks (64 each) | keys (64 each)
-inline std::vector<std::uint8_t> buildTiAnimBlock(const TiAnimBlockSpec& spec)
+inline std::vector<std::uint8_t> buildTiAnimBlock(const TiAnimBlockPlan& plan)
 {
-    const std::uint32_t stride = spec.stride == 0 ? 256 : spec.stride;
+    const std::uint32_t stride = plan.stride == 0 ? 256 : plan.stride;
     ByteWriter w;
-    w.u32(0).u32(static_cast<std::uint32_t>(spec.animations.size()));
+    w.u32(0).u32(static_cast<std::uint32_t>(plan.animations.size()));
     const std::size_t channelTableAt = w.placeholder32();
-    w.u32(static_cast<std::uint32_t>(spec.channels.size())).u32(spec.stride);
+    w.u32(static_cast<std::uint32_t>(plan.channels.size())).u32(plan.stride);
     w.alignTo(16);
     w.patch32(channelTableAt, static_cast<std::uint32_t>(w.size()));
-    for (const TiChannelSpec& channel : spec.channels) {
+    for (const TiChannelPlan& channel : plan.channels) {
         const std::size_t start = w.size();
         w.u32(channel.flags).f32(channel.defaultValue);
         for (float v : channel.first)
@@ -100,7 +100,7 @@ inline std::vector<std::uint8_t> buildTiAnimBlock(const TiAnimBlockSpec& spec)
     }
     w.patch32(0, static_cast<std::uint32_t>(w.size()));
     std::vector<std::size_t> trackTableAt;
-    for (const TiAnimationSpec& animation : spec.animations) {
+    for (const TiAnimationPlan& animation : plan.animations) {
         const std::size_t start = w.size();
         trackTableAt.push_back(w.placeholder32());
         w.u32(static_cast<std::uint32_t>(animation.tracks.size()))
@@ -109,18 +109,18 @@ inline std::vector<std::uint8_t> buildTiAnimBlock(const TiAnimBlockSpec& spec)
             .u32(animation.flags);
         w.zeros(128 - (w.size() - start));
     }
-    std::vector<std::vector<std::size_t>> keyTableAt(spec.animations.size());
-    for (std::size_t a = 0; a < spec.animations.size(); ++a) {
+    std::vector<std::vector<std::size_t>> keyTableAt(plan.animations.size());
+    for (std::size_t a = 0; a < plan.animations.size(); ++a) {
         w.patch32(trackTableAt[a], static_cast<std::uint32_t>(w.size()));
-        for (const TiTrackSpec& track : spec.animations[a].tracks) {
+        for (const TiTrackPlan& track : plan.animations[a].tracks) {
             keyTableAt[a].push_back(w.placeholder32());
             w.u32(static_cast<std::uint32_t>(track.keys.size())).zeros(56);
         }
     }
-    for (std::size_t a = 0; a < spec.animations.size(); ++a)
-        for (std::size_t t = 0; t < spec.animations[a].tracks.size(); ++t) {
+    for (std::size_t a = 0; a < plan.animations.size(); ++a)
+        for (std::size_t t = 0; t < plan.animations[a].tracks.size(); ++t) {
             w.patch32(keyTableAt[a][t], static_cast<std::uint32_t>(w.size()));
-            for (const TiKeySpec& key : spec.animations[a].tracks[t].keys) {
+            for (const TiKeyPlan& key : plan.animations[a].tracks[t].keys) {
                 w.s32(key.frame);
                 for (float v : key.value)
                     w.f32(v);
@@ -132,7 +132,7 @@ inline std::vector<std::uint8_t> buildTiAnimBlock(const TiAnimBlockSpec& spec)
 
 // ---- layout blocks -----------------------------------------------------------------------------
 
-struct TiImageSpec {
+struct TiImagePlan {
     std::int32_t u0 = 0, v0 = 0, u1 = 0, v1 = 0; // texel rectangle (corners 0 and 2)
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;         // where it lies in part space
     std::int32_t texture = 0;                     // negative: not drawn
@@ -141,10 +141,10 @@ struct TiImageSpec {
 
 // An image cut from texels (u0, v0)-(u1, v1) of a texture, placed at the
 // same size from (x, y) in part space.
-inline TiImageSpec tiImage(std::int32_t texture, std::int32_t u0, std::int32_t v0, std::int32_t u1, std::int32_t v1,
+inline TiImagePlan tiImage(std::int32_t texture, std::int32_t u0, std::int32_t v0, std::int32_t u1, std::int32_t v1,
                            float x = 0, float y = 0)
 {
-    TiImageSpec image;
+    TiImagePlan image;
     image.texture = texture;
     image.u0 = u0;
     image.v0 = v0;
@@ -159,7 +159,7 @@ inline TiImageSpec tiImage(std::int32_t texture, std::int32_t u0, std::int32_t v
 
 constexpr std::int32_t kTiGroupKind = 100;
 
-struct TiPartSpec {
+struct TiPartPlan {
     std::string name;
     std::int32_t page = 0;
     std::int32_t kind = kTiGroupKind;
@@ -172,7 +172,7 @@ struct TiPartSpec {
     float width = 0, height = 0;
     std::vector<std::uint8_t> params;
     std::int32_t priority = 0;
-    std::optional<TiAnimBlockSpec> animation;
+    std::optional<TiAnimBlockPlan> animation;
     std::optional<std::int32_t> sharedAnimationOf; // uses the animation block of that part
     std::uint32_t flags = 0;
     std::int32_t padButton = 0;
@@ -180,25 +180,25 @@ struct TiPartSpec {
     std::int32_t sharing = -1;
 };
 
-struct TiLayoutSpec {
+struct TiLayoutPlan {
     std::string magic = "TIL";
     float openSpeed = 1.0f;
     std::vector<std::string> textures;
-    std::vector<TiImageSpec> images;
-    std::vector<TiPartSpec> parts;
+    std::vector<TiImagePlan> images;
+    std::vector<TiPartPlan> parts;
 
     // Appends a part (a group unless a kind is given) below `parent` (-1 top level).
-    TiPartSpec& part(const std::string& name, std::int32_t kind = kTiGroupKind, std::int32_t parent = -1)
+    TiPartPlan& part(const std::string& name, std::int32_t kind = kTiGroupKind, std::int32_t parent = -1)
     {
-        TiPartSpec spec;
-        spec.name = name;
-        spec.kind = kind;
-        spec.parent = parent;
-        parts.push_back(spec);
+        TiPartPlan plan;
+        plan.name = name;
+        plan.kind = kind;
+        plan.parent = parent;
+        parts.push_back(plan);
         return parts.back();
     }
     // Appends images and gives the part that range.
-    void giveImages(std::size_t partIndex, const std::vector<TiImageSpec>& list)
+    void giveImages(std::size_t partIndex, const std::vector<TiImagePlan>& list)
     {
         parts[partIndex].firstImage = static_cast<std::int32_t>(images.size());
         parts[partIndex].imageCount = static_cast<std::int32_t>(list.size());
@@ -207,24 +207,24 @@ struct TiLayoutSpec {
 };
 
 // header (44) | textures (780) | images (148) | definitions (208) | parameter and animation blocks
-inline std::vector<std::uint8_t> buildTiLayout(const TiLayoutSpec& spec)
+inline std::vector<std::uint8_t> buildTiLayout(const TiLayoutPlan& plan)
 {
     ByteWriter w;
-    w.raw(spec.magic.data(), 3).zeros(13);
+    w.raw(plan.magic.data(), 3).zeros(13);
     const std::size_t texturesAt = w.placeholder32();
-    w.u32(static_cast<std::uint32_t>(spec.textures.size()));
+    w.u32(static_cast<std::uint32_t>(plan.textures.size()));
     const std::size_t imagesAt = w.placeholder32();
-    w.u32(static_cast<std::uint32_t>(spec.images.size()));
+    w.u32(static_cast<std::uint32_t>(plan.images.size()));
     const std::size_t partsAt = w.placeholder32();
-    w.u32(static_cast<std::uint32_t>(spec.parts.size()));
-    w.f32(spec.openSpeed);
+    w.u32(static_cast<std::uint32_t>(plan.parts.size()));
+    w.f32(plan.openSpeed);
 
     w.patch32(texturesAt, static_cast<std::uint32_t>(w.size()));
-    for (const std::string& name : spec.textures)
+    for (const std::string& name : plan.textures)
         w.zeros(512).text(name, 140).u32(0).zeros(124);
 
     w.patch32(imagesAt, static_cast<std::uint32_t>(w.size()));
-    for (const TiImageSpec& image : spec.images) {
+    for (const TiImagePlan& image : plan.images) {
         w.zeros(8);
         w.s32(image.u0).s32(image.v0).s32(image.u1).s32(image.v0).s32(image.u1).s32(image.v1).s32(image.u0).s32(image.v1);
         w.zeros(32);
@@ -234,11 +234,11 @@ inline std::vector<std::uint8_t> buildTiLayout(const TiLayoutSpec& spec)
         w.s32(image.blend).zeros(32);
     }
 
-    const std::size_t n = spec.parts.size();
+    const std::size_t n = plan.parts.size();
     std::vector<std::int32_t> firstChild(n, 0);
     std::vector<std::int32_t> childCount(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        const std::int32_t parent = spec.parts[i].parent;
+        const std::int32_t parent = plan.parts[i].parent;
         if (parent < 0 || static_cast<std::size_t>(parent) >= n)
             continue;
         if (childCount[parent]++ == 0)
@@ -249,7 +249,7 @@ inline std::vector<std::uint8_t> buildTiLayout(const TiLayoutSpec& spec)
     std::vector<std::size_t> paramsAt(n);
     std::vector<std::size_t> animationAt(n);
     for (std::size_t i = 0; i < n; ++i) {
-        const TiPartSpec& part = spec.parts[i];
+        const TiPartPlan& part = plan.parts[i];
         w.text(part.name, 64).s32(part.page).s32(part.kind).s32(part.firstImage).s32(part.imageCount);
         w.f32(part.x).f32(part.y);
         w.s32(part.firstChild.value_or(firstChild[i])).s32(part.childCount.value_or(childCount[i]));
@@ -261,7 +261,7 @@ inline std::vector<std::uint8_t> buildTiLayout(const TiLayoutSpec& spec)
     }
     std::vector<std::uint32_t> animationOffset(n, 0);
     for (std::size_t i = 0; i < n; ++i) {
-        const TiPartSpec& part = spec.parts[i];
+        const TiPartPlan& part = plan.parts[i];
         if (!part.params.empty()) {
             w.alignTo(4);
             w.patch32(paramsAt[i], static_cast<std::uint32_t>(w.size()));
@@ -274,7 +274,7 @@ inline std::vector<std::uint8_t> buildTiLayout(const TiLayoutSpec& spec)
         }
     }
     for (std::size_t i = 0; i < n; ++i) {
-        const TiPartSpec& part = spec.parts[i];
+        const TiPartPlan& part = plan.parts[i];
         std::uint32_t offset = animationOffset[i];
         if (part.sharedAnimationOf)
             offset = animationOffset[static_cast<std::size_t>(*part.sharedAnimationOf)];
@@ -286,7 +286,7 @@ inline std::vector<std::uint8_t> buildTiLayout(const TiLayoutSpec& spec)
 // ---- parameter blocks ------------------------------------------------------------------------------
 
 // Text window setup of a text part (52 bytes at 2048).
-struct TiTextSetupSpec {
+struct TiTextSetupPlan {
     std::uint32_t flags = 0;
     std::int32_t font = 0;
     std::int32_t colour = 0;
@@ -301,7 +301,7 @@ struct TiTextSetupSpec {
     std::int32_t fontSize = 25;
 };
 
-inline std::vector<std::uint8_t> tiTextSetupBytes(const TiTextSetupSpec& s)
+inline std::vector<std::uint8_t> tiTextSetupBytes(const TiTextSetupPlan& s)
 {
     ByteWriter w;
     w.u32(s.flags).s32(s.font).s32(s.colour).s32(s.lineMode).s32(s.columnPitch).s32(s.linePitch);
@@ -311,7 +311,7 @@ inline std::vector<std::uint8_t> tiTextSetupBytes(const TiTextSetupSpec& s)
 
 // A text part's block: the initial text, and the setup unless left out.
 inline std::vector<std::uint8_t> tiTextParams(const std::string& text,
-                                              const std::optional<TiTextSetupSpec>& setup = TiTextSetupSpec{})
+                                              const std::optional<TiTextSetupPlan>& setup = TiTextSetupPlan{})
 {
     ByteWriter w;
     w.text(text, 2048);
@@ -334,7 +334,7 @@ inline std::vector<std::uint8_t> tiStripedParams(std::int32_t stepX, std::int32_
     return w.bytes();
 }
 
-struct TiNumberSpec {
+struct TiNumberPlan {
     std::uint32_t flags = 0;
     std::int32_t alignment = 0;
     std::int32_t digits = 0;
@@ -343,7 +343,7 @@ struct TiNumberSpec {
     std::int64_t value = 0;
 };
 
-inline std::vector<std::uint8_t> tiNumberParams(const TiNumberSpec& s)
+inline std::vector<std::uint8_t> tiNumberParams(const TiNumberPlan& s)
 {
     ByteWriter w;
     w.u32(s.flags).s32(s.alignment).s32(s.digits).s32(s.spacing).u32(0);
@@ -355,7 +355,7 @@ inline std::vector<std::uint8_t> tiNumberParams(const TiNumberSpec& s)
     return w.bytes();
 }
 
-struct TiListSpec {
+struct TiListPlan {
     std::uint32_t flags = 0;
     std::int32_t axis = 2;
     std::int32_t visibleRows = 3;
@@ -366,7 +366,7 @@ struct TiListSpec {
     float pitchX = 0, pitchY = 0;
 };
 
-inline std::vector<std::uint8_t> tiListParams(const TiListSpec& s)
+inline std::vector<std::uint8_t> tiListParams(const TiListPlan& s)
 {
     ByteWriter w;
     w.u32(s.flags).s32(s.axis).s32(s.visibleRows).f32(s.firstFrame).f32(s.lastFrame).u32(0);

@@ -95,23 +95,23 @@ bool writeBankSet(const std::filesystem::path& folder, const BankSetOptions& opt
         const std::vector<std::string> cues = bankSetCueNames(file.slot);
         const bool music = isMusic(file.slot);
 
-        WaveBankSpec waves;
+        WaveBankPlan waves;
         waves.name = file.name;
         waves.streaming = file.streaming;
-        SoundBankSpec sounds;
+        SoundBankPlan sounds;
         sounds.name = file.name;
         sounds.waveBankNames = {file.name};
         const std::size_t waveCount = options.silent ? 1 : cues.size();
         const double seconds = music ? options.musicSeconds : options.toneSeconds;
         const auto frames = static_cast<std::size_t>(seconds * kSampleRate);
         for (std::size_t w = 0; w < waveCount; ++w) {
-            WaveSpec wave;
+            WavePlan wave;
             wave.name = options.silent ? "silence" : cues[w];
             wave.sampleRate = kSampleRate;
             wave.samples = options.silent ? std::vector<std::int16_t>(frames, 0)
                                           : sine(220.0 + 10.0 * static_cast<double>(w % 64), 0.5, kSampleRate, 1, frames);
             waves.waves.push_back(std::move(wave));
-            SoundSpec sound;
+            SoundPlan sound;
             sound.category = music ? kMusicCategory : kDefaultCategory;
             sound.wave = static_cast<std::uint16_t>(w);
             sound.rpcCodes = settings.rpcCodes;

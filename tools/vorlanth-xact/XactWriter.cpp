@@ -63,23 +63,23 @@ std::uint32_t position(const Bytes& out) { return static_cast<std::uint32_t>(out
 
 // ---- global settings -------------------------------------------------------------------
 
-GlobalSettingsSpec gameGlobalSettings()
+GlobalSettingsPlan gameGlobalSettings()
 {
-    GlobalSettingsSpec spec;
-    spec.categories.push_back({"Global"});
-    CategorySpec child;
+    GlobalSettingsPlan plan;
+    plan.categories.push_back({"Global"});
+    CategoryPlan child;
     child.parent = 0;
     child.name = "Default";
-    spec.categories.push_back(child);
+    plan.categories.push_back(child);
     child.name = "Music";
-    spec.categories.push_back(child);
-    spec.variables.push_back({"SpeedOfSound", 0x01, 343.5f, 0.0f, 1000000.0f});
-    spec.variables.push_back({"Vol", 0x05, 1.0f, 0.0f, 1.0f});
-    spec.rpcs.push_back({1, 0, {{0.0f, -9600.0f, 0}, {1.0f, 0.0f, 0}}});
-    return spec;
+    plan.categories.push_back(child);
+    plan.variables.push_back({"SpeedOfSound", 0x01, 343.5f, 0.0f, 1000000.0f});
+    plan.variables.push_back({"Vol", 0x05, 1.0f, 0.0f, 1.0f});
+    plan.rpcs.push_back({1, 0, {{0.0f, -9600.0f, 0}, {1.0f, 0.0f, 0}}});
+    return plan;
 }
 
-GlobalSettingsFile writeGlobalSettings(const GlobalSettingsSpec& spec)
+GlobalSettingsFile writeGlobalSettings(const GlobalSettingsPlan& plan)
 {
     Bytes out;
     out.u32(xact::kGlobalSettingsMagic);
@@ -95,12 +95,12 @@ GlobalSettingsFile writeGlobalSettings(const GlobalSettingsSpec& spec)
     enum { kCategories, kVariables, kBlob1, kCategoryIndex, kBlob2, kVariableIndex, kCategoryNames, kVariableNames,
            kRpcs, kPresets, kParameters };
     auto setOffset = [&](int which) { out.patch32(offsetsAt + static_cast<std::size_t>(which) * 4, position(out)); };
-    out.patch16(countsAt + 0, static_cast<std::uint32_t>(spec.categories.size()));
-    out.patch16(countsAt + 2, static_cast<std::uint32_t>(spec.variables.size()));
-    out.patch16(countsAt + 8, static_cast<std::uint32_t>(spec.rpcs.size()));
+    out.patch16(countsAt + 0, static_cast<std::uint32_t>(plan.categories.size()));
+    out.patch16(countsAt + 2, static_cast<std::uint32_t>(plan.variables.size()));
+    out.patch16(countsAt + 8, static_cast<std::uint32_t>(plan.rpcs.size()));
 
     setOffset(kCategories);
-    for (const CategorySpec& category : spec.categories) {
+    for (const CategoryPlan& category : plan.categories) {
         out.u8(category.instanceLimit);
         out.u16(category.fadeInMs);
         out.u16(category.fadeOutMs);
@@ -110,7 +110,7 @@ GlobalSettingsFile writeGlobalSettings(const GlobalSettingsSpec& spec)
         out.u8(1);
     }
     setOffset(kVariables);
-    for (const VariableSpec& variable : spec.variables) {
+    for (const VariablePlan& variable : plan.variables) {
         out.u8(variable.access);
         out.f32(variable.initial);
         out.f32(variable.minimum);
@@ -118,7 +118,7 @@ GlobalSettingsFile writeGlobalSettings(const GlobalSettingsSpec& spec)
     }
     GlobalSettingsFile file;
     setOffset(kRpcs);
-    for (const RpcSpec& rpc : spec.rpcs) {
+    for (const RpcPlan& rpc : plan.rpcs) {
         file.rpcCodes.push_back(position(out));
         out.u16(rpc.variable);
         out.u8(static_cast<std::uint32_t>(rpc.points.size()));
@@ -146,12 +146,12 @@ GlobalSettingsFile writeGlobalSettings(const GlobalSettingsSpec& spec)
             out.text(name);
     };
     std::vector<std::string> categoryNames;
-    for (const CategorySpec& category : spec.categories)
+    for (const CategoryPlan& category : plan.categories)
         categoryNames.push_back(category.name);
     names(categoryNames, kCategoryIndex, kCategoryNames);
     setOffset(kBlob2);
     std::vector<std::string> variableNames;
-    for (const VariableSpec& variable : spec.variables)
+    for (const VariablePlan& variable : plan.variables)
         variableNames.push_back(variable.name);
     names(variableNames, kVariableIndex, kVariableNames);
     file.bytes = std::move(out.bytes);
@@ -277,7 +277,7 @@ bool fail(std::string* error, const std::string& text)
 }
 
 // Encodes a wave into the bank's data and fills its entry and seek table.
-bool encodeWave(const WaveSpec& wave, std::vector<std::uint8_t>& data, std::uint32_t alignment, xact::WaveEntry* entry,
+bool encodeWave(const WavePlan& wave, std::vector<std::uint8_t>& data, std::uint32_t alignment, xact::WaveEntry* entry,
                 std::vector<std::uint32_t>* seekTable, std::string* error)
 {
     if (wave.channels < 1 || wave.channels > 7 || wave.sampleRate < 1000 || wave.sampleRate > 200000)
@@ -366,29 +366,29 @@ bool encodeWave(const WaveSpec& wave, std::vector<std::uint8_t>& data, std::uint
 
 } // namespace
 
-std::vector<std::uint8_t> writeWaveBank(const WaveBankSpec& spec, std::string* error)
+std::vector<std::uint8_t> writeWaveBank(const WaveBankPlan& plan, std::string* error)
 {
     xact::WaveBankLayout layout;
-    layout.name = spec.name;
-    layout.flags = spec.streaming ? xact::kWaveBankStreaming : 0;
+    layout.name = plan.name;
+    layout.flags = plan.streaming ? xact::kWaveBankStreaming : 0;
     // Streaming data is read in 2048-byte blocks; entries start on one.
-    layout.alignment = spec.streaming ? 2048 : 4;
+    layout.alignment = plan.streaming ? 2048 : 4;
     layout.waveDataAlignment = layout.alignment;
-    layout.seekTables.resize(spec.waves.size());
-    for (std::size_t i = 0; i < spec.waves.size(); ++i) {
+    layout.seekTables.resize(plan.waves.size());
+    for (std::size_t i = 0; i < plan.waves.size(); ++i) {
         xact::WaveEntry entry;
-        if (!encodeWave(spec.waves[i], layout.waveData, layout.alignment, &entry, &layout.seekTables[i], error))
+        if (!encodeWave(plan.waves[i], layout.waveData, layout.alignment, &entry, &layout.seekTables[i], error))
             return {};
         layout.entries.push_back(entry);
-        if (spec.entryNames)
-            layout.entryNames.push_back(spec.waves[i].name);
+        if (plan.entryNames)
+            layout.entryNames.push_back(plan.waves[i].name);
     }
     return xact::writeWaveBankImage(layout);
 }
 
 // ---- sound banks -----------------------------------------------------------------------
 
-std::vector<std::uint8_t> writeSoundBank(const SoundBankSpec& spec)
+std::vector<std::uint8_t> writeSoundBank(const SoundBankPlan& plan)
 {
     Bytes out;
     out.u32(xact::kSoundBankMagic);
@@ -397,14 +397,14 @@ std::vector<std::uint8_t> writeSoundBank(const SoundBankSpec& spec)
     out.u16(0);
     out.zeros(8);
     out.u8(1);
-    out.u16(static_cast<std::uint32_t>(spec.cues.size())); // simple cues
+    out.u16(static_cast<std::uint32_t>(plan.cues.size())); // simple cues
     out.u16(0);                                            // complex cues
     out.u16(0);
     out.u16(0); // no cue hash
-    out.u8(static_cast<std::uint32_t>(spec.waveBankNames.size()));
-    out.u16(static_cast<std::uint32_t>(spec.sounds.size()));
+    out.u8(static_cast<std::uint32_t>(plan.waveBankNames.size()));
+    out.u16(static_cast<std::uint32_t>(plan.sounds.size()));
     std::size_t nameBytes = 0;
-    for (const CueSpec& cue : spec.cues)
+    for (const CuePlan& cue : plan.cues)
         nameBytes += cue.name.size() + 1;
     out.u16(static_cast<std::uint32_t>(nameBytes));
     out.u16(0);
@@ -413,15 +413,15 @@ std::vector<std::uint8_t> writeSoundBank(const SoundBankSpec& spec)
     for (int i = 0; i < 10; ++i)
         out.u32(0xFFFFFFFF);
     auto setOffset = [&](int which) { out.patch32(offsetsAt + static_cast<std::size_t>(which) * 4, position(out)); };
-    out.field(spec.name, xact::kBankNameSize);
+    out.field(plan.name, xact::kBankNameSize);
 
     setOffset(kBankNames);
-    for (const std::string& name : spec.waveBankNames)
+    for (const std::string& name : plan.waveBankNames)
         out.field(name, xact::kBankNameSize);
 
     setOffset(kSounds);
     std::vector<std::uint32_t> soundCodes;
-    for (const SoundSpec& sound : spec.sounds) {
+    for (const SoundPlan& sound : plan.sounds) {
         const std::size_t start = out.size();
         soundCodes.push_back(position(out));
         const bool complex = sound.loopCount != 0;
@@ -467,20 +467,20 @@ std::vector<std::uint8_t> writeSoundBank(const SoundBankSpec& spec)
     }
 
     setOffset(kSimple);
-    for (const CueSpec& cue : spec.cues) {
+    for (const CuePlan& cue : plan.cues) {
         out.u8(0x04);
         out.u32(cue.sound < soundCodes.size() ? soundCodes[cue.sound] : 0);
     }
-    if (!spec.cues.empty()) {
+    if (!plan.cues.empty()) {
         setOffset(kNameIndex);
-        std::uint32_t at = position(out) + static_cast<std::uint32_t>(spec.cues.size()) * 6;
-        for (const CueSpec& cue : spec.cues) {
+        std::uint32_t at = position(out) + static_cast<std::uint32_t>(plan.cues.size()) * 6;
+        for (const CuePlan& cue : plan.cues) {
             out.u32(at);
             out.u16(0xFFFF);
             at += static_cast<std::uint32_t>(cue.name.size()) + 1;
         }
         setOffset(kNames);
-        for (const CueSpec& cue : spec.cues)
+        for (const CuePlan& cue : plan.cues)
             out.text(cue.name);
     }
     return std::move(out.bytes);

@@ -13,7 +13,7 @@ namespace xactwriter {
 
 // ---- global settings -------------------------------------------------------------------
 
-struct CategorySpec {
+struct CategoryPlan {
     std::string name;
     std::uint8_t instanceLimit = 255;
     std::uint16_t fadeInMs = 0;
@@ -23,7 +23,7 @@ struct CategorySpec {
     std::uint8_t volume = 0xB4; // about 0 dB
 };
 
-struct VariableSpec {
+struct VariablePlan {
     std::string name;
     std::uint8_t access = 0x01; // 0x01 public, 0x02 read-only, 0x04 per cue instance
     float initial = 0.0f;
@@ -37,34 +37,34 @@ struct RpcPoint {
     std::uint8_t curve = 0; // 0 linear
 };
 
-struct RpcSpec {
+struct RpcPlan {
     std::uint16_t variable = 0;
     std::uint16_t parameter = 0; // 0 volume in centi-dB
     std::vector<RpcPoint> points;
 };
 
-struct GlobalSettingsSpec {
-    std::vector<CategorySpec> categories;
-    std::vector<VariableSpec> variables;
-    std::vector<RpcSpec> rpcs;
+struct GlobalSettingsPlan {
+    std::vector<CategoryPlan> categories;
+    std::vector<VariablePlan> variables;
+    std::vector<RpcPlan> rpcs;
 };
 
 // The game's settings: categories "Global", "Default" and "Music" (both under
 // Global), the global "SpeedOfSound" (343.5) and the per-cue "Vol" (0..1,
 // initially 1) with RPC 0 mapping Vol 0..1 linearly onto -96..0 dB.
-GlobalSettingsSpec gameGlobalSettings();
+GlobalSettingsPlan gameGlobalSettings();
 
 struct GlobalSettingsFile {
     std::vector<std::uint8_t> bytes;
     std::vector<std::uint32_t> rpcCodes; // by RPC, the codes sounds name them by
 };
-GlobalSettingsFile writeGlobalSettings(const GlobalSettingsSpec& spec);
+GlobalSettingsFile writeGlobalSettings(const GlobalSettingsPlan& plan);
 
 // ---- wave banks ------------------------------------------------------------------------
 
 enum class Codec { Pcm8, Pcm16, Adpcm, Wma };
 
-struct WaveSpec {
+struct WavePlan {
     std::string name;
     Codec codec = Codec::Pcm16;
     int channels = 1;
@@ -79,16 +79,16 @@ struct WaveSpec {
     std::uint8_t wmaBytesPerSecondIndex = 2; // 4000 bytes per second (32 kbit/s)
 };
 
-struct WaveBankSpec {
+struct WaveBankPlan {
     std::string name;
     bool streaming = false;
     bool entryNames = true;
-    std::vector<WaveSpec> waves;
+    std::vector<WavePlan> waves;
 };
 
 // Empty when a wave cannot be encoded (bad channel count, WMA packets that do
 // not fit the chosen block size). The error text says why.
-std::vector<std::uint8_t> writeWaveBank(const WaveBankSpec& spec, std::string* error = nullptr);
+std::vector<std::uint8_t> writeWaveBank(const WaveBankPlan& plan, std::string* error = nullptr);
 
 // MS-ADPCM blocks of the samples (interleaved, 1 or 2 channels).
 std::vector<std::uint8_t> encodeAdpcm(const std::vector<std::int16_t>& samples, int channels, std::uint8_t alignByte,
@@ -96,7 +96,7 @@ std::vector<std::uint8_t> encodeAdpcm(const std::vector<std::int16_t>& samples, 
 
 // ---- sound banks -----------------------------------------------------------------------
 
-struct SoundSpec {
+struct SoundPlan {
     std::uint16_t category = 1;  // "Default"
     std::uint8_t volume = 0xB4;
     std::int16_t pitch = 0;
@@ -109,19 +109,19 @@ struct SoundSpec {
     std::uint8_t loopCount = 0;
 };
 
-struct CueSpec {
+struct CuePlan {
     std::string name;
     std::uint16_t sound = 0;
 };
 
-struct SoundBankSpec {
+struct SoundBankPlan {
     std::string name;
     std::vector<std::string> waveBankNames;
-    std::vector<SoundSpec> sounds;
-    std::vector<CueSpec> cues;
+    std::vector<SoundPlan> sounds;
+    std::vector<CuePlan> cues;
 };
 
-std::vector<std::uint8_t> writeSoundBank(const SoundBankSpec& spec);
+std::vector<std::uint8_t> writeSoundBank(const SoundBankPlan& plan);
 
 // ---- cue-name hash files ---------------------------------------------------------------
 

@@ -48,9 +48,9 @@ std::vector<std::vector<float>> tones(const std::vector<float>& samples)
     return found;
 }
 
-xactwriter::WaveSpec tone(const char* name, xactwriter::Codec codec)
+xactwriter::WavePlan tone(const char* name, xactwriter::Codec codec)
 {
-    xactwriter::WaveSpec wave;
+    xactwriter::WavePlan wave;
     wave.name = name;
     wave.codec = codec;
     wave.sampleRate = kRate;
@@ -59,29 +59,29 @@ xactwriter::WaveSpec tone(const char* name, xactwriter::Codec codec)
 }
 
 // A wave bank and a sound bank named bank, one cue per wave.
-void writeToneBank(const GameFolder& folder, const char* bank, bool streaming, const std::vector<xactwriter::WaveSpec>& waves)
+void writeToneBank(const GameFolder& folder, const char* bank, bool streaming, const std::vector<xactwriter::WavePlan>& waves)
 {
     xactwriter::GlobalSettingsFile settings = xactwriter::writeGlobalSettings(xactwriter::gameGlobalSettings());
     ASSERT_TRUE(testsupport::writeFile(folder.data() / "VorlanthSteamSound.xgs", settings.bytes));
-    xactwriter::WaveBankSpec waveSpec;
-    waveSpec.name = bank;
-    waveSpec.streaming = streaming;
-    waveSpec.waves = waves;
-    xactwriter::SoundBankSpec soundSpec;
-    soundSpec.name = bank;
-    soundSpec.waveBankNames = {bank};
+    xactwriter::WaveBankPlan wavePlan;
+    wavePlan.name = bank;
+    wavePlan.streaming = streaming;
+    wavePlan.waves = waves;
+    xactwriter::SoundBankPlan soundPlan;
+    soundPlan.name = bank;
+    soundPlan.waveBankNames = {bank};
     for (std::size_t i = 0; i < waves.size(); ++i) {
-        xactwriter::SoundSpec sound;
+        xactwriter::SoundPlan sound;
         sound.wave = static_cast<std::uint16_t>(i);
         sound.rpcCodes = settings.rpcCodes;
-        soundSpec.sounds.push_back(sound);
-        soundSpec.cues.push_back({waves[i].name, static_cast<std::uint16_t>(i)});
+        soundPlan.sounds.push_back(sound);
+        soundPlan.cues.push_back({waves[i].name, static_cast<std::uint16_t>(i)});
     }
     std::string error;
-    std::vector<std::uint8_t> waveBytes = xactwriter::writeWaveBank(waveSpec, &error);
+    std::vector<std::uint8_t> waveBytes = xactwriter::writeWaveBank(wavePlan, &error);
     ASSERT_FALSE(waveBytes.empty()) << error;
     ASSERT_TRUE(testsupport::writeFile(folder.data() / (std::string(bank) + ".xwb"), waveBytes));
-    ASSERT_TRUE(testsupport::writeFile(folder.data() / (std::string(bank) + ".xsb"), xactwriter::writeSoundBank(soundSpec)));
+    ASSERT_TRUE(testsupport::writeFile(folder.data() / (std::string(bank) + ".xsb"), xactwriter::writeSoundBank(soundPlan)));
 }
 
 class SoundOutput : public ::testing::Test {
@@ -143,10 +143,10 @@ TEST_F(SoundOutput, HalfVolumeGivesHalfTheAmplitude)
 
 TEST_F(SoundOutput, AdpcmAndWmaMatchTheirSourceInMemoryAndStreaming)
 {
-    const std::vector<xactwriter::WaveSpec> waves = {tone("ADPCM", xactwriter::Codec::Adpcm),
+    const std::vector<xactwriter::WavePlan> waves = {tone("ADPCM", xactwriter::Codec::Adpcm),
                                                      tone("WMA", xactwriter::Codec::Wma)};
     writeToneBank(folder_, "SE", false, waves);
-    std::vector<xactwriter::WaveSpec> music = waves;
+    std::vector<xactwriter::WavePlan> music = waves;
     music[0].name = "MD01";
     music[1].name = "MD02";
     writeToneBank(folder_, "BGM", true, music);

@@ -19,13 +19,13 @@ constexpr int kRate = 22050;
 // A bank of a PCM entry and a WMA entry (mono, or stereo for the second).
 Bytes mixedBank(bool streaming, std::vector<std::int16_t>* source, int channels = 1)
 {
-    xactwriter::WaveBankSpec spec;
-    spec.name = "MIX";
-    spec.streaming = streaming;
-    xactwriter::WaveSpec pcm;
+    xactwriter::WaveBankPlan plan;
+    plan.name = "MIX";
+    plan.streaming = streaming;
+    xactwriter::WavePlan pcm;
     pcm.name = "pcm";
     pcm.samples = xactwriter::sine(300, 0.4, kRate, 1, 3000);
-    xactwriter::WaveSpec wma;
+    xactwriter::WavePlan wma;
     wma.name = "wma";
     wma.codec = xactwriter::Codec::Wma;
     wma.channels = channels;
@@ -33,9 +33,9 @@ Bytes mixedBank(bool streaming, std::vector<std::int16_t>* source, int channels 
     wma.loopStart = 0;
     wma.loopLength = kRate / 2;
     *source = wma.samples;
-    spec.waves = {pcm, wma};
+    plan.waves = {pcm, wma};
     std::string error;
-    Bytes bytes = xactwriter::writeWaveBank(spec, &error);
+    Bytes bytes = xactwriter::writeWaveBank(plan, &error);
     EXPECT_FALSE(bytes.empty()) << error;
     return bytes;
 }
@@ -195,15 +195,15 @@ TEST(WaveBankPcm, StreamingDecodesOnlyWhatIsRead)
 
 TEST(WaveBankPcm, BanksWithoutWmaStreamAsTheyStand)
 {
-    xactwriter::WaveBankSpec spec;
-    spec.name = "PLAIN";
-    spec.streaming = true;
-    xactwriter::WaveSpec wave;
+    xactwriter::WaveBankPlan plan;
+    plan.name = "PLAIN";
+    plan.streaming = true;
+    xactwriter::WavePlan wave;
     wave.name = "adpcm";
     wave.codec = xactwriter::Codec::Adpcm;
     wave.samples = xactwriter::sine(500, 0.5, kRate, 1, 5000);
-    spec.waves = {wave};
-    Bytes file = xactwriter::writeWaveBank(spec);
+    plan.waves = {wave};
+    Bytes file = xactwriter::writeWaveBank(plan);
     xact::WaveBankInfo bank;
     ASSERT_TRUE(xact::readWaveBank(file.data(), file.size(), "p", &bank));
     auto view = xact::WaveBankStreamView::create(bank, file.data(), file.size(), "p");

@@ -105,22 +105,22 @@ TEST(XactBanks, GlobalSettingsFaultsAreRefused)
 
 TEST(XactBanks, RpcsMustNameAVariableAndHavePoints)
 {
-    xactwriter::GlobalSettingsSpec spec = xactwriter::gameGlobalSettings();
-    xactwriter::GlobalSettingsFile file = xactwriter::writeGlobalSettings(spec);
+    xactwriter::GlobalSettingsPlan plan = xactwriter::gameGlobalSettings();
+    xactwriter::GlobalSettingsFile file = xactwriter::writeGlobalSettings(plan);
     xact::GlobalSettingsInfo info;
     ASSERT_TRUE(readSettings(file.bytes, &info));
     ASSERT_EQ(info.rpcCodes, file.rpcCodes);
     EXPECT_EQ(info.variables[1].name, "Vol");
     EXPECT_EQ(info.variables[1].access, 0x05);
 
-    spec.rpcs[0].variable = 2; // there are two variables
-    EXPECT_FALSE(readSettings(xactwriter::writeGlobalSettings(spec).bytes));
-    spec = xactwriter::gameGlobalSettings();
-    spec.rpcs[0].points.clear();
-    EXPECT_FALSE(readSettings(xactwriter::writeGlobalSettings(spec).bytes));
-    spec = xactwriter::gameGlobalSettings();
-    spec.rpcs[0].parameter = 5; // a DSP parameter, and there are no presets: the engine ignores it
-    EXPECT_TRUE(readSettings(xactwriter::writeGlobalSettings(spec).bytes));
+    plan.rpcs[0].variable = 2; // there are two variables
+    EXPECT_FALSE(readSettings(xactwriter::writeGlobalSettings(plan).bytes));
+    plan = xactwriter::gameGlobalSettings();
+    plan.rpcs[0].points.clear();
+    EXPECT_FALSE(readSettings(xactwriter::writeGlobalSettings(plan).bytes));
+    plan = xactwriter::gameGlobalSettings();
+    plan.rpcs[0].parameter = 5; // a DSP parameter, and there are no presets: the engine ignores it
+    EXPECT_TRUE(readSettings(xactwriter::writeGlobalSettings(plan).bytes));
 }
 
 TEST(XactBanks, WaveBankFaultsAreRefused)
@@ -193,15 +193,15 @@ TEST(XactBanks, ComplexSoundsFollowTheTrackRules)
     xactwriter::GlobalSettingsFile settingsFile = xactwriter::writeGlobalSettings(xactwriter::gameGlobalSettings());
     xact::GlobalSettingsInfo settings;
     ASSERT_TRUE(readSettings(settingsFile.bytes, &settings));
-    xactwriter::SoundBankSpec spec;
-    spec.name = "SB";
-    spec.waveBankNames = {"WB"};
-    xactwriter::SoundSpec looping;
+    xactwriter::SoundBankPlan plan;
+    plan.name = "SB";
+    plan.waveBankNames = {"WB"};
+    xactwriter::SoundPlan looping;
     looping.loopCount = 255;
     looping.rpcCodes = settingsFile.rpcCodes;
-    spec.sounds = {looping};
-    spec.cues = {{"Loop", 0}};
-    const Bytes good = xactwriter::writeSoundBank(spec);
+    plan.sounds = {looping};
+    plan.cues = {{"Loop", 0}};
+    const Bytes good = xactwriter::writeSoundBank(plan);
 
     xact::SoundBankLinks links;
     links.settings = &settings;
@@ -258,19 +258,19 @@ TEST(XactBanks, WrittenWaveBanksReadBackPerCodec)
     };
     for (const Case& c : cases) {
         for (bool streaming : {false, true}) {
-            xactwriter::WaveBankSpec spec;
-            spec.name = "W";
-            spec.streaming = streaming;
-            xactwriter::WaveSpec wave;
+            xactwriter::WaveBankPlan plan;
+            plan.name = "W";
+            plan.streaming = streaming;
+            xactwriter::WavePlan wave;
             wave.name = "tone";
             wave.codec = c.codec;
             wave.channels = c.channels;
             wave.samples = xactwriter::sine(440, 0.5, 22050, c.channels, 2205);
             wave.loopStart = 100;
             wave.loopLength = 1000;
-            spec.waves = {wave, wave};
+            plan.waves = {wave, wave};
             std::string error;
-            Bytes b = xactwriter::writeWaveBank(spec, &error);
+            Bytes b = xactwriter::writeWaveBank(plan, &error);
             ASSERT_FALSE(b.empty()) << error;
             xact::WaveBankInfo info;
             ASSERT_TRUE(readWaves(b, &info)) << static_cast<int>(c.codec);

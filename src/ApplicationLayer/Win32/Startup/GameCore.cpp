@@ -57,7 +57,7 @@ std::int32_t drawSolidEdgeTaskProc(TaskManager*, std::int32_t phase, Task*)
     return kTaskResultContinue;
 }
 
-struct PassTaskSpec {
+struct PassTaskPlan {
     const char* name;
     std::int32_t priority;
     TaskCallback callback;
@@ -66,7 +66,7 @@ struct PassTaskSpec {
 constexpr PassStage kNoStage{kGptMode3D, -1};
 
 // Creation order; equals of priority run in this order.
-const PassTaskSpec kPassTasks[kGamePassTaskCount] = {
+const PassTaskPlan kPassTasks[kGamePassTaskCount] = {
     {"IsmAnmStart", -10, passTaskProc<kNoStage>},
     {"IsmAnmEnd", -999, passTaskProc<kNoStage>},
     {"FaceAnmStart", -10, passTaskProc<kNoStage>},

@@ -81,10 +81,10 @@ std::vector<std::uint8_t> menuContainer()
 // A layout the layout library refuses: its part names a parent past the table.
 std::vector<std::uint8_t> refusedLayoutContainer()
 {
-    TiLayoutSpec spec;
-    spec.part("orphan", kTiGroupKind, 99);
+    TiLayoutPlan plan;
+    plan.part("orphan", kTiGroupKind, 99);
     Cl3Writer w;
-    w.addFile("menu/refused.til", buildTiLayout(spec));
+    w.addFile("menu/refused.til", buildTiLayout(plan));
     return w.build();
 }
 
@@ -92,17 +92,17 @@ std::vector<std::uint8_t> refusedLayoutContainer()
 // texture, taking touches and the decide button (pad number 5).
 std::vector<std::uint8_t> buttonContainer()
 {
-    TiLayoutSpec spec;
-    spec.textures = {"menu/button.tid"};
-    TiPartSpec& button = spec.part("button", 0);
+    TiLayoutPlan plan;
+    plan.textures = {"menu/button.tid"};
+    TiPartPlan& button = plan.part("button", 0);
     button.width = 960;
     button.height = 540;
     button.flags = 0x4;
     button.padButton = 5;
-    spec.giveImages(0, {tiImage(0, 0, 0, 2, 2)});
+    plan.giveImages(0, {tiImage(0, 0, 0, 2, 2)});
     Cl3Writer w;
     w.kind(4);
-    w.addFile("menu/button.til", buildTiLayout(spec));
+    w.addFile("menu/button.til", buildTiLayout(plan));
     w.addFile("menu/button.tid", tid("button"));
     return w.build();
 }

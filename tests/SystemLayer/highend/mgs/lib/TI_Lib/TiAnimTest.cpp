@@ -21,16 +21,16 @@ struct Block {
     std::vector<std::uint8_t> bytes;
     TiAnimState state{};
 
-    explicit Block(std::vector<TiAnimationSpec> animations, std::uint32_t channelFlags = 0, float defaultValue = 7.0f)
+    explicit Block(std::vector<TiAnimationPlan> animations, std::uint32_t channelFlags = 0, float defaultValue = 7.0f)
     {
-        TiAnimBlockSpec spec;
-        spec.channels.resize(2);
-        spec.channels[0].flags = channelFlags;
-        spec.channels[0].defaultValue = defaultValue;
-        spec.channels[0].first[0] = 100;
-        spec.channels[0].second[0] = 20;
-        spec.animations = std::move(animations);
-        bytes = buildTiAnimBlock(spec);
+        TiAnimBlockPlan plan;
+        plan.channels.resize(2);
+        plan.channels[0].flags = channelFlags;
+        plan.channels[0].defaultValue = defaultValue;
+        plan.channels[0].first[0] = 100;
+        plan.channels[0].second[0] = 20;
+        plan.animations = std::move(animations);
+        bytes = buildTiAnimBlock(plan);
         EXPECT_TRUE(tiAnimCheckBlock(bytes.data(), bytes.size()));
         tiAnimInit(bytes.data(), &state);
     }
@@ -50,16 +50,16 @@ struct Block {
     }
 };
 
-TiAnimationSpec ramp(std::int32_t from, float a, std::int32_t to, float b, std::uint32_t interpolation = 0)
+TiAnimationPlan ramp(std::int32_t from, float a, std::int32_t to, float b, std::uint32_t interpolation = 0)
 {
-    TiAnimationSpec animation;
+    TiAnimationPlan animation;
     animation.tracks.push_back({{tiKey(from, a), tiKey(to, b, 0, 0, 0, interpolation)}});
     return animation;
 }
 
-TiAnimationSpec looping(std::uint32_t start, std::uint32_t end)
+TiAnimationPlan looping(std::uint32_t start, std::uint32_t end)
 {
-    TiAnimationSpec animation = ramp(0, 0, 100, 100);
+    TiAnimationPlan animation = ramp(0, 0, 100, 100);
     animation.loopStart = start;
     animation.loopEnd = end;
     return animation;
@@ -86,13 +86,13 @@ TEST(TiAnim, InitialStateHoldsTheChannelDefaults)
 
 TEST(TiAnim, SelectionRules)
 {
-    TiAnimationSpec keepOnReselect = ramp(0, 0, 10, 10);
+    TiAnimationPlan keepOnReselect = ramp(0, 0, 10, 10);
     keepOnReselect.flags = 0x1;
-    TiAnimationSpec keepOnEmpty = ramp(0, 0, 10, 10);
+    TiAnimationPlan keepOnEmpty = ramp(0, 0, 10, 10);
     keepOnEmpty.flags = 0x2;
-    TiAnimationSpec locked = ramp(0, 0, 10, 10);
+    TiAnimationPlan locked = ramp(0, 0, 10, 10);
     locked.flags = 0x10;
-    TiAnimationSpec empty;
+    TiAnimationPlan empty;
     empty.tracks.resize(1);
     Block block({ramp(0, 0, 10, 10), keepOnReselect, keepOnEmpty, locked, empty});
 
@@ -160,7 +160,7 @@ TEST(TiAnim, AdvanceThroughLoops)
 
 TEST(TiAnim, TinyStepsFreezeTheFrameAndCrossFadesLastFiftyFrames)
 {
-    TiAnimationSpec fadeIn = ramp(0, 50, 100, 50);
+    TiAnimationPlan fadeIn = ramp(0, 50, 100, 50);
     fadeIn.flags = 0x4;
     Block block({ramp(0, 10, 100, 10), fadeIn}, 0x2);
     block.select(0);
@@ -192,7 +192,7 @@ TEST(TiAnim, EvaluationOfEachInterpolation)
 {
     // Keys at 0, 10, 20, 30 along a parabola y = x^2 / 10: the Lagrange curve
     // through four of its points is the parabola itself.
-    TiAnimationSpec curve;
+    TiAnimationPlan curve;
     curve.tracks.push_back({{tiKey(0, 0), tiKey(10, 10, 0, 0, 0, kLagrange), tiKey(20, 40, 0, 0, 0, kLagrange),
                              tiKey(30, 90, 0, 0, 0, kLagrange)}});
     Block lagrange({curve});
@@ -212,7 +212,7 @@ TEST(TiAnim, EvaluationOfEachInterpolation)
 
     // At a key's own frame every kind gives that key.
     for (std::uint32_t interpolation : {0u, kHold, kLagrange}) {
-        TiAnimationSpec three;
+        TiAnimationPlan three;
         three.tracks.push_back({{tiKey(0, 3), tiKey(10, 8, 0, 0, 0, interpolation),
                                  tiKey(20, -4, 0, 0, 0, interpolation)}});
         Block block({three});
@@ -224,7 +224,7 @@ TEST(TiAnim, EvaluationOfEachInterpolation)
 
 TEST(TiAnim, LagrangeOverKeysOfOneFrameStaysFinite)
 {
-    TiAnimationSpec twins;
+    TiAnimationPlan twins;
     twins.tracks.push_back({{tiKey(0, 0), tiKey(0, 5), tiKey(10, 10, 0, 0, 0, kLagrange),
                              tiKey(10, 20, 0, 0, 0, kLagrange)}});
     Block block({twins});
@@ -256,10 +256,10 @@ TEST(TiAnim, StatusAndRanges)
 
 TEST(TiAnim, BlocksLeavingTheirDataAreRefused)
 {
-    TiAnimBlockSpec spec;
-    spec.channels.resize(2);
-    spec.animations.push_back(ramp(0, 0, 10, 10));
-    const std::vector<std::uint8_t> good = buildTiAnimBlock(spec);
+    TiAnimBlockPlan plan;
+    plan.channels.resize(2);
+    plan.animations.push_back(ramp(0, 0, 10, 10));
+    const std::vector<std::uint8_t> good = buildTiAnimBlock(plan);
     ASSERT_TRUE(tiAnimCheckBlock(good.data(), good.size()));
     // Cut anywhere, the last key (or an earlier table) leaves the data.
     for (std::size_t size : {std::size_t{0}, std::size_t{19}, std::size_t{100}, good.size() - 1})

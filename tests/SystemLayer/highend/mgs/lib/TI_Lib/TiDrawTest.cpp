@@ -99,11 +99,11 @@ protected:
     }
 
     // Images cut from the cell texture (texture 0).
-    static TiImageSpec cell(int which) { return tiImage(0, (which % 2) * 128, (which / 2) * 128, (which % 2) * 128 + 128, (which / 2) * 128 + 128); }
-    static TiImageSpec red() { return cell(0); }
-    static TiImageSpec green() { return cell(1); }
-    static TiImageSpec blue() { return cell(2); }
-    static TiImageSpec white() { return cell(3); }
+    static TiImagePlan cell(int which) { return tiImage(0, (which % 2) * 128, (which / 2) * 128, (which % 2) * 128 + 128, (which / 2) * 128 + 128); }
+    static TiImagePlan red() { return cell(0); }
+    static TiImagePlan green() { return cell(1); }
+    static TiImagePlan blue() { return cell(2); }
+    static TiImagePlan white() { return cell(3); }
 
     // Draws one frame of the layout into pass 3 and reads the target back.
     Image draw(TiTestLayout& made)
@@ -120,9 +120,9 @@ protected:
         return image;
     }
 
-    TiTestLayout* make(const TiLayoutSpec& spec)
+    TiTestLayout* make(const TiLayoutPlan& plan)
     {
-        layout_ = std::make_unique<TiTestLayout>(spec, &log_, textures_.data(), static_cast<std::uint32_t>(textures_.size()));
+        layout_ = std::make_unique<TiTestLayout>(plan, &log_, textures_.data(), static_cast<std::uint32_t>(textures_.size()));
         return layout_.get();
     }
 
@@ -133,7 +133,7 @@ protected:
     std::unique_ptr<TiTestLayout> layout_;
 };
 
-TiPartSpec& at(TiPartSpec& part, float x, float y, float w, float h)
+TiPartPlan& at(TiPartPlan& part, float x, float y, float w, float h)
 {
     part.x = x;
     part.y = y;
@@ -146,34 +146,34 @@ TiPartSpec& at(TiPartSpec& part, float x, float y, float w, float h)
 
 TEST_F(TiDrawTest, EveryDrawingKind)
 {
-    TiLayoutSpec spec;
-    spec.textures = {"cells", "digits"};
+    TiLayoutPlan plan;
+    plan.textures = {"cells", "digits"};
     // Row 1: a wide and a narrow horizontal three-slice, a vertical one, a nine-slice.
-    at(spec.part("wide", 10), 40, 40, 600, 120);
-    spec.giveImages(0, {red(), green(), blue()});
-    at(spec.part("narrow", 10), 700, 40, 160, 120);
-    spec.giveImages(1, {red(), green(), blue()});
-    at(spec.part("tall", 11), 900, 40, 100, 420);
-    spec.giveImages(2, {red(), green(), blue()});
-    at(spec.part("frame", 12), 1060, 40, 600, 420);
-    spec.giveImages(3, {red(), green(), red(), green(), green(), red(), green(), red(), white()});
+    at(plan.part("wide", 10), 40, 40, 600, 120);
+    plan.giveImages(0, {red(), green(), blue()});
+    at(plan.part("narrow", 10), 700, 40, 160, 120);
+    plan.giveImages(1, {red(), green(), blue()});
+    at(plan.part("tall", 11), 900, 40, 100, 420);
+    plan.giveImages(2, {red(), green(), blue()});
+    at(plan.part("frame", 12), 1060, 40, 600, 420);
+    plan.giveImages(3, {red(), green(), red(), green(), green(), red(), green(), red(), white()});
     // Row 2: two gauges (resized bar, scaled bar), a pattern, a striped and a plain rectangle.
-    TiPartSpec& resized = at(spec.part("resized", 20), 40, 520, 600, 80);
+    TiPartPlan& resized = at(plan.part("resized", 20), 40, 520, 600, 80);
     resized.params = tiGaugeParams(0, 0, 0.6f, 0.5f);
-    TiPartSpec& scaled = at(spec.part("scaled", 20), 40, 640, 600, 80);
+    TiPartPlan& scaled = at(plan.part("scaled", 20), 40, 640, 600, 80);
     scaled.params = tiGaugeParams(1, 0, 0.3f, 1.0f);
-    at(spec.part("pattern", 31), 40, 800, 400, 200);
-    spec.giveImages(6, {tiImage(0, 0, 0, 128, 128, 0, 0), tiImage(0, 128, 0, 256, 128, 140, 0),
+    at(plan.part("pattern", 31), 40, 800, 400, 200);
+    plan.giveImages(6, {tiImage(0, 0, 0, 128, 128, 0, 0), tiImage(0, 128, 0, 256, 128, 140, 0),
                         tiImage(0, 0, 128, 128, 256, 280, 0)});
-    TiPartSpec& striped = at(spec.part("striped", 22), 700, 600, 500, 300);
+    TiPartPlan& striped = at(plan.part("striped", 22), 700, 600, 500, 300);
     striped.params = tiStripedParams(100, 0, 4);
-    at(spec.part("plain", 23), 1300, 600, 300, 300);
+    at(plan.part("plain", 23), 1300, 600, 300, 300);
     // Gauge children: a track and the bar.
     for (int gauge : {4, 5}) {
-        at(spec.part("track", 23, gauge), 0, 0, 600, 80);
-        at(spec.part("bar", 23, gauge), 0, 0, 600, 80);
+        at(plan.part("track", 23, gauge), 0, 0, 600, 80);
+        at(plan.part("bar", 23, gauge), 0, 0, 600, 80);
     }
-    TiTestLayout* made = make(spec);
+    TiTestLayout* made = make(plan);
     ASSERT_NE(made->layout, nullptr);
     for (TiPart* gauge : {made->part("resized"), made->part("scaled")}) {
         tiSetPartColor(tiPartChild(gauge, 0), 0.3f, 0.3f, 0.3f);
@@ -189,10 +189,10 @@ TEST_F(TiDrawTest, EveryDrawingKind)
 
 TEST_F(TiDrawTest, NumbersWithMarksSeparatorsShrinkAndEnds)
 {
-    TiLayoutSpec spec;
-    spec.textures = {"cells", "digits"};
+    TiLayoutPlan plan;
+    plan.textures = {"cells", "digits"};
     // Images 0-9 the digits; 10 minus, 11 plus, 12 separator, 13 mark, 14 left end, 15 right end.
-    std::vector<TiImageSpec> images;
+    std::vector<TiImagePlan> images;
     for (int k = 0; k < 10; ++k)
         images.push_back(tiImage(1, 16 * k, 0, 16 * k + 16, 32));
     for (int m = 0; m < 6; ++m)
@@ -213,7 +213,7 @@ TEST_F(TiDrawTest, NumbersWithMarksSeparatorsShrinkAndEnds)
     };
     int index = 0;
     for (const Row& row : rows) {
-        TiNumberSpec number;
+        TiNumberPlan number;
         number.flags = row.flags;
         number.alignment = row.alignment;
         number.digits = row.digits;
@@ -227,43 +227,43 @@ TEST_F(TiDrawTest, NumbersWithMarksSeparatorsShrinkAndEnds)
             number.slots[14] = 14;
             number.slots[3] = 15;
         }
-        TiPartSpec& part = at(spec.part("n" + std::to_string(index), 30), 60, 40 + 170.0f * index, 1000, 130);
+        TiPartPlan& part = at(plan.part("n" + std::to_string(index), 30), 60, 40 + 170.0f * index, 1000, 130);
         part.params = tiNumberParams(number);
-        spec.giveImages(static_cast<std::size_t>(index), images);
+        plan.giveImages(static_cast<std::size_t>(index), images);
         ++index;
     }
     // A frame showing the width of the parts.
-    at(spec.part("edge", 23), 1060, 0, 8, 1080);
-    TiTestLayout* made = make(spec);
+    at(plan.part("edge", 23), 1060, 0, 8, 1080);
+    TiTestLayout* made = make(plan);
     ASSERT_NE(made->layout, nullptr);
     EXPECT_TRUE(matchesExpectedImage(draw(*made), kFolder, "ti_numbers"));
 }
 
 TEST_F(TiDrawTest, ClippingAnOpenEffectHalfWayAndAPageSelector)
 {
-    TiLayoutSpec spec;
-    spec.textures = {"cells", "digits"};
-    spec.openSpeed = 0.0f;
+    TiLayoutPlan plan;
+    plan.textures = {"cells", "digits"};
+    plan.openSpeed = 0.0f;
     // The whole cell texture drawn 512 x 512.
-    TiImageSpec whole = tiImage(0, 0, 0, 256, 256);
+    TiImagePlan whole = tiImage(0, 0, 0, 256, 256);
     whole.x1 = whole.y1 = 512;
-    spec.images = {whole};
+    plan.images = {whole};
     // A clipping window with the picture, larger than it, inside.
-    at(spec.part("window"), 60, 60, 400, 300).flags = 0x8;
+    at(plan.part("window"), 60, 60, 400, 300).flags = 0x8;
     // Slides in from the left with its alpha, half way open.
-    TiPartSpec& sliding = at(spec.part("sliding", 0), 1300, 80, 512, 512);
+    TiPartPlan& sliding = at(plan.part("sliding", 0), 1300, 80, 512, 512);
     sliding.effects = 0x1 | 0x2;
     sliding.imageCount = 1;
     // Page 1 of three children is shown; the third draws on every page.
-    at(spec.part("pages", 34), 60, 650, 0, 0).params = tiPageSelectorParams(true, 1);
-    at(spec.part("picture", 0, 0), -100, -100, 512, 512).imageCount = 1;
+    at(plan.part("pages", 34), 60, 650, 0, 0).params = tiPageSelectorParams(true, 1);
+    at(plan.part("picture", 0, 0), -100, -100, 512, 512).imageCount = 1;
     const char* names[3] = {"page0", "page1", "always"};
     for (int i = 0; i < 3; ++i) {
-        TiPartSpec& page = at(spec.part(names[i], 23, 2), 300.0f * i, 0, 250, 250);
+        TiPartPlan& page = at(plan.part(names[i], 23, 2), 300.0f * i, 0, 250, 250);
         page.page = i == 1 ? 1 : 0;
         page.flags = i == 2 ? 0x1 : 0;
     }
-    TiTestLayout* made = make(spec);
+    TiTestLayout* made = make(plan);
     ASSERT_NE(made->layout, nullptr);
     tiSetPartColor(made->part("page0"), 1, 0, 0);
     tiSetPartColor(made->part("page1"), 0, 1, 0);
@@ -274,57 +274,57 @@ TEST_F(TiDrawTest, ClippingAnOpenEffectHalfWayAndAPageSelector)
 
 TEST_F(TiDrawTest, RotatedView)
 {
-    TiLayoutSpec spec;
-    spec.textures = {"cells", "digits"};
-    at(spec.part("corner", 0), 100, 100, 256, 256);
-    spec.giveImages(0, {tiImage(0, 0, 0, 256, 256)});
-    TiTestLayout* made = make(spec);
+    TiLayoutPlan plan;
+    plan.textures = {"cells", "digits"};
+    at(plan.part("corner", 0), 100, 100, 256, 256);
+    plan.giveImages(0, {tiImage(0, 0, 0, 256, 256)});
+    TiTestLayout* made = make(plan);
     vxRotatedView = 1;
     EXPECT_TRUE(matchesExpectedImage(draw(*made), kFolder, "ti_rotated"));
 }
 
 TEST_F(TiDrawTest, ScrolledListWithCursorTemplateAndScrollBar)
 {
-    TiLayoutSpec spec;
-    spec.textures = {"cells", "digits"};
-    TiListSpec list;
+    TiLayoutPlan plan;
+    plan.textures = {"cells", "digits"};
+    TiListPlan list;
     list.visibleRows = 3;
     list.firstFrame = 0;
     list.lastFrame = 40;
     list.itemTemplate = 0;
     list.cursorTemplate = 1;
-    at(spec.part("list", 24), 200, 0, 900, 1080).params = tiListParams(list);
+    at(plan.part("list", 24), 200, 0, 900, 1080).params = tiListParams(list);
     // Row templates move down the path: frame 0 at y 0, frame 40 at y 1000.
-    TiAnimBlockSpec path{tiPartChannels(), {}, 0};
-    TiAnimationSpec down;
+    TiAnimBlockPlan path{tiPartChannels(), {}, 0};
+    TiAnimationPlan down;
     down.tracks.resize(1);
     down.tracks[0].keys = {tiKey(0, 0, 0), tiKey(40, 0, 1000)};
     path.animations.push_back(down);
     path.channels[0].first[1] = 0;
     path.channels[0].second[1] = -1000;
-    TiPartSpec& row = at(spec.part("row", kTiGroupKind, 0), 0, 0, 800, 200);
+    TiPartPlan& row = at(plan.part("row", kTiGroupKind, 0), 0, 0, 800, 200);
     row.animation = path;
-    TiPartSpec& cursor = at(spec.part("cursor", kTiGroupKind, 0), 0, 0, 800, 200);
+    TiPartPlan& cursor = at(plan.part("cursor", kTiGroupKind, 0), 0, 0, 800, 200);
     cursor.sharedAnimationOf = 1;
-    TiPartSpec& bar = at(spec.part("scrollbar", 20, 0), 850, 50, 40, 900);
+    TiPartPlan& bar = at(plan.part("scrollbar", 20, 0), 850, 50, 40, 900);
     bar.params = tiGaugeParams(0, 1, 1, 0);
     // Each row: a panel and a number showing the item.
     for (int tpl : {1, 2}) {
-        at(spec.part("panel", 23, tpl), 0, -90, 800, 180);
-        TiNumberSpec number;
+        at(plan.part("panel", 23, tpl), 0, -90, 800, 180);
+        TiNumberPlan number;
         number.flags = 0x100;
         number.alignment = 2;
         number.digits = 2;
-        TiPartSpec& value = at(spec.part("value", 30, tpl), 40, -70, 400, 140);
+        TiPartPlan& value = at(plan.part("value", 30, tpl), 40, -70, 400, 140);
         value.params = tiNumberParams(number);
-        std::vector<TiImageSpec> digits;
+        std::vector<TiImagePlan> digits;
         for (int k = 0; k < 10; ++k)
             digits.push_back(tiImage(1, 16 * k, 0, 16 * k + 16, 32));
-        spec.giveImages(spec.parts.size() - 1, digits);
+        plan.giveImages(plan.parts.size() - 1, digits);
     }
-    at(spec.part("track", 23, 3), 0, 0, 40, 900);
-    at(spec.part("thumb", 23, 3), 0, 0, 40, 900);
-    TiTestLayout* made = make(spec);
+    at(plan.part("track", 23, 3), 0, 0, 40, 900);
+    at(plan.part("thumb", 23, 3), 0, 0, 40, 900);
+    TiTestLayout* made = make(plan);
     ASSERT_NE(made->layout, nullptr);
     tiSetLayoutAnimation(made->layout, 0);
     TiListControl* control = tiGetListControl(made->part("list"), 16, sizeof(std::int32_t));
@@ -381,8 +381,8 @@ TEST_F(TiDrawTest, TextWithMarkupRubyIconsVerticalRevealAndMarquee)
     tiTextSystemInit(&system);
     tiTextSetIcon(&system, 7, cells_, 0, 0, 1, 1, 48, 48);
 
-    TiLayoutSpec spec;
-    spec.textures = {"cells", "digits"};
+    TiLayoutPlan plan;
+    plan.textures = {"cells", "digits"};
     struct Text {
         const char* name;
         const char* text;
@@ -401,16 +401,16 @@ TEST_F(TiDrawTest, TextWithMarkupRubyIconsVerticalRevealAndMarquee)
         {"marquee", "MARQUEE TEXT THAT RUNS", 1000, 760, 300, 100, 0, 0x10, 0},
     };
     for (const Text& t : texts) {
-        TiTextSetupSpec setup;
+        TiTextSetupPlan setup;
         setup.fontSize = 24;
         setup.alignment = t.alignment;
         setup.flags = t.flags;
         setup.revealSpeed = t.reveal;
-        at(spec.part(t.name, 1), t.x, t.y, t.w, t.h).params = tiTextParams(t.text, setup);
+        at(plan.part(t.name, 1), t.x, t.y, t.w, t.h).params = tiTextParams(t.text, setup);
     }
     // The marquee's box.
-    at(spec.part("box", 23), 1000, 860, 300, 8);
-    TiTestLayout* made = make(spec);
+    at(plan.part("box", 23), 1000, 860, 300, 8);
+    TiTestLayout* made = make(plan);
     ASSERT_NE(made->layout, nullptr);
     // Twenty frames before the picture: the reveal half way, the marquee moved.
     for (int i = 0; i < 20; ++i) {

@@ -67,9 +67,9 @@ struct TiTestLayout {
     TiLayout* layout = nullptr;
 
     TiTestLayout() = default;
-    TiTestLayout(const testsupport::TiLayoutSpec& spec, TiEventLog* log, GptTexture* const* textures = nullptr,
+    TiTestLayout(const testsupport::TiLayoutPlan& plan, TiEventLog* log, GptTexture* const* textures = nullptr,
                  std::uint32_t textureCount = 0)
-        : bytes(testsupport::buildTiLayout(spec))
+        : bytes(testsupport::buildTiLayout(plan))
     {
         const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), textureCount, textures};
         layout = tiCreateLayoutOnBlock(block, 0, log ? &TiEventLog::callback : nullptr,

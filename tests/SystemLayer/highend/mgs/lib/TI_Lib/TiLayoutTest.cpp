@@ -18,17 +18,17 @@ using Events = std::vector<std::pair<std::int32_t, std::int32_t>>;
 //       └─ b ─┬─ b1
 //             └─ b2
 // top2
-TiLayoutSpec tree()
+TiLayoutPlan tree()
 {
-    TiLayoutSpec spec;
-    spec.part("root");  // 0
-    spec.part("top2");  // 1
-    spec.part("a", kTiGroupKind, 0);  // 2
-    spec.part("b", kTiGroupKind, 0);  // 3
-    spec.part("a1", kTiGroupKind, 2); // 4
-    spec.part("b1", kTiGroupKind, 3); // 5
-    spec.part("b2", kTiGroupKind, 3); // 6
-    return spec;
+    TiLayoutPlan plan;
+    plan.part("root");  // 0
+    plan.part("top2");  // 1
+    plan.part("a", kTiGroupKind, 0);  // 2
+    plan.part("b", kTiGroupKind, 0);  // 3
+    plan.part("a1", kTiGroupKind, 2); // 4
+    plan.part("b1", kTiGroupKind, 3); // 5
+    plan.part("b2", kTiGroupKind, 3); // 6
+    return plan;
 }
 
 std::vector<std::string> namesBelow(TiPart* part)
@@ -64,16 +64,16 @@ TEST(TiLayout, CreationBuildsTheTreeThenSendsBuiltAndOpening)
 
 TEST(TiLayout, TibBlocksAndBlocksWithoutTopLevelParts)
 {
-    TiLayoutSpec spec = tree();
-    spec.magic = "TIB";
+    TiLayoutPlan plan = tree();
+    plan.magic = "TIB";
     TiEventLog log;
-    TiTestLayout tib(spec, &log);
+    TiTestLayout tib(plan, &log);
     ASSERT_NE(tib.layout, nullptr);
     EXPECT_NE(tib.part("b2"), nullptr);
 
     // The first definition has a parent: nothing is top level, yet the
     // layout is made and hears its events.
-    TiLayoutSpec headless;
+    TiLayoutPlan headless;
     headless.part("child", kTiGroupKind, 1);
     headless.part("parent", kTiGroupKind, 0);
     TiEventLog quiet;
@@ -101,24 +101,24 @@ TEST(TiLayout, BlocksThatWouldBeReadOutOfBoundsAreRefused)
 {
     // A small block using every checked field.
     auto good = [] {
-        TiLayoutSpec spec;
-        spec.textures = {"t0"};
-        spec.images = {tiImage(0, 0, 0, 4, 4), tiImage(-1, 0, 0, 4, 4)};
-        TiPartSpec& root = spec.part("root");
-        root.animation = TiAnimBlockSpec{tiPartChannels(), {}, 0};
-        spec.part("text", 1, 0).params = tiTextParams("hello");
-        spec.part("gauge", 20, 0).params = tiGaugeParams(0, 0, 0.5f, 0);
-        spec.part("number", 30, 0).params = tiNumberParams({});
-        spec.part("list", 24, 0).params = tiListParams({});
-        spec.part("pages", 34, 0).params = tiPageSelectorParams(true, 1);
-        TiPartSpec& images = spec.part("images", 0, 0);
+        TiLayoutPlan plan;
+        plan.textures = {"t0"};
+        plan.images = {tiImage(0, 0, 0, 4, 4), tiImage(-1, 0, 0, 4, 4)};
+        TiPartPlan& root = plan.part("root");
+        root.animation = TiAnimBlockPlan{tiPartChannels(), {}, 0};
+        plan.part("text", 1, 0).params = tiTextParams("hello");
+        plan.part("gauge", 20, 0).params = tiGaugeParams(0, 0, 0.5f, 0);
+        plan.part("number", 30, 0).params = tiNumberParams({});
+        plan.part("list", 24, 0).params = tiListParams({});
+        plan.part("pages", 34, 0).params = tiPageSelectorParams(true, 1);
+        TiPartPlan& images = plan.part("images", 0, 0);
         images.firstImage = 0;
         images.imageCount = 2;
-        TiPartSpec& sharer = spec.part("sharer", 30, 0);
+        TiPartPlan& sharer = plan.part("sharer", 30, 0);
         sharer.params = tiNumberParams({});
         sharer.flags = 0x10000000;
         sharer.sharing = 3;
-        return spec;
+        return plan;
     };
     TiEventLog log;
     {
@@ -128,34 +128,34 @@ TEST(TiLayout, BlocksThatWouldBeReadOutOfBoundsAreRefused)
 
     struct Case {
         const char* what;
-        std::function<void(TiLayoutSpec&)> breakIt;
+        std::function<void(TiLayoutPlan&)> breakIt;
     };
     const Case cases[] = {
-        {"parent out of range", [](TiLayoutSpec& s) { s.parts[1].parent = 40; }},
-        {"children past the table", [](TiLayoutSpec& s) { s.parts[0].childCount = 9; }},
-        {"negative first child", [](TiLayoutSpec& s) { s.parts[0].firstChild = -1; }},
-        {"images past the block", [](TiLayoutSpec& s) { s.parts[6].imageCount = 1000; }},
-        {"negative first image", [](TiLayoutSpec& s) { s.parts[6].firstImage = -1; }},
-        {"texture index past the table", [](TiLayoutSpec& s) { s.images[0].texture = 1; }},
-        {"sharing index out of range", [](TiLayoutSpec& s) { s.parts[7].sharing = 8; }},
-        {"gauge block of 15 bytes", [](TiLayoutSpec& s) { s.parts[2].params.resize(15); }},
-        {"number block of 159 bytes", [](TiLayoutSpec& s) { s.parts[3].params.resize(159); }},
-        {"list block of 47 bytes", [](TiLayoutSpec& s) { s.parts[4].params.resize(47); }},
-        {"page selector block of 587 bytes", [](TiLayoutSpec& s) { s.parts[5].params.resize(587); }},
-        {"text without its end", [](TiLayoutSpec& s) { s.parts[1].params.assign(2100, 'x'); }},
-        {"shared number block too small", [](TiLayoutSpec& s) { s.parts[7].sharing = 2; }},
-        {"name without its end", [](TiLayoutSpec& s) { s.parts[0].name = std::string(70, 'n'); }},
+        {"parent out of range", [](TiLayoutPlan& s) { s.parts[1].parent = 40; }},
+        {"children past the table", [](TiLayoutPlan& s) { s.parts[0].childCount = 9; }},
+        {"negative first child", [](TiLayoutPlan& s) { s.parts[0].firstChild = -1; }},
+        {"images past the block", [](TiLayoutPlan& s) { s.parts[6].imageCount = 1000; }},
+        {"negative first image", [](TiLayoutPlan& s) { s.parts[6].firstImage = -1; }},
+        {"texture index past the table", [](TiLayoutPlan& s) { s.images[0].texture = 1; }},
+        {"sharing index out of range", [](TiLayoutPlan& s) { s.parts[7].sharing = 8; }},
+        {"gauge block of 15 bytes", [](TiLayoutPlan& s) { s.parts[2].params.resize(15); }},
+        {"number block of 159 bytes", [](TiLayoutPlan& s) { s.parts[3].params.resize(159); }},
+        {"list block of 47 bytes", [](TiLayoutPlan& s) { s.parts[4].params.resize(47); }},
+        {"page selector block of 587 bytes", [](TiLayoutPlan& s) { s.parts[5].params.resize(587); }},
+        {"text without its end", [](TiLayoutPlan& s) { s.parts[1].params.assign(2100, 'x'); }},
+        {"shared number block too small", [](TiLayoutPlan& s) { s.parts[7].sharing = 2; }},
+        {"name without its end", [](TiLayoutPlan& s) { s.parts[0].name = std::string(70, 'n'); }},
         {"animation block cut short",
-         [](TiLayoutSpec& s) {
-             TiAnimBlockSpec animation{tiPartChannels(), {TiAnimationSpec{}}, 0};
+         [](TiLayoutPlan& s) {
+             TiAnimBlockPlan animation{tiPartChannels(), {TiAnimationPlan{}}, 0};
              animation.animations[0].tracks.push_back({{tiKey(0, 1)}});
              s.parts[7].animation = animation; // the last thing written: cut below
          }},
     };
     for (const Case& c : cases) {
-        TiLayoutSpec spec = good();
-        c.breakIt(spec);
-        std::vector<std::uint8_t> bytes = buildTiLayout(spec);
+        TiLayoutPlan plan = good();
+        c.breakIt(plan);
+        std::vector<std::uint8_t> bytes = buildTiLayout(plan);
         if (std::string(c.what) == "animation block cut short")
             bytes.resize(bytes.size() - 8);
         const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1, nullptr};
@@ -180,26 +180,26 @@ TEST(TiLayout, BlocksThatWouldBeReadOutOfBoundsAreRefused)
 TEST(TiLayout, TextSetupMayStopShortOrBeMissing)
 {
     for (std::size_t extra : {std::size_t{0}, std::size_t{10}, std::size_t{52}}) {
-        TiLayoutSpec spec;
+        TiLayoutPlan plan;
         std::vector<std::uint8_t> params = tiTextParams("hi", std::nullopt);
         params.resize(2048 + extra, 0);
-        spec.part("text", 1).params = params;
-        TiTestLayout made(spec, nullptr);
+        plan.part("text", 1).params = params;
+        TiTestLayout made(plan, nullptr);
         EXPECT_NE(made.layout, nullptr) << extra;
     }
 }
 
 TEST(TiLayout, ChildRangesPointingBackUpAreLinkedOnce)
 {
-    TiLayoutSpec spec;
-    TiPartSpec& root = spec.part("root");
+    TiLayoutPlan plan;
+    TiPartPlan& root = plan.part("root");
     root.firstChild = 1;
     root.childCount = 1;
-    TiPartSpec& child = spec.part("child", kTiGroupKind, 0);
+    TiPartPlan& child = plan.part("child", kTiGroupKind, 0);
     child.firstChild = 0; // itself and its parent
     child.childCount = 2;
     TiEventLog log;
-    TiTestLayout made(spec, &log);
+    TiTestLayout made(plan, &log);
     ASSERT_NE(made.layout, nullptr);
     EXPECT_EQ(made.part("child")->firstChild, nullptr);
     EXPECT_EQ(tiSendLayoutMessage(made.layout, kTiMsgHide, nullptr), 2);
@@ -209,11 +209,11 @@ TEST(TiLayout, ChildRangesPointingBackUpAreLinkedOnce)
 TEST(TiLayout, TreesDeeperThanTheLimitAreRefused)
 {
     auto chain = [](int depth) {
-        TiLayoutSpec spec;
-        spec.part("p0");
+        TiLayoutPlan plan;
+        plan.part("p0");
         for (int i = 1; i < depth; ++i)
-            spec.part("p" + std::to_string(i), kTiGroupKind, i - 1);
-        return spec;
+            plan.part("p" + std::to_string(i), kTiGroupKind, i - 1);
+        return plan;
     };
     TiTestLayout deepest(chain(kTiMaxDepth), nullptr);
     EXPECT_NE(deepest.layout, nullptr);
@@ -225,13 +225,13 @@ TEST(TiLayout, LookupIsDepthFirstAndCaseSensitive)
 {
     // "twin" is definition 2 (below "a") and definition 1 (top level, after
     // root's subtree): depth-first meets the later index first.
-    TiLayoutSpec spec;
-    spec.part("root");                                  // 0
-    spec.part("twin");                                  // 1
-    spec.part("twin", 24, 0).params = tiListParams({}); // 2, a list below root
-    spec.part("leaf", 30, 2).params = tiNumberParams({}); // 3
-    spec.part("root", kTiGroupKind, 2);                 // 4: a part named like its ancestor
-    TiTestLayout made(spec, nullptr);
+    TiLayoutPlan plan;
+    plan.part("root");                                  // 0
+    plan.part("twin");                                  // 1
+    plan.part("twin", 24, 0).params = tiListParams({}); // 2, a list below root
+    plan.part("leaf", 30, 2).params = tiNumberParams({}); // 3
+    plan.part("root", kTiGroupKind, 2);                 // 4: a part named like its ancestor
+    TiTestLayout made(plan, nullptr);
     ASSERT_NE(made.layout, nullptr);
     TiPart* root = made.part("root");
     EXPECT_EQ(root->index, 0);
@@ -305,31 +305,31 @@ TEST(TiLayout, MessagesSetAndClearTheFlags)
 
 TEST(TiLayout, HiddenInTheDefinitionAtInit)
 {
-    TiLayoutSpec spec = tree();
-    spec.parts[3].flags = 0x2;
-    TiTestLayout made(spec, nullptr);
+    TiLayoutPlan plan = tree();
+    plan.parts[3].flags = 0x2;
+    TiTestLayout made(plan, nullptr);
     EXPECT_EQ(tiIsPartHidden(made.part("b")), 1);
     EXPECT_EQ(tiIsPartHidden(made.part("b1")), 0) << "hiding is not inherited";
 }
 
 TEST(TiLayout, EvaluationAnimatesWritesBackAndTakesSetters)
 {
-    TiLayoutSpec spec;
-    TiPartSpec& parent = spec.part("parent");
+    TiLayoutPlan plan;
+    TiPartPlan& parent = plan.part("parent");
     parent.x = 100;
     parent.y = 50;
-    TiPartSpec& child = spec.part("child", kTiGroupKind, 0);
+    TiPartPlan& child = plan.part("child", kTiGroupKind, 0);
     child.width = 30;
     child.height = 20;
-    TiAnimBlockSpec animation{tiPartChannels(), {}, 0};
-    TiAnimationSpec moves;
+    TiAnimBlockPlan animation{tiPartChannels(), {}, 0};
+    TiAnimationPlan moves;
     moves.tracks.resize(6);
     moves.tracks[0].keys = {tiKey(0, 0, 0), tiKey(10, 40, 20)};      // position
     moves.tracks[3].keys = {tiKey(0, 0.5f, 0.5f, 0.5f)};              // colour
     moves.tracks[5].keys = {tiKey(0, 10, 10), tiKey(10, 110, 60)};    // size
     animation.animations.push_back(moves);
     child.animation = animation;
-    TiTestLayout made(spec, nullptr);
+    TiTestLayout made(plan, nullptr);
     TiPart* c = made.part("child");
     TiPart* p = made.part("parent");
     tiSetLayoutAnimation(made.layout, 0);
@@ -391,12 +391,12 @@ TEST(TiLayout, OpenCloseMachine)
 {
     // Speed above 0.999 or no part with an effect: a single frame each way.
     for (bool withEffect : {false, true}) {
-        TiLayoutSpec spec = tree();
-        spec.openSpeed = withEffect ? 1.0f : 0.0f;
+        TiLayoutPlan plan = tree();
+        plan.openSpeed = withEffect ? 1.0f : 0.0f;
         if (withEffect)
-            spec.parts[0].effects = 0x1;
+            plan.parts[0].effects = 0x1;
         TiEventLog log;
-        TiTestLayout made(spec, &log);
+        TiTestLayout made(plan, &log);
         EXPECT_EQ(tiGetLayoutState(made.layout), kTiLayoutOpening);
         made.frame();
         EXPECT_EQ(tiGetLayoutState(made.layout), kTiLayoutOpen) << withEffect;
@@ -414,7 +414,7 @@ TEST(TiLayout, OpenCloseMachine)
     }
 
     // Speed 0 with an effect: 0.003 a frame.
-    TiLayoutSpec slow = tree();
+    TiLayoutPlan slow = tree();
     slow.openSpeed = 0.0f;
     slow.parts[2].effects = 0x2;
     TiTestLayout made(slow, nullptr);
@@ -448,13 +448,13 @@ TEST(TiLayout, CloseNowEndsTheLayoutAndCannotBeUndone)
 
 TEST(TiLayout, OpenEffectsAtMidProgress)
 {
-    TiLayoutSpec spec;
-    TiPartSpec& part = spec.part("p");
+    TiLayoutPlan plan;
+    TiPartPlan& part = plan.part("p");
     part.effects = 0x1 | 0x2 | 0x8 | 0x20 | 0x400;
     part.width = 10;
     part.height = 10;
-    spec.openSpeed = 0.0f;
-    TiTestLayout made(spec, nullptr);
+    plan.openSpeed = 0.0f;
+    TiTestLayout made(plan, nullptr);
     TiPart* p = made.part("p");
     made.layout->openProgress = 0.5f;
     tiLayoutUpdate(made.layout);
@@ -471,14 +471,14 @@ TEST(TiLayout, OpenEffectsAtMidProgress)
 TEST(TiLayout, StripeCountsFromTheBlockStopAtTheRectangle)
 {
     // Two billion stripes: those past the rectangle (or repeating one) are not walked.
-    TiLayoutSpec spec;
-    TiPartSpec& moving = spec.part("moving", 22);
+    TiLayoutPlan plan;
+    TiPartPlan& moving = plan.part("moving", 22);
     moving.params = tiStripedParams(10, 0, 0x7FFFFFFF);
     moving.width = moving.height = 100;
-    TiPartSpec& still = spec.part("still", 22);
+    TiPartPlan& still = plan.part("still", 22);
     still.params = tiStripedParams(0, 0, 0x7FFFFFFF);
     still.width = still.height = 100;
-    TiTestLayout made(spec, nullptr);
+    TiTestLayout made(plan, nullptr);
     ASSERT_NE(made.layout, nullptr);
     made.frame();
 }

@@ -12,16 +12,16 @@ using namespace testsupport;
 namespace {
 
 // A list part with an item template, `visible` rows and `columns` columns.
-TiLayoutSpec listLayout(std::int32_t visible, std::int32_t columns = 1, std::uint32_t flags = 0)
+TiLayoutPlan listLayout(std::int32_t visible, std::int32_t columns = 1, std::uint32_t flags = 0)
 {
-    TiLayoutSpec spec;
-    TiListSpec list;
+    TiLayoutPlan plan;
+    TiListPlan list;
     list.visibleRows = visible;
     list.columns = columns;
     list.flags = flags | (columns > 1 ? 0x4u : 0u);
-    spec.part("list", 24).params = tiListParams(list);
-    spec.part("row", kTiGroupKind, 0);
-    return spec;
+    plan.part("list", 24).params = tiListParams(list);
+    plan.part("row", kTiGroupKind, 0);
+    return plan;
 }
 
 struct List {
@@ -59,20 +59,20 @@ TEST(TiList, ControlIsMadeOnceFromTheParameterBlock)
     EXPECT_EQ(tiGetListControl(list.made.part("row"), 4, 4), nullptr) << "not a list";
 
     // Zero visible rows and columns would divide by zero: taken as 1.
-    TiLayoutSpec spec;
-    TiListSpec params;
+    TiLayoutPlan plan;
+    TiListPlan params;
     params.visibleRows = 0;
     params.columns = 0;
     params.flags = 0x4;
-    spec.part("list", 24).params = tiListParams(params);
-    TiTestLayout made(spec, nullptr);
+    plan.part("list", 24).params = tiListParams(params);
+    TiTestLayout made(plan, nullptr);
     TiListControl* control = tiGetListControl(made.part("list"), 5, 0);
     ASSERT_NE(control, nullptr);
     EXPECT_EQ(control->columns, 1);
     EXPECT_EQ(control->visibleRows, 1);
 
     // A column count that would round a small list up to millions of items is refused.
-    TiLayoutSpec wide;
+    TiLayoutPlan wide;
     params.columns = 0x10000000;
     wide.part("list", 24).params = tiListParams(params);
     TiTestLayout wideMade(wide, nullptr);
@@ -228,11 +228,11 @@ TEST(TiList, DrawingGivesEachRowTemplateItsItem)
 
 TEST(TiKindSetters, NumbersAndGaugesWriteTheSharedBlock)
 {
-    TiLayoutSpec spec;
-    spec.part("score", 30).params = tiNumberParams({});
-    spec.part("bar", 20).params = tiGaugeParams(0, 0, 0, 0);
-    spec.part("group");
-    const std::vector<std::uint8_t> bytes = buildTiLayout(spec);
+    TiLayoutPlan plan;
+    plan.part("score", 30).params = tiNumberParams({});
+    plan.part("bar", 20).params = tiGaugeParams(0, 0, 0, 0);
+    plan.part("group");
+    const std::vector<std::uint8_t> bytes = buildTiLayout(plan);
     std::vector<std::uint8_t> shared = bytes;
     const TiBlock block{shared.data(), static_cast<std::uint32_t>(shared.size()), 0, nullptr};
     TiLayout* first = tiCreateLayoutOnBlock(block, 0, nullptr, 0);

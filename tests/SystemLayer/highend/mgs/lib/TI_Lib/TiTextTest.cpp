@@ -238,15 +238,15 @@ TEST_F(TiTextTest, SystemBorrowsFontsAndIcons)
 
 TEST_F(TiTextTest, TextPartsMakeAWindowPerRow)
 {
-    TiLayoutSpec spec;
-    TiTextSetupSpec setup;
+    TiLayoutPlan plan;
+    TiTextSetupPlan setup;
     setup.fontSize = 24;
-    TiPartSpec& text = spec.part("text", 1);
+    TiPartPlan& text = plan.part("text", 1);
     text.params = tiTextParams("Hello", setup);
     text.width = 200;
     text.height = 40;
-    spec.part("short", 1).params = tiTextParams("Hi", std::nullopt);
-    TiTestLayout made(spec, nullptr);
+    plan.part("short", 1).params = tiTextParams("Hi", std::nullopt);
+    TiTestLayout made(plan, nullptr);
     ASSERT_NE(made.layout, nullptr);
     TiTextWindow* first = tiPartTextWindow(made.part("text"), 0);
     ASSERT_NE(first, nullptr);
@@ -262,7 +262,7 @@ TEST_F(TiTextTest, TextPartsMakeAWindowPerRow)
 
     // Made before any text system: stays empty.
     tiSetTextSystem(nullptr);
-    TiTestLayout before(spec, nullptr);
+    TiTestLayout before(plan, nullptr);
     EXPECT_EQ(before.part("text")->kindWork, nullptr);
     tiSetPartText(before.part("text"), "x", 0);
     before.frame();

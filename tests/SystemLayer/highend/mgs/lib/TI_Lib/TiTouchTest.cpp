@@ -49,17 +49,17 @@ protected:
     }
 
     // Two touchable 100 x 100 buttons, "under" at (0, 0) and "over" at (50, 0), drawn in that order.
-    static TiLayoutSpec buttons()
+    static TiLayoutPlan buttons()
     {
-        TiLayoutSpec spec;
-        TiPartSpec& under = spec.part("under");
+        TiLayoutPlan plan;
+        TiPartPlan& under = plan.part("under");
         under.width = under.height = 100;
         under.flags = 0x4;
-        TiPartSpec& over = spec.part("over");
+        TiPartPlan& over = plan.part("over");
         over.x = 50;
         over.width = over.height = 100;
         over.flags = 0x4;
-        return spec;
+        return plan;
     }
 
     bool padReady_ = false;
@@ -69,13 +69,13 @@ protected:
 
 TEST(TiHitTest, QuadsAsTheirMatrixPlacesThem)
 {
-    TiLayoutSpec spec;
-    TiPartSpec& part = spec.part("turned");
+    TiLayoutPlan plan;
+    TiPartPlan& part = plan.part("turned");
     part.x = 100;
     part.y = 100;
     part.width = 40;
     part.height = 20;
-    TiTestLayout made(spec, nullptr);
+    TiTestLayout made(plan, nullptr);
     TiPart* p = made.part("turned");
     struct Case {
         float x, y;
@@ -154,10 +154,10 @@ TEST_F(TiTouchTest, ACapturedPartThatHidesLosesTheCaptureQuietly)
 
 TEST_F(TiTouchTest, PartsThatTakeNoTouchAreSkipped)
 {
-    TiLayoutSpec spec = buttons();
-    spec.parts[1].flags = 0; // "over" takes no touch
+    TiLayoutPlan plan = buttons();
+    plan.parts[1].flags = 0; // "over" takes no touch
     TiEventLog log;
-    TiTestLayout made(spec, &log);
+    TiTestLayout made(plan, &log);
     tiDisablePartTouch(made.part("under"));
     frame(made, false);
     frame(made, true, 75, 50);
@@ -210,10 +210,10 @@ TEST_F(TiTouchTest, PadNumbersTapTheirParts)
         {0, 0xFFFFFFFF, false}, {20, 0xFFFFFFFF, false}, {-3, 0xFFFFFFFF, false},
     };
     for (const Case& c : cases) {
-        TiLayoutSpec spec = buttons();
-        spec.parts[0].padButton = c.number;
+        TiLayoutPlan plan = buttons();
+        plan.parts[0].padButton = c.number;
         TiEventLog log;
-        TiTestLayout made(spec, &log);
+        TiTestLayout made(plan, &log);
         frame(made, false);
         log.clear();
         frame(made, false, 0, 0, c.pressed);
