@@ -2,8 +2,6 @@
 
 #include "SystemLayer/graphics/Ism2File.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -71,11 +69,6 @@ void fillNode(const void* file, const std::uint8_t* node, Ism2RuntimeJointTransf
     }
 }
 
-const char* lastDot(const char* text)
-{
-    return std::strrchr(text, '.');
-}
-
 } // namespace
 
 bool ism2FillJointTransforms(const void* file, Ism2RuntimeJointTransform* transforms, std::size_t count)
@@ -112,16 +105,4 @@ bool ism2FindNodeMatrixIndex(const void* file, const char* name, std::uint32_t* 
     if (matrixIndex != nullptr)
         *matrixIndex = index;
     return true;
-}
-
-bool ism2TextureNameMatches(const char* name, const char* entryName)
-{
-    if (name == nullptr || entryName == nullptr)
-        return false;
-    const char* dotA = lastDot(name);
-    const char* dotB = lastDot(entryName);
-    if (dotA == nullptr || dotB == nullptr)
-        return std::strcmp(name, entryName) == 0;
-    const std::size_t length = static_cast<std::size_t>(std::max(dotA - name, dotB - entryName));
-    return std::strncmp(name, entryName, length) == 0;
 }

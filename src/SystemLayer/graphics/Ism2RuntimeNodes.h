@@ -1,6 +1,6 @@
 // Reading a prepared model's node tree into the runtime's per-instance form:
-// the joint transforms animation starts from, node lookup by name for
-// attachments, and the texture-name rule used when binding textures.
+// the joint transforms animation starts from and node lookup by name for
+// attachments.
 #pragma once
 
 #include <cstddef>
@@ -27,8 +27,3 @@ bool ism2FillJointTransforms(const void* file, Ism2RuntimeJointTransform* transf
 // name is not in the string table, no node has it, or the node has no matrix
 // (-1): an attachment to it would have no matrix to follow.
 bool ism2FindNodeMatrixIndex(const void* file, const char* name, std::uint32_t* matrixIndex);
-
-// True when a texture given under name binds to the file's texture entry
-// named entryName: the names agree up to the later of their last dots (so
-// "a.tid" binds "a.png"), and a name without a dot must match in full.
-bool ism2TextureNameMatches(const char* name, const char* entryName);

@@ -71,7 +71,7 @@ void ism2SetLightColor(float r, float g, float b, float a)
     g_params->lightColor[3] = a;
 }
 
-void ism2SetShadowMap(ITexture* texture)
+void ism2SetShadowMap(CTexture* texture)
 {
     if (g_params != nullptr)
         g_params->shadowMap = texture;

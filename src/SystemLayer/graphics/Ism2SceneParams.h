@@ -8,7 +8,7 @@
 // not exist. The main thread alone writes it; it is not locked.
 #pragma once
 
-class ITexture;
+class CTexture;
 
 struct Ism2RuntimeGlobalParameter {
     float ambientColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -18,7 +18,7 @@ struct Ism2RuntimeGlobalParameter {
     float fogColor[3] = {};
     float fogNear = 0.0f;
     float fogFar = 0.0f;
-    ITexture* shadowMap = nullptr;
+    CTexture* shadowMap = nullptr;
 };
 
 // Makes the record with its defaults; true when it exists afterwards (a
@@ -37,7 +37,7 @@ void ism2SetFogRange(float nearZ, float farZ);
 void ism2SetLightPosition(float x, float y, float z);
 void ism2SetLightDirection(float x, float y, float z);
 void ism2SetLightColor(float r, float g, float b, float a);
-void ism2SetShadowMap(ITexture* texture);
+void ism2SetShadowMap(CTexture* texture);
 void ism2GetLightPosition(float* xyz);
 void ism2GetLightDirection(float* xyz);
 void ism2GetLightColor(float* rgba);

@@ -1,5 +1,5 @@
 // The runtime's reading of a model's node tree: joint transforms per node
-// index, node lookup by name, and the texture-name rule.
+// index and node lookup by name.
 #include "SystemLayer/graphics/Ism2RuntimeNodes.h"
 
 #include <gtest/gtest.h>
@@ -153,30 +153,6 @@ TEST(Ism2RuntimeNodes, UnpreparedFilesAreRefused)
     EXPECT_FALSE(ism2FillJointTransforms(bytes.data(), &joint, 1));
     EXPECT_FALSE(ism2FindNodeMatrixIndex(bytes.data(), "root", &matrix));
     EXPECT_FALSE(ism2FillJointTransforms(nullptr, &joint, 1));
-}
-
-TEST(Ism2TextureNames, MatchUpToTheLaterLastDot)
-{
-    struct Case {
-        const char* name;
-        const char* entry;
-        bool matches;
-    };
-    const Case cases[] = {
-        {"body.tid", "body.tid", true},
-        {"body.png", "body.tid", true}, // another extension binds the same entry
-        {"body", "body.tid", false},    // no extension: must match in full
-        {"body", "body", true},
-        {"body.tid", "body", false},
-        {"bodyx.tid", "body.tid", false},
-        {"body.tid", "bodyx.tid", false},
-        {"a.b.tid", "a.b.png", true},
-        {"a.b.tid", "a.c.tid", false},
-        {nullptr, "body.tid", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ism2TextureNameMatches(c.name, c.entry), c.matches)
-            << (c.name ? c.name : "null") << " / " << c.entry;
 }
 
 } // namespace
