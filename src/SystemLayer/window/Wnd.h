@@ -141,6 +141,31 @@ enum WndTextFlags : std::uint32_t {
     kWndGlyphCustom = 0x80,
 };
 
+// ---- input bits (WndInput) --------------------------------------------------------------
+// What an input function reports for a window in one frame.
+enum WndInputBits : std::uint32_t {
+    kWndInFinishTyping = 0x1,   // decide pressed: show the rest of the page at once
+    kWndInAdvance = 0x2,        // held: fast-text windows finish typing and turn pages
+    kWndInDecide = 0x4,
+    kWndInScrollTextUp = 0x8,   // held
+    kWndInScrollTextDown = 0x10, // held
+    kWndInUp = 0x100,           // with key repeat
+    kWndInDown = 0x200,         // with key repeat
+    kWndInLeft = 0x400,
+    kWndInRight = 0x800,
+    kWndInPageUp = 0x1000,
+    kWndInPageDown = 0x2000,
+    kWndInUpFirst = 0x4000,     // first press only: wraps to the last row
+    kWndInDownFirst = 0x8000,   // first press only: wraps to the first row
+    kWndInDecideEdge = 0x10000,
+    kWndInCancel = 0x20000,
+    kWndInRowUp = 0x40000,      // the pointer scrolls one row
+    kWndInRowDown = 0x80000,
+};
+// Removed from the frame's bits once a list movement takes effect, so that a
+// list makes one movement a frame and its owner does not repeat it.
+constexpr std::uint32_t kWndInMovementBits = 0xFFF00;
+
 // ---- records -------------------------------------------------------------------------
 
 struct WndDesc {
@@ -375,6 +400,14 @@ void wndGlyphPoolStats(std::int32_t* free, std::int32_t* used, std::int32_t* tot
 void wndRebuildText(Wnd* window);
 void wndAutoSize(Wnd* window);
 void wndLayoutLines(Wnd* window);
+
+// ---- input ---------------------------------------------------------------------------
+// Runs one frame of input for the window: takes the bits from fn (null: the
+// registered input function), moves a list's cursor or scrolls and turns a
+// paged text, and reports to the procedure (20 decided, 8 with the bits
+// left and fn). At most once a frame per window; windows that cannot take
+// input (held, animating, input off, not drawn yet) are passed over.
+void wndProcessInput(Wnd* window, WndInputFunc fn);
 
 // ---- typing and glyph drawing --------------------------------------------------------
 void wndRefreshGlyphs(Wnd* window);
