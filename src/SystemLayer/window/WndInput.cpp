@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "SystemLayer/window/Pointer.h"
 #include "SystemLayer/window/WndWork.h"
 
 namespace {
@@ -177,6 +178,8 @@ void wndProcessInput(Wnd* window, WndInputFunc fn)
     }
 
     std::uint32_t bits = fn(window);
+    if (window->pointerInput)
+        wndListMouse(window, &window->list.cursorRow, &bits);
 
     if (window->style & kWndStylePaged) {
         if (!pagedInput(window, bits, fn))

@@ -3,6 +3,10 @@
 
 #include <algorithm>
 
+#include "PointerScript.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/Pointer.h"
+
 namespace {
 
 using namespace windowtest;
@@ -33,6 +37,12 @@ protected:
         g_sounds.clear();
         g_bits = 0;
         g_inputCalls = 0;
+        mouseStateGet() = MouseState{};
+    }
+    void TearDown() override
+    {
+        mouseStateGet() = MouseState{};
+        WindowTest::TearDown();
     }
 
     // A list of n rows of 22 pixels showing v of them, drawn once so that it takes input.
@@ -281,6 +291,238 @@ TEST_F(WndInput, TextScrollsTwoPixelsAFrameWithinWhatRunsBelow)
     for (int i = 0; i < 100; ++i)
         input(w, kWndInScrollTextUp);
     EXPECT_FLOAT_EQ(w->text.viewOffset, 0.0f);
+}
+
+// ---- the pointer ------------------------------------------------------------------------
+
+// The pointer over the middle of a visible row of a list (lists are laid out
+// in the 960x540 space: the pointer is twice the list's coordinates).
+PointerFrame overRow(const Wnd* w, int row, bool moved, bool pressed = false)
+{
+    WndRect content;
+    wndGetContentRect(w, &content);
+    float y = content.top + (static_cast<float>(row) + 0.5f) * static_cast<float>(w->list.rowHeight);
+    return {2.0f * (content.left + 10.0f), 2.0f * y, moved, pressed};
+}
+
+TEST_F(WndInput, HoverMovesTheCursorOnlyWhenThePointerMovesAndAClickOnTheSelectedRowDecides)
+{
+    Wnd* w = list(5, 3);
+    setPointer(overRow(w, 2, false));
+    input(w, 0);
+    EXPECT_EQ(wndListGetSelection(w), 0) << "a still pointer over another row";
+
+    setPointer(overRow(w, 2, true));
+    g_messages.clear();
+    g_bits = kWndInDown | kWndInCancel | kWndInLeft | kWndInDecide | kWndInScrollTextUp;
+    wndProcessInput(w, scriptedInput);
+    EXPECT_EQ(wndListGetSelection(w), 2);
+    EXPECT_FALSE(wndIsDecided(w));
+    EXPECT_EQ(g_sounds, std::vector<std::int32_t>{3});
+    EXPECT_EQ(g_messages.back().a, static_cast<std::intptr_t>(kWndInDecide | kWndInScrollTextUp))
+        << "hover drops the pad's movement, paging, decide-edge and cancel bits";
+    frame();
+
+    setPointer(overRow(w, 2, false, true));
+    g_messages.clear();
+    g_bits = kWndInLeft;
+    wndProcessInput(w, scriptedInput);
+    EXPECT_TRUE(wndIsDecided(w));
+    EXPECT_EQ(messagesOf(w), (std::vector<std::int32_t>{kWndMsgDecided, kWndMsgInput}));
+    EXPECT_EQ(g_messages.back().a,
+              static_cast<std::intptr_t>(kWndInFinishTyping | kWndInDecide | kWndInDecideEdge | kWndInLeft));
+    EXPECT_NE(VxPad_IsTriggered(nullptr, vxPadDecideMask), 0u) << "the list click counts as decide";
+    EXPECT_EQ(VxPad_IsTriggered(nullptr, vxPadCancelMask), 0u);
+    frame();
+
+    setPointer(overRow(w, 1, false, true));
+    mouseStateGet().clickAsDecide = 0;
+    g_messages.clear();
+    g_bits = 0;
+    wndProcessInput(w, scriptedInput);
+    EXPECT_EQ(wndListGetSelection(w), 2) << "a click on another row with the pointer still does nothing";
+    EXPECT_EQ(messagesOf(w), std::vector<std::int32_t>{kWndMsgInput});
+    EXPECT_EQ(mouseStateGet().clickAsDecide, 0);
+    frame();
+
+    setPointer(overRow(w, 1, true));
+    mouseStateGet().dragging = 1;
+    input(w, 0);
+    EXPECT_EQ(wndListGetSelection(w), 2) << "not while the button drags";
+
+    w->pointerInput = 0;
+    setPointer(overRow(w, 0, true));
+    input(w, 0);
+    EXPECT_EQ(wndListGetSelection(w), 2) << "a window that does not take the pointer";
+}
+
+TEST_F(WndInput, RowHitWidthAndPitchReplaceTheContentWidthAndRowHeight)
+{
+    Wnd* w = list(5, 3);
+    WndRect content;
+    wndGetContentRect(w, &content);
+    std::int32_t row = 7;
+    setPointer({2.0f * (content.left + 50.0f), 2.0f * (content.top + 45.0f), true});
+    ASSERT_TRUE(wndListRowUnderPointer(w, &row, true));
+    EXPECT_EQ(row, 2) << "rows of 22";
+    w->rowPitch = 30.0f;
+    ASSERT_TRUE(wndListRowUnderPointer(w, &row, true));
+    EXPECT_EQ(row, 1);
+    w->rowHitWidth = 40.0f;
+    ASSERT_TRUE(wndListRowUnderPointer(w, &row, true));
+    EXPECT_EQ(row, -1) << "past the hit width";
+    setPointer({2.0f * (content.left + 20.0f), 2.0f * (content.top + 45.0f), false});
+    EXPECT_FALSE(wndListRowUnderPointer(w, &row, true)) << "the pointer did not move";
+    EXPECT_TRUE(wndListRowUnderPointer(w, &row, false));
+    EXPECT_EQ(row, 1);
+}
+
+// The track of the list's drawn scroll marks.
+Primitive drawnTrack(RecordingGraphics& graphics, Wnd* w)
+{
+    graphics.clear();
+    wndDrawListScrollMarks(w);
+    EXPECT_EQ(graphics.prims.size(), 3u);
+    return graphics.prims.size() == 3 ? graphics.prims[1] : Primitive{};
+}
+
+// The column the marks take clicks in: 12 pixels from 10 left of the track
+// (the marks of the built-in frames are drawn 2 pixels right of the column's
+// start, the skins' track images where it starts).
+float markColumn(const Primitive& track) { return track.left() - 4.0f; }
+
+TEST_F(WndInput, ClicksOnTheScrollMarksPageOrStepAndHoldingScrollsUntilTheThumbArrives)
+{
+    struct Case {
+        const char* what;
+        std::uint32_t style;
+        std::int32_t start; // selected row
+        float at;           // click position down the track, 0-1
+        std::int32_t top;   // top row after the click
+    };
+    // 20 rows, 4 shown.
+    const Case cases[] = {
+        {"above the thumb pages up", 0, 19, 0.1f, 12},
+        {"above the thumb with style 0x400 scrolls a row", kWndStyleNoPaging, 19, 0.1f, 15},
+        {"below the thumb pages down", 0, 0, 0.9f, 4},
+        {"below the thumb with style 0x400 scrolls a row", kWndStyleNoPaging, 0, 0.9f, 1},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Wnd* w = list(20, 4, kWndStyleScrollMarks | test.style);
+        wndSetListCursor(w, test.start);
+        frame();
+        const Primitive track = drawnTrack(graphics, w);
+        float y = track.top() + test.at * (track.bottom() - track.top());
+        setPointer({2.0f * markColumn(track), 2.0f * y, true, true});
+        input(w, 0);
+        EXPECT_EQ(w->list.topRow, test.top);
+        wndDestroy(w);
+        frame();
+    }
+
+    // Held half way down the track: a row a frame until the thumb reaches the pointer.
+    Wnd* w = list(20, 4, kWndStyleScrollMarks | kWndStyleNoPaging);
+    const Primitive track = drawnTrack(graphics, w);
+    PointerFrame hold{2.0f * markColumn(track), track.top() + track.bottom(), true, true};
+    std::vector<std::int32_t> tops;
+    for (int f = 0; f < 20; ++f) {
+        setPointer(hold);
+        input(w, 0);
+        tops.push_back(w->list.topRow);
+        hold.pressed = false;
+        hold.held = true;
+        hold.moved = false;
+    }
+    EXPECT_EQ(tops[0], 1);
+    const auto stop = std::adjacent_find(tops.begin(), tops.end());
+    ASSERT_NE(stop, tops.end());
+    for (auto it = tops.begin(); it != stop; ++it)
+        EXPECT_EQ(*(it + 1), *it + 1);
+    EXPECT_GT(*stop, 5);
+    EXPECT_LT(*stop, 16) << "stopped before the end of the list";
+    EXPECT_TRUE(std::all_of(stop, tops.end(), [&](std::int32_t top) { return top == *stop; }));
+
+    setPointer({hold.x + 200.0f, hold.y, false, false, true});
+    std::int32_t before = w->list.topRow;
+    input(w, 0);
+    EXPECT_EQ(w->list.topRow, before) << "a drag that left the marks";
+}
+
+TEST_F(WndInput, ListsWithoutDrawnMarksTakeNoClicksThere)
+{
+    Wnd* w = list(20, 4); // no style 0x8
+    WndRect content;
+    wndGetContentRect(w, &content);
+    float x = w->frame.x + w->frame.w - 10.0f;
+    setPointer({2.0f * x, 2.0f * (content.bottom - 2.0f), true, true});
+    EXPECT_EQ(wndListArrowUnderPointer(w), 0);
+}
+
+TEST_F(WndInput, SlidersReadTheRowAndThePositionAcrossIt)
+{
+    Wnd* w = list(5, 3);
+    WndRect content;
+    wndGetContentRect(w, &content);
+    const float width = content.right - content.left;
+    struct Case {
+        PointerFrame pointer;
+        bool needMove;
+        bool found;
+        std::int32_t row, click, held;
+    };
+    const float y1 = content.top + 22.0f * 1.5f;
+    const Case cases[] = {
+        {{content.left + 0.1f, y1, false, true}, false, true, 1, 0, 0},
+        {{content.left + width / 2, y1, false, true}, false, true, 1, 50, 50},
+        {{content.right - 0.01f, y1, false, false, true}, false, true, 1, -1, 100},
+        {{content.left + width / 4, y1, true}, true, true, 1, -1, -1},
+        {{content.left + width / 4, y1, false}, true, false, -1, -1, -1},
+        {{content.left + width / 4, y1, true}, false, false, -1, -1, -1},
+        {{content.left - 1.0f, y1, false, true}, false, false, -1, -1, -1},
+    };
+    for (const Case& test : cases) {
+        setPointer(test.pointer);
+        std::int32_t row = 9, click = 9, held = 9;
+        EXPECT_EQ(wndListRowAtPointer(w, &row, &click, &held, test.needMove), test.found) << test.pointer.x;
+        EXPECT_EQ(row, test.row) << test.pointer.x;
+        EXPECT_EQ(click, test.click) << test.pointer.x;
+        EXPECT_EQ(held, test.held) << test.pointer.x;
+    }
+}
+
+TEST_F(WndInput, PointerInsideAWindowIsStrictAndAWindowWithoutWidthIsASquare)
+{
+    WndDesc d = desc(100, 200, 300, 50, 0, 0);
+    d.anim = openAtOnce;
+    Wnd* w = wndCreate(&d);
+    WndDesc squareDesc = desc(500, 600, 0, 0, 0, 0);
+    squareDesc.anim = openAtOnce;
+    Wnd* square = wndCreate(&squareDesc);
+    frame();
+    ASSERT_EQ(square->frame.w, 0.0f);
+    struct Case {
+        Wnd* window;
+        PointerFrame pointer;
+        bool hover;
+        bool inside;
+    };
+    const Case cases[] = {
+        {w, {101, 201, false, true}, false, true},
+        {w, {100, 220, false, true}, false, false}, // on the edge
+        {w, {399.5f, 249.5f, false, true}, false, true},
+        {w, {400, 220, false, true}, false, false},
+        {w, {200, 220, false, false}, false, false}, // no click
+        {w, {200, 220, true, false}, true, true},     // hover
+        {w, {200, 220, false, false}, true, false},   // hover needs a move
+        {square, {528, 628, false, true}, false, true},
+        {square, {529.5f, 615, false, true}, false, false},
+        {nullptr, {200, 220, true, true}, true, false},
+    };
+    for (const Case& test : cases) {
+        setPointer(test.pointer);
+        EXPECT_EQ(wndPointerInside(test.window, test.hover), test.inside) << test.pointer.x << "," << test.pointer.y;
+    }
 }
 
 } // namespace
