@@ -53,25 +53,25 @@ void runReset()
     r.reservedB = 1;
     progSetCycle(0);
     progSetDay(0);
-    r.head.factor = 0.1f;
-    r.head.hp = 1'000'000'000'000ull;
+    r.head.SetFactor(0.1f);
+    r.head.SetHp(1'000'000'000'000ull);
     r.stagePoint = 10;
     r.stage = 0;
     r.stageStep = 0;
     r.bossIndex = 1;
-    r.head.chrId = bossServices().bossChrId(1);
+    r.head.SetChrId(bossServices().bossChrId(1));
     bossServices().resetHead(r.head);
     // townStock = min(0, parameter 230), which is 0.
     r.townStock = 0;
 }
 
 // ---- the current great boss -------------------------------------------------------------------
-int runGetBossChrId() { return g_run.head.chrId; }
-void runSetBossChrId(int chrId) { g_run.head.chrId = chrId; }
-std::uint64_t runGetBossHp() { return g_run.head.hp; }
-void runSetBossHp(std::uint64_t hp) { g_run.head.hp = hp; }
+int runGetBossChrId() { return g_run.head.GetChrId(); }
+void runSetBossChrId(int chrId) { g_run.head.SetChrId(chrId); }
+std::uint64_t runGetBossHp() { return g_run.head.GetHp(); }
+void runSetBossHp(std::uint64_t hp) { g_run.head.SetHp(hp); }
 float runGetBossFactor() { return g_run.head.factor; }
-void runSetBossFactor(float factor) { g_run.head.factor = factor; }
+void runSetBossFactor(float factor) { g_run.head.SetFactor(factor); }
 int runGetBossIndex() { return g_run.bossIndex; }
 void runSetBossIndex(int index) { g_run.bossIndex = index; }
 

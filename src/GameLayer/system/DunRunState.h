@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/system/RecordServices.h"
 
 inline constexpr int kLearnedSkillCapacity = 150;
@@ -16,7 +17,7 @@ inline constexpr int kCuredConditionCapacity = 7;
 inline constexpr std::uint64_t kOmoiGainedMax = 99'999'999;
 
 struct DunRunState {
-    BossHead head;               // the current great boss
+    VorlanthRecord head;         // the current great boss
     std::int32_t floorParamA;
     std::int32_t floorId;
     std::int32_t floorParamB;

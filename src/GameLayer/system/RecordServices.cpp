@@ -5,6 +5,7 @@
 
 #include "ApplicationLayer/Win32/Store/Achievements.h"
 #include "GameLayer/chr/GrowthRecordServices.h"
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/item/ItemRecordServices.h"
 #include "GameLayer/system/RecordStandIn.h"
 
@@ -21,6 +22,19 @@ public:
 };
 
 StoreClientServices g_storeClient;
+
+// The great-boss records of the character layer.
+class CharacterBossServices final : public BossServices {
+public:
+    int bossChrId(int n) override { return chrGetVorlanthChrId(n); }
+    bool isBoss(int chrId) override { return chrIsVorlanth(chrId); }
+    int bossIndexOf(int chrId) override { return chrGetVorlanthIndex(chrId); }
+    void resetHead(VorlanthRecord& head) override { head.Reset(); }
+    void saveBossRecords(std::uint8_t* out) override { vorlanthRecordTable().SaveTo(out); }
+    void loadBossRecords(const std::uint8_t* in) override { vorlanthRecordTable().LoadFrom(in); }
+};
+
+CharacterBossServices g_characterBosses;
 
 PlayerServices* g_player = nullptr;
 ItemServices* g_items = nullptr;
@@ -55,7 +69,7 @@ RecordStandIn& recordStandIn()
 PlayerServices& playerServices() { return orDefault(g_player); }
 ItemServices& itemServices() { return g_items != nullptr ? *g_items : itemBoxServices(); }
 GrowthServices& growthServices() { return g_growth != nullptr ? *g_growth : growthStateServices(); }
-BossServices& bossServices() { return orDefault(g_bosses); }
+BossServices& bossServices() { return g_bosses != nullptr ? *g_bosses : g_characterBosses; }
 BattleFacts& battleFacts() { return orDefault(g_battle); }
 FrameworkServices& frameworkServices() { return orDefault(g_framework); }
 StoreServices& storeServices() { return g_store != nullptr ? *g_store : g_storeClient; }
@@ -183,7 +197,7 @@ int RecordStandIn::bossIndexOf(int id)
     return 0;
 }
 
-void RecordStandIn::resetHead(BossHead&) { ++headResets; }
+void RecordStandIn::resetHead(VorlanthRecord&) { ++headResets; }
 
 void RecordStandIn::saveBossRecords(std::uint8_t* out) { copyImages(out, bossRecords); }
 

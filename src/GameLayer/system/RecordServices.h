@@ -6,15 +6,16 @@
 //
 // Each group is a small interface. Until a neighbour's own code exists, an
 // in-memory stand-in answers for it (RecordStandIn.h: it keeps what it is
-// given, images as bytes); a neighbour that lands installs its own answer in
-// place of the stand-in's. The store group answers through the real store
-// client by default.
+// given, images as bytes); a neighbour that lands answers by default in
+// place of the stand-in. The store, the item and the great-boss groups
+// answer through their own code; tests may install the stand-in for any.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 class CHR_BASE;
+struct VorlanthRecord;
 
 inline constexpr std::size_t kPcChrImageSize = 7144;
 inline constexpr std::size_t kItemImageSize = 164;
@@ -93,13 +94,6 @@ public:
 };
 
 // ---- great bosses ------------------------------------------------------------------------------
-// The current great boss as the run state keeps it.
-struct BossHead {
-    std::int32_t chrId;
-    float factor;
-    std::uint64_t hp;
-};
-
 class BossServices {
 public:
     virtual ~BossServices() = default;
@@ -109,7 +103,7 @@ public:
     // The great-boss index of a character id (0 when it is none).
     virtual int bossIndexOf(int chrId) = 0;
     // Rebuilds the head's part values, flags and HP for its character id.
-    virtual void resetHead(BossHead& head) = 0;
+    virtual void resetHead(VorlanthRecord& head) = 0;
     // The eight great-boss records as their 2432 stored bytes, and back.
     virtual void saveBossRecords(std::uint8_t* out) = 0;
     virtual void loadBossRecords(const std::uint8_t* in) = 0;

@@ -109,7 +109,7 @@ public:
     int bossChrId(int n) override;
     bool isBoss(int chrId) override { return bossIndexOf(chrId) != 0; }
     int bossIndexOf(int chrId) override;
-    void resetHead(BossHead& head) override;
+    void resetHead(VorlanthRecord& head) override;
     void saveBossRecords(std::uint8_t* out) override;
     void loadBossRecords(const std::uint8_t* in) override;
 

@@ -30,14 +30,6 @@ Image currentImage()
     return image;
 }
 
-std::uint64_t readLe(const Image& image, std::size_t offset, int width)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value |= std::uint64_t(image[offset + static_cast<std::size_t>(i)]) << (8 * i);
-    return value;
-}
-
 } // namespace
 
 TEST(GameProgressImage, EveryFieldLandsAtItsOffsetAndNowhereElse)
@@ -109,7 +101,7 @@ TEST(GameProgressImage, EveryFieldLandsAtItsOffsetAndNowhereElse)
         GameProgress progress{};
         c.set(progress);
         Image image = imageOf(progress);
-        EXPECT_EQ(readLe(image, c.offset, c.width), c.value) << c.field;
+        EXPECT_EQ(systemtest::readLe(image, c.offset, c.width), c.value) << c.field;
         for (std::size_t i = 0; i < image.size(); ++i) {
             if (i >= c.offset && i < c.offset + static_cast<std::size_t>(c.width))
                 continue;

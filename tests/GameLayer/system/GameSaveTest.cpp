@@ -38,14 +38,6 @@ Bytes progressImage()
     return image;
 }
 
-std::uint64_t readLe(const Bytes& b, std::size_t offset, int width)
-{
-    std::uint64_t value = 0;
-    for (int i = 0; i < width; ++i)
-        value |= std::uint64_t(b[offset + static_cast<std::size_t>(i)]) << (8 * i);
-    return value;
-}
-
 // A game in progress with every saved value distinct.
 void arrangeGame()
 {
@@ -235,12 +227,12 @@ TEST_F(GameSaveTest, FieldsSitAtTheirOffsets)
         {"version", 326548, 4, 258},
     };
     for (const Field& f : fields)
-        EXPECT_EQ(readLe(r, f.offset, f.width), f.value) << f.name;
+        EXPECT_EQ(systemtest::readLe(r, f.offset, f.width), f.value) << f.name;
 
     // A negative boss character id is stored sign-extended from 16 bits.
     runSetBossChrId(0x1FFFF);
     ASSERT_TRUE(saveBuildRecord());
-    EXPECT_EQ(readLe(recordBytes(), 158280, 4), 0xFFFFFFFFu);
+    EXPECT_EQ(systemtest::readLe(recordBytes(), 158280, 4), 0xFFFFFFFFu);
 }
 
 TEST_F(GameSaveTest, OlderLayoutsAreConvertedByWhatTheyCarry)
@@ -278,17 +270,17 @@ TEST_F(GameSaveTest, OlderLayoutsAreConvertedByWhatTheyCarry)
         ASSERT_TRUE(saveApplyLoaded()) << c.what;
         Bytes r = recordBytes();
         EXPECT_EQ(saveGetConversionState(), c.state) << c.what;
-        EXPECT_EQ(readLe(r, 326548, 4), 258u) << c.what << ": the version is set whatever was converted";
+        EXPECT_EQ(systemtest::readLe(r, 326548, 4), 258u) << c.what << ": the version is set whatever was converted";
         if (c.blockMoved) {
             Bytes expected = GameSaveWriter().carryBlock(valid).bytes();
             EXPECT_TRUE(std::equal(r.begin() + 158672, r.begin() + 158672 + kCarryBlockSize, expected.begin() + 158672))
                 << c.what << ": the block moved up by 16 bytes";
-            EXPECT_EQ(readLe(r, 158650, 8) | readLe(r, 158658, 8), 0u) << c.what << ": add-on fields zero";
+            EXPECT_EQ(systemtest::readLe(r, 158650, 8) | systemtest::readLe(r, 158658, 8), 0u) << c.what << ": add-on fields zero";
             EXPECT_EQ(saveAddonFields().valueA, 0) << c.what;
         }
         if (c.rebuilt) {
-            EXPECT_EQ(readLe(r, kCarryBlockAt + 48, 8), 4321u) << c.what << ": money from the restored state";
-            EXPECT_EQ(readLe(r, 158650, 8), 0u) << c.what;
+            EXPECT_EQ(systemtest::readLe(r, kCarryBlockAt + 48, 8), 4321u) << c.what << ": money from the restored state";
+            EXPECT_EQ(systemtest::readLe(r, 158650, 8), 0u) << c.what;
         }
         if (c.state == kSaveCurrentLayout) {
             EXPECT_EQ(saveAddonFields().valueA, 3) << c.what << ": add-on fields kept";
@@ -387,15 +379,15 @@ TEST_F(GameSaveTest, CarryBlockFillRestoreAndGrowth)
     s.stocks[kOwnedStock].stackable = 1;
     saveCarryBlockFill();
     Bytes r = recordBytes();
-    EXPECT_EQ(readLe(r, kCarryBlockAt, 8), 60100u);
-    EXPECT_EQ(readLe(r, kCarryBlockAt + 8, 8), 99999u);
-    EXPECT_EQ(readLe(r, kCarryBlockAt + 48, 8), 777u);
+    EXPECT_EQ(systemtest::readLe(r, kCarryBlockAt, 8), 60100u);
+    EXPECT_EQ(systemtest::readLe(r, kCarryBlockAt + 8, 8), 99999u);
+    EXPECT_EQ(systemtest::readLe(r, kCarryBlockAt + 48, 8), 777u);
     EXPECT_EQ(r[kCarryBlockAt + 56], 42);
-    EXPECT_EQ(readLe(r, kCarryBlockAt + 131256, 2), 3u);
-    EXPECT_EQ(readLe(r, kCarryBlockAt + 132856, 2), 8u);
+    EXPECT_EQ(systemtest::readLe(r, kCarryBlockAt + 131256, 2), 3u);
+    EXPECT_EQ(systemtest::readLe(r, kCarryBlockAt + 132856, 2), 8u);
     EXPECT_EQ(r[kCarryBlockAt + 133056], 1);
     saveCarryBlockFill();
-    EXPECT_EQ(readLe(recordBytes(), kCarryBlockAt, 8), 99999u) << "a second fill adds again, capped";
+    EXPECT_EQ(systemtest::readLe(recordBytes(), kCarryBlockAt, 8), 99999u) << "a second fill adds again, capped";
 
     // A new cycle takes money, storage and owned stock back from the block.
     scrambleGame();

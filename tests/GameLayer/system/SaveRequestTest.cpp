@@ -7,15 +7,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "ApplicationLayer/Win32/SaveData/SaveDataUtility.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
@@ -30,6 +27,8 @@
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemTestSupport.h"
+#include "support/ScriptedFileList.h"
+#include "support/StorageFaults.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -64,24 +63,8 @@ std::int32_t request(int type, int slot, int mode = 0)
     return smpGetResult();
 }
 
-// A file list that answers what the test scripted.
-struct ScriptedList {
-    static inline std::vector<int> answers;
-    static SaveDataHooks hooks()
-    {
-        SaveDataHooks h;
-        h.fileListOpen = [](int) {};
-        h.fileListUpdate = [] {
-            if (answers.empty())
-                return -1;
-            int answer = answers.front();
-            answers.erase(answers.begin());
-            return answer;
-        };
-        h.fileListClose = [] {};
-        return h;
-    }
-};
+using ScriptedList = testsupport::ScriptedFileList;
+using StepCounter = testsupport::StorageStepCounter;
 
 class SaveRequestTest : public ::testing::Test {
 protected:
@@ -90,6 +73,7 @@ protected:
         ASSERT_TRUE(systemtest::ensureSystemTexts());
         ASSERT_TRUE(TaskRoots::manager != nullptr || TaskRoots::init() == 0);
         ASSERT_TRUE(storage.started());
+        ScriptedList::reset({});
         SaveDataHooks hooks = ScriptedList::hooks();
         saveDataSetHooks(&hooks);
     }
@@ -102,6 +86,14 @@ protected:
         recordStandIn().playerImage.assign(kPcChrImageSize, static_cast<std::uint8_t>(money));
         recordStandIn().name = "Rei";
         progSetLevel(static_cast<int>(money % 90));
+    }
+    // The storage steps of one save of the slot (which holds a save already).
+    int countSaveSteps(int slot)
+    {
+        StepCounter::arm(-1, false);
+        bool saved = save(slot, 100);
+        platform::remoteStorageSetFaultHook(nullptr);
+        return saved ? StepCounter::count.load() : -1;
     }
     bool save(int slot, std::uint64_t money)
     {
@@ -256,41 +248,11 @@ TEST_F(SaveRequestTest, ARequestWithoutAServiceEndsWithAFailure)
     EXPECT_EQ(request(1, 0), 0) << "the next request runs";
 }
 
-namespace {
-
-// Counts the write, flush and rename steps of the storage and fails the
-// one numbered target (or kills the process at it).
-struct StepCounter {
-    static inline std::atomic<int> count{0};
-    static inline int target = -1;
-    static inline bool kill = false;
-    static bool hook(platform::RemoteStorageStep, std::string_view)
-    {
-        int step = count++;
-        if (step != target)
-            return false;
-        if (kill)
-            ::raise(SIGKILL);
-        return true;
-    }
-    static void arm(int at, bool killAtIt)
-    {
-        count = 0;
-        target = at;
-        kill = killAtIt;
-        platform::remoteStorageSetFaultHook(hook);
-    }
-};
-
-} // namespace
 
 TEST_F(SaveRequestTest, ASaveFailingAtAnyStepLeavesThePreviousSaveToLoad)
 {
     ASSERT_TRUE(save(5, 100));
-    StepCounter::arm(-1, false);
-    ASSERT_TRUE(save(5, 100));
-    platform::remoteStorageSetFaultHook(nullptr);
-    const int steps = StepCounter::count;
+    const int steps = countSaveSteps(5);
     ASSERT_GE(steps, 7);
 
     for (int failing = 0; failing < steps; ++failing) {
@@ -307,34 +269,18 @@ TEST_F(SaveRequestTest, ASaveFailingAtAnyStepLeavesThePreviousSaveToLoad)
 TEST_F(SaveRequestTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewSave)
 {
     ASSERT_TRUE(save(9, 100));
-    StepCounter::arm(-1, false);
-    ASSERT_TRUE(save(9, 100));
-    platform::remoteStorageSetFaultHook(nullptr);
-    const int steps = StepCounter::count;
+    const int steps = countSaveSteps(9);
+    ASSERT_GE(steps, 7);
 
     std::set<std::int64_t> outcomes;
     for (int killAt = 0; killAt <= steps; ++killAt) {
         ASSERT_TRUE(save(9, 100));
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // The child saves the newer game and is killed before step killAt
-            // (or finishes). Its own worker thread does the file work.
-            StepCounter::arm(killAt, true);
+        // The child saves the newer game on its own worker thread.
+        ASSERT_TRUE(testsupport::saveInKilledChild(killAt, steps, [&] {
             arrangeGame(200);
-            bool saved = saveBuildRecord() && request(6, 9) == 0;
-            ::_exit(saved ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (killAt < steps) {
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << killAt;
-        } else {
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
+            return saveBuildRecord() && request(6, 9) == 0;
+        }));
         // The next start of the program finds what the killed one left.
-        platform::storeShutdown();
-        ASSERT_TRUE(platform::storeStart());
         std::int64_t money = load(9);
         EXPECT_TRUE(money == 100 || money == 200) << "step " << killAt << ": " << money;
         outcomes.insert(money);

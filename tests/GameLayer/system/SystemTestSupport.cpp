@@ -16,6 +16,14 @@
 
 namespace systemtest {
 
+std::uint64_t readLe(const std::vector<std::uint8_t>& bytes, std::size_t offset, int width)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < width; ++i)
+        value |= std::uint64_t(bytes.at(offset + static_cast<std::size_t>(i))) << (8 * i);
+    return value;
+}
+
 const std::map<int, std::string>& fixtureTexts()
 {
     static const std::map<int, std::string> texts = {
@@ -85,7 +93,16 @@ Storage::~Storage()
 
 Records::Records(const std::map<int, float>& params)
 {
-    recordStandIn() = RecordStandIn{};
+    // Every group answers from the stand-in, whatever the program has built.
+    RecordStandIn& standIn = recordStandIn();
+    standIn = RecordStandIn{};
+    installPlayerServices(&standIn);
+    installItemServices(&standIn);
+    installGrowthServices(&standIn);
+    installBossServices(&standIn);
+    installBattleFacts(&standIn);
+    installFrameworkServices(&standIn);
+    installCardParamServices(&standIn);
     installStoreServices(&store);
     testsupport::loadTuningParams(params);
     progReset();
@@ -93,6 +110,16 @@ Records::Records(const std::map<int, float>& params)
     recordStandIn() = RecordStandIn{};
 }
 
-Records::~Records() { installStoreServices(nullptr); }
+Records::~Records()
+{
+    installPlayerServices(nullptr);
+    installItemServices(nullptr);
+    installGrowthServices(nullptr);
+    installBossServices(nullptr);
+    installBattleFacts(nullptr);
+    installFrameworkServices(nullptr);
+    installCardParamServices(nullptr);
+    installStoreServices(nullptr);
+}
 
 } // namespace systemtest

@@ -13,6 +13,9 @@
 
 namespace systemtest {
 
+// The little-endian value of width bytes at offset of a stored image.
+std::uint64_t readLe(const std::vector<std::uint8_t>& bytes, std::size_t offset, int width);
+
 // The numbered texts of the fixture's "TextData.bin".
 const std::map<int, std::string>& fixtureTexts();
 
@@ -41,10 +44,10 @@ private:
 
 using testsupport::StoreRecorder;
 
-// Fresh records for one test: the stand-in of the record services emptied,
-// a StoreRecorder installed, the progress record and the run state reset,
+// Fresh records for one test: every group of the record services answered
+// by the emptied stand-in, a StoreRecorder for the store, the progress record and the run state reset,
 // and the tuning parameters the test names (all others 0). The destructor
-// puts the store client back.
+// puts the program's own answers back.
 class Records {
 public:
     explicit Records(const std::map<int, float>& params = {});

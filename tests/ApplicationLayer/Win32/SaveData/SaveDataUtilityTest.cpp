@@ -15,49 +15,14 @@
 #include "SystemLayer/core/SystemCallback.h"
 #include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
+#include "support/ScriptedFileList.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// A file list that answers what the test scripted, one answer per frame.
-struct ScriptedList {
-    static inline std::vector<int> answers;
-    static inline int opened = 0;
-    static inline int openedAsSave = -1;
-    static inline int closed = 0;
-    static inline bool quit = false;
-    // Set by the worker thread, read by the test: atomic, as the game's own flag.
-    static inline std::atomic<int> writeDone{0};
-    static void reset(std::vector<int> script)
-    {
-        answers = std::move(script);
-        opened = closed = 0;
-        writeDone = 0;
-        openedAsSave = -1;
-        quit = false;
-    }
-    static SaveDataHooks hooks()
-    {
-        SaveDataHooks h;
-        h.fileListOpen = [](int saveMode) {
-            ++opened;
-            openedAsSave = saveMode;
-        };
-        h.fileListUpdate = [] {
-            if (answers.empty())
-                return -1;
-            int answer = answers.front();
-            answers.erase(answers.begin());
-            return answer;
-        };
-        h.fileListClose = [] { ++closed; };
-        h.writeDone = [] { writeDone.fetch_add(1, std::memory_order_release); };
-        h.quitRequested = [] { return quit; };
-        return h;
-    }
-};
+using ScriptedList = testsupport::ScriptedFileList;
 
 class SaveDataService : public ::testing::Test {
 protected:

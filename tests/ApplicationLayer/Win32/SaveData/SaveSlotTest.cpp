@@ -3,9 +3,6 @@
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +17,7 @@
 #include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlotFormat.h"
 #include "Platform/StoreClient.h"
+#include "support/StorageFaults.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -267,33 +265,7 @@ TEST_F(SaveSlot, AnInterruptedSaveIsFinishedOrUndoneOnTheNextAccess)
     }
 }
 
-namespace {
-
-// Counts the write, flush and rename steps and fails (or kills the process
-// at) the one numbered `target`.
-struct StepCounter {
-    static inline int count = 0;
-    static inline int target = -1;
-    static inline bool kill = false;
-    static bool hook(platform::RemoteStorageStep, std::string_view)
-    {
-        int step = count++;
-        if (step != target)
-            return false;
-        if (kill)
-            ::raise(SIGKILL);
-        return true;
-    }
-    static void arm(int at, bool killAtIt)
-    {
-        count = 0;
-        target = at;
-        kill = killAtIt;
-        platform::remoteStorageSetFaultHook(hook);
-    }
-};
-
-} // namespace
+using StepCounter = testsupport::StorageStepCounter;
 
 TEST_F(SaveSlot, EveryFailingWriteFlushOrRenameKeepsThePreviousSave)
 {
@@ -354,24 +326,10 @@ TEST_F(SaveSlot, AProcessKilledInTheMiddleOfASaveLeavesTheOldOrTheNewSave)
     std::set<std::string> outcomes;
     for (int killAt = 0; killAt <= steps; ++killAt) {
         ASSERT_TRUE(save("SaveData_0009.sav", 9, "old", oldData));
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // The child saves and is killed before step killAt (or finishes).
-            StepCounter::arm(killAt, true);
-            bool saved = save("SaveData_0009.sav", 9, "new", newData);
-            ::_exit(saved ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        if (killAt < steps) {
-            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "step " << killAt;
-        } else {
-            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-        }
-        // The next run of the program finds what the killed one left.
-        platform::storeShutdown();
-        ASSERT_TRUE(platform::storeStart());
+        // The child saves and is killed before step killAt (or finishes);
+        // the next run of the program finds what it left.
+        ASSERT_TRUE(testsupport::saveInKilledChild(killAt, steps,
+                                                   [&] { return save("SaveData_0009.sav", 9, "new", newData); }));
 
         SaveSlotBlock block{};
         std::vector<std::uint8_t> loaded;
