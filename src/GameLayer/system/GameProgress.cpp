@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "GameLayer/chr/ChrImage.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/ImageFields.h"
 #include "GameLayer/system/TuningParams.h"
@@ -350,6 +351,10 @@ void progCarryOver(const std::uint8_t* oldImage)
 }
 
 std::uint8_t* progGetPcChrImage() { return g_progress.pcChr; }
+
+void PC_CHR_copyFromProgress(PC_CHR& out) { pcChrReadImage(out, g_progress.pcChr); }
+
+void progSetPcChr(const PC_CHR& chr) { pcChrWriteImage(chr, g_progress.pcChr); }
 
 void progDestroy()
 {

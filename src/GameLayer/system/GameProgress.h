@@ -37,6 +37,8 @@
 
 #include "GameLayer/system/RecordServices.h"
 
+class PC_CHR;
+
 inline constexpr std::size_t kGameProgressImageSize = 11624;
 inline constexpr int kProgressFlagCount = 3584;
 inline constexpr int kStatCount = 20;
@@ -132,6 +134,10 @@ void progCopyIn(const std::uint8_t* source);
 void progCarryOver(const std::uint8_t* oldImage);
 // The player character kept with the progress, as its stored image.
 std::uint8_t* progGetPcChrImage();
+// A character made from the kept image, and a character kept in its place
+// (both through the characters' own image).
+void PC_CHR_copyFromProgress(PC_CHR& out);
+void progSetPcChr(const PC_CHR& chr);
 // The embedded character and both best items back to their empty state.
 void progDestroy();
 // Another image's save kind, and whether its clear state is 1 or 2.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "ApplicationLayer/Win32/Store/Achievements.h"
+#include "GameLayer/chr/ChrRecordServices.h"
 #include "GameLayer/chr/GrowthRecordServices.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/item/ItemRecordServices.h"
@@ -66,11 +67,11 @@ RecordStandIn& recordStandIn()
     return standIn;
 }
 
-PlayerServices& playerServices() { return orDefault(g_player); }
+PlayerServices& playerServices() { return g_player != nullptr ? *g_player : characterPlayerServices(); }
 ItemServices& itemServices() { return g_items != nullptr ? *g_items : itemBoxServices(); }
 GrowthServices& growthServices() { return g_growth != nullptr ? *g_growth : growthStateServices(); }
 BossServices& bossServices() { return g_bosses != nullptr ? *g_bosses : g_characterBosses; }
-BattleFacts& battleFacts() { return orDefault(g_battle); }
+BattleFacts& battleFacts() { return g_battle != nullptr ? *g_battle : characterBattleFacts(); }
 FrameworkServices& frameworkServices() { return orDefault(g_framework); }
 StoreServices& storeServices() { return g_store != nullptr ? *g_store : g_storeClient; }
 CardParamServices& cardParamServices() { return orDefault(g_cardParams); }

@@ -7,8 +7,10 @@
 // Each group is a small interface. Until a neighbour's own code exists, an
 // in-memory stand-in answers for it (RecordStandIn.h: it keeps what it is
 // given, images as bytes); a neighbour that lands answers by default in
-// place of the stand-in. The store, the item and the great-boss groups
-// answer through their own code; tests may install the stand-in for any.
+// place of the stand-in. The store, the items, the great bosses, the player
+// and the characters in battle answer through their own code (a few facts
+// of the last two whose owners are still missing come from the stand-in:
+// see ChrRecordServices.cpp); tests may install the stand-in for any group.
 #pragma once
 
 #include <cstddef>

@@ -136,5 +136,6 @@ private:
     Fighter fighter(const CHR_BASE* character) const;
 };
 
-// The process's stand-in, the default answer of every group but the store.
+// The process's stand-in: the default answer of the groups whose owners
+// have not landed.
 RecordStandIn& recordStandIn();
