@@ -466,8 +466,15 @@ TEST_F(GrowthTest, DailyTrainingRollsScalesAndAppliesGains)
         player().SetStamina(30);
         player().SetOmoi(0, 0);
         shown.clear();
-        recordStandIn().skillPercents = c.percents;
-        recordStandIn().heart = 50;
+        // The player holds a skill of each ability, its first value the percentage.
+        player().ClearAll();
+        for (auto [ability, percent] : c.percents) {
+            const std::uint16_t skill = static_cast<std::uint16_t>(600 + ability);
+            skillFields_[skill].values[0] = static_cast<std::int16_t>(percent);
+            describeSkill(skill, 0, 0, ability);
+            ASSERT_TRUE(player().AddSkill(skill));
+        }
+        player().SetHeart(50);
         growthGetState().noticeKind = static_cast<std::uint8_t>(c.notice);
         queueDraws({{rolls[0], 10}, {rolls[1], 0}, {rolls[2], 1}, {rolls[3], 5}, {rolls[4], 0}, {rolls[5], 2}, {99, 0}});
         growthDailyTraining(2, c.rank, c.multiplier, c.boost, 40);
