@@ -36,11 +36,6 @@ bool dunLoopIsRunning()
     return state.dungeonLoopRunning;
 }
 
-CHR_BASE* dunGetCellChr(int, int)
-{
-    return nullptr; // no grid yet: every cell is empty
-}
-
 bool chrEnemyNearbyHasAbility(const CHR_BASE*, int)
 {
     return false;

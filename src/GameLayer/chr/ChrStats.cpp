@@ -14,6 +14,7 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrMath.h"
 #include "GameLayer/chr/ChrStandIns.h"
+#include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
@@ -167,7 +168,7 @@ void CHR_BASE::CollectSkillModifiers(int k, std::int64_t& rate, std::int64_t& ad
         bool alone = true;
         for (int dz = -1; dz <= 1 && alone; ++dz)
             for (int dx = -1; dx <= 1 && alone; ++dx)
-                if ((dx != 0 || dz != 0) && chrseam::dunGetCellChr(cellZ + dz, cellX + dx))
+                if ((dx != 0 || dz != 0) && dunGetCellChr(cellZ + dz, cellX + dx))
                     alone = false;
         if (alone)
             rate += value(27);
@@ -181,7 +182,7 @@ void CHR_BASE::CollectSkillModifiers(int k, std::int64_t& rate, std::int64_t& ad
         std::int64_t sideCells = 0;
         for (int row = 0; row < 50; ++row)
             for (int column = 0; column < 50; ++column) {
-                const CHR_BASE* c = chrseam::dunGetCellChr(row, column);
+                const CHR_BASE* c = dunGetCellChr(row, column);
                 if (!c)
                     continue;
                 if (c->kind == kChrEnemy) {

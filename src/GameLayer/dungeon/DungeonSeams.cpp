@@ -1,0 +1,48 @@
+#include "GameLayer/dungeon/DungeonSeams.h"
+
+namespace dunseam {
+
+namespace {
+
+SeamState state;
+
+} // namespace
+
+SeamState& seams()
+{
+    return state;
+}
+
+void resetSeams()
+{
+    state = SeamState{};
+}
+
+bool roomEveIsHouseCell(int row, int column)
+{
+    if (row < 0 || row >= 50 || column < 0 || column >= 50)
+        return false;
+    return state.houseCells[static_cast<std::size_t>(row * 50 + column)];
+}
+
+void dunBattleStartBanner(int value)
+{
+    ++state.bannerOpens;
+    state.bannerValue = value;
+}
+
+bool dunBannerClosed()
+{
+    if (state.bannerFrames > 0) {
+        --state.bannerFrames;
+        return false;
+    }
+    return true;
+}
+
+bool padSchemeButtonReleased()
+{
+    return state.dashButtonReleased;
+}
+
+} // namespace dunseam

@@ -1,0 +1,39 @@
+// Stand-ins for the dungeon services that the grid, the floor table and the
+// dash watch call and whose own subsystems are not in the program yet: the
+// room-event layer's house cells, the battle start banner and the pad's
+// dash button. Each keeps its state in memory (seams(), which tests set) and
+// is replaced by the real service when its subsystem is built; the names are
+// the services' own, inside this namespace so that they never clash.
+#pragma once
+
+#include <array>
+
+namespace dunseam {
+
+struct SeamState {
+    // Room events: the house cells of the second room-event layer, by
+    // row * 50 + column.
+    std::array<bool, 2500> houseCells{};
+    // The battle start banner: how often it was opened, the value it got,
+    // and the frames it stays open (it reports closed once they passed).
+    int bannerOpens = 0;
+    int bannerValue = -1;
+    int bannerFrames = 0;
+    // The pad: whether the control scheme's dash button was released.
+    bool dashButtonReleased = false;
+};
+
+SeamState& seams();
+// Back to the state at program start.
+void resetSeams();
+
+// Whether the cell is a house cell of the second room-event layer.
+bool roomEveIsHouseCell(int row, int column);
+// Opens the battle start banner.
+void dunBattleStartBanner(int value);
+// Whether the banner has closed (it counts down one frame per call).
+bool dunBannerClosed();
+// Whether the dash button was released.
+bool padSchemeButtonReleased();
+
+} // namespace dunseam
