@@ -10,14 +10,21 @@
 
 namespace testsupport {
 
-inline bool loadTuningParams(const std::map<int, float>& values)
+// The parameter sub-file: the given values, 0 for every other number below count.
+inline std::vector<std::uint8_t> tuningParamRecords(const std::map<int, float>& values, int count = kParamCapacity)
 {
     ByteWriter out;
-    for (int i = 0; i < kParamCapacity; ++i) {
+    for (int i = 0; i < count; ++i) {
         auto value = values.find(i);
         out.f32(value != values.end() ? value->second : 0.0f);
     }
-    return paramLoadTable(out.bytes().data(), static_cast<std::int32_t>(out.size()));
+    return out.bytes();
+}
+
+inline bool loadTuningParams(const std::map<int, float>& values)
+{
+    std::vector<std::uint8_t> records = tuningParamRecords(values);
+    return paramLoadTable(records.data(), static_cast<std::int32_t>(records.size()));
 }
 
 } // namespace testsupport

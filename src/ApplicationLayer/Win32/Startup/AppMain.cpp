@@ -1,5 +1,7 @@
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 
+#include "ApplicationLayer/Win32/Startup/Boot.h"
+
 #include "ApplicationLayer/Win32/Device/HumanInterface/HumanInterfaceDevice.h"
 #include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/LibWin.h"
@@ -212,5 +214,6 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
     saveLockTerm();
     St_Shutdown();
     instanceLock.release();
-    return 0;
+    // A boot that could not go on has named its cause on standard error.
+    return bootGetFailure() != nullptr ? 1 : 0;
 }

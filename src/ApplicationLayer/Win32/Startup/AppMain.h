@@ -3,8 +3,8 @@
 #pragma once
 
 // Whole process run; the exit code. 0 after a normal quit and after refusing
-// a second instance (with its message box); 1 when start-up fails, after
-// naming the failed step on standard error.
+// a second instance (with its message box); 1 when start-up or the boot
+// fails, after naming the failed step on standard error.
 int appMain(void* instance, void* previousInstance, const char16_t* commandLine, int showCommand);
 
 // Brings every engine service up in the fixed order. False at the first

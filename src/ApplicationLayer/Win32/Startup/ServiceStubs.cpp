@@ -50,5 +50,18 @@ bool memGameSoundCore()
 void memScriptData(Stcm2Vm*) {}
 void advInit() {}
 
-std::int32_t gameStarterTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-void gameShutdown() {}
+bool wndInstFontLoad(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*) { return true; }
+bool wndFontUninstall(std::int32_t) { return true; }
+bool wndSkinLoadTexture(std::int32_t, std::int32_t, const char*) { return true; }
+bool wndCreateTasks(TaskManager*, Task*) { return true; }
+void gameWindowHooksSetup() {}
+void gameSkinSetup() {}
+void keyGuideInit() {}
+void keyGuideHide() {}
+void keyGuideTerm() {}
+
+std::int32_t multimediaTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
+std::int32_t kvLoaderTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
+
+void memMemoryCard() {}
+void memMemoryCardRelease() {}

@@ -64,7 +64,28 @@ void memScriptData(Stcm2Vm* vm);
 // The event-scene opcodes and the task "AdvSystem".
 void advInit();
 
-// ---- boot sequence ------------------------------------------------------------
-// The "GameStarter" task's callback; the stand-in waits for ever.
-std::int32_t gameStarterTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-void gameShutdown();
+// ---- window system (windows, text and common UI): what the boot calls ---------
+bool wndInstFontLoad(std::int32_t slot, std::int32_t pageWidth, std::int32_t pageHeight, std::int32_t pageCount,
+                     std::int32_t archiveId, const char* path);
+bool wndFontUninstall(std::int32_t slot);
+bool wndSkinLoadTexture(std::int32_t slot, std::int32_t archiveId, const char* path);
+// The window system's three per-frame tasks under the "Window" task.
+bool wndCreateTasks(TaskManager* manager, Task* windowTask);
+// The game's window hooks (input and sound functions, font palette) and the
+// skin frame kinds and icon cells; they need the window system.
+void gameWindowHooksSetup();
+void gameSkinSetup();
+// The key guide.
+void keyGuideInit();
+void keyGuideHide();
+void keyGuideTerm();
+
+// ---- multimedia layer (sound, voice and movies) ----------------------------------
+std::int32_t multimediaTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
+
+// ---- KV loader (KV, MA and MGP2) ------------------------------------------------
+std::int32_t kvLoaderTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
+
+// ---- card layer's memory card (game framework) ------------------------------------
+void memMemoryCard();
+void memMemoryCardRelease();

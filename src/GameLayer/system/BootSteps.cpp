@@ -1,0 +1,169 @@
+#include "GameLayer/system/BootSteps.h"
+
+#include <cstdio>
+
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/item/ItemBox.h"
+#include "GameLayer/item/ItemTables.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/MasterTable.h"
+#include "GameLayer/system/SystemData.h"
+#include "GameLayer/system/TextData.h"
+#include "SystemLayer/core/FileSystem.h"
+#include "SystemLayer/graphics/GptTexture.h"
+
+namespace {
+
+constexpr const char* kOnMemoryFolder = "/vorlanth/OnMemory/";
+constexpr const char* kOnMemoryNames[kOnMemoryTextureCount] = {"dungeon.tid", "bg_common.tid", "common02.tid",
+                                                               "battle.tid"};
+
+// Rows of the master table whose stand-in storage the module resets empty
+// until their owners reset their own tables.
+constexpr int kRowCompanionSetting = 13;
+constexpr int kRowMonsterDictionary = 16;
+constexpr int kRowGacha = 25;
+constexpr int kRowPresentDictionary = 36;
+constexpr int kRowEventCgGallery = 37;
+
+struct BootState {
+    std::int32_t step = 0;
+    std::int32_t frame = 0; // frames spent in the current step
+    int texturesRequested = 0;
+    GptTexture* textures[kOnMemoryTextureCount] = {};
+    BootScreenLink messageLink{};
+};
+BootState g_boot;
+BootHooks g_hooks;
+
+void call(void (*hook)())
+{
+    if (hook != nullptr)
+        hook();
+}
+
+} // namespace
+
+BootHooks& bootHooks() { return g_hooks; }
+
+bool bootResetAll()
+{
+    progReset();
+    runReset();
+    gameModeReset();
+    gameModeBitsClear();
+    call(g_hooks.mapCamReset);
+
+    call(g_hooks.cellRingTableReset);
+    itemBoxResetAll();
+    itemResetTables();
+    chrClearTables();
+    masterTableClearRow(kRowCompanionSetting);
+    call(g_hooks.growthTableResetD);
+    call(g_hooks.growthTableResetA);
+    call(g_hooks.compTablesReset);
+    masterTableClearRow(kRowGacha);
+    linkedItemsClear();
+    call(g_hooks.growthTableResetB);
+    masterTableClearRow(kRowEventCgGallery);
+    masterTableClearRow(kRowMonsterDictionary);
+    masterTableClearRow(kRowPresentDictionary);
+    call(g_hooks.growthTableResetC);
+    call(g_hooks.progressMapReset);
+
+    tableCl3Load();
+    bool texts = textDataLoad();
+    g_boot.texturesRequested = 0;
+    return texts;
+}
+
+bool bootLoadOnMemoryTexture()
+{
+    if (fsoIsLoadBusy(2) || g_boot.texturesRequested >= kOnMemoryTextureCount)
+        return true;
+    char path[64];
+    std::snprintf(path, sizeof(path), "%s%s", kOnMemoryFolder, kOnMemoryNames[g_boot.texturesRequested]);
+    g_boot.textures[g_boot.texturesRequested] = gptCreateTextureLoadTid(kArchiveGame, path, nullptr, 2, 0, 1);
+    ++g_boot.texturesRequested;
+    return true;
+}
+
+bool bootOnMemoryTexturesReady() { return g_boot.texturesRequested > kOnMemoryTextureCount - 1; }
+
+GptTexture* bootGetOnMemoryTexture(int i)
+{
+    return i >= 0 && i < kOnMemoryTextureCount ? g_boot.textures[i] : nullptr;
+}
+
+void bootCreateSystemTasks()
+{
+    call(g_hooks.digitTextInit);
+    call(g_hooks.fadeTaskStart);
+    call(g_hooks.texBgTaskStart);
+    if (g_hooks.msgWindowStart != nullptr) {
+        g_boot.messageLink = {};
+        g_boot.messageLink.ready = 1;
+        g_hooks.msgWindowStart(&g_boot.messageLink);
+    }
+    chrInitPlayer();
+    chrInitSupports();
+    call(g_hooks.gridOverlayInit);
+}
+
+int bootStepRun()
+{
+    std::int32_t next = g_boot.step;
+    switch (g_boot.step) {
+    case 0:
+        bootResetAll();
+        next = 1;
+        break;
+    case 1:
+    case 5:
+        if (!fsoIsLoadBusy(2))
+            next = g_boot.step + 1;
+        break;
+    case 2:
+        bootLoadOnMemoryTexture();
+        if (bootOnMemoryTexturesReady())
+            next = 3;
+        break;
+    case 3:
+        next = 4;
+        break;
+    case 4:
+        bootCreateSystemTasks();
+        next = 5;
+        break;
+    case 6:
+        // The load runs on the save service's worker; the main thread only
+        // polls it, and a load that never answers ends the step in time.
+        if (sysDataBootStep(g_boot.frame))
+            next = kBootStepDone;
+        break;
+    default:
+        return 0;
+    }
+    if (next != g_boot.step) {
+        g_boot.step = next;
+        g_boot.frame = 0;
+    } else {
+        ++g_boot.frame;
+    }
+    return 1;
+}
+
+std::int32_t bootGetStep() { return g_boot.step; }
+
+void bootStepsReset()
+{
+    for (GptTexture*& texture : g_boot.textures) {
+        if (texture != nullptr)
+            gptReleaseTexture(texture);
+        texture = nullptr;
+    }
+    g_boot = BootState{};
+}

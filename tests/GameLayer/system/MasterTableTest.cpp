@@ -1,0 +1,220 @@
+// The master table: sub-files handed out by position, the rules of the four
+// row kinds over the storage of rows whose owners are not here yet, and the
+// rows the landed modules own.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "GameLayer/item/ItemTables.h"
+#include "GameLayer/system/DataTables.h"
+#include "GameLayer/system/MasterTable.h"
+#include "GameLayer/system/TuningParams.h"
+#include "support/DataTableWriter.h"
+#include "support/MasterTableWriter.h"
+#include "support/TuningParamTable.h"
+
+namespace {
+
+struct Handed {
+    int row;
+    std::vector<std::uint8_t> bytes;
+};
+std::vector<Handed> g_handed;
+
+template <int Row>
+bool recordRow(const void* data, std::int32_t length)
+{
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    g_handed.push_back({Row, std::vector<std::uint8_t>(bytes, bytes + length)});
+    return true;
+}
+
+template <std::size_t... Rows>
+void recordEveryRow(std::index_sequence<Rows...>)
+{
+    (masterTableSetHandler(static_cast<int>(Rows), &recordRow<static_cast<int>(Rows)>), ...);
+}
+
+class MasterTable : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        masterTableRestoreHandlers();
+        for (int row = 0; row < kMasterTableRows; ++row)
+            masterTableClearRow(row);
+        g_handed.clear();
+    }
+    void TearDown() override { masterTableRestoreHandlers(); }
+
+    // Hands one sub-file to a row's handler through a whole container.
+    static void dispatchRow(int row, const std::vector<std::uint8_t>& bytes)
+    {
+        std::vector<std::uint8_t> container = testsupport::masterTable({{row, bytes}}, row + 1);
+        masterTableDispatch(container.data(), container.size());
+    }
+    static std::vector<std::uint8_t> held(int row)
+    {
+        const std::uint8_t* data = masterTableData(row);
+        return data != nullptr ? std::vector<std::uint8_t>(data, data + masterTableLength(row))
+                               : std::vector<std::uint8_t>{};
+    }
+};
+
+TEST_F(MasterTable, SubFilesGoToTheirRowsByPositionAndOnlyTheFirst53)
+{
+    recordEveryRow(std::make_index_sequence<kMasterTableRows>());
+    std::map<int, std::vector<std::uint8_t>> rows;
+    for (int i = 0; i < 60; ++i)
+        rows[i] = std::vector<std::uint8_t>(static_cast<std::size_t>(i + 1), static_cast<std::uint8_t>(i));
+    std::vector<std::uint8_t> container = testsupport::masterTable(rows, 60);
+    EXPECT_EQ(masterTableDispatch(container.data(), container.size()), kMasterTableRows);
+    ASSERT_EQ(g_handed.size(), static_cast<std::size_t>(kMasterTableRows));
+    for (int i = 0; i < kMasterTableRows; ++i) {
+        EXPECT_EQ(g_handed[static_cast<std::size_t>(i)].row, i);
+        EXPECT_EQ(g_handed[static_cast<std::size_t>(i)].bytes, rows[i]) << i;
+    }
+
+    // A shorter container leaves the rows it does not reach untouched.
+    g_handed.clear();
+    container = testsupport::masterTable(rows, 5);
+    EXPECT_EQ(masterTableDispatch(container.data(), container.size()), 5);
+    EXPECT_EQ(g_handed.size(), 5u);
+}
+
+TEST_F(MasterTable, ANullRowIsSkippedAndAContainerWithoutFilesChangesNothing)
+{
+    recordEveryRow(std::make_index_sequence<kMasterTableRows>());
+    g_handed.clear();
+    const std::vector<std::uint8_t> notAContainer = {'C', 'L', '2', 'L', 0, 0, 0, 0};
+    EXPECT_EQ(masterTableDispatch(notAContainer.data(), notAContainer.size()), 0);
+    EXPECT_EQ(masterTableDispatch(nullptr, 0), 0);
+    EXPECT_TRUE(g_handed.empty());
+}
+
+// Copy rows: whole records only; the table is cleared and refilled; a
+// sub-file longer than the table keeps the table's capacity.
+TEST_F(MasterTable, CopyRowsTakeWholeRecordsUpToTheirCapacity)
+{
+    struct Case {
+        const char* what;
+        int row; // a row whose owner is not here: 13 is 36-byte records, 100 of them
+        std::size_t length;
+        bool accepted;
+        std::uint32_t count;
+    };
+    const Case cases[] = {
+        {"whole records", 13, 36 * 3, true, 3},
+        {"a full table", 13, 36 * 100, true, 100},
+        {"longer than the table", 13, 36 * 130, true, 100},
+        {"cut inside a record", 13, 36 * 3 + 5, false, 2},
+        {"empty", 13, 0, false, 2},
+        {"no capacity: sized by the sub-file", 23, 1938 * 3, true, 3},
+    };
+    for (const Case& c : cases) {
+        // Each case starts from a table of two records.
+        TableHandler handler = masterTableGetHandler(c.row);
+        std::vector<std::uint8_t> two = testsupport::tableRecords(masterTableRow(c.row).recordSize, 2, 0xA0);
+        ASSERT_TRUE(handler(two.data(), static_cast<std::int32_t>(two.size())));
+        std::vector<std::uint8_t> bytes = testsupport::tableRecords(masterTableRow(c.row).recordSize,
+                                                                    c.length / masterTableRow(c.row).recordSize + 1);
+        bytes.resize(c.length);
+        EXPECT_EQ(handler(bytes.data(), static_cast<std::int32_t>(bytes.size())), c.accepted) << c.what;
+        EXPECT_EQ(masterTableCount(c.row), c.count) << c.what;
+        std::vector<std::uint8_t> expected = c.accepted ? bytes : two;
+        expected.resize(c.count * masterTableRow(c.row).recordSize);
+        EXPECT_EQ(held(c.row), expected) << c.what;
+    }
+}
+
+TEST_F(MasterTable, TheOneBlockRowIsEmptiedEvenWhenItsSubFileIsRefused)
+{
+    std::vector<std::uint8_t> block = testsupport::tableRecords(800, 1, 7);
+    dispatchRow(6, block);
+    EXPECT_EQ(held(6), block);
+    for (std::size_t length : {799u, 1600u, 0u}) {
+        dispatchRow(6, block);
+        std::vector<std::uint8_t> wrong(length, 9);
+        dispatchRow(6, wrong);
+        EXPECT_EQ(masterTableCount(6), 0u) << length;
+        EXPECT_TRUE(held(6).empty()) << length;
+    }
+}
+
+TEST_F(MasterTable, RawRowsTakeWhatFitsTheirBlock)
+{
+    ASSERT_TRUE(masterTableSetHandler(7, nullptr)); // the stand-in storage of the treasure block
+    TableHandler handler = masterTableGetHandler(7);
+    std::vector<std::uint8_t> fits(15200, 3);
+    EXPECT_TRUE(handler(fits.data(), 15200));
+    std::vector<std::uint8_t> longer(15201, 4);
+    EXPECT_FALSE(handler(longer.data(), 15201));
+    EXPECT_EQ(held(7), fits);
+    std::vector<std::uint8_t> shorter(100, 5);
+    EXPECT_TRUE(handler(shorter.data(), 100));
+    EXPECT_EQ(held(7), shorter);
+}
+
+TEST_F(MasterTable, AKeptWholeRowReusesItsBlockForASubFileOfTheSameLength)
+{
+    std::vector<std::uint8_t> first(300, 1);
+    dispatchRow(22, first);
+    const std::uint8_t* block = masterTableData(22);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(held(22), first);
+
+    std::vector<std::uint8_t> same(300, 2);
+    dispatchRow(22, same);
+    EXPECT_EQ(masterTableData(22), block);
+    EXPECT_EQ(held(22), same);
+
+    std::vector<std::uint8_t> other(500, 3);
+    dispatchRow(22, other);
+    EXPECT_EQ(held(22), other);
+
+    // With a record size the length must be whole records.
+    std::vector<std::uint8_t> cut(44 * 2 + 1, 4);
+    EXPECT_FALSE(masterTableGetHandler(45)(cut.data(), static_cast<std::int32_t>(cut.size())));
+    std::vector<std::uint8_t> whole(44 * 2, 4);
+    EXPECT_TRUE(masterTableGetHandler(45)(whole.data(), static_cast<std::int32_t>(whole.size())));
+    EXPECT_EQ(masterTableCount(45), 2u);
+}
+
+TEST_F(MasterTable, RowsOfTheLandedModulesReachTheirTables)
+{
+    std::map<int, std::vector<std::uint8_t>> rows;
+    rows[39] = testsupport::tuningParamRecords({{1, 2.5f}, {280, 90.0f}}, 300);
+    rows[21] = testsupport::regDataCollection({testsupport::dataTableFile({{2, 2, {{1, 2}, {3, 4}}}})});
+    rows[0] = testsupport::tableRecords(244, 4);
+    std::vector<std::uint8_t> container = testsupport::masterTable(rows);
+    masterTableDispatch(container.data(), container.size());
+
+    EXPECT_EQ(paramGetFloat(1), 2.5f);
+    EXPECT_EQ(paramGetFloat(280), 90.0f);
+    EXPECT_EQ(paramGetCount(), 300);
+    std::int16_t first = 0;
+    std::int16_t second = 0;
+    EXPECT_TRUE(dataTableGetCell(dataTableGet(0), 0, 0, 1, &first, &second));
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, 4);
+    EXPECT_EQ(itemGetDefinitionCount(), 4);
+    // Owned rows keep nothing here.
+    EXPECT_EQ(masterTableData(39), nullptr);
+}
+
+TEST_F(MasterTable, AnOwnerTakesOverItsRowAndCanGiveItBack)
+{
+    EXPECT_FALSE(masterTableSetHandler(53, recordRow<53>));
+    EXPECT_FALSE(masterTableSetHandler(-1, recordRow<0>));
+    EXPECT_EQ(masterTableGetHandler(53), nullptr);
+    ASSERT_TRUE(masterTableSetHandler(44, recordRow<44>));
+    std::vector<std::uint8_t> rows = testsupport::tableRecords(64, 2);
+    dispatchRow(44, rows);
+    ASSERT_EQ(g_handed.size(), 1u);
+    EXPECT_EQ(masterTableData(44), nullptr);
+    ASSERT_TRUE(masterTableSetHandler(44, nullptr));
+    dispatchRow(44, rows);
+    EXPECT_EQ(held(44), rows);
+}
+
+} // namespace
