@@ -7,8 +7,9 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "ApplicationLayer/Win32/Startup/Boot.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "support/BootArchives.h"
 
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ protected:
 
 TEST_F(FrameLoop, StartUpRunsPacedFramesInTheFixedOrderUntilTheQuitFlag)
 {
+    // The boot runs beside the counter: it needs archives to mount.
+    ASSERT_TRUE(testsupport::writeBootArchives(gameFolder() / "data", {}));
     ASSERT_TRUE(startUp()) << appStartupFailedStep();
     EXPECT_EQ(appStartupFailedStep(), nullptr);
     EXPECT_EQ(TaskRoots::init(), -1) << "start-up made the task roots";

@@ -12,12 +12,12 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
-#include "PackWriter.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GptInternal.h"
 #include "SystemLayer/graphics/GptTexture.h"
+#include "support/BootArchives.h"
 #include "support/TidWriter.h"
 
 namespace {
@@ -113,18 +113,20 @@ class GptFrameLoop : public StartUpTest {};
 
 TEST_F(GptFrameLoop, ATaskLoadsDrawsAndReleasesTexturesFromAPackArchive)
 {
-    const std::filesystem::path data = gameFolder() / "data";
-    std::filesystem::create_directories(data);
-    packwriter::PackWriter writer(data, "GAME", {});
     // DXT is made in place in its load callback; A, R, G, B from a copy and
-    // listed as loaded at the next update.
-    ASSERT_TRUE(writer.add("tex/dxt.tid", testsupport::buildDxt1Tid("loop_dxt", 0x07E0))) << writer.error();
-    ASSERT_TRUE(writer.add("tex/argb.tid", testsupport::buildArgbTid("loop_argb", 2, 2, 0xFF, 0xFF, 0xFF, 0xFF)))
-        << writer.error();
-    ASSERT_TRUE(writer.finish()) << writer.error();
+    // listed as loaded at the next update. The other archives are there for
+    // the boot, which runs beside the test's task.
+    std::string error;
+    ASSERT_TRUE(testsupport::writeBootArchives(
+        gameFolder() / "data",
+        {{kArchiveGame, "tex/dxt.tid", testsupport::buildDxt1Tid("loop_dxt", 0x07E0)},
+         {kArchiveGame, "tex/argb.tid", testsupport::buildArgbTid("loop_argb", 2, 2, 0xFF, 0xFF, 0xFF, 0xFF)}},
+        &error))
+        << error;
 
     ASSERT_TRUE(startUp()) << appStartupFailedStep();
-    // The archive mount thread of the boot task is not part of this test.
+    // The task loads from its first frame, before the boot's mount thread is
+    // done: it mounts the archive itself.
     ASSERT_TRUE(fsoEntryArchive(kArchiveGame, "data/GAME.cpk", nullptr, 0, 0));
 
     CFramework framework;

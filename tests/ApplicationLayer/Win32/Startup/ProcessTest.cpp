@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/InstanceLock.h"
+#include "support/BootArchives.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
@@ -50,7 +51,7 @@ TEST(Process, MissingDataFolderFailsWithNonZeroExitAndNamesIt)
 TEST(Process, ASecondInstanceIsRefusedWhileTheFirstRunsOnAndTheFirstQuitsCleanly)
 {
     Sandbox sandbox;
-    std::filesystem::create_directories(sandbox.game / "data");
+    ASSERT_TRUE(testsupport::writeBootArchives(sandbox.game / "data", {}));
     testsupport::ChildProcess first({VORLANTH_EXE}, sandbox.game, sandbox.environment);
     ASSERT_TRUE(first.started());
 
@@ -81,6 +82,16 @@ TEST(Process, ASecondInstanceIsRefusedWhileTheFirstRunsOnAndTheFirstQuitsCleanly
     // The lock is free again.
     platform::InstanceLock after;
     EXPECT_EQ(after.acquire(sandbox.lockPath()), platform::InstanceLock::Result::Acquired);
+}
+
+TEST(Process, AnArchiveThatDoesNotMountEndsTheBootWithNonZeroExitAndNamesIt)
+{
+    Sandbox sandbox;
+    ASSERT_TRUE(testsupport::writeBootArchives(sandbox.game / "data", {}, nullptr, 4));
+    auto result = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, sandbox.environment);
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_NE(result.standardError.find("data/SOUND.cpk"), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find("boot failed"), std::string::npos) << result.standardError;
 }
 
 TEST(Process, AnUnusableLockFolderIsAStartUpFailure)

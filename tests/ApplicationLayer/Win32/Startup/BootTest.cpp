@@ -1,0 +1,122 @@
+// The boot in the real frame loop: fixture archives mount on the archive
+// thread, the resident tasks come up, the boot steps run one a frame (the
+// master table and the system texts load on the way) and the boot ends in
+// part 3.
+#include "StartUpTest.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/Startup/Boot.h"
+#include "ApplicationLayer/Win32/Startup/FrameLoop.h"
+#include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "GameLayer/system/BootSteps.h"
+#include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/TextData.h"
+#include "GameLayer/system/TuningParams.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "support/BootArchives.h"
+#include "support/MasterTableWriter.h"
+#include "support/SystemTextWriter.h"
+#include "support/TuningParamTable.h"
+
+namespace {
+
+struct BootStory {
+    std::vector<std::int32_t> stepAtFrame; // the boot step as each frame began
+    int frames = 0;
+    int logoEntries = 0;
+    int logoFrame = -1;
+    std::chrono::steady_clock::time_point deadline;
+};
+BootStory g_story;
+
+int countTasks(const char* name)
+{
+    int count = 0;
+    for (int i = 0; i < TaskRoots::manager->getChildCount(TaskRoots::work); ++i)
+        count += std::string(TaskRoots::manager->getTaskName(TaskRoots::manager->getChild(TaskRoots::work, i))) ==
+                 name;
+    return count;
+}
+
+std::int32_t watcherTask(TaskManager*, std::int32_t phase, Task*)
+{
+    if (phase != kTaskPhaseExecute)
+        return 0;
+    ++g_story.frames;
+    g_story.stepAtFrame.push_back(bootGetStep());
+    if (std::chrono::steady_clock::now() > g_story.deadline)
+        libWinRequestQuit();
+    return 0;
+}
+
+bool logoEntry(std::int32_t, void*)
+{
+    ++g_story.logoEntries;
+    g_story.logoFrame = g_story.frames;
+    libWinRequestQuit();
+    return true;
+}
+
+class Boot : public StartUpTest {
+protected:
+    void SetUp() override
+    {
+        StartUpTest::SetUp();
+        g_story = BootStory{};
+        g_story.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    }
+};
+
+TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesToTheLogoPart)
+{
+    std::vector<std::uint8_t> table =
+        testsupport::masterTable({{39, testsupport::tuningParamRecords({{1, 2.5f}}, 40)}});
+    std::string error;
+    ASSERT_TRUE(testsupport::writeBootArchives(
+        gameFolder() / "data",
+        {{2, "vorlanth/table.cl3", table},
+         {2, "vorlanth/TextData.bin", testsupport::textDataFile({{0, "zero"}, {3, "three"}})}},
+        &error))
+        << error;
+    ASSERT_TRUE(startUp()) << appStartupFailedStep();
+    ASSERT_TRUE(partRegisterEntry(kPartLogo, logoEntry));
+
+    CFramework framework;
+    ASSERT_TRUE(framework.start());
+    ASSERT_NE(TaskRoots::manager->createTask(TaskRoots::work, 0, "BootWatcher", 0, 10, watcherTask, nullptr),
+              nullptr);
+    frameLoopRun(framework);
+
+    EXPECT_EQ(bootGetFailure(), nullptr);
+    ASSERT_EQ(g_story.logoEntries, 1) << "frames run: " << g_story.frames;
+    EXPECT_EQ(partGetCurrent(), kPartLogo);
+
+    // The steps in order, never more than one a frame, eight frames at least.
+    const std::vector<std::int32_t> order = {0, 1, 2, 3, 4, 5, 6, kBootStepDone};
+    std::vector<std::int32_t> seen;
+    for (std::int32_t step : g_story.stepAtFrame)
+        if (seen.empty() || seen.back() != step)
+            seen.push_back(step);
+    EXPECT_EQ(seen, order);
+    // Step 0 ran in the last frame that began at step 0 (frames count from 1).
+    auto resetFrame = static_cast<int>(std::find(g_story.stepAtFrame.begin(), g_story.stepAtFrame.end(), 1) -
+                                       g_story.stepAtFrame.begin());
+    EXPECT_GE(g_story.logoFrame - resetFrame + 1, 8);
+
+    // What step 0 requested arrived, and the resident tasks exist once each.
+    EXPECT_EQ(paramGetFloat(1), 2.5f);
+    ASSERT_NE(getTextDataString(3), nullptr);
+    EXPECT_STREQ(getTextDataString(3), "three");
+    EXPECT_TRUE(bootOnMemoryTexturesReady());
+    for (const char* name : {"Window", "Multimedia", "KelvoraLoader", "ScriptLoader", "VxMdGameFast", "VxMdGameSlow"})
+        EXPECT_EQ(countTasks(name), 1) << name;
+    EXPECT_EQ(countTasks("GameStarter"), 0);
+    framework.shutdown();
+}
+
+} // namespace
