@@ -2,6 +2,7 @@
 
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 
 namespace {
 
@@ -38,6 +39,11 @@ void VxMainRelease()
     if (TaskRoots::manager != nullptr) {
         TaskRoots::manager->killTask(g_work->fastTask);
         TaskRoots::manager->killTask(g_work->slowTask);
+    }
+    for (GptTexture*& texture : g_work->textures) {
+        if (texture != nullptr)
+            gptReleaseTexture(texture);
+        texture = nullptr;
     }
     GameMemory::freeInterface(g_work);
     g_work = nullptr;

@@ -5,11 +5,19 @@
 #pragma once
 
 class TaskManager;
+struct GptTexture;
 struct Task;
+
+inline constexpr int kVxTextureCount = 10;
+// The texture slot holding window skin texture 0 (the save indicator's cell).
+inline constexpr int kVxSkinTextureSlot = 2;
 
 struct VxMainWork {
     Task* fastTask; // "VxMdGameFast", priority 1
     Task* slowTask; // "VxMdGameSlow", priority -200000
+    // The card layer's textures; released with the work. A slot may hold a
+    // texture still loading.
+    GptTexture* textures[kVxTextureCount];
 };
 
 // Creates the work ("VxMainWork", memInterface) once; nothing when it exists
@@ -21,5 +29,5 @@ VxMainWork* VxMainGetWork();
 // exists and they are not running yet; a later call changes nothing.
 void VxMainSetupLayout();
 
-// Ends the frame tasks and frees the work (shut-down).
+// Ends the frame tasks, releases the textures and frees the work (shut-down).
 void VxMainRelease();

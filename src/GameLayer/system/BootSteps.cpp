@@ -14,6 +14,7 @@
 #include "GameLayer/system/TextData.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/window/Fade.h"
 
 namespace {
 
@@ -101,7 +102,7 @@ GptTexture* bootGetOnMemoryTexture(int i)
 void bootCreateSystemTasks()
 {
     call(g_hooks.digitTextInit);
-    call(g_hooks.fadeTaskStart);
+    fadeTaskStart();
     call(g_hooks.texBgTaskStart);
     if (g_hooks.msgWindowStart != nullptr) {
         g_boot.messageLink = {};

@@ -11,9 +11,12 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/cards/VxMain.h"
+#include "GameLayer/cards/VxMovieUty.h"
+#include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/DataBaseStandIn.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/PartShiftEffect.h"
 #include "GameLayer/system/SystemData.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -96,6 +99,15 @@ void createResidentTasks(TaskManager* manager)
     manager->createTask(nullptr, 0, "GameSystemInitialize", 0, 0, gameSystemInitializeTaskProc, nullptr);
 }
 
+// The parts that are in the program, and what the movie utility calls of the neighbours.
+void registerGameParts()
+{
+    vxRegisterStartupParts();
+    VxMoviePlayerOps movies = VxMovieUtyDefaultOps();
+    movies.hideKeyGuide = keyGuideHide;
+    VxMovieUtySetOps(&movies);
+}
+
 } // namespace
 
 const char* bootGetFailure() { return g_failed ? g_failure : nullptr; }
@@ -150,6 +162,7 @@ std::int32_t gameSystemInitializeTaskProc(TaskManager* manager, std::int32_t pha
         wndSkinLoadTexture(1, kArchiveSystem, "/window/icon01.tid");
         dbCreateCore();
         VxMain();
+        registerGameParts();
         state = new (std::nothrow) GameSystemState;
         if (state == nullptr)
             return kTaskResultEnd; // without its state the boot cannot be stepped
@@ -170,6 +183,7 @@ std::int32_t gameSystemInitializeTaskProc(TaskManager* manager, std::int32_t pha
             return kTaskResultContinue;
         dbCoreSetup();
         gameSkinSetup();
+        partShiftEffectDrawTask();
         memMemoryCard();
         keyGuideInit();
         keyGuideHide();
@@ -201,6 +215,7 @@ std::int32_t windowTaskProc(TaskManager* manager, std::int32_t phase, Task* task
 void gameShutdown()
 {
     dbCoreRelease();
+    partShiftEffectRelease();
     memMemoryCardRelease();
     keyGuideTerm();
     VxMainRelease();

@@ -1,0 +1,36 @@
+// The card layer's start-up parts that normal play passes through after the
+// boot: the logo movies (part 3, then part 5) and the opening movie (part 6,
+// then part 60). Each is a task under the work root running a small state
+// machine once a frame; its ending frees its work and shifts on.
+#pragma once
+
+#include <cstdint>
+
+class TaskManager;
+struct Task;
+
+// The four logo movies in play order (publisher, developer, third, brand)
+// and the opening movie, files of the MOVIE archive.
+inline constexpr const char* kLogoMovies[4] = {"logo_publisher.usm", "logo_developer.usm", "logo_studio.usm",
+                                               "logo_brand.usm"};
+inline constexpr const char* kOpeningMovie = "movie_op.usm";
+
+struct VxTitleLogoWork {
+    std::int32_t state;
+    std::int32_t unused[2];
+};
+struct VxTitleOpWork {
+    std::int32_t state;
+};
+
+// Part entries (registered with the part shift by vxRegisterStartupParts).
+bool GTS_VxTitleLogo(std::int32_t arg, void* object);
+bool GTS_VxTitleMovieOp(std::int32_t arg, void* object);
+void vxRegisterStartupParts();
+
+std::int32_t vxTitleLogoTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
+std::int32_t vxTitleOpTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
+
+// The running part's state (-1 when the part is not running; tests).
+std::int32_t vxTitleLogoState();
+std::int32_t vxTitleOpState();

@@ -1,0 +1,349 @@
+#include "GameLayer/system/TextLog.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GameLayer/system/GameMode.h"
+#include "GameLayer/system/TuningParams.h"
+#include "Platform/CodePage.h"
+
+namespace {
+
+constexpr std::size_t kFormatLimit = 319;
+constexpr int kViewLinesPerEntry = 5;
+
+TextLogState g_state{};
+
+// The byte length of the character at text (1 or 2), never past the end.
+std::size_t charLength(const char* text)
+{
+    return platform::isCp932LeadByte(static_cast<unsigned char>(text[0])) && text[1] != '\0' ? 2 : 1;
+}
+
+// Appends at most `limit` bytes of source, whole characters only, keeping
+// room for the terminator. Returns false when the destination is full.
+bool append(char* destination, std::size_t size, std::size_t& length, const char* source, std::size_t limit)
+{
+    std::size_t taken = 0;
+    while (source[taken] != '\0') {
+        std::size_t n = charLength(source + taken);
+        if (taken + n > limit)
+            break;
+        if (length + n >= size) {
+            destination[length] = '\0';
+            return false;
+        }
+        std::memcpy(destination + length, source + taken, n);
+        length += n;
+        taken += n;
+    }
+    destination[length] = '\0';
+    return true;
+}
+
+void copyText(char* destination, std::size_t size, const char* source)
+{
+    std::size_t length = 0;
+    destination[0] = '\0';
+    append(destination, size, length, source, size);
+}
+
+// The text cut into lines at every "#n" and line feed (the markers dropped),
+// at most maxLines lines.
+std::vector<std::string> splitLines(const char* text, int maxLines)
+{
+    std::vector<std::string> lines;
+    if (text[0] == '\0')
+        return lines;
+    std::string line;
+    for (std::size_t i = 0; text[i] != '\0';) {
+        if (text[i] == '\n' || (text[i] == '#' && text[i + 1] == 'n')) {
+            lines.push_back(line);
+            line.clear();
+            i += text[i] == '\n' ? 1 : 2;
+            continue;
+        }
+        std::size_t n = charLength(text + i);
+        line.append(text + i, n);
+        i += n;
+    }
+    lines.push_back(line);
+    if (static_cast<int>(lines.size()) > maxLines)
+        lines.resize(static_cast<std::size_t>(maxLines));
+    return lines;
+}
+
+int countLineBreaks(const char* text, std::size_t limit)
+{
+    int count = 0;
+    for (std::size_t i = 0; i < limit && text[i] != '\0';) {
+        if (text[i] == '#' && i + 1 < limit && text[i + 1] == 'n') {
+            ++count;
+            i += 2;
+            continue;
+        }
+        i += charLength(text + i);
+    }
+    return count;
+}
+
+void shiftQueueUp()
+{
+    TextLogState& s = g_state;
+    std::memmove(s.queue[0], s.queue[1], sizeof(s.queue) - sizeof(s.queue[0]));
+    std::memmove(&s.queueFrames[0], &s.queueFrames[1], sizeof(s.queueFrames) - sizeof(s.queueFrames[0]));
+    s.queue[kTextLogQueueLines - 1][0] = '\0';
+    s.queueFrames[kTextLogQueueLines - 1] = -1;
+}
+
+void queueEntry(const char* text)
+{
+    TextLogState& s = g_state;
+    for (int moves = 0; moves < kTextLogQueueLines && s.queueFrames[0] < 1 && s.queue[0][0] != '\0'; ++moves)
+        shiftQueueUp();
+    int used = 0;
+    while (used < kTextLogQueueLines && s.queue[used][0] != '\0')
+        ++used;
+    if (used == kTextLogQueueLines)
+        return;
+    // Lines past the fourth stay in the log entry only.
+    std::vector<std::string> lines = splitLines(text, kTextLogLinesPerEntry);
+    if (lines.empty())
+        return;
+    int last = static_cast<int>(lines.size()) - 1;
+    if (used + last > kTextLogQueueLines - 1) {
+        int excess = used + last - (kTextLogQueueLines - 1);
+        for (int i = 0; i < excess; ++i)
+            shiftQueueUp();
+        used -= excess;
+    }
+    auto frames = static_cast<std::int32_t>(paramGetFloat(kTextLogLineFramesParam));
+    for (int i = 0; i <= last; ++i) {
+        if (lines[static_cast<std::size_t>(i)].empty())
+            continue;
+        copyText(s.queue[used + i], kTextLogLineSize, lines[static_cast<std::size_t>(i)].c_str());
+        s.queueFrames[used + i] = frames;
+    }
+}
+
+void showQueueLines(int first)
+{
+    TextLogState& s = g_state;
+    std::size_t length = 0;
+    s.windowText[0] = '\0';
+    bool any = false;
+    for (int j = first; j < first + 3; ++j) {
+        if (s.queue[j][0] == '\0')
+            continue;
+        if (any)
+            append(s.windowText, kTextLogLineSize, length, "#n", 2);
+        append(s.windowText, kTextLogLineSize, length, s.queue[j], kTextLogLineSize);
+        any = true;
+    }
+}
+
+} // namespace
+
+TextLogState& textLogState() { return g_state; }
+
+void msgFormatV(char* destination, std::size_t size, const char* format, std::va_list arguments)
+{
+    if (destination == nullptr || size == 0 || format == nullptr)
+        return;
+    char pattern[kFormatLimit + 1];
+    copyText(pattern, sizeof(pattern), format);
+    std::size_t length = 0;
+    destination[0] = '\0';
+    for (std::size_t i = 0; pattern[i] != '\0';) {
+        if (pattern[i] == '%' && pattern[i + 1] == 's') {
+            const char* text = va_arg(arguments, const char*);
+            if (text == nullptr)
+                return; // the output ends here
+            if (!append(destination, size, length, text, kFormatLimit))
+                return;
+            i += 2;
+            continue;
+        }
+        if (pattern[i] == '%' && pattern[i + 1] == 'd') {
+            char number[16];
+            std::snprintf(number, sizeof(number), "%d", va_arg(arguments, int));
+            if (!append(destination, size, length, number, sizeof(number)))
+                return;
+            i += 2;
+            continue;
+        }
+        std::size_t n = charLength(pattern + i);
+        char one[3] = {pattern[i], n == 2 ? pattern[i + 1] : '\0', '\0'};
+        if (!append(destination, size, length, one, n))
+            return;
+        i += n;
+    }
+}
+
+void msgFormat(char* destination, std::size_t size, const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    msgFormatV(destination, size, format, arguments);
+    va_end(arguments);
+}
+
+std::int32_t textLogPrintf(const char* format, ...)
+{
+    if (gameModeTestBit(kTextLogSilentModeBit))
+        return 1;
+    TextLogState& s = g_state;
+    s.queuePrimed = 0;
+    std::memmove(s.log[0], s.log[1], sizeof(s.log) - sizeof(s.log[0]));
+    std::memmove(&s.logLineCounts[0], &s.logLineCounts[1], sizeof(s.logLineCounts) - sizeof(s.logLineCounts[0]));
+    char* entry = s.log[kTextLogEntries - 1];
+    entry[0] = '\0';
+    std::va_list arguments;
+    va_start(arguments, format);
+    msgFormatV(entry, kTextLogLineSize, format, arguments);
+    va_end(arguments);
+    queueEntry(entry);
+    std::int32_t lines = countLineBreaks(entry, kTextLogLineSize - 1) + 2;
+    s.logLineCounts[kTextLogEntries - 1] = lines;
+    return lines;
+}
+
+bool msgWindowOpen()
+{
+    bool silent = gameModeTestBit(kTextLogSilentModeBit);
+    if (!silent) {
+        g_state.windowOpenRequest = 1;
+        g_state.windowClosePending = 0;
+    }
+    return silent;
+}
+
+void msgWindowCloseAfter(std::int32_t frames)
+{
+    g_state.windowClosePending = 1;
+    g_state.windowCloseDelay = frames;
+}
+
+void textLogRequestOpen()
+{
+    TextLogState& s = g_state;
+    if (s.logOpenRequest == 0 && s.logCloseRequest == 0 && s.logShown == 0)
+        s.logOpenRequest = 1;
+}
+
+void textLogRequestClose()
+{
+    TextLogState& s = g_state;
+    if (s.logShown != 0 && s.logOpenRequest == 0 && s.logCloseRequest == 0) {
+        s.logCloseRequest = 1;
+        s.closedByPlayer = 1;
+    }
+}
+
+void textLogClear()
+{
+    TextLogState& s = g_state;
+    s.windowText[0] = '\0';
+    std::memset(s.log, 0, sizeof(s.log));
+    std::memset(s.logLineCounts, 0, sizeof(s.logLineCounts));
+    std::memset(s.queue, 0, sizeof(s.queue));
+    std::memset(s.queueFrames, 0, sizeof(s.queueFrames));
+}
+
+void textLogClearLines() { std::memset(g_state.log, 0, sizeof(g_state.log)); }
+
+void textLogPrimeQueue()
+{
+    for (std::int32_t& frames : g_state.queueFrames)
+        frames = -1;
+    g_state.queuePrimed = 1;
+}
+
+const char* msgWindowStep()
+{
+    TextLogState& s = g_state;
+    std::int64_t remaining = 0;
+    for (std::int32_t frames : s.queueFrames)
+        remaining += frames > 0 ? frames : 0;
+    if (remaining <= 0)
+        return s.windowText;
+    for (int moves = 0; moves < kTextLogQueueLines && s.queueFrames[0] == -1 && s.queue[0][0] != '\0'; ++moves)
+        shiftQueueUp();
+    for (int j = 0; j < kTextLogQueueLines - 3; ++j) {
+        if (s.queueFrames[j] > 0) {
+            --s.queueFrames[j];
+            showQueueLines(j);
+            return s.windowText;
+        }
+        if (s.queueFrames[j] == 0 && s.queueFrames[j + 3] < 0) {
+            // The end of the queue is in view: the lines below count down in turn.
+            for (int k = j + 1; k <= j + 2; ++k) {
+                if (s.queueFrames[k] > 0) {
+                    --s.queueFrames[k];
+                    break;
+                }
+            }
+            showQueueLines(j);
+            return s.windowText;
+        }
+    }
+    s.windowText[0] = '\0';
+    return s.windowText;
+}
+
+const char* textLogBuildView()
+{
+    TextLogState& s = g_state;
+    std::string display[kTextLogViewLines];
+    int slot = kTextLogViewLines - 1;
+    bool first = true;
+    s.overflow = 0;
+    int entry = kTextLogEntries - 1 - s.logScroll;
+    for (; entry >= 0 && slot >= 0; --entry) {
+        const char* text = s.log[entry];
+        std::vector<std::string> lines = splitLines(text, kViewLinesPerEntry);
+        for (std::string& line : lines)
+            line += '\n';
+        if (!first && text[0] != '\0')
+            lines.emplace_back("\n"); // the separator below an older entry
+        first = false;
+        bool topFilled = false;
+        for (int k = static_cast<int>(lines.size()) - 1; k >= 0 && slot >= 0; --k, --slot) {
+            display[slot] = lines[static_cast<std::size_t>(k)];
+            if (slot == 0) {
+                s.overflow = static_cast<int>(lines.size()) - 1 - k - (kViewLinesPerEntry - 1);
+                topFilled = true;
+            }
+        }
+        s.lastEntryShown = entry;
+        if (topFilled || entry == 0)
+            break;
+    }
+    std::size_t length = 0;
+    s.logView[0] = '\0';
+    append(s.logView, kTextLogLineSize, length, "#Pos[8,0]", 9);
+    for (const std::string& line : display)
+        append(s.logView, kTextLogLineSize, length, line.empty() ? "\n" : line.c_str(), kTextLogLineSize);
+
+    std::int32_t newest = s.logLineCounts[kTextLogEntries - 1];
+    std::int64_t older = s.overflow;
+    for (int i = 0; i < s.lastEntryShown; ++i)
+        older += s.logLineCounts[i];
+    s.logAtTop = newest == 0 || older < newest ? 1 : 0;
+    return s.logView;
+}
+
+void textLogScroll(std::int32_t delta)
+{
+    TextLogState& s = g_state;
+    if (delta < 0)
+        s.logScroll = s.logScroll + delta < 0 ? 0 : s.logScroll + delta;
+    else if (delta > 0 && s.logAtTop == 0)
+        s.logScroll = s.logScroll + delta > kTextLogEntries - 1 ? kTextLogEntries - 1 : s.logScroll + delta;
+}
+
+std::int32_t textLogGetScroll() { return g_state.logScroll; }
+
+bool textLogIsAtTop() { return g_state.logAtTop != 0; }
