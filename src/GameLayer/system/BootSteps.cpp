@@ -15,6 +15,7 @@
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/window/Fade.h"
+#include "SystemLayer/window/TexturedRect.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ void bootCreateSystemTasks()
 {
     call(g_hooks.digitTextInit);
     fadeTaskStart();
-    call(g_hooks.texBgTaskStart);
+    texBgTaskStart();
     if (g_hooks.msgWindowStart != nullptr) {
         g_boot.messageLink = {};
         g_boot.messageLink.ready = 1;

@@ -44,7 +44,6 @@ struct BootHooks {
     void (*progressMapReset)() = nullptr;
     // Step 4, in call order.
     void (*digitTextInit)() = nullptr;
-    void (*texBgTaskStart)() = nullptr;
     void (*msgWindowStart)(BootScreenLink* link) = nullptr;
     void (*gridOverlayInit)() = nullptr;
 };

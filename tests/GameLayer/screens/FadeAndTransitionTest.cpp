@@ -10,6 +10,7 @@
 #include "GptTestFixture.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/window/Fade.h"
+#include "SystemLayer/window/TexturedRect.h"
 
 namespace {
 
@@ -130,6 +131,27 @@ TEST_F(Fades, HalfAlphaSlotsBlendOverTheFrameWithTheScreenFadeLast)
     EXPECT_NEAR(p[1], 64, 2);
     EXPECT_NEAR(p[2], 191, 2);
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/screens", "fade_half_alpha"));
+}
+
+TEST_F(Fades, ATexturedRectangleShowsItsTexelRectangleInItsColour)
+{
+    GptTexture* quadrants = quadrantTexture(); // 4 x 4: red, green / blue, white
+    begin2D();
+    // The green quarter (texels 2..4, 0..2) over the screen's top-left quarter;
+    // the white one at half alpha below it; the whole picture at the right.
+    drawTexturedRect(0, 0, 960, 540, 2, 0, 2, 2, 255, 255, 255, 255, quadrants);
+    drawTexturedRectF(0, 540, 960, 1080, 2, 2, 4, 4, 1.0f, 0.0f, 0.0f, 0.5f, quadrants);
+    drawTexturedRect(960, 0, 960, 1080, 0, 0, 4, 4, 255, 255, 255, 255, quadrants);
+    drawTexturedRect(0, 0, 1920, 1080, 0, 0, 4, 4, 255, 255, 255, 255, nullptr); // no texture: nothing
+    testsupport::Image image = replay({3}, kClearWhite);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/screens", "textured_rects"));
+    gptReleaseTexture(quadrants);
+
+    // The background layer has no texture to show: it never switches.
+    texBgTaskStart();
+    EXPECT_EQ(texBgGetMode(), kTexBgOff);
+    EXPECT_FALSE(texBgRequest(true));
+    EXPECT_FALSE(texBgRequest(false));
 }
 
 class Transition : public GptTest {

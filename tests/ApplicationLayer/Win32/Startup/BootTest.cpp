@@ -1,7 +1,7 @@
 // The boot in the real frame loop: fixture archives mount on the archive
 // thread, the resident tasks come up, the boot steps run one a frame (the
-// master table and the system texts load on the way) and the boot ends in
-// part 3.
+// master table and the system texts load on the way), the boot shifts to
+// part 3 and the start-up parts lead on to the pre-title part.
 #include "StartUpTest.h"
 
 #include <algorithm>
@@ -28,7 +28,7 @@ namespace {
 struct BootStory {
     std::vector<std::int32_t> stepAtFrame; // the boot step as each frame began
     int frames = 0;
-    int logoEntries = 0;
+    std::vector<int> parts; // the current part as frames began, without repeats
     int logoFrame = -1;
     std::chrono::steady_clock::time_point deadline;
 };
@@ -49,17 +49,14 @@ std::int32_t watcherTask(TaskManager*, std::int32_t phase, Task*)
         return 0;
     ++g_story.frames;
     g_story.stepAtFrame.push_back(bootGetStep());
-    if (std::chrono::steady_clock::now() > g_story.deadline)
+    std::uint8_t part = partGetCurrent();
+    if (g_story.parts.empty() || g_story.parts.back() != part)
+        g_story.parts.push_back(part);
+    if (part == kPartLogo && g_story.logoFrame < 0)
+        g_story.logoFrame = g_story.frames;
+    if (part == kPartPreTitle || std::chrono::steady_clock::now() > g_story.deadline)
         libWinRequestQuit();
     return 0;
-}
-
-bool logoEntry(std::int32_t, void*)
-{
-    ++g_story.logoEntries;
-    g_story.logoFrame = g_story.frames;
-    libWinRequestQuit();
-    return true;
 }
 
 class Boot : public StartUpTest {
@@ -72,7 +69,7 @@ protected:
     }
 };
 
-TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesToTheLogoPart)
+TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
 {
     std::vector<std::uint8_t> table =
         testsupport::masterTable({{39, testsupport::tuningParamRecords({{1, 2.5f}}, 40)}});
@@ -84,7 +81,6 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesToTheLogoPart)
         &error))
         << error;
     ASSERT_TRUE(startUp()) << appStartupFailedStep();
-    ASSERT_TRUE(partRegisterEntry(kPartLogo, logoEntry));
 
     CFramework framework;
     ASSERT_TRUE(framework.start());
@@ -93,8 +89,11 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesToTheLogoPart)
     frameLoopRun(framework);
 
     EXPECT_EQ(bootGetFailure(), nullptr);
-    ASSERT_EQ(g_story.logoEntries, 1) << "frames run: " << g_story.frames;
-    EXPECT_EQ(partGetCurrent(), kPartLogo);
+    // No part before the database exists (0), then the logos, the contents
+    // check going on to the opening movie, and the pre-title part (the
+    // movies end at once without a movie player).
+    EXPECT_EQ(g_story.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
+        << "frames run: " << g_story.frames;
 
     // The steps in order, never more than one a frame, eight frames at least.
     const std::vector<std::int32_t> order = {0, 1, 2, 3, 4, 5, 6, kBootStepDone};
