@@ -148,6 +148,16 @@ void initRecord(PartShiftEffectWork& work)
     setColour(work, 1.0f, 1.0f, 1.0f);
 }
 
+void startEffect(PartShiftEffectWork& work, std::int32_t type)
+{
+    work.flags &= ~kPartShiftFlagEndRequested;
+    work.type = type >= 0 && type < 4 ? type : 0;
+    initRecord(work);
+    handlersOf(work).start(work);
+    if (work.capture != nullptr)
+        setColour(work, 1.0f, 1.0f, 1.0f);
+}
+
 void releaseCapture(PartShiftEffectWork& work)
 {
     if (work.capture != nullptr)
@@ -262,29 +272,16 @@ void partShiftEffectFrame()
 
 void partShiftEffectStart(std::int32_t type)
 {
-    if (g_work == nullptr || g_work->phase != kPartShiftOff)
-        return;
-    PartShiftEffectWork& work = *g_work;
-    work.flags &= ~kPartShiftFlagEndRequested;
-    work.type = type >= 0 && type < 4 ? type : 0;
-    initRecord(work);
-    handlersOf(work).start(work);
-    if (work.capture != nullptr)
-        setColour(work, 1.0f, 1.0f, 1.0f);
+    if (g_work != nullptr && g_work->phase == kPartShiftOff)
+        startEffect(*g_work, type);
 }
 
 void partShiftEffectStartNoCapture(std::int32_t type)
 {
     if (g_work == nullptr)
         return;
-    PartShiftEffectWork& work = *g_work;
-    work.flags &= ~kPartShiftFlagEndRequested;
-    work.type = type >= 0 && type < 4 ? type : 0;
-    initRecord(work);
-    handlersOf(work).start(work);
-    if (work.capture != nullptr)
-        setColour(work, 1.0f, 1.0f, 1.0f);
-    work.phase = kPartShiftHold;
+    startEffect(*g_work, type);
+    g_work->phase = kPartShiftHold; // covered at once
 }
 
 void partShiftEffectEnd()
