@@ -18,6 +18,7 @@
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SampleData.h"
 #include "support/BootArchives.h"
 #include "support/MasterTableWriter.h"
 #include "support/SystemTextWriter.h"
@@ -67,6 +68,26 @@ protected:
         g_story = BootStory{};
         g_story.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     }
+    // Starts up in the game folder and runs the real frame loop until the
+    // pre-title part (or the deadline).
+    void runBoot()
+    {
+        ASSERT_TRUE(startUp()) << appStartupFailedStep();
+        ASSERT_TRUE(framework_.start());
+        started_ = true;
+        ASSERT_NE(TaskRoots::manager->createTask(TaskRoots::work, 0, "BootWatcher", 0, 10, watcherTask, nullptr),
+                  nullptr);
+        frameLoopRun(framework_);
+    }
+    void TearDown() override
+    {
+        if (started_)
+            framework_.shutdown();
+        StartUpTest::TearDown();
+    }
+
+    CFramework framework_;
+    bool started_ = false;
 };
 
 TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
@@ -80,13 +101,8 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
          {2, "vorlanth/TextData.bin", testsupport::textDataFile({{0, "zero"}, {3, "three"}})}},
         &error))
         << error;
-    ASSERT_TRUE(startUp()) << appStartupFailedStep();
-
-    CFramework framework;
-    ASSERT_TRUE(framework.start());
-    ASSERT_NE(TaskRoots::manager->createTask(TaskRoots::work, 0, "BootWatcher", 0, 10, watcherTask, nullptr),
-              nullptr);
-    frameLoopRun(framework);
+    runBoot();
+    ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_EQ(bootGetFailure(), nullptr);
     // No part before the database exists (0), then the logos, the contents
@@ -115,7 +131,20 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
     for (const char* name : {"Window", "Multimedia", "KelvoraLoader", "ScriptLoader", "VxMdGameFast", "VxMdGameSlow"})
         EXPECT_EQ(countTasks(name), 1) << name;
     EXPECT_EQ(countTasks("GameStarter"), 0);
-    framework.shutdown();
+}
+
+TEST_F(Boot, TheSampleDataBootsThroughTheStartUpParts)
+{
+    std::string error;
+    ASSERT_TRUE(sampledata::writeSampleData(gameFolder() / "data", &error)) << error;
+    runBoot();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(bootGetFailure(), nullptr);
+    EXPECT_EQ(g_story.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
+        << "frames run: " << g_story.frames;
+    EXPECT_EQ(paramGetFloat(280), 120.0f);
+    ASSERT_NE(getTextDataString(394), nullptr);
+    EXPECT_STREQ(getTextDataString(394), "\x82\x4f");
 }
 
 } // namespace

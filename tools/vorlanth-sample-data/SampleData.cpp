@@ -1,0 +1,70 @@
+#include "SampleData.h"
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "BankSet.h"
+#include "PackWriter.h"
+#include "support/MasterTableWriter.h"
+#include "support/SystemTextWriter.h"
+#include "support/TuningParamTable.h"
+
+namespace sampledata {
+
+namespace {
+
+// System texts, Shift-JIS: the ten digit strings 394 to 403 are the
+// full-width digits.
+std::vector<std::uint8_t> systemTexts()
+{
+    std::map<int, std::string> texts = {
+        {0, "Vorlanth sample data"},
+        {1, "This is not the game's data: the full game needs the real data folder."},
+    };
+    for (int d = 0; d < 10; ++d)
+        texts[394 + d] = std::string{static_cast<char>(0x82), static_cast<char>(0x4F + d)};
+    return testsupport::textDataFile(texts);
+}
+
+bool writeArchive(const std::filesystem::path& folder, const std::string& name,
+                  const std::map<std::string, std::vector<std::uint8_t>>& files, std::string* error)
+{
+    packwriter::PackWriter writer(folder, name, {});
+    const std::string note = "Vorlanth sample data: archive " + name + ".\n";
+    bool ok = writer.add("sample/readme.txt", std::vector<std::uint8_t>(note.begin(), note.end()));
+    for (const auto& [path, bytes] : files)
+        ok = ok && writer.add(path, bytes);
+    ok = ok && writer.finish();
+    if (!ok && error != nullptr)
+        *error = name + ": " + writer.error();
+    return ok;
+}
+
+} // namespace
+
+bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error)
+{
+    std::error_code made;
+    std::filesystem::create_directories(dataFolder, made);
+    const std::map<std::string, std::map<std::string, std::vector<std::uint8_t>>> archives = {
+        {"SYSTEM", {}},
+        // The master table fills the tuning parameters (280: frames a message line stays).
+        {"GAME",
+         {{"vorlanth/table.cl3", testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}})},
+          {"vorlanth/TextData.bin", systemTexts()}}},
+        {"MOVIE", {}},
+        {"SOUND", {}},
+        {"SCRIPT", {}},
+        {"PATCH", {}},
+        {"MA", {}},
+    };
+    for (const auto& [name, files] : archives)
+        if (!writeArchive(dataFolder, name, files, error))
+            return false;
+    xactwriter::BankSetOptions banks;
+    banks.silent = true;
+    return xactwriter::writeBankSet(dataFolder, banks, error);
+}
+
+} // namespace sampledata

@@ -1,0 +1,17 @@
+// The sample data: a "data" folder of our own making that the game boots on
+// without the real game data. It holds the seven pack archives (the GAME
+// archive with the master table "vorlanth/table.cl3" and the system texts
+// "vorlanth/TextData.bin"; the others with a note file each) and a silent
+// sound-bank set with its global settings.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace sampledata {
+
+// Writes the folder's contents into dataFolder (made when missing). False,
+// with the reason, when a file cannot be written.
+bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error);
+
+} // namespace sampledata
