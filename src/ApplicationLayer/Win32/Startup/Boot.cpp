@@ -22,6 +22,8 @@
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
+#include "SystemLayer/window/WndSystem.h"
+#include "SystemLayer/window/WndTasks.h"
 
 const BootArchive kBootArchives[kBootArchiveCount] = {
     {kArchiveSystem, "data/SYSTEM.cpk"}, {kArchiveGame, "data/GAME.cpk"},   {kArchiveMovie, "data/MOVIE.cpk"},

@@ -50,10 +50,6 @@ bool memGameSoundCore()
 void memScriptData(Stcm2Vm*) {}
 void advInit() {}
 
-bool wndInstFontLoad(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, const char*) { return true; }
-bool wndFontUninstall(std::int32_t) { return true; }
-bool wndSkinLoadTexture(std::int32_t, std::int32_t, const char*) { return true; }
-bool wndCreateTasks(TaskManager*, Task*) { return true; }
 void gameWindowHooksSetup() {}
 void gameSkinSetup() {}
 void keyGuideInit() {}

@@ -65,12 +65,6 @@ void memScriptData(Stcm2Vm* vm);
 void advInit();
 
 // ---- window system (windows, text and common UI): what the boot calls ---------
-bool wndInstFontLoad(std::int32_t slot, std::int32_t pageWidth, std::int32_t pageHeight, std::int32_t pageCount,
-                     std::int32_t archiveId, const char* path);
-bool wndFontUninstall(std::int32_t slot);
-bool wndSkinLoadTexture(std::int32_t slot, std::int32_t archiveId, const char* path);
-// The window system's three per-frame tasks under the "Window" task.
-bool wndCreateTasks(TaskManager* manager, Task* windowTask);
 // The game's window hooks (input and sound functions, font palette) and the
 // skin frame kinds and icon cells; they need the window system.
 void gameWindowHooksSetup();
