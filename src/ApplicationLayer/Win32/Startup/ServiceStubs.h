@@ -65,16 +65,16 @@ void memScriptData(Stcm2Vm* vm);
 void advInit();
 
 // ---- window system (windows, text and common UI): what the boot calls ---------
-// The game's window hooks (input and sound functions, font palette) and the
-// skin frame kinds and icon cells; they need the window system.
-void gameWindowHooksSetup();
-void gameSkinSetup();
 // The key guide.
 void keyGuideInit();
 void keyGuideHide();
 void keyGuideTerm();
 
 // ---- multimedia layer (sound, voice and movies) ----------------------------------
+struct mmHandle;
+mmHandle* mmPlaySE(std::int32_t bank, std::int32_t cue, float volume);
+void mmPlaySystemSE(std::int32_t bank, std::int32_t cue);
+float sndGetSeVolume();
 std::int32_t multimediaTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
 
 // ---- KV loader (KV, MA and MGP2) ------------------------------------------------
