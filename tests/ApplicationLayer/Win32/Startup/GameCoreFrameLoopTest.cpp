@@ -21,6 +21,7 @@
 #include "SystemLayer/graphics/GptInternal.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/RenderEnv.h"
+#include "support/BootArchives.h"
 #include "support/image/ImageTest.h"
 
 namespace {
@@ -192,6 +193,8 @@ class GameCoreFrameLoop : public StartUpTest {};
 
 TEST_F(GameCoreFrameLoop, PassTasksOrderTheFrameAndComposeItsPicture)
 {
+    // The boot runs beside the test's tasks: it needs archives to mount.
+    ASSERT_TRUE(testsupport::writeBootArchives(gameFolder() / "data", {}));
     ASSERT_TRUE(startUp()) << appStartupFailedStep();
     CFramework framework;
     ASSERT_TRUE(framework.start());
