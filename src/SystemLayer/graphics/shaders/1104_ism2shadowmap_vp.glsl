@@ -1,0 +1,16 @@
+// A model vertex drawn with its coordinate in the light's shadow map.
+void main()
+{
+    vec4 position = vec4(vinPosition, 1.0);
+    gl_Position = position * ModelViewProjection;
+    vec4 view = position * ModelView;
+    voutPosition = view;
+    voutNormal = (vec4(vinNormal.xyz, 0.0) * ModelView).xyz;
+    voutTangent = (vec4(vinTangent.xyz, 0.0) * ModelView).xyz;
+    voutBinormal = cross(voutNormal, voutTangent);
+    voutTexCoord = vec2(vinNormal.w, vinTangent.w) + uvOffset;
+    voutEyePosition = vec4(-view.xyz, length(view.xyz));
+    voutColor = vec4(vinColor.rgb / 3.0, vinColor.a) * modColor;
+    vec4 light = position * Model * LightViewProjection;
+    voutShadowTexCoord = vec4(0.5 * (light.xy + light.w), 0.5 * (light.z + light.w), light.w);
+}
