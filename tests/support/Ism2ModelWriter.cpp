@@ -38,7 +38,6 @@ Id geometry(Ism2Builder& b, const Ism2TestModel& m)
 {
     const auto count = static_cast<std::uint32_t>(m.vertices.size());
     Id data = b.blob();
-    b.align(data, 16);
     for (const Ism2TestVertex& v : m.vertices) {
         b.floats(data, {v.position[0], v.position[1], v.position[2]});
         b.floats(data, {v.normal[0], v.normal[1], v.normal[2], v.uv[0]});
@@ -53,7 +52,6 @@ Id geometry(Ism2Builder& b, const Ism2TestModel& m)
                                 attribute(b, 3, 4, 3, kStaticStride, 44, data)}));
     if (m.skinned) {
         Id skin = b.blob();
-        b.align(skin, 16);
         for (const Ism2TestVertex& v : m.vertices) {
             b.floats(skin, {v.weights[0], v.weights[1], v.weights[2], v.weights[3]});
             b.bytes(skin, {v.joints[0], v.joints[1], v.joints[2], v.joints[3]});

@@ -14,16 +14,6 @@ namespace {
 
 constexpr float kDegrees = 3.14159265358979f / 180.0f;
 
-template <class T>
-T* allocItems(const char* label, std::size_t count)
-{
-    T* items = static_cast<T*>(ism2Alloc(sizeof(T) * count, label));
-    if (items != nullptr)
-        for (std::size_t i = 0; i < count; ++i)
-            new (items + i) T();
-    return items;
-}
-
 void freeBankEntry(Ism2RuntimeAnimationBank* entry)
 {
     ism2Free(entry->groups);
@@ -399,14 +389,14 @@ bool fillEntry(const void* modelFile, const void* file, Ism2RuntimeAnimationBank
             envelopes += ism2Word(group, 2);
     }
     if (groups > 0) {
-        entry->groups = allocItems<Ism2RuntimeAnimationGroup>("Ism2RuntimeAnimationGroups", groups);
+        entry->groups = ism2New<Ism2RuntimeAnimationGroup>("Ism2RuntimeAnimationGroups", groups);
         if (entry->groups == nullptr)
             return false;
     }
     if (envelopes > 0) {
         if (envelopes > 0x10000000u)
             return false;
-        entry->envelopes = allocItems<Ism2RuntimeAnimationEnvelope>("Ism2RuntimeAnimationEnvelopes",
+        entry->envelopes = ism2New<Ism2RuntimeAnimationEnvelope>("Ism2RuntimeAnimationEnvelopes",
                                                                      static_cast<std::size_t>(envelopes));
         if (entry->envelopes == nullptr)
             return false;
@@ -512,7 +502,7 @@ bool ism2AnimCreate(Ism2RuntimeModel* model)
     if (model == nullptr)
         return false;
     if (model->animations == nullptr)
-        model->animations = allocItems<Ism2RuntimeAnimations>("Ism2RuntimeAnimations", 1);
+        model->animations = ism2New<Ism2RuntimeAnimations>("Ism2RuntimeAnimations", 1);
     return model->animations != nullptr;
 }
 
@@ -521,7 +511,7 @@ bool ism2AnimCreateBank(Ism2RuntimeModel* model, std::uint32_t count)
     Ism2RuntimeAnimations* a = model != nullptr ? model->animations : nullptr;
     if (a == nullptr || count == 0 || a->banks != nullptr)
         return false;
-    a->banks = allocItems<Ism2RuntimeAnimationBank>("Ism2RuntimeAnimationBankArray", count);
+    a->banks = ism2New<Ism2RuntimeAnimationBank>("Ism2RuntimeAnimationBankArray", count);
     if (a->banks == nullptr)
         return false;
     a->bankCount = count;

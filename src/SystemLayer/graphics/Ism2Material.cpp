@@ -559,25 +559,20 @@ bool ism2BuildLights(Ism2RuntimeModel* model)
     const std::uint32_t count = ism2GetLightCount(file);
     if (count == 0)
         return true;
-    model->lights = static_cast<Ism2RuntimeLights*>(ism2Alloc(sizeof(Ism2RuntimeLights), "Ism2RuntimeLights"));
+    model->lights = ism2New<Ism2RuntimeLights>("Ism2RuntimeLights");
     if (model->lights == nullptr)
         return false;
-    new (model->lights) Ism2RuntimeLights();
-    auto* lights = static_cast<Ism2RuntimeLight*>(ism2Alloc(sizeof(Ism2RuntimeLight) * count, "Ism2RuntimeLights::ptLight_"));
+    auto* lights = ism2New<Ism2RuntimeLight>("Ism2RuntimeLights::ptLight_", count);
     if (lights == nullptr)
         return false;
-    for (std::uint32_t i = 0; i < count; ++i)
-        new (lights + i) Ism2RuntimeLight();
     model->lights->lights = lights;
     model->lights->count = count;
 
     // The poses of the nodes that carry the lights.
     const std::uint32_t nodes = ism2GetNodeCount(file);
-    auto* poses = static_cast<Ism2RuntimeJointTransform*>(ism2Alloc(sizeof(Ism2RuntimeJointTransform) * (nodes + 1), "Ism2RuntimeLights"));
+    auto* poses = ism2New<Ism2RuntimeJointTransform>("Ism2RuntimeLights", static_cast<std::size_t>(nodes) + 1);
     if (poses == nullptr)
         return false;
-    for (std::uint32_t i = 0; i <= nodes; ++i)
-        new (poses + i) Ism2RuntimeJointTransform();
     ism2FillJointTransforms(file, poses, nodes);
 
     std::uint32_t next = count;

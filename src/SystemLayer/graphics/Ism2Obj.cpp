@@ -283,6 +283,13 @@ void ism2ObjRelease(Ism2Obj** handle)
         obj->node->releaseWait();
         renderEnvRemoveNode(obj->node);
         obj->node->detach();
+        // Models attached to this one's joints stay, unattached.
+        while (!obj->node->children().empty()) {
+            CSceneNodeBase* child = obj->node->children().front();
+            if (auto* model = dynamic_cast<CIsm2SceneNode*>(child))
+                ism2DbDetachFromParent(model->database());
+            obj->node->removeChild(child);
+        }
         obj->node->~CIsm2SceneNode();
         ism2Free(obj->node);
     }

@@ -24,18 +24,6 @@ Ism2FreeHook g_free = nullptr;
 constexpr std::uint32_t kSlack = 2048; // every GPU copy carries this much spare room
 constexpr std::uint32_t kLockTimeout = 16000;
 
-template <class T>
-T* ism2New(const char* label, std::size_t count = 1)
-{
-    if (count == 0 || count > SIZE_MAX / sizeof(T))
-        return nullptr;
-    T* items = static_cast<T*>(ism2Alloc(sizeof(T) * count, label));
-    if (items != nullptr)
-        for (std::size_t i = 0; i < count; ++i)
-            new (items + i) T();
-    return items;
-}
-
 // A GPU memory record of size bytes, zero-filled; false when it cannot be had.
 bool gpuBuffer(std::uint64_t size, GPUMemHandle** handle, void** address)
 {

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 
 #include "SystemLayer/graphics/Ism2RuntimeImages.h"
 #include "SystemLayer/graphics/Ism2RuntimeNodes.h"
@@ -36,6 +37,19 @@ bool ism2SetAllocator(Ism2AllocHook alloc, Ism2FreeHook free);
 // Zero-filled, 16-byte aligned; null on failure.
 void* ism2Alloc(std::size_t size, const char* label);
 void ism2Free(void* block);
+// count zero-filled records of T, each default-constructed (T is trivially
+// destructible: ism2Free releases them); null for count 0 or on failure.
+template <class T>
+T* ism2New(const char* label, std::size_t count = 1)
+{
+    if (count == 0 || count > SIZE_MAX / sizeof(T))
+        return nullptr;
+    T* items = static_cast<T*>(ism2Alloc(sizeof(T) * count, label));
+    if (items != nullptr)
+        for (std::size_t i = 0; i < count; ++i)
+            new (items + i) T();
+    return items;
+}
 
 // ---- records -------------------------------------------------------------------------
 
