@@ -182,21 +182,21 @@ std::uint16_t halfOf(float value)
     return static_cast<std::uint16_t>(sign | (biased << 10) | fraction);
 }
 
-namespace {
-
-using Id = Ism2Builder::Id;
-using Word = Ism2Builder::Word;
-
-Id strings(Ism2Builder& b, const std::vector<std::string>& texts)
+Ism2Builder::Id stringTable(Ism2Builder& b, const std::vector<std::string>& texts)
 {
-    std::vector<Id> blobs;
+    std::vector<Ism2Builder::Id> blobs;
     for (const std::string& t : texts) {
-        Id s = b.blob();
+        Ism2Builder::Id s = b.blob();
         b.text(s, t);
         blobs.push_back(s);
     }
     return b.chunk({33, 0, static_cast<std::uint32_t>(texts.size())}, blobs);
 }
+
+namespace {
+
+using Id = Ism2Builder::Id;
+using Word = Ism2Builder::Word;
 
 std::vector<std::uint8_t> finish(Ism2Builder& b, Ism2Builder* used)
 {
@@ -292,7 +292,7 @@ void materialsAndEffects(Ism2Builder& b)
 std::vector<std::uint8_t> buildRigidIsm2(bool bigEndian, Ism2Builder* used)
 {
     Ism2Builder b(bigEndian);
-    b.section(33, strings(b, kStrings));
+    b.section(33, stringTable(b, kStrings));
     materialsAndEffects(b);
 
     Id translate = b.chunk({20, 0, Word::f32(1), Word::f32(2), Word::f32(3)});
@@ -325,7 +325,7 @@ std::vector<std::uint8_t> buildRigidIsm2(bool bigEndian, Ism2Builder* used)
 std::vector<std::uint8_t> buildSkinnedIsm2(bool bigEndian, Ism2Builder* used)
 {
     Ism2Builder b(bigEndian);
-    b.section(33, strings(b, kStrings));
+    b.section(33, stringTable(b, kStrings));
     materialsAndEffects(b);
 
     // The root lists the joint as a child node; the joint names the root as parent.
@@ -356,7 +356,7 @@ std::vector<std::uint8_t> buildSkinnedIsm2(bool bigEndian, Ism2Builder* used)
 std::vector<std::uint8_t> buildAnimationIsm2(bool bigEndian, Ism2Builder* used)
 {
     Ism2Builder b(bigEndian);
-    b.section(33, strings(b, {"", "joint"}));
+    b.section(33, stringTable(b, {"", "joint"}));
     // Envelope: words 0-15, then a typed array of halves (type 18, 13
     // components a key, 2 keys, no alignment).
     std::vector<Word> envelope = {15, 0, 1, 0, 0, 0, 1, Word::raw(0), 0, 0, 0, 3, 2,

@@ -99,6 +99,10 @@ private:
     std::vector<std::uint32_t> offsets_;
 };
 
+// A string table chunk (section 33) holding texts in order; index 0 is
+// conventionally "".
+Ism2Builder::Id stringTable(Ism2Builder& b, const std::vector<std::string>& texts);
+
 // The fixtures. Their contents, for the tests:
 //   strings: 0 "", 1 "root", 2 "joint", 3 "mesh", 4 "body.tid", 5 "uColor", 6 "lamp"
 //   rigid model: node "root" (type 4, matrix 0, index 0) with a transform
