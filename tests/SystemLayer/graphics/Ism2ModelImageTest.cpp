@@ -1,7 +1,7 @@
 // Models through the 3D order of the render environment, compared with
 // expected images: textured opaque and blended shapes with a scrolling
 // texture, a skinned strip bending at its joint, the blend override, the toon
-// outline and a model following another model's joint; each at two times.
+// outline and a model following another model's joint; the moving ones at two times.
 #include <gtest/gtest.h>
 
 #include <array>
