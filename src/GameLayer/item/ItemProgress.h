@@ -12,6 +12,11 @@ void progRecordBestItem2(ItemRecord item);
 // The stored best item of the first (0) or second (1) ranking.
 ItemRecord progGetBestItem(int which);
 
+// Counts a picked-up item in the statistics: equipment (class 1 or 2) in
+// counter 3, any other item but money in counter 5; money (kind 11) adds its
+// amount to counter 7 (up to its cap) and to the run's money picked up.
+// Null counts nothing.
+void progCountItemPicked(const ItemRecord* item);
 // Counts a lost item in the statistics: equipment (class 1 or 2) in counter
 // 4, money (kind 11) nowhere, anything else in counter 6. Null counts nothing.
 void progCountItemLost(const ItemRecord* item);

@@ -5,6 +5,7 @@
 
 #include "GameLayer/item/ItemRecord.h"
 #include "GameLayer/item/ItemProgress.h"
+#include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/item/ItemTables.h"
 #include "ItemFixture.h"
@@ -322,6 +323,48 @@ TEST_F(ItemRecordTest, BestItemsKeepHighestAndLowest)
     sword5.level = 5;
     lowest.KeepLowest(sword5); // atk 20 is above the lance's
     EXPECT_EQ(lowest.id, kLance);
+}
+
+TEST_F(ItemRecordTest, PickedAndLostItemsAreCountedByClassAndMoneyByItsAmount)
+{
+    runReset();
+    ItemRecord gold = make(kGold);
+    gold.SetMoneyAmount(500);
+    struct Case {
+        const char* what;
+        const ItemRecord* item;
+        bool picked;
+        std::uint32_t stat; // the counter that rises
+        std::uint32_t by;
+    };
+    const ItemRecord sword = make(kSword), armour = make(kArmour), staff = make(kStaff), herb = make(kHerb);
+    const Case cases[] = {
+        {"a weapon picked", &sword, true, 3, 1},  {"armour picked", &armour, true, 3, 1},
+        {"a staff picked", &staff, true, 3, 1},   {"a herb picked", &herb, true, 5, 1},
+        {"money picked", &gold, true, 7, 500},    {"a weapon lost", &sword, false, 4, 1},
+        {"a herb lost", &herb, false, 6, 1},
+    };
+    for (const Case& c : cases) {
+        progReset();
+        c.picked ? progCountItemPicked(c.item) : progCountItemLost(c.item);
+        for (int i = 0; i < kStatCount; ++i)
+            EXPECT_EQ(progGetStat(i), i == static_cast<int>(c.stat) ? c.by : 0u) << c.what << ", counter " << i;
+    }
+    EXPECT_EQ(runGetMoneyPicked(), 500u) << "the run counts the money it picked up";
+
+    // Money lost counts nowhere; nothing counts a null item.
+    progReset();
+    progCountItemLost(&gold);
+    progCountItemPicked(nullptr);
+    progCountItemLost(nullptr);
+    for (int i = 0; i < kStatCount; ++i)
+        EXPECT_EQ(progGetStat(i), 0u) << i;
+
+    // The money counter stops at its cap; the run's total takes the whole amount.
+    progSetStat(7, kStatMax - 100);
+    progCountItemPicked(&gold);
+    EXPECT_EQ(progGetStat(7), kStatMax);
+    EXPECT_EQ(runGetMoneyPicked(), 1000u);
 }
 
 TEST_F(ItemRecordTest, CreateRegistersOnlyWhenAsked)
