@@ -999,6 +999,8 @@ void wndLayoutLines(Wnd* window)
     }
     if ((window->style & kWndStyleCentreLines) == 0)
         return;
+    // The width of now: an automatic width was only just set from the text.
+    t.contentWidth = wndGetContentWidth(window);
     float scrollBar = t.scrollLimit < 0.0f ? wndGetKindScrollWidth(window->frame.frameKind) : 0.0f;
     for (GlyphNode* first = t.glyphHead; first != nullptr;) {
         float width = 0.0f;

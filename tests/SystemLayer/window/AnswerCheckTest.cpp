@@ -22,8 +22,8 @@ class AnswerCheck : public WindowTest {
 protected:
     void SetUp() override
     {
-        static const int memory = GameMemory::init();
-        ASSERT_EQ(memory, 0);
+        GameMemory::init(); // once a program: later calls refuse
+        ASSERT_NE(GameMemory::interfaceHeap().core(), nullptr);
         static const bool pad = VxPad_Init(2) >= 0 && VxPad_Get(0) != nullptr;
         ASSERT_TRUE(pad);
         WindowTest::SetUp();

@@ -18,6 +18,9 @@
 #include "SystemLayer/core/memory/LibAmasNamed.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GptTexture.h"
+#include "PointerScript.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/window/AnswerCheck.h"
 #include "SystemLayer/window/Font.h"
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
@@ -87,6 +90,52 @@ std::vector<std::uint8_t> skinSheet()
     return testsupport::buildTid(layout);
 }
 
+// A 512 x 256 sheet with the text-box decorations where the boxes take them:
+// the tab at texels (268-500, 96-125) with a 140-texel centre piece, the top
+// bar at (0-32, 160-192) and the side bar at (32-64, 160-192), each with end
+// caps around a stretched middle.
+std::vector<std::uint8_t> decorationSheet()
+{
+    const int width = 512, height = 256;
+    std::vector<std::uint8_t> argb(static_cast<std::size_t>(width) * height * 4, 0);
+    auto put = [&](int x, int y, int r, int g, int b) {
+        std::uint8_t* p = &argb[(static_cast<std::size_t>(y) * width + x) * 4];
+        p[0] = 255;
+        p[1] = static_cast<std::uint8_t>(r);
+        p[2] = static_cast<std::uint8_t>(g);
+        p[3] = static_cast<std::uint8_t>(b);
+    };
+    // Tab: teal with rounded caps and a lighter centre piece.
+    for (int y = 96; y < 126; ++y) {
+        for (int x = 268; x < 501; ++x) {
+            int fromTop = y - 96;
+            if ((x < 268 + 14 && x - 268 < 14 - fromTop / 2) || (x > 500 - 14 && 500 - x < 14 - fromTop / 2))
+                continue; // the slanted ends
+            bool centre = x >= 314 && x <= 454;
+            bool rim = fromTop < 2;
+            put(x, y, rim ? 200 : 30, rim ? 240 : (centre ? 170 : 120), rim ? 230 : (centre ? 160 : 110));
+        }
+    }
+    // Top bar: orange, darker at its caps.
+    for (int y = 160; y < 192; ++y)
+        for (int x = 0; x < 32; ++x)
+            put(x, y, (x < 17 || x > 19) ? 200 : 250, (x < 17 || x > 19) ? 90 : 150, 20 + (y - 160) * 2);
+    // Side bar: violet, darker at its caps.
+    for (int y = 160; y < 192; ++y)
+        for (int x = 32; x < 64; ++x)
+            put(x, y, 20 + (x - 32) * 2, (y < 177 || y > 179) ? 40 : 90, (y < 177 || y > 179) ? 150 : 230);
+    testsupport::TidFileLayout layout;
+    layout.argb = true;
+    testsupport::TidTextureLayout texture;
+    texture.name = "decorations";
+    texture.width = width;
+    texture.height = height;
+    texture.bits = 32;
+    texture.pixels = argb;
+    layout.textures = {texture};
+    return testsupport::buildTid(layout);
+}
+
 // The archive the window system loads its font and skin from, mounted once
 // per process.
 struct WindowArchive {
@@ -98,7 +147,8 @@ struct WindowArchive {
             std::filesystem::path(VORLANTH_WINDOW_FIXTURES) / "gothic22.ffu";
         testsupport::writeArchive(dir.path(), "SYSTEM",
                                   {{"window/font/sysfont.ffu", testsupport::readFile(font), true, 0},
-                                   {"window/skin.tid", skinSheet(), true, 0}});
+                                   {"window/skin.tid", skinSheet(), true, 0},
+                                   {"window/decorations.tid", decorationSheet(), true, 0}});
         FsoInitParams params{172, 0, 155, 0};
         fsoInit(&params, 0); // false when another fixture of this program made the layer already
         mounted = fsoEntryArchive(kArchiveSystem, (dir / "SYSTEM.cpk").string().c_str(), nullptr, 0, 0);
@@ -380,6 +430,88 @@ TEST_F(WndImage, PaletteFontGlyphsShowTheirPaletteColours)
         }
     }
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "SystemLayer/window", "window_palette_font"));
+}
+
+// ---- dialogs and the pointer ---------------------------------------------------------------
+
+// The save list's overwrite question faded in on "CANCEL" (skin kind 4 frame,
+// answer boxes of skin kind 5 without frames), next to a text box with its
+// three decorations drawn from skin texture 0.
+TEST_F(WndImage, AnswerCheckDialogAndATextBoxWithItsDecorations)
+{
+    GameMemory::init(); // once a program: later calls refuse
+    ASSERT_NE(GameMemory::interfaceHeap().core(), nullptr);
+    ASSERT_TRUE(wndInstFontLoad(0, 512, 512, 1, kArchiveSystem, "/window/font/sysfont.ffu"));
+    ASSERT_TRUE(wndSkinLoadTexture(2, kArchiveSystem, "/window/decorations.tid"));
+    ASSERT_TRUE(testsupport::waitFor([] {
+        fsoPump();
+        gptUpdateTextures();
+        return wndFontInstalled(wndGetFontSlot(0)) && wndGetSkinTexture(2) != nullptr;
+    }));
+    // The dialog's frame (kind 4) leaves the 20 x 10 pixels around its
+    // contents that its size allows; kind 5 keeps a thin margin so that a
+    // box is about one list row high.
+    wndSkinSetKindMargins(0, 10, 5, 10, 5);
+    wndSkinSetKindTexture(1, 0, "skin");
+    wndSkinSetKindMargins(1, 8, 1, 8, 1);
+    // The decorations come from slot 0, where the game's common sheet holds
+    // them beside its frames; the frames here keep their own sheet.
+    wndWork()->skinTextures[0] = wndGetSkinTexture(2);
+
+    Wnd* box = simpleTextBoxWindowCreate("Text box", 0, 40, 80, 300, 80, 10, 30, 0,
+                                         kTextBoxNoAnimation | kTextBoxTab | kTextBoxTopBar | kTextBoxSideBar);
+    ASSERT_NE(box, nullptr);
+    confirmOverwriteOpen();
+    testsupport::Image image;
+    for (int f = 0; f < 16; ++f) {
+        EXPECT_EQ(confirmOverwritePoll(), 1);
+        image = frames(1);
+    }
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "SystemLayer/window", "window_answer_check"));
+    uiWindowClose(box);
+    wndFontUninstall(0);
+}
+
+// A list under the pointer: hovering row 3 moved the cursor there, and a
+// click on the track below the thumb paged the list down. A small bevelled
+// window marks where the pointer is.
+TEST_F(WndImage, ListWindowUnderThePointerWithItsScrollMarks)
+{
+    static const char* rows[10] = {"Sword", "Shield", "Helmet", "Armour", "Ring", "Herb", "Potion", "Ether",
+                                   "Elixir", "Tent"};
+    Wnd* list = open(40, 40, 320, 0, 1, kWndStyleList | kWndStyleScrollMarks | kWndStyleCursor | kWndStyleAutoHeight,
+                     "");
+    list->list.rowsToShow = 5;
+    static WndItem items[10];
+    for (int i = 0; i < 10; ++i)
+        wndAddTextItem(list, &items[i], 0, 0, rows[i], 0, i);
+    frames(2);
+    ASSERT_EQ(list->list.visibleRows, 5);
+    WndRect content;
+    wndGetContentRect(list, &content);
+    const float rowHeight = static_cast<float>(list->list.rowHeight);
+    Wnd* marker = open(0, 0, 10, 10, 3, 0, "");
+    marker->frame.colorA[0] = 1.0f;
+    marker->frame.colorA[1] = 0.85f;
+    marker->frame.colorA[2] = 0.2f;
+
+    // Lists are laid out in the 960 x 540 space: the pointer is twice the list's place.
+    auto frameWithPointer = [&](float x, float y, bool moved, bool click) {
+        windowtest::setPointer({2.0f * x, 2.0f * y, moved, click});
+        wndSetPos(marker, x - 5.0f, y - 5.0f, false);
+        wndProcessInput(list, [](Wnd*) -> std::uint32_t { return 0; });
+        return frames(1);
+    };
+    frameWithPointer(content.left + 40.0f, content.top + 3.5f * rowHeight, true, false);
+    EXPECT_EQ(wndListGetSelection(list), 3);
+    const float trackColumn = list->frame.x + list->frame.w - 14.0f - wndKindMargins(1)[2] - 4.0f;
+    // The click comes with the pointer at rest, so that the row under it is not hovered.
+    frameWithPointer(trackColumn, content.bottom - 4.0f, false, true);
+    EXPECT_EQ(list->list.topRow, 5);
+    testsupport::Image image = frameWithPointer(trackColumn, content.bottom - 4.0f, false, false);
+    EXPECT_EQ(wndListGetSelection(list), 8) << "the page turned under the cursor";
+    mouseStateGet() = MouseState{};
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "SystemLayer/window", "window_list_pointer"));
 }
 
 } // namespace

@@ -289,6 +289,14 @@ TEST_F(WndText, CentredLinesAreLaidOutEdgeToEdge)
     EXPECT_FLOAT_EQ(n[1]->x, 100);
     EXPECT_FLOAT_EQ(n[2]->x, 80);
     EXPECT_FLOAT_EQ(n[5]->x, 110);
+
+    // A window sized to its text centres in the width it was just given
+    // (kind 0 has no margins: the content is the text's 40 + 2 pixels).
+    Wnd* sized = show("AB\nCDEF", kWndStyleCentreLines | kWndStyleAutoWidth, 0, 200);
+    ASSERT_FLOAT_EQ(wndGetContentWidth(sized), 42);
+    n = nodesOf(sized);
+    EXPECT_FLOAT_EQ(n[0]->x, 11);
+    EXPECT_FLOAT_EQ(n[2]->x, 1);
 }
 
 TEST_F(WndText, AutomaticSizeFollowsTheTextAndKeepsACentre)
