@@ -7,15 +7,19 @@
 #include <GL/glew.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "Platform/CodePage.h"
+#include "Platform/Events.h"
+#include "Platform/InputInjection.h"
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -24,9 +28,11 @@
 #include "SystemLayer/graphics/RenderTarget.h"
 #include "SystemLayer/graphics/Win32GraphicsDevice.h"
 #include "SystemLayer/graphics/Win32RenderTarget.h"
+#include "SystemLayer/window/AnswerCheck.h"
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndTasks.h"
+#include "SystemLayer/window/WndWork.h"
 #include "SystemLayer/window/WindowDesc.h"
 #include "support/PackFixtures.h"
 #include "support/TestSupport.h"
@@ -99,7 +105,10 @@ struct Game {
         if (!fsoEntryArchive(kArchiveSystem, "data/SYSTEM.cpk", nullptr, 0, 0))
             return;
         bool queued = false;
-        std::thread mount([&] { queued = wndInstFontLoad(3, 1024, 512, 1, kArchiveSystem, "/window/font/sysfont.ffu"); });
+        std::thread mount([&] {
+            queued = wndInstFontLoad(3, 1024, 512, 1, kArchiveSystem, "/window/font/sysfont.ffu") &&
+                     wndInstFontLoad(0, 1024, 512, 1, kArchiveSystem, "/window/font/sysfont.ffu");
+        });
         mount.join();
         ready = queued &&
                 TaskRoots::manager->createTask(TaskRoots::work, 0, "Window", 80000, -100000, windowTask, nullptr) &&
@@ -161,6 +170,80 @@ TEST(WindowFrames, FontInstallsThroughTheLoadAndATextTypesLetterByLetterIntoTheF
         frame();
     EXPECT_EQ(wndLettersPending(window), 0);
     wndClose(window);
+}
+
+// A frame as the loop runs it, with the window's messages pumped first
+// (input counts only in an active window), then the owner's poll of the
+// overwrite question.
+std::int32_t questionFrame()
+{
+    platform::pumpEvents();
+    while (platform::pendingWindowMessages() > 0)
+        libWinPumpMessage();
+    frame();
+    return confirmOverwritePoll();
+}
+
+// Where a point of the 960 x 540 dialog space lies in the window's pixels:
+// through the picture as the window layer draws it (letterboxed or not).
+void windowPixel(float x, float y, int* px, int* py)
+{
+    float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, screenWidth = 0, screenHeight = 0;
+    libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &screenWidth, &screenHeight);
+    *px = static_cast<int>(centreX + (x / 960.0f - 0.5f) * drawWidth);
+    *py = static_cast<int>(centreY + (y / 540.0f - 0.5f) * drawHeight);
+}
+
+TEST(WindowFrames, TheOverwriteQuestionTakesKeysAndTheMouseInEveryWindowMode)
+{
+    ASSERT_TRUE(game().ready) << appStartupFailedStep();
+    for (int frames = 0; !wndFontInstalled(wndGetFontSlot(0)) && frames < 600; ++frames)
+        frame();
+    ASSERT_TRUE(wndFontInstalled(wndGetFontSlot(0)));
+    platform::WindowMessage activate;
+    activate.type = platform::WindowMessageType::Activate;
+    libWinProc(activate);
+
+    // The keyboard: Return decides the answer selected first, "CANCEL".
+    constexpr int kUsageReturn = 40;
+    confirmOverwriteOpen();
+    for (int f = 0; f < 15; ++f)
+        ASSERT_EQ(questionFrame(), 1);
+    platform::injectKey(kUsageReturn, true);
+    EXPECT_EQ(questionFrame(), 3);
+    platform::injectKey(kUsageReturn, false);
+    EXPECT_EQ(questionFrame(), 0);
+
+    // The mouse, windowed and in full screen: hovering "OK" selects it, a
+    // click on it decides it.
+    for (int mode : {0, 2}) {
+        SCOPED_TRACE(mode == 0 ? "windowed" : "full screen");
+        libWinSetFullScreenMode(mode);
+        for (int f = 0; f < 3; ++f)
+            questionFrame();
+        confirmOverwriteOpen();
+        for (int f = 0; f < 15; ++f)
+            ASSERT_EQ(questionFrame(), 1);
+        const UI_AnswerCheckWindowData* data = nullptr;
+        for (Wnd* w = wndWork()->head; w != nullptr; w = w->next)
+            if (std::strcmp(w->name, "AnswerCheckWindow") == 0)
+                data = static_cast<const UI_AnswerCheckWindowData*>(wndGetWork(w));
+        ASSERT_NE(data, nullptr);
+        ASSERT_NE(data->answers[0].box, nullptr);
+        const WndFrameRecord& ok = data->answers[0].box->frame;
+        int x = 0, y = 0;
+        windowPixel(ok.x + 30.0f, ok.y + ok.h / 2, &x, &y);
+        platform::injectMouseInWindow(true);
+        platform::injectMouseMotion(x, y, 1, 1);
+        EXPECT_EQ(questionFrame(), 1);
+        EXPECT_EQ(wndGetListSelection(data->selectWindow), 1) << "hovered";
+        EXPECT_EQ(questionFrame(), 1);
+        platform::injectMouseButton(platform::kMouseLeft, true, x, y);
+        EXPECT_EQ(questionFrame(), 2) << "clicked";
+        platform::injectMouseButton(platform::kMouseLeft, false, x, y);
+        questionFrame();
+    }
+    libWinSetFullScreenMode(0);
 }
 
 } // namespace
