@@ -273,14 +273,17 @@ TEST_F(AnswerCheck, AnswerBoxesFollowTheRowsOnScreen)
         frame();
     }
     EXPECT_EQ(shownLabels(), (std::vector<std::string>{"First", "Second", "Third"}));
-    for (int i = 0; i < 4; ++i) {
-        press(kDown);
-        answerCheckWindowPoll(frameWindow, &value);
-        frame();
-        press(0);
-        answerCheckWindowPoll(frameWindow, &value);
-        frame();
-    }
+    // Four presses of a key, each followed by a frame without it.
+    auto tapFourTimes = [&](std::uint32_t key) {
+        for (int i = 0; i < 4; ++i) {
+            for (std::uint32_t buttons : {key, 0u}) {
+                press(buttons);
+                answerCheckWindowPoll(frameWindow, &value);
+                frame();
+            }
+        }
+    };
+    tapFourTimes(kDown);
     EXPECT_EQ(data->selectWindow->list.topRow, 2);
     EXPECT_EQ(shownLabels(), (std::vector<std::string>{"Third", "Fourth", "Fifth"}));
     press(vxPadDecideMask);
@@ -288,14 +291,7 @@ TEST_F(AnswerCheck, AnswerBoxesFollowTheRowsOnScreen)
     EXPECT_EQ(value, 14);
     press(0);
     frame();
-    for (int i = 0; i < 4; ++i) {
-        press(kUp);
-        answerCheckWindowPoll(frameWindow, &value);
-        frame();
-        press(0);
-        answerCheckWindowPoll(frameWindow, &value);
-        frame();
-    }
+    tapFourTimes(kUp);
     EXPECT_EQ(shownLabels(), (std::vector<std::string>{"First", "Second", "Third"})) << "made again when they return";
 
     for (int i = 0; i < 8; ++i)
