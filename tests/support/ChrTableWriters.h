@@ -66,7 +66,9 @@ inline void append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_
 // ---- sub-file 3 ------------------------------------------------------------------
 
 struct StatusRecordFields {
+    std::int32_t reach = 0;        // +116
     std::uint16_t moveAiWord = 0;  // +120
+    std::uint16_t walkType = 0;    // +126
     std::uint8_t faction = 0;      // +177
     std::uint8_t bossIndex = 0;    // +179
     std::int32_t pairA = 0;        // +220
@@ -93,7 +95,7 @@ struct StatusRecordFields {
     std::vector<std::uint8_t> bytes() const
     {
         RecordWriter r(276);
-        r.u16(120, moveAiWord).u8(177, faction).u8(179, bossIndex);
+        r.u32(116, static_cast<std::uint32_t>(reach)).u16(120, moveAiWord).u16(126, walkType).u8(177, faction).u8(179, bossIndex);
         r.u32(220, static_cast<std::uint32_t>(pairA)).u32(224, static_cast<std::uint32_t>(pairB));
         r.u8(233, byte233).u8(234, markB).u8(235, static_cast<std::uint8_t>(byte235)).u8(236, byte236);
         r.u8(238, markA).u8(239, role).u8(241, firstEncounter);

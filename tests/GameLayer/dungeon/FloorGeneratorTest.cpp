@@ -9,18 +9,11 @@
 #include "GameLayer/dungeon/FloorGenerator.h"
 #include "GameLayer/system/DunRunState.h"
 #include "support/ByteWriter.h"
+#include "support/FloorTableWriter.h"
 
 using namespace testsupport;
 
 namespace {
-
-// A template record: every cell of terrain `value`, for rooms of w x h.
-void addTemplate(ByteWriter& out, int w, int h, int weight, std::uint8_t value)
-{
-    for (int cell = 0; cell < 100; ++cell)
-        out.zeros(6).u8(value).zeros(9);
-    out.s32(w).s32(h).s32(weight).zeros(4);
-}
 
 struct Generated {
     std::unique_ptr<FloorGenerator> generator = std::make_unique<FloorGenerator>();
@@ -190,11 +183,11 @@ TEST_F(FloorGeneratorTest, TemplatesStampMiddleRoomsOfTheirSize)
     ByteWriter table;
     for (int w = 4; w <= 10; ++w)
         for (int h = 4; h <= 10; ++h)
-            addTemplate(table, w, h, 1000, 2);
+            writeRoomTemplate(table, w, h, 1000, 2);
     // A record claiming a room larger than its cells is never taken.
     for (int w = 11; w <= 14; ++w)
         for (int h = 4; h <= 6; ++h)
-            addTemplate(table, w, h, 1000, 0);
+            writeRoomTemplate(table, w, h, 1000, 0);
     ASSERT_TRUE(dunSetRoomTemplates(table.bytes().data(), static_cast<std::int32_t>(table.size())));
     EXPECT_EQ(dunGetRoomTemplateCount(), 61);
     int stamped = 0;
