@@ -315,3 +315,25 @@ TEST_F(FloorTableTest, ConditionBitsAndTheBanner)
     EXPECT_FALSE(floorBitTest(2));
     EXPECT_EQ(floorState().lastLook, 9);
 }
+
+TEST_F(FloorTableTest, TheBannerStepRunsUntilTheBannerCloses)
+{
+    dunseam::seams().bannerFrames = 5;
+    dunBannerInit();
+    dunBannerReset(12);
+    int frames = 0;
+    int running = 0;
+    int result = 1;
+    while (result == 1 && frames < 100) {
+        result = dunBannerStep();
+        ++frames;
+        running += result;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(frames, 6) << "five frames open, then the frame that sees it closed";
+    EXPECT_EQ(running, 5);
+    EXPECT_EQ(dunseam::seams().bannerOpens, 1) << "opened on the first frame only";
+    EXPECT_EQ(dunseam::seams().bannerValue, 0);
+    EXPECT_EQ(floorState().showing, 0);
+    EXPECT_EQ(floorState().frames, 5);
+}
