@@ -43,7 +43,7 @@ using Codec = std::unique_ptr<AVCodecContext, CodecDeleter>;
 
 class ClipWriter {
 public:
-    ClipWriter(const MovieClipSpec& spec, std::string* error) : spec_(spec), error_(error) {}
+    ClipWriter(const MovieClipPlan& plan, std::string* error) : plan_(plan), error_(error) {}
 
     bool write(const std::string& path)
     {
@@ -52,7 +52,7 @@ public:
         if (avformat_alloc_output_context2(&raw, nullptr, "asf", path.c_str()) < 0)
             return fail("no ASF muxer");
         format_.reset(raw);
-        if (!openVideo() || (spec_.audio != MovieClipAudioCodec::None && !openAudio()))
+        if (!openVideo() || (plan_.audio != MovieClipAudioCodec::None && !openAudio()))
             return false;
         if (avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
             return fail("cannot create " + path);
@@ -77,20 +77,20 @@ private:
 
     bool openVideo()
     {
-        AVCodecID id = spec_.video == MovieClipVideoCodec::Wmv1   ? AV_CODEC_ID_WMV1
-                       : spec_.video == MovieClipVideoCodec::Wmv2 ? AV_CODEC_ID_WMV2
+        AVCodecID id = plan_.video == MovieClipVideoCodec::Wmv1   ? AV_CODEC_ID_WMV1
+                       : plan_.video == MovieClipVideoCodec::Wmv2 ? AV_CODEC_ID_WMV2
                                                                   : AV_CODEC_ID_MPEG4;
         const AVCodec* codec = avcodec_find_encoder(id);
         if (codec == nullptr)
             return fail("no video encoder");
         video_.reset(avcodec_alloc_context3(codec));
-        video_->width = spec_.width;
-        video_->height = spec_.height;
-        video_->time_base = AVRational{1, spec_.framesPerSecond};
-        video_->framerate = AVRational{spec_.framesPerSecond, 1};
+        video_->width = plan_.width;
+        video_->height = plan_.height;
+        video_->time_base = AVRational{1, plan_.framesPerSecond};
+        video_->framerate = AVRational{plan_.framesPerSecond, 1};
         video_->pix_fmt = AV_PIX_FMT_YUV420P;
-        video_->bit_rate = spec_.videoBitRate;
-        video_->gop_size = spec_.framesPerSecond;
+        video_->bit_rate = plan_.videoBitRate;
+        video_->gop_size = plan_.framesPerSecond;
         if (format_->oformat->flags & AVFMT_GLOBALHEADER)
             video_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(video_.get(), codec, nullptr) < 0)
@@ -105,15 +105,15 @@ private:
     bool openAudio()
     {
         const AVCodec* codec =
-            avcodec_find_encoder(spec_.audio == MovieClipAudioCodec::Wmav1 ? AV_CODEC_ID_WMAV1 : AV_CODEC_ID_WMAV2);
+            avcodec_find_encoder(plan_.audio == MovieClipAudioCodec::Wmav1 ? AV_CODEC_ID_WMAV1 : AV_CODEC_ID_WMAV2);
         if (codec == nullptr)
             return fail("no audio encoder");
         audio_.reset(avcodec_alloc_context3(codec));
-        audio_->sample_rate = spec_.sampleRate;
-        av_channel_layout_default(&audio_->ch_layout, spec_.channels);
+        audio_->sample_rate = plan_.sampleRate;
+        av_channel_layout_default(&audio_->ch_layout, plan_.channels);
         audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-        audio_->bit_rate = spec_.audioBitRate;
-        audio_->time_base = AVRational{1, spec_.sampleRate};
+        audio_->bit_rate = plan_.audioBitRate;
+        audio_->time_base = AVRational{1, plan_.sampleRate};
         if (format_->oformat->flags & AVFMT_GLOBALHEADER)
             audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         if (avcodec_open2(audio_.get(), codec, nullptr) < 0)
@@ -145,26 +145,26 @@ private:
     {
         std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
         frame->format = AV_PIX_FMT_YUV420P;
-        frame->width = spec_.width;
-        frame->height = spec_.height;
+        frame->width = plan_.width;
+        frame->height = plan_.height;
         if (av_frame_get_buffer(frame.get(), 0) < 0)
             return fail("no frame memory");
         std::unique_ptr<SwsContext, ScalerDeleter> scaler(
-            sws_getContext(spec_.width, spec_.height, AV_PIX_FMT_RGBA, spec_.width, spec_.height, AV_PIX_FMT_YUV420P,
+            sws_getContext(plan_.width, plan_.height, AV_PIX_FMT_RGBA, plan_.width, plan_.height, AV_PIX_FMT_YUV420P,
                            SWS_POINT, nullptr, nullptr, nullptr));
         if (!scaler)
             return fail("no colour conversion");
-        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(spec_.width) * spec_.height * 4);
-        for (int n = 0; n < spec_.frames; ++n) {
-            if (spec_.paint)
-                spec_.paint(n, rgba.data());
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(plan_.width) * plan_.height * 4);
+        for (int n = 0; n < plan_.frames; ++n) {
+            if (plan_.paint)
+                plan_.paint(n, rgba.data());
             else
                 std::fill(rgba.begin(), rgba.end(), std::uint8_t{128});
             if (av_frame_make_writable(frame.get()) < 0)
                 return fail("no frame memory");
             const std::uint8_t* source[1] = {rgba.data()};
-            const int stride[1] = {spec_.width * 4};
-            sws_scale(scaler.get(), source, stride, 0, spec_.height, frame->data, frame->linesize);
+            const int stride[1] = {plan_.width * 4};
+            sws_scale(scaler.get(), source, stride, 0, plan_.height, frame->data, frame->linesize);
             frame->pts = n;
             if (!send(video_.get(), videoStream_, frame.get()))
                 return false;
@@ -174,24 +174,24 @@ private:
 
     bool writeAudio()
     {
-        const int total = static_cast<int>(static_cast<std::int64_t>(spec_.frames) * spec_.sampleRate / spec_.framesPerSecond);
+        const int total = static_cast<int>(static_cast<std::int64_t>(plan_.frames) * plan_.sampleRate / plan_.framesPerSecond);
         const int chunk = audio_->frame_size > 0 ? audio_->frame_size : 1024;
         std::unique_ptr<AVFrame, FrameDeleter> frame(av_frame_alloc());
         frame->format = audio_->sample_fmt;
         frame->nb_samples = chunk;
-        frame->sample_rate = spec_.sampleRate;
+        frame->sample_rate = plan_.sampleRate;
         if (av_channel_layout_copy(&frame->ch_layout, &audio_->ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
             return fail("no frame memory");
         for (int at = 0; at < total; at += chunk) {
             if (av_frame_make_writable(frame.get()) < 0)
                 return fail("no frame memory");
             for (int i = 0; i < chunk; ++i) {
-                const double t = static_cast<double>(at + i) / spec_.sampleRate;
+                const double t = static_cast<double>(at + i) / plan_.sampleRate;
                 const float value = at + i < total
-                                        ? static_cast<float>(spec_.toneAmplitude *
-                                                             std::sin(2.0 * std::numbers::pi * spec_.toneHertz * t))
+                                        ? static_cast<float>(plan_.toneAmplitude *
+                                                             std::sin(2.0 * std::numbers::pi * plan_.toneHertz * t))
                                         : 0.0f;
-                for (int c = 0; c < spec_.channels; ++c)
+                for (int c = 0; c < plan_.channels; ++c)
                     reinterpret_cast<float*>(frame->data[c])[i] = value;
             }
             frame->pts = at;
@@ -201,7 +201,7 @@ private:
         return true;
     }
 
-    const MovieClipSpec& spec_;
+    const MovieClipPlan& plan_;
     std::string* error_;
     std::unique_ptr<AVFormatContext, OutputDeleter> format_;
     Codec video_;
@@ -212,15 +212,15 @@ private:
 
 } // namespace
 
-bool writeMovieClip(const std::string& path, const MovieClipSpec& spec, std::string* error)
+bool writeMovieClip(const std::string& path, const MovieClipPlan& plan, std::string* error)
 {
-    if (spec.width < 1 || spec.height < 1 || spec.framesPerSecond < 1 || spec.frames < 1 || spec.channels < 1 ||
-        spec.channels > 2) {
+    if (plan.width < 1 || plan.height < 1 || plan.framesPerSecond < 1 || plan.frames < 1 || plan.channels < 1 ||
+        plan.channels > 2) {
         if (error != nullptr)
             *error = "clip parameters out of range";
         return false;
     }
-    return ClipWriter(spec, error).write(path);
+    return ClipWriter(plan, error).write(path);
 }
 
 } // namespace platform

@@ -12,7 +12,7 @@ namespace platform {
 enum class MovieClipVideoCodec { Wmv1, Wmv2, Mpeg4 };
 enum class MovieClipAudioCodec { None, Wmav1, Wmav2 };
 
-struct MovieClipSpec {
+struct MovieClipPlan {
     int width = 160;
     int height = 120;
     int framesPerSecond = 15;
@@ -31,6 +31,6 @@ struct MovieClipSpec {
 };
 
 // Writes the clip to path; false with a reason in error when it cannot.
-bool writeMovieClip(const std::string& path, const MovieClipSpec& spec, std::string* error = nullptr);
+bool writeMovieClip(const std::string& path, const MovieClipPlan& plan, std::string* error = nullptr);
 
 } // namespace platform

@@ -17,12 +17,12 @@
 namespace testsupport {
 
 // The clip's bytes; empty (and a test failure) when it cannot be written.
-inline std::vector<std::uint8_t> movieClipBytes(const platform::MovieClipSpec& spec)
+inline std::vector<std::uint8_t> movieClipBytes(const platform::MovieClipPlan& plan)
 {
     TempDir folder;
     const std::filesystem::path path = folder.path() / "clip.asf";
     std::string error;
-    if (!platform::writeMovieClip(path.string(), spec, &error)) {
+    if (!platform::writeMovieClip(path.string(), plan, &error)) {
         ADD_FAILURE() << "movie clip not written: " << error;
         return {};
     }
@@ -49,12 +49,12 @@ inline std::vector<std::uint8_t> withoutDuration(std::vector<std::uint8_t> clip)
 
 // A moving test picture: bars of colour shifted by the frame number, with a
 // 440 Hz tone, 2 seconds at 15 frames per second.
-inline platform::MovieClipSpec toneClip(int width = 160, int height = 120)
+inline platform::MovieClipPlan toneClip(int width = 160, int height = 120)
 {
-    platform::MovieClipSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.paint = [width, height](int frame, std::uint8_t* rgba) {
+    platform::MovieClipPlan plan;
+    plan.width = width;
+    plan.height = height;
+    plan.paint = [width, height](int frame, std::uint8_t* rgba) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 std::uint8_t* at = rgba + (static_cast<std::size_t>(y) * width + x) * 4;
@@ -66,17 +66,17 @@ inline platform::MovieClipSpec toneClip(int width = 160, int height = 120)
             }
         }
     };
-    return spec;
+    return plan;
 }
 
 // Red in the top half, blue in the bottom half, every frame; with the tone.
-inline platform::MovieClipSpec redBlueClip(int width = 160, int height = 120)
+inline platform::MovieClipPlan redBlueClip(int width = 160, int height = 120)
 {
-    platform::MovieClipSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.frames = 8;
-    spec.paint = [width, height](int, std::uint8_t* rgba) {
+    platform::MovieClipPlan plan;
+    plan.width = width;
+    plan.height = height;
+    plan.frames = 8;
+    plan.paint = [width, height](int, std::uint8_t* rgba) {
         for (int y = 0; y < height; ++y) {
             for (int x = 0; x < width; ++x) {
                 std::uint8_t* at = rgba + (static_cast<std::size_t>(y) * width + x) * 4;
@@ -88,7 +88,7 @@ inline platform::MovieClipSpec redBlueClip(int width = 160, int height = 120)
             }
         }
     };
-    return spec;
+    return plan;
 }
 
 } // namespace testsupport

@@ -273,10 +273,10 @@ TEST(MovieDemuxTest, ARunningClipDeliversEverySampleAndEndsOnce)
 // The reader stays within a second of what the pins have delivered.
 TEST(MovieDemuxTest, TheReaderRunsAtMostASecondAhead)
 {
-    platform::MovieClipSpec spec = testsupport::toneClip(32, 32);
-    spec.frames = 90; // 6 seconds
-    spec.audio = platform::MovieClipAudioCodec::None;
-    Connected clip(movieClipBytes(spec));
+    platform::MovieClipPlan plan = testsupport::toneClip(32, 32);
+    plan.frames = 90; // 6 seconds
+    plan.audio = platform::MovieClipAudioCodec::None;
+    Connected clip(movieClipBytes(plan));
     ASSERT_EQ(clip.result, kS_OK);
     WMFOutputPin* video = clip.pin(platform::MovieStreamKind::Video);
     ASSERT_EQ(clip.filter->Run(), kS_OK);

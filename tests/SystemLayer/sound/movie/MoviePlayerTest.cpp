@@ -115,9 +115,9 @@ TEST_F(MoviePlayerTest, AClipPlaysItsFramesAtTheirTimesAndEnds)
 TEST_F(MoviePlayerTest, TheRingHasPowerOfTwoSidesAndFramesKeepTheirOwnSize)
 {
     pack({{"wide.usm", movieClipBytes([] {
-              platform::MovieClipSpec spec = testsupport::redBlueClip(640, 360);
-              spec.frames = 2;
-              return spec;
+              platform::MovieClipPlan plan = testsupport::redBlueClip(640, 360);
+              plan.frames = 2;
+              return plan;
           }())}});
     ASSERT_TRUE(player_.Open("wide.usm", binder_.get()));
     now_ += 100000;
@@ -248,7 +248,7 @@ TEST_F(MoviePlayerTest, BrokenAndMissingMoviesEndCleanly)
     std::vector<std::uint8_t> damaged = clip;
     for (std::size_t i = 4096; i < damaged.size(); i += 97)
         damaged[i] ^= 0x5A;
-    platform::MovieClipSpec foreign = testsupport::toneClip();
+    platform::MovieClipPlan foreign = testsupport::toneClip();
     foreign.video = platform::MovieClipVideoCodec::Mpeg4;
     pack({{"cut.usm", cut},
           {"damaged.usm", damaged},
@@ -273,9 +273,9 @@ TEST_F(MoviePlayerTest, APlainFileOutsideTheArchivesPlays)
 {
     pack({{"unused.usm", {1, 2, 3}}});
     const auto path = folder_ / "plain.asf";
-    platform::MovieClipSpec spec = testsupport::redBlueClip();
-    spec.frames = 3;
-    ASSERT_TRUE(testsupport::writeFile(path, movieClipBytes(spec)));
+    platform::MovieClipPlan plan = testsupport::redBlueClip();
+    plan.frames = 3;
+    ASSERT_TRUE(testsupport::writeFile(path, movieClipBytes(plan)));
     ASSERT_TRUE(player_.Open(path.string().c_str(), nullptr));
     playToEnd();
     EXPECT_EQ(player_.GetState(), 0);
