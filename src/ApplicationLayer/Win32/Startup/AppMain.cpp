@@ -26,6 +26,7 @@
 #include "SystemLayer/graphics/RenderTarget.h"
 #include "SystemLayer/graphics/SceneGraph.h"
 #include "SystemLayer/graphics/Shader.h"
+#include "SystemLayer/highend/loader/KvLoader.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
 #include "SystemLayer/window/WndSystem.h"
 

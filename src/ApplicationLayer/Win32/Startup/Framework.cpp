@@ -4,6 +4,7 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/graphics/Gpt.h"
+#include "SystemLayer/highend/mgs/KvSystem.h"
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/TouchPanel.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"

@@ -10,6 +10,7 @@
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/RenderEnv.h"
+#include "SystemLayer/highend/mgs/KvSystem.h"
 #include "SystemLayer/highend/mgs/Stcm2System.h"
 
 namespace {
@@ -151,8 +152,8 @@ void gameCreateCoreTasks()
     // The KV draw layers, each inside its stage.
     createDrawTask(kGamePassDrawEffect, "MgsExecBegin3D", 0, kvExecBegin3DTaskProc, nullptr);
     createDrawTask(kGamePassDrawEffect, "MgsExec3D", 0, kvExec3DTaskProc, nullptr);
-    createDrawTask(kGamePassDrawScreen, "MgsExec2D", 0, kvExec2DTaskProc, nullptr);
     createDrawTask(kGamePassDrawSolidBG, "MgsExecBG", 0, kvExecBGTaskProc, nullptr);
+    createDrawTask(kGamePassDrawScreen, "MgsExec2D", 0, kvExec2DTaskProc, nullptr);
     createDrawTask(kGamePassDrawWinFront, "MgsExecWinFront", 0, kvExecWinFrontTaskProc, nullptr);
 }
 

@@ -17,28 +17,6 @@ bool mmInit(const MmAllocatorPair* pair)
     return true;
 }
 
-bool kvlInit(int workCount) { return workCount > 0; }
-void kvSystemTerm() {}
-
-void kvSystemInit() {}
-namespace {
-KvCameraSetHook g_kvCameraSet = nullptr;
-} // namespace
-void kvSetCameraHooks(KvCameraQueryHook, KvCameraSetHook set) { g_kvCameraSet = set; }
-void kvSetCamera(const float position[3], const float angles[3], const float* record)
-{
-    if (g_kvCameraSet != nullptr)
-        g_kvCameraSet(position, angles, record);
-}
-std::int32_t kvCoreStartTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-std::int32_t kvCoreEndTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-std::int32_t kvCoreSoundTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-std::int32_t kvExecBegin3DTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-std::int32_t kvExec3DTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-std::int32_t kvExecBGTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-std::int32_t kvExec2DTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-std::int32_t kvExecWinFrontTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-
 bool memGameSoundCore()
 {
     static void* work = nullptr;

@@ -26,35 +26,12 @@ struct MmAllocatorPair {
 // False when it runs already or no allocator is given.
 bool mmInit(const MmAllocatorPair* pair);
 
-// ---- KV loader (KV, MA and MGP2) ------------------------------------------------
-bool kvlInit(int workCount);
-void kvSystemTerm();
-
-// ---- KV system (KV, MA and MGP2) ----------------------------------------------------
-struct Stcm2Vm;
-// The script system, the joint system and the rest of the KV runtime.
-void kvSystemInit();
-// The game's camera query and setter (see GameCore.h for what they give and take).
-using KvCameraQueryHook = bool (*)(float eye[3], float angles[3], float* fovRadians, float* nearZ, float* farZ,
-                                   std::int32_t* screenWidth, std::int32_t* screenHeight);
-using KvCameraSetHook = void (*)(const float target[3], const float angles[3], const float* record);
-void kvSetCameraHooks(KvCameraQueryHook query, KvCameraSetHook set);
-// Calls the installed setter; nothing without one.
-void kvSetCamera(const float position[3], const float angles[3], const float* record);
-// The callbacks of the core tasks and of the five draw-layer tasks.
-std::int32_t kvCoreStartTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t kvCoreEndTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t kvCoreSoundTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t kvExecBegin3DTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t kvExec3DTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t kvExecBGTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t kvExec2DTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t kvExecWinFrontTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-
 // ---- game sound work (sound, voice and movies) ------------------------------------
 // The 8-byte work "memGameSoundCore" from memInterface, once; false when it
 // cannot be allocated.
 bool memGameSoundCore();
+
+struct Stcm2Vm;
 
 // ---- game script data (game framework) --------------------------------------------
 // The work "memScriptData" and the game framework's script opcodes on the VM.

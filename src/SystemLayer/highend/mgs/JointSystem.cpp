@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "SystemLayer/highend/mgs/JsMath.h"
+#include "SystemLayer/highend/mgs/KvSound.h"
 
 namespace {
 
@@ -699,6 +700,16 @@ void kvSetCameraPosition(float x, float y, float z)
     js.cameraPosition[2] = z;
 }
 
+const float* jsGetCameraAngles()
+{
+    return js.cameraAngles;
+}
+
+const float* jsGetCameraPosition()
+{
+    return js.cameraPosition;
+}
+
 void kvSetCameraAngles(float x, float y, float z)
 {
     js.cameraAngles[0] = x;
@@ -769,6 +780,7 @@ void jsGlobalWaveUpdate()
 {
     if ((js.enableWord & kJsUpdate) == 0)
         return;
+    kvShakeUpdate();
     const float steps[3] = {0.6f, 0.2f, 0.05f};
     for (int w = 0; w < 3; ++w) {
         js.wavePhases[w] += steps[w];

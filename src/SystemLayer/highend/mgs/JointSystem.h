@@ -87,7 +87,7 @@ struct KindSlot {
     std::int32_t reserved;
     JsCallback callback;
     std::int32_t parameter;
-    std::uint8_t data[1024];
+    alignas(8) std::uint8_t data[1024]; // kinds keep their records here
 };
 
 struct KvControl;
@@ -189,6 +189,8 @@ int jsGetCurrentLayer();
 void jsSetDrawLayer(int object, int layer);
 void kvSetCameraPosition(float x, float y, float z);
 void kvSetCameraAngles(float x, float y, float z);
+const float* jsGetCameraAngles();   // x, y, z
+const float* jsGetCameraPosition(); // x, y, z
 
 // Queries over the parent chain, up to joint n of object o.
 bool jsGetWorldMatrix(int o, int n, float* out16);
@@ -197,7 +199,7 @@ bool jsGetWorldScale(int o, int n, float* out3);
 bool jsGetWorldColour(int o, int n, float* outRgba);
 bool jsGetWorldRotation(int o, int n, float* out3);
 
-// The global wave update of the core end task.
+// The global wave update of the core end task (it also moves the camera shake).
 void jsGlobalWaveUpdate();
 float jsGetWavePhase(int n);
 std::uint32_t jsGetFrameCounter();

@@ -10,6 +10,7 @@
 
 #include "ApplicationLayer/Win32/Startup/GameCore.h"
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "SystemLayer/highend/mgs/KvSystem.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 
