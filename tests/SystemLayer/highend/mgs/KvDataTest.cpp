@@ -137,8 +137,9 @@ TEST_F(KvTest, DamagedFilesAreRefused)
     r.commands.push_back(kvdCommand(1, 12, {}));
     w.resources.push_back({"1", "a/b.tid", 0, 0});
     const std::vector<std::uint8_t> good = w.build();
-    ASSERT_NE(kvFileCreate(good.data(), good.size(), "good"), nullptr);
-    kvFileRelease(kvFileCreate(good.data(), good.size(), "good"));
+    KvFile* accepted = kvFileCreate(good.data(), good.size(), "good");
+    ASSERT_NE(accepted, nullptr);
+    kvFileRelease(accepted);
     const std::size_t recordsAt = 448;
     const std::size_t keysAt = good[368] | good[369] << 8 | good[370] << 16;
 
