@@ -22,6 +22,7 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/highend/loader/KvLoader.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndTasks.h"

@@ -54,9 +54,6 @@ void mmPlaySystemSE(std::int32_t bank, std::int32_t cue);
 float sndGetSeVolume();
 std::int32_t multimediaTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
 
-// ---- KV loader (KV, MA and MGP2) ------------------------------------------------
-std::int32_t kvLoaderTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-
 // ---- card layer's memory card (game framework) ------------------------------------
 void memMemoryCard();
 void memMemoryCardRelease();
