@@ -7,6 +7,7 @@
 #include "BankSet.h"
 #include "PackWriter.h"
 #include "support/MasterTableWriter.h"
+#include "support/SystemLayouts.h"
 #include "support/SystemTextWriter.h"
 #include "support/TuningParamTable.h"
 
@@ -47,12 +48,14 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
 {
     std::error_code made;
     std::filesystem::create_directories(dataFolder, made);
+    // The system popups and windows: plain rectangles named as their screens expect.
+    std::map<std::string, std::vector<std::uint8_t>> game = testsupport::systemLayoutFiles();
+    // The master table fills the tuning parameters (280: frames a message line stays).
+    game["vorlanth/table.cl3"] = testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}});
+    game["vorlanth/TextData.bin"] = systemTexts();
     const std::map<std::string, std::map<std::string, std::vector<std::uint8_t>>> archives = {
         {"SYSTEM", {}},
-        // The master table fills the tuning parameters (280: frames a message line stays).
-        {"GAME",
-         {{"vorlanth/table.cl3", testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}})},
-          {"vorlanth/TextData.bin", systemTexts()}}},
+        {"GAME", game},
         {"MOVIE", {}},
         {"SOUND", {}},
         {"SCRIPT", {}},

@@ -12,6 +12,7 @@
 #include "GameLayer/system/MasterTable.h"
 #include "GameLayer/system/SystemData.h"
 #include "GameLayer/system/TextData.h"
+#include "GameLayer/system/TextLog.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/window/Fade.h"
@@ -102,14 +103,12 @@ GptTexture* bootGetOnMemoryTexture(int i)
 
 void bootCreateSystemTasks()
 {
-    call(g_hooks.digitTextInit);
+    digitTextInit();
     fadeTaskStart();
     texBgTaskStart();
-    if (g_hooks.msgWindowStart != nullptr) {
-        g_boot.messageLink = {};
-        g_boot.messageLink.ready = 1;
-        g_hooks.msgWindowStart(&g_boot.messageLink);
-    }
+    g_boot.messageLink = {};
+    g_boot.messageLink.ready = 1;
+    msgWindowStart(&g_boot.messageLink);
     chrInitPlayer();
     chrInitSupports();
     call(g_hooks.gridOverlayInit);

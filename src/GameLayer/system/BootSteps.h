@@ -43,8 +43,6 @@ struct BootHooks {
     void (*growthTableResetC)() = nullptr;
     void (*progressMapReset)() = nullptr;
     // Step 4, in call order.
-    void (*digitTextInit)() = nullptr;
-    void (*msgWindowStart)(BootScreenLink* link) = nullptr;
     void (*gridOverlayInit)() = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameLayer/system/GameMode.h"
+#include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TuningParams.h"
 #include "Platform/CodePage.h"
 
@@ -147,6 +148,35 @@ void showQueueLines(int first)
 } // namespace
 
 TextLogState& textLogState() { return g_state; }
+
+std::size_t textCopyBounded(char* destination, std::size_t size, const char* source)
+{
+    if (destination == nullptr || size == 0)
+        return 0;
+    copyText(destination, size, source != nullptr ? source : "");
+    return std::strlen(destination);
+}
+
+std::size_t textFormatBounded(char* destination, std::size_t size, const char* format, std::va_list arguments)
+{
+    if (destination == nullptr || size == 0)
+        return 0;
+    destination[0] = '\0';
+    if (format == nullptr)
+        return 0;
+    std::vsnprintf(destination, size, format, arguments);
+    // vsnprintf cuts at a byte: drop a lead byte left without its trail.
+    std::size_t length = 0;
+    while (destination[length] != '\0') {
+        if (charLength(destination + length) == 1 &&
+            platform::isCp932LeadByte(static_cast<unsigned char>(destination[length]))) {
+            destination[length] = '\0';
+            break;
+        }
+        length += charLength(destination + length);
+    }
+    return length;
+}
 
 void msgFormatV(char* destination, std::size_t size, const char* format, std::va_list arguments)
 {
@@ -347,3 +377,39 @@ void textLogScroll(std::int32_t delta)
 std::int32_t textLogGetScroll() { return g_state.logScroll; }
 
 bool textLogIsAtTop() { return g_state.logAtTop != 0; }
+
+namespace {
+constexpr std::int32_t kDigitTextFirst = 394;
+constexpr std::size_t kDigitTextSize = 16;
+char g_digitTexts[2][10][kDigitTextSize];
+} // namespace
+
+void digitTextInit()
+{
+    for (int table = 0; table < 2; ++table)
+        for (int digit = 0; digit < 10; ++digit) {
+            const char* text = getTextDataString(kDigitTextFirst + digit);
+            copyText(g_digitTexts[table][digit], kDigitTextSize, text != nullptr ? text : "");
+        }
+}
+
+void digitTextFormat(std::int32_t n, char* destination, std::size_t size, bool secondTable)
+{
+    if (destination == nullptr || size == 0)
+        return;
+    destination[0] = '\0';
+    if (n < 0)
+        return;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", n);
+    // Each digit's string goes in whole or not at all.
+    std::size_t length = 0;
+    for (const char* d = digits; *d != '\0'; ++d) {
+        const char* digit = g_digitTexts[secondTable ? 1 : 0][*d - '0'];
+        const std::size_t n = std::strlen(digit);
+        if (n >= size - length)
+            return;
+        std::memcpy(destination + length, digit, n + 1);
+        length += n;
+    }
+}

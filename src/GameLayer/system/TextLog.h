@@ -32,6 +32,13 @@ inline constexpr int kTextLogLineFramesParam = 280;
 void msgFormat(char* destination, std::size_t size, const char* format, ...);
 void msgFormatV(char* destination, std::size_t size, const char* format, std::va_list arguments);
 
+// Bounded writes of Shift-JIS text for the screens' own buffers: the result
+// always ends inside the destination, never in the middle of a double-byte
+// character. Both answer the length written.
+std::size_t textCopyBounded(char* destination, std::size_t size, const char* source);
+std::size_t textFormatBounded(char* destination, std::size_t size, const char* format, std::va_list arguments)
+    __attribute__((format(printf, 3, 0)));
+
 // The newest log entry and its queued lines; the entry's line count ("#n"
 // pairs + 2), or a non-zero value at once while game-mode bit 47 is set.
 std::int32_t textLogPrintf(const char* format, ...);
@@ -57,6 +64,29 @@ const char* textLogBuildView();
 void textLogScroll(std::int32_t delta); // toward older (positive) or newer entries
 std::int32_t textLogGetScroll();
 bool textLogIsAtTop();
+
+// The digit strings of the game's own number glyphs: system texts 394 to
+// 403 into both ten-entry tables (a text missing from the table reads as
+// empty). digitTextFormat writes n (0 or more) as its decimal digits, most
+// significant first, each as its string from the first or second table;
+// bounded by size, whole characters only.
+void digitTextInit();
+void digitTextFormat(std::int32_t n, char* destination, std::size_t size, bool secondTable);
+
+// The two windows: "/vorlanth/TI_GUI/message.CL3" (priority -5010) and
+// "/vorlanth/TI_GUI/sys_textlog.CL3" (priority -5000) in the GAME archive.
+// With a link they start only while its open byte is 0 and its ready byte
+// set; both report their ready and closed states into it.
+struct BootScreenLink;
+void msgWindowStart(BootScreenLink* link);
+// Ends both windows.
+void msgWindowEnd();
+struct TiLayout;
+struct TiPart;
+std::int32_t msgWindowLayoutCallback(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
+                                     TiPart* part);
+std::int32_t textLogLayoutCallback(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
+                                   TiPart* part);
 
 // The record, for the windows and for tests.
 struct TextLogState {

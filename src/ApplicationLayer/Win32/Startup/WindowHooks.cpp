@@ -1,6 +1,7 @@
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "GameLayer/system/SystemSound.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
@@ -147,6 +148,8 @@ void gameUiSoundFunc(std::int32_t kind, std::int32_t)
     }
 }
 
+void gamePlaySystemSound(std::int32_t sound) { mmPlaySystemSE(1, sound); }
+
 void gameSetupFontPalette()
 {
     for (const PaletteEntry& p : kPalette) {
@@ -159,6 +162,7 @@ void gameWindowHooksSetup()
 {
     wndSetInputFunc(wndInput);
     wndSetSoundFunc(gameUiSoundFunc);
+    systemSoundSetFunc(gamePlaySystemSound);
     gameSetupFontPalette();
 }
 

@@ -16,6 +16,8 @@ std::uint32_t gameWindowInputBits(const VxPadState* pad);
 std::uint32_t wndInput(Wnd* window);
 // The registered sound function: UI sound kinds 0 to 7.
 void gameUiSoundFunc(std::int32_t kind, std::int32_t argument);
+// The screens' system sounds: sound n of the system bank.
+void gamePlaySystemSound(std::int32_t sound);
 
 // Input and sound functions and the font palette ("Window" task creation).
 void gameWindowHooksSetup();
