@@ -548,7 +548,7 @@ void WMFDemuxFilter::readerLoop(std::int64_t start)
             std::int64_t deliver = deliverTime();
             if (packet.time <= deliver || readerStop_ || endOfStreamSent())
                 break;
-            OnTime(deliver);
+            advance(deliver, packet.time);
         }
         if (readerStop_ || endOfStreamSent())
             return;
@@ -576,7 +576,12 @@ void WMFDemuxFilter::pinTook()
     deliveredChanged_.notify_all();
 }
 
-void WMFDemuxFilter::OnTime(std::int64_t time)
+void WMFDemuxFilter::OnTime(std::int64_t time) { advance(time, time); }
+
+// The reader reports the deliver time reached; the next sample lies at next.
+// A gap in the stream (or a damaged time far ahead) is crossed in one step
+// once the pins have delivered what they hold, not a second at a time.
+void WMFDemuxFilter::advance(std::int64_t time, std::int64_t next)
 {
     std::int64_t start = 0, stop = 0;
     double rate = 1.0;
@@ -597,8 +602,10 @@ void WMFDemuxFilter::OnTime(std::int64_t time)
         }
         return true;
     });
-    if (!readerStop_)
-        deliverTime_ += kMovieSecond;
+    if (readerStop_)
+        return;
+    const std::int64_t step = deliverTime_ > INT64_MAX - kMovieSecond ? INT64_MAX : deliverTime_ + kMovieSecond;
+    deliverTime_ = std::max(step, stop >= 0 ? std::min(next, stop) : next);
 }
 
 void WMFDemuxFilter::OnEndOfFile()

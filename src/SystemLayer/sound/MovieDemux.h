@@ -199,6 +199,7 @@ private:
                              std::uint32_t stopFlags);
     MovieResult setRate(WMFOutputPin* pin, double rate);
 
+    void advance(std::int64_t time, std::int64_t next);
     void startReader();
     void stopReader();
     void readerLoop(std::int64_t start);

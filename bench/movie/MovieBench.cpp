@@ -1,0 +1,110 @@
+// One iteration plays a 1920×1080 clip of 30 frames (15 per second, with its
+// sound decoded too) as fast as it decodes: the movie clock runs far ahead,
+// so every frame is due at once. The main thread takes each new frame from
+// the ring and copies it into the pool's "movie" texture, swapping red and
+// blue, and uploads it, as the movie handles do every game frame.
+//
+// Counters: frames decoded and converted per second, that as a multiple of
+// the clip's real time, and textures uploaded per second.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+
+#include "BenchDevice.h"
+#include "Platform/MovieClipWriter.h"
+#include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/graphics/Texture.h"
+#include "SystemLayer/sound/MoviePlayer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080, kFrames = 30, kFramesPerSecond = 15;
+
+const std::string& clipPath()
+{
+    static testsupport::TempDir folder;
+    static const std::string path = [] {
+        platform::MovieClipSpec spec;
+        spec.width = kWidth;
+        spec.height = kHeight;
+        spec.frames = kFrames;
+        spec.framesPerSecond = kFramesPerSecond;
+        spec.videoBitRate = 4000000;
+        spec.paint = [](int frame, std::uint8_t* rgba) {
+            for (int y = 0; y < kHeight; ++y) {
+                for (int x = 0; x < kWidth; ++x) {
+                    std::uint8_t* at = rgba + (static_cast<std::size_t>(y) * kWidth + x) * 4;
+                    at[0] = static_cast<std::uint8_t>(x + frame * 8);
+                    at[1] = static_cast<std::uint8_t>(y);
+                    at[2] = static_cast<std::uint8_t>((x ^ y) + frame);
+                    at[3] = 255;
+                }
+            }
+        };
+        const std::string file = (folder.path() / "bench.asf").string();
+        return platform::writeMovieClip(file, spec) ? file : std::string();
+    }();
+    return path;
+}
+
+void MovieDecodeConvertUpload(benchmark::State& state)
+{
+    if (!benchOpenGpt()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    if (clipPath().empty()) {
+        state.SkipWithError("clip not written");
+        return;
+    }
+    GptTexture* texture = gptCreateTexture("movie", kWidth, kHeight);
+    if (texture == nullptr || texture->low.texture == nullptr) {
+        state.SkipWithError("no movie texture");
+        return;
+    }
+    DShow player;
+    player.setClockSource([] { return std::uint64_t{1} << 40; }); // every frame is due
+    std::int64_t decoded = 0, uploaded = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (!player.Open(clipPath().c_str(), nullptr)) {
+            state.SkipWithError("clip does not open");
+            break;
+        }
+        while (player.GetState() != 0) {
+            player.Update();
+            if (!player.TakeNewFrame())
+                continue;
+            player.LockFrame();
+            const std::uint8_t* frame = player.GetFrame();
+            auto* pixels = static_cast<std::uint8_t*>(texture->low.texture->lockLayer(0, kLockWrite));
+            if (frame != nullptr && pixels != nullptr) {
+                for (std::size_t i = 0; i < static_cast<std::size_t>(kWidth) * kHeight; ++i) {
+                    pixels[4 * i + 0] = frame[4 * i + 2];
+                    pixels[4 * i + 1] = frame[4 * i + 1];
+                    pixels[4 * i + 2] = frame[4 * i + 0];
+                    pixels[4 * i + 3] = frame[4 * i + 3];
+                }
+                ++uploaded;
+            }
+            texture->low.texture->unlockLayer(0);
+            player.UnlockFrame();
+        }
+        decoded += player.renderer().framesRendered();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        player.Update();
+    }
+    gptReleaseTexture(texture);
+    if (seconds > 0) {
+        state.counters["decoded_fps"] = static_cast<double>(decoded) / seconds;
+        state.counters["x_realtime"] = static_cast<double>(decoded) / kFramesPerSecond / seconds;
+        state.counters["uploads_per_s"] = static_cast<double>(uploaded) / seconds;
+    }
+}
+BENCHMARK(MovieDecodeConvertUpload)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace
