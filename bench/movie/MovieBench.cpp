@@ -27,13 +27,13 @@ const std::string& clipPath()
 {
     static testsupport::TempDir folder;
     static const std::string path = [] {
-        platform::MovieClipSpec spec;
-        spec.width = kWidth;
-        spec.height = kHeight;
-        spec.frames = kFrames;
-        spec.framesPerSecond = kFramesPerSecond;
-        spec.videoBitRate = 4000000;
-        spec.paint = [](int frame, std::uint8_t* rgba) {
+        platform::MovieClipPlan plan;
+        plan.width = kWidth;
+        plan.height = kHeight;
+        plan.frames = kFrames;
+        plan.framesPerSecond = kFramesPerSecond;
+        plan.videoBitRate = 4000000;
+        plan.paint = [](int frame, std::uint8_t* rgba) {
             for (int y = 0; y < kHeight; ++y) {
                 for (int x = 0; x < kWidth; ++x) {
                     std::uint8_t* at = rgba + (static_cast<std::size_t>(y) * kWidth + x) * 4;
@@ -45,7 +45,7 @@ const std::string& clipPath()
             }
         };
         const std::string file = (folder.path() / "bench.asf").string();
-        return platform::writeMovieClip(file, spec) ? file : std::string();
+        return platform::writeMovieClip(file, plan) ? file : std::string();
     }();
     return path;
 }
@@ -66,11 +66,15 @@ void MovieDecodeConvertUpload(benchmark::State& state)
         return;
     }
     DShow player;
-    player.setClockSource([] { return std::uint64_t{1} << 40; }); // every frame is due
+    // The clock's first reading starts the movie; every later one lies far
+    // ahead of it, so every frame is due at once.
+    std::atomic<int> readings{0};
+    player.setClockSource([&readings] { return readings++ == 0 ? 0 : std::uint64_t{1} << 40; });
     std::int64_t decoded = 0, uploaded = 0;
     double seconds = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        readings = 0;
         if (!player.Open(clipPath().c_str(), nullptr)) {
             state.SkipWithError("clip does not open");
             break;
