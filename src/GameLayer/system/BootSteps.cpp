@@ -6,6 +6,7 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
+#include "GameLayer/model/ModelComposition.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
@@ -67,7 +68,7 @@ bool bootResetAll()
     masterTableClearRow(kRowCompanionSetting);
     call(g_hooks.growthTableResetD);
     call(g_hooks.growthTableResetA);
-    call(g_hooks.compTablesReset);
+    compTablesReset();
     masterTableClearRow(kRowGacha);
     linkedItemsClear();
     call(g_hooks.growthTableResetB);

@@ -38,7 +38,6 @@ struct BootHooks {
     void (*cellRingTableReset)() = nullptr;
     void (*growthTableResetD)() = nullptr;
     void (*growthTableResetA)() = nullptr;
-    void (*compTablesReset)() = nullptr;
     void (*growthTableResetB)() = nullptr;
     void (*growthTableResetC)() = nullptr;
     void (*progressMapReset)() = nullptr;

@@ -10,6 +10,7 @@
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemTables.h"
+#include "GameLayer/model/ModelComposition.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/Diagnostics.h"
@@ -196,6 +197,8 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[19] = sized<chrLoadNames>;
     handlers[20] = keepSkillTable;
     handlers[21] = dataTablesLoadRegData;
+    handlers[23] = compLoadTableA;
+    handlers[24] = compLoadTableB;
     handlers[26] = sized<chrLoadLinkedItems>;
     handlers[30] = sized<chrLoadSupNames>;
     handlers[31] = sized<chrLoadSupRecords>;

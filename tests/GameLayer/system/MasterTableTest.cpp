@@ -109,7 +109,7 @@ TEST_F(MasterTable, CopyRowsTakeWholeRecordsUpToTheirCapacity)
         {"longer than the table", 13, 36 * 130, true, 100},
         {"cut inside a record", 13, 36 * 3 + 5, false, 2},
         {"empty", 13, 0, false, 2},
-        {"no capacity: sized by the sub-file", 23, 1938 * 3, true, 3},
+        {"no capacity: sized by the sub-file", 12, 1616 * 3, true, 3},
     };
     for (const Case& c : cases) {
         // Each case starts from a table of two records.

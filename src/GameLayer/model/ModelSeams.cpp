@@ -1,0 +1,33 @@
+#include "GameLayer/model/ModelSeams.h"
+
+namespace modelseam {
+
+namespace {
+SeamState g_state;
+}
+
+SeamState& seams() { return g_state; }
+void resetSeams() { g_state = SeamState{}; }
+
+bool dunTestDirMark(int d) { return d >= 0 && d < 8 && (g_state.dirMarks & (1u << d)) != 0; }
+
+void dunSetDirMark(int d)
+{
+    if (d >= 0 && d < 8)
+        g_state.dirMarks = static_cast<std::uint8_t>(g_state.dirMarks | (1u << d));
+}
+
+void dunClearDirMarks() { g_state.dirMarks = 0; }
+void dunBossRecordSetChrId(int chrId) { g_state.bossChrId = chrId; }
+bool mapModelLoaded() { return g_state.floorModelLoaded; }
+const float* mapCamGetMatrix() { return g_state.cameraMatrix; }
+
+void mapAddBlobShadow(float x, float y, float z, float sizeX, float sizeZ, int)
+{
+    ++g_state.shadows;
+    const float shadow[5] = {x, y, z, sizeX, sizeZ};
+    for (int i = 0; i < 5; ++i)
+        g_state.lastShadow[i] = shadow[i];
+}
+
+} // namespace modelseam
