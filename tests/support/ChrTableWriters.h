@@ -66,6 +66,30 @@ inline void append(std::vector<std::uint8_t>& out, const std::vector<std::uint8_
 // ---- sub-file 3 ------------------------------------------------------------------
 
 struct StatusRecordFields {
+    std::string name;              // +0
+    std::uint16_t model = 0;       // +64
+    std::int32_t hpHigh = 0;       // +68, millions
+    std::int32_t hpLow = 0;        // +72
+    std::array<std::int16_t, 6> stats{}; // +76 ATK, INT, DEF, RES, SPD, CAP
+    std::int16_t recordParam = 0;  // +96
+    std::uint8_t byte102 = 0;      // +102
+    std::uint8_t elements = 0;     // +103
+    std::uint8_t weakness = 0;     // +104
+    std::int16_t aiProgram = 0;    // +108
+    std::array<std::uint16_t, 12> skills{}; // +128, every 4 bytes
+    std::uint8_t turnValue = 0;    // +176
+    std::uint8_t bodyRow = 0;      // +178
+    std::int32_t shadow = 0;       // +180
+    std::int32_t scale = 0;        // +184
+    std::uint16_t rareItem = 0;    // +188
+    std::uint16_t dropRate = 0;    // +190
+    std::array<std::uint16_t, 6> statGains{}; // +192
+    std::int16_t rangeTable = 0;   // +204
+    std::int16_t rangeRow = 0;     // +206
+    std::int16_t moveKind = 0;     // +218
+    std::int16_t moveRow = 0;      // +228
+    std::uint8_t dropAllowed = 0;  // +232
+    std::uint16_t specialItem = 0; // +246
     std::int32_t reach = 0;        // +116
     std::uint16_t moveAiWord = 0;  // +120
     std::uint16_t walkType = 0;    // +126
@@ -95,6 +119,21 @@ struct StatusRecordFields {
     std::vector<std::uint8_t> bytes() const
     {
         RecordWriter r(276);
+        r.text(0, name.substr(0, 63)).u16(64, model).u32(68, static_cast<std::uint32_t>(hpHigh));
+        r.u32(72, static_cast<std::uint32_t>(hpLow));
+        for (std::size_t i = 0; i < 6; ++i)
+            r.u16(76 + 2 * i, static_cast<std::uint16_t>(stats[i]));
+        r.u16(96, static_cast<std::uint16_t>(recordParam)).u8(102, byte102).u8(103, elements).u8(104, weakness);
+        r.u16(108, static_cast<std::uint16_t>(aiProgram));
+        for (std::size_t i = 0; i < 12; ++i)
+            r.u16(128 + 4 * i, skills[i]);
+        r.u8(176, turnValue).u8(178, bodyRow).u32(180, static_cast<std::uint32_t>(shadow));
+        r.u32(184, static_cast<std::uint32_t>(scale)).u16(188, rareItem).u16(190, dropRate);
+        for (std::size_t i = 0; i < 6; ++i)
+            r.u16(192 + 2 * i, statGains[i]);
+        r.u16(204, static_cast<std::uint16_t>(rangeTable)).u16(206, static_cast<std::uint16_t>(rangeRow));
+        r.u16(218, static_cast<std::uint16_t>(moveKind)).u16(228, static_cast<std::uint16_t>(moveRow));
+        r.u8(232, dropAllowed).u16(246, specialItem);
         r.u32(116, static_cast<std::uint32_t>(reach)).u16(120, moveAiWord).u16(126, walkType).u8(177, faction).u8(179, bossIndex);
         r.u32(220, static_cast<std::uint32_t>(pairA)).u32(224, static_cast<std::uint32_t>(pairB));
         r.u8(233, byte233).u8(234, markB).u8(235, static_cast<std::uint8_t>(byte235)).u8(236, byte236);
@@ -183,6 +222,12 @@ inline std::vector<std::uint8_t> nameRecords(const std::vector<std::string>& nam
 // ---- sub-file 20 -------------------------------------------------------------------
 
 struct SkillRecordFields {
+    std::string name;             // +0
+    std::int8_t turns162 = 0;     // +162
+    std::int8_t rangeRow167 = 0;  // +167
+    std::int16_t turns340 = 0;    // +340
+    std::int16_t clearKey344 = 0; // +344
+    std::uint16_t effect350 = 0;  // +350
     std::uint8_t level = 0;       // +160
     std::uint8_t kind = 0;        // +163
     std::uint8_t subKind = 0;     // +164
@@ -197,6 +242,8 @@ struct SkillRecordFields {
     std::vector<std::uint8_t> bytes() const
     {
         RecordWriter r(616);
+        r.text(0, name.substr(0, 63)).u8(162, static_cast<std::uint8_t>(turns162)).u8(167, static_cast<std::uint8_t>(rangeRow167));
+        r.u16(340, static_cast<std::uint16_t>(turns340)).u16(344, static_cast<std::uint16_t>(clearKey344)).u16(350, effect350);
         r.u8(160, level).u8(163, kind).u8(164, subKind).u8(165, menu);
         r.u16(176, costWord).u16(182, static_cast<std::uint16_t>(replacedId));
         r.u16(318, static_cast<std::uint16_t>(effectKind));

@@ -49,7 +49,8 @@ public:
         LogLine,
         WindowOpen,
         WindowClose,
-        AvatarColor
+        AvatarColor,
+        Show // a hit, popup or appearance, described when recorded
     };
     struct Event {
         Kind kind;
@@ -61,6 +62,7 @@ public:
         const CHR_BASE* chr = nullptr;
         std::vector<LogArg> args;
         float colour[4] = {0, 0, 0, 0};
+        std::string text = {};
     };
 
     PresentationRecorder();
@@ -94,8 +96,58 @@ public:
     void msgWindowOpen() override;
     void msgWindowCloseAfter(int frames) override;
     void avatarSetColor(float r, float g, float b, float a) override;
+    void dmgPopupAtChr(const CHR_BASE* chr, std::int64_t value, int kind) override
+    {
+        show("popup " + label(chr) + " " + std::to_string(value) + " " + std::to_string(kind));
+    }
+    void efcPlaySkillHit(std::int64_t damage, int critical, const CHR_BASE* attacker, const CHR_BASE* target,
+                         int effect) override
+    {
+        show("hit " + std::to_string(damage) + (critical ? " critical " : " ") + label(attacker) + " " + label(target) +
+             " " + std::to_string(effect));
+    }
+    void missPopup(const CHR_BASE* attacker, const CHR_BASE* target, int skillId) override
+    {
+        show("miss " + label(attacker) + " " + label(target) + " " + std::to_string(skillId));
+    }
+    void dmgPopupEnable(int on) override { show(on ? "popups on" : "popups off"); }
+    void attackSwing(const CHR_BASE* chr) override { show("swing " + label(chr)); }
+    void counterEffect(const CHR_BASE* chr) override { show("counter " + label(chr)); }
+    void efcStartOnChr(int effect, const CHR_BASE* chr) override
+    {
+        show("effect start " + std::to_string(effect) + " " + label(chr));
+    }
+    void efcStartAtCell(int effect, int x, int z) override
+    {
+        show("effect at " + std::to_string(effect) + " " + std::to_string(x) + "," + std::to_string(z));
+    }
+    bool avatarRefresh() override
+    {
+        show("avatar refresh");
+        return avatarRebuildAsked;
+    }
+    void summonAppear(const CHR_BASE* chr) override
+    {
+        show("appear " + label(chr));
+        appearFramesLeft = appearFrames;
+    }
+    bool summonAppearDone() override { return appearFramesLeft <= 0 || --appearFramesLeft <= 0; }
+    void sndLoadCharacterCueSheet(int chrId) override { show("cue sheet " + std::to_string(chrId)); }
+
+    // What avatarRefresh answers; the polls an appearance lasts.
+    bool avatarRebuildAsked = false;
+    int appearFrames = 0;
 
 private:
+    void show(std::string text)
+    {
+        Event e{};
+        e.kind = Kind::Show;
+        e.text = std::move(text);
+        events_.push_back(std::move(e));
+    }
+    int appearFramesLeft = 0;
+
     std::string describe(const Event& event) const;
     std::string label(const CHR_BASE* chr) const;
 
@@ -193,6 +245,8 @@ inline std::string PresentationRecorder::describe(const Event& e) const
         return "window open";
     case Kind::WindowClose:
         return "window close " + std::to_string(e.a);
+    case Kind::Show:
+        return e.text;
     case Kind::AvatarColor:
         return "avatar colour " + presentation_detail::number(e.colour[0]) + " " + presentation_detail::number(e.colour[1]) + " " + presentation_detail::number(e.colour[2]) + " " +
                presentation_detail::number(e.colour[3]);

@@ -87,6 +87,7 @@ public:
     // ---- hit points, magic points, statistics ----
     // Stores the hit points within 0..GetMaxHp (the player's losses with
     // absorb 1 are taken from the omoi points first); returns the maximum.
+    // The value is read as signed, so a hit may pass a value below 0.
     virtual std::uint64_t SetHp(std::uint64_t value, std::int32_t absorb);
     virtual std::int32_t SetMp(std::int32_t value, std::int32_t absorb);
     // The hit points, lowered to the maximum when above it.
@@ -109,7 +110,8 @@ public:
     // breaks them.
     void SetOmoi(std::uint64_t value, std::int32_t notify);
     void AddOmoi(std::uint64_t amount, bool playSound);
-    // The hit points the player would keep after SetHp (value, 1); value for others.
+    // The hit points the player would keep after SetHp (value, 1); value for
+    // others. Read as signed like SetHp.
     std::uint64_t PreviewHpAfterLoss(std::uint64_t value) const;
     // Hit points regained this turn; the player's and a support's fraction carries.
     std::int32_t GetRegenAmount();

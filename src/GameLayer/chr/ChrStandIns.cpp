@@ -36,11 +36,6 @@ bool dunLoopIsRunning()
     return state.dungeonLoopRunning;
 }
 
-bool chrEnemyNearbyHasAbility(const CHR_BASE*, int)
-{
-    return false;
-}
-
 int chrSlotTableGetCount(int)
 {
     return 32;

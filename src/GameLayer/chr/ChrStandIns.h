@@ -1,6 +1,6 @@
 // Stand-ins for the services of neighbouring subsystems that the character
 // code calls and that are not in the program yet: the dungeon's turn order,
-// its loop flag, the map query for nearby enemy abilities, the
+// its loop flag, the
 // great-boss part-slot table of the model data and the player update's
 // extra-action step. Each keeps its state in memory
 // (standIns(), which tests set) and is replaced by the real service when its
@@ -31,10 +31,8 @@ void resetStandIns();
 // Turn order: whether phase n is current.
 bool turnPhaseIsPhase(int n);
 
-// Dungeon: whether the dungeon loop runs; whether an enemy with the ability
-// stands in the 3x3 block around the character.
+// Dungeon: whether the dungeon loop runs.
 bool dunLoopIsRunning();
-bool chrEnemyNearbyHasAbility(const CHR_BASE* chr, int key);
 
 // Great-boss part-slot table of a boss index: 32 rows of {in use, part}.
 int chrSlotTableGetCount(int bossIndex);

@@ -13,6 +13,7 @@
 #include "GameLayer/battle/ItemAbilities.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrMath.h"
+#include "GameLayer/chr/ChrMapQueries.h"
 #include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/system/TuningParams.h"
@@ -202,7 +203,7 @@ void CHR_BASE::CollectSkillModifiers(int k, std::int64_t& rate, std::int64_t& ad
     if (FindByAbility(28) != 0 && chrseam::dunLoopIsRunning())
         rate += value(28);
     if ((kind == kChrPlayer || kind == kChrSupport) && FindByAbility(90) != 0 &&
-        chrseam::chrEnemyNearbyHasAbility(this, 90))
+        chrEnemyNearbyHasAbility(this, 90))
         rate += value(90);
     if (kind == kChrSupport)
         add += chrGetPlayer()->GetAbilityValue(64, k);
@@ -237,9 +238,12 @@ std::uint64_t CHR_BASE::GetHp()
 
 std::uint64_t CHR_BASE::SetHp(std::uint64_t value, std::int32_t absorb)
 {
-    if (kind == kChrPlayer && absorb == 1 && value < hp) {
+    // A value is read as signed: a hit may leave it below 0, and all of that
+    // loss is offered to the omoi points.
+    const bool loses = static_cast<std::int64_t>(value) < static_cast<std::int64_t>(hp);
+    if (kind == kChrPlayer && absorb == 1 && loses) {
         // The omoi points take the loss first (ability 61 scales it by p percent).
-        std::int64_t loss = static_cast<std::int64_t>(hp - value);
+        std::int64_t loss = static_cast<std::int64_t>(hp) - static_cast<std::int64_t>(value);
         std::int64_t p = 0;
         std::uint16_t shield = FindByAbility(61);
         if (shield != 0) {
@@ -258,7 +262,7 @@ std::uint64_t CHR_BASE::SetHp(std::uint64_t value, std::int32_t absorb)
             value = static_cast<std::uint64_t>(static_cast<std::int64_t>(hp) - rest);
         }
     }
-    if (kind == kChrEnemy && isGreatBossEnemy(*this) && value < hp)
+    if (kind == kChrEnemy && isGreatBossEnemy(*this) && static_cast<std::int64_t>(value) < static_cast<std::int64_t>(hp))
         runAddDamageTaken(hp - value);
     if (kind == kChrSupport && objKind == 2 && isGhost == 0 && chrGetPlayer()->HasEffect(35))
         value = hp;
@@ -273,9 +277,9 @@ std::uint64_t CHR_BASE::SetHp(std::uint64_t value, std::int32_t absorb)
 
 std::uint64_t CHR_BASE::PreviewHpAfterLoss(std::uint64_t value) const
 {
-    if (kind != kChrPlayer || value >= hp)
+    if (kind != kChrPlayer || static_cast<std::int64_t>(value) >= static_cast<std::int64_t>(hp))
         return value;
-    std::int64_t loss = static_cast<std::int64_t>(hp - value);
+    std::int64_t loss = static_cast<std::int64_t>(hp) - static_cast<std::int64_t>(value);
     std::int64_t p = 0;
     std::uint16_t shield = FindByAbility(61);
     if (shield != 0) {

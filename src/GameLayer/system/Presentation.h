@@ -56,6 +56,30 @@ public:
 
     // The player avatar's colour multiplier.
     virtual void avatarSetColor(float r, float g, float b, float a) {}
+
+    // ---- hits on the dungeon map ----
+    // A number popup at a character (kind 6 for threat damage).
+    virtual void dmgPopupAtChr(const CHR_BASE* chr, std::int64_t value, int kind) {}
+    // The damage popup and hit effect of a skill or plain attack (effect -1: none).
+    virtual void efcPlaySkillHit(std::int64_t damage, int critical, const CHR_BASE* attacker, const CHR_BASE* target,
+                                 int effect) {}
+    virtual void missPopup(const CHR_BASE* attacker, const CHR_BASE* target, int skillId) {}
+    // Whether damage popups are shown (off while a step's hits are held back).
+    virtual void dmgPopupEnable(int on) {}
+    // The player's plain-attack swing effect and sound; the counter effect.
+    virtual void attackSwing(const CHR_BASE* chr) {}
+    virtual void counterEffect(const CHR_BASE* chr) {}
+    // An effect started on a character at once / at a cell of the grid.
+    virtual void efcStartOnChr(int effect, const CHR_BASE* chr) {}
+    virtual void efcStartAtCell(int effect, int x, int z) {}
+    // The player avatar rebuilt after an equipment loss; true when the
+    // dungeon loop must wait for the rebuild.
+    virtual bool avatarRefresh() { return false; }
+    // A summoned enemy's appearance on its model, and whether the last one ended.
+    virtual void summonAppear(const CHR_BASE* chr) {}
+    virtual bool summonAppearDone() { return true; }
+    // The sound cue sheet of a character id.
+    virtual void sndLoadCharacterCueSheet(int chrId) {}
 };
 
 // The installed port (a silent one when none is installed).

@@ -27,7 +27,7 @@ protected:
     CharacterWorld()
     {
         resetCharacters();
-        skills_.resize(420);
+        skills_.resize(620);
         loadItems();
         shown.name(chrGetPlayer(), "player");
         for (int i = 0; i < kSupportSlots; ++i)

@@ -1,0 +1,112 @@
+#include "GameLayer/AI/BossOps.h"
+
+#include <algorithm>
+
+namespace {
+
+BossOpsStandIn state;
+
+bool slotInRange(int i)
+{
+    return i >= 0 && i < static_cast<int>(state.streaks.size());
+}
+
+} // namespace
+
+BossOpsStandIn& bossOpsStandIn()
+{
+    return state;
+}
+
+int bossSlotOfCell(const CHR_BASE*, int, int)
+{
+    return state.slotOfCell;
+}
+
+int bossAtkRangeIdx(const CHR_BASE*, const CHR_BASE*)
+{
+    return state.atkRangeIdx;
+}
+
+int bossGetStreak(const CHR_BASE*, int i)
+{
+    return slotInRange(i) ? state.streaks[static_cast<std::size_t>(i)] : 0;
+}
+
+void bossSetStreak(CHR_BASE*, int i, int value)
+{
+    if (slotInRange(i))
+        state.streaks[static_cast<std::size_t>(i)] = value;
+}
+
+void bossClearStreaks(CHR_BASE*)
+{
+    state.streaks.fill(0);
+}
+
+bool bossSlotLocked(const CHR_BASE*, int i)
+{
+    return slotInRange(i) && state.locked[static_cast<std::size_t>(i)];
+}
+
+int bossGetBodyHits(const CHR_BASE*)
+{
+    return state.bodyHits;
+}
+
+void bossSetBodyHits(CHR_BASE*, int value)
+{
+    state.bodyHits = value;
+}
+
+void bossEndAction(CHR_BASE* part)
+{
+    state.endedActions.push_back(part);
+}
+
+bool bossListsPart(const CHR_BASE*, const CHR_BASE* part)
+{
+    return std::find(state.listedParts.begin(), state.listedParts.end(), part) != state.listedParts.end();
+}
+
+void bossComputeActionFlags()
+{
+    ++state.actionFlagRecomputes;
+}
+
+int bossGuardSign(const CHR_BASE*)
+{
+    return state.guardSign;
+}
+
+void aiLoadRules(CHR_BASE* boss)
+{
+    state.rulesLoaded.push_back(boss);
+}
+
+void bossMarkArea(CHR_BASE* chr, int on)
+{
+    if (on == 0)
+        state.areaMarksRemoved.push_back(chr);
+}
+
+bool bossHoldsTurn(const CHR_BASE*)
+{
+    return state.holdsTurn;
+}
+
+bool bossPartModelAttached(const CHR_BASE*, int)
+{
+    return state.partModelAttached;
+}
+
+int bossPartListCount(int)
+{
+    return static_cast<int>(state.partList.size());
+}
+
+BossPartEntry bossPartListEntry(int, int i)
+{
+    return i >= 0 && i < static_cast<int>(state.partList.size()) ? state.partList[static_cast<std::size_t>(i)]
+                                                                   : BossPartEntry{};
+}

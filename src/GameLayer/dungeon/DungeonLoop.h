@@ -1,0 +1,29 @@
+// What the battle and the floor population need of the dungeon loop: its
+// state, the extra move granted after the player fells an enemy, whether a
+// suspended run is being restored, and whether the current great boss's
+// attack area has broken through to the goal.
+//
+// Stand-in until the dungeon loop is built: the values live in memory
+// (dungeonLoopStandIn(), which tests set and read).
+#pragma once
+
+int dunLoopGetState();
+void dunLoopSetState(int state);
+// The player may act once more this turn.
+void dunGrantExtraMove();
+bool dunIsResuming();
+// 1 when the current great boss's attack area reaches the goal; 0 without one.
+int bossAreaReachesGoal();
+
+// The active area of the room-event layer (x0, z0, x1, z1 inclusive); false when none.
+bool roomEveGetActiveArea(int* x0, int* z0, int* x1, int* z1);
+
+struct DungeonLoopStandIn {
+    int state = 0;
+    int extraMoves = 0;
+    bool resuming = false;
+    int bossAtGoal = 0;
+    bool roomArea = false;
+    int area[4] = {};
+};
+DungeonLoopStandIn& dungeonLoopStandIn();

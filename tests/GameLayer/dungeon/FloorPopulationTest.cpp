@@ -1,0 +1,223 @@
+#include "GameLayer/battle/BattleFixture.h"
+#include "GameLayer/dungeon/FloorPopulation.h"
+#include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/item/ItemGroupTables.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/ProgressSeams.h"
+#include "support/FloorTableWriter.h"
+#include "support/ItemTableWriter.h"
+
+namespace {
+
+class Population : public BattleWorld {
+protected:
+    Population()
+    {
+        floorState().floorBits = 0;
+        testsupport::StatusRecordFields plain;
+        testsupport::StatusRecordFields grunt;
+        grunt.name = "grunt";
+        grunt.hpHigh = 12;
+        grunt.hpLow = 345678;
+        grunt.stats = {40, 8, 12, 4, 20, 6};
+        grunt.turnValue = 3;
+        std::vector<testsupport::StatusRecordFields> records(120, plain);
+        records[2] = grunt;
+        records[53] = grunt;
+        records[81] = grunt;
+        records[82] = grunt;
+        status_ = testsupport::statusTable(records);
+        EXPECT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+        chrBuildVorlanthBlock();
+        runSetFloorId(1);
+    }
+    ~Population() override { floorState().floorBits = 0; }
+
+    // Floor 1 with its random ranges and enemy list.
+    void floor(std::pair<int, int> enemies, std::pair<int, int> boxes = {0, 0}, std::vector<std::int16_t> ids = {2})
+    {
+        testsupport::FloorRecordSpec f;
+        f.id = 1;
+        f.enemies = {static_cast<std::uint8_t>(enemies.first), static_cast<std::uint8_t>(enemies.second)};
+        f.boxes = {static_cast<std::uint8_t>(boxes.first), static_cast<std::uint8_t>(boxes.second)};
+        floors_ = testsupport::floorTableFile({f});
+        ASSERT_TRUE(dunLoadFloorTable(floors_.data(), static_cast<std::int32_t>(floors_.size())));
+        lists_ = testsupport::enemyListFile({{static_cast<std::int16_t>(ids.size()), ids}});
+        ASSERT_TRUE(groupLoadEnemyLists(lists_.data(), static_cast<std::int32_t>(lists_.size())));
+    }
+
+    static void occupy(int first, int count, int kind)
+    {
+        for (int i = first; i < first + count; ++i) {
+            mapGetChrSlot(i)->SetActive(1);
+            mapGetChrSlot(i)->SetObjKind(kind);
+        }
+    }
+
+private:
+    std::vector<std::uint8_t> status_, floors_, lists_;
+};
+
+TEST_F(Population, RandomEnemiesStayWithinTheSlotsAndTheLimitOfSixteen)
+{
+    struct Case {
+        const char* what;
+        int existing;
+        int count;
+        bool bit4;
+        int created;
+    };
+    const Case cases[] = {
+        {"48 on the map and 10 drawn", 48, 10, false, 2},
+        {"bit 4: 7 / 2 + 14 = 17, limited to 16", 0, 7, true, 16},
+        {"a plain count", 0, 5, false, 5},
+    };
+    for (const Case& c : cases) {
+        resetCharacters();
+        buildRoom();
+        floorState().floorBits = c.bit4 ? 0x10 : 0;
+        floor({c.count, c.count});
+        occupy(0, c.existing, 3);
+        dunSpawnFloor();
+        EXPECT_EQ(mapCountActiveOfKind(3) - c.existing, c.created) << c.what;
+        EXPECT_EQ(runGetEnemyCount(), c.created) << c.what;
+    }
+}
+
+TEST_F(Population, BoxesFillUpToTwenty)
+{
+    floor({0, 0}, {5, 5});
+    occupy(70, 18, 6);
+    dunSpawnFloor();
+    EXPECT_EQ(mapCountActiveOfKind(6), 20);
+    EXPECT_EQ(runGetSpawnRoom(), 0) << "the panel pass wrote last";
+}
+
+TEST_F(Population, EnemiesFromTheirStatusRecords)
+{
+    floor({0, 0});
+    dunCreateEnemy(3, 4, 2, 5, 12, 0, 0, 0);
+    CHR_BASE& e = *mapGetChrSlot(5);
+    EXPECT_EQ(e.IsActive(), 1);
+    EXPECT_EQ(e.GetHp(), 12'345'678u);
+    EXPECT_EQ(e.GetAtk(), 40);
+    EXPECT_EQ(e.GetObjKind(), 3);
+    EXPECT_EQ(e.GetKind(), kChrEnemy);
+    EXPECT_STREQ(e.GetName(), "grunt");
+    EXPECT_EQ(e.modelSlot, 12);
+    EXPECT_EQ(e.GetTurnValue(), 3);
+    EXPECT_EQ(dunGetCellChr(4, 3), &e);
+    dunCreateEnemy(5, 5, 53, 5, 12, 0, 0, 0);
+    EXPECT_EQ(e.GetChrId(), 2) << "an active slot is left alone";
+
+    floorBitSet(5);
+    dunCreateEnemy(6, 6, 2, 6, 13, 0, 0, 0);
+    EXPECT_EQ(mapGetChrSlot(6)->GetHp(), 15'432'097u) << "125 %";
+    EXPECT_EQ(mapGetChrSlot(6)->GetAtk(), 50);
+}
+
+TEST_F(Population, LimitedEnemyRanges)
+{
+    floor({0, 0});
+    EXPECT_TRUE(dunEnemyLimitOk(53));
+    dunCreateEnemy(2, 2, 53, 0, 7, 0, 0, 0);
+    EXPECT_TRUE(dunEnemyLimitOk(53)) << "one other is allowed";
+    dunCreateEnemy(3, 3, 53, 1, 8, 0, 0, 0);
+    EXPECT_FALSE(dunEnemyLimitOk(53));
+    EXPECT_TRUE(dunEnemyLimitOk(60));
+}
+
+TEST_F(Population, TwoEnemiesOfEightyOneToEightyFiveAreNeverSideBySide)
+{
+    floor({16, 16}, {0, 0}, {81, 82});
+    dunSpawnFloor();
+    std::vector<const CHR_BASE*> placed;
+    for (int i = 0; i < 50; ++i)
+        if (mapGetChrSlot(i)->IsActive())
+            placed.push_back(mapGetChrSlot(i));
+    ASSERT_GT(placed.size(), 4u);
+    for (const CHR_BASE* a : placed)
+        for (const CHR_BASE* b : placed)
+            EXPECT_NE(std::abs(a->cellX - b->cellX) + std::abs(a->cellZ - b->cellZ), 1);
+}
+
+TEST_F(Population, TheBagAndCellPicksAlwaysEnd)
+{
+    floor({0, 0}, {0, 0}, {2});
+    dunFillEnemyBag(1);
+    EXPECT_EQ(dunTakeFromBag(1), 2);
+    EXPECT_EQ(dunTakeFromBag(1), 2) << "no other id: the same again";
+    floor({0, 0}, {0, 0}, {});
+    dunFillEnemyBag(1);
+    EXPECT_EQ(dunTakeFromBag(3), 0) << "an empty bag";
+    // A floor without a free cell: the pick reports none.
+    dunSetSpawnBlock(0, 0, 11, 11, 0);
+    int x = -1;
+    int z = -1;
+    EXPECT_FALSE(dunPickRandomCell(&x, &z, 0, 0, 49, 49));
+    EXPECT_FALSE(dunHasFreeCell());
+}
+
+TEST_F(Population, FixedSpawnsFillSlotsWithoutGaps)
+{
+    // Map cells: three enemy groups, 22 breakables (two past the range).
+    testsupport::MapFileSpec spec;
+    spec.width = spec.height = 12;
+    for (int z = 0; z < 12; ++z)
+        for (int x = 0; x < 12; ++x) {
+            testsupport::MapCellSpec cell = testsupport::asciiCell(x == 0 || z == 0 || x == 11 || z == 11 ? '#' : '.');
+            if (z == 1 && x <= 3 && x >= 1) {
+                cell.kind = 3;
+                cell.param[0] = 2;
+            }
+            if (z >= 3 && z <= 5 && x >= 1 && x <= 8 && (z - 3) * 8 + (x - 1) < 22)
+                cell.kind = 4;
+            spec.cells.push_back(cell);
+        }
+    std::vector<std::uint8_t> bytes = testsupport::mapFile(spec);
+    dunMapReset();
+    ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
+    floor({0, 0});
+    dunSpawnFloor();
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(mapGetChrSlot(slot)->GetObjKind(), 3) << "slot " << slot;
+    EXPECT_FALSE(mapGetChrSlot(3)->IsActive());
+    EXPECT_EQ(mapCountActiveOfKind(5), 20);
+    EXPECT_EQ(mapGetChrSlot(69)->modelSlot, 76);
+}
+
+TEST_F(Population, AFixedSeedRepeatsThePopulation)
+{
+    auto populate = [this] {
+        resetCharacters();
+        buildRoom();
+        floor({6, 6}, {3, 3});
+        mgsRandTestSeed(99);
+        dunSpawnFloor();
+        std::vector<int> cells;
+        for (int i = 0; i < kMapChrSlots; ++i)
+            if (mapGetChrSlot(i)->IsActive())
+                cells.push_back(i * 10000 + mapGetChrSlot(i)->cellX * 100 + mapGetChrSlot(i)->cellZ);
+        return cells;
+    };
+    std::vector<int> first = populate();
+    EXPECT_EQ(first.size(), 9u);
+    EXPECT_EQ(populate(), first);
+}
+
+TEST_F(Population, SummonedEnemiesAppearOneAfterAnother)
+{
+    floor({0, 0}, {0, 0}, {2});
+    shown.appearFrames = 3;
+    EXPECT_EQ(dunSummonAround(5, 5), 4);
+    // Each appearance: the frame it starts and three frames of waiting.
+    int frames = 0;
+    do
+        ++frames;
+    while (dunSummonStep() && frames < 100);
+    EXPECT_EQ(frames, 4 * (1 + 3));
+    EXPECT_EQ(shown.lines("appear").size(), 4u);
+}
+
+} // namespace
