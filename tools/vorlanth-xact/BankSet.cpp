@@ -24,6 +24,7 @@ std::string number(const char* format, int value)
 }
 
 bool isMusic(int slot) { return slot == 0 || slot == 2; }
+bool isVoice(int slot) { return slot == 1 || slot == 3 || (slot >= 6 && slot <= 32) || (slot >= 60 && slot <= 71); }
 
 bool writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error)
 {
@@ -102,7 +103,7 @@ bool writeBankSet(const std::filesystem::path& folder, const BankSetOptions& opt
         sounds.name = file.name;
         sounds.waveBankNames = {file.name};
         const std::size_t waveCount = options.silent ? 1 : cues.size();
-        const double seconds = music ? options.musicSeconds : options.toneSeconds;
+        const double seconds = music ? options.musicSeconds : isVoice(file.slot) ? options.voiceSeconds : options.toneSeconds;
         const auto frames = static_cast<std::size_t>(seconds * kSampleRate);
         for (std::size_t w = 0; w < waveCount; ++w) {
             WavePlan wave;

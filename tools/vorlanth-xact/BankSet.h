@@ -12,7 +12,8 @@ namespace xactwriter {
 
 struct BankSetOptions {
     bool silent = false;
-    double toneSeconds = 0.25;  // each effect and voice cue
+    double toneSeconds = 0.25;  // each effect cue
+    double voiceSeconds = 0.25; // each voice cue
     double musicSeconds = 2.0;  // each BGM cue (looped)
     std::vector<std::string> only; // bank names to write; empty: all
     bool settings = true;          // write the global settings file

@@ -4,6 +4,7 @@
 #include "ApplicationLayer/Win32/Ime/ImeTextInput.h"
 #include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "SystemLayer/sound/SoundPause.h"
 #include "Platform/Clock.h"
 #include "Platform/CodePage.h"
 #include "Platform/Events.h"

@@ -3,6 +3,7 @@
 #include "Platform/MappedFile.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/sound/SoundHelpers.h"
+#include "SystemLayer/sound/SoundPause.h"
 #include "SystemLayer/sound/WaveBankPcm.h"
 #include "SystemLayer/sound/XactBanks.h"
 
@@ -472,4 +473,10 @@ void XactCore::Update()
     }
     if (initialised_)
         engine_->doWork();
+}
+
+void sysPauseSound(int set)
+{
+    if (XactCore* core = XactCore::instance())
+        core->PauseAll(set != 0);
 }

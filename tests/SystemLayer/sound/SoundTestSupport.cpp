@@ -25,9 +25,12 @@ GameFolder::~GameFolder()
         ADD_FAILURE() << "cannot return to " << previous_;
 }
 
-void writeBanks(const GameFolder& folder, const std::vector<std::string>& only, bool tones, bool settings)
+void writeBanks(const GameFolder& folder, const std::vector<std::string>& only, bool tones, bool settings,
+                double effectSeconds, double voiceSeconds)
 {
     xactwriter::BankSetOptions options;
+    options.toneSeconds = effectSeconds;
+    options.voiceSeconds = voiceSeconds;
     options.silent = !tones;
     options.only = only;
     options.settings = settings;

@@ -30,8 +30,9 @@ private:
 
 // Writes the game's bank set (silent unless tones) into data(): all banks,
 // or only those named. With settings false the global settings are left out.
+// Effect and voice cues last the given seconds.
 void writeBanks(const GameFolder& folder, const std::vector<std::string>& only = {}, bool tones = false,
-                bool settings = true);
+                bool settings = true, double effectSeconds = 0.25, double voiceSeconds = 0.25);
 
 // Records the mix into a file: SDL's disk driver writes 32-bit float stereo
 // at 48 kHz in real time. Must be made before the sound device opens.

@@ -28,6 +28,8 @@
 #include "SystemLayer/graphics/Shader.h"
 #include "SystemLayer/highend/loader/KvLoader.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
+#include "SystemLayer/highend/loader/UploadServices.h"
+#include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/window/WndSystem.h"
 
 #include <cstdio>
@@ -139,6 +141,13 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
     MmAllocatorPair heaps = {&GameMemory::interfaceHeap(), &GameMemory::resourceHeap()};
     if (!mmInit(&heaps))
         return fail("the multimedia core could not be started");
+    // Containers load their cue sheets through the multimedia layer.
+    static const UploadSoundServices kSoundBanks{
+        [](void* record, const void* data, std::uint32_t size) {
+            return mmCreateMemoryACB(static_cast<MmMemoryAcb*>(record), data, size);
+        },
+        [](void* record) { mmReleaseMemoryACB(static_cast<MmMemoryAcb*>(record)); }, sizeof(MmMemoryAcb)};
+    uploadSetSoundServices(&kSoundBanks);
     FsoInitParams files = {172, 0, 155, 0};
     if (!fsoInit(&files, 0))
         return fail("the file-system layer could not be started");

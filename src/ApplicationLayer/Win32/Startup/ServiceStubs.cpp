@@ -2,20 +2,7 @@
 
 #include "SystemLayer/core/memory/GameMemory.h"
 
-namespace {
-bool g_mmRunning = false;
-} // namespace
-
 void sysPauseMovies(int) {}
-void sysPauseSound(int) {}
-
-bool mmInit(const MmAllocatorPair* pair)
-{
-    if (g_mmRunning || pair == nullptr || (pair->interfaceHeap == nullptr && pair->resourceHeap == nullptr))
-        return false;
-    g_mmRunning = true;
-    return true;
-}
 
 bool memGameSoundCore()
 {

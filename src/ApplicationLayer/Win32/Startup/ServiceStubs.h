@@ -14,17 +14,8 @@ class TaskManager;
 struct Task;
 class CLibAmasNamed;
 
-// ---- pause hooks of the movie object and the sound engine (sound, voice and movies)
+// ---- pause hook of the movie object (movies) ------------------------------------
 void sysPauseMovies(int set);
-void sysPauseSound(int set);
-
-// ---- multimedia core (sound, voice and movies) --------------------------------
-struct MmAllocatorPair {
-    CLibAmasNamed* interfaceHeap;
-    CLibAmasNamed* resourceHeap;
-};
-// False when it runs already or no allocator is given.
-bool mmInit(const MmAllocatorPair* pair);
 
 // ---- game sound work (sound, voice and movies) ------------------------------------
 // The 8-byte work "memGameSoundCore" from memInterface, once; false when it

@@ -273,7 +273,7 @@ void* uploadSoundBankCreate(const std::uint8_t* data, std::uint32_t size, std::i
     uploadNameCurrentRecord(handle, name);
     char label[sizeof "mmMemAcbPlayWork_" + kUploadNameSize];
     std::snprintf(label, sizeof label, "mmMemAcbPlayWork_%s", handle->records[handle->current].name);
-    void* block = registry().allocNamed(label, reinterpret_cast<const void*>(group), kRegistryHeapFlags, 16);
+    void* block = registry().allocNamed(label, reinterpret_cast<const void*>(group), kRegistryHeapFlags, sound->recordSize);
     if (!block)
         return nullptr;
     if (!sound->createMemoryAcb(block, data, size)) {

@@ -6,9 +6,10 @@
 #include <cstdint>
 
 struct UploadSoundServices {
-    // Fills the caller's 16-byte cue-sheet record from size bytes of data.
+    // Fills the caller's cue-sheet record (recordSize bytes) from size bytes of data.
     bool (*createMemoryAcb)(void* record, const void* data, std::uint32_t size);
     void (*releaseMemoryAcb)(void* record);
+    std::uint32_t recordSize = 16;
 };
 
 // Installs (null removes) the services; the table must outlive its use.
