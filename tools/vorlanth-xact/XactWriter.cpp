@@ -500,8 +500,11 @@ std::vector<std::uint8_t> md5Digest(const std::vector<std::uint8_t>& bytes)
 
 HashFiles writeHashFiles(std::vector<HashedSheet> sheets, const std::vector<std::string>& waveNames)
 {
-    std::sort(sheets.begin(), sheets.end(),
-              [](const HashedSheet& a, const HashedSheet& b) { return a.digest < b.digest; });
+    for (HashedSheet& sheet : sheets)
+        sheet.digest.resize(16, 0);
+    std::sort(sheets.begin(), sheets.end(), [](const HashedSheet& a, const HashedSheet& b) {
+        return std::memcmp(a.digest.data(), b.digest.data(), 16) < 0;
+    });
     HashFiles files;
     Bytes list;
     for (const HashedSheet& sheet : sheets) {

@@ -12,6 +12,7 @@
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/system/SaveWriteDone.h"
+#include "GameLayer/system/SoundHooks.h"
 #include "Platform/InstanceLock.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Resources.h"
@@ -141,7 +142,9 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
     MmAllocatorPair heaps = {&GameMemory::interfaceHeap(), &GameMemory::resourceHeap()};
     if (!mmInit(&heaps))
         return fail("the multimedia core could not be started");
-    // Containers load their cue sheets through the multimedia layer.
+    // The sound helpers read the player's options; containers load their
+    // cue sheets through the multimedia layer.
+    gameInstallSoundHooks();
     static const UploadSoundServices kSoundBanks{
         [](void* record, const void* data, std::uint32_t size) {
             return mmCreateMemoryACB(static_cast<MmMemoryAcb*>(record), data, size);

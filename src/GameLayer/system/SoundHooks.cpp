@@ -1,0 +1,26 @@
+#include "GameLayer/system/SoundHooks.h"
+
+#include "GameLayer/system/GameProgress.h"
+#include "SystemLayer/sound/SoundHelpers.h"
+
+namespace {
+
+// Option types of the progress record.
+constexpr int kOptionLanguage = 0;
+constexpr int kOptionVoice = 1;
+constexpr int kOptionBgm = 2;
+constexpr int kOptionSe = 3;
+
+std::uint8_t optionByte(int type) { return static_cast<std::uint8_t>(progGetOption(type)); }
+
+} // namespace
+
+void gameInstallSoundHooks()
+{
+    SndGameHooks hooks;
+    hooks.bgmVolume = [] { return optionByte(kOptionBgm); };
+    hooks.seVolume = [] { return optionByte(kOptionSe); };
+    hooks.voiceVolume = [] { return optionByte(kOptionVoice); };
+    hooks.japaneseVoices = [] { return progGetOption(kOptionLanguage); };
+    sndSetGameHooks(&hooks);
+}

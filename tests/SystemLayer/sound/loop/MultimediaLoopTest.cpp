@@ -1,0 +1,168 @@
+// The multimedia layer in the program's own frame loop: start-up makes the
+// layer, the "Multimedia" task loads the sound settings and the effect sheet
+// and runs the updates every paced frame; effects repeat, a BGM fades in and
+// ducks under a voice, the platform's pause holds the sound, a movie plays.
+#include <gtest/gtest.h>
+
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/Startup/AppMain.h"
+#include "ApplicationLayer/Win32/Startup/FrameLoop.h"
+#include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "BankSet.h"
+#include "PackWriter.h"
+#include "Platform/Events.h"
+#include "Platform/RemoteStorage.h"
+#include "SystemLayer/core/FileSystem.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/TimeFPS.h"
+#include "SystemLayer/sound/GameSound.h"
+#include "SystemLayer/sound/LowMovieStandIn.h"
+#include "SystemLayer/sound/Multimedia.h"
+#include "SystemLayer/sound/SoundHelpers.h"
+#include "SystemLayer/sound/XactCore.h"
+#include "support/TestSupport.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+
+namespace {
+
+// The game, started once per process in a folder of its own: bank set,
+// GAME archive with the effect sheet and the sound settings, the
+// "Multimedia" task.
+struct Game {
+    testsupport::TempDir dir;
+    CFramework framework;
+    bool ready = false;
+
+    Game()
+    {
+        const std::filesystem::path data = dir / "game" / "data";
+        xactwriter::BankSetOptions options;
+        options.silent = true;
+        options.toneSeconds = 0.1;  // effects: repeats end soon
+        options.voiceSeconds = 2.0; // voices: long enough to duck the BGM
+        std::string error;
+        packwriter::PackWriter game(data, "GAME", packwriter::Options{});
+        game.add("vorlanth/sound/se/SE.acb", testsupport::patternedBytes(800, 1));
+        game.add("vorlanth/sound/vorlanth.acf", testsupport::patternedBytes(64, 2));
+        packwriter::PackWriter movie(data, "MOVIE", packwriter::Options{});
+        movie.add("movie/OPENING.usm", testsupport::patternedBytes(900, 3));
+        if (!xactwriter::writeBankSet(data, options, &error) || !game.finish() || !movie.finish())
+            return;
+        platform::remoteStorageSetFolder(dir / "storage");
+        if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1))
+            return;
+        framework.start();
+        // Paced as the game's own loop paces (frameLoopRun).
+        g_timeFPS.wait(false);
+        g_timeFPS.setFPS(60.0f);
+        ready = fsoEntryArchive(kArchiveGame, "data/GAME.cpk", nullptr, 0, 0) &&
+                fsoEntryArchive(kArchiveMovie, "data/MOVIE.cpk", nullptr, 0, 0) &&
+                TaskRoots::manager->createTask(TaskRoots::work, 0, "Multimedia", 80000, -200000, multimediaTaskProc,
+                                               nullptr) != nullptr &&
+                gameSoundCoreInit();
+    }
+};
+
+Game& game()
+{
+    static Game instance;
+    return instance;
+}
+
+// Paced frames of the real loop until the condition holds.
+bool framesUntil(const std::function<bool()>& condition, int limit = 600)
+{
+    bool keepRunning = true;
+    for (int frame = 0; frame < limit; ++frame) {
+        if (condition())
+            return true;
+        frameLoopTurn(game().framework, keepRunning);
+    }
+    return condition();
+}
+
+class MultimediaLoop : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(game().ready) << appStartupFailedStep();
+        ASSERT_TRUE(framesUntil([] { return mmIsAcbLoaded(1); })) << "the task loads the effect sheet";
+    }
+};
+
+TEST_F(MultimediaLoop, EffectsPlayTheirRepeatsAndEnd)
+{
+    mmHandle* effect = mmPlaySEPriority(1, 1, 2, 0);
+    ASSERT_NE(effect, nullptr);
+    int plays = 0;
+    platform::XactCueHandle* cue = nullptr;
+    ASSERT_TRUE(framesUntil([&] {
+        if (effect->player->cue != nullptr && effect->player->cue != cue) {
+            ++plays;
+            cue = effect->player->cue;
+        }
+        return !effect->inUse;
+    }));
+    EXPECT_EQ(plays, 3);
+}
+
+TEST_F(MultimediaLoop, ABgmFadesInAndDucksUnderAVoice)
+{
+    ASSERT_TRUE(gamePlayBGM(3));
+    mmHandle* bgm = nullptr;
+    for (int i = 0; i < kMmBgmHandles; ++i) {
+        if (mmGetHandle(MmKind::Bgm, i)->inUse)
+            bgm = mmGetHandle(MmKind::Bgm, i);
+    }
+    ASSERT_NE(bgm, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return bgm->state == kMmPlaying; }));
+    EXPECT_LT(bgm->current, 0.1f);
+    ASSERT_TRUE(framesUntil([&] { return bgm->current >= 1.0f; }, 120));
+    mmHandle* voice = mmPlayVOICE(kArchiveSound, "/VOICE/010001.hca", 0, false, 1);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return mmGetDuckLevel() <= 0.5f; }, 120));
+    EXPECT_NEAR(bgm->player->volume, 0.5f, 1e-6f);
+    gameStopBGM(true);
+    ASSERT_TRUE(framesUntil([&] { return !bgm->inUse; }, 120));
+}
+
+TEST_F(MultimediaLoop, ThePlatformPauseHoldsTheSound)
+{
+    mmHandle* effect = mmPlaySE(1, 2, 1.0f);
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return effect->state == kMmPlaying; }));
+    platform::WindowMessage message;
+    message.type = platform::WindowMessageType::KillFocus;
+    platform::postWindowMessage(message);
+    bool keepRunning = true;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    while (std::chrono::steady_clock::now() < end)
+        ASSERT_EQ(frameLoopTurn(game().framework, keepRunning), FrameTurn::Paused);
+    // 0.4 s later the 0.1 s effect has not ended: it is held.
+    EXPECT_TRUE(effect->inUse);
+    EXPECT_EQ(XactCore::instance()->GetState(effect->player), kPlayerPlaying);
+    message.type = platform::WindowMessageType::Activate;
+    platform::postWindowMessage(message);
+    ASSERT_TRUE(framesUntil([&] { return !effect->inUse; }));
+}
+
+TEST_F(MultimediaLoop, AMoviePlaysThroughItsStates)
+{
+    MovieStandInClip clip{16, 8, 10};
+    lowMovieStandInSetClip(&clip);
+    mmHandle* movie = mmPlayMOVIE(kArchiveMovie, "/movie/OPENING.usm", -1, false);
+    ASSERT_NE(movie, nullptr);
+    int shown = 0;
+    ASSERT_TRUE(framesUntil([&] {
+        shown += mmMovieGetFrame(movie, nullptr, nullptr, nullptr, nullptr) != nullptr ? 1 : 0;
+        return !movie->inUse;
+    }));
+    EXPECT_EQ(lowMovieStandInFramesShown(), 10);
+    EXPECT_GE(shown, 9);
+}
+
+} // namespace
