@@ -137,6 +137,24 @@ mmHandle* bgmHandle(bool* park)
     return nullptr;
 }
 
+// A request to park: by sheet number (path null) or by path.
+MmParkedRequest parkedRequest(std::int32_t sheet, std::int32_t archive, const char* path, float current, float target,
+                              bool held, std::int32_t streamingTarget)
+{
+    MmParkedRequest request;
+    request.valid = true;
+    request.byNumber = path == nullptr;
+    request.sheet = sheet;
+    request.archive = archive;
+    if (path != nullptr)
+        copyPath(request.path, path);
+    request.current = current;
+    request.target = target;
+    request.held = held;
+    request.streamingTarget = streamingTarget;
+    return request;
+}
+
 void park(mmHandle* handle, const MmParkedRequest& request)
 {
     if (g_mm->parking)
@@ -211,14 +229,7 @@ mmHandle* mmPlayBGM_Detailed(std::int32_t sheet, bool jingle, float current, flo
         return nullptr;
     }
     if (parked) {
-        MmParkedRequest request;
-        request.valid = true;
-        request.byNumber = true;
-        request.sheet = sheet;
-        request.current = current;
-        request.target = target;
-        request.held = held;
-        request.streamingTarget = streamingTarget;
+        MmParkedRequest request = parkedRequest(sheet, -1, nullptr, current, target, held, streamingTarget);
         request.jingle = jingle;
         park(handle, request);
         return handle;
@@ -240,14 +251,7 @@ mmHandle* mmPlayBGM_DetailedPath(std::int32_t archive, const char* path, bool ji
         return nullptr;
     }
     if (parked) {
-        MmParkedRequest request;
-        request.valid = true;
-        request.archive = archive;
-        copyPath(request.path, path);
-        request.current = current;
-        request.target = target;
-        request.held = held;
-        request.streamingTarget = streamingTarget;
+        MmParkedRequest request = parkedRequest(0, archive, path, current, target, held, streamingTarget);
         request.jingle = jingle;
         park(handle, request);
         return handle;
@@ -308,14 +312,7 @@ mmHandle* mmPlayVOICE_Detailed(std::int32_t sheet, float current, float target, 
         return nullptr;
     }
     if (parked) {
-        MmParkedRequest request;
-        request.valid = true;
-        request.byNumber = true;
-        request.sheet = sheet;
-        request.current = current;
-        request.target = target;
-        request.held = held;
-        request.streamingTarget = streamingTarget;
+        MmParkedRequest request = parkedRequest(sheet, -1, nullptr, current, target, held, streamingTarget);
         request.slot = slot;
         request.mainVoice = mainVoice;
         park(handle, request);
@@ -339,14 +336,7 @@ mmHandle* mmPlayVOICE_DetailedPath(std::int32_t archive, const char* path, float
         return nullptr;
     }
     if (parked) {
-        MmParkedRequest request;
-        request.valid = true;
-        request.archive = archive;
-        copyPath(request.path, path);
-        request.current = current;
-        request.target = target;
-        request.held = held;
-        request.streamingTarget = streamingTarget;
+        MmParkedRequest request = parkedRequest(0, archive, path, current, target, held, streamingTarget);
         request.slot = slot;
         request.mainVoice = mainVoice;
         park(handle, request);

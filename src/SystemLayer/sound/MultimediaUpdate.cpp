@@ -28,6 +28,16 @@ bool otherMainVoice(const mmHandle* self)
     return false;
 }
 
+// A started handle whose player now plays: its volume, resumed, playing.
+void resumeWhenPlaying(mmHandle& handle, float volume)
+{
+    if (mmPlayerState(&handle) != kPlayerPlaying)
+        return;
+    mmSetPlayerVolume(&handle, volume);
+    mmResumePlayer(&handle);
+    handle.state = kMmPlaying;
+}
+
 float voiceVolume(const mmHandle* handle)
 {
     if (!handle->mainVoice && otherMainVoice(handle))
@@ -55,11 +65,7 @@ float updateVoices(float rate)
         case kPlayerPreparing:
         case kPlayerPlaying:
             if (handle.state == kMmStarted) {
-                if (mmPlayerState(&handle) == kPlayerPlaying) {
-                    mmSetPlayerVolume(&handle, handle.current);
-                    mmResumePlayer(&handle);
-                    handle.state = kMmPlaying;
-                }
+                resumeWhenPlaying(handle, handle.current);
             } else if (handle.state == kMmPlaying) {
                 result = g_mm->duckDepth;
                 mmFadeStep(&handle, rate);
@@ -135,9 +141,7 @@ void updateBgm(float rate)
                             }
                         }
                     }
-                    mmSetPlayerVolume(&handle, bgmVolume(handle));
-                    mmResumePlayer(&handle);
-                    handle.state = kMmPlaying;
+                    resumeWhenPlaying(handle, bgmVolume(handle));
                 }
             } else if (handle.state == kMmPlaying) {
                 mmFadeStep(&handle, rate);
@@ -177,11 +181,7 @@ void updateEffects(float rate)
         case kPlayerPreparing:
         case kPlayerPlaying:
             if (handle.state == kMmStarted) {
-                if (mmPlayerState(&handle) == kPlayerPlaying) {
-                    mmSetPlayerVolume(&handle, handle.current);
-                    mmResumePlayer(&handle);
-                    handle.state = kMmPlaying;
-                }
+                resumeWhenPlaying(handle, handle.current);
             } else if (handle.state == kMmPlaying) {
                 mmFadeStep(&handle, rate);
                 mmSetPlayerVolume(&handle, handle.current);

@@ -7,7 +7,7 @@
 #include "SystemLayer/sound/SoundHelpers.h"
 
 #include <chrono>
-#include <cstdio>
+#include <set>
 #include <thread>
 
 namespace soundtest {
@@ -15,38 +15,6 @@ namespace soundtest {
 const std::vector<std::uint8_t> kMemorySheet = testsupport::patternedBytes(200, 9);
 
 namespace {
-
-// The cue-sheet paths the sound helpers name (Japanese, or English where there is one).
-std::string sheetPath(int n, bool english)
-{
-    char name[64] = {};
-    const char* folder = "/vorlanth/sound/se/";
-    if (english) {
-        if (n >= 2 && n <= 10)
-            std::snprintf(name, sizeof name, "%sEN/VOICE_PC%02d.acb", folder, n - 1);
-        else if (n == 19 || n == 20)
-            std::snprintf(name, sizeof name, "%sEN/VOICE_VX%02d.acb", folder, n - 18);
-        else if (n == 28)
-            std::snprintf(name, sizeof name, "%sEN/VOICE_DK01.acb", folder);
-        return name;
-    }
-    static const struct {
-        int first;
-        int last;
-        const char* format;
-        int base;
-    } kRuns[] = {{2, 11, "VOICE_PC%02d", 1}, {12, 15, "VOICE_DV%02d", 11}, {16, 18, "VOICE_EN%02d", 15},
-                 {19, 20, "VOICE_VX%02d", 18}, {21, 23, "VOICE_SR%02d", 20}, {24, 24, "VOICE_SR%02d", 21},
-                 {25, 27, "VOICE_TR%02d", 24}, {28, 28, "VOICE_DK%02d", 27}, {29, 127, "SKILL_SE%02d", 28}};
-    for (const auto& run : kRuns) {
-        if (n >= run.first && n <= run.last) {
-            char file[32];
-            std::snprintf(file, sizeof file, run.format, n - run.base);
-            std::snprintf(name, sizeof name, "%s%s.acb", folder, file);
-        }
-    }
-    return name;
-}
 
 struct FileLayer {
     testsupport::TempDir dir;
@@ -56,15 +24,20 @@ struct FileLayer {
     {
         packwriter::PackWriter game(dir.path(), "GAME", packwriter::Options{});
         game.add(kSheetPath + 1, testsupport::patternedBytes(1000, 1));
-        // Every cue sheet the sound helpers name, in both languages.
-        for (int n = 2; n <= 127; ++n) {
-            std::string name = sheetPath(n, false);
-            if (n != 24) // sheets 23 and 24 are one file
-                game.add(name.substr(1), testsupport::patternedBytes(100 + static_cast<std::size_t>(n), static_cast<std::uint32_t>(n)));
-            name = sheetPath(n, true);
-            if (!name.empty())
-                game.add(name.substr(1), testsupport::patternedBytes(50 + static_cast<std::size_t>(n), 1000u + static_cast<std::uint32_t>(n)));
+        // Every cue sheet the sound helpers name, in both languages (a
+        // name two sheets share is added once).
+        std::set<std::string> sheets;
+        for (int japanese : {1, 0}) {
+            SndGameHooks hooks;
+            hooks.japaneseVoices = japanese ? [] { return 1; } : [] { return 0; };
+            sndSetGameHooks(&hooks);
+            for (int n = 2; n <= 127; ++n) {
+                std::string name = sndCueSheetName(n);
+                if (sheets.insert(name).second)
+                    game.add(name.substr(1), testsupport::patternedBytes(50 + sheets.size(), static_cast<std::uint32_t>(sheets.size())));
+            }
         }
+        sndSetGameHooks(nullptr);
         game.add(kStreamPath + 1, testsupport::patternedBytes(500, 2));
         game.add(kOtherPath + 1, testsupport::patternedBytes(300, 3));
         game.add("vorlanth/sound/vorlanth.acf", testsupport::patternedBytes(64, 4));

@@ -35,7 +35,9 @@ void writeBanks(const GameFolder& folder, const std::vector<std::string>& only =
                 bool settings = true, double effectSeconds = 0.25, double voiceSeconds = 0.25);
 
 // Records the mix into a file: SDL's disk driver writes 32-bit float stereo
-// at 48 kHz in real time. Must be made before the sound device opens.
+// at 48 kHz in real time. Must be made before the sound device first opens in
+// the process (SDL picks its driver once): such a test runs in a process of
+// its own, as ctest runs every test.
 class MixRecording {
 public:
     MixRecording();
