@@ -38,6 +38,19 @@ void resumeWhenPlaying(mmHandle& handle, float volume)
     handle.state = kMmPlaying;
 }
 
+// Releases a handle whose player has stopped; a request parked in it then
+// plays (BGM only while parking is on). True when one was replayed.
+bool releaseAndReplay(mmHandle& handle, bool replay)
+{
+    MmParkedRequest parked = handle.parked;
+    handle.parked = MmParkedRequest{};
+    mmHandleRelease(&handle);
+    if (!parked.valid || !replay)
+        return false;
+    mmReplayParked(&handle, parked);
+    return true;
+}
+
 float voiceVolume(const mmHandle* handle)
 {
     if (!handle->mainVoice && otherMainVoice(handle))
@@ -52,16 +65,10 @@ float updateVoices(float rate)
         if (!handle.inUse)
             continue;
         switch (mmPlayerState(&handle)) {
-        case kPlayerStopped: {
-            MmParkedRequest parked = handle.parked;
-            handle.parked = MmParkedRequest{};
-            mmHandleRelease(&handle);
-            if (parked.valid)
-                mmReplayParked(&handle, parked);
-            else
+        case kPlayerStopped:
+            if (!releaseAndReplay(handle, true))
                 result = g_mm->duckDepth;
             continue;
-        }
         case kPlayerPreparing:
         case kPlayerPlaying:
             if (handle.state == kMmStarted) {
@@ -118,14 +125,7 @@ void updateBgm(float rate)
         if (!handle.inUse)
             continue;
         switch (mmPlayerState(&handle)) {
-        case kPlayerStopped: {
-            MmParkedRequest parked = handle.parked;
-            handle.parked = MmParkedRequest{};
-            mmHandleRelease(&handle);
-            if (parked.valid && g_mm->parking)
-                mmReplayParked(&handle, parked);
-            continue;
-        }
+        case kPlayerStopped: releaseAndReplay(handle, g_mm->parking); continue;
         case kPlayerPreparing:
         case kPlayerPlaying:
             if (handle.state == kMmStarted) {
