@@ -26,6 +26,7 @@ Device g_device;
 
 // The meter: written by the mixing thread after each pass, read by anyone.
 std::atomic<std::uint64_t> g_passes{0};
+std::atomic<std::uint64_t> g_mixedFrames{0};
 std::atomic<std::uint64_t> g_lastAudiblePass{0};
 std::atomic<float> g_lastPeak{0.0f};
 std::atomic<float> g_maxPeak{0.0f};
@@ -45,6 +46,7 @@ void meteringEngineProcedure(FAudioEngineCallEXT defaultEngineProcedure, FAudio*
     for (std::size_t i = 0; i < count; ++i)
         peak = std::max(peak, std::fabs(output[i]));
     std::uint64_t pass = g_passes.load(std::memory_order_relaxed) + 1;
+    g_mixedFrames.fetch_add(frames, std::memory_order_relaxed);
     g_lastPeak.store(peak, std::memory_order_relaxed);
     float previous = g_maxPeak.load(std::memory_order_relaxed);
     while (peak > previous && !g_maxPeak.compare_exchange_weak(previous, peak, std::memory_order_relaxed)) {
@@ -99,6 +101,7 @@ bool soundDeviceOpen()
             return false;
     }
     g_passes.store(0);
+    g_mixedFrames.store(0);
     g_lastAudiblePass.store(0);
     g_lastPeak.store(0.0f);
     g_maxPeak.store(0.0f);
@@ -140,6 +143,7 @@ SoundLevels soundDeviceLevels()
 {
     SoundLevels levels;
     levels.passes = g_passes.load(std::memory_order_acquire);
+    levels.mixedFrames = g_mixedFrames.load(std::memory_order_relaxed);
     levels.lastAudiblePass = g_lastAudiblePass.load(std::memory_order_relaxed);
     levels.lastPeak = g_lastPeak.load(std::memory_order_relaxed);
     levels.maxPeak = g_maxPeak.load(std::memory_order_relaxed);

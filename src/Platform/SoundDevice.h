@@ -26,6 +26,7 @@ std::uint32_t soundDeviceChannelMask();
 // Levels of the final mix, measured on every processing pass.
 struct SoundLevels {
     std::uint64_t passes = 0;         // processing passes so far
+    std::uint64_t mixedFrames = 0;    // sample frames mixed so far: the mix's own clock
     std::uint64_t lastAudiblePass = 0; // the last pass with a sample above the audible threshold (0: none)
     float lastPeak = 0.0f;            // peak of the last pass
     float maxPeak = 0.0f;             // highest peak since the last reset

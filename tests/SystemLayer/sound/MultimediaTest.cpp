@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "MultimediaFixture.h"
+#include "Platform/SoundDevice.h"
 #include "SystemLayer/sound/LowMovieStandIn.h"
 #include "SystemLayer/sound/MsaAtomEx.h"
 
@@ -435,18 +436,20 @@ std::vector<float> envelope(const std::vector<float>& samples)
     return peaks;
 }
 
-// Paced frames at 60 per second for the given time.
+// Frames at 60 per second of the mix's own clock for the given time: on a
+// busy machine the mixing thread may fall behind the wall clock, and the
+// recording holds what was mixed, so the frames follow the mix.
 void paced(double seconds)
 {
-    const auto frame = std::chrono::microseconds(16667);
-    auto next = std::chrono::steady_clock::now();
-    const auto end = next + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                std::chrono::duration<double>(seconds));
-    while (next < end) {
+    const double rate = platform::soundDeviceSampleRate();
+    const std::uint64_t start = platform::soundDeviceLevels().mixedFrames;
+    const int frames = static_cast<int>(seconds * 60.0 + 0.5);
+    for (int frame = 0; frame < frames; ++frame) {
+        const auto due = start + static_cast<std::uint64_t>(frame * rate / 60.0);
+        while (platform::soundDeviceLevels().mixedFrames < due)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         mmUpdateSound(60.0f);
         mmUpdateSystem();
-        next += frame;
-        std::this_thread::sleep_until(next);
     }
 }
 

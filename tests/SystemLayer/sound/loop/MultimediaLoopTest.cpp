@@ -132,22 +132,22 @@ TEST_F(MultimediaLoop, ABgmFadesInAndDucksUnderAVoice)
 
 TEST_F(MultimediaLoop, ThePlatformPauseHoldsTheSound)
 {
-    mmHandle* effect = mmPlaySE(1, 2, 1.0f);
-    ASSERT_NE(effect, nullptr);
-    ASSERT_TRUE(framesUntil([&] { return effect->state == kMmPlaying; }));
+    // A 2 s voice held for 2.5 s is still there afterwards.
+    mmHandle* voice = mmPlayVOICE(kArchiveSound, "/VOICE/010001.hca", 1, false, 1);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return voice->state == kMmPlaying; }));
     platform::WindowMessage message;
     message.type = platform::WindowMessageType::KillFocus;
     platform::postWindowMessage(message);
     bool keepRunning = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
     while (std::chrono::steady_clock::now() < end)
         ASSERT_EQ(frameLoopTurn(game().framework, keepRunning), FrameTurn::Paused);
-    // 0.4 s later the 0.1 s effect has not ended: it is held.
-    EXPECT_TRUE(effect->inUse);
-    EXPECT_EQ(XactCore::instance()->GetState(effect->player), kPlayerPlaying);
+    EXPECT_TRUE(voice->inUse);
+    EXPECT_EQ(XactCore::instance()->GetState(voice->player), kPlayerPlaying);
     message.type = platform::WindowMessageType::Activate;
     platform::postWindowMessage(message);
-    ASSERT_TRUE(framesUntil([&] { return !effect->inUse; }));
+    ASSERT_TRUE(framesUntil([&] { return !voice->inUse; }));
 }
 
 TEST_F(MultimediaLoop, AMoviePlaysThroughItsStates)
