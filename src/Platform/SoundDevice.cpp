@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -23,6 +25,15 @@ struct Device {
 
 std::mutex g_deviceMutex;
 Device g_device;
+// Stream voices feeding the mastering voice, with their detach functions.
+std::vector<std::pair<void*, void (*)(void*)>> g_streams;
+
+void detachStreamsLocked()
+{
+    for (auto& [stream, detach] : g_streams)
+        detach(stream);
+    g_streams.clear();
+}
 
 // The meter: written by the mixing thread after each pass, read by anyone.
 std::atomic<std::uint64_t> g_passes{0};
@@ -58,6 +69,7 @@ void meteringEngineProcedure(FAudioEngineCallEXT defaultEngineProcedure, FAudio*
 
 void releaseDevice(Device& device)
 {
+    detachStreamsLocked();
     if (device.master != nullptr)
         FAudioVoice_DestroyVoice(device.master);
     if (device.audio != nullptr) {
@@ -157,6 +169,25 @@ void soundDeviceMasterDestroyed()
     std::lock_guard lock(g_deviceMutex);
     g_device.master = nullptr;
     releaseDevice(g_device);
+}
+
+std::mutex& soundDeviceLock() { return g_deviceMutex; }
+
+FAudio* soundDeviceAudioLocked() { return g_device.audio; }
+
+FAudioMasteringVoice* soundDeviceMasterLocked() { return g_device.master; }
+
+void soundDeviceAddStreamLocked(void* stream, void (*detach)(void* stream)) { g_streams.emplace_back(stream, detach); }
+
+void soundDeviceRemoveStreamLocked(void* stream)
+{
+    std::erase_if(g_streams, [stream](const auto& entry) { return entry.first == stream; });
+}
+
+void soundDeviceDetachStreams()
+{
+    std::lock_guard lock(g_deviceMutex);
+    detachStreamsLocked();
 }
 
 FAudio* soundDeviceAudio()

@@ -100,7 +100,9 @@ XactEngine::~XactEngine()
     if (state_->engine != nullptr) {
         if (state_->initialised) {
             // The engine destroys the mastering voice it was given and drops
-            // the reference it was handed: the device goes with it.
+            // the reference it was handed: the device goes with it. Stream
+            // voices feeding the mastering voice must go first.
+            soundDeviceDetachStreams();
             FACTAudioEngine_ShutDown(state_->engine);
             soundDeviceMasterDestroyed();
         }

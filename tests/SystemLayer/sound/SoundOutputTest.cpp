@@ -1,9 +1,10 @@
 // What reaches the speakers, recorded by SDL's disk audio driver (real time:
-// the tones are short): cue volumes, and MS-ADPCM and WMA entries in memory
-// and streaming against their source.
+// the tones are short): cue volumes, MS-ADPCM and WMA entries in memory and
+// streaming against their source, and the PCM stream voice on the same mix.
 #include <gtest/gtest.h>
 
 #include "Platform/SoundDevice.h"
+#include "Platform/SoundStream.h"
 #include "SoundTestSupport.h"
 #include "SystemLayer/sound/XactCore.h"
 #include "XactWriter.h"
@@ -169,6 +170,52 @@ TEST_F(SoundOutput, AdpcmAndWmaMatchTheirSourceInMemoryAndStreaming)
         EXPECT_NEAR(figures.frequency, kFrequency, 5.0) << what[i];
         EXPECT_NEAR(static_cast<double>(found[i].size()) / kMixRate, kSeconds, 0.03) << what[i];
     }
+}
+
+// 16-bit stereo frames of the test sine, at the mix rate, preceded by 50 ms
+// of silence so that each stream tone stands apart in the recording.
+std::vector<std::int16_t> streamTone()
+{
+    const std::size_t silence = kMixRate / 20;
+    const auto frames = static_cast<std::size_t>(kSeconds * kMixRate);
+    std::vector<std::int16_t> samples(2 * (silence + frames), 0);
+    for (std::size_t i = 0; i < frames; ++i) {
+        double value = kPeak * std::sin(2.0 * M_PI * kFrequency * static_cast<double>(i) / kMixRate);
+        auto sample = static_cast<std::int16_t>(std::lround(value * 32767.0));
+        samples[2 * (silence + i)] = sample;
+        samples[2 * (silence + i) + 1] = sample;
+    }
+    return samples;
+}
+
+TEST_F(SoundOutput, TheStreamVoicePlaysBesideTheCuesAtItsVolume)
+{
+    writeToneBank(folder_, "SE", false, {tone("SINE", xactwriter::Codec::Pcm16)});
+    start();
+    std::unique_ptr<platform::SoundStream> stream = platform::SoundStream::create(2, kMixRate);
+    ASSERT_NE(stream, nullptr);
+    const std::vector<std::int16_t> samples = streamTone();
+    const std::size_t frames = samples.size() / 2;
+    for (float volume : {1.0f, 0.5f}) {
+        stream->setVolume(volume);
+        ASSERT_TRUE(stream->submit(samples.data(), frames));
+        ASSERT_TRUE(testsupport::waitFor([&] { return stream->queued() == 0; }, 5.0));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(stream->framesPlayed(), 2 * frames);
+    // A cue after the stream: both reach the one mix.
+    core_->SetCueName(&selected_, "SINE");
+    playToEnd(1.0f);
+    std::vector<std::vector<float>> found = tones(recording_.left());
+    ASSERT_EQ(found.size(), 3u);
+    ToneFigures full = measureTone(found[0]);
+    ToneFigures half = measureTone(found[1]);
+    ToneFigures cue = measureTone(found[2]);
+    EXPECT_NEAR(full.peak, kPeak, 0.02);
+    EXPECT_NEAR(half.peak / full.peak, 0.5, 0.01);
+    EXPECT_NEAR(full.frequency, kFrequency, 5.0);
+    EXPECT_NEAR(static_cast<double>(found[0].size()) / kMixRate, kSeconds, 0.01);
+    EXPECT_NEAR(cue.peak, full.peak, 0.02);
 }
 
 } // namespace
