@@ -1,5 +1,6 @@
 #include "GameLayer/system/SoundHooks.h"
 
+#include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/system/GameProgress.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
@@ -22,5 +23,6 @@ void gameInstallSoundHooks()
     hooks.seVolume = [] { return optionByte(kOptionSe); };
     hooks.voiceVolume = [] { return optionByte(kOptionVoice); };
     hooks.japaneseVoices = [] { return progGetOption(kOptionLanguage); };
+    hooks.currentSupportIsGhost = [] { return chrGetCurrentSupport()->IsGhost() != 0; };
     sndSetGameHooks(&hooks);
 }

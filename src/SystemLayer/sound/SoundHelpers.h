@@ -37,6 +37,8 @@ struct SndGameHooks {
 // Installs the game's hooks (null fields keep their stand-ins); null restores
 // every stand-in.
 void sndSetGameHooks(const SndGameHooks* hooks);
+// The hooks in force (stand-ins where none was installed).
+const SndGameHooks& sndGetGameHooks();
 
 // ---- language and volumes --------------------------------------------------------------
 

@@ -1,6 +1,8 @@
-// The sound helpers read the player's options from the progress record.
+// The sound helpers read the player's options from the progress record and
+// the ghost mark of the current support character.
 #include <gtest/gtest.h>
 
+#include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/SoundHooks.h"
 #include "SystemLayer/sound/SoundHelpers.h"
@@ -27,4 +29,20 @@ TEST(SoundHooks, TheHelpersReadTheProgressOptions)
     sndSetGameHooks(nullptr);
     sndResetState();
     progReset();
+}
+
+TEST(SoundHooks, TheGhostIsTheCurrentSupportsOwnMark)
+{
+    chrInitPlayer();
+    chrInitSupports();
+    gameInstallSoundHooks();
+    chrSetCurrentSupport(2);
+    EXPECT_FALSE(sndGetGameHooks().currentSupportIsGhost());
+    chrGetSupport(2)->SetupAsGhost(0);
+    EXPECT_TRUE(sndGetGameHooks().currentSupportIsGhost());
+    chrSetCurrentSupport(0);
+    EXPECT_FALSE(sndGetGameHooks().currentSupportIsGhost());
+    sndSetGameHooks(nullptr);
+    EXPECT_FALSE(sndGetGameHooks().currentSupportIsGhost());
+    chrInitSupports();
 }
