@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <string>
 
 namespace {
@@ -160,6 +161,8 @@ void playVoiceNumber(std::int32_t m)
 // Called by the game sound core when a BGM starts.
 void sndMarkBgmHeard(int n) { g_hooks.setSoundFlag(n); }
 
+const SndGameHooks& sndGetGameHooks() { return g_hooks; }
+
 void sndSetGameHooks(const SndGameHooks* hooks)
 {
     SndGameHooks merged = standIns();
@@ -310,8 +313,12 @@ void voiceUsePlacePick(int speaker, int place)
     const int pick = entry.count > 0 ? mgsRandInt(0, entry.count - 1) : 0;
     const std::int32_t voice = entry.voices[pick];
     if (voice >= 1) {
-        const int owner = speaker == kSpeakerEleven ? 1 : speaker;
-        playVoiceNumber(owner * 10000 + voice);
+        // The speaker's 10000s on top of a table's voice: a number past the
+        // 32-bit numbering names no file, and plays nothing.
+        const std::int64_t owner = speaker == kSpeakerEleven ? 1 : speaker;
+        const std::int64_t number = owner * 10000 + voice;
+        if (number <= std::numeric_limits<std::int32_t>::max())
+            playVoiceNumber(static_cast<std::int32_t>(number));
     } else if (place == kSharedPlace) {
         voiceUsePlacePlayShared(1);
     }

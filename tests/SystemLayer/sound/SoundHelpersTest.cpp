@@ -359,6 +359,7 @@ TEST_F(SoundHelpersTest, EntriesHoldSevenVoicesAndRecordsOutsideTheTablesAreSkip
         places.u8(1).zeros(9);
     }
     places.s32(0).u16(21).u8(1).zeros(9); // no voice
+    places.s32(0x7FFFFFFF).u16(22).u8(1).zeros(9); // past the numbering with its speaker's 10000s
     ASSERT_TRUE(voiceUsePlaceLoad(places.bytes().data(), places.size()));
     ByteWriter lists;
     for (std::int32_t voice = 1; voice <= 8; ++voice)
@@ -377,6 +378,7 @@ TEST_F(SoundHelpersTest, EntriesHoldSevenVoicesAndRecordsOutsideTheTablesAreSkip
     EXPECT_STREQ(voicePath(1), "/VOICE/020001.hca");
     g_game.freeChannel = 2;
     voiceUsePlacePick(11, 21); // its only record had no voice
+    voiceUsePlacePick(11, 22);
     voiceUsePlacePlayShared(46);
     EXPECT_EQ(mmIsVOICEPlaying(2), 0);
 }

@@ -1,7 +1,8 @@
 // The multimedia layer in the program's own frame loop: start-up makes the
 // layer, the "Multimedia" task loads the sound settings and the effect sheet
 // and runs the updates every paced frame; effects repeat, a BGM fades in and
-// ducks under a voice, the platform's pause holds the sound, a movie plays.
+// ducks under a voice, the platform's pause holds the sound, a movie plays,
+// and the game's sound helpers drive the layer.
 #include <gtest/gtest.h>
 
 #include "ApplicationLayer/Win32/LibWin.h"
@@ -10,6 +11,7 @@
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "BankSet.h"
 #include "PackWriter.h"
+#include "GameLayer/system/GameProgress.h"
 #include "Platform/Events.h"
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -26,6 +28,7 @@
 
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -148,6 +151,44 @@ TEST_F(MultimediaLoop, ThePlatformPauseHoldsTheSound)
     message.type = platform::WindowMessageType::Activate;
     platform::postWindowMessage(message);
     ASSERT_TRUE(framesUntil([&] { return !voice->inUse; }));
+}
+
+TEST_F(MultimediaLoop, TheGameHelpersPlayThroughTheLayer)
+{
+    // BGM by number starts once; a number outside 1..42 fades it out.
+    ASSERT_TRUE(gamePlayBGM(5));
+    ASSERT_TRUE(gamePlayBGM(5));
+    std::vector<mmHandle*> used;
+    for (int i = 0; i < kMmBgmHandles; ++i) {
+        if (mmGetHandle(MmKind::Bgm, i)->inUse)
+            used.push_back(mmGetHandle(MmKind::Bgm, i));
+    }
+    ASSERT_EQ(used.size(), 1u);
+    mmHandle* bgm = used[0];
+    ASSERT_TRUE(framesUntil([&] { return bgm->state == kMmPlaying; }));
+    ASSERT_TRUE(gamePlayBGM(43));
+    EXPECT_EQ(gameCurrentBGM(), 0u);
+    EXPECT_EQ(bgm->state, kMmFadingOut);
+    ASSERT_TRUE(framesUntil([&] { return !bgm->inUse; }, 120));
+
+    // A use place without voices at place 58 plays from speaker list 1.
+    progSetOption(0, 1);
+    const std::uint8_t sharedVoice[8] = {0x11, 0x27, 0, 0, 1, 0, 0, 0}; // voice 10001, speaker 1
+    ASSERT_TRUE(voiceSpeakerListLoad(sharedVoice, sizeof sharedVoice));
+    ASSERT_TRUE(framesUntil([] { return mmIsVOICEPlaying(-1) == 0; }));
+    voiceUsePlacePick(3, 57);
+    EXPECT_EQ(mmIsVOICEPlaying(-1), 0);
+    voiceUsePlacePick(3, 58);
+    EXPECT_EQ(mmIsVOICEPlaying(-1), 1);
+    ASSERT_TRUE(framesUntil([] { return mmIsVOICEPlaying(-1) == 0; }));
+    progSetOption(0, 0);
+
+    // Sheet 130 has no name; unloading every sheet keeps the effect sheet.
+    sndLoadCueSheet(130);
+    EXPECT_FALSE(sndIsCueSheetLoaded(130));
+    EXPECT_FALSE(mmIsAcbLoaded(130));
+    sndUnloadAllCueSheets();
+    EXPECT_TRUE(mmIsAcbLoaded(1));
 }
 
 TEST_F(MultimediaLoop, AMoviePlaysThroughItsStates)
