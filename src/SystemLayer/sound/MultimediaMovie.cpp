@@ -180,7 +180,9 @@ void afterPlay(mmHandle& handle)
         mmHandleRelease(&handle);
 }
 
-// The newest decoded frame into the texture, as it stands (RGBA rows).
+// The newest decoded frame into the texture. The frames are R, G, B, A
+// bytes; the pool's textures keep B, G, R, A (the order they are uploaded
+// from), so red and blue trade places on the way.
 void copyFrame(mmHandle& handle)
 {
     MovieInfo info;
@@ -190,7 +192,15 @@ void copyFrame(mmHandle& handle)
     const std::uint8_t* frame = mmLowMovie_GetFrameBuffer();
     std::uint8_t* pixels = handle.texture != nullptr ? g_textures.lock(handle.texture) : nullptr;
     if (frame != nullptr && pixels != nullptr) {
-        std::memcpy(pixels, frame, static_cast<std::size_t>(handle.movieWidth) * handle.movieHeight * 4);
+        const std::size_t count = static_cast<std::size_t>(handle.movieWidth) * handle.movieHeight;
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::uint8_t* from = frame + 4 * i;
+            std::uint8_t* to = pixels + 4 * i;
+            to[0] = from[2];
+            to[1] = from[1];
+            to[2] = from[0];
+            to[3] = from[3];
+        }
         g_textures.unlock(handle.texture);
         handle.frameReady = true;
     }

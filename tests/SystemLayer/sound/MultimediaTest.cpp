@@ -356,10 +356,14 @@ TEST_F(MultimediaTest, AMoviePlaysToItsEndWithItsFramesInTheTexture)
         if (void* texture = mmMovieGetFrame(movie, &width, &height, nullptr, nullptr)) {
             EXPECT_EQ(width, 8);
             EXPECT_EQ(height, 4);
-            const std::uint8_t* pixels = textureMemory(texture);
-            std::uint32_t pixel = 0;
-            std::memcpy(&pixel, pixels + (2 * 8 + 5) * 4, 4);
-            EXPECT_EQ(pixel & 0xFFFFFF00u, lowMovieStandInPixel(0, 5, 2) & 0xFFFFFF00u);
+            // The frame's R, G, B, A pixel (frame number, x, y, 255) stands
+            // as B, G, R, A in the pool texture.
+            const std::uint8_t* pixel = textureMemory(texture) + (2 * 8 + 5) * 4;
+            const std::uint32_t source = lowMovieStandInPixel(framesSeen, 5, 2);
+            EXPECT_EQ(pixel[0], (source >> 16) & 0xFF);
+            EXPECT_EQ(pixel[1], (source >> 8) & 0xFF);
+            EXPECT_EQ(pixel[2], source & 0xFF);
+            EXPECT_EQ(pixel[3], 0xFF);
             ++framesSeen;
         }
     }
