@@ -220,7 +220,7 @@ void mmLowMovie_ExecuteMain()
     const int n = g_movie.framesShown;
     for (int y = 0; y < g_movie.clip.height; ++y) {
         for (int x = 0; x < g_movie.clip.width; ++x) {
-            std::uint32_t pixel = lowMovieStandInPixel(n, x, y);
+            std::uint32_t pixel = g_movie.clip.colour != 0 ? g_movie.clip.colour : lowMovieStandInPixel(n, x, y);
             std::uint8_t* at = g_movie.frame.data() + (static_cast<std::size_t>(y) * g_movie.clip.width + x) * 4;
             for (int c = 0; c < 4; ++c)
                 at[c] = static_cast<std::uint8_t>(pixel >> (8 * c));

@@ -10,6 +10,9 @@ struct MovieStandInClip {
     int width = 0;
     int height = 0;
     int frames = 0;
+    // Non-zero: every pixel of every frame is this R, G, B, A value (red in
+    // the low byte); zero: the numbered pattern below.
+    std::uint32_t colour = 0;
 };
 
 // Movies started after this play the clip (null: none).
