@@ -89,8 +89,11 @@ function(vorlanth_test name)
   # only the first entry).
   set_target_properties(${name} PROPERTIES
     CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${VORLANTH_TEST_ENV}")
+  # Listing a test program's cases takes about a second, but on a busy
+  # machine, with many programs listed at once, it can pass the default 5 s.
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES TIMEOUT ${ARG_TIMEOUT})
 endfunction()
