@@ -36,16 +36,16 @@ struct SoundGame {
         const std::filesystem::path data = dir / "data";
         std::filesystem::create_directories(data);
         xactwriter::GlobalSettingsFile settings = xactwriter::writeGlobalSettings(xactwriter::gameGlobalSettings());
-        xactwriter::WaveBankSpec waves;
+        xactwriter::WaveBankPlan waves;
         waves.name = "SE";
-        xactwriter::WaveSpec tone;
+        xactwriter::WavePlan tone;
         tone.name = "DECIDE";
         tone.samples = xactwriter::sine(440, 0.5, 22050, 1, 4410);
         waves.waves = {tone};
-        xactwriter::SoundBankSpec sounds;
+        xactwriter::SoundBankPlan sounds;
         sounds.name = "SE";
         sounds.waveBankNames = {"SE"};
-        xactwriter::SoundSpec sound;
+        xactwriter::SoundPlan sound;
         sound.rpcCodes = settings.rpcCodes;
         sounds.sounds = {sound};
         sounds.cues = {{"DECIDE", 0}};
@@ -117,9 +117,9 @@ void BM_WmaDecode(benchmark::State& state)
 {
     const int channels = static_cast<int>(state.range(0));
     const double seconds = 10.0;
-    xactwriter::WaveBankSpec spec;
-    spec.name = "WMA";
-    xactwriter::WaveSpec wave;
+    xactwriter::WaveBankPlan plan;
+    plan.name = "WMA";
+    xactwriter::WavePlan wave;
     wave.name = "music";
     wave.codec = xactwriter::Codec::Wma;
     wave.channels = channels;
@@ -127,9 +127,9 @@ void BM_WmaDecode(benchmark::State& state)
     wave.wmaBlockIndex = 0;          // 929-byte packets
     wave.wmaBytesPerSecondIndex = 4; // 64 kbit/s
     wave.samples = xactwriter::sine(440, 0.5, 44100, channels, static_cast<std::size_t>(seconds * 44100));
-    spec.waves = {wave};
+    plan.waves = {wave};
     std::string error;
-    std::vector<std::uint8_t> file = xactwriter::writeWaveBank(spec, &error);
+    std::vector<std::uint8_t> file = xactwriter::writeWaveBank(plan, &error);
     xact::WaveBankInfo bank;
     if (file.empty() || !xact::readWaveBank(file.data(), file.size(), "wma", &bank)) {
         state.SkipWithError(error.c_str());
