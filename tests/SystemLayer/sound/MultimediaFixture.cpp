@@ -136,11 +136,7 @@ bool MultimediaTest::updateUntil(const std::function<bool()>& condition, double 
 
 void MultimediaTest::updateFor(double seconds)
 {
-    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < end) {
-        frame();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(waitForMix(seconds, frame));
 }
 
 bool MultimediaTest::pumpUntil(const std::function<bool()>& condition)

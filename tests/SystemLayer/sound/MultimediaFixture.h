@@ -50,7 +50,8 @@ protected:
     // Frames at 60 per second, as fast as they run.
     static void update(int frames);
     // Frames every 5 ms until the condition holds (false after seconds).
-    static bool updateUntil(const std::function<bool()>& condition, double seconds = 5.0);
+    static bool updateUntil(const std::function<bool()>& condition, double seconds = 30.0);
+    // Frames every 5 ms while the mix plays the given seconds.
     static void updateFor(double seconds);
     static bool pumpUntil(const std::function<bool()>& condition);
     static void pumpFrames(int frames);

@@ -253,8 +253,7 @@ TEST_F(MultimediaTest, EffectsRepeatPerTheirCount)
                 cue = twice->player->cue;
             }
             return false;
-        },
-        5.0));
+        }));
     EXPECT_EQ(plays, 3); // once and two repeats
 
     mmHandle* forever = mmPlaySEPriority(1, 2, -1, 0);

@@ -1,13 +1,16 @@
 #include "SoundTestSupport.h"
 
 #include "BankSet.h"
+#include "Platform/SoundDevice.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace soundtest {
 
@@ -23,6 +26,18 @@ GameFolder::~GameFolder()
 {
     if (::chdir(previous_.c_str()) != 0)
         ADD_FAILURE() << "cannot return to " << previous_;
+}
+
+bool waitForMix(double seconds, const std::function<void()>& step)
+{
+    const std::uint64_t due = platform::soundDeviceLevels().mixedFrames +
+                              static_cast<std::uint64_t>(seconds * platform::soundDeviceSampleRate());
+    return testsupport::waitFor([&] {
+        if (step)
+            step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return platform::soundDeviceLevels().mixedFrames >= due;
+    });
 }
 
 void writeBanks(const GameFolder& folder, const std::vector<std::string>& only, bool tones, bool settings,

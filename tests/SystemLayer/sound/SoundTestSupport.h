@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ private:
 };
 
 constexpr int kMixRate = 48000;
+
+// Waits until the open sound device has mixed the given seconds more, calling
+// step (when given) every 5 ms meanwhile: what a cue has played follows the
+// mix, and on a busy machine the mixing thread falls behind the wall clock.
+// False when the mix stalls for good.
+bool waitForMix(double seconds, const std::function<void()>& step = {});
 
 // Figures of a recorded tone.
 struct ToneFigures {

@@ -57,7 +57,7 @@ protected:
     }
 
     // Updates every 5 ms until the player's state is the one wanted.
-    bool waitForState(std::int32_t state, double seconds = 3.0)
+    bool waitForState(std::int32_t state, double seconds = 30.0)
     {
         return testsupport::waitFor(
             [&] {
@@ -169,8 +169,7 @@ TEST_F(XactCoreTest, CueStatesThroughPlayPauseStopAndEnd)
     ASSERT_TRUE(waitForState(kPlayerPlaying));
     core_->SetPause(&player_, true);
     // Paused past the cue's length (0.25 s): still counted as playing.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    core_->Update();
+    ASSERT_TRUE(waitForMix(0.4, [&] { core_->Update(); }));
     EXPECT_EQ(core_->GetState(&player_), kPlayerPlaying);
     core_->SetPause(&player_, false);
     // A cue that ends by itself reports 3 until it is stopped.
@@ -184,7 +183,7 @@ TEST_F(XactCoreTest, CueStatesThroughPlayPauseStopAndEnd)
     // Started paused (the player's flag): the cue waits.
     player_.paused = true;
     core_->Play(&player_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(waitForMix(0.4));
     EXPECT_EQ(core_->GetState(&player_), kPlayerPlaying);
     player_.paused = false;
     core_->SetPause(&player_, false);
@@ -194,8 +193,7 @@ TEST_F(XactCoreTest, CueStatesThroughPlayPauseStopAndEnd)
     core_->Play(&player_);
     ASSERT_TRUE(waitForState(kPlayerPlaying));
     core_->PauseAll(true);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    core_->Update();
+    ASSERT_TRUE(waitForMix(0.4, [&] { core_->Update(); }));
     EXPECT_EQ(core_->GetState(&player_), kPlayerPlaying);
     core_->PauseAll(false);
     ASSERT_TRUE(waitForState(kPlayerEnded));

@@ -13,6 +13,7 @@
 #include "PackWriter.h"
 #include "GameLayer/system/GameProgress.h"
 #include "Platform/Events.h"
+#include "Platform/SoundDevice.h"
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -27,6 +28,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -142,10 +144,15 @@ TEST_F(MultimediaLoop, ThePlatformPauseHoldsTheSound)
     platform::WindowMessage message;
     message.type = platform::WindowMessageType::KillFocus;
     platform::postWindowMessage(message);
+    // Held for 2.5 s of the mix's own clock, which may lag the wall clock.
     bool keepRunning = true;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
-    while (std::chrono::steady_clock::now() < end)
+    const std::uint64_t due = platform::soundDeviceLevels().mixedFrames +
+                              static_cast<std::uint64_t>(2.5 * platform::soundDeviceSampleRate());
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (platform::soundDeviceLevels().mixedFrames < due) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the mix stalled";
         ASSERT_EQ(frameLoopTurn(game().framework, keepRunning), FrameTurn::Paused);
+    }
     EXPECT_TRUE(voice->inUse);
     EXPECT_EQ(XactCore::instance()->GetState(voice->player), kPlayerPlaying);
     message.type = platform::WindowMessageType::Activate;
