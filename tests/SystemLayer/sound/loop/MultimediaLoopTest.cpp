@@ -29,6 +29,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -211,6 +212,54 @@ TEST_F(MultimediaLoop, AMoviePlaysThroughItsStates)
     }));
     EXPECT_EQ(lowMovieStandInFramesShown(), 10);
     EXPECT_GE(shown, 9);
+}
+
+TEST_F(MultimediaLoop, BusyHandlesRestartYieldParkAndWait)
+{
+    // Sixteen effects of priority 5: the same cue again restarts its handle,
+    // another cue of priority 5 gets nothing, one of 6 takes the first handle.
+    for (int i = 0; i < kMmEffectHandles; ++i)
+        ASSERT_NE(mmPlaySEPriority(1, 1 + i, 0, 5), nullptr) << i;
+    MsaPlayer* restarted = mmGetHandle(MmKind::Effect, 3)->player;
+    platform::XactCueHandle* before = restarted->cue;
+    EXPECT_EQ(mmPlaySEPriority(1, 4, 0, 5), nullptr);
+    EXPECT_NE(restarted->cue, before);
+    EXPECT_EQ(mmPlaySEPriority(1, 30, 0, 5), nullptr);
+    EXPECT_EQ(mmPlaySEPriority(1, 30, 0, 6), mmGetHandle(MmKind::Effect, 0));
+    ASSERT_TRUE(framesUntil([] {
+        for (int i = 0; i < kMmEffectHandles; ++i) {
+            if (mmGetHandle(MmKind::Effect, i)->inUse)
+                return false;
+        }
+        return true;
+    }));
+
+    // A voice on a busy slot plays once the old one has stopped.
+    mmHandle* voice = mmPlayVOICE(kArchiveSound, "/VOICE/010001.hca", 2, false, 1);
+    ASSERT_NE(voice, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return voice->state == kMmPlaying; }));
+    EXPECT_EQ(mmPlayVOICE(kArchiveSound, "/VOICE/010003.hca", 2, false, 1), voice);
+    ASSERT_TRUE(framesUntil([&] {
+        return voice->state == kMmPlaying && std::strcmp(static_cast<const char*>(voice->data), "/VOICE/010003.hca") == 0;
+    }));
+    mmStopVOICE(false, 2);
+    ASSERT_TRUE(framesUntil([&] { return !voice->inUse; }));
+
+    // A second movie waits while the first plays.
+    MovieStandInClip clip{4, 4, 20};
+    lowMovieStandInSetClip(&clip);
+    mmHandle* first = mmPlayMOVIE(kArchiveMovie, "/movie/OPENING.usm", -1, false);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return first->state == kMmPlaying; }));
+    mmHandle* second = mmPlayMOVIE(kArchiveMovie, "/movie/OPENING.usm", -1, false);
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    ASSERT_TRUE(framesUntil([&] {
+        EXPECT_TRUE(second->state == kMmOpening || !first->inUse) << "started while the first played";
+        return second->state == kMmPlaying;
+    }));
+    EXPECT_FALSE(first->inUse);
+    ASSERT_TRUE(framesUntil([&] { return !second->inUse; }));
 }
 
 } // namespace
