@@ -39,8 +39,11 @@ struct PacketDeleter {
     void operator()(AVPacket* packet) const { av_packet_free(&packet); }
 };
 
+// A damaged packet can decode to NaN, which has no 16-bit value: silence.
 std::int16_t toSample(float value)
 {
+    if (std::isnan(value))
+        return 0;
     float scaled = std::nearbyint(value * 32768.0f);
     return static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
 }
