@@ -24,6 +24,7 @@
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/loader/KvLoader.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
+#include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndTasks.h"
 

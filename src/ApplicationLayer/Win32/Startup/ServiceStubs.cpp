@@ -19,10 +19,5 @@ void keyGuideInit() {}
 void keyGuideHide() {}
 void keyGuideTerm() {}
 
-mmHandle* mmPlaySE(std::int32_t, std::int32_t, float) { return nullptr; }
-void mmPlaySystemSE(std::int32_t, std::int32_t) {}
-float sndGetSeVolume() { return 1.0f; }
-std::int32_t multimediaTaskProc(TaskManager*, std::int32_t, Task*) { return 0; }
-
 void memMemoryCard() {}
 void memMemoryCardRelease() {}

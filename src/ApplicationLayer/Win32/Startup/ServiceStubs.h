@@ -38,13 +38,6 @@ void keyGuideInit();
 void keyGuideHide();
 void keyGuideTerm();
 
-// ---- multimedia layer (sound, voice and movies) ----------------------------------
-struct mmHandle;
-mmHandle* mmPlaySE(std::int32_t bank, std::int32_t cue, float volume);
-void mmPlaySystemSE(std::int32_t bank, std::int32_t cue);
-float sndGetSeVolume();
-std::int32_t multimediaTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-
 // ---- card layer's memory card (game framework) ------------------------------------
 void memMemoryCard();
 void memMemoryCardRelease();

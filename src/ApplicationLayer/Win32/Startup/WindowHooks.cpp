@@ -5,6 +5,8 @@
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/sound/Multimedia.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
 
