@@ -12,6 +12,7 @@
 #include "SystemLayer/graphics/RenderEnv.h"
 #include "SystemLayer/highend/mgs/KvSystem.h"
 #include "SystemLayer/highend/mgs/Stcm2System.h"
+#include "SystemLayer/sound/GameSound.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ bool gameCoreSetup()
         return false;
     g_core = new (block) GameCore{};
 
-    memGameSoundCore(); // its result is not needed here
+    gameSoundCoreInit(); // its result is not needed here
     setCameraDefaults(*g_core);
 
     kvSystemInit();

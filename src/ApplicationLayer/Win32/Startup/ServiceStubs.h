@@ -17,11 +17,6 @@ class CLibAmasNamed;
 // ---- pause hook of the movie object (movies) ------------------------------------
 void sysPauseMovies(int set);
 
-// ---- game sound work (sound, voice and movies) ------------------------------------
-// The 8-byte work "memGameSoundCore" from memInterface, once; false when it
-// cannot be allocated.
-bool memGameSoundCore();
-
 struct Stcm2Vm;
 
 // ---- game script data (game framework) --------------------------------------------

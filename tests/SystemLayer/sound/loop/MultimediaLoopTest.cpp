@@ -10,19 +10,18 @@
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "BankSet.h"
-#include "PackWriter.h"
 #include "GameLayer/system/GameProgress.h"
 #include "Platform/Events.h"
 #include "Platform/SoundDevice.h"
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/FileSystem.h"
-#include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/TimeFPS.h"
 #include "SystemLayer/sound/GameSound.h"
 #include "SystemLayer/sound/LowMovieStandIn.h"
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 #include "SystemLayer/sound/XactCore.h"
+#include "support/BootArchives.h"
 #include "support/TestSupport.h"
 
 #include <unistd.h>
@@ -35,9 +34,9 @@
 
 namespace {
 
-// The game, started once per process in a folder of its own: bank set,
-// GAME archive with the effect sheet and the sound settings, the
-// "Multimedia" task.
+// The game, started once per process in a folder of its own: bank set and
+// the boot's archives, GAME with the effect sheet and the sound settings.
+// The boot mounts them and makes the "Multimedia" task, as in the program.
 struct Game {
     testsupport::TempDir dir;
     CFramework framework;
@@ -51,25 +50,20 @@ struct Game {
         options.toneSeconds = 0.1;  // effects: repeats end soon
         options.voiceSeconds = 2.0; // voices: long enough to duck the BGM
         std::string error;
-        packwriter::PackWriter game(data, "GAME", packwriter::Options{});
-        game.add("vorlanth/sound/se/SE.acb", testsupport::patternedBytes(800, 1));
-        game.add("vorlanth/sound/vorlanth.acf", testsupport::patternedBytes(64, 2));
-        packwriter::PackWriter movie(data, "MOVIE", packwriter::Options{});
-        movie.add("movie/OPENING.usm", testsupport::patternedBytes(900, 3));
-        if (!xactwriter::writeBankSet(data, options, &error) || !game.finish() || !movie.finish())
+        const std::vector<testsupport::ArchiveFile> files = {
+            {kArchiveGame, "vorlanth/sound/se/SE.acb", testsupport::patternedBytes(800, 1)},
+            {kArchiveGame, "vorlanth/sound/vorlanth.acf", testsupport::patternedBytes(64, 2)},
+            {kArchiveMovie, "movie/OPENING.usm", testsupport::patternedBytes(900, 3)},
+        };
+        if (!xactwriter::writeBankSet(data, options, &error) || !testsupport::writeBootArchives(data, files, &error))
             return;
         platform::remoteStorageSetFolder(dir / "storage");
-        if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1))
+        if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1) || !framework.start())
             return;
-        framework.start();
         // Paced as the game's own loop paces (frameLoopRun).
         g_timeFPS.wait(false);
         g_timeFPS.setFPS(60.0f);
-        ready = fsoEntryArchive(kArchiveGame, "data/GAME.cpk", nullptr, 0, 0) &&
-                fsoEntryArchive(kArchiveMovie, "data/MOVIE.cpk", nullptr, 0, 0) &&
-                TaskRoots::manager->createTask(TaskRoots::work, 0, "Multimedia", 80000, -200000, multimediaTaskProc,
-                                               nullptr) != nullptr &&
-                gameSoundCoreInit();
+        ready = true;
     }
 };
 
