@@ -17,6 +17,7 @@
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/loader/Cl3.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 
 namespace {
 
@@ -205,6 +206,9 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[33] = itemLoadPresents;
     handlers[38] = keepBossData;
     handlers[39] = paramLoadTable;
+    handlers[46] = sized<sndLoadSceneBgmTable>;
+    handlers[49] = sized<voiceUsePlaceLoad>;
+    handlers[50] = sized<voiceSpeakerListLoad>;
     handlers[51] = sized<chrLoadSpeedRows>;
     return handlers;
 }

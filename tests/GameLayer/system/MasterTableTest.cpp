@@ -10,6 +10,7 @@
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/MasterTable.h"
 #include "GameLayer/system/TuningParams.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 #include "support/DataTableWriter.h"
 #include "support/MasterTableWriter.h"
 #include "support/TuningParamTable.h"
@@ -200,6 +201,31 @@ TEST_F(MasterTable, RowsOfTheLandedModulesReachTheirTables)
     EXPECT_EQ(itemGetDefinitionCount(), 4);
     // Owned rows keep nothing here.
     EXPECT_EQ(masterTableData(39), nullptr);
+}
+
+TEST_F(MasterTable, TheSoundRowsReachTheSoundTables)
+{
+    // Scene BGM numbers 7 and 12 as little-endian u16 values.
+    dispatchRow(46, {7, 0, 12, 0});
+    EXPECT_EQ(sndGetSceneBgm(0), 7);
+    EXPECT_EQ(sndGetSceneBgm(1), 12);
+    EXPECT_EQ(sndGetSceneBgm(2), 0);
+
+    // The sound tables' own limits hold, where the stand-in storage would
+    // have kept the table's capacity of records.
+    struct Case {
+        int row;
+        std::size_t tooLong; // one record past what the sound table takes
+    };
+    for (const Case& c : {Case{46, 2 * 301}, Case{49, 16 * 261}, Case{50, 8 * 64}}) {
+        const std::size_t record = masterTableRow(c.row).recordSize;
+        std::vector<std::uint8_t> whole(record, 0);
+        EXPECT_TRUE(masterTableGetHandler(c.row)(whole.data(), static_cast<std::int32_t>(whole.size()))) << c.row;
+        std::vector<std::uint8_t> longer(c.tooLong, 0);
+        EXPECT_FALSE(masterTableGetHandler(c.row)(longer.data(), static_cast<std::int32_t>(longer.size()))) << c.row;
+        EXPECT_EQ(masterTableData(c.row), nullptr) << c.row;
+    }
+    sndResetState();
 }
 
 TEST_F(MasterTable, AnOwnerTakesOverItsRowAndCanGiveItBack)
