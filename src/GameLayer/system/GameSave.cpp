@@ -13,6 +13,7 @@
 #include "GameLayer/system/SystemData.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TuningParams.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 
 namespace {
 
@@ -240,7 +241,7 @@ void restoreFields(std::uint8_t* r)
     runSetBossChrId(get<std::int32_t>(r, kBossChrIdAt));
     runSetBossIndex(std::clamp(get<std::int32_t>(r, kBossIndexAt), 1, 3));
     // 7. Sound, language, names.
-    frameworkServices().setBgmVolume(progGetBgmVolume());
+    sndSetBgmVolume(progGetBgmVolume());
     frameworkServices().setLanguageSwitch(progGetOption(0) != 0 ? 1 : 0);
     playerServices().setPlayerNameFromTable();
     const char* support = getTextDataString(kTextSupportName);

@@ -128,11 +128,10 @@ public:
     virtual const CHR_BASE* bossInSlot1() = 0;
 };
 
-// ---- sound, the 2D runtime and the part shift --------------------------------------------
+// ---- the 2D runtime and the part shift ----------------------------------------------------------
 class FrameworkServices {
 public:
     virtual ~FrameworkServices() = default;
-    virtual void setBgmVolume(float volume) = 0;
     virtual void setLanguageSwitch(int on) = 0;
     virtual bool partShift(int part) = 0;
 };

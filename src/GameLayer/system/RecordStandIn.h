@@ -70,7 +70,6 @@ public:
     const CHR_BASE* slot1Boss = nullptr;
 
     // Framework.
-    std::vector<float> bgmVolumes;
     std::vector<int> languageSwitches;
     std::vector<int> partShifts;
 
@@ -121,7 +120,6 @@ public:
     int enemyKind(const CHR_BASE* character) override { return fighter(character).enemyKind; }
     const CHR_BASE* bossInSlot1() override { return slot1Boss; }
 
-    void setBgmVolume(float volume) override { bgmVolumes.push_back(volume); }
     void setLanguageSwitch(int on) override { languageSwitches.push_back(on); }
     bool partShift(int part) override
     {

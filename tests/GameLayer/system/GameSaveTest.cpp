@@ -13,6 +13,8 @@
 #include "GameLayer/system/PartnerRoster.h"
 #include "GameLayer/system/RecordStandIn.h"
 #include "GameLayer/system/SystemData.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/sound/Multimedia.h"
 #include "SystemTestSupport.h"
 #include "support/GameSaveWriter.h"
 #include "support/TestSupport.h"
@@ -112,6 +114,16 @@ void scrambleGame()
     saveAddonFields() = {};
 }
 
+// The multimedia layer, made once: a loaded save sets its BGM master.
+bool multimediaRunning()
+{
+    static const bool running = [] {
+        MmAllocatorPair heaps = {&GameMemory::interfaceHeap(), &GameMemory::resourceHeap()};
+        return mmInit(&heaps);
+    }();
+    return running;
+}
+
 class GameSaveTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -135,6 +147,8 @@ TEST_F(GameSaveTest, ABuiltRecordRestoresTheGameAndBuildsAgainUnchanged)
     Bytes progressBefore(built.begin() + kSaveProgressAt, built.begin() + kSaveProgressAt + kGameProgressImageSize);
 
     scrambleGame();
+    ASSERT_TRUE(multimediaRunning());
+    mmSetBGMMasterVolume(1.0f);
     ASSERT_TRUE(saveApplyLoaded());
     EXPECT_EQ(saveGetConversionState(), kSaveCurrentLayout);
 
@@ -163,7 +177,7 @@ TEST_F(GameSaveTest, ABuiltRecordRestoresTheGameAndBuildsAgainUnchanged)
     EXPECT_EQ(runGetMarker(2), 497);
     EXPECT_EQ(rosterCount(), 2);
     EXPECT_EQ(saveAddonFields().block[13], 14);
-    EXPECT_EQ(s.bgmVolumes, std::vector<float>{0.4f});
+    EXPECT_FLOAT_EQ(mmGetMasterVolume(MmKind::Bgm), 0.4f) << "the BGM volume option reached the sound layer";
     EXPECT_EQ(s.languageSwitches.back(), 1);
     EXPECT_EQ(s.name, "Rei") << "from the character-name table";
     EXPECT_EQ(s.supportName, "Partner") << "system text 1";

@@ -7,6 +7,7 @@
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/SoundHelpers.h"
+#include "SystemLayer/window/SystemSound.h"
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
 
@@ -165,6 +166,7 @@ void gameWindowHooksSetup()
     wndSetInputFunc(wndInput);
     wndSetSoundFunc(gameUiSoundFunc);
     systemSoundSetFunc(gamePlaySystemSound);
+    uiSetSystemSoundFunc(gamePlaySystemSound); // menu cursors and pointer lists
     gameSetupFontPalette();
 }
 

@@ -11,6 +11,7 @@
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "BankSet.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/SystemSound.h"
 #include "Platform/Events.h"
 #include "Platform/SoundDevice.h"
 #include "Platform/RemoteStorage.h"
@@ -21,6 +22,7 @@
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 #include "SystemLayer/sound/XactCore.h"
+#include "SystemLayer/window/SystemSound.h"
 #include "support/BootArchives.h"
 #include "support/TestSupport.h"
 
@@ -184,6 +186,22 @@ TEST_F(MultimediaLoop, TheGameHelpersPlayThroughTheLayer)
     EXPECT_EQ(mmIsVOICEPlaying(-1), 1);
     ASSERT_TRUE(framesUntil([] { return mmIsVOICEPlaying(-1) == 0; }));
     progSetOption(0, 0);
+
+    // The cursor sound of the menu lists and of the screens: effect 2 of
+    // the effect sheet.
+    const auto cursorSounds = [] {
+        int count = 0;
+        for (int i = 0; i < kMmEffectHandles; ++i) {
+            const mmHandle* effect = mmGetHandle(MmKind::Effect, i);
+            count += effect->inUse && effect->bank == 1 && effect->cue == 2 ? 1 : 0;
+        }
+        return count;
+    };
+    for (void (*play)(std::int32_t) : {uiPlaySystemSound, systemSoundPlay}) {
+        ASSERT_TRUE(framesUntil([&] { return cursorSounds() == 0; }));
+        play(2);
+        EXPECT_EQ(cursorSounds(), 1);
+    }
 
     // Sheet 130 has no name; unloading every sheet keeps the effect sheet.
     sndLoadCueSheet(130);
