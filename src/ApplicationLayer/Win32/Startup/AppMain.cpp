@@ -8,6 +8,7 @@
 #include "ApplicationLayer/Win32/SaveData/SaveDataUtility.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "ApplicationLayer/Win32/Startup/SaveFileList.h"
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
@@ -85,9 +86,11 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
     if (!St_Init())
         return fail("the store client could not be started");
     saveLockInit();
-    // What the save-data service asks of the rest of the program. The file
-    // list joins here when it lands.
+    // What the save-data service asks of the rest of the program.
     SaveDataHooks saveDataHooks;
+    saveDataHooks.fileListOpen = fileListOpen;
+    saveDataHooks.fileListUpdate = fileListUpdate;
+    saveDataHooks.fileListClose = fileListClose;
     saveDataHooks.quitRequested = libWinIsQuitRequested;
     saveDataHooks.writeDone = saveSetWriteDone;
     saveDataSetHooks(&saveDataHooks);

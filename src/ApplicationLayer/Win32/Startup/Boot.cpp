@@ -22,6 +22,7 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/highend/loader/KvLoader.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
 #include "SystemLayer/sound/Multimedia.h"
@@ -101,6 +102,9 @@ void createResidentTasks(TaskManager* manager)
     manager->createTask(work, 0, "KelvoraLoader", kResidentType, -4, kvLoaderTaskProc, nullptr);
     manager->createTask(work, 0, "ScriptLoader", kResidentType, -5, scriptLoaderTaskProc, nullptr);
     gameCoreSetup();
+    // The model runtime's global set-up, before any model exists; the task
+    // ends in its created phase.
+    manager->createTask(work, 0, "Ism2Global", kResidentType, 0, ism2GlobalTaskProc, nullptr);
     manager->createTask(nullptr, 0, "GameSystemInitialize", 0, 0, gameSystemInitializeTaskProc, nullptr);
 }
 

@@ -18,6 +18,7 @@
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/Ism2SceneParams.h"
 #include "SampleData.h"
 #include "support/BootArchives.h"
 #include "support/MasterTableWriter.h"
@@ -131,6 +132,9 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
     for (const char* name : {"Window", "Multimedia", "KelvoraLoader", "ScriptLoader", "VxMdGameFast", "VxMdGameSlow"})
         EXPECT_EQ(countTasks(name), 1) << name;
     EXPECT_EQ(countTasks("GameStarter"), 0);
+    // The model runtime was set up once, by a task that ended as it was made.
+    EXPECT_NE(ism2GetGlobalParameter(), nullptr);
+    EXPECT_EQ(countTasks("Ism2Global"), 0);
 }
 
 TEST_F(Boot, TheSampleDataBootsThroughTheStartUpParts)

@@ -1,98 +1,27 @@
 // The popups, the system message box, the number box and the message window
 // and text log windows on fixture layouts, in the real frame loop after the
 // real start-up and boot, driven by injected keys and mouse input.
-#include <gtest/gtest.h>
-
-#include <unistd.h>
+#include "BootedGame.h"
 
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "ApplicationLayer/Win32/LibWin.h"
-#include "ApplicationLayer/Win32/Startup/AppMain.h"
-#include "ApplicationLayer/Win32/Startup/Boot.h"
-#include "ApplicationLayer/Win32/Startup/FrameLoop.h"
-#include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "GameLayer/item/Wallet.h"
-#include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/LayoutUtil.h"
 #include "GameLayer/system/SystemMessageBox.h"
 #include "GameLayer/system/SystemSound.h"
 #include "GameLayer/system/TextLog.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/VxNumberBox.h"
-#include "Platform/Events.h"
-#include "Platform/InputInjection.h"
-#include "Platform/RemoteStorage.h"
-#include "SystemLayer/highend/loader/TilLoad.h"
-#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
-#include "support/BootArchives.h"
-#include "support/MasterTableWriter.h"
-#include "support/SystemTextWriter.h"
-#include "support/TuningParamTable.h"
-#include "support/TestSupport.h"
-#include "support/SystemLayouts.h"
 
-using namespace testsupport;
+using namespace bootedgame;
 
 namespace {
 
-constexpr int kUsageReturn = 40; // decide
-constexpr int kUsageBackspace = 42; // cancel
-constexpr int kUsageRight = 79;
-constexpr int kUsageLeft = 80;
-constexpr int kUsageDown = 81;
-constexpr int kUsageUp = 82;
-
-// ---- the game, started and booted once per process ------------------------------------------
-
 std::vector<std::int32_t> g_sounds;
 
-struct Game {
-    TempDir dir;
-    CFramework framework;
-    bool ready = false;
-
-    Game()
-    {
-        platform::remoteStorageSetFolder(dir / "storage");
-        std::string error;
-        // A message-window line stays 30 frames; the digit strings are "<0>" to "<9>".
-        std::map<int, std::string> texts;
-        for (int digit = 0; digit < 10; ++digit)
-            texts[394 + digit] = "<" + std::to_string(digit) + ">";
-        std::vector<ArchiveFile> files = {
-            {2, "vorlanth/table.cl3", masterTable({{39, tuningParamRecords({{280, 30.0f}})}})},
-            {2, "vorlanth/TextData.bin", textDataFile(texts)}};
-        // Every system layout but the item-set popup's, which then cannot be built.
-        for (auto& [path, bytes] : systemLayoutFiles())
-            if (path.find("itemset_select") == std::string::npos)
-                files.push_back({2, path, bytes});
-        if (!writeBootArchives(dir / "game" / "data", files, &error))
-            return;
-        if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1) || !framework.start())
-            return;
-        platform::WindowMessage activate;
-        activate.type = platform::WindowMessageType::Activate;
-        libWinProc(activate);
-        ready = waitFor([this] {
-            frameRunBody(framework);
-            return bootGetStep() == kBootStepDone || bootGetFailure() != nullptr;
-        }) && bootGetFailure() == nullptr;
-    }
-};
-
-Game& game()
-{
-    static Game instance;
-    return instance;
-}
-
-class Popups : public ::testing::Test {
+class Popups : public BootedGameTest {
 protected:
     void SetUp() override
     {
@@ -109,61 +38,6 @@ protected:
         EXPECT_EQ(VxNumberBoxGetWork(), nullptr);
     }
 
-    // A frame as the loop runs it, with the window's messages pumped first.
-    static void frame()
-    {
-        platform::pumpEvents();
-        while (platform::pendingWindowMessages() > 0)
-            libWinPumpMessage();
-        frameRunBody(game().framework);
-    }
-    static void frames(int n)
-    {
-        for (int i = 0; i < n; ++i)
-            frame();
-    }
-    static bool framesUntil(const std::function<bool()>& condition)
-    {
-        return waitFor([&] {
-            frame();
-            return condition();
-        });
-    }
-    // Down for one frame, then up for one.
-    static void press(std::initializer_list<int> usages)
-    {
-        for (int usage : usages)
-            platform::injectKey(usage, true);
-        frame();
-        for (int usage : usages)
-            platform::injectKey(usage, false);
-        frame();
-    }
-    // The window position of a point of the 1920 x 1080 picture.
-    static void toWindow(float x, float y, int* wx, int* wy)
-    {
-        float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, screenWidth = 0, screenHeight = 0;
-        libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &screenWidth, &screenHeight);
-        *wx = static_cast<int>(centreX + (x / 1920.0f - 0.5f) * drawWidth);
-        *wy = static_cast<int>(centreY + (y / 1080.0f - 0.5f) * drawHeight);
-    }
-    static void pointTo(float x, float y)
-    {
-        int wx = 0, wy = 0;
-        toWindow(x, y, &wx, &wy);
-        platform::injectMouseInWindow(true);
-        platform::injectMouseMotion(wx, wy, 3, 3);
-        frame();
-    }
-    static void click(float x, float y)
-    {
-        int wx = 0, wy = 0;
-        toWindow(x, y, &wx, &wy);
-        platform::injectMouseButton(platform::kMouseLeft, true, wx, wy);
-        frame();
-        platform::injectMouseButton(platform::kMouseLeft, false, wx, wy);
-        frame();
-    }
     // Built, and one frame more: input counts once the layout has opened.
     static bool boxShown()
     {

@@ -1,0 +1,175 @@
+// The game started and booted once per test program, on fixture archives
+// with the system layouts, in the real frame loop; keys and the mouse are
+// injected through the platform's event queue.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
+#include "ApplicationLayer/Win32/Startup/AppMain.h"
+#include "ApplicationLayer/Win32/Startup/Boot.h"
+#include "ApplicationLayer/Win32/Startup/FrameLoop.h"
+#include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "GameLayer/system/BootSteps.h"
+#include "Platform/Events.h"
+#include "Platform/InputInjection.h"
+#include "Platform/RemoteStorage.h"
+#include "support/BootArchives.h"
+#include "support/MasterTableWriter.h"
+#include "support/SystemLayouts.h"
+#include "support/SystemTextWriter.h"
+#include "support/TestSupport.h"
+#include "support/TidWriter.h"
+#include "support/TuningParamTable.h"
+
+namespace bootedgame {
+
+using namespace testsupport;
+
+inline constexpr int kUsageReturn = 40; // decide
+inline constexpr int kUsageBackspace = 42; // cancel
+inline constexpr int kUsageRight = 79;
+inline constexpr int kUsageLeft = 80;
+inline constexpr int kUsageDown = 81;
+inline constexpr int kUsageUp = 82;
+
+// The skin texture: one dark blue, three-quarter opaque, so that every
+// skinned frame's cells draw as one translucent panel.
+inline std::vector<std::uint8_t> skinTexture()
+{
+    return buildArgbTid("CommonLayOut1", 16, 16, 0xC0, 0x10, 0x20, 0x60);
+}
+
+struct Game {
+    TempDir dir;
+    CFramework framework;
+    bool ready = false;
+
+    Game()
+    {
+        platform::remoteStorageSetFolder(dir / "storage");
+        std::string error;
+        // A message-window line stays 30 frames; the digit strings are "<0>" to "<9>".
+        std::map<int, std::string> texts;
+        for (int digit = 0; digit < 10; ++digit)
+            texts[394 + digit] = "<" + std::to_string(digit) + ">";
+        std::vector<ArchiveFile> files = {
+            {2, "vorlanth/table.cl3", masterTable({{39, tuningParamRecords({{280, 30.0f}})}})},
+            {2, "vorlanth/TextData.bin", textDataFile(texts)}};
+        // Every system layout but the item-set popup's, which then cannot be built.
+        for (auto& [path, bytes] : systemLayoutFiles())
+            if (path.find("itemset_select") == std::string::npos)
+                files.push_back({2, path, bytes});
+        // The three boot fonts and the skin texture of the skinned frames.
+        const std::vector<std::uint8_t> font =
+            readFile(std::filesystem::path(VORLANTH_WINDOW_FIXTURES) / "gothic22.ffu");
+        for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
+            files.push_back({0, std::string("window/font/") + name + ".ffu", font});
+        files.push_back({2, "OnMemory/CommonLayout1.tid", skinTexture()});
+        if (!writeBootArchives(dir / "game" / "data", files, &error))
+            return;
+        if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1) || !framework.start())
+            return;
+        platform::WindowMessage activate;
+        activate.type = platform::WindowMessageType::Activate;
+        libWinProc(activate);
+        ready = waitFor([this] {
+            frameRunBody(framework);
+            return bootGetStep() == kBootStepDone || bootGetFailure() != nullptr;
+        }) && bootGetFailure() == nullptr;
+    }
+};
+
+inline Game& game()
+{
+    static Game instance;
+    return instance;
+}
+
+// Writes a save slot's pair into the game's storage as a save leaves it, with
+// the given block; damaged: the data file changed afterwards.
+inline void writeSaveSlot(int slot, const SaveSlotBlock& block, bool damaged = false)
+{
+    char dataName[kSaveSlotNameSize], headerName[kSaveSlotNameSize];
+    saveSlotNames(slot, dataName, headerName);
+    std::vector<std::uint8_t> data = patternedBytes(64, static_cast<std::uint32_t>(slot));
+    std::vector<std::uint8_t> header(kSaveSlotHeaderSize);
+    saveSlotBuildHeader(block, data.data(), data.size(), header.data());
+    if (damaged)
+        data[5] ^= 0xFF;
+    const std::filesystem::path storage = game().dir / "storage";
+    std::filesystem::create_directories(storage);
+    writeFile(storage / headerName, header);
+    writeFile(storage / dataName, data);
+}
+
+// Frames, keys and the pointer for tests on the booted game.
+class BootedGameTest : public ::testing::Test {
+protected:
+    // A frame as the loop runs it, with the window's messages pumped first.
+    static void frame()
+    {
+        platform::pumpEvents();
+        while (platform::pendingWindowMessages() > 0)
+            libWinPumpMessage();
+        frameRunBody(game().framework);
+    }
+    static void frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            frame();
+    }
+    static bool framesUntil(const std::function<bool()>& condition)
+    {
+        return waitFor([&] {
+            frame();
+            return condition();
+        });
+    }
+    // Down for one frame, then up for one.
+    static void press(std::initializer_list<int> usages)
+    {
+        for (int usage : usages)
+            platform::injectKey(usage, true);
+        frame();
+        for (int usage : usages)
+            platform::injectKey(usage, false);
+        frame();
+    }
+    // The window position of a point of the 1920 x 1080 picture.
+    static void toWindow(float x, float y, int* wx, int* wy)
+    {
+        float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, screenWidth = 0, screenHeight = 0;
+        libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &screenWidth, &screenHeight);
+        *wx = static_cast<int>(centreX + (x / 1920.0f - 0.5f) * drawWidth);
+        *wy = static_cast<int>(centreY + (y / 1080.0f - 0.5f) * drawHeight);
+    }
+    static void pointTo(float x, float y)
+    {
+        int wx = 0, wy = 0;
+        toWindow(x, y, &wx, &wy);
+        platform::injectMouseInWindow(true);
+        platform::injectMouseMotion(wx, wy, 3, 3);
+        frame();
+    }
+    static void click(float x, float y)
+    {
+        int wx = 0, wy = 0;
+        toWindow(x, y, &wx, &wy);
+        platform::injectMouseButton(platform::kMouseLeft, true, wx, wy);
+        frame();
+        platform::injectMouseButton(platform::kMouseLeft, false, wx, wy);
+        frame();
+    }
+};
+
+} // namespace bootedgame

@@ -1,0 +1,111 @@
+// Pictures of the system screens in the booted game, read from the frame as
+// it is presented: the save list's three skinned windows with their texts.
+#include "BootedGame.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
+#include "ApplicationLayer/Win32/Startup/SaveFileList.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
+#include "support/image/ImageTest.h"
+
+using namespace bootedgame;
+
+namespace {
+
+constexpr int kPictureWidth = 640;
+constexpr int kPictureHeight = 360;
+
+// The next presented frame, sampled down to 640 x 360 from wherever the
+// window shows the 1920 x 1080 picture.
+struct Capture {
+    bool wanted = false;
+    testsupport::Image picture;
+    PresentCallback previous = nullptr;
+};
+Capture g_capture;
+
+int capturingPresent(std::uint32_t a, std::uint32_t b)
+{
+    if (g_capture.wanted) {
+        float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, windowWidth = 0, windowHeight = 0;
+        libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &windowWidth, &windowHeight);
+        const testsupport::Image window =
+            testsupport::readFramebuffer(0, 0, static_cast<int>(windowWidth), static_cast<int>(windowHeight));
+        g_capture.picture = testsupport::Image(kPictureWidth, kPictureHeight);
+        const float left = centreX - drawWidth / 2.0f, top = centreY - drawHeight / 2.0f;
+        for (int y = 0; y < kPictureHeight; ++y)
+            for (int x = 0; x < kPictureWidth; ++x) {
+                const int wx = std::clamp(static_cast<int>(left + (x + 0.5f) * drawWidth / kPictureWidth), 0,
+                                          window.width - 1);
+                const int wy = std::clamp(static_cast<int>(top + (y + 0.5f) * drawHeight / kPictureHeight), 0,
+                                          window.height - 1);
+                const std::uint8_t* from = window.pixel(wx, wy);
+                std::copy(from, from + 3, g_capture.picture.pixel(x, y));
+                g_capture.picture.pixel(x, y)[3] = 255;
+            }
+        g_capture.wanted = false;
+    }
+    return g_capture.previous != nullptr ? g_capture.previous(a, b) : 0;
+}
+
+class SystemScreenImage : public BootedGameTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(game().ready) << appStartupFailedStep();
+        g_capture = Capture{};
+        g_capture.previous = gfxSetPresentCallback(capturingPresent, 0, 0);
+        frames(2);
+    }
+    void TearDown() override { gfxSetPresentCallback(g_capture.previous, 0, 0); }
+
+    // Runs frames until the screen has settled, then captures one.
+    testsupport::Image settledPicture(int frameCount)
+    {
+        frames(frameCount);
+        g_capture.wanted = true;
+        frame();
+        return g_capture.picture;
+    }
+    static void expectPicture(const testsupport::Image& picture, const char* name)
+    {
+        ASSERT_EQ(picture.width, kPictureWidth) << "no frame was presented";
+        // The list's selection bar pulses with the measured frame rate: its
+        // band may differ by a few levels from one run to the next.
+        EXPECT_TRUE(testsupport::matchesExpectedImage(picture, "GameLayer/screens/frame", name, 16));
+    }
+};
+
+TEST_F(SystemScreenImage, SaveList)
+{
+    std::filesystem::remove_all(game().dir / "storage");
+    for (int slot : {2, 5}) {
+        SaveSlotBlock block{};
+        block.year = 2024;
+        block.month = 3;
+        block.day = static_cast<std::uint16_t>(slot);
+        block.hour = 14;
+        block.minute = 7;
+        std::snprintf(block.title, sizeof block.title, "Floor %d", slot * 3);
+        writeSaveSlot(slot, block);
+    }
+    fileListForgetPick();
+    fileListOpen(1);
+    frame();
+    for (int i = 0; i < 30; ++i) {
+        fileListUpdate(); // as the save service runs it, once a frame
+        frame();
+    }
+    g_capture.wanted = true;
+    fileListUpdate();
+    frame();
+    expectPicture(g_capture.picture, "save_list");
+    fileListClose();
+    frames(20);
+}
+
+} // namespace
