@@ -102,16 +102,10 @@ int kvLoadEnd(void* buffer, FsoLoadRequest* request)
 // One release step; true once finished.
 bool releaseStep(KvFileWork* work)
 {
-    Stcm2Vm* vm = stcm2GetSystem();
     switch (work->releaseState) {
     case 0:
-        if (work->flags & kKvWorkForceEnd) {
-            if (vm)
-                stcm2EndThreadsOfOwner(vm, work->owner);
+        if (stcm2OwnerStopped(work->owner, (work->flags & kKvWorkForceEnd) != 0))
             work->releaseState = 1;
-        } else if (stcm2IsOwnerIdle(work->owner)) {
-            work->releaseState = 1;
-        }
         return false;
     case 1:
         jsReleaseOwnerObjects(work->owner);

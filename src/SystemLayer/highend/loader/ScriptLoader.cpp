@@ -126,13 +126,8 @@ bool releaseStep(ScriptWork* work)
     Stcm2Vm* vm = stcm2GetSystem();
     switch (work->releaseState) {
     case 0:
-        if (work->flags & kScriptFlagForceEnd) {
-            if (vm)
-                stcm2EndThreadsOfOwner(vm, work->owner);
+        if (stcm2OwnerStopped(work->owner, (work->flags & kScriptFlagForceEnd) != 0))
             work->releaseState = 1;
-        } else if (stcm2IsOwnerIdle(work->owner)) {
-            work->releaseState = 1;
-        }
         return false;
     case 1:
         // The full release. Hooks hear only of works that had an image.

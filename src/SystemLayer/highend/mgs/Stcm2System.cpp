@@ -215,6 +215,15 @@ bool stcm2IsOwnerIdle(JsOwner owner)
     return jsCountOwnerObjects(owner) == 0;
 }
 
+bool stcm2OwnerStopped(JsOwner owner, bool force)
+{
+    if (!force)
+        return stcm2IsOwnerIdle(owner);
+    if (Stcm2Vm* vm = stcm2GetSystem())
+        stcm2EndThreadsOfOwner(vm, owner);
+    return true;
+}
+
 int stcm2SetThreadLayer(int i, std::int32_t r)
 {
     Stcm2Vm* vm = published;

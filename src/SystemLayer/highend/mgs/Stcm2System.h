@@ -41,6 +41,9 @@ void stcm2EndAllThreads(Stcm2Vm* vm);
 int stcm2EndThreadsOfOwner(Stcm2Vm* vm, JsOwner owner);
 int stcm2EndThreadsOfImage(Stcm2Vm* vm, const std::uint8_t* image);
 bool stcm2IsOwnerIdle(JsOwner owner);
+// The first step of releasing an owner's files: forced, its threads end at
+// once; otherwise it waits for them to finish. True once the owner runs none.
+bool stcm2OwnerStopped(JsOwner owner, bool force);
 // Run order of thread i: 1 when r is in range, else -1 with r clamped.
 int stcm2SetThreadLayer(int i, std::int32_t r);
 void stcm2SetCatchUp(bool flag);
