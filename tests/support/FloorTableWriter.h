@@ -13,7 +13,7 @@
 
 namespace testsupport {
 
-struct FloorRecordSpec {
+struct FloorRecordPlan {
     std::int32_t id = 0;
     std::int32_t value = 0;
     std::uint8_t look = 0;
@@ -40,7 +40,7 @@ struct FloorRecordSpec {
     std::int32_t eventId = 0;
 };
 
-inline void writeFloorRecord(ByteWriter& out, const FloorRecordSpec& f)
+inline void writeFloorRecord(ByteWriter& out, const FloorRecordPlan& f)
 {
     std::uint8_t r[200] = {};
     auto u8 = [&](std::size_t at, int v) { r[at] = static_cast<std::uint8_t>(v); };
@@ -85,15 +85,15 @@ inline void writeFloorRecord(ByteWriter& out, const FloorRecordSpec& f)
     out.raw(r, sizeof r);
 }
 
-inline std::vector<std::uint8_t> floorTableFile(const std::vector<FloorRecordSpec>& floors)
+inline std::vector<std::uint8_t> floorTableFile(const std::vector<FloorRecordPlan>& floors)
 {
     ByteWriter out;
-    for (const FloorRecordSpec& f : floors)
+    for (const FloorRecordPlan& f : floors)
         writeFloorRecord(out, f);
     return out.bytes();
 }
 
-struct FloorProgressSpec {
+struct FloorProgressPlan {
     std::array<std::array<std::int32_t, 6>, 6> grid{};
     std::array<std::uint16_t, 32> cellStartKind2{}; // u16 at +6 of each cell
     std::array<std::uint16_t, 32> cellStartKind5{}; // u16 at +10
@@ -102,7 +102,7 @@ struct FloorProgressSpec {
     std::vector<std::int32_t> flagged;
 };
 
-inline std::vector<std::uint8_t> floorProgressFile(const FloorProgressSpec& p)
+inline std::vector<std::uint8_t> floorProgressFile(const FloorProgressPlan& p)
 {
     ByteWriter out;
     for (const auto& row : p.grid)

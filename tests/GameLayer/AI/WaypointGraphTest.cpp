@@ -69,9 +69,9 @@ const char* const kPatternRows[36][3] = {
 
 TEST_F(WaypointGraphTest, APointListGivesTheWaypointsInFileOrder)
 {
-    MapFileSpec spec = asciiMap({"......", "......", "......"});
-    spec.points = {{4, 1}, {0, 2}, {5, 0}};
-    build(spec);
+    MapFilePlan plan = asciiMap({"......", "......", "......"});
+    plan.points = {{4, 1}, {0, 2}, {5, 0}};
+    build(plan);
     wpBuildGraph();
     EXPECT_EQ(waypoints(), (std::vector<std::pair<int, int>>{{4, 1}, {0, 2}, {5, 0}}));
 }
@@ -86,13 +86,13 @@ TEST_F(WaypointGraphTest, CornersAndJunctionsOfTheFloorBecomeWaypoints)
             for (int dx = -1; dx <= 1; ++dx)
                 rows[static_cast<std::size_t>(3 + dz)][static_cast<std::size_t>(3 + dx)] =
                     kPatternRows[p][dz + 1][dx + 1] == '#' ? '#' : ',';
-        MapFileSpec spec;
-        spec.width = 7;
-        spec.height = 7;
+        MapFilePlan plan;
+        plan.width = 7;
+        plan.height = 7;
         for (const std::string& row : rows)
             for (char c : row)
-                spec.cells.push_back(asciiCell(c));
-        build(spec);
+                plan.cells.push_back(asciiCell(c));
+        build(plan);
         wpBuildGraph();
         std::vector<std::pair<int, int>> all = waypoints();
         EXPECT_NE(std::find(all.begin(), all.end(), std::pair{3, 3}), all.end()) << "pattern " << p;
@@ -106,7 +106,7 @@ TEST_F(WaypointGraphTest, CornersAndJunctionsOfTheFloorBecomeWaypoints)
 
 TEST_F(WaypointGraphTest, DistancesByWalkType)
 {
-    MapFileSpec spec = asciiMap({
+    MapFilePlan plan = asciiMap({
         "..........",
         "..........",
         "....#.....",
@@ -114,8 +114,8 @@ TEST_F(WaypointGraphTest, DistancesByWalkType)
         "....~.....",
         "..........",
     });
-    spec.points = {{1, 2}, {8, 2}, {1, 4}, {8, 4}, {1, 0}};
-    build(spec);
+    plan.points = {{1, 2}, {8, 2}, {1, 4}, {8, 4}, {1, 0}};
+    build(plan);
     wpBuildGraph();
     struct Case {
         int walkType, i, j;
@@ -148,15 +148,15 @@ TEST_F(WaypointGraphTest, ShortestPathsSumTheDirectDistances)
 {
     // A room split by a wall with one gap: 0 and 2 see each other only
     // through 1 at the gap.
-    MapFileSpec spec = asciiMap({
+    MapFilePlan plan = asciiMap({
         "...#...",
         "...#...",
         ".......",
         "...#...",
         "...#...",
     });
-    spec.points = {{1, 0}, {3, 2}, {5, 2}, {6, 4}};
-    build(spec);
+    plan.points = {{1, 0}, {3, 2}, {5, 2}, {6, 4}};
+    build(plan);
     wpBuildGraph();
     ASSERT_EQ(wpDistance(0, 0, 2), 32767);
     const std::int16_t* r = wpShortestFrom(0, 0);
@@ -172,13 +172,13 @@ TEST_F(WaypointGraphTest, ShortestPathsSumTheDirectDistances)
 
 TEST_F(WaypointGraphTest, NearestSeesTheCell)
 {
-    MapFileSpec spec = asciiMap({
+    MapFilePlan plan = asciiMap({
         ".....",
         "..#..",
         ".....",
     });
-    spec.points = {{1, 1}, {4, 1}, {0, 0}};
-    build(spec);
+    plan.points = {{1, 1}, {4, 1}, {0, 0}};
+    build(plan);
     wpBuildGraph();
     EXPECT_EQ(wpNearest(3, 1, 0), 1) << "(1, 1) is nearer on equal terms but behind the wall";
     EXPECT_EQ(wpNearest(2, 0, 0), 0) << "the first of equal distances wins";
@@ -200,13 +200,13 @@ TEST_F(WaypointGraphTest, NoWaypointsMeansNoSearch)
 TEST_F(WaypointGraphTest, WaypointsPastThreeHundredAreDropped)
 {
     // Combs of wall teeth: the cell above each gap between two teeth is a waypoint.
-    MapFileSpec spec;
-    spec.width = 50;
-    spec.height = 50;
+    MapFilePlan plan;
+    plan.width = 50;
+    plan.height = 50;
     for (int row = 0; row < 50; ++row)
         for (int column = 0; column < 50; ++column)
-            spec.cells.push_back(asciiCell(row % 3 == 2 && column % 2 == 0 ? '#' : '.'));
-    build(spec);
+            plan.cells.push_back(asciiCell(row % 3 == 2 && column % 2 == 0 ? '#' : '.'));
+    build(plan);
     wpBuildGraph();
     EXPECT_EQ(wpGraph().count, 300);
 }
@@ -214,7 +214,7 @@ TEST_F(WaypointGraphTest, WaypointsPastThreeHundredAreDropped)
 TEST_F(WaypointGraphTest, PathsAroundWallsAndUnreachableCharacters)
 {
     loadEnemies(40, 3);
-    MapFileSpec spec = asciiMap({
+    MapFilePlan plan = asciiMap({
         "#########",
         "#...#...#",
         "#...#...#",
@@ -223,8 +223,8 @@ TEST_F(WaypointGraphTest, PathsAroundWallsAndUnreachableCharacters)
         "#...#...#",
         "#########",
     });
-    spec.points = {{2, 3}, {6, 3}, {5, 3}};
-    build(spec);
+    plan.points = {{2, 3}, {6, 3}, {5, 3}};
+    build(plan);
     wpBuildGraph();
     ENEMY_CHR enemy;
     place(enemy, kChrEnemy, 1, 2, 1);

@@ -72,12 +72,12 @@ protected:
             rows[0][static_cast<std::size_t>(i)] = rows[11][static_cast<std::size_t>(i)] = '#';
             rows[static_cast<std::size_t>(i)][0] = rows[static_cast<std::size_t>(i)][11] = '#';
         }
-        testsupport::MapFileSpec spec;
-        spec.width = spec.height = 12;
+        testsupport::MapFilePlan plan;
+        plan.width = plan.height = 12;
         for (const std::string& row : rows)
             for (char c : row)
-                spec.cells.push_back(testsupport::asciiCell(c));
-        std::vector<std::uint8_t> bytes = testsupport::mapFile(spec);
+                plan.cells.push_back(testsupport::asciiCell(c));
+        std::vector<std::uint8_t> bytes = testsupport::mapFile(plan);
         dunMapReset();
         ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
     }

@@ -33,7 +33,7 @@ protected:
     // Floor 1: item group 3, drop rows as given; treasure rows and item groups.
     void floorWithDrops(const std::vector<std::int32_t>& dropRows, const testsupport::TreasureRowFields& row5)
     {
-        testsupport::FloorRecordSpec floor;
+        testsupport::FloorRecordPlan floor;
         floor.id = 1;
         floor.itemRow = 3;
         floor.dropRows = dropRows;

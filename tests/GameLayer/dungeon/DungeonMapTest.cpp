@@ -21,11 +21,11 @@ class DungeonMapTest : public DungeonTest {};
 
 std::vector<std::uint8_t> roomFile(int width, int height)
 {
-    MapFileSpec spec;
-    spec.width = static_cast<std::int16_t>(width);
-    spec.height = static_cast<std::int16_t>(height);
-    spec.cells.assign(static_cast<std::size_t>(width * height), asciiCell('.'));
-    return mapFile(spec);
+    MapFilePlan plan;
+    plan.width = static_cast<std::int16_t>(width);
+    plan.height = static_cast<std::int16_t>(height);
+    plan.cells.assign(static_cast<std::size_t>(width * height), asciiCell('.'));
+    return mapFile(plan);
 }
 
 void cut(std::vector<std::uint8_t>& bytes, std::size_t size)
@@ -39,14 +39,14 @@ TEST_F(DungeonMapTest, HeaderCheckRefusesWhatDoesNotFitTheGrid)
 {
     struct Case {
         const char* name;
-        std::function<void(MapFileSpec&)> edit;
+        std::function<void(MapFilePlan&)> edit;
         std::function<void(std::vector<std::uint8_t>&)> damage;
         bool accepted;
     };
-    auto none = [](MapFileSpec&) {};
+    auto none = [](MapFilePlan&) {};
     auto intact = [](std::vector<std::uint8_t>&) {};
     auto markCells = [](int n) {
-        return [n](MapFileSpec& s) {
+        return [n](MapFilePlan& s) {
             for (int i = 0; i < n; ++i)
                 s.cells[static_cast<std::size_t>(i)].flags |= 0x20;
         };
@@ -54,20 +54,20 @@ TEST_F(DungeonMapTest, HeaderCheckRefusesWhatDoesNotFitTheGrid)
     const Case cases[] = {
         {"a plain 8x8 floor", none, intact, true},
         {"bad magic", none, [](auto& b) { b[3] = 'X'; }, false},
-        {"version 0", [](MapFileSpec& s) { s.version = 0; }, intact, false},
-        {"second field -1", [](MapFileSpec& s) { s.secondField = -1; }, intact, false},
+        {"version 0", [](MapFilePlan& s) { s.version = 0; }, intact, false},
+        {"second field -1", [](MapFilePlan& s) { s.secondField = -1; }, intact, false},
         {"width 0", none, [](auto& b) { b[8] = 0; }, false},
         {"height -8", none, [](auto& b) { b[10] = 0xF8; b[11] = 0xFF; }, false},
         {"shorter than a header", none, [](auto& b) { cut(b, 11); }, false},
         {"cut inside the cells", none, [](auto& b) { cut(b, 12 + 16 * 63); }, false},
         {"no point count", none, [](auto& b) { cut(b, b.size() - 4); }, false},
-        {"points past the end", [](MapFileSpec& s) { s.points = {{1, 1}, {2, 2}}; },
+        {"points past the end", [](MapFilePlan& s) { s.points = {{1, 1}, {2, 2}}; },
          [](auto& b) { b.pop_back(); }, false},
-        {"a count of 2^32-1 points", [](MapFileSpec& s) { s.pointCountOverride = 0xFFFFFFFF; }, intact, false},
+        {"a count of 2^32-1 points", [](MapFilePlan& s) { s.pointCountOverride = 0xFFFFFFFF; }, intact, false},
         {"50 marked cells", markCells(50), intact, true},
         {"51 marked cells", markCells(51), intact, false},
         {"51 marked in version 1 (bit 5)",
-         [](MapFileSpec& s) {
+         [](MapFilePlan& s) {
              s.version = 1;
              for (int i = 0; i < 64; ++i)
                  s.cells[static_cast<std::size_t>(i)].flags = i < 51 ? 5 : 3;
@@ -75,12 +75,12 @@ TEST_F(DungeonMapTest, HeaderCheckRefusesWhatDoesNotFitTheGrid)
          intact, false},
     };
     for (const Case& c : cases) {
-        MapFileSpec spec;
-        spec.width = 8;
-        spec.height = 8;
-        spec.cells.assign(64, asciiCell('.'));
-        c.edit(spec);
-        std::vector<std::uint8_t> bytes = mapFile(spec);
+        MapFilePlan plan;
+        plan.width = 8;
+        plan.height = 8;
+        plan.cells.assign(64, asciiCell('.'));
+        c.edit(plan);
+        std::vector<std::uint8_t> bytes = mapFile(plan);
         c.damage(bytes);
         dunMapReset();
         EXPECT_EQ(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f), c.accepted) << c.name;
@@ -108,10 +108,10 @@ TEST_F(DungeonMapTest, VersionOneStoresABitNumber)
     };
     const Case cases[] = {{1, 3, 0x8}, {2, 3, 3}, {1, 0, 0}, {1, 15, 0x8000}, {1, 16, 0}, {1, 33, 0x2}, {1, 48, 0}};
     for (const Case& c : cases) {
-        MapFileSpec spec = asciiMap({"#.#"});
-        spec.version = c.version;
-        spec.at(0, 1).flags = c.stored;
-        std::vector<std::uint8_t> bytes = mapFile(spec);
+        MapFilePlan plan = asciiMap({"#.#"});
+        plan.version = c.version;
+        plan.at(0, 1).flags = c.stored;
+        std::vector<std::uint8_t> bytes = mapFile(plan);
         dunMapReset();
         ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
         EXPECT_EQ(dunGetCellRecord(0, 1)->flags & ~0x700, c.flags) << "version " << c.version << " field " << c.stored;
@@ -121,15 +121,15 @@ TEST_F(DungeonMapTest, VersionOneStoresABitNumber)
 
 TEST_F(DungeonMapTest, RowsKeepAStrideOfFiftyOnNarrowFloors)
 {
-    MapFileSpec spec;
-    spec.width = 40;
-    spec.height = 2;
-    spec.cells.assign(80, asciiCell('#'));
-    spec.at(1, 0) = asciiCell('.');
-    spec.at(1, 0).param[2] = 77;
-    spec.cellBytes.assign(80, 0);
-    spec.cellBytes[40] = 9;
-    build(spec);
+    MapFilePlan plan;
+    plan.width = 40;
+    plan.height = 2;
+    plan.cells.assign(80, asciiCell('#'));
+    plan.at(1, 0) = asciiCell('.');
+    plan.at(1, 0).param[2] = 77;
+    plan.cellBytes.assign(80, 0);
+    plan.cellBytes[40] = 9;
+    build(plan);
     const DungeonMap* map = dunGetMap();
     EXPECT_EQ(dunGetCellRecord(1, 0), &map->cells[50]);
     EXPECT_EQ(map->cells[50].terrain, 3);
@@ -199,11 +199,11 @@ TEST_F(DungeonMapTest, OccupantsItemsAndMarks)
 
 TEST_F(DungeonMapTest, GatesCloseByIdOrAll)
 {
-    MapFileSpec spec = asciiMap({"GGG"});
-    spec.at(0, 0).param[0] = 7;
-    spec.at(0, 1).param[0] = 3;
-    spec.at(0, 2).param[0] = 7;
-    build(spec);
+    MapFilePlan plan = asciiMap({"GGG"});
+    plan.at(0, 0).param[0] = 7;
+    plan.at(0, 1).param[0] = 3;
+    plan.at(0, 2).param[0] = 7;
+    build(plan);
     dunCloseGates(7);
     EXPECT_EQ(dunGetCellRecord(0, 0)->param1, 1);
     EXPECT_EQ(dunGetCellRecord(0, 1)->param1, 0);
@@ -234,9 +234,9 @@ TEST_F(DungeonMapTest, SpawnBlocksClampToTheFloor)
 
 TEST_F(DungeonMapTest, StairsPairAndEntrancesAreFlagged)
 {
-    MapFileSpec spec = asciiMap({"#SS#", "#..#", "#.,,", "####"});
-    spec.at(0, 1).param[0] = 0x0005;
-    build(spec);
+    MapFilePlan plan = asciiMap({"#SS#", "#..#", "#.,,", "####"});
+    plan.at(0, 1).param[0] = 0x0005;
+    build(plan);
     const DunCell* first = dunGetCellRecord(0, 1);
     const DunCell* second = dunGetCellRecord(0, 2);
     EXPECT_EQ(first->param0, 0x0205) << "paired towards +x, the second direction tried; low byte kept";
@@ -254,10 +254,10 @@ TEST_F(DungeonMapTest, StairsPairAndEntrancesAreFlagged)
 
 TEST_F(DungeonMapTest, MarkedCellsAndPointsAreListed)
 {
-    MapFileSpec spec = asciiMap({"*..", "..*", ".*."});
+    MapFilePlan plan = asciiMap({"*..", "..*", ".*."});
     for (int i = 0; i < 300; ++i)
-        spec.points.push_back({static_cast<std::int8_t>(i % 50), static_cast<std::int8_t>(i / 50)});
-    build(spec);
+        plan.points.push_back({static_cast<std::int8_t>(i % 50), static_cast<std::int8_t>(i / 50)});
+    build(plan);
     ASSERT_EQ(dunGetMarkedCount(), 3);
     const int expected[3][2] = {{0, 0}, {2, 1}, {1, 2}};
     for (int i = 0; i < 3; ++i) {
@@ -269,8 +269,8 @@ TEST_F(DungeonMapTest, MarkedCellsAndPointsAreListed)
     EXPECT_EQ(dunGetPointRow(255), 5);
     EXPECT_EQ(dunGetPointColumn(256), -1);
 
-    spec.points.clear();
-    build(spec);
+    plan.points.clear();
+    build(plan);
     EXPECT_EQ(dunGetPointCount(), 0);
     EXPECT_EQ(dunGetPointRow(0), -1);
 }
@@ -324,16 +324,16 @@ TEST_F(DungeonMapTest, TileShapesFollowTerrainAndWallNeighbours)
     // Row 0 first. The wall at (row 1, column 1) touches floor only at
     // (+1, +1); the walls at (row 3, column 3) and (row 0, column 5) make
     // corners; open ground and the second class have fixed shapes.
-    MapFileSpec spec = asciiMap({
+    MapFilePlan plan = asciiMap({
         "#### #",
         "##~~##",
         "##~.,~",
         "###.##",
         "##..##",
     });
-    spec.at(2, 3).kind = 2;
-    spec.at(2, 3).param[3] = 2;
-    build(spec);
+    plan.at(2, 3).kind = 2;
+    plan.at(2, 3).param[3] = 2;
+    build(plan);
     EXPECT_EQ(dunGetTileShape(0, 0), 2) << "a wall without floor around it";
     EXPECT_EQ(dunGetTileShape(0, 4), 45) << "open ground";
     EXPECT_EQ(dunGetTileShape(1, 2), 19) << "second class";
@@ -390,15 +390,15 @@ TEST_F(DungeonMapTest, DecorationsMarkPlainWallsNowAndThen)
 
 TEST_F(DungeonMapTest, RoomGatesTurnHouseDoorsIntoOpenGates)
 {
-    MapFileSpec spec = asciiMap({
+    MapFilePlan plan = asciiMap({
         "#,#",
         ",.,",
         "#.#",
     });
-    build(spec);
+    build(plan);
     dunseam::seams().houseCells[1 * 50 + 1] = true;
     for (int draw : {101, 100}) {
-        build(spec);
+        build(plan);
         dunCloseGates(-1);
         int queued[] = {draw};
         mgsRandTestQueue(queued, 1);

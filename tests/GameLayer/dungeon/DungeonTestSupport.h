@@ -21,9 +21,9 @@ protected:
     }
     void TearDown() override { mgsRandTestReset(); }
 
-    static void build(const testsupport::MapFileSpec& spec)
+    static void build(const testsupport::MapFilePlan& plan)
     {
-        std::vector<std::uint8_t> bytes = testsupport::mapFile(spec);
+        std::vector<std::uint8_t> bytes = testsupport::mapFile(plan);
         dunMapReset();
         ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
     }

@@ -37,7 +37,7 @@ protected:
     // Floor 1 with its random ranges and enemy list.
     void floor(std::pair<int, int> enemies, std::pair<int, int> boxes = {0, 0}, std::vector<std::int16_t> ids = {2})
     {
-        testsupport::FloorRecordSpec f;
+        testsupport::FloorRecordPlan f;
         f.id = 1;
         f.enemies = {static_cast<std::uint8_t>(enemies.first), static_cast<std::uint8_t>(enemies.second)};
         f.boxes = {static_cast<std::uint8_t>(boxes.first), static_cast<std::uint8_t>(boxes.second)};
@@ -162,20 +162,20 @@ TEST_F(Population, TheBagAndCellPicksAlwaysEnd)
 TEST_F(Population, FixedSpawnsFillSlotsWithoutGaps)
 {
     // Map cells: three enemy groups, 22 breakables (two past the range).
-    testsupport::MapFileSpec spec;
-    spec.width = spec.height = 12;
+    testsupport::MapFilePlan plan;
+    plan.width = plan.height = 12;
     for (int z = 0; z < 12; ++z)
         for (int x = 0; x < 12; ++x) {
-            testsupport::MapCellSpec cell = testsupport::asciiCell(x == 0 || z == 0 || x == 11 || z == 11 ? '#' : '.');
+            testsupport::MapCellPlan cell = testsupport::asciiCell(x == 0 || z == 0 || x == 11 || z == 11 ? '#' : '.');
             if (z == 1 && x <= 3 && x >= 1) {
                 cell.kind = 3;
                 cell.param[0] = 2;
             }
             if (z >= 3 && z <= 5 && x >= 1 && x <= 8 && (z - 3) * 8 + (x - 1) < 22)
                 cell.kind = 4;
-            spec.cells.push_back(cell);
+            plan.cells.push_back(cell);
         }
-    std::vector<std::uint8_t> bytes = testsupport::mapFile(spec);
+    std::vector<std::uint8_t> bytes = testsupport::mapFile(plan);
     dunMapReset();
     ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
     floor({0, 0});

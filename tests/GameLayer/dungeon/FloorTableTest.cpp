@@ -32,14 +32,14 @@ protected:
         DungeonTest::TearDown();
     }
 
-    static void loadFloors(const std::vector<FloorRecordSpec>& floors)
+    static void loadFloors(const std::vector<FloorRecordPlan>& floors)
     {
         std::vector<std::uint8_t> bytes = floorTableFile(floors);
         ASSERT_TRUE(dunLoadFloorTable(bytes.data(), static_cast<std::int32_t>(bytes.size())));
     }
-    static void loadProgress(const FloorProgressSpec& spec)
+    static void loadProgress(const FloorProgressPlan& plan)
     {
-        std::vector<std::uint8_t> bytes = floorProgressFile(spec);
+        std::vector<std::uint8_t> bytes = floorProgressFile(plan);
         ASSERT_TRUE(dunLoadFloorProgress(bytes.data(), static_cast<std::int32_t>(bytes.size())));
     }
     static void setParam282(float value)
@@ -54,10 +54,10 @@ protected:
 
 TEST_F(FloorTableTest, RecordsAreFoundByIdWithRecordZeroForTheRest)
 {
-    FloorRecordSpec first;
+    FloorRecordPlan first;
     first.id = 900;
     first.look = 1;
-    FloorRecordSpec cave;
+    FloorRecordPlan cave;
     cave.id = 12;
     cave.look = 7;
     cave.name = "Cave";
@@ -104,8 +104,8 @@ TEST_F(FloorTableTest, RecordsAreFoundByIdWithRecordZeroForTheRest)
 
 TEST_F(FloorTableTest, LookupsAreCachedUntilTheTableChanges)
 {
-    FloorRecordSpec a;
-    FloorRecordSpec b;
+    FloorRecordPlan a;
+    FloorRecordPlan b;
     b.id = 5;
     b.look = 50;
     loadFloors({a, b});
@@ -117,14 +117,14 @@ TEST_F(FloorTableTest, LookupsAreCachedUntilTheTableChanges)
     EXPECT_EQ(table.Find(6), 0);
     EXPECT_EQ(table.Find(6), 0);
 
-    FloorRecordSpec moved = b;
+    FloorRecordPlan moved = b;
     loadFloors({a, a, moved});
     EXPECT_EQ(table.Find(5), 2) << "a new table is searched again";
 }
 
 TEST_F(FloorTableTest, TableSizesAndCounts)
 {
-    std::vector<FloorRecordSpec> floors(416);
+    std::vector<FloorRecordPlan> floors(416);
     for (std::size_t i = 0; i < floors.size(); ++i)
         floors[i].id = static_cast<std::int32_t>(i);
     loadFloors(floors);
@@ -132,13 +132,13 @@ TEST_F(FloorTableTest, TableSizesAndCounts)
     EXPECT_EQ(floorTable().Find(415), 0);
     EXPECT_EQ(floorTable().Find(414), 414);
 
-    FloorRecordSpec bad;
+    FloorRecordPlan bad;
     bad.id = 3;
     bad.dropRowCount = 40;
-    FloorRecordSpec negative;
+    FloorRecordPlan negative;
     negative.id = 4;
     negative.dropRowCount = -3;
-    loadFloors({FloorRecordSpec{}, bad, negative});
+    loadFloors({FloorRecordPlan{}, bad, negative});
     EXPECT_EQ(floorTable().GetDropRowCount(3), 16) << "the record holds 16 rows";
     EXPECT_EQ(floorTable().GetDropRow(3, 16), 0);
     EXPECT_EQ(floorTable().GetDropRowCount(4), 0);
@@ -150,7 +150,7 @@ TEST_F(FloorTableTest, TableSizesAndCounts)
 
 TEST_F(FloorTableTest, ListedFloorsAndMarks)
 {
-    std::vector<FloorRecordSpec> floors(5);
+    std::vector<FloorRecordPlan> floors(5);
     for (int i = 0; i < 5; ++i) {
         floors[static_cast<std::size_t>(i)].id = i;
         floors[static_cast<std::size_t>(i)].look = 10 + i;
@@ -170,10 +170,10 @@ TEST_F(FloorTableTest, ListedFloorsAndMarks)
 
 TEST_F(FloorTableTest, ProgressRecordOnlyAtItsSize)
 {
-    FloorProgressSpec spec;
-    spec.grid[0] = {1, 2, 0, 0, 0, 0};
-    spec.kind3 = {0, 31, -2, 32, 33};
-    std::vector<std::uint8_t> bytes = floorProgressFile(spec);
+    FloorProgressPlan plan;
+    plan.grid[0] = {1, 2, 0, 0, 0, 0};
+    plan.kind3 = {0, 31, -2, 32, 33};
+    std::vector<std::uint8_t> bytes = floorProgressFile(plan);
     EXPECT_FALSE(dunLoadFloorProgress(bytes.data(), 799));
     std::vector<std::uint8_t> longer = bytes;
     longer.push_back(0);
@@ -187,12 +187,12 @@ TEST_F(FloorTableTest, ProgressRecordOnlyAtItsSize)
 
 TEST_F(FloorTableTest, ProgressBlocksAreWalkedRowByRow)
 {
-    FloorProgressSpec spec;
-    spec.grid[0] = {1, 2, 3, 4, 5, 6};
-    spec.grid[1] = {0, 0, 0, 0, 0, 0};
-    spec.grid[2] = {7, 8, 0, 0, 0, 0};
-    spec.grid[3] = {9, 0, 0, 0, 0, 0};
-    loadProgress(spec);
+    FloorProgressPlan plan;
+    plan.grid[0] = {1, 2, 3, 4, 5, 6};
+    plan.grid[1] = {0, 0, 0, 0, 0, 0};
+    plan.grid[2] = {7, 8, 0, 0, 0, 0};
+    plan.grid[3] = {9, 0, 0, 0, 0, 0};
+    loadProgress(plan);
     struct Case {
         int row, column;
         int nextRow, nextColumn, entry;
@@ -215,15 +215,15 @@ TEST_F(FloorTableTest, ProgressBlocksAreWalkedRowByRow)
 
 TEST_F(FloorTableTest, StartFloorsByDungeonKind)
 {
-    FloorProgressSpec spec;
-    spec.grid[1] = {0, 0, 3, 40, 0, 0};
-    spec.cellStartKind2[3] = 120;
-    spec.cellStartKind5[3] = 150;
-    spec.cellStartKind2[31] = 131;
-    spec.kind3 = {301, 302, 303, 304, 305, 306};
-    spec.kind4 = {401, 402};
-    spec.flagged = {501, 502};
-    loadProgress(spec);
+    FloorProgressPlan plan;
+    plan.grid[1] = {0, 0, 3, 40, 0, 0};
+    plan.cellStartKind2[3] = 120;
+    plan.cellStartKind5[3] = 150;
+    plan.cellStartKind2[31] = 131;
+    plan.kind3 = {301, 302, 303, 304, 305, 306};
+    plan.kind4 = {401, 402};
+    plan.flagged = {501, 502};
+    loadProgress(plan);
     runSetStage(1);
     runSetStageStep(2);
     setParam282(5.0f);
@@ -265,9 +265,9 @@ TEST_F(FloorTableTest, StartFloorsByDungeonKind)
 
 TEST_F(FloorTableTest, KindThreeStaysInsideItsList)
 {
-    FloorProgressSpec spec;
-    spec.kind3 = {301, 302};
-    loadProgress(spec);
+    FloorProgressPlan plan;
+    plan.kind3 = {301, 302};
+    loadProgress(plan);
     runSetDungeonKind(3);
     progClearFlag(0);
     struct Case {

@@ -315,12 +315,12 @@ TEST_F(GridOccupancyTest, PlaceableCellsAreFoundNearestFirst)
     EXPECT_EQ(std::pair(x, z), std::pair(2, 3)) << "ring 1 starts at entry 5 and walks back";
 
     // Only a far corner is free; rings beyond 49 are not looked for.
-    MapFileSpec spec;
-    spec.width = 50;
-    spec.height = 50;
-    spec.cells.assign(2500, asciiCell('#'));
-    spec.at(49, 49) = asciiCell('.');
-    build(spec);
+    MapFilePlan plan;
+    plan.width = 50;
+    plan.height = 50;
+    plan.cells.assign(2500, asciiCell('#'));
+    plan.at(49, 49) = asciiCell('.');
+    build(plan);
     ASSERT_TRUE(ringFindPlaceable(&x, &z, 0, 0, 1, 50));
     EXPECT_EQ(std::pair(x, z), std::pair(49, 49));
     EXPECT_FALSE(ringFindPlaceable(&x, &z, 0, 0, 1, 48));
@@ -329,10 +329,10 @@ TEST_F(GridOccupancyTest, PlaceableCellsAreFoundNearestFirst)
 
 TEST_F(GridOccupancyTest, PlacementTests)
 {
-    MapFileSpec spec = asciiMap({"..,S", ".  ."});
-    spec.at(1, 3).kind = 7;
-    spec.at(1, 0).kind = 1;
-    build(spec);
+    MapFilePlan plan = asciiMap({"..,S", ".  ."});
+    plan.at(1, 3).kind = 7;
+    plan.at(1, 0).kind = 1;
+    build(plan);
     ENEMY_CHR object;
     object.dropItemId = 9;
     struct Case {

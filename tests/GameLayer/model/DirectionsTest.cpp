@@ -28,9 +28,9 @@ protected:
         dunMapReset();
     }
 
-    static void build(const MapFileSpec& spec, float cellSize = 1.0f)
+    static void build(const MapFilePlan& plan, float cellSize = 1.0f)
     {
-        std::vector<std::uint8_t> bytes = mapFile(spec);
+        std::vector<std::uint8_t> bytes = mapFile(plan);
         dunMapReset();
         ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), cellSize));
     }
