@@ -207,10 +207,12 @@ void CBattle::KnockAlongLine(CHR_BASE* attacker, CHR_BASE* target)
         int cx = 0;
         int cz = 0;
         cellLineGet(line, i, &cx, &cz);
-        if (!canMove(target, cx, cz))
-            continue;
+        // A block mark is also a step barrier: it is tested first so that it
+        // ends the walk instead of being passed over as a blocked cell.
         if (dunHasBlockMark(cz, cx))
             break;
+        if (!canMove(target, cx, cz))
+            continue;
         destX = cx;
         destZ = cz;
         if (!IsInRangePattern(attacker->GetRangeTable(), attacker->GetMoveRow(), dir, sx, sz, cx, cz))

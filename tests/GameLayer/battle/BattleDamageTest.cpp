@@ -71,6 +71,26 @@ TEST_F(DamageChain, FormulasGiveHandWorkedAmounts)
     EXPECT_EQ(b.CalcDamage(&p, &e, 0, 0, 0, kSideBack), 575);
 }
 
+TEST_F(DamageChain, AGhostStrikesAndDefendsWithSupportSlotFive)
+{
+    PC_CHR& p = hero(2, 2);
+    CHR_BASE& e = foe(0, 2, 3, 30, 1);
+    SUP_CHR& ghost = ally(1, 3, 3);
+    ghost.isGhost = 1;
+    ghost.SetAtk(20);
+    ghost.SetDef(50);
+    SUP_CHR& slot5 = *chrGetSupportSlot5();
+    slot5.SetAtk(30);
+    slot5.SetDef(7);
+    CBattle& b = battleGet();
+    // q = (10 + 30) x 30 / 10 = 120: 2 x 120 x 3 x 1.1 - 100.
+    EXPECT_EQ(b.CalcDamage(&ghost, &e, 0, 0, 0, kSideBack), 692);
+    // Slot 5's DEF as it stands against an enemy: 30 x 10 - 7.
+    setParam(95, 10);
+    EXPECT_EQ(b.CalcDamage(&e, &ghost, 0, 0, 0, kSideBack), 293);
+    (void)p;
+}
+
 TEST_F(DamageChain, ImmunitiesGiveOneUnlessARuleSetsZero)
 {
     PC_CHR& p = hero(2, 2);

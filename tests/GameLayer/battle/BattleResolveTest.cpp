@@ -228,4 +228,26 @@ TEST_F(Resolution, TheResultLoopGrantsAnExtraMoveForEachFelledEnemy)
     EXPECT_EQ(p.GetComboCounter(), 2);
 }
 
+TEST_F(Resolution, AFixedSeedRepeatsABattleExactly)
+{
+    auto fight = [this] {
+        mgsRandTestSeed(31);
+        PC_CHR& p = hero(5, 5, 20, 20, 5000);
+        face(p, 0);
+        p.SetState(0);
+        CHR_BASE& e = foe(0, 5, 4);
+        setParam(90, 60); // some strikes miss
+        setParam(88, 60);
+        std::vector<std::uint64_t> hp;
+        for (int i = 0; i < 12; ++i) {
+            strike(e, &p);
+            hp.push_back(p.GetHp());
+        }
+        return hp;
+    };
+    std::vector<std::uint64_t> first = fight();
+    EXPECT_LT(first.back(), 5000u) << "some strikes landed";
+    EXPECT_EQ(fight(), first);
+}
+
 } // namespace

@@ -163,8 +163,19 @@ TEST_F(MapQueries, NeighbourAbilitiesRaiseStatisticsOnTheGrid)
     EXPECT_EQ(p.GetAtk(), 100);
     EXPECT_EQ(chrFindNearbyEnemyWithAbility(&p, 90), nullptr);
 
-    // Ability 21: a tenth more per enemy on the floor.
+    // Ability 27: alone in its block while the dungeon loop runs.
     p.RemoveSkill(kAbilitySkillBase + 90);
+    abilitySkill(27).values[4] = 30;
+    grant(p, 27);
+    EXPECT_EQ(p.GetAtk(), 100) << "the loop is not running";
+    chrseam::standIns().dungeonLoopRunning = true;
+    EXPECT_EQ(p.GetAtk(), 130);
+    place(e, 6, 5);
+    EXPECT_EQ(p.GetAtk(), 100) << "a neighbour";
+    p.RemoveSkill(kAbilitySkillBase + 27);
+    chrseam::standIns().dungeonLoopRunning = false;
+
+    // Ability 21: a tenth more per enemy on the floor.
     grant(p, 21);
     foe(1, 2, 2);
     EXPECT_EQ(p.GetAtk(), 120);
