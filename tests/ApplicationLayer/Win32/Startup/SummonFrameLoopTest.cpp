@@ -57,9 +57,9 @@ TEST_F(SummonFrameLoop, AppearancesRunUntilEveryOneEnds)
     ASSERT_TRUE(framework.start());
 
     // A floor of open room cells, enemy 2 in floor 1's list.
-    testsupport::MapFileSpec spec = testsupport::asciiMap({"#######", "#.....#", "#.....#", "#.....#", "#.....#",
+    testsupport::MapFilePlan plan = testsupport::asciiMap({"#######", "#.....#", "#.....#", "#.....#", "#.....#",
                                                            "#.....#", "#######"});
-    std::vector<std::uint8_t> map = testsupport::mapFile(spec);
+    std::vector<std::uint8_t> map = testsupport::mapFile(plan);
     dunMapReset();
     ASSERT_TRUE(dunBuildGridFromMapFile(map.data(), map.size(), 1.0f));
     testsupport::StatusRecordFields grunt;
