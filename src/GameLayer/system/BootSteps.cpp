@@ -7,6 +7,7 @@
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/ModelComposition.h"
+#include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
@@ -69,6 +70,7 @@ bool bootResetAll()
     call(g_hooks.growthTableResetD);
     call(g_hooks.growthTableResetA);
     compTablesReset();
+    modelTablesReset();
     masterTableClearRow(kRowGacha);
     linkedItemsClear();
     call(g_hooks.growthTableResetB);

@@ -11,6 +11,7 @@
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/ModelComposition.h"
+#include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/Diagnostics.h"
@@ -194,18 +195,24 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[7] = groupLoadTreasureTable;
     handlers[8] = groupLoadItemGroups;
     handlers[9] = groupLoadEnemyLists;
+    handlers[11] = modelTablesLoadMotionTiming;
     handlers[18] = sized<chrLoadPlayerRecords>;
     handlers[19] = sized<chrLoadNames>;
     handlers[20] = keepSkillTable;
     handlers[21] = dataTablesLoadRegData;
+    handlers[22] = modelTablesLoadJointTable;
     handlers[23] = compLoadTableA;
     handlers[24] = compLoadTableB;
     handlers[26] = sized<chrLoadLinkedItems>;
+    handlers[29] = modelTablesLoadSlotTable;
     handlers[30] = sized<chrLoadSupNames>;
     handlers[31] = sized<chrLoadSupRecords>;
     handlers[33] = itemLoadPresents;
     handlers[38] = keepBossData;
     handlers[39] = paramLoadTable;
+    handlers[41] = modelTablesLoadWeaponOffsets0;
+    handlers[42] = modelTablesLoadWeaponOffsets1;
+    handlers[43] = modelTablesLoadWeaponOffsets2;
     handlers[46] = sized<sndLoadSceneBgmTable>;
     handlers[49] = sized<voiceUsePlaceLoad>;
     handlers[50] = sized<voiceSpeakerListLoad>;

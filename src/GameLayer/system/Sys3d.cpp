@@ -401,12 +401,14 @@ bool sys3dLoadAnime(Sys3dAnime* work, std::int32_t archiveId, const char* path)
     FsoLoadParams params;
     params.endCallback = animeLoaded;
     params.userPtr[0] = work;
+    // Started before the request: a loader thread may ask, and the file
+    // pump can then complete the load before the request call returns.
+    work->flags = kSys3dStarted;
     if (!fsoLoadFileHandleSafe(&work->request, archiveId, path, work->data, &params, kPriority)) {
         hookFree(work->data);
         *work = Sys3dAnime{};
         return false;
     }
-    work->flags = kSys3dStarted;
     return true;
 }
 

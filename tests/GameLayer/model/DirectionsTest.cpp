@@ -12,6 +12,9 @@
 #include "GameLayer/model/GridPlacement.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/chr/ChrTables.h"
+#include "support/ChrTableWriters.h"
+#include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
 
 namespace {
@@ -212,6 +215,70 @@ TEST_F(DirectionsTest, ChainsOfBodyParts)
     body.aiPattern = 4;
     EXPECT_TRUE(chrHasAiPattern(&body, 4));
     EXPECT_FALSE(chrHasAiPattern(&body, 5));
+}
+
+// A defeated enemy clears the floor by the floor's condition: a great boss
+// (reported to the boss record), a given enemy, or no enemy left.
+TEST_F(DirectionsTest, ADefeatedEnemyClearsTheFloorByItsCondition)
+{
+    // Characters 0..4, one status record each; character 2 is great boss 1.
+    std::vector<StatusRecordFields> records(5);
+    records[2].bossIndex = 1;
+    const std::vector<std::uint8_t> status = statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
+    FloorRecordSpec boss, given, empty, plain;
+    boss.id = 10, boss.eventKind = 1;
+    given.id = 11, given.eventKind = 2, given.eventId = 3;
+    empty.id = 12, empty.eventKind = 3;
+    plain.id = 13, plain.eventKind = 0;
+    const std::vector<std::uint8_t> floors = floorTableFile({boss, given, empty, plain});
+    ASSERT_TRUE(dunLoadFloorTable(floors.data(), static_cast<std::int32_t>(floors.size())));
+    build(asciiMap({"...", "...", "..."}));
+
+    struct Case {
+        const char* what;
+        int floor, chrId;
+        bool otherEnemyStanding;
+        int cleared, bossRecord;
+    };
+    const Case cases[] = {
+        {"a great boss on a boss floor", 10, 2, true, 1, 2},
+        {"another enemy on a boss floor", 10, 3, false, 0, 0},
+        {"the given enemy", 11, 3, true, 1, 0},
+        {"another enemy than the given one", 11, 4, false, 0, 0},
+        {"the last enemy on an all-enemies floor", 12, 4, false, 1, 0},
+        {"an enemy still standing", 12, 4, true, 0, 0},
+        {"a floor without a condition", 13, 2, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        modelseam::resetSeams();
+        dunMapReset();
+        build(asciiMap({"...", "...", "..."}));
+        runSetFloorId(c.floor);
+        ENEMY_CHR defeated;
+        defeated.kind = 3;
+        defeated.chrId = static_cast<std::uint16_t>(c.chrId);
+        ENEMY_CHR other;
+        if (c.otherEnemyStanding)
+            place(other, 2, 2, 3);
+        EXPECT_EQ(floorClearByDefeat(&defeated), c.cleared) << c.what;
+        EXPECT_EQ(modelseam::seams().bossChrId, c.bossRecord) << c.what;
+    }
+
+    runSetFloorId(11);
+    ENEMY_CHR part;
+    part.kind = 3;
+    part.chrId = 3;
+    ENEMY_CHR root;
+    part.parentPart = &root;
+    EXPECT_EQ(floorClearByDefeat(&part), 0) << "a body part";
+    SUP_CHR partner;
+    partner.kind = 2;
+    partner.chrId = 3;
+    EXPECT_EQ(floorClearByDefeat(&partner), 0) << "not an enemy";
+    EXPECT_EQ(floorClearByDefeat(nullptr), 0);
+    dunLoadFloorTable(nullptr, 0);
+    chrClearTables();
 }
 
 } // namespace

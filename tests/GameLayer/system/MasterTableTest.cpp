@@ -159,19 +159,19 @@ TEST_F(MasterTable, RawRowsTakeWhatFitsTheirBlock)
 TEST_F(MasterTable, AKeptWholeRowReusesItsBlockForASubFileOfTheSameLength)
 {
     std::vector<std::uint8_t> first(300, 1);
-    dispatchRow(22, first);
-    const std::uint8_t* block = masterTableData(22);
+    dispatchRow(28, first);
+    const std::uint8_t* block = masterTableData(28);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(held(22), first);
+    EXPECT_EQ(held(28), first);
 
     std::vector<std::uint8_t> same(300, 2);
-    dispatchRow(22, same);
-    EXPECT_EQ(masterTableData(22), block);
-    EXPECT_EQ(held(22), same);
+    dispatchRow(28, same);
+    EXPECT_EQ(masterTableData(28), block);
+    EXPECT_EQ(held(28), same);
 
     std::vector<std::uint8_t> other(500, 3);
-    dispatchRow(22, other);
-    EXPECT_EQ(held(22), other);
+    dispatchRow(28, other);
+    EXPECT_EQ(held(28), other);
 
     // With a record size the length must be whole records.
     std::vector<std::uint8_t> cut(44 * 2 + 1, 4);

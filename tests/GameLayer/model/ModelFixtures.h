@@ -1,0 +1,161 @@
+// Model fixtures: a skinned body with named joints and a motion, a small
+// attachment, textures, and a pack archive holding them, mounted as archive
+// 0 next to the renderer's set-up that models need.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GameLayer/system/Sys3d.h"
+#include "Platform/Resources.h"
+#include "SystemLayer/core/FileSystem.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GpuMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
+#include "SystemLayer/graphics/Shader.h"
+#include "support/Ism2ModelWriter.h"
+#include "support/PackFixtures.h"
+#include "support/TidWriter.h"
+#include "support/image/ImageTest.h"
+
+namespace modeltest {
+
+using namespace testsupport;
+
+inline constexpr std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+// A strip of two joints "upper" and "lower" under "root", textured by
+// "skin.tid".
+inline Ism2TestModel body()
+{
+    Ism2TestModel m;
+    m.skinned = true;
+    const float rows[3] = {1, 0, -1};
+    for (int r = 0; r < 3; ++r)
+        for (float x : {-0.5f, 0.5f}) {
+            Ism2TestVertex v;
+            v.position = {x, rows[r], 0};
+            v.uv = {x + 0.5f, r * 0.5f};
+            v.joints = {static_cast<std::uint8_t>(r == 0 ? 2 : 1), 0, 0, 0};
+            v.normal = {0, 0, 1};
+            m.vertices.push_back(v);
+        }
+    m.shapes = {{1, 200, {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3}}};
+    m.textures = {{7, "skin.tid"}};
+    m.materials = {{200, 7, {}}};
+    std::array<float, 16> up = kIdentity;
+    up[13] = 1;
+    m.nodes = {{"root", -1, 0}, {"upper", 0, 1, true, {0, -1, 0}}, {"lower", 1, 2, true, {0, 1, 0}}, {"mesh", -1, -1}};
+    m.meshNode = "mesh";
+    m.inverseBind = {kIdentity, up, kIdentity};
+    return m;
+}
+
+// A square of the given half side textured by the named textures (the
+// first bound).
+inline Ism2TestModel square(float half, const std::vector<std::string>& textures)
+{
+    Ism2TestModel m;
+    m.vertices = squareVertices(half);
+    m.shapes = {{1, 200, squareIndices()}};
+    m.materials = {{200, textures.empty() ? -1 : 1, {}}};
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        m.textures.push_back({static_cast<std::uint32_t>(i + 1), textures[i]});
+    m.nodes = {{"root", -1, 0}};
+    m.meshNode = "root";
+    return m;
+}
+
+// The lower joint turning by 90 degrees over 30 frames.
+inline Ism2TestAnimation bend()
+{
+    Ism2TestAnimation a;
+    a.groups = {{"lower", {{1, 4, 1, {{0, 0, 90, 0, 0}, {30, 90, 90, 0, 0}}}}}};
+    return a;
+}
+
+inline std::vector<std::uint8_t> solidTid(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return buildArgbTid("t", 2, 2, 0xFF, r, g, b);
+}
+
+// Every file of the model tests' archive.
+inline const std::vector<SpelledFile>& modelArchiveFiles()
+{
+    static const std::vector<SpelledFile> list = {
+        {"chr/MODEL/body.ism2", writeIsm2Model(body())},
+        {"chr/MODEL/sword.ism2", writeIsm2Model(square(0.25f, {"blade.tid"}))},
+        {"chr/MODEL/junk.ism2", bytesOf("no model in these bytes at all")},
+        {"chr/TEXTURE00/skin.tid", solidTid(200, 50, 50)},
+        {"chr/TEXTURE00/blade.tid", solidTid(50, 50, 200)},
+        {"chr/TEXTURE/skin.tid", solidTid(200, 50, 50)},
+        {"chr/TEXTURE/blade.tid", solidTid(50, 50, 200)},
+        {"chr/ANIME/bend.anm", writeIsm2Animation(bend())},
+        // Preloaded compositions: files named by their folder and name alone.
+        {"pre/body.ism2", writeIsm2Model(body())},
+        {"pre/sword.ism2", writeIsm2Model(square(0.25f, {"blade.tid"}))},
+        {"pre/skin.tid", solidTid(200, 50, 50)},
+        {"pre/blade.tid", solidTid(50, 50, 200)},
+        {"pre/bend.anm", writeIsm2Animation(bend())},
+        {"pre/junk.tid", bytesOf("no texture")},
+    };
+    return list;
+}
+
+// Mounts the files as archive 0 once per program (the file layer set up on
+// first use).
+inline bool mountModelArchive()
+{
+    static TempDir dir;
+    static const bool mounted = [&] {
+        GameMemory::init();
+        FsoInitParams params{172, 0, 155, 0};
+        writeArchive(dir.path(), "SYSTEM", modelArchiveFiles());
+        return fsoInit(&params, 0) &&
+               fsoEntryArchive(kArchiveSystem, (dir.path() / "SYSTEM.cpk").string().c_str(), nullptr, 0, 0);
+    }();
+    return mounted;
+}
+
+inline int embeddedShaderSource(std::uint32_t id, const void** data, std::uint32_t* size)
+{
+    return platform::findResource("SHADER", id, data, size) ? 0 : -1;
+}
+
+// The renderer's share of a model test: a GL context, shaders, GPU memory,
+// the texture pool and the model runtime.
+class ModelRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(openGlWindow());
+        gfxSetShaderSourceHook(embeddedShaderSource);
+        ASSERT_TRUE(createGpuMemManager());
+        ASSERT_TRUE(gptTexturePoolInit(512));
+        ASSERT_TRUE(initializeIsm2GlobalEnvironment(true));
+    }
+    void TearDown() override
+    {
+        terminateIsm2GlobalEnvironment();
+        gptTexturePoolTerm();
+    }
+
+    // One frame's share of the loop until the condition holds.
+    static bool pumpUntil(const std::function<bool()>& condition)
+    {
+        return waitFor([&] {
+            fsoPump();
+            sys3dServeLoadThreads();
+            gptUpdateTextures();
+            return condition();
+        });
+    }
+};
+
+} // namespace modeltest
