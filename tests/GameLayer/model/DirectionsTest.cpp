@@ -226,7 +226,7 @@ TEST_F(DirectionsTest, ADefeatedEnemyClearsTheFloorByItsCondition)
     records[2].bossIndex = 1;
     const std::vector<std::uint8_t> status = statusTable(records);
     ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
-    FloorRecordSpec boss, given, empty, plain;
+    FloorRecordPlan boss, given, empty, plain;
     boss.id = 10, boss.eventKind = 1;
     given.id = 11, given.eventKind = 2, given.eventId = 3;
     empty.id = 12, empty.eventKind = 3;
