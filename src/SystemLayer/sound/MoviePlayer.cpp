@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <new>
 #include <thread>
 #include <utility>
 
@@ -53,10 +54,21 @@ bool ksMoviePlayer::SetMediaType(int width, int height)
     std::lock_guard lock(frameLock_);
     const int ringWidth = movieP2(width), ringHeight = movieP2(height);
     // A buffer is made for every new size: the old ones may be too small.
-    if (ringWidth != ringWidth_ || ringHeight != ringHeight_ || buffers_[0].empty()) {
-        for (auto& buffer : buffers_)
-            buffer.assign(static_cast<std::size_t>(ringWidth) * static_cast<std::size_t>(ringHeight) * 4, 0);
+    if (ringWidth != ringWidth_ || ringHeight != ringHeight_ || !buffers_[0]) {
+        const std::size_t size = static_cast<std::size_t>(ringWidth) * static_cast<std::size_t>(ringHeight) * 4;
+        for (auto& buffer : buffers_) {
+            buffer.reset();
+            buffer.reset(new (std::nothrow) std::uint8_t[size]);
+        }
+        if (!buffers_[0] || !buffers_[1]) {
+            for (auto& buffer : buffers_)
+                buffer.reset();
+            ringWidth_ = ringHeight_ = width_ = height_ = 0;
+            return false;
+        }
     }
+    // Until the first picture the newest frame is empty (black, alpha 0).
+    std::memset(buffers_[0].get(), 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     ringWidth_ = ringWidth;
     ringHeight_ = ringHeight;
     width_ = width;
@@ -79,7 +91,7 @@ template <typename Write> bool ksMoviePlayer::render(int width, int height, doub
     std::uint8_t* back = nullptr;
     {
         std::lock_guard lock(frameLock_);
-        back = buffers_[(writeIndex_ + 1) % kRingCount].data();
+        back = buffers_[(writeIndex_ + 1) % kRingCount].get();
     }
     if (back == nullptr || !write(back))
         return false;
@@ -118,8 +130,7 @@ bool ksMoviePlayer::TakeNewFrame()
 
 const std::uint8_t* ksMoviePlayer::GetFrame() const
 {
-    const std::vector<std::uint8_t>& buffer = buffers_[writeIndex_];
-    return buffer.empty() ? nullptr : buffer.data();
+    return buffers_[writeIndex_].get();
 }
 
 int ksMoviePlayer::framesRendered() const
@@ -132,7 +143,7 @@ void ksMoviePlayer::FreeBuffers()
 {
     std::lock_guard lock(frameLock_);
     for (auto& buffer : buffers_)
-        std::vector<std::uint8_t>().swap(buffer);
+        buffer.reset();
     width_ = height_ = ringWidth_ = ringHeight_ = 0;
     writeIndex_ = 0;
     newFrame_ = false;

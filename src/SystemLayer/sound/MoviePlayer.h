@@ -86,7 +86,9 @@ private:
     template <typename Write> bool render(int width, int height, double seconds, Write write);
 
     mutable std::mutex frameLock_;
-    std::vector<std::uint8_t> buffers_[kRingCount];
+    // Left uninitialised but for the frame shown first: a ring for 1920 ×
+    // 1080 is 32 MiB, of which a frame touches a quarter.
+    std::unique_ptr<std::uint8_t[]> buffers_[kRingCount];
     double frameTimes_[kRingCount] = {};
     int writeIndex_ = 0;
     bool newFrame_ = false;

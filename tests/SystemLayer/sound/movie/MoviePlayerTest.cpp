@@ -166,6 +166,17 @@ TEST(MovieRendererTest, ANewSizeMakesTheRingAgain)
     EXPECT_TRUE(renderer.DoRenderPixels(small.data(), 16, 8, 0.5));
     EXPECT_EQ(renderer.frameTime(1), 0.5);
 
+    // A size that keeps the ring shows an empty frame until its first
+    // picture, not the last picture of the old size.
+    EXPECT_TRUE(renderer.DoRenderPixels(small.data(), 16, 8, 0.6));
+    ASSERT_TRUE(renderer.SetMediaType(12, 8));
+    EXPECT_EQ(renderer.ringWidth(), 16);
+    EXPECT_TRUE(renderer.TakeNewFrame());
+    renderer.LockFrame();
+    const std::vector<std::uint8_t> shown(renderer.GetFrame(), renderer.GetFrame() + 12 * 8 * 4);
+    renderer.UnlockFrame();
+    EXPECT_EQ(shown, std::vector<std::uint8_t>(12 * 8 * 4, 0));
+
     std::vector<std::uint8_t> large(40 * 30 * 4, 9);
     EXPECT_TRUE(renderer.DoRenderPixels(large.data(), 40, 30, -1.0));
     EXPECT_EQ(renderer.ringWidth(), 64);
