@@ -2,13 +2,17 @@
 // attachment, works made from file images, and the character model pool.
 #include "GameLayer/model/Model.h"
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
+#include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
@@ -47,20 +51,74 @@ void releaseAnimationWork(Sys3dAnime* animation)
         sys3dReleaseAnimeWork(animation);
 }
 
+// Jobs of loader threads for the main thread: each waits until it has run.
+struct MainThreadJob {
+    void (*fn)(void*);
+    void* argument;
+    bool done;
+};
+std::mutex g_jobLock;
+std::condition_variable g_jobDone;
+std::vector<MainThreadJob*> g_jobs;
+bool g_jobCallbackAdded = false;
+
+std::int32_t serveJobsCallback(void*)
+{
+    modelServeMainThread();
+    return 0;
+}
+
 } // namespace
 
 // A wait of the main thread on a loader thread: the loads it waits for end
-// in the file pump and the model loader's main-thread steps, so they are
-// served here (a frame's share of the loop) while waiting. Other threads
-// just sleep.
+// in the file pump, the model loader's main-thread steps and the loader
+// threads' jobs, so they are served here (a frame's share of the loop) while
+// waiting. Other threads just sleep.
 void modelPumpLoads()
 {
     if (onMainThread()) {
         fsoPump();
         sys3dServeLoadThreads();
+        modelServeMainThread();
         gptUpdateTextures();
     }
     threadSleep(1000);
+}
+
+void modelRunOnMainThread(void (*fn)(void*), void* argument)
+{
+    if (onMainThread()) {
+        fn(argument);
+        return;
+    }
+    MainThreadJob job{fn, argument, false};
+    std::unique_lock<std::mutex> hold(g_jobLock);
+    g_jobs.push_back(&job);
+    g_jobDone.wait(hold, [&job] { return job.done; });
+}
+
+void modelServeMainThread()
+{
+    std::vector<MainThreadJob*> jobs;
+    {
+        std::lock_guard<std::mutex> hold(g_jobLock);
+        jobs.swap(g_jobs);
+    }
+    if (jobs.empty())
+        return;
+    for (MainThreadJob* job : jobs)
+        job->fn(job->argument);
+    std::lock_guard<std::mutex> hold(g_jobLock);
+    for (MainThreadJob* job : jobs)
+        job->done = true;
+    g_jobDone.notify_all();
+}
+
+void modelEnableLoaderThreads()
+{
+    sys3dEnableLoadThreads();
+    if (!g_jobCallbackAdded)
+        g_jobCallbackAdded = systemCallbackAdd("modelServeMainThread", serveJobsCallback, nullptr);
 }
 
 // ---- CModel ---------------------------------------------------------------------------------

@@ -108,8 +108,19 @@ private:
 };
 
 // What a wait of the main thread on a loader thread serves each round (the
-// file pump and the model loader's main-thread steps); other threads sleep.
+// file pump, the model loader's and the loader threads' main-thread steps);
+// other threads sleep.
 void modelPumpLoads();
+
+// Runs fn(argument) on the main thread: at once there; from another thread
+// it is queued and the caller waits until the main thread has run it (a
+// system callback once a frame, or a wait in modelPumpLoads).
+void modelRunOnMainThread(void (*fn)(void*), void* argument);
+// Runs the queued jobs; main thread.
+void modelServeMainThread();
+// Registers the system callbacks that serve loader threads; main thread,
+// before a worker that needs them starts.
+void modelEnableLoaderThreads();
 
 // Model works made from file images a caller already holds.
 // The model from an image (copy 1 copies it into a "load_3d_modelEx"

@@ -30,4 +30,10 @@ void mapAddBlobShadow(float x, float y, float z, float sizeX, float sizeZ, int)
         g_state.lastShadow[i] = shadow[i];
 }
 
+int supGetInParty(int slot) { return slot >= 0 && slot < 6 ? g_state.supportInParty[slot] : 0; }
+int supGetPartKind(int slot) { return slot >= 0 && slot < 6 ? g_state.supportPartKind[slot] : 0; }
+int supGetComposition(int slot) { return slot >= 0 && slot < 6 ? g_state.supportComposition[slot] : 0; }
+int ghostGetComposition() { return g_state.ghostComposition; }
+int ghostGetPartKind() { return g_state.ghostPartKind; }
+
 } // namespace modelseam

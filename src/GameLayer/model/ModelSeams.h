@@ -1,7 +1,8 @@
-// Stand-ins for the dungeon services that the model objects and the
-// placement helpers call and whose own subsystem is not in the program yet:
-// the floor's eight direction marks, the dungeon's great-boss record and the
-// floor map model. Each keeps its state in memory (seams(), which tests set)
+// Stand-ins for the dungeon and character services that the model objects,
+// the avatars and the placement helpers call and whose own subsystem is not
+// in the program yet: the floor's eight direction marks, the dungeon's
+// great-boss record, the floor map model, and the support characters' party,
+// part-kind and composition words. Each keeps its state in memory (seams(), which tests set)
 // and is replaced by the real service when the dungeon builds it; the names
 // are the services' own, inside this namespace so that they never clash.
 #pragma once
@@ -22,6 +23,14 @@ struct SeamState {
     // Blob shadows added this frame, and the last one.
     int shadows = 0;
     float lastShadow[5] = {};
+    // Per support slot 0..5: in the party, carries weapon parts (1), the
+    // composition id of its model.
+    int supportInParty[6] = {};
+    int supportPartKind[6] = {};
+    int supportComposition[6] = {};
+    // The ghost's composition id and part kind.
+    int ghostComposition = 0;
+    int ghostPartKind = 0;
 };
 
 SeamState& seams();
@@ -35,5 +44,11 @@ void dunBossRecordSetChrId(int chrId);
 bool mapModelLoaded();
 const float* mapCamGetMatrix();
 void mapAddBlobShadow(float x, float y, float z, float sizeX, float sizeZ, int kind);
+// Support slot 0..5 (other slots: 0).
+int supGetInParty(int slot);
+int supGetPartKind(int slot);
+int supGetComposition(int slot);
+int ghostGetComposition();
+int ghostGetPartKind();
 
 } // namespace modelseam

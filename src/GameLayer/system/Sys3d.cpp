@@ -428,6 +428,12 @@ void sys3dReleaseAnimeWork(Sys3dAnime* work)
     *work = Sys3dAnime{};
 }
 
+void sys3dEnableLoadThreads()
+{
+    if (!g_callbackAdded)
+        g_callbackAdded = systemCallbackAdd("sys3dLoadModelThread", serveCallback, nullptr);
+}
+
 bool sys3dLoadModelThread(std::int32_t textureSet, Sys3dModel* work, std::int32_t archiveId, const char* folder,
                           const char* name, bool instancing)
 {
@@ -460,8 +466,7 @@ bool sys3dLoadModelThread(std::int32_t textureSet, Sys3dModel* work, std::int32_
     work->textureSet = textureSet;
     work->archiveId = archiveId;
     work->instancing = instancing ? 1 : 0;
-    if (!g_callbackAdded)
-        g_callbackAdded = systemCallbackAdd("sys3dLoadModelThread", serveCallback, nullptr);
+    sys3dEnableLoadThreads();
     work->flags = kSys3dStarted;
     work->thread = threadCreateStart("sys3dLoadModelThread", loadThread, &work, sizeof work, 160);
     if (work->thread == 0) {

@@ -79,6 +79,10 @@ bool sys3dEndLoadModelThread(Sys3dModel* work);
 // The main-thread steps of the threaded loads (the system callback runs it
 // once a frame).
 void sys3dServeLoadThreads();
+// Registers that system callback (a threaded load registers it too); main
+// thread: callers that start threaded loads from a worker thread call it
+// before starting the worker.
+void sys3dEnableLoadThreads();
 
 // True when the work is idle, failed or complete (the call that completes it
 // answers false); moves the texture stages on.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "GameLayer/model/Model.h"
 #include "GameLayer/system/Sys3d.h"
 #include "Platform/Resources.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -123,6 +124,58 @@ inline bool mountModelArchive()
     return mounted;
 }
 
+// An avatar's body: the strip with a "weapon" node at the end of its lower
+// joint.
+inline Ism2TestModel avatarBody()
+{
+    Ism2TestModel m = body();
+    m.nodes.insert(m.nodes.begin() + 3, Ism2TestNode{"weapon", 2, 3, false, {0.5f, 0, 0}});
+    m.inverseBind.push_back(kIdentity);
+    return m;
+}
+
+// The avatars' archive (GAME): character 1's folder with its body, weapon,
+// motion and face textures (expression e a shade of green), and a damaged
+// body in character 2's folder.
+inline const std::vector<SpelledFile>& avatarArchiveFiles()
+{
+    static const std::vector<SpelledFile> list = [] {
+        const std::string pc01 = "vorlanth/ModelPC/pc01/";
+        std::vector<SpelledFile> files = {
+            {pc01 + "MODEL/pc01.ism2", writeIsm2Model(avatarBody())},
+            {pc01 + "MODEL/pc01_weapon_add.ism2", writeIsm2Model(square(0.25f, {"blade.tid"}))},
+            {pc01 + "MODEL/pc01_weapon_s_add.ism2", writeIsm2Model(square(0.1f, {"blade.tid"}))},
+            {pc01 + "TEXTURE/skin.tid", solidTid(200, 50, 50)},
+            {pc01 + "TEXTURE/blade.tid", solidTid(50, 50, 200)},
+            {pc01 + "ANIME/bend.anm", writeIsm2Animation(bend())},
+            {pc01 + "TEXTURE/pc01_face_c.tid", solidTid(200, 50, 50)},
+            {pc01 + "TEXTURE/damage.tid", bytesOf("a damaged texture")},
+            {"vorlanth/ModelPC/pc02/MODEL/pc02.ism2", bytesOf("no model in these bytes")},
+        };
+        const char* expressions[] = {"skill.tid", "death.tid", "death_skill.tid", "death_s.tid", "skill_s.tid",
+                                     "damage_s.tid"};
+        std::uint8_t green = 80;
+        for (const char* name : expressions) {
+            files.push_back({pc01 + "TEXTURE/" + name, solidTid(40, green, 40)});
+            green = static_cast<std::uint8_t>(green + 30);
+        }
+        return files;
+    }();
+    return list;
+}
+
+// Mounts the avatars' archive as GAME (2) once per program.
+inline bool mountAvatarArchive()
+{
+    static TempDir dir;
+    static const bool mounted = [&] {
+        writeArchive(dir.path(), "GAME", avatarArchiveFiles());
+        return mountModelArchive() &&
+               fsoEntryArchive(kArchiveGame, (dir.path() / "GAME.cpk").string().c_str(), nullptr, 0, 0);
+    }();
+    return mounted;
+}
+
 inline int embeddedShaderSource(std::uint32_t id, const void** data, std::uint32_t* size)
 {
     return platform::findResource("SHADER", id, data, size) ? 0 : -1;
@@ -152,6 +205,7 @@ protected:
         return waitFor([&] {
             fsoPump();
             sys3dServeLoadThreads();
+            modelServeMainThread();
             gptUpdateTextures();
             return condition();
         });
