@@ -17,6 +17,8 @@
 //   cue <bank> <cue>            sound cue of a bank
 //   voice <source> <who> <cue> <chance>   source: bank, speaker, data, support
 //   log <text> [<arg>, ...]     a text-log line: system text number and arguments
+//   log "<format>" [<arg>, ...] a text-log line of the program's own format
+//                               (a system-text argument prints as text<n>)
 //   window open | window close <frames>
 //   avatar colour <r> <g> <b> <a>
 // Characters print as their given name, "none" for none, else "chr#<n>" in
@@ -93,6 +95,7 @@ public:
     void sndPlaySeCue(int bank, int cue) override;
     void voice(VoiceSource source, int who, int cue, int chance) override;
     void textLogLine(int textNumber, const std::vector<LogArg>& args) override;
+    void textLogFormatLine(const char* format, const std::vector<LogArg>& args) override;
     void msgWindowOpen() override;
     void msgWindowCloseAfter(int frames) override;
     void avatarSetColor(float r, float g, float b, float a) override;
@@ -231,11 +234,13 @@ inline std::string PresentationRecorder::describe(const Event& e) const
         return std::string("voice ") + presentation_detail::sourceName(e.source) + " " + std::to_string(e.b) + " " + std::to_string(e.c) +
                " " + std::to_string(e.d);
     case Kind::LogLine: {
-        std::string line = "log " + std::to_string(e.a);
+        std::string line = e.text.empty() ? "log " + std::to_string(e.a) : "log \"" + e.text + "\"";
         for (std::size_t i = 0; i < e.args.size(); ++i) {
             line += i == 0 ? " " : ", ";
             if (const auto* n = std::get_if<std::int64_t>(&e.args[i]))
                 line += std::to_string(*n);
+            else if (const auto* ref = std::get_if<SystemTextRef>(&e.args[i]))
+                line += "text" + std::to_string(ref->number);
             else
                 line += std::get<std::string>(e.args[i]);
         }
@@ -316,6 +321,11 @@ inline void PresentationRecorder::voice(VoiceSource source, int who, int cue, in
 inline void PresentationRecorder::textLogLine(int textNumber, const std::vector<LogArg>& args)
 {
     events_.push_back({Kind::LogLine, textNumber, 0, 0, 0, VoiceSource::Bank, nullptr, args, {}});
+}
+
+inline void PresentationRecorder::textLogFormatLine(const char* format, const std::vector<LogArg>& args)
+{
+    events_.push_back({Kind::LogLine, 0, 0, 0, 0, VoiceSource::Bank, nullptr, args, {}, format ? format : ""});
 }
 
 inline void PresentationRecorder::msgWindowOpen()

@@ -44,3 +44,23 @@ bool roomEveGetActiveArea(int* x0, int* z0, int* x1, int* z1)
     *z1 = state.area[3];
     return true;
 }
+
+void dunSetEscapeMove(int value)
+{
+    state.escapeMove = value;
+}
+
+int dunGetEscapeMove()
+{
+    return state.escapeMove;
+}
+
+void dunSetItemSummon(int value)
+{
+    state.itemSummon = value;
+}
+
+int dunGetItemSummon()
+{
+    return state.itemSummon;
+}

@@ -1,7 +1,8 @@
-// What the battle and the floor population need of the dungeon loop: its
-// state, the extra move granted after the player fells an enemy, whether a
-// suspended run is being restored, and whether the current great boss's
-// attack area has broken through to the goal.
+// What the battle, item use and the floor population need of the dungeon
+// loop: its state, the extra move granted after the player fells an enemy,
+// whether a suspended run is being restored, whether the current great
+// boss's attack area has broken through to the goal, and the escape-move and
+// summon bytes that item effects set for the player's next step.
 //
 // Stand-in until the dungeon loop is built: the values live in memory
 // (dungeonLoopStandIn(), which tests set and read).
@@ -18,6 +19,13 @@ int bossAreaReachesGoal();
 // The active area of the room-event layer (x0, z0, x1, z1 inclusive); false when none.
 bool roomEveGetActiveArea(int* x0, int* z0, int* x1, int* z1);
 
+// The escape-move byte: the player's next action becomes the event move.
+void dunSetEscapeMove(int value);
+int dunGetEscapeMove();
+// The summon byte beside it: enemies were summoned by an item.
+void dunSetItemSummon(int value);
+int dunGetItemSummon();
+
 struct DungeonLoopStandIn {
     int state = 0;
     int extraMoves = 0;
@@ -25,5 +33,7 @@ struct DungeonLoopStandIn {
     int bossAtGoal = 0;
     bool roomArea = false;
     int area[4] = {};
+    int escapeMove = 0;
+    int itemSummon = 0;
 };
 DungeonLoopStandIn& dungeonLoopStandIn();

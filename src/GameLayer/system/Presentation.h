@@ -15,8 +15,13 @@
 
 class CHR_BASE;
 
-// One argument of a text-log line: a number or a text (Shift-JIS).
-using LogArg = std::variant<std::int64_t, std::string>;
+// A system text used as an argument of a line (its wording is data).
+struct SystemTextRef {
+    int number = 0;
+};
+
+// One argument of a text-log line: a number, a text (Shift-JIS) or a system text.
+using LogArg = std::variant<std::int64_t, std::string, SystemTextRef>;
 
 // Where a voice cue is taken from.
 enum class VoiceSource {
@@ -50,6 +55,8 @@ public:
 
     // One text-log line: system text `textNumber` formatted with the arguments.
     virtual void textLogLine(int textNumber, const std::vector<LogArg>& args) {}
+    // One text-log line from a format of the program's own (not a system text).
+    virtual void textLogFormatLine(const char* format, const std::vector<LogArg>& args) {}
     virtual void msgWindowOpen() {}
     // Closes the message window after that many frames (0 at once, 999 holds it).
     virtual void msgWindowCloseAfter(int frames) {}
