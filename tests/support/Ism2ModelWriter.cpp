@@ -233,4 +233,36 @@ std::vector<std::uint16_t> squareIndices(std::uint16_t first)
             static_cast<std::uint16_t>(first + 2), static_cast<std::uint16_t>(first + 1)};
 }
 
+Ism2TestModel skinnedStrip()
+{
+    Ism2TestModel m;
+    m.skinned = true;
+    const float rows[3] = {1, 0, -1};
+    for (int r = 0; r < 3; ++r)
+        for (float x : {-0.5f, 0.5f}) {
+            Ism2TestVertex v;
+            v.position = {x, rows[r], 0};
+            v.uv = {x + 0.5f, r * 0.5f};
+            v.joints = {static_cast<std::uint8_t>(r == 0 ? 2 : 1), 0, 0, 0};
+            v.normal = {0, 0, 1};
+            m.vertices.push_back(v);
+        }
+    // Rows 0 1 / 2 3 / 4 5, left to right.
+    m.shapes = {{1, 200, {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3}}};
+    const std::array<float, 16> identity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::array<float, 16> up = identity;
+    up[13] = 1;
+    m.nodes = {{"root", -1, 0}, {"upper", 0, 1, true, {0, -1, 0}}, {"lower", 1, 2, true, {0, 1, 0}}, {"mesh", -1, -1}};
+    m.meshNode = "mesh";
+    m.inverseBind = {identity, up, identity};
+    return m;
+}
+
+Ism2TestAnimation bendLower()
+{
+    Ism2TestAnimation a;
+    a.groups = {{"lower", {{1, 4, 1, {{0, 0, 90, 0, 0}, {30, 90, 90, 0, 0}}}}}};
+    return a;
+}
+
 } // namespace testsupport

@@ -105,4 +105,12 @@ std::vector<std::uint8_t> writeIsm2Animation(const Ism2TestAnimation& animation,
 std::vector<Ism2TestVertex> squareVertices(float half = 1.0f);
 std::vector<std::uint16_t> squareIndices(std::uint16_t first = 0);
 
+// A strip of width 1 from y = -1 to 1 skinned to two joints: the lower half
+// on joint "upper" (origin (0, -1)) under "root", the top edge on joint
+// "lower" (origin (0, 0)); front faces only, normals along +z, no texture or
+// material.
+Ism2TestModel skinnedStrip();
+// The strip's "lower" joint turning by 90 degrees over 30 frames.
+Ism2TestAnimation bendLower();
+
 } // namespace testsupport

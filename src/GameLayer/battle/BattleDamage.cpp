@@ -24,6 +24,7 @@
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/model/ModelTables.h"
 
 using namespace battle_rules;
 
@@ -433,8 +434,7 @@ int CBattle::GetHitBossPart(const CHR_BASE*, const CHR_BASE* target) const
     for (int i = 0; i < area.count; ++i) {
         if (target->cellX + area.dx[i] != targetX_ || target->cellZ + area.dz[i] != targetZ_)
             continue;
-        std::uint8_t row[2] = {};
-        chrseam::chrSlotTableGetEntry(index, i, row);
+        const std::uint8_t* row = chrSlotTableGetEntry(index, i);
         return row[0] ? row[1] : -1;
     }
     return -1;

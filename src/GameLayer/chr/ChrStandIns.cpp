@@ -9,11 +9,6 @@ namespace {
 
 StandInState state;
 
-bool inRange(int n, std::size_t size)
-{
-    return n >= 0 && static_cast<std::size_t>(n) < size;
-}
-
 } // namespace
 
 StandInState& standIns()
@@ -34,20 +29,6 @@ bool turnPhaseIsPhase(int n)
 bool dunLoopIsRunning()
 {
     return state.dungeonLoopRunning;
-}
-
-int chrSlotTableGetCount(int)
-{
-    return 32;
-}
-
-void chrSlotTableGetEntry(int bossIndex, int row, std::uint8_t out[2])
-{
-    out[0] = out[1] = 0;
-    if (inRange(bossIndex, state.bossSlotRows.size()) && inRange(row, 32)) {
-        out[0] = state.bossSlotRows[static_cast<std::size_t>(bossIndex)][static_cast<std::size_t>(row)][0];
-        out[1] = state.bossSlotRows[static_cast<std::size_t>(bossIndex)][static_cast<std::size_t>(row)][1];
-    }
 }
 
 void playerExtraAction(PC_CHR& player)

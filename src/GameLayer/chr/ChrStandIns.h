@@ -1,8 +1,6 @@
 // Stand-ins for the services of neighbouring subsystems that the character
 // code calls and that are not in the program yet: the dungeon's turn order,
-// its loop flag, the
-// great-boss part-slot table of the model data and the player update's
-// extra-action step. Each keeps its state in memory
+// its loop flag and the player update's extra-action step. Each keeps its state in memory
 // (standIns(), which tests set) and is replaced by the real service when its
 // subsystem is built: the names are the services' own, inside this
 // namespace so that they never clash with the real ones.
@@ -20,8 +18,6 @@ struct StandInState {
     // Turn order and dungeon.
     int turnPhase = 0;
     bool dungeonLoopRunning = false;
-    // Great-boss part-slot tables: [boss index 0..7][row 0..31] = {in use, part}.
-    std::array<std::array<std::array<std::uint8_t, 2>, 32>, 8> bossSlotRows{};
 };
 
 StandInState& standIns();
@@ -33,10 +29,6 @@ bool turnPhaseIsPhase(int n);
 
 // Dungeon: whether the dungeon loop runs.
 bool dunLoopIsRunning();
-
-// Great-boss part-slot table of a boss index: 32 rows of {in use, part}.
-int chrSlotTableGetCount(int bossIndex);
-void chrSlotTableGetEntry(int bossIndex, int row, std::uint8_t out[2]);
 
 
 // The player update's extra-action step, run when the player's turn begins.

@@ -12,6 +12,7 @@
 #include "SystemLayer/highend/loader/Cl3.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/model/ModelTables.h"
 
 static_assert(sizeof(VorlanthRecord) == VorlanthRecord::kSize);
 static_assert(offsetof(VorlanthRecord, partFlags) == 120);
@@ -295,10 +296,9 @@ namespace {
 // names a part below the count is flagged when that part's value is 0 or less.
 void recomputePartFlags(VorlanthRecord& record, int bossIndex, int partCount)
 {
-    int rows = std::min(chrseam::chrSlotTableGetCount(bossIndex), VorlanthRecord::kPartFlags);
+    int rows = std::min(chrSlotTableGetCount(), VorlanthRecord::kPartFlags);
     for (int j = 0; j < rows; ++j) {
-        std::uint8_t row[2] = {0, 0};
-        chrseam::chrSlotTableGetEntry(bossIndex, j, row);
+        const std::uint8_t* row = chrSlotTableGetEntry(bossIndex, j);
         if (row[0] != 0 && row[1] < partCount)
             record.partFlags[j] = record.partValues[row[1]] <= 0 ? 1 : 0;
     }

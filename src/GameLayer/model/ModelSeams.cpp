@@ -36,4 +36,28 @@ int supGetComposition(int slot) { return slot >= 0 && slot < 6 ? g_state.support
 int ghostGetComposition() { return g_state.ghostComposition; }
 int ghostGetPartKind() { return g_state.ghostPartKind; }
 
+void dunStartMapModelLoad(const CHR_BASE* chr)
+{
+    ++g_state.mapModelLoads;
+    g_state.lastMapModelChr = chr;
+}
+
+bool dunMapModelLoadDone() { return g_state.mapModelLoadDone; }
+
+int efcStartOnChr(int effect, const CHR_BASE* chr)
+{
+    g_state.lastEffect = effect;
+    g_state.lastEffectChr = chr;
+    return g_state.effectsStarted++;
+}
+
+void efcSetMatrix(int, const float* matrix)
+{
+    for (int i = 0; i < 16; ++i)
+        g_state.lastEffectMatrix[i] = matrix[i];
+}
+
+void efcRequestAttachedAgain(const CHR_BASE*) { ++g_state.effectsRequestedAgain; }
+float chrGetMotionSpeed(const CHR_BASE*, int) { return g_state.motionSpeed; }
+
 } // namespace modelseam

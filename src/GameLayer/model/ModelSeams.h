@@ -1,13 +1,16 @@
 // Stand-ins for the dungeon and character services that the model objects,
 // the avatars and the placement helpers call and whose own subsystem is not
 // in the program yet: the floor's eight direction marks, the dungeon's
-// great-boss record, the floor map model, and the support characters' party,
-// part-kind and composition words. Each keeps its state in memory (seams(), which tests set)
+// great-boss record, the floor map model, the support characters' party,
+// part-kind and composition words, the map-model load of a map character,
+// the effect manager's effects on characters and a character's motion speed. Each keeps its state in memory (seams(), which tests set)
 // and is replaced by the real service when the dungeon builds it; the names
 // are the services' own, inside this namespace so that they never clash.
 #pragma once
 
 #include <cstdint>
+
+class CHR_BASE;
 
 namespace modelseam {
 
@@ -31,6 +34,20 @@ struct SeamState {
     // The ghost's composition id and part kind.
     int ghostComposition = 0;
     int ghostPartKind = 0;
+    // Map-model loads started (the last one's character) and whether the
+    // dungeon reports the current one done.
+    int mapModelLoads = 0;
+    const CHR_BASE* lastMapModelChr = nullptr;
+    bool mapModelLoadDone = false;
+    // Effects started on characters: the count, the last effect, character
+    // and the matrix given to it; effects requested again.
+    int effectsStarted = 0;
+    int lastEffect = 0;
+    const CHR_BASE* lastEffectChr = nullptr;
+    float lastEffectMatrix[16] = {};
+    int effectsRequestedAgain = 0;
+    // Every character's motion speed.
+    float motionSpeed = 1.0f;
 };
 
 SeamState& seams();
@@ -50,5 +67,14 @@ int supGetPartKind(int slot);
 int supGetComposition(int slot);
 int ghostGetComposition();
 int ghostGetPartKind();
+// The dungeon's map-model load thread for a map character, and its end.
+void dunStartMapModelLoad(const CHR_BASE* chr);
+bool dunMapModelLoadDone();
+// The effect manager: an effect started on a character (its handle), the
+// matrix of an effect, a character's attached effect requested again.
+int efcStartOnChr(int effect, const CHR_BASE* chr);
+void efcSetMatrix(int handle, const float* matrix);
+void efcRequestAttachedAgain(const CHR_BASE* chr);
+float chrGetMotionSpeed(const CHR_BASE* chr, int motion);
 
 } // namespace modelseam

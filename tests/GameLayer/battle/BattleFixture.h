@@ -60,7 +60,7 @@ protected:
         bossOpsStandIn() = BossOpsStandIn{};
         skillTargetStandIn() = SkillTargetStandIn{};
         mapObjectsStandIn() = MapObjectsStandIn{};
-        battleActSlotsReset();
+        battleActSlotsClear();
         gameModeReset();
     }
 

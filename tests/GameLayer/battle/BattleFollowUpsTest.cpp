@@ -7,6 +7,8 @@
 #include "GameLayer/system/ProgressSeams.h"
 #include "support/FloorTableWriter.h"
 #include "support/ItemTableWriter.h"
+#include "GameLayer/model/ModelTables.h"
+#include "support/SlotTableWriter.h"
 
 using ::testing::Contains;
 
@@ -200,7 +202,7 @@ TEST_F(FollowUps, SplitCopiesTheEnemyOnceNextToIt)
     EXPECT_EQ(copy.GetState(), 18);
     EXPECT_FALSE(e.HasSkill(kAbilitySkillBase + 95));
     EXPECT_FALSE(copy.HasSkill(kAbilitySkillBase + 95));
-    EXPECT_EQ(battleActSlotGet(0)->words[0], 1);
+    EXPECT_EQ(battleActSlotGet(0)->chrSlots[0], 1);
 }
 
 TEST_F(FollowUps, DeathCurseAndBlastReachTheParty)
@@ -229,7 +231,11 @@ TEST_F(FollowUps, ABrokenBossPartIsRecordedOnce)
     records[20] = boss;
     statusRecords(records);
     rangeRow(0, 0, {{0, 0}, {1, 0}});
-    chrseam::standIns().bossSlotRows[1][1] = {1, 2}; // area entry 1 is part 2
+    testsupport::SlotTablePlan slots; // area entry 1 of boss 1 is part 2
+    slots.records.resize(2);
+    slots.records[1].entries[1] = {1, 2};
+    const std::vector<std::uint8_t> slotBytes = testsupport::writeSlotTable(slots);
+    ASSERT_TRUE(modelTablesLoadSlotTable(slotBytes.data(), static_cast<std::int32_t>(slotBytes.size())));
     PC_CHR& p = hero(5, 4);
     CHR_BASE& e = foe(0, 5, 5, 30, 1, 1000, 20);
     e.SetRangeTable(0);

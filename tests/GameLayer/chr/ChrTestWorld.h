@@ -18,6 +18,7 @@
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/RecordServices.h"
 #include "GameLayer/system/TuningParams.h"
+#include "GameLayer/model/ModelTables.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "support/ChrTableWriters.h"
 
@@ -57,6 +58,7 @@ protected:
         linkedItemsClear();
         chrLoadSpeedRows(nullptr, 0);
         chrseam::resetStandIns();
+        modelTablesReset();
         progReset();
         runReset();
         params().fill(0.0f);

@@ -4,6 +4,8 @@
 
 #include "ChrTestWorld.h"
 #include "support/TestSupport.h"
+#include "GameLayer/model/ModelTables.h"
+#include "support/SlotTableWriter.h"
 
 using namespace testsupport;
 
@@ -164,12 +166,14 @@ TEST_F(Vorlanth, ResetAndTableFollowTheBossData)
     boss1.blocks[1] = VorlanthDataFields::partValues({0, 40, -1});
     std::vector<std::uint8_t> data = vorlanthData({VorlanthDataFields{}, boss1});
     ASSERT_TRUE(chrLoadVorlanthData(data.data(), data.size()));
-    auto& rows = chrseam::standIns().bossSlotRows[1];
-    rows[0] = {1, 0};
-    rows[1] = {1, 1};
-    rows[2] = {1, 2};
-    rows[3] = {1, 9};
-    rows[4] = {0, 0};
+    testsupport::SlotTablePlan slots;
+    slots.records.resize(2);
+    slots.records[1].entries[0] = {1, 0};
+    slots.records[1].entries[1] = {1, 1};
+    slots.records[1].entries[2] = {1, 2};
+    slots.records[1].entries[3] = {1, 9};
+    const std::vector<std::uint8_t> slotBytes = testsupport::writeSlotTable(slots);
+    ASSERT_TRUE(modelTablesLoadSlotTable(slotBytes.data(), static_cast<std::int32_t>(slotBytes.size())));
 
     VorlanthRecordTable& table = vorlanthRecordTable();
     table.Build();

@@ -21,6 +21,7 @@
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/graphics/Shader.h"
 #include "support/Ism2ModelWriter.h"
+#include "support/ModelRendererSetup.h"
 #include "support/PackFixtures.h"
 #include "support/TidWriter.h"
 #include "support/image/ImageTest.h"
@@ -31,30 +32,13 @@ using namespace testsupport;
 
 inline constexpr std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// A strip of two joints "upper" and "lower" under "root", textured by
+// The skinned strip (joints "upper" and "lower" under "root"), textured by
 // "skin.tid".
 inline Ism2TestModel body()
 {
-    Ism2TestModel m;
-    m.skinned = true;
-    const float rows[3] = {1, 0, -1};
-    for (int r = 0; r < 3; ++r)
-        for (float x : {-0.5f, 0.5f}) {
-            Ism2TestVertex v;
-            v.position = {x, rows[r], 0};
-            v.uv = {x + 0.5f, r * 0.5f};
-            v.joints = {static_cast<std::uint8_t>(r == 0 ? 2 : 1), 0, 0, 0};
-            v.normal = {0, 0, 1};
-            m.vertices.push_back(v);
-        }
-    m.shapes = {{1, 200, {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3}}};
+    Ism2TestModel m = skinnedStrip();
     m.textures = {{7, "skin.tid"}};
     m.materials = {{200, 7, {}}};
-    std::array<float, 16> up = kIdentity;
-    up[13] = 1;
-    m.nodes = {{"root", -1, 0}, {"upper", 0, 1, true, {0, -1, 0}}, {"lower", 1, 2, true, {0, 1, 0}}, {"mesh", -1, -1}};
-    m.meshNode = "mesh";
-    m.inverseBind = {kIdentity, up, kIdentity};
     return m;
 }
 
@@ -73,13 +57,7 @@ inline Ism2TestModel square(float half, const std::vector<std::string>& textures
     return m;
 }
 
-// The lower joint turning by 90 degrees over 30 frames.
-inline Ism2TestAnimation bend()
-{
-    Ism2TestAnimation a;
-    a.groups = {{"lower", {{1, 4, 1, {{0, 0, 90, 0, 0}, {30, 90, 90, 0, 0}}}}}};
-    return a;
-}
+inline Ism2TestAnimation bend() { return bendLower(); }
 
 inline std::vector<std::uint8_t> solidTid(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
@@ -176,40 +154,22 @@ inline bool mountAvatarArchive()
     return mounted;
 }
 
-inline int embeddedShaderSource(std::uint32_t id, const void** data, std::uint32_t* size)
+// A frame's share of the loop (the file pump, the loader threads'
+// main-thread steps, the texture pool) until the condition holds.
+inline bool pumpLoadsUntil(const std::function<bool()>& condition)
 {
-    return platform::findResource("SHADER", id, data, size) ? 0 : -1;
+    return waitFor([&] {
+        fsoPump();
+        sys3dServeLoadThreads();
+        modelServeMainThread();
+        gptUpdateTextures();
+        return condition();
+    });
 }
 
-// The renderer's share of a model test: a GL context, shaders, GPU memory,
-// the texture pool and the model runtime.
-class ModelRendererTest : public ::testing::Test {
+class ModelRendererTest : public ModelRendererSetup {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(openGlWindow());
-        gfxSetShaderSourceHook(embeddedShaderSource);
-        ASSERT_TRUE(createGpuMemManager());
-        ASSERT_TRUE(gptTexturePoolInit(512));
-        ASSERT_TRUE(initializeIsm2GlobalEnvironment(true));
-    }
-    void TearDown() override
-    {
-        terminateIsm2GlobalEnvironment();
-        gptTexturePoolTerm();
-    }
-
-    // One frame's share of the loop until the condition holds.
-    static bool pumpUntil(const std::function<bool()>& condition)
-    {
-        return waitFor([&] {
-            fsoPump();
-            sys3dServeLoadThreads();
-            modelServeMainThread();
-            gptUpdateTextures();
-            return condition();
-        });
-    }
+    static bool pumpUntil(const std::function<bool()>& condition) { return pumpLoadsUntil(condition); }
 };
 
 } // namespace modeltest

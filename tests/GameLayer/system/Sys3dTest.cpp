@@ -19,6 +19,7 @@
 #include "SystemLayer/graphics/Shader.h"
 #include "SystemTestSupport.h"
 #include "support/Ism2ModelWriter.h"
+#include "support/ModelRendererSetup.h"
 #include "support/PackFixtures.h"
 #include "support/TidWriter.h"
 #include "support/image/ImageTest.h"
@@ -77,26 +78,12 @@ ModelArchive& archive()
     return instance;
 }
 
-int embeddedShaderSource(std::uint32_t id, const void** data, std::uint32_t* size)
-{
-    return platform::findResource("SHADER", id, data, size) ? 0 : -1;
-}
-
-class Sys3dTest : public ::testing::Test {
+class Sys3dTest : public ModelRendererSetup {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(archive().ready);
-        ASSERT_TRUE(openGlWindow());
-        gfxSetShaderSourceHook(embeddedShaderSource);
-        ASSERT_TRUE(createGpuMemManager());
-        ASSERT_TRUE(gptTexturePoolInit(512));
-        ASSERT_TRUE(initializeIsm2GlobalEnvironment(true));
-    }
-    void TearDown() override
-    {
-        terminateIsm2GlobalEnvironment();
-        gptTexturePoolTerm();
+        ModelRendererSetup::SetUp();
     }
 
     // Pumps the file layer and the pool until every work has ended.

@@ -25,15 +25,6 @@ using namespace testsupport;
 
 constexpr float kQuarterPi = 0.7853982f;
 
-const std::array<float, 16> kIdentity{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-
-std::array<float, 16> translation(float x, float y, float z)
-{
-    std::array<float, 16> m = kIdentity;
-    m[12] = x, m[13] = y, m[14] = z;
-    return m;
-}
-
 class Ism2ModelImageTest : public GptTest {
 protected:
     static constexpr int kWidth = 64;
@@ -171,43 +162,22 @@ TEST_F(Ism2ModelImageTest, TheBlendOverrideDrawsEveryShapeAdditivelyInTheBlended
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "SystemLayer/graphics", "ism2_blend_override_add"));
 }
 
-// A strip of width 1 from y = -1 to 1: the lower half on joint "upper"
-// (origin (0, -1)), the top edge on joint "lower" (origin (0, 0)).
+// The skinned strip textured by the checker, its normals leaning outwards
+// so the outline has a direction to grow in, with the faces turned round
+// for the outline after the front faces.
 Ism2TestModel strip(std::int32_t fragmentKind = 0)
 {
-    Ism2TestModel m;
-    m.skinned = true;
-    const float rows[3] = {1, 0, -1};
-    for (int r = 0; r < 3; ++r)
-        for (float x : {-0.5f, 0.5f}) {
-            Ism2TestVertex v;
-            v.position = {x, rows[r], 0};
-            v.uv = {x + 0.5f, r * 0.5f};
-            v.joints = {static_cast<std::uint8_t>(r == 0 ? 2 : 1), 0, 0, 0};
-            // Normals lean outwards so the outline has a direction to grow in.
-            v.normal = {x, rows[r] * 0.5f, 0.5f};
-            m.vertices.push_back(v);
-        }
-    // Front faces (0 1 / 2 3 / 4 5 rows, left to right), then the same faces
-    // turned round for the outline.
-    std::vector<std::uint16_t> front = {0, 2, 3, 0, 3, 1, 2, 4, 5, 2, 5, 3};
+    Ism2TestModel m = skinnedStrip();
+    for (Ism2TestVertex& v : m.vertices)
+        v.normal = {v.position[0], v.position[1] * 0.5f, 0.5f};
+    const std::vector<std::uint16_t> front = m.shapes[0].indices;
     std::vector<std::uint16_t> indices = front;
     for (std::size_t i = 0; i < front.size(); i += 3)
         indices.insert(indices.end(), {front[i], front[i + 2], front[i + 1]});
     m.shapes = {{1, 200, indices}};
     m.textures = {{7, "checker.tid"}};
     m.materials = {{200, 7, {{28, {}, {static_cast<std::uint32_t>(fragmentKind)}}, {29, {12}}}}};
-    m.nodes = {{"root", -1, 0}, {"upper", 0, 1, true, {0, -1, 0}}, {"lower", 1, 2, true, {0, 1, 0}}, {"mesh", -1, -1}};
-    m.meshNode = "mesh";
-    m.inverseBind = {kIdentity, translation(0, 1, 0), kIdentity};
     return m;
-}
-
-Ism2TestAnimation bend()
-{
-    Ism2TestAnimation a;
-    a.groups = {{"lower", {{1, 4, 1, {{0, 0, 90, 0, 0}, {30, 90, 90, 0, 0}}}}}};
-    return a;
 }
 
 TEST_F(Ism2ModelImageTest, ASkinnedStripBendsAtItsJoint)
@@ -216,7 +186,7 @@ TEST_F(Ism2ModelImageTest, ASkinnedStripBendsAtItsJoint)
     ASSERT_NE(obj, nullptr);
     ASSERT_TRUE(ism2DbSetTextureOnce(obj->database, "checker.tid", checker_));
     ASSERT_TRUE(ism2ObjAddToScene(obj));
-    ASSERT_TRUE(animate(obj, bend()));
+    ASSERT_TRUE(animate(obj, bendLower()));
     ASSERT_TRUE(ism2ObjSetFixedFrame(obj, true, 0));
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "SystemLayer/graphics", "ism2_strip_straight"));
     ASSERT_TRUE(ism2ObjSetFixedFrame(obj, true, 30));
@@ -231,7 +201,7 @@ TEST_F(Ism2ModelImageTest, AToonShapeOfASkinnedGeometryHasAnOutline)
     ASSERT_NE(obj, nullptr);
     ASSERT_TRUE(ism2DbSetTextureOnce(obj->database, "checker.tid", checker_));
     ASSERT_TRUE(ism2ObjAddToScene(obj));
-    ASSERT_TRUE(animate(obj, bend()));
+    ASSERT_TRUE(animate(obj, bendLower()));
     ASSERT_TRUE(ism2ObjSetFixedFrame(obj, true, 15));
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "SystemLayer/graphics", "ism2_toon_outline"));
 }
@@ -256,7 +226,7 @@ TEST_F(Ism2ModelImageTest, AModelAttachedToAJointFollowsIt)
     ASSERT_TRUE(ism2ObjAttachToJoint(body, held, "lower"));
     ASSERT_TRUE(ism2ObjSetPosition(held, 0, 1.25f, 0.1f));
     ASSERT_TRUE(ism2ObjAddToScene(body));
-    ASSERT_TRUE(animate(body, bend()));
+    ASSERT_TRUE(animate(body, bendLower()));
     ASSERT_TRUE(ism2ObjSetFixedFrame(body, true, 0));
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "SystemLayer/graphics", "ism2_attached_straight"));
     ASSERT_TRUE(ism2ObjSetFixedFrame(body, true, 30));

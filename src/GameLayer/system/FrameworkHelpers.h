@@ -1,0 +1,26 @@
+// Small helpers of the dungeon game's framework: a cursor over a table that
+// begins with its own length, and the figures of the memory report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class CMemManBase;
+
+// {start, current, end} over a table whose first 32-bit word (little-endian)
+// is its length in bytes, counted from its start.
+struct RangeCursor {
+    const std::uint8_t* start;
+    const std::uint8_t* current;
+    const std::uint8_t* end;
+};
+
+// Start and current at the table, end at the table plus its length word;
+// all three null for a null table.
+RangeCursor rangeInit(const std::uint8_t* table);
+void rangeClear(RangeCursor* cursor);
+
+// A block manager's total size, and the sum of its live blocks' sizes (the
+// list's end node left out); the report subtracts one from the other.
+std::size_t memStatTotal(const CMemManBase& manager);
+std::size_t memStatListSum(CMemManBase& manager);
