@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+class DShow;
 struct MovieDecoder;
 
 struct MovieInfo {
@@ -52,6 +53,9 @@ bool mmLowMovie_TakeNewFrame(MovieDecoder* decoder, MovieInfo* info);
 // The newest frame: height rows of width RGBA pixels (alpha 255), top row
 // first, rows packed; read it between LockFrame and UnlockFrame.
 const std::uint8_t* mmLowMovie_GetFrameBuffer();
+// The newest frame's size (it may differ from the movie's when the stream
+// changes size); false without a frame. Between LockFrame and UnlockFrame.
+bool mmLowMovie_GetFrameSize(std::int32_t* width, std::int32_t* height);
 void mmLowMovie_LockFrame();
 void mmLowMovie_UnlockFrame();
 void mmLowMovie_Pause(MovieDecoder* decoder, bool pause);
@@ -64,3 +68,9 @@ int mmLowMovie_CalculateHandleWorkSize();
 int mmLowMovie_CalculatePlaybackWorkSize();
 // The movie system's per-frame work: header steps and the movie object's upkeep.
 void mmLowMovie_ExecuteMain();
+
+// The one movie object (made on first use), for its clock and sound hooks.
+DShow* lowMovieObject();
+// Stops the movie, frees every decoder record and gives the movie object its
+// defaults back (tests).
+void lowMovieReset();

@@ -182,29 +182,40 @@ void afterPlay(mmHandle& handle)
 
 // The newest decoded frame into the texture. The frames are R, G, B, A
 // bytes; the pool's textures keep B, G, R, A (the order they are uploaded
-// from), so red and blue trade places on the way.
+// from), so red and blue trade places on the way. A frame of another size
+// than the texture (the stream changed size) is copied where both overlap,
+// each read with its own row length.
 void copyFrame(mmHandle& handle)
 {
     MovieInfo info;
     if (!mmLowMovie_TakeNewFrame(handle.decoder, &info))
         return;
+    std::uint8_t* pixels = handle.texture != nullptr ? g_textures.lock(handle.texture) : nullptr;
+    if (pixels == nullptr)
+        return;
     mmLowMovie_LockFrame();
     const std::uint8_t* frame = mmLowMovie_GetFrameBuffer();
-    std::uint8_t* pixels = handle.texture != nullptr ? g_textures.lock(handle.texture) : nullptr;
-    if (frame != nullptr && pixels != nullptr) {
-        const std::size_t count = static_cast<std::size_t>(handle.movieWidth) * handle.movieHeight;
-        for (std::size_t i = 0; i < count; ++i) {
-            const std::uint8_t* from = frame + 4 * i;
-            std::uint8_t* to = pixels + 4 * i;
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = from[3];
+    std::int32_t frameWidth = 0, frameHeight = 0;
+    mmLowMovie_GetFrameSize(&frameWidth, &frameHeight);
+    if (frame != nullptr) {
+        const std::size_t width = static_cast<std::size_t>(std::max(0, std::min(handle.movieWidth, frameWidth)));
+        const std::size_t height = static_cast<std::size_t>(std::max(0, std::min(handle.movieHeight, frameHeight)));
+        for (std::size_t y = 0; y < height; ++y) {
+            const std::uint8_t* from = frame + y * static_cast<std::size_t>(frameWidth) * 4;
+            std::uint8_t* to = pixels + y * static_cast<std::size_t>(handle.movieWidth) * 4;
+            for (std::size_t x = 0; x < width; ++x, from += 4, to += 4) {
+                to[0] = from[2];
+                to[1] = from[1];
+                to[2] = from[0];
+                to[3] = from[3];
+            }
         }
-        g_textures.unlock(handle.texture);
         handle.frameReady = true;
     }
     mmLowMovie_UnlockFrame();
+    // The upload runs with the ring let go, so the decoder can hand over its
+    // next frame meanwhile.
+    g_textures.unlock(handle.texture);
 }
 
 // State 1 (and 2 while fading): frames, the end, the fade.

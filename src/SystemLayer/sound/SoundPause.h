@@ -5,3 +5,6 @@
 
 // Non-zero pauses, 0 resumes; nothing when there is no sound engine.
 void sysPauseSound(int set);
+// The same for the movie object: the platform's pause reason holds the
+// movie's clock, picture and sound until it is cleared.
+void sysPauseMovies(int set);

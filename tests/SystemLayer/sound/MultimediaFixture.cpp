@@ -3,9 +3,12 @@
 #include "PackWriter.h"
 #include "Platform/SoundDevice.h"
 #include "SystemLayer/core/memory/GameMemory.h"
-#include "SystemLayer/sound/LowMovieStandIn.h"
+#include "SystemLayer/sound/LowMovie.h"
+#include "SystemLayer/sound/MoviePlayer.h"
+#include "support/MovieFixtures.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
+#include <atomic>
 #include <chrono>
 #include <set>
 #include <thread>
@@ -42,7 +45,9 @@ struct FileLayer {
         game.add(kOtherPath + 1, testsupport::patternedBytes(300, 3));
         game.add("vorlanth/sound/vorlanth.acf", testsupport::patternedBytes(64, 4));
         packwriter::PackWriter movie(dir.path(), "MOVIE", packwriter::Options{});
-        movie.add(kMoviePath + 1, testsupport::patternedBytes(2000, 5));
+        movie.add(kMoviePath + 1, movieClip());
+        movie.add(kBrokenMoviePath + 1, testsupport::patternedBytes(2000, 5));
+        movie.add(kRedBlueMoviePath + 1, testsupport::movieClipBytes(testsupport::redBlueClip(64, 32)));
         ready = game.finish() && movie.finish() && GameMemory::init() == 0;
         FsoInitParams params{172, 0, 155, 0};
         ready = ready && fsoInit(&params, 0) &&
@@ -62,11 +67,16 @@ void* testCreate(const char*, int width, int height)
     return texture;
 }
 std::uint8_t* testLock(void* texture) { return static_cast<TestTexture*>(texture)->pixels.data(); }
-void testUnlock(void*) {}
+std::atomic<int> g_copies{0};
+void testUnlock(void*) { ++g_copies; }
+
+// The movies' clock moves a game frame (1/60 s) with every test frame.
+std::atomic<std::uint64_t> g_movieClock{0};
 void testRelease(void* texture) { delete static_cast<TestTexture*>(texture); }
 
 void frame()
 {
+    g_movieClock += 16667;
     mmUpdateSound(60.0f);
     mmUpdateMovies(60.0f);
     mmUpdateSystem();
@@ -82,6 +92,28 @@ void startFileLayer()
 }
 
 const std::uint8_t* textureMemory(void* texture) { return static_cast<TestTexture*>(texture)->pixels.data(); }
+int textureCopies() { return g_copies; }
+
+const std::vector<std::uint8_t>& movieClip()
+{
+    static const std::vector<std::uint8_t> clip = [] {
+        platform::MovieClipPlan plan;
+        plan.width = 16;
+        plan.height = 16;
+        plan.frames = 5;
+        plan.audio = platform::MovieClipAudioCodec::None;
+        plan.paint = [](int, std::uint8_t* rgba) {
+            for (int i = 0; i < 16 * 16; ++i) {
+                rgba[4 * i] = kMovieColour[0];
+                rgba[4 * i + 1] = kMovieColour[1];
+                rgba[4 * i + 2] = kMovieColour[2];
+                rgba[4 * i + 3] = 255;
+            }
+        };
+        return testsupport::movieClipBytes(plan);
+    }();
+    return clip;
+}
 
 void MultimediaTest::SetUp()
 {
@@ -92,13 +124,15 @@ void MultimediaTest::SetUp()
     hooks.unlock = testUnlock;
     hooks.release = testRelease;
     mmSetTextureHooks(&hooks);
+    g_copies = 0;
+    lowMovieObject()->setClockSource([] { return g_movieClock.load(); });
 }
 
 void MultimediaTest::TearDown()
 {
     mmShutdown();
     platform::soundDeviceClose();
-    lowMovieStandInReset();
+    lowMovieReset();
     mmSetTextureHooks(nullptr);
     sndSetGameHooks(nullptr);
     sndResetState();

@@ -23,7 +23,13 @@ namespace soundtest {
 constexpr const char* kSheetPath = "/vorlanth/sound/se/SE.acb";
 constexpr const char* kStreamPath = "/vorlanth/sound/se/STREAM.hca";
 constexpr const char* kOtherPath = "/vorlanth/sound/se/OTHER.bin";
+// A clip of 5 frames (15 per second) of 16 × 16 in the colour below, and a
+// file that is no movie.
 constexpr const char* kMoviePath = "/movie/OPENING.usm";
+constexpr const char* kBrokenMoviePath = "/movie/BROKEN.usm";
+// 64 × 32, red in the top half and blue in the bottom half, with a tone.
+constexpr const char* kRedBlueMoviePath = "/movie/REDBLUE.usm";
+constexpr std::uint8_t kMovieColour[3] = {230, 40, 0};
 extern const std::vector<std::uint8_t> kMemorySheet;
 
 // The game heaps and the file layer, with GAME (the cue sheets, a stream
@@ -37,6 +43,10 @@ struct TestTexture {
     std::vector<std::uint8_t> pixels;
 };
 const std::uint8_t* textureMemory(void* texture);
+// Frames copied into test textures so far.
+int textureCopies();
+// The movie clip's bytes (written once per process).
+const std::vector<std::uint8_t>& movieClip();
 
 class MultimediaTest : public ::testing::Test {
 protected:

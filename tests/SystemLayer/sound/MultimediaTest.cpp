@@ -5,8 +5,10 @@
 
 #include "MultimediaFixture.h"
 #include "Platform/SoundDevice.h"
-#include "SystemLayer/sound/LowMovieStandIn.h"
+#include "SystemLayer/sound/LowMovie.h"
+#include "SystemLayer/sound/MoviePlayer.h"
 #include "SystemLayer/sound/MsaAtomEx.h"
+#include "SystemLayer/sound/SoundPause.h"
 
 #include "SystemLayer/core/memory/GameMemory.h"
 
@@ -333,54 +335,55 @@ TEST_F(MultimediaTest, InMemoryCueSheetsPlayTheirCuesByName)
     EXPECT_EQ(mmPlaySEMemory(&record, 1, 0, 0), nullptr);
 }
 
-// ---- movies (the stand-in movie object) ------------------------------------------------
+// ---- movies ------------------------------------------------------------------------------
 
 TEST_F(MultimediaTest, AMoviePlaysToItsEndWithItsFramesInTheTexture)
 {
     start();
-    MovieStandInClip clip{8, 4, 5};
-    lowMovieStandInSetClip(&clip);
     EXPECT_EQ(mmPlayMOVIE(kArchiveMovie, "/missing.usm", -1, false), nullptr);
     mmHandle* movie = mmPlayMOVIE(kArchiveMovie, kMoviePath, -1, false);
     ASSERT_NE(movie, nullptr);
     EXPECT_EQ(movie->state, kMmOpening);
     std::vector<std::int32_t> states = {movie->state};
     int framesSeen = 0;
-    for (int frame = 0; frame < 20 && movie->inUse; ++frame) {
-        update(1);
+    ASSERT_TRUE(updateUntil([&] {
         if (states.back() != movie->state)
             states.push_back(movie->state);
         std::int32_t width = 0;
         std::int32_t height = 0;
         if (void* texture = mmMovieGetFrame(movie, &width, &height, nullptr, nullptr)) {
-            EXPECT_EQ(width, 8);
-            EXPECT_EQ(height, 4);
-            // The frame's R, G, B, A pixel (frame number, x, y, 255) stands
-            // as B, G, R, A in the pool texture.
-            const std::uint8_t* pixel = textureMemory(texture) + (2 * 8 + 5) * 4;
-            const std::uint32_t source = lowMovieStandInPixel(framesSeen, 5, 2);
-            EXPECT_EQ(pixel[0], (source >> 16) & 0xFF);
-            EXPECT_EQ(pixel[1], (source >> 8) & 0xFF);
-            EXPECT_EQ(pixel[2], source & 0xFF);
+            EXPECT_EQ(width, 16);
+            EXPECT_EQ(height, 16);
+            // The frame's R, G, B, A pixel stands as B, G, R, A in the pool
+            // texture (the clip is coded lossily: near its colour). Before
+            // the first picture the ring's empty frame may show.
+            const std::uint8_t* pixel = textureMemory(texture) + (2 * 16 + 5) * 4;
+            if (pixel[3] == 0) {
+                EXPECT_EQ(framesSeen, 0) << "only before the first picture";
+                EXPECT_EQ(pixel[0] | pixel[1] | pixel[2], 0);
+                return !movie->inUse;
+            }
+            EXPECT_NEAR(pixel[0], kMovieColour[2], 8);
+            EXPECT_NEAR(pixel[1], kMovieColour[1], 8);
+            EXPECT_NEAR(pixel[2], kMovieColour[0], 8);
             EXPECT_EQ(pixel[3], 0xFF);
             ++framesSeen;
         }
-    }
-    EXPECT_FALSE(movie->inUse);
+        return !movie->inUse;
+    }));
     // Opening, playing, ended (2 with volume 0), stopped, waiting, released (2).
     EXPECT_EQ(states, (std::vector<std::int32_t>{kMmOpening, kMmPlaying, kMmFadingOut, kMmStopped, kMmWaitingIdle,
                                                  kMmFadingOut}));
-    // Each frame was copied; the last one as the movie ended, when it is no
-    // longer handed out.
-    EXPECT_EQ(lowMovieStandInFramesShown(), 5);
-    EXPECT_EQ(framesSeen, 4);
+    // Every picture of the clip was copied (and the empty first frame may
+    // have been), each shown for a few game frames.
+    EXPECT_GE(textureCopies(), 4);
+    EXPECT_LE(textureCopies(), 6);
+    EXPECT_GT(framesSeen, 5);
 }
 
 TEST_F(MultimediaTest, ASecondMovieWaitsUntilTheFirstEnds)
 {
     start();
-    MovieStandInClip clip{4, 4, 6};
-    lowMovieStandInSetClip(&clip);
     mmHandle* first = mmPlayMOVIE(kArchiveMovie, kMoviePath, -1, false);
     ASSERT_NE(first, nullptr);
     update(4);
@@ -393,21 +396,46 @@ TEST_F(MultimediaTest, ASecondMovieWaitsUntilTheFirstEnds)
     EXPECT_EQ(mmIsMOVIEPlaying(-1), 1);
     ASSERT_TRUE(updateUntil([&] { return second->state == kMmPlaying; }));
     EXPECT_FALSE(first->inUse);
-    // Volume: current x the movie master; a fading stop.
+    // Volume: current x the movie master, in hundredths of a decibel.
     mmSetMOVIEMasterVolume(0.5f);
     update(1);
-    EXPECT_FLOAT_EQ(lowMovieStandInVolume(), 0.5f);
+    EXPECT_EQ(lowMovieObject()->volume(), -602);
+    mmSetMOVIEMasterVolume(1.0f);
+    update(1);
+    EXPECT_EQ(lowMovieObject()->volume(), 0);
     mmStopMOVIE(true, -1);
     EXPECT_EQ(second->state, kMmFadingOut);
     EXPECT_EQ(mmMovieGetFrame(second, nullptr, nullptr, nullptr, nullptr), nullptr);
     ASSERT_TRUE(updateUntil([&] { return !second->inUse; }));
 }
 
-TEST_F(MultimediaTest, WithoutAMovieObjectAMovieEndsAtOnce)
+TEST_F(MultimediaTest, TheHandlesPauseAndThePlatformsEachHoldTheMovie)
 {
     start();
-    lowMovieStandInSetClip(nullptr);
-    mmHandle* movie = mmPlayMOVIE(kArchiveMovie, kMoviePath, 0, true);
+    mmHandle* movie = mmPlayMOVIE(kArchiveMovie, kMoviePath, -1, false);
+    ASSERT_NE(movie, nullptr);
+    ASSERT_TRUE(updateUntil([&] { return movie->state == kMmPlaying; }));
+    DShow* player = lowMovieObject();
+    mmHandleSetPause(movie, true);
+    sysPauseMovies(1);
+    EXPECT_TRUE(player->held());
+    const double heldAt = player->clockSeconds();
+    update(30);
+    EXPECT_EQ(player->clockSeconds(), heldAt);
+    EXPECT_EQ(movie->state, kMmPlaying);
+    mmHandleSetPause(movie, false);
+    EXPECT_TRUE(player->held()) << "the platform still holds it";
+    sysPauseMovies(0);
+    EXPECT_FALSE(player->held());
+    update(3);
+    EXPECT_GT(player->clockSeconds(), heldAt);
+    ASSERT_TRUE(updateUntil([&] { return !movie->inUse; }));
+}
+
+TEST_F(MultimediaTest, AMovieThatDoesNotPlayEndsAtOnce)
+{
+    start();
+    mmHandle* movie = mmPlayMOVIE(kArchiveMovie, kBrokenMoviePath, 0, true);
     ASSERT_NE(movie, nullptr);
     update(5);
     EXPECT_FALSE(movie->inUse);

@@ -6,6 +6,9 @@
 #include "Platform/SoundDevice.h"
 #include "Platform/SoundStream.h"
 #include "SoundTestSupport.h"
+#include "SystemLayer/sound/LowMovie.h"
+#include "SystemLayer/sound/MoviePlayer.h"
+#include "support/MovieFixtures.h"
 #include "SystemLayer/sound/XactCore.h"
 #include "XactWriter.h"
 
@@ -216,6 +219,38 @@ TEST_F(SoundOutput, TheStreamVoicePlaysBesideTheCuesAtItsVolume)
     EXPECT_NEAR(full.frequency, kFrequency, 5.0);
     EXPECT_NEAR(static_cast<double>(found[0].size()) / kMixRate, kSeconds, 0.01);
     EXPECT_NEAR(cue.peak, full.peak, 0.02);
+}
+
+// A movie's sound goes out on a stream voice of the same mix: its 440 Hz tone
+// while it plays, nothing at movie volume 0.
+TEST_F(SoundOutput, AMoviesSoundReachesTheMixAtTheMovieVolume)
+{
+    start();
+    platform::MovieClipPlan plan = testsupport::toneClip(32, 32);
+    plan.frames = 15; // one second
+    const auto path = folder_.data() / "tone.asf";
+    ASSERT_TRUE(testsupport::writeFile(path, testsupport::movieClipBytes(plan)));
+    DShow* movie = lowMovieObject();
+    for (float volume : {1.0f, 0.0f}) {
+        movie->SetVolume(volume);
+        ASSERT_TRUE(movie->Open(path.c_str(), nullptr));
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                movie->Update();
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                return movie->GetState() == 0;
+            },
+            10.0));
+        movie->Update();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    lowMovieReset();
+    std::vector<std::vector<float>> found = tones(recording_.left());
+    ASSERT_EQ(found.size(), 1u) << "the movie at volume 0 is silent";
+    ToneFigures figures = measureTone(found[0]);
+    EXPECT_NEAR(figures.frequency, 440.0, 5.0);
+    EXPECT_NEAR(figures.peak, 0.5, 0.1);
+    EXPECT_NEAR(static_cast<double>(found[0].size()) / kMixRate, 1.0, 0.1);
 }
 
 } // namespace

@@ -1,7 +1,5 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 
-void sysPauseMovies(int) {}
-
 void memScriptData(Stcm2Vm*) {}
 void advInit() {}
 

@@ -14,9 +14,6 @@ class TaskManager;
 struct Task;
 class CLibAmasNamed;
 
-// ---- pause hook of the movie object (movies) ------------------------------------
-void sysPauseMovies(int set);
-
 struct Stcm2Vm;
 
 // ---- game script data (game framework) --------------------------------------------

@@ -4,7 +4,8 @@
 #include "MultimediaFixture.h"
 #include "Platform/SoundDevice.h"
 #include "SystemLayer/core/memory/GameMemory.h"
-#include "SystemLayer/sound/LowMovieStandIn.h"
+#include "SystemLayer/sound/LowMovie.h"
+#include "SystemLayer/sound/MoviePlayer.h"
 #include "SystemLayer/sound/Multimedia.h"
 
 namespace {
@@ -17,7 +18,7 @@ protected:
     {
         mmShutdown();
         platform::soundDeviceClose();
-        lowMovieStandInReset();
+        lowMovieReset();
         GptTest::TearDown();
     }
 
@@ -30,24 +31,27 @@ TEST_F(MovieImage, ARedFrameShowsRed)
     soundtest::writeBanks(folder_);
     MmAllocatorPair heaps = {&GameMemory::interfaceHeap(), &GameMemory::resourceHeap()};
     ASSERT_TRUE(mmInit(&heaps));
-    // Red and a little green: a swap of red and blue would show purple-blue.
-    MovieStandInClip clip{8, 4, 3, rgba(230, 40, 0)};
-    lowMovieStandInSetClip(&clip);
+    // The clip is red and a little green: a swap of red and blue would show
+    // purple-blue.
     mmHandle* movie = mmPlayMOVIE(kArchiveMovie, soundtest::kMoviePath, -1, false);
     ASSERT_NE(movie, nullptr);
     GptTexture* texture = nullptr;
-    for (int frame = 0; frame < 20 && texture == nullptr; ++frame) {
+    // Until the first picture is in the texture (the ring's first, empty
+    // frame does not count).
+    testsupport::waitFor([&] {
+        const bool decoded = lowMovieObject()->renderer().framesRendered() > 0;
         mmUpdateMovies(60.0f);
         mmUpdateSystem();
         texture = static_cast<GptTexture*>(mmMovieGetFrame(movie, nullptr, nullptr, nullptr, nullptr));
-    }
+        return decoded && texture != nullptr;
+    });
     ASSERT_NE(texture, nullptr);
     ASSERT_NE(texture->low.texture, nullptr);
     testsupport::Image image = drawFullScreen(texture->low.texture);
     const std::uint8_t* centre = image.pixel(16, 8);
-    EXPECT_NEAR(centre[0], 230, 2);
-    EXPECT_NEAR(centre[1], 40, 2);
-    EXPECT_NEAR(centre[2], 0, 2);
+    EXPECT_NEAR(centre[0], soundtest::kMovieColour[0], 6);
+    EXPECT_NEAR(centre[1], soundtest::kMovieColour[1], 6);
+    EXPECT_NEAR(centre[2], soundtest::kMovieColour[2], 6);
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "SystemLayer/sound", "movie_red_frame"));
 }
 

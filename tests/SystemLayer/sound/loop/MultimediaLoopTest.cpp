@@ -18,7 +18,9 @@
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TimeFPS.h"
 #include "SystemLayer/sound/GameSound.h"
-#include "SystemLayer/sound/LowMovieStandIn.h"
+#include "SystemLayer/sound/LowMovie.h"
+#include "SystemLayer/sound/MoviePlayer.h"
+#include "support/MovieFixtures.h"
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 #include "SystemLayer/sound/XactCore.h"
@@ -52,10 +54,12 @@ struct Game {
         options.toneSeconds = 0.1;  // effects: repeats end soon
         options.voiceSeconds = 2.0; // voices: long enough to duck the BGM
         std::string error;
+        platform::MovieClipPlan clip = testsupport::toneClip(640, 360);
+        clip.frames = 10;
         const std::vector<testsupport::ArchiveFile> files = {
             {kArchiveGame, "vorlanth/sound/se/SE.acb", testsupport::patternedBytes(800, 1)},
             {kArchiveGame, "vorlanth/sound/vorlanth.acf", testsupport::patternedBytes(64, 2)},
-            {kArchiveMovie, "movie/OPENING.usm", testsupport::patternedBytes(900, 3)},
+            {kArchiveMovie, "movie/OPENING.usm", testsupport::movieClipBytes(clip)},
         };
         if (!xactwriter::writeBankSet(data, options, &error) || !testsupport::writeBootArchives(data, files, &error))
             return;
@@ -213,17 +217,32 @@ TEST_F(MultimediaLoop, TheGameHelpersPlayThroughTheLayer)
 
 TEST_F(MultimediaLoop, AMoviePlaysThroughItsStates)
 {
-    MovieStandInClip clip{16, 8, 10};
-    lowMovieStandInSetClip(&clip);
     mmHandle* movie = mmPlayMOVIE(kArchiveMovie, "/movie/OPENING.usm", -1, false);
     ASSERT_NE(movie, nullptr);
+    std::vector<std::int32_t> states = {movie->state};
     int shown = 0;
+    int rendered = 0;
     ASSERT_TRUE(framesUntil([&] {
-        shown += mmMovieGetFrame(movie, nullptr, nullptr, nullptr, nullptr) != nullptr ? 1 : 0;
+        if (states.back() != movie->state)
+            states.push_back(movie->state);
+        std::int32_t width = 0, height = 0;
+        if (mmMovieGetFrame(movie, &width, &height, nullptr, nullptr) != nullptr) {
+            ++shown;
+            // The texture has the movie's size; the ring rounds it up to
+            // powers of two.
+            EXPECT_EQ(width, 640);
+            EXPECT_EQ(height, 360);
+            EXPECT_EQ(lowMovieObject()->renderer().ringWidth(), 1024);
+            EXPECT_EQ(lowMovieObject()->renderer().ringHeight(), 512);
+        }
+        rendered = std::max(rendered, lowMovieObject()->renderer().framesRendered());
         return !movie->inUse;
     }));
-    EXPECT_EQ(lowMovieStandInFramesShown(), 10);
-    EXPECT_GE(shown, 9);
+    EXPECT_EQ(states, (std::vector<std::int32_t>{kMmOpening, kMmPlaying, kMmFadingOut, kMmStopped, kMmWaitingIdle,
+                                                 kMmFadingOut}));
+    // Ten frames at 15 a second: each is shown over several game frames.
+    EXPECT_EQ(rendered, 10);
+    EXPECT_GE(shown, 10);
 }
 
 TEST_F(MultimediaLoop, BusyHandlesRestartYieldParkAndWait)
@@ -258,8 +277,6 @@ TEST_F(MultimediaLoop, BusyHandlesRestartYieldParkAndWait)
     ASSERT_TRUE(framesUntil([&] { return !voice->inUse; }));
 
     // A second movie waits while the first plays.
-    MovieStandInClip clip{4, 4, 20};
-    lowMovieStandInSetClip(&clip);
     mmHandle* first = mmPlayMOVIE(kArchiveMovie, "/movie/OPENING.usm", -1, false);
     ASSERT_NE(first, nullptr);
     ASSERT_TRUE(framesUntil([&] { return first->state == kMmPlaying; }));
