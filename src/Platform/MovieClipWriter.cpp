@@ -1,5 +1,7 @@
 #include "Platform/MovieClipWriter.h"
 
+#include "Platform/FfmpegHandles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -18,15 +20,6 @@ namespace platform {
 
 namespace {
 
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 struct OutputDeleter {
     void operator()(AVFormatContext* format) const
     {
@@ -39,7 +32,7 @@ struct ScalerDeleter {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 
-using Codec = std::unique_ptr<AVCodecContext, CodecDeleter>;
+using Codec = std::unique_ptr<AVCodecContext, CodecContextDeleter>;
 
 class ClipWriter {
 public:
@@ -47,7 +40,7 @@ public:
 
     bool write(const std::string& path)
     {
-        av_log_set_level(AV_LOG_QUIET);
+        ffmpegQuiet();
         AVFormatContext* raw = nullptr;
         if (avformat_alloc_output_context2(&raw, nullptr, "asf", path.c_str()) < 0)
             return fail("no ASF muxer");

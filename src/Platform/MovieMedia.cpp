@@ -1,5 +1,7 @@
 #include "Platform/MovieMedia.h"
 
+#include "Platform/FfmpegHandles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -22,14 +24,6 @@ namespace {
 constexpr AVRational kHundredNanoseconds = {1, 10000000};
 constexpr int kIoBufferSize = 32768;
 constexpr const char* kEnabledDecoders = "wmv1,wmv2,wmv3,vc1,wmav1,wmav2,wmapro";
-
-void quietLibraries()
-{
-    // A damaged movie is reported by our own results; the libraries would
-    // print every complaint on standard error.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
 
 bool videoCodecEnabled(AVCodecID id)
 {
@@ -68,23 +62,13 @@ std::int64_t toHundredNanoseconds(std::int64_t value, AVRational base)
     return value == AV_NOPTS_VALUE ? 0 : av_rescale_q(value, base, kHundredNanoseconds);
 }
 
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct CodecDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-
 // A decoder context for one stream, its codec on the enabled list.
-std::unique_ptr<AVCodecContext, CodecDeleter> openDecoder(const AVStream* stream)
+std::unique_ptr<AVCodecContext, CodecContextDeleter> openDecoder(const AVStream* stream)
 {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr)
         return nullptr;
-    std::unique_ptr<AVCodecContext, CodecDeleter> context(avcodec_alloc_context3(codec));
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> context(avcodec_alloc_context3(codec));
     if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0)
         return nullptr;
     context->thread_count = 1; // the movie's own threads run the decoders
@@ -142,7 +126,7 @@ MovieDemuxer::~MovieDemuxer() = default;
 
 std::unique_ptr<MovieDemuxer> MovieDemuxer::open(MovieInput& input)
 {
-    quietLibraries();
+    ffmpegQuiet();
     const AVInputFormat* asf = av_find_input_format("asf");
     auto state = std::make_unique<State>();
     if (asf == nullptr || !state->packet)
@@ -190,6 +174,13 @@ std::unique_ptr<MovieDemuxer> MovieDemuxer::open(MovieInput& input)
 
 const std::vector<MovieStream>& MovieDemuxer::streams() const { return state_->streams; }
 
+const MovieStream* MovieDemuxer::stream(int number) const
+{
+    if (number < 0 || static_cast<std::size_t>(number) >= state_->streams.size())
+        return nullptr;
+    return &state_->streams[static_cast<std::size_t>(number)];
+}
+
 int MovieDemuxer::readPacket(MoviePacket& out)
 {
     AVPacket* packet = state_->packet.get();
@@ -222,7 +213,7 @@ bool MovieDemuxer::seek(std::int64_t time)
 // ---- video ------------------------------------------------------------------
 
 struct MovieVideoDecoder::State {
-    std::unique_ptr<AVCodecContext, CodecDeleter> context;
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> context;
     std::unique_ptr<AVPacket, PacketDeleter> packet{av_packet_alloc()};
     std::unique_ptr<AVFrame, FrameDeleter> frame{av_frame_alloc()};
     AVRational timeBase = {1, 1000};
@@ -238,9 +229,10 @@ MovieVideoDecoder::~MovieVideoDecoder() = default;
 std::unique_ptr<MovieVideoDecoder> MovieVideoDecoder::create(const MovieDemuxer& demuxer, int stream)
 {
     const MovieDemuxer::State& source = *demuxer.state_;
-    if (stream < 0 || static_cast<std::size_t>(stream) >= source.streams.size())
+    const MovieStream* found = demuxer.stream(stream);
+    if (found == nullptr)
         return nullptr;
-    const MovieStream& info = source.streams[static_cast<std::size_t>(stream)];
+    const MovieStream& info = *found;
     if (info.kind != MovieStreamKind::Video || !info.decodable || info.width < 1 || info.height < 1 ||
         info.width > kMovieMaxSide || info.height > kMovieMaxSide)
         return nullptr;
@@ -301,7 +293,7 @@ bool MovieVideoDecoder::convertRgba(std::uint8_t* destination, std::size_t strid
 // ---- audio ------------------------------------------------------------------
 
 struct MovieAudioDecoder::State {
-    std::unique_ptr<AVCodecContext, CodecDeleter> context;
+    std::unique_ptr<AVCodecContext, CodecContextDeleter> context;
     std::unique_ptr<AVPacket, PacketDeleter> packet{av_packet_alloc()};
     std::unique_ptr<AVFrame, FrameDeleter> frame{av_frame_alloc()};
     AVRational timeBase = {1, 1000};
@@ -325,9 +317,10 @@ MovieAudioDecoder::~MovieAudioDecoder() = default;
 std::unique_ptr<MovieAudioDecoder> MovieAudioDecoder::create(const MovieDemuxer& demuxer, int stream)
 {
     const MovieDemuxer::State& source = *demuxer.state_;
-    if (stream < 0 || static_cast<std::size_t>(stream) >= source.streams.size())
+    const MovieStream* found = demuxer.stream(stream);
+    if (found == nullptr)
         return nullptr;
-    const MovieStream& info = source.streams[static_cast<std::size_t>(stream)];
+    const MovieStream& info = *found;
     if (info.kind != MovieStreamKind::Audio || !info.decodable || info.channels < 1 || info.sampleRate < 1000 ||
         info.sampleRate > 192000)
         return nullptr;

@@ -61,6 +61,8 @@ public:
     MovieDemuxer& operator=(const MovieDemuxer&) = delete;
 
     const std::vector<MovieStream>& streams() const;
+    // The stream of that number; null when there is none.
+    const MovieStream* stream(int number) const;
     // 1 with the next packet, 0 at the end of the file, -1 on a read or
     // format failure.
     int readPacket(MoviePacket& packet);

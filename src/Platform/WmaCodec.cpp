@@ -1,5 +1,7 @@
 #include "Platform/WmaCodec.h"
 
+#include "Platform/FfmpegHandles.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
@@ -20,24 +22,6 @@ namespace {
 // exponents coded with VLCs, nothing else.
 constexpr std::uint16_t kWmaStreamFlags = 0x0001;
 constexpr int kWmaExtradataSize = 6;
-
-void quietLibraries()
-{
-    // libavcodec reports every damaged packet on standard error; a damaged
-    // bank entry is reported by our own result instead.
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_QUIET); });
-}
-
-struct CodecContextDeleter {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameDeleter {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketDeleter {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
 
 // A damaged packet can decode to NaN, which has no 16-bit value: silence.
 std::int16_t toSample(float value)
@@ -123,7 +107,7 @@ std::unique_ptr<WmaDecoder> WmaDecoder::create(int channels, int sampleRate, int
 {
     if (channels < 1 || channels > 2 || sampleRate < 1000 || sampleRate > 200000 || bitRate <= 0 || blockAlign <= 0)
         return nullptr;
-    quietLibraries();
+    ffmpegQuiet();
     auto state = std::make_unique<State>();
     state->context.reset(openDecoder(channels, sampleRate, bitRate, blockAlign));
     state->frame.reset(av_frame_alloc());
@@ -189,7 +173,7 @@ std::unique_ptr<WmaEncoder> WmaEncoder::create(int channels, int sampleRate, int
 {
     if (channels < 1 || channels > 2 || sampleRate < 1000 || sampleRate > 200000 || bitRate <= 0)
         return nullptr;
-    quietLibraries();
+    ffmpegQuiet();
     const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_WMAV2);
     if (codec == nullptr)
         return nullptr;
