@@ -54,7 +54,7 @@ struct Game {
         options.toneSeconds = 0.1;  // effects: repeats end soon
         options.voiceSeconds = 2.0; // voices: long enough to duck the BGM
         std::string error;
-        platform::MovieClipPlan clip = testsupport::toneClip(640, 360);
+        platform::MovieClipPlan clip = testsupport::toneClip(24, 12);
         clip.frames = 10;
         const std::vector<testsupport::ArchiveFile> files = {
             {kArchiveGame, "vorlanth/sound/se/SE.acb", testsupport::patternedBytes(800, 1)},
@@ -230,10 +230,10 @@ TEST_F(MultimediaLoop, AMoviePlaysThroughItsStates)
             ++shown;
             // The texture has the movie's size; the ring rounds it up to
             // powers of two.
-            EXPECT_EQ(width, 640);
-            EXPECT_EQ(height, 360);
-            EXPECT_EQ(lowMovieObject()->renderer().ringWidth(), 1024);
-            EXPECT_EQ(lowMovieObject()->renderer().ringHeight(), 512);
+            EXPECT_EQ(width, 24);
+            EXPECT_EQ(height, 12);
+            EXPECT_EQ(lowMovieObject()->renderer().ringWidth(), 32);
+            EXPECT_EQ(lowMovieObject()->renderer().ringHeight(), 16);
         }
         rendered = std::max(rendered, lowMovieObject()->renderer().framesRendered());
         return !movie->inUse;
