@@ -11,7 +11,9 @@
 #include "SystemLayer/highend/mgs/KvData.h"
 #include "SystemLayer/highend/mgs/KvSound.h"
 #include "SystemLayer/highend/mgs/KvTime.h"
+#include "SystemLayer/highend/loader/UploadLayout.h"
 #include "SystemLayer/highend/mgs/Mgp2.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
 
 namespace {
 
@@ -537,6 +539,100 @@ int mgp2Callback(int object, KindSlot* slot, int command, std::intptr_t a, std::
     }
 }
 
+// A TI layout drawn part by part: message 2 selects the part (a definition
+// index) whose subtree is drawn; -1 draws every top-level part.
+struct Layout {
+    const void* layout;
+    std::int32_t object;
+    std::int32_t group;
+    std::int32_t usable; // the block passed its check at start
+};
+
+constexpr int kLayoutDepth = 16;
+
+void drawLayoutPart(const TiBlock& block, std::uint32_t index, float baseX, float baseY, int depth, int object,
+                    const JsDrawState& state)
+{
+    if (depth >= kLayoutDepth)
+        return;
+    const std::uint8_t* def = tiBlockDefinition(block.data, index);
+    const float x = baseX + tiDefBaseX(def), y = baseY + tiDefBaseY(def);
+    const float uOffset = state.textureOffset[0] - std::floor(state.textureOffset[0]);
+    const float vOffset = state.textureOffset[1] - std::floor(state.textureOffset[1]);
+    for (std::int32_t i = 0; i < tiDefImageCount(def); ++i) {
+        const std::uint8_t* image = tiBlockImage(block.data, tiDefFirstImage(def) + i);
+        const std::int32_t t = tiImageTexture(image);
+        if (t < 0 || static_cast<std::uint32_t>(t) >= block.textureCount || !gptTextureIsDrawable(block.textures[t]))
+            continue;
+        GptTexture* texture = block.textures[t];
+        const float tw = static_cast<float>(texture->low.width), th = static_cast<float>(texture->low.height);
+        GptVertex v[4];
+        for (int c = 0; c < 4; ++c) {
+            const float local[3] = {x + tiImageCorner(image, c, 0), y + tiImageCorner(image, c, 1), 0};
+            float world[3], screen[3];
+            jsmath::transformPoint(state.matrix, local, world);
+            kvMapToScreen(object, world, screen);
+            v[c] = vertexAt(screen, state, static_cast<float>(tiImageTexel(image, c, 0)) / tw + uOffset,
+                            static_cast<float>(tiImageTexel(image, c, 1)) / th + vOffset);
+        }
+        const std::int32_t mode = tiImageBlend(image);
+        gptSetDepthMode(0, 0);
+        gptSetCullMode(0);
+        gptSetPrimShader(mode == 1 ? 2 : mode == 2 ? 3 : 0);
+        gptDrawPrim(kGptTriangleFan, v, 2, texture);
+    }
+    for (std::int32_t c = 0; c < tiDefChildCount(def); ++c)
+        drawLayoutPart(block, static_cast<std::uint32_t>(tiDefFirstChild(def) + c), x, y, depth + 1, object, state);
+}
+
+bool layoutBlock(const Layout& l, TiBlock& block)
+{
+    UploadLayoutBlock upload;
+    if (!uploadGetLayoutBlock(l.layout, &upload))
+        return false;
+    block = {const_cast<std::uint8_t*>(upload.data), upload.size, upload.textureCount, upload.textures};
+    return true;
+}
+
+int layoutCallback(int object, KindSlot* slot, int command, std::intptr_t a, std::intptr_t)
+{
+    Layout& l = *recordOf<Layout>(slot);
+    TiBlock block{};
+    switch (command) {
+    case kJsCommandStart:
+        // Part names are cut at their first '.': the block is shared, as
+        // layouts share it, and the cut is the same for every user.
+        if (layoutBlock(l, block) && tiCheckBlock(block, "KV layout")) {
+            l.usable = 1;
+            for (std::uint32_t d = 0; d < tiBlockPartCount(block.data); ++d)
+                if (char* dot = std::strchr(reinterpret_cast<char*>(tiBlockDefinition(block.data, d)), '.'))
+                    *dot = 0;
+        }
+        return 0;
+    case kKvMessage2:
+        l.group = static_cast<std::int32_t>(a);
+        return 0;
+    case kJsCommandDraw: {
+        const JsDrawState& state = stateOf(a);
+        if (!l.usable || state.alpha <= 0.05f || !layoutBlock(l, block))
+            return 0;
+        gptResetWorldMatrix();
+        const std::uint32_t parts = tiBlockPartCount(block.data);
+        if (l.group >= 0) {
+            if (static_cast<std::uint32_t>(l.group) < parts)
+                drawLayoutPart(block, static_cast<std::uint32_t>(l.group), 0, 0, 0, object, state);
+            return 0;
+        }
+        for (std::uint32_t d = 0; d < parts; ++d)
+            if (tiDefParent(tiBlockDefinition(block.data, d)) < 0)
+                drawLayoutPart(block, d, 0, 0, 0, object, state);
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
 } // namespace
 
 float kvEase(std::int32_t easing, float f)
@@ -706,9 +802,14 @@ int kvAttachMgp2(int object, int joint, Mgp2Handle* model, bool screen)
     return attach(object, joint, 0, screen ? kJsSlotDrawableScreen : kJsSlotDrawable3D, JsCallback(mgp2Callback), m);
 }
 
-int kvAttachLayout(int, int, const void*)
+int kvAttachLayout(int object, int joint, const void* layout)
 {
-    return -1;
+    if (!layout)
+        return -1;
+    int s = attach(object, joint, 0, kJsSlotDrawableScreen, JsCallback(layoutCallback), Layout{layout, object, -1, 0});
+    if (s >= 0)
+        layoutCallback(object, jsGetKindSlot(s), kJsCommandStart, 0, 0);
+    return s;
 }
 
 void kvMapToScreen(int object, const float in[3], float out[3])
