@@ -12,6 +12,7 @@
 #include "SystemLayer/highend/mgs/KvSound.h"
 #include "SystemLayer/highend/mgs/KvTime.h"
 #include "SystemLayer/highend/mgs/Stcm2System.h"
+#include "SystemLayer/highend/mgs/lib/MA_Lib/Ma.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiText.h"
 
 namespace {
@@ -54,6 +55,9 @@ void kvSystemInit()
     kvSoundLinkTableCreate(kKvSoundLinks);
     kvShakeReset();
     kvInstallUploadRows();
+    // Without a graphics device (CPU-only tools) MA instances still animate;
+    // they draw nothing.
+    maCreateShaderSets();
     std::memset(g_cameraState, 0, sizeof g_cameraState);
     tiTextSystemInit(&g_textSystem);
 }

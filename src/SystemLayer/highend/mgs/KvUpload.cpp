@@ -2,6 +2,7 @@
 //   4 KV data  a runtime file (header, copy, bound table); links bind
 //              resource entries of the file
 //   2 MGP2     a handle on a private copy; links bind part textures
+//   7 MA       a checked copy named "NoName"; links bind texture entries
 #include <cstring>
 
 #include "SystemLayer/core/Diagnostics.h"
@@ -10,6 +11,7 @@
 #include "SystemLayer/highend/mgs/KvData.h"
 #include "SystemLayer/highend/mgs/KvSystem.h"
 #include "SystemLayer/highend/mgs/Mgp2.h"
+#include "SystemLayer/highend/mgs/lib/MA_Lib/Ma.h"
 
 namespace {
 
@@ -65,10 +67,34 @@ void mgp2Bind(Cl3UploadHandle* handle, UploadRecord* record, std::intptr_t, std:
 
 void mgp2Release(UploadRecord* record) { mgp2Close(static_cast<Mgp2Handle*>(record->object)); }
 
+void* maCreate(const std::uint8_t* data, std::uint32_t size, std::intptr_t, const std::uint8_t*, Cl3UploadHandle* handle)
+{
+    if (size < 2 || data[0] != 'M' || data[1] != 'A')
+        return nullptr;
+    uploadNameCurrentRecord(handle, "NoName");
+    return maFileOpen(data, size, handle->records[handle->current].name);
+}
+
+void maBind(Cl3UploadHandle* handle, UploadRecord* record, std::intptr_t, std::uint32_t index)
+{
+    auto* file = static_cast<MaFile*>(record->object);
+    std::uint32_t links = uploadGetLinkCount(handle, index);
+    for (std::uint32_t n = 0; n < links; ++n) {
+        std::int32_t slot = 0;
+        UploadRecord* target = nullptr;
+        if (!uploadGetLink(handle, index, n, &slot, nullptr, &target) || target->type != kUploadTypeTexture ||
+            slot < 0 || !maFileSetTexture(file, static_cast<std::uint32_t>(slot), static_cast<GptTexture*>(target->object)))
+            diagPrint("upload: link %u of an MA file names no texture entry or no texture; skipped\n", n);
+    }
+}
+
+void maRelease(UploadRecord* record) { maFileClose(static_cast<MaFile*>(record->object)); }
+
 } // namespace
 
 void kvInstallUploadRows()
 {
     uploadInstallTypeRow(kUploadTypeKvData, kvDataCreate, kvDataBind, kvDataRelease);
     uploadInstallTypeRow(kUploadTypeMgp2, mgp2Create, mgp2Bind, mgp2Release);
+    uploadInstallTypeRow(kUploadTypeMa, maCreate, maBind, maRelease);
 }

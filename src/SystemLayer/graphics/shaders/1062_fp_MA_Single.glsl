@@ -1,0 +1,5 @@
+// One texture with its own alpha.
+void main()
+{
+    fragColor = texture(AlbedoTexture, voutTexCoord) * voutColor;
+}
