@@ -14,6 +14,7 @@
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "ApplicationLayer/Win32/Startup/GameCore.h"
+#include "GameLayer/system/SysEffect.h"
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -226,6 +227,44 @@ TEST_F(KvFrames, AnAutoReleaseWorkIsFreedOnceItsDataHasEnded)
     frames(1);
     EXPECT_EQ(work->owner, 0);
     EXPECT_TRUE(objectsOf(work).empty());
+}
+
+TEST_F(KvFrames, AnEffectPlaysOnItsOwnControlUntilItsObjectsEnd)
+{
+    SysEffect effect{};
+    EXPECT_TRUE(sysEffectIsLoaded(&effect)) << "no work: nothing to wait for";
+    EXPECT_FALSE(sysEffectLoad(&effect, kArchiveGame, "KV_GUI/missing.CL3"));
+    std::int32_t flags[4] = {};
+    EXPECT_FALSE(sysEffectGetControlFlags(&effect, flags));
+
+    ASSERT_TRUE(sysEffectLoad(&effect, kArchiveGame, "KV_GUI/ring.CL3"));
+    EXPECT_FALSE(sysEffectIsLoaded(&effect));
+    ASSERT_TRUE(framesUntil([&] { return sysEffectIsLoaded(&effect); }));
+    ASSERT_TRUE(sysEffectStart(&effect, 1, 2, 3));
+    EXPECT_TRUE(kvControlIsPlaying(&effect.control));
+    EXPECT_EQ(effect.control.control.matrix[12], 1.0f);
+    EXPECT_EQ(effect.control.control.matrix[14], 3.0f);
+    sysEffectSetScale(&effect, 2, 2, 2);
+    sysEffectSetPosition(&effect, 4, 0, 0);
+    EXPECT_EQ(effect.control.control.matrix[0], 2.0f);
+    EXPECT_EQ(effect.control.control.matrix[12], 4.0f);
+    sysEffectSetColor(&effect, 0.5f, 0.25f, 1);
+    EXPECT_EQ(effect.control.control.colour[1], 0.25f);
+    EXPECT_EQ(effect.control.control.alpha, 1.0f);
+
+    sysEffectSetControlFlag(&effect, 2, 7);
+    frames(2);
+    ASSERT_TRUE(sysEffectGetControlFlags(&effect, flags));
+    EXPECT_EQ(flags[2], 7);
+
+    sysEffectStop(&effect);
+    EXPECT_FALSE(kvControlIsPlaying(&effect.control));
+    EXPECT_FALSE(sysEffectGetControlFlags(&effect, flags)) << "a control that no longer plays";
+    KvFileWork* work = effect.work;
+    sysEffectRelease(&effect);
+    EXPECT_EQ(effect.work, nullptr);
+    frames(2);
+    EXPECT_EQ(work->owner, 0) << "freed by the loader task";
 }
 
 } // namespace
