@@ -528,7 +528,10 @@ KvFile* kvFileCreate(const std::uint8_t* data, std::size_t size, const char* lab
         if (layer > 3)
             return nullptr;
         std::int32_t key = s32At(record, kRecordFirstKeysAt + 4u * kKvdCommandTrack);
-        for (std::uint32_t steps = 0; key >= 0 && steps <= keyCount && !commandChecked[key]; ++steps) {
+        // A link past the keys is refused below, with the other links.
+        for (std::uint32_t steps = 0;
+             key >= 0 && static_cast<std::uint32_t>(key) < keyCount && steps <= keyCount && !commandChecked[key];
+             ++steps) {
             commandChecked[key] = 1;
             const std::uint8_t* k = data + keyOffset + std::size_t(key) * kKvdKeySize;
             if (!commandRecordOk(data, static_cast<std::uint32_t>(size), bytes::load_le32(k + kKeyCommandAt)))

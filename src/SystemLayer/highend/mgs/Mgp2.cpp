@@ -70,17 +70,29 @@ void swapWords(std::uint8_t* p, std::size_t count)
         swap32(p + 4 * i);
 }
 
-// The tables' ranges alone (no contents).
+// The tables' ranges alone (no contents): each inside the file, none over
+// the header or another table. Fixing the coordinates negates words of the
+// vertex and polygon tables, which must not reach the descriptors or a
+// part's polygon range after they were checked.
 bool tablesInside(const std::uint8_t* data, std::size_t length)
 {
     BinaryReader reader(data, length);
     const std::pair<int, std::size_t> tables[] = {{0, kMgp2PartSize}, {1, kMgp2PolygonSize}, {2, kMgp2VertexSize},
                                                  {14, kMgp2VertexRecordSize}, {15, 4}};
+    std::pair<std::size_t, std::size_t> ranges[6] = {{0, kMgp2HeaderSize}};
+    std::size_t used = 1;
     for (const auto& [n, size] : tables) {
         Table t = tableOf(data, n);
-        if (t.count != 0 && !reader.containsArray(t.offset, t.count, size))
+        if (t.count == 0)
+            continue;
+        if (!reader.containsArray(t.offset, t.count, size))
             return false;
+        ranges[used++] = {t.offset, t.offset + std::size_t{t.count} * size};
     }
+    for (std::size_t i = 0; i < used; ++i)
+        for (std::size_t j = i + 1; j < used; ++j)
+            if (ranges[i].first < ranges[j].second && ranges[j].first < ranges[i].second)
+                return false;
     return true;
 }
 

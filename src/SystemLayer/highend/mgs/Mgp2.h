@@ -15,9 +15,9 @@
 // Polygon: 0 corner count (3 or 4)  2 four 16-bit vertex indices  12 four
 //   (u, v)  44 four (r, g, b)  92 four corner normals  140 face normal
 //
-// Opening checks the tables against the file: every count and offset, each
-// part's polygon range, each polygon's corner count (at most 4) and vertex
-// indices. Files must be little-endian: a big-endian file fails the checks.
+// Opening checks the tables against the file: every count and offset (no
+// table over the header or another table), each part's polygon range, each
+// polygon's corner count (at most 4) and vertex indices. Files must be little-endian: a big-endian file fails the checks.
 // Texture references and table addresses are kept in the handle, not in
 // the file's 32-bit fields.
 #pragma once

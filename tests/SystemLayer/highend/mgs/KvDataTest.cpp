@@ -160,6 +160,7 @@ TEST_F(KvTest, DamagedFilesAreRefused)
         {"previous key negative", [](auto& b, auto, auto k) { put32(b, k + 24, static_cast<std::uint32_t>(-5)); }},
         {"layer index 4", [](auto& b, auto r, auto) { put32(b, r + 256, 4); }},
         {"name not terminated", [](auto& b, auto r, auto) { std::memset(&b[r + 8], 'n', 64); }},
+        {"next command key out of range", [](auto& b, auto, auto k) { put32(b, k + 2 * 76 + 20, 1234); }},
         {"command record outside", [](auto& b, auto, auto k) { put32(b, k + 2 * 76 + 12, 0xFFFFFFF0u); }},
         {"command data cut short", [](auto& b, auto, auto k) {
              put32(b, k + 2 * 76 + 12, static_cast<std::uint32_t>(b.size() - 12));

@@ -77,6 +77,10 @@ TEST(Mgp2Test, DamagedFilesAreRefused)
              bytes::store_le16(&b[polygons], 4);
              bytes::store_le16(&b[polygons + 8], 9);
          }},
+        // The coordinate fix negates vertex words: over the header or a part
+        // they would change ranges already checked.
+        {"vertex table over the descriptors", [](auto& b) { put32(b, 632 + 4, 568); }},
+        {"vertex table over the parts", [&](auto& b) { put32(b, 632 + 4, static_cast<std::uint32_t>(parts)); }},
         {"big-endian", [](auto& b) {
              for (std::size_t at = 568; at < 568 + 1024; at += 4)
                  std::swap(b[at], b[at + 3]), std::swap(b[at + 1], b[at + 2]);
