@@ -196,6 +196,10 @@ void basePosition(const std::uint8_t* layer, const std::uint8_t* vertex, float o
     out[2] = f32(layer + kLayerDepthScale) * 30.0f * z + f32(layer + kLayerOffsetZ);
 }
 
+// Positions start from the base (scale × vertex + offset). A vertex-set
+// track (track 4 of the layer animation) would replace the base, but a key
+// has no room for a set of positions and nothing in the file locates one,
+// so layers animate their positions through their bones alone.
 void animatePositions(MaInstance* instance, const MaLayerBlock& block, const std::uint8_t* layer)
 {
     const std::uint8_t* data = instance->file->data;
