@@ -482,7 +482,9 @@ int kvCommandWordCount(int number)
 {
     if (number < 0 || number >= kKvCommandCount)
         return 0;
-    return static_cast<int>(std::strlen(kCommandLayouts[number].words));
+    // Numbers without a command have no words (and no layout text).
+    const char* words = kCommandLayouts[number].words;
+    return words != nullptr ? static_cast<int>(std::strlen(words)) : 0;
 }
 
 KvFile* kvFileCreate(const std::uint8_t* data, std::size_t size, const char* label)

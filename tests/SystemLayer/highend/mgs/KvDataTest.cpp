@@ -366,12 +366,26 @@ TEST_F(KvTest, ModifierCommandsAttachTweensOscillatorsAndVelocities)
 
 TEST_F(KvTest, CommandsStopAtAnUnknownNumberAndEndOnResultFour)
 {
-    KvdWriter w = withCommand(0, 70, {});
-    w.records[0].commands.push_back(kvdCommand(1, 14, {0, 0, 0, 1}));
-    int o = start(load(w));
-    frame(3);
-    EXPECT_EQ(kvGetAnimFlag(o, 0), 0) << "the cursor stays on command 70";
-    EXPECT_GE(kvGetInstance(o)->cursors[8], 0);
+    // A number past the table stops the commands; one inside it without a
+    // command is passed over.
+    const struct {
+        std::int32_t number;
+        std::int32_t flagAfter;
+    } cases[] = {{70, 0}, {15, 1}, {63, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        KvdWriter w = withCommand(0, c.number, {});
+        w.records[0].commands.push_back(kvdCommand(1, 14, {0, 0, 0, 1}));
+        KvFile* file = load(w);
+        ASSERT_NE(file, nullptr);
+        int o = start(file);
+        frame(3);
+        EXPECT_EQ(kvGetAnimFlag(o, 0), c.flagAfter);
+        if (c.flagAfter == 0) {
+            EXPECT_GE(kvGetInstance(o)->cursors[8], 0) << "the cursor stays on the unknown command";
+        }
+        jsReleaseObject(o);
+    }
 }
 
 TEST_F(KvTest, TheShakeCommandStartsTheCameraShakeWithTheFieldsItsFlagsKeep)
