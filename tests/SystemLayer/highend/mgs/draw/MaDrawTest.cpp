@@ -136,6 +136,8 @@ TEST_F(MaDrawTest, EachPhysicsKindBendsUnderAPoke)
 {
     // Five columns, kinds 1 to 5 from the left, each a 2 × 4 grid pinned at
     // its top (weight = vertex y); each is poked at its bottom, to the right.
+    // The spring mesh (kind 2) slants its top row by more than two pixels,
+    // so a change in how its velocity is kept shows in the picture.
     MaPlan plan;
     plan.textures = {{64, 64}};
     plan.groups.resize(1);
@@ -156,7 +158,6 @@ TEST_F(MaDrawTest, EachPhysicsKindBendsUnderAPoke)
             for (std::uint32_t r = 0; r < 4; ++r)
                 for (std::uint32_t c = 0; c <= 2; ++c)
                     layer.edges.push_back({r * 3 + c, r * 3 + c + 3});
-            layer.s = 0.3f;
         }
         if (kind == 3) {
             layer.parameters[0] = layer.parameters[1] = 0.02f;
