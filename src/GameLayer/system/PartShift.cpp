@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "GameLayer/system/DataBaseStandIn.h"
+#include "GameLayer/system/database/DataBaseSave.h"
+#include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/GameMode.h"
 #include "SystemLayer/core/Diagnostics.h"
 

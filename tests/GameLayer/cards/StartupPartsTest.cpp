@@ -8,7 +8,7 @@
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "GameLayer/cards/VxMovieUty.h"
 #include "GameLayer/cards/VxStartupParts.h"
-#include "GameLayer/system/DataBaseStandIn.h"
+#include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/PartShift.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"

@@ -7,7 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "GameLayer/system/DataBaseStandIn.h"
+#include "GameLayer/system/database/DataBaseSave.h"
+#include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/PartShift.h"
 
@@ -255,7 +256,7 @@ TEST_F(PartShift, TheContentsPartGoesToTheReceiveScreenOrOnToTheOpeningMovie)
     EXPECT_EQ(enteredParts(), std::vector<int>{6});
 
     g_entered.clear();
-    dbSetSystemFlag(0, true);
+    dbSetSystemFlagOn(0);
     ASSERT_TRUE(partShift(5, 0, nullptr));
     EXPECT_EQ(stackIds(), std::vector<int>{5});
     EXPECT_EQ(g_entered, (std::vector<Entered>{{-5, 1, nullptr}}));

@@ -15,7 +15,9 @@
 #include "GameLayer/cards/VxMovieUty.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/system/BootSteps.h"
-#include "GameLayer/system/DataBaseStandIn.h"
+#include "GameLayer/system/RecordServices.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/PartShiftEffect.h"
 #include "GameLayer/system/SystemData.h"
@@ -170,6 +172,7 @@ std::int32_t gameSystemInitializeTaskProc(TaskManager* manager, std::int32_t pha
         wndSkinLoadTexture(0, kArchiveGame, "/OnMemory/CommonLayout1.tid");
         wndSkinLoadTexture(1, kArchiveSystem, "/window/icon01.tid");
         dbCreateCore();
+        installCardParamServices(dbCardParamServices());
         VxMain();
         registerGameParts();
         state = new (std::nothrow) GameSystemState;

@@ -17,10 +17,13 @@
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TuningParams.h"
+#include "GameLayer/system/database/DataBaseCards.h"
+#include "GameLayer/system/database/DataBaseWorld.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/graphics/Ism2SceneParams.h"
 #include "SampleData.h"
 #include "support/BootArchives.h"
+#include "support/CardDataBaseWriter.h"
 #include "support/MasterTableWriter.h"
 #include "support/SystemTextWriter.h"
 #include "support/TuningParamTable.h"
@@ -135,6 +138,32 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
     // The model runtime was set up once, by a task that ended as it was made.
     EXPECT_NE(ism2GetGlobalParameter(), nullptr);
     EXPECT_EQ(countTasks("Ism2Global"), 0);
+}
+
+TEST_F(Boot, DamagedDatabaseFilesEndTheirLoadsAndTheBootGoesOn)
+{
+    std::vector<std::uint8_t> damaged(200, 0x47);
+    testsupport::WorldSpec first;
+    first.id = 1;
+    first.name = "first";
+    std::string error;
+    ASSERT_TRUE(testsupport::writeBootArchives(
+        gameFolder() / "data",
+        {{2, "vorlanth/table.cl3", testsupport::masterTable({})},
+         {2, "DATABASE/mCardRoot.gbin", damaged},
+         {2, "DATABASE/mWorldRoot.gbin", testsupport::worldTable({{}, first})},
+         {5, "StringData/strSystem.gstr", damaged},
+         {2, "StringData/strBattle.gstr", testsupport::stringTable({{40, "Deck"}})}},
+        &error))
+        << error;
+    runBoot();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(bootGetFailure(), nullptr);
+    EXPECT_EQ(g_story.parts.back(), kPartPreTitle) << "frames run: " << g_story.frames;
+    EXPECT_EQ(dbGetTableCount(kDbCardRoot), 0u);
+    EXPECT_EQ(dbGetStrSystem(0), nullptr);
+    EXPECT_EQ(dbGetWorldRootCount(), 2u);
+    EXPECT_STREQ(dbGetDeckData(0)->name, "Deck") << "the system area was set up";
 }
 
 TEST_F(Boot, TheSampleDataBootsThroughTheStartUpParts)

@@ -1,0 +1,309 @@
+// The card layer's database files built from named fields: the 24 record
+// tables ("/DATABASE/%s.gbin") and 7 string tables ("/StringData/%s.gstr") on
+// RecordTableWriter. Each table has a spec type listing the fields its
+// readers use; a Tables value holds a spec list per table and writes them all.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/RecordTableWriter.h"
+
+namespace testsupport {
+
+using Rtw = RecordTableWriter;
+
+struct CardSpec {
+    std::uint32_t key = 0;
+    std::uint32_t id = 0;
+    std::string name;
+    std::string sortName;
+    std::uint8_t race = 0, level = 0, rarity = 0, aura = 0, type = 0;
+    std::array<std::uint8_t, 8> param{}; // Atk, unused, Int, Hp, Range, 5, 6, Mana
+    std::array<std::uint16_t, 4> skills{};
+    std::array<std::uint32_t, 3> abilities{};
+    std::uint32_t voiceIndex = 0, picture = 0, model = 0, bonusKind = 0;
+    std::uint8_t flags = 0;
+    std::uint32_t textIndex = 0;
+};
+
+struct PackSpec {
+    std::uint32_t id = 0;
+    std::uint8_t seriesByte = 0, draws = 0;
+    std::uint32_t seriesNumber = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs; // card id, rate (at most 100)
+    std::array<std::uint32_t, 3> kind1{}, kind2{};
+};
+
+struct WorldSpec {
+    std::uint32_t id = 0;
+    std::string name;
+    std::uint32_t startPoint = 0;
+    std::uint16_t width = 0, height = 0;
+};
+
+struct MapPointSpec {
+    std::uint32_t id = 0, world = 0;
+    std::string name;
+    std::uint16_t kind = 0, x = 0, y = 0;
+    std::uint32_t eventFlag = 0;
+    std::array<std::uint32_t, 4> neighbours{};
+};
+
+// Five words: type, then the type's arguments.
+using Clause = std::array<std::uint32_t, 5>;
+
+struct EventSpec {
+    std::uint32_t id = 0, kind = 0;
+    std::array<std::uint32_t, 3> args{};
+    std::uint32_t place = 0, world = 0, point = 0;
+    std::array<Clause, 4> conditions{};
+    std::array<Clause, 4> actions{};
+};
+
+struct RuleItemSpec {
+    std::uint32_t flags = 1; // bit 0 enabled
+    std::string name;
+    std::uint32_t kind = 0, displayKind = 0;
+};
+
+struct MuseumSpec {
+    std::uint32_t key = 0, number = 0;
+    std::string name;
+};
+
+struct ItemSpec {
+    std::uint32_t id = 0;
+    std::string name;
+    std::uint8_t flags = 0;
+    std::uint32_t price = 0, kind = 0;
+    std::array<std::uint32_t, 4> args{};
+    std::uint32_t saleKind = 0, flagNo = 0;
+    std::string help;
+};
+
+struct EnemySpec {
+    std::uint32_t key = 0, pictureId = 0;
+    std::string battlePicture;
+};
+
+struct StoreItemSpec {
+    std::uint32_t id = 0;
+    std::string name;
+    std::uint32_t value8 = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> listA, listB;
+};
+
+// Records given as 32-bit words from offset 0, for tables read by position only.
+struct WordTable {
+    std::uint32_t recordSize = 0;
+    std::vector<std::vector<std::uint32_t>> records;
+};
+
+inline std::vector<std::uint8_t> cardTable(const std::vector<CardSpec>& cards, bool bigEndian = false)
+{
+    Rtw w(bigEndian, 112);
+    w.field(Rtw::kType32, 0).field(Rtw::kType32, 4).field(Rtw::kTypeString, 12).field(Rtw::kTypeString, 16);
+    for (int i = 0; i < 4; ++i)
+        w.field(Rtw::kType16, static_cast<std::uint16_t>(36 + 2 * i));
+    for (std::uint16_t o = 44; o < 104; o += 4)
+        w.field(Rtw::kType32, o);
+    w.field(Rtw::kType32, 108);
+    for (const CardSpec& c : cards) {
+        auto r = w.record();
+        r.u32(0, c.key).u32(4, c.id).string(12, c.name).string(16, c.sortName);
+        r.u8(22, c.race).u8(23, c.level).u8(24, c.rarity).u8(25, c.aura).u8(26, c.type);
+        for (int i = 0; i < 8; ++i)
+            r.u8(static_cast<std::uint32_t>(27 + i), c.param[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 4; ++i)
+            r.u16(static_cast<std::uint32_t>(36 + 2 * i), c.skills[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 3; ++i)
+            r.u32(static_cast<std::uint32_t>(44 + 4 * i), c.abilities[static_cast<std::size_t>(i)]);
+        r.u32(88, c.voiceIndex).u32(92, c.picture).u32(96, c.model).u32(100, c.bonusKind).u8(104, c.flags);
+        r.u32(108, c.textIndex);
+    }
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> packTable(const std::vector<PackSpec>& packs)
+{
+    Rtw w(false, 852);
+    for (const PackSpec& p : packs) {
+        auto r = w.record();
+        r.u32(0, p.id).u8(12, p.seriesByte).u8(13, p.draws).u32(20, p.seriesNumber);
+        for (std::size_t i = 0; i < p.pairs.size() && i < 100; ++i)
+            r.u32(static_cast<std::uint32_t>(24 + 8 * i), p.pairs[i].first)
+                .u32(static_cast<std::uint32_t>(28 + 8 * i), p.pairs[i].second);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            r.u32(824 + 4 * i, p.kind1[i]).u32(836 + 4 * i, p.kind2[i]);
+    }
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> worldTable(const std::vector<WorldSpec>& worlds)
+{
+    Rtw w(false, 16);
+    w.field(Rtw::kTypeString, 4);
+    for (const WorldSpec& s : worlds)
+        w.record().u32(0, s.id).string(4, s.name).u32(8, s.startPoint).u16(12, s.width).u16(14, s.height);
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> mapPointTable(const std::vector<MapPointSpec>& points)
+{
+    Rtw w(false, 40);
+    w.field(Rtw::kTypeString, 8);
+    for (const MapPointSpec& p : points) {
+        auto r = w.record();
+        r.u32(0, p.id).u32(4, p.world).string(8, p.name).u16(12, p.kind).u16(14, p.x).u16(16, p.y);
+        r.u32(20, p.eventFlag);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            r.u32(24 + 4 * i, p.neighbours[i]);
+    }
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> eventTable(const std::vector<EventSpec>& events)
+{
+    Rtw w(false, 192);
+    for (const EventSpec& e : events) {
+        auto r = w.record();
+        r.u32(0, e.id).u32(4, e.kind).u32(8, e.args[0]).u32(12, e.args[1]).u32(16, e.args[2]);
+        r.u32(20, e.place).u32(24, e.world).u32(28, e.point);
+        for (std::uint32_t c = 0; c < 4; ++c)
+            for (std::uint32_t k = 0; k < 5; ++k) {
+                r.u32(32 + 20 * c + 4 * k, e.conditions[c][k]);
+                r.u32(112 + 20 * c + 4 * k, e.actions[c][k]);
+            }
+    }
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> ruleItemTable(const std::vector<RuleItemSpec>& items)
+{
+    Rtw w(false, 36);
+    w.field(Rtw::kTypeString, 4);
+    for (const RuleItemSpec& s : items)
+        w.record().u32(0, s.flags).string(4, s.name).u32(8, s.kind).u32(12, s.displayKind);
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> museumTable(const std::vector<MuseumSpec>& records)
+{
+    Rtw w(false, 12);
+    w.field(Rtw::kTypeString, 8);
+    for (const MuseumSpec& s : records)
+        w.record().u32(0, s.key).u32(4, s.number).string(8, s.name);
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> itemTable(const std::vector<ItemSpec>& items)
+{
+    Rtw w(false, 56);
+    w.field(Rtw::kTypeString, 4).field(Rtw::kTypeString, 52);
+    for (const ItemSpec& s : items) {
+        auto r = w.record();
+        r.u32(0, s.id).string(4, s.name).u8(16, s.flags).u32(20, s.price).u32(24, s.kind);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            r.u32(28 + 4 * i, s.args[i]);
+        r.u32(44, s.saleKind).u32(48, s.flagNo).string(52, s.help);
+    }
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> enemyTable(const std::vector<EnemySpec>& enemies)
+{
+    Rtw w(false, 284);
+    w.field(Rtw::kTypeString, 280);
+    for (const EnemySpec& s : enemies)
+        w.record().u32(0, s.key).u32(20, s.pictureId).string(280, s.battlePicture);
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> storeItemTable(const std::vector<StoreItemSpec>& items)
+{
+    Rtw w(false, 304);
+    w.field(Rtw::kTypeString, 4);
+    for (const StoreItemSpec& s : items) {
+        auto r = w.record();
+        r.u32(0, s.id).string(4, s.name).u32(8, s.value8);
+        for (std::uint32_t i = 0; i < s.listA.size() && i < 20; ++i)
+            r.u32(24 + 8 * i, s.listA[i].first).u32(28 + 8 * i, s.listA[i].second);
+        for (std::uint32_t i = 0; i < s.listB.size() && i < 15; ++i)
+            r.u32(184 + 8 * i, s.listB[i].first).u32(188 + 8 * i, s.listB[i].second);
+    }
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> wordTable(const WordTable& table)
+{
+    Rtw w(false, table.recordSize);
+    for (const std::vector<std::uint32_t>& words : table.records) {
+        auto r = w.record();
+        for (std::size_t i = 0; i < words.size() && 4 * (i + 1) <= table.recordSize; ++i)
+            r.u32(static_cast<std::uint32_t>(4 * i), words[i]);
+    }
+    return w.buildGbn();
+}
+
+// A string table whose record n (and key n) holds text n; the records
+// between hold no string.
+inline std::vector<std::uint8_t> stringTable(const std::map<int, std::string>& texts)
+{
+    Rtw w(false, 12);
+    w.field(Rtw::kType32, 4).field(Rtw::kTypeString, 8);
+    int next = 0;
+    for (const auto& [key, text] : texts) {
+        for (; next < key; ++next)
+            w.record().s32(4, next).noString(8);
+        w.record().s32(4, key).string(8, text);
+        next = key + 1;
+    }
+    return w.buildGst();
+}
+
+// Every table of the database. Tables left empty are written with no records.
+struct Tables {
+    std::vector<CardSpec> cards;
+    std::vector<PackSpec> packs;
+    std::vector<WorldSpec> worlds;
+    std::vector<MapPointSpec> mapPoints;
+    std::vector<EventSpec> events;
+    std::vector<RuleItemSpec> ruleItems;
+    std::vector<MuseumSpec> museumCg, museumMovie;
+    std::vector<ItemSpec> items;
+    std::vector<EnemySpec> enemies;
+    std::vector<StoreItemSpec> storeItems;
+    // Tables read by position: id -> words (ids 1, 2, 3, 4, 6, 7, 12, 13, 15, 17, 18, 19, 23).
+    std::map<int, WordTable> wordTables;
+    std::array<std::map<int, std::string>, 7> strings;
+
+    // The file of table id (0..23).
+    std::vector<std::uint8_t> table(int id) const
+    {
+        static const std::uint32_t kSizes[24] = {112, 12, 12, 100, 564, 852, 8,  8,  56, 16, 40, 192,
+                                                  52,  20, 284, 804, 36,  12, 16, 4,  12, 12, 304, 8};
+        switch (id) {
+        case 0: return cardTable(cards);
+        case 5: return packTable(packs);
+        case 8: return itemTable(items);
+        case 9: return worldTable(worlds);
+        case 10: return mapPointTable(mapPoints);
+        case 11: return eventTable(events);
+        case 14: return enemyTable(enemies);
+        case 16: return ruleItemTable(ruleItems);
+        case 20: return museumTable(museumCg);
+        case 21: return museumTable(museumMovie);
+        case 22: return storeItemTable(storeItems);
+        default: {
+            auto found = wordTables.find(id);
+            return wordTable(found != wordTables.end() ? found->second : WordTable{kSizes[id], {}});
+        }
+        }
+    }
+};
+
+} // namespace testsupport
