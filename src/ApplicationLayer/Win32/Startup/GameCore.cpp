@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "GameLayer/system/database/GameScript.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/CameraNode.h"
 #include "SystemLayer/graphics/Gpt.h"
@@ -134,7 +135,10 @@ bool gameCoreSetup()
                                                                   kPassTasks[i].callback, nullptr);
     gameCreateCoreTasks();
 
-    memScriptData(stcm2GetSystem());
+    gameScriptRegister(stcm2GetSystem());
+    GameScriptHooks hooks{};
+    hooks.keyGuideHide = keyGuideHide;
+    gameScriptSetHooks(&hooks);
     advInit();
     return true;
 }

@@ -1,6 +1,5 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 
-void memScriptData(Stcm2Vm*) {}
 void advInit() {}
 
 void keyGuideInit() {}

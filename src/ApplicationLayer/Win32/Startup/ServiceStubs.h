@@ -14,12 +14,6 @@ class TaskManager;
 struct Task;
 class CLibAmasNamed;
 
-struct Stcm2Vm;
-
-// ---- game script data (game framework) --------------------------------------------
-// The work "memScriptData" and the game framework's script opcodes on the VM.
-void memScriptData(Stcm2Vm* vm);
-
 // ---- event scenes -----------------------------------------------------------------
 // The event-scene opcodes and the task "AdvSystem".
 void advInit();

@@ -52,7 +52,8 @@ TEST_F(DataBaseTest, DecksCountTheirCardsAndRefuseWhatBreaksTheirRules)
     install(cards(specs));
     for (std::uint32_t i = 1; i <= 40; ++i)
         dbAddOwnedCount(100000 + i, 4);
-    DeckRecord* deck = dbGetDeckData(dbUseFreeDeck());
+    const std::int32_t index = dbUseFreeDeck();
+    DeckRecord* deck = dbGetDeckData(index);
     ASSERT_NE(deck, nullptr);
     EXPECT_EQ(dbDeckAddCard(deck, 100006), kDeckOk);
     EXPECT_EQ(dbDeckAddCard(deck, 100006), kDeckOk);
@@ -69,11 +70,13 @@ TEST_F(DataBaseTest, DecksCountTheirCardsAndRefuseWhatBreaksTheirRules)
     for (std::uint32_t i = 7; dbGetDeckCardCount(deck) < 29; ++i)
         ASSERT_EQ(dbDeckAddCard(deck, 100000 + i), kDeckOk);
     EXPECT_FALSE(deck->flags & kDeckComplete) << "29 cards";
-    EXPECT_FALSE(dbSelectDeck(1));
+    EXPECT_FALSE(dbSelectDeck(index));
     ASSERT_EQ(dbDeckAddCard(deck, 100035), kDeckOk);
     EXPECT_TRUE(deck->flags & kDeckComplete) << "30 cards";
-    EXPECT_TRUE(dbSelectDeck(1));
-    EXPECT_EQ(dbGetCurrentDeckIndex(), 1);
+    dbSetSystemParam(0, 0);
+    dbGetSaveDataSystem()->selectedDeck = 5;
+    EXPECT_TRUE(dbSelectDeck(index));
+    EXPECT_EQ(dbGetCurrentDeckIndex(), index);
     EXPECT_EQ(dbGetDeckTotalMana(deck), 60u);
     EXPECT_EQ(dbGetDeckAverageRarity(deck), 3u) << "(3 x 1 + 27 x 3) / 30 = 2.8, half up";
     dbDeckClearEntry(deck, 0);

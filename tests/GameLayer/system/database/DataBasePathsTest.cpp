@@ -15,8 +15,8 @@ TEST_F(DataBaseTest, PathsOfCardsWorldsMuseumAndVoices)
 {
     Tables t;
     t.cards = {{},
-               {.key = 1, .id = 100001, .picture = 1234567, .model = 12034, .voiceIndex = 1},
-               {.key = 2, .id = 100002, .picture = 20151, .voiceIndex = 2},
+               {.key = 1, .id = 100001, .voiceIndex = 1, .picture = 1234567, .model = 12034},
+               {.key = 2, .id = 100002, .voiceIndex = 2, .picture = 20151},
                {.key = 3, .id = 100003}};
     t.wordTables[kDbCardVoice] = {12, {{0}, {1, 7}, {2, 0}}};
     t.worlds = {{.id = 0}, {.id = 18}, {.id = 19}};
