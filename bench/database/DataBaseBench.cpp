@@ -39,7 +39,7 @@ bool setUp()
             return false;
         Tables t;
         for (int i = 0; i < kCards; ++i) {
-            CardSpec c;
+            CardPlan c;
             c.key = static_cast<std::uint32_t>(i);
             c.id = cardId(i);
             c.rarity = static_cast<std::uint8_t>(1 + (i * 7) % 16);
@@ -49,7 +49,7 @@ bool setUp()
         }
         t.worlds = {{}, {.id = 1}};
         for (int i = 0; i < kEvents; ++i) {
-            EventSpec e;
+            EventPlan e;
             e.id = static_cast<std::uint32_t>(i + 1);
             e.kind = static_cast<std::uint32_t>(1 + i % 8);
             e.place = static_cast<std::uint32_t>(1 + i % 7);

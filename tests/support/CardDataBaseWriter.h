@@ -1,7 +1,7 @@
 // The card layer's database files built from named fields: the 24 record
 // tables ("/DATABASE/%s.gbin") and 7 string tables ("/StringData/%s.gstr") on
-// RecordTableWriter. Each table has a spec type listing the fields its
-// readers use; a Tables value holds a spec list per table and writes them all.
+// RecordTableWriter. Each table has a plan type listing the fields its
+// readers use; a Tables value holds a plan list per table and writes them all.
 #pragma once
 
 #include <array>
@@ -16,7 +16,7 @@ namespace testsupport {
 
 using Rtw = RecordTableWriter;
 
-struct CardSpec {
+struct CardPlan {
     std::uint32_t key = 0;
     std::uint32_t id = 0;
     std::string name;
@@ -30,7 +30,7 @@ struct CardSpec {
     std::uint32_t textIndex = 0;
 };
 
-struct PackSpec {
+struct PackPlan {
     std::uint32_t id = 0;
     std::uint8_t seriesByte = 0, draws = 0;
     std::uint32_t seriesNumber = 0;
@@ -38,14 +38,14 @@ struct PackSpec {
     std::array<std::uint32_t, 3> kind1{}, kind2{};
 };
 
-struct WorldSpec {
+struct WorldPlan {
     std::uint32_t id = 0;
     std::string name;
     std::uint32_t startPoint = 0;
     std::uint16_t width = 0, height = 0;
 };
 
-struct MapPointSpec {
+struct MapPointPlan {
     std::uint32_t id = 0, world = 0;
     std::string name;
     std::uint16_t kind = 0, x = 0, y = 0;
@@ -56,7 +56,7 @@ struct MapPointSpec {
 // Five words: type, then the type's arguments.
 using Clause = std::array<std::uint32_t, 5>;
 
-struct EventSpec {
+struct EventPlan {
     std::uint32_t id = 0, kind = 0;
     std::array<std::uint32_t, 3> args{};
     std::uint32_t place = 0, world = 0, point = 0;
@@ -64,18 +64,18 @@ struct EventSpec {
     std::array<Clause, 4> actions{};
 };
 
-struct RuleItemSpec {
+struct RuleItemPlan {
     std::uint32_t flags = 1; // bit 0 enabled
     std::string name;
     std::uint32_t kind = 0, displayKind = 0;
 };
 
-struct MuseumSpec {
+struct MuseumPlan {
     std::uint32_t key = 0, number = 0;
     std::string name;
 };
 
-struct ItemSpec {
+struct ItemPlan {
     std::uint32_t id = 0;
     std::string name;
     std::uint8_t flags = 0;
@@ -85,12 +85,12 @@ struct ItemSpec {
     std::string help;
 };
 
-struct EnemySpec {
+struct EnemyPlan {
     std::uint32_t key = 0, pictureId = 0;
     std::string battlePicture;
 };
 
-struct StoreItemSpec {
+struct StoreItemPlan {
     std::uint32_t id = 0;
     std::string name;
     std::uint32_t value8 = 0;
@@ -103,7 +103,7 @@ struct WordTable {
     std::vector<std::vector<std::uint32_t>> records;
 };
 
-inline std::vector<std::uint8_t> cardTable(const std::vector<CardSpec>& cards, bool bigEndian = false)
+inline std::vector<std::uint8_t> cardTable(const std::vector<CardPlan>& cards, bool bigEndian = false)
 {
     Rtw w(bigEndian, 112);
     w.field(Rtw::kType32, 0).field(Rtw::kType32, 4).field(Rtw::kTypeString, 12).field(Rtw::kTypeString, 16);
@@ -112,7 +112,7 @@ inline std::vector<std::uint8_t> cardTable(const std::vector<CardSpec>& cards, b
     for (std::uint16_t o = 44; o < 104; o += 4)
         w.field(Rtw::kType32, o);
     w.field(Rtw::kType32, 108);
-    for (const CardSpec& c : cards) {
+    for (const CardPlan& c : cards) {
         auto r = w.record();
         r.u32(0, c.key).u32(4, c.id).string(12, c.name).string(16, c.sortName);
         r.u8(22, c.race).u8(23, c.level).u8(24, c.rarity).u8(25, c.aura).u8(26, c.type);
@@ -128,10 +128,10 @@ inline std::vector<std::uint8_t> cardTable(const std::vector<CardSpec>& cards, b
     return w.buildGbn();
 }
 
-inline std::vector<std::uint8_t> packTable(const std::vector<PackSpec>& packs)
+inline std::vector<std::uint8_t> packTable(const std::vector<PackPlan>& packs)
 {
     Rtw w(false, 852);
-    for (const PackSpec& p : packs) {
+    for (const PackPlan& p : packs) {
         auto r = w.record();
         r.u32(0, p.id).u8(12, p.seriesByte).u8(13, p.draws).u32(20, p.seriesNumber);
         for (std::size_t i = 0; i < p.pairs.size() && i < 100; ++i)
@@ -143,20 +143,20 @@ inline std::vector<std::uint8_t> packTable(const std::vector<PackSpec>& packs)
     return w.buildGbn();
 }
 
-inline std::vector<std::uint8_t> worldTable(const std::vector<WorldSpec>& worlds)
+inline std::vector<std::uint8_t> worldTable(const std::vector<WorldPlan>& worlds)
 {
     Rtw w(false, 16);
     w.field(Rtw::kTypeString, 4);
-    for (const WorldSpec& s : worlds)
+    for (const WorldPlan& s : worlds)
         w.record().u32(0, s.id).string(4, s.name).u32(8, s.startPoint).u16(12, s.width).u16(14, s.height);
     return w.buildGbn();
 }
 
-inline std::vector<std::uint8_t> mapPointTable(const std::vector<MapPointSpec>& points)
+inline std::vector<std::uint8_t> mapPointTable(const std::vector<MapPointPlan>& points)
 {
     Rtw w(false, 40);
     w.field(Rtw::kTypeString, 8);
-    for (const MapPointSpec& p : points) {
+    for (const MapPointPlan& p : points) {
         auto r = w.record();
         r.u32(0, p.id).u32(4, p.world).string(8, p.name).u16(12, p.kind).u16(14, p.x).u16(16, p.y);
         r.u32(20, p.eventFlag);
@@ -166,10 +166,10 @@ inline std::vector<std::uint8_t> mapPointTable(const std::vector<MapPointSpec>& 
     return w.buildGbn();
 }
 
-inline std::vector<std::uint8_t> eventTable(const std::vector<EventSpec>& events)
+inline std::vector<std::uint8_t> eventTable(const std::vector<EventPlan>& events)
 {
     Rtw w(false, 192);
-    for (const EventSpec& e : events) {
+    for (const EventPlan& e : events) {
         auto r = w.record();
         r.u32(0, e.id).u32(4, e.kind).u32(8, e.args[0]).u32(12, e.args[1]).u32(16, e.args[2]);
         r.u32(20, e.place).u32(24, e.world).u32(28, e.point);
@@ -182,29 +182,29 @@ inline std::vector<std::uint8_t> eventTable(const std::vector<EventSpec>& events
     return w.buildGbn();
 }
 
-inline std::vector<std::uint8_t> ruleItemTable(const std::vector<RuleItemSpec>& items)
+inline std::vector<std::uint8_t> ruleItemTable(const std::vector<RuleItemPlan>& items)
 {
     Rtw w(false, 36);
     w.field(Rtw::kTypeString, 4);
-    for (const RuleItemSpec& s : items)
+    for (const RuleItemPlan& s : items)
         w.record().u32(0, s.flags).string(4, s.name).u32(8, s.kind).u32(12, s.displayKind);
     return w.buildGbn();
 }
 
-inline std::vector<std::uint8_t> museumTable(const std::vector<MuseumSpec>& records)
+inline std::vector<std::uint8_t> museumTable(const std::vector<MuseumPlan>& records)
 {
     Rtw w(false, 12);
     w.field(Rtw::kTypeString, 8);
-    for (const MuseumSpec& s : records)
+    for (const MuseumPlan& s : records)
         w.record().u32(0, s.key).u32(4, s.number).string(8, s.name);
     return w.buildGbn();
 }
 
-inline std::vector<std::uint8_t> itemTable(const std::vector<ItemSpec>& items)
+inline std::vector<std::uint8_t> itemTable(const std::vector<ItemPlan>& items)
 {
     Rtw w(false, 56);
     w.field(Rtw::kTypeString, 4).field(Rtw::kTypeString, 52);
-    for (const ItemSpec& s : items) {
+    for (const ItemPlan& s : items) {
         auto r = w.record();
         r.u32(0, s.id).string(4, s.name).u8(16, s.flags).u32(20, s.price).u32(24, s.kind);
         for (std::uint32_t i = 0; i < 4; ++i)
@@ -214,20 +214,20 @@ inline std::vector<std::uint8_t> itemTable(const std::vector<ItemSpec>& items)
     return w.buildGbn();
 }
 
-inline std::vector<std::uint8_t> enemyTable(const std::vector<EnemySpec>& enemies)
+inline std::vector<std::uint8_t> enemyTable(const std::vector<EnemyPlan>& enemies)
 {
     Rtw w(false, 284);
     w.field(Rtw::kTypeString, 280);
-    for (const EnemySpec& s : enemies)
+    for (const EnemyPlan& s : enemies)
         w.record().u32(0, s.key).u32(20, s.pictureId).string(280, s.battlePicture);
     return w.buildGbn();
 }
 
-inline std::vector<std::uint8_t> storeItemTable(const std::vector<StoreItemSpec>& items)
+inline std::vector<std::uint8_t> storeItemTable(const std::vector<StoreItemPlan>& items)
 {
     Rtw w(false, 304);
     w.field(Rtw::kTypeString, 4);
-    for (const StoreItemSpec& s : items) {
+    for (const StoreItemPlan& s : items) {
         auto r = w.record();
         r.u32(0, s.id).string(4, s.name).u32(8, s.value8);
         for (std::uint32_t i = 0; i < s.listA.size() && i < 20; ++i)
@@ -267,16 +267,16 @@ inline std::vector<std::uint8_t> stringTable(const std::map<int, std::string>& t
 
 // Every table of the database. Tables left empty are written with no records.
 struct Tables {
-    std::vector<CardSpec> cards;
-    std::vector<PackSpec> packs;
-    std::vector<WorldSpec> worlds;
-    std::vector<MapPointSpec> mapPoints;
-    std::vector<EventSpec> events;
-    std::vector<RuleItemSpec> ruleItems;
-    std::vector<MuseumSpec> museumCg, museumMovie;
-    std::vector<ItemSpec> items;
-    std::vector<EnemySpec> enemies;
-    std::vector<StoreItemSpec> storeItems;
+    std::vector<CardPlan> cards;
+    std::vector<PackPlan> packs;
+    std::vector<WorldPlan> worlds;
+    std::vector<MapPointPlan> mapPoints;
+    std::vector<EventPlan> events;
+    std::vector<RuleItemPlan> ruleItems;
+    std::vector<MuseumPlan> museumCg, museumMovie;
+    std::vector<ItemPlan> items;
+    std::vector<EnemyPlan> enemies;
+    std::vector<StoreItemPlan> storeItems;
     // Tables read by position: id -> words (ids 1, 2, 3, 4, 6, 7, 12, 13, 15, 17, 18, 19, 23).
     std::map<int, WordTable> wordTables;
     std::array<std::map<int, std::string>, 7> strings;

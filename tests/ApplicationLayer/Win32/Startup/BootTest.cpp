@@ -143,7 +143,7 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
 TEST_F(Boot, DamagedDatabaseFilesEndTheirLoadsAndTheBootGoesOn)
 {
     std::vector<std::uint8_t> damaged(200, 0x47);
-    testsupport::WorldSpec first;
+    testsupport::WorldPlan first;
     first.id = 1;
     first.name = "first";
     std::string error;

@@ -13,18 +13,18 @@ using dbtest::DataBaseTest;
 namespace {
 
 // Cards 1..n with ids 100000 + i; rarity, Mana and sort names as given.
-Tables cards(const std::vector<CardSpec>& specs)
+Tables cards(const std::vector<CardPlan>& plans)
 {
     Tables t;
-    t.cards.push_back(CardSpec{});
-    t.cards.insert(t.cards.end(), specs.begin(), specs.end());
+    t.cards.push_back(CardPlan{});
+    t.cards.insert(t.cards.end(), plans.begin(), plans.end());
     t.items = {{}, {.id = 38, .kind = 4}, {.id = 39, .kind = 2}};
     return t;
 }
 
-CardSpec card(std::uint32_t i, std::uint8_t rarity, std::uint8_t mana = 0, std::string sortName = "")
+CardPlan card(std::uint32_t i, std::uint8_t rarity, std::uint8_t mana = 0, std::string sortName = "")
 {
-    CardSpec c;
+    CardPlan c;
     c.key = i;
     c.id = 100000 + i;
     c.rarity = rarity;
@@ -46,10 +46,10 @@ std::vector<std::uint32_t> order(const DbSortList* list)
 
 TEST_F(DataBaseTest, DecksCountTheirCardsAndRefuseWhatBreaksTheirRules)
 {
-    std::vector<CardSpec> specs;
+    std::vector<CardPlan> plans;
     for (std::uint32_t i = 1; i <= 40; ++i)
-        specs.push_back(card(i, i <= 5 ? 1 : 3, 2));
-    install(cards(specs));
+        plans.push_back(card(i, i <= 5 ? 1 : 3, 2));
+    install(cards(plans));
     for (std::uint32_t i = 1; i <= 40; ++i)
         dbAddOwnedCount(100000 + i, 4);
     const std::int32_t index = dbUseFreeDeck();

@@ -20,11 +20,11 @@ std::string text(const char* s) { return s != nullptr ? s : "<null>"; }
 
 std::vector<std::uint8_t> cardsNamed(const std::string& name)
 {
-    CardSpec card;
+    CardPlan card;
     card.key = 1;
     card.id = 100001;
     card.name = name;
-    return cardTable({CardSpec{}, card});
+    return cardTable({CardPlan{}, card});
 }
 
 // GAME and PATCH as the boot mounts them, once for this program.
@@ -104,7 +104,7 @@ TEST(DataBaseLoad, GameWinsForTablesPatchForStringsAndBadFilesEndTheirLoads)
 
 TEST_F(DataBaseTest, RecordsFollowTheFooterStrideAndAShortStrideRefusesTheTable)
 {
-    CardSpec card;
+    CardPlan card;
     card.id = 100007;
     card.rarity = 4;
     // 120-byte records: the readers step by 120.
@@ -134,7 +134,7 @@ TEST_F(DataBaseTest, CardIdsResolveThroughTheirBucketsAndUnknownIdsToNothing)
 
     Tables t;
     for (std::uint32_t id : {0u, 123456u, 99999u, 950000u, 123456u, 300001u, 300000u})
-        t.cards.push_back(CardSpec{.key = id, .id = id});
+        t.cards.push_back(CardPlan{.key = id, .id = id});
     install(t);
     struct Case {
         std::uint32_t id;

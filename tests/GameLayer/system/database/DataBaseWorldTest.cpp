@@ -12,12 +12,12 @@ using dbtest::DataBaseTest;
 namespace {
 
 // World 1 with points 11 and 12; the current world is 1.
-Tables worldsWith(std::vector<EventSpec> events)
+Tables worldsWith(std::vector<EventPlan> events)
 {
     Tables t;
     t.worlds = {{}, {.id = 1, .startPoint = 11}, {.id = 2}, {.id = 3}};
     t.mapPoints = {{.id = 11, .world = 1}, {.id = 12, .world = 1}};
-    events.insert(events.begin(), EventSpec{.id = 1, .kind = 1, .place = 5}); // record 0 is never placed
+    events.insert(events.begin(), EventPlan{.id = 1, .kind = 1, .place = 5}); // record 0 is never placed
     t.events = std::move(events);
     t.cards = {{}, {.key = 1, .id = 100001}};
     return t;

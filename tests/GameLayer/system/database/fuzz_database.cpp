@@ -26,7 +26,7 @@ const Tables& fixture()
 {
     static const Tables tables = [] {
         Tables t;
-        t.cards = {CardSpec{}, {.key = 1, .id = 100001, .name = "a", .sortName = "a", .rarity = 1, .type = 1,
+        t.cards = {CardPlan{}, {.key = 1, .id = 100001, .name = "a", .sortName = "a", .rarity = 1, .type = 1,
                                 .param = {5, 0, 5, 5, 1, 1, 1, 3}, .abilities = {7}, .picture = 1234567, .model = 12034},
                    {.key = 2, .id = 200002, .name = "b", .sortName = "b", .rarity = 3, .voiceIndex = 1}};
         t.packs = {{}, {.id = 5, .draws = 2, .seriesNumber = 3, .pairs = {{100001, 5}, {200002, 5}}}};
