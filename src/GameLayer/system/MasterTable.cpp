@@ -5,9 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "GameLayer/battle/BodyShapeTable.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/FloorGenerator.h"
+#include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/ModelComposition.h"
@@ -192,10 +195,14 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[1] = itemLoadAbilities;
     handlers[2] = itemLoadAbilitySkills;
     handlers[3] = sized<chrLoadStatusRecords>;
+    handlers[4] = dunLoadFloorTable;
+    handlers[5] = dunLoadRecordTable;
+    handlers[6] = dunLoadFloorProgress;
     handlers[7] = groupLoadTreasureTable;
     handlers[8] = groupLoadItemGroups;
     handlers[9] = groupLoadEnemyLists;
     handlers[11] = modelTablesLoadMotionTiming;
+    handlers[12] = dunSetRoomTemplates;
     handlers[18] = sized<chrLoadPlayerRecords>;
     handlers[19] = sized<chrLoadNames>;
     handlers[20] = keepSkillTable;
@@ -204,10 +211,12 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[23] = compLoadTableA;
     handlers[24] = compLoadTableB;
     handlers[26] = sized<chrLoadLinkedItems>;
+    handlers[28] = bodyShapeLoad;
     handlers[29] = modelTablesLoadSlotTable;
     handlers[30] = sized<chrLoadSupNames>;
     handlers[31] = sized<chrLoadSupRecords>;
     handlers[33] = itemLoadPresents;
+    handlers[35] = dunLoadDungeonSettings;
     handlers[38] = keepBossData;
     handlers[39] = paramLoadTable;
     handlers[41] = modelTablesLoadWeaponOffsets0;

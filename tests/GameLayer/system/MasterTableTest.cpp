@@ -6,12 +6,18 @@
 #include <cstring>
 #include <vector>
 
+#include "GameLayer/battle/BodyShapeTable.h"
+#include "GameLayer/dungeon/FloorGenerator.h"
+#include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/MasterTable.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/sound/SoundHelpers.h"
+#include "support/BodyShapeWriter.h"
+#include "support/ByteWriter.h"
 #include "support/DataTableWriter.h"
+#include "support/FloorTableWriter.h"
 #include "support/MasterTableWriter.h"
 #include "support/TuningParamTable.h"
 
@@ -130,6 +136,7 @@ TEST_F(MasterTable, CopyRowsTakeWholeRecordsUpToTheirCapacity)
 
 TEST_F(MasterTable, TheOneBlockRowIsEmptiedEvenWhenItsSubFileIsRefused)
 {
+    ASSERT_TRUE(masterTableSetHandler(6, nullptr)); // the stand-in storage of the floor progress block
     std::vector<std::uint8_t> block = testsupport::tableRecords(800, 1, 7);
     dispatchRow(6, block);
     EXPECT_EQ(held(6), block);
@@ -226,6 +233,51 @@ TEST_F(MasterTable, TheSoundRowsReachTheSoundTables)
         EXPECT_EQ(masterTableData(c.row), nullptr) << c.row;
     }
     sndResetState();
+}
+
+TEST_F(MasterTable, TheDungeonRowsReachTheFloorTablesTemplatesAndBodyShapes)
+{
+    testsupport::FloorRecordSpec floor;
+    floor.id = 31;
+    floor.look = 7;
+    testsupport::FloorRecordSpec other;
+    other.id = 32;
+    other.look = 9;
+    testsupport::FloorProgressSpec progress;
+    progress.kind3 = {31, 32};
+    testsupport::ByteWriter templates;
+    testsupport::writeRoomTemplate(templates, 3, 3, 1, 1);
+    testsupport::writeRoomTemplate(templates, 4, 4, 1, 1);
+    std::vector<std::uint8_t> settings(kDungeonSettingsSize, 0);
+    settings[0] = 0x5A;
+
+    std::map<int, std::vector<std::uint8_t>> rows;
+    rows[4] = testsupport::floorTableFile({floor, other});
+    rows[5] = std::vector<std::uint8_t>(2 * kRecordTableSize, 0x11);
+    rows[6] = testsupport::floorProgressFile(progress);
+    rows[12] = templates.bytes();
+    rows[28] = testsupport::bodyShapeFile({{2, 2, {{1, 0}, {0, 1}, {-1, 0}, {0, -1}}}});
+    rows[35] = settings;
+    std::vector<std::uint8_t> container = testsupport::masterTable(rows);
+    masterTableDispatch(container.data(), container.size());
+    // The sub-files live only as long as the loaded block.
+    std::fill(container.begin(), container.end(), std::uint8_t{0});
+
+    EXPECT_EQ(floorTable().GetCount(), 2);
+    EXPECT_EQ(floorTable().GetLookNumber(32), 9);
+    EXPECT_EQ(dunGetRecordTableCount(), 2);
+    EXPECT_EQ(dunGetRecordTableRecord(1)[kRecordTableSize - 1], 0x11);
+    EXPECT_EQ(floorTable().GetKind3Count(), 2);
+    EXPECT_EQ(floorTable().GetKind3Floor(1), 32);
+    EXPECT_EQ(dunGetRoomTemplateCount(), 2);
+    EXPECT_EQ(bodyShapeTable().GetCellCount(0), 2);
+    int x = 0, y = 0;
+    EXPECT_TRUE(bodyShapeTable().GetCell(0, 1, 1, &x, &y));
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, -1);
+    EXPECT_EQ(dunGetDungeonSettings()[0], 0x5A);
+    for (int row : {4, 5, 6, 12, 28, 35})
+        EXPECT_EQ(masterTableData(row), nullptr) << row;
 }
 
 TEST_F(MasterTable, AnOwnerTakesOverItsRowAndCanGiveItBack)
