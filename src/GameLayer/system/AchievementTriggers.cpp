@@ -2,6 +2,7 @@
 
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/RecordServices.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/Diagnostics.h"
@@ -70,7 +71,7 @@ std::int32_t trophyInitTask(TaskManager*, std::int32_t phase, Task*)
             diagPrint("achievements: the store client's achievement object could not be made\n");
         return 0;
     case kTaskPhaseDestroy:
-        frameworkServices().partShift(4);
+        frameworkServices().partShift(kPartSystemCheck);
         return 0;
     default:
         if (storeServices().trophyIsReady() != 0)
@@ -300,4 +301,9 @@ bool VxTrophyInit()
         return false;
     return TaskRoots::manager->createTask(TaskRoots::work, 0, "VxTrophyInit", 0, -4500, trophyInitTask, nullptr) !=
            nullptr;
+}
+
+void achRegisterPart()
+{
+    partRegisterEntry(kPartTrophyInit, [](std::int32_t, void*) { return VxTrophyInit(); });
 }

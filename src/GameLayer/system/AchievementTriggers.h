@@ -83,3 +83,5 @@ void VxTrophyCountParam6();
 // kTrophyInitFrameLimit frames) and then shifts to part 4. False when the
 // task cannot be made.
 bool VxTrophyInit();
+// Registers VxTrophyInit as the entry of part 2 with the part shift.
+void achRegisterPart();

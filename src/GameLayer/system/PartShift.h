@@ -27,7 +27,9 @@ inline constexpr std::uint16_t kPartShiftFlag = 0x1;
 
 // Part ids with a meaning of their own here.
 enum PartIdValue : std::int32_t {
+    kPartTrophyInit = 2,
     kPartLogo = 3,
+    kPartSystemCheck = 4,
     kPartContentsReceive = 5,
     kPartOpeningMovie = 6,
     kPartCardTitle = 7,

@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/GameFramework.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/RecordStandIn.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -284,4 +287,34 @@ TEST(AchievementTriggers, PartTwoWaitsForTheStoreAtMostItsFrameLimit)
         else
             EXPECT_EQ(frames, kTrophyInitFrameLimit + 1) << "a new task first runs in the walk after its creation";
     }
+}
+
+TEST(AchievementTriggers, PartTwoIsEnteredThroughThePartShiftAndShiftsOnToPartFour)
+{
+    ASSERT_TRUE(ensureTaskRoots());
+    dbCoreRelease();
+    ASSERT_TRUE(dbCreateCore()); // the part stack lives in the database's save area
+    dbCoreSetup();
+    systemtest::Records records;
+    installFrameworkServices(&gameFrameworkServices()); // the real part shift
+    records.store.ready = 0;
+    partResetRegistry();
+    achRegisterPart();
+
+    ASSERT_TRUE(partShift(kPartTrophyInit, 0, nullptr));
+    EXPECT_EQ(partGetCurrent(), kPartTrophyInit);
+    EXPECT_EQ(records.store.creates, 1) << "the entry started the task";
+    int frames = 0;
+    while (partGetCurrent() == kPartTrophyInit && frames < 2 * kTrophyInitFrameLimit) {
+        if (frames == 3)
+            records.store.ready = 1;
+        runFrame();
+        ++frames;
+    }
+    EXPECT_EQ(partGetCurrent(), kPartSystemCheck);
+    EXPECT_EQ(frames, 4);
+    EXPECT_TRUE(recordStandIn().partShifts.empty());
+
+    partResetRegistry();
+    dbCoreRelease();
 }

@@ -7,8 +7,10 @@
 #include <functional>
 #include <vector>
 
+#include "GameLayer/system/GameFramework.h"
 #include "GameLayer/system/PartnerRoster.h"
 #include "GameLayer/system/RecordStandIn.h"
+#include "SystemLayer/highend/mgs/KvFixture.h"
 #include "SystemTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -460,4 +462,61 @@ TEST(GameProgress, PartnersAndTheRoster)
     EXPECT_EQ(rosterGet(0) + rosterGet(1), 0);
     rosterLoadFrom(saved);
     EXPECT_EQ(rosterCount(), 3);
+}
+
+namespace {
+
+// The cues the 2D content runtime asks the sound layer to play.
+std::vector<std::int32_t> g_cues;
+int g_handle = 0;
+const KvSoundServices kCueRecorder = {
+    [](std::int32_t, std::int32_t cue, float) -> KvSoundHandle {
+        g_cues.push_back(cue);
+        return &g_handle;
+    },
+    [](std::int32_t, std::int32_t cue) { g_cues.push_back(cue); },
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    [](KvSoundHandle) { return false; },
+    [](KvSoundHandle) {},
+    [](KvSoundHandle, float, bool) -> std::int32_t { return 1; },
+    [](KvSoundHandle) { return 1.0f; },
+    [](KvSoundHandle) -> std::int32_t { return 0; },
+    [](KvSoundHandle) -> std::intptr_t { return 0; },
+    [] { return 1.0f; },
+    [] { return 1.0f; },
+};
+
+class ProgressLanguageSwitch : public KvTest {};
+
+} // namespace
+
+TEST_F(ProgressLanguageSwitch, OptionZeroTurnsTheVoiceCuesOfTheContentRuntimeOnAndOff)
+{
+    systemtest::Records records;
+    installFrameworkServices(&gameFrameworkServices()); // the real language switch
+    kvSetSoundServices(&kCueRecorder);
+    testsupport::KvdWriter w;
+    testsupport::KvdRecord& r = w.record("r");
+    r.flags = testsupport::kvdStart;
+    r.commands.push_back(testsupport::kvdCommand(0, 10, {3, 0, 0, testsupport::KvdWord::f(0)}));
+    w.resources.push_back({"711001", "voice.acb", 0, 0});
+    KvFile* file = load(w);
+    ASSERT_NE(file, nullptr);
+    int marker = 1;
+    kvFileBindResource(file, 0, &marker);
+
+    for (int option : {1, 0, 5}) {
+        SCOPED_TRACE(option);
+        g_cues.clear();
+        progSetOption(0, option);
+        const int object = start(file);
+        frame();
+        EXPECT_EQ(g_cues, option != 0 ? std::vector<std::int32_t>{711001} : std::vector<std::int32_t>{});
+        jsReleaseObject(object);
+        frame();
+    }
+    EXPECT_TRUE(recordStandIn().languageSwitches.empty());
 }

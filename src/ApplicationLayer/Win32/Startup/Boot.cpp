@@ -14,7 +14,9 @@
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxMovieUty.h"
 #include "GameLayer/cards/VxStartupParts.h"
+#include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/BootSteps.h"
+#include "GameLayer/system/GameFramework.h"
 #include "GameLayer/system/RecordServices.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseSave.h"
@@ -110,10 +112,13 @@ void createResidentTasks(TaskManager* manager)
     manager->createTask(nullptr, 0, "GameSystemInitialize", 0, 0, gameSystemInitializeTaskProc, nullptr);
 }
 
-// The parts that are in the program, and what the movie utility calls of the neighbours.
+// The parts that are in the program, what the movie utility calls of the
+// neighbours and what the game records ask of the framework.
 void registerGameParts()
 {
     vxRegisterStartupParts();
+    achRegisterPart();
+    installFrameworkServices(&gameFrameworkServices());
     VxMoviePlayerOps movies = VxMovieUtyDefaultOps();
     movies.hideKeyGuide = keyGuideHide;
     VxMovieUtySetOps(&movies);
