@@ -226,6 +226,46 @@ bool serveWork(Sys3dModel* work)
     return true;
 }
 
+// Both model loads start alike: a free work record takes the folder and name,
+// and a block of the model file's size waits for the data. path receives
+// "<folder>/MODEL/<name>". False, with the record cleared, when the record is
+// in use, a name does not fit, the file is missing or empty, or the block
+// cannot be had.
+bool startModelWork(std::int32_t textureSet, Sys3dModel* work, std::int32_t archiveId, const char* folder,
+                    const char* name, bool instancing, char (&path)[kJoinedSize])
+{
+    if (work == nullptr)
+        return false;
+    if (work->data != nullptr) {
+        diagPrint("sys3dLoadModel : data is not NULL !\n");
+        return false;
+    }
+    *work = Sys3dModel{};
+    if (!copyText(work->folder, sizeof work->folder, folder) || !copyText(work->name, sizeof work->name, name)) {
+        *work = Sys3dModel{};
+        return false;
+    }
+    const int written = std::snprintf(path, sizeof path, "%s/MODEL/%s", folder, name);
+    const std::uint64_t size =
+        written > 0 && static_cast<std::size_t>(written) < kSys3dPathSize ? fsoGetFileSize(archiveId, path) : 0;
+    if (size == 0 || size > 0xFFFFFFFFu) {
+        diagPrint("sys3dExecLoadModel : %s/MODEL/%s file size is 0 !\n", folder, name);
+        *work = Sys3dModel{};
+        return false;
+    }
+    work->data = hookAllocAligned(static_cast<std::size_t>(size), 16, "load_3d_model");
+    if (work->data == nullptr) {
+        diagPrint("sys3dExecLoadModel : memory allocate failed !\n");
+        *work = Sys3dModel{};
+        return false;
+    }
+    work->size = static_cast<std::uint32_t>(size);
+    work->textureSet = textureSet;
+    work->archiveId = archiveId;
+    work->instancing = instancing ? 1 : 0;
+    return true;
+}
+
 std::int32_t serveCallback(void*)
 {
     sys3dServeLoadThreads();
@@ -243,36 +283,9 @@ void sys3dClearModelWork(Sys3dModel* work)
 bool sys3dLoadModel(std::int32_t textureSet, Sys3dModel* work, std::int32_t archiveId, const char* folder,
                     const char* name, bool instancing)
 {
-    if (work == nullptr)
-        return false;
-    if (work->data != nullptr) {
-        diagPrint("sys3dLoadModel : data is not NULL !\n");
-        return false;
-    }
-    sys3dClearModelWork(work);
     char path[kJoinedSize];
-    if (!copyText(work->folder, sizeof work->folder, folder) || !copyText(work->name, sizeof work->name, name)) {
-        sys3dClearModelWork(work);
+    if (!startModelWork(textureSet, work, archiveId, folder, name, instancing, path))
         return false;
-    }
-    work->textureSet = textureSet;
-    work->archiveId = archiveId;
-    work->instancing = instancing ? 1 : 0;
-    const int written = std::snprintf(path, sizeof path, "%s/MODEL/%s", folder, name);
-    const std::uint64_t size =
-        written > 0 && static_cast<std::size_t>(written) < kSys3dPathSize ? fsoGetFileSize(archiveId, path) : 0;
-    if (size == 0 || size > 0xFFFFFFFFu) {
-        diagPrint("sys3dExecLoadModel : %s/MODEL/%s file size is 0 !\n", folder, name);
-        sys3dClearModelWork(work);
-        return false;
-    }
-    work->data = hookAllocAligned(static_cast<std::size_t>(size), 16, "load_3d_model");
-    if (work->data == nullptr) {
-        diagPrint("sys3dExecLoadModel : memory allocate failed !\n");
-        sys3dClearModelWork(work);
-        return false;
-    }
-    work->size = static_cast<std::uint32_t>(size);
     FsoLoadParams params;
     params.endCallback = modelLoaded;
     params.userPtr[0] = work;
@@ -437,35 +450,9 @@ void sys3dEnableLoadThreads()
 bool sys3dLoadModelThread(std::int32_t textureSet, Sys3dModel* work, std::int32_t archiveId, const char* folder,
                           const char* name, bool instancing)
 {
-    if (work == nullptr)
-        return false;
-    if (work->data != nullptr) {
-        diagPrint("sys3dLoadModel : data is not NULL !\n");
-        return false;
-    }
-    sys3dClearModelWork(work);
     char path[kJoinedSize];
-    const int written = std::snprintf(path, sizeof path, "%s/MODEL/%s", folder != nullptr ? folder : "", name != nullptr ? name : "");
-    const std::uint64_t size = copyText(work->folder, sizeof work->folder, folder) &&
-                                       copyText(work->name, sizeof work->name, name) && written > 0 &&
-                                       static_cast<std::size_t>(written) < kSys3dPathSize
-                                   ? fsoGetFileSize(archiveId, path)
-                                   : 0;
-    if (size == 0 || size > 0xFFFFFFFFu) {
-        diagPrint("sys3dExecLoadModel : %s/MODEL/%s file size is 0 !\n", work->folder, work->name);
-        sys3dClearModelWork(work);
+    if (!startModelWork(textureSet, work, archiveId, folder, name, instancing, path))
         return false;
-    }
-    work->data = hookAllocAligned(static_cast<std::size_t>(size), 16, "load_3d_model");
-    if (work->data == nullptr) {
-        diagPrint("sys3dExecLoadModel : memory allocate failed !\n");
-        sys3dClearModelWork(work);
-        return false;
-    }
-    work->size = static_cast<std::uint32_t>(size);
-    work->textureSet = textureSet;
-    work->archiveId = archiveId;
-    work->instancing = instancing ? 1 : 0;
     sys3dEnableLoadThreads();
     work->flags = kSys3dStarted;
     work->thread = threadCreateStart("sys3dLoadModelThread", loadThread, &work, sizeof work, 160);
