@@ -521,9 +521,8 @@ bool ism2AnimCreateBank(Ism2RuntimeModel* model, std::uint32_t count)
 bool ism2AnimBind(Ism2RuntimeModel* model, std::uint32_t slot, void* file, std::size_t size, float rate)
 {
     Ism2RuntimeAnimations* a = model != nullptr ? model->animations : nullptr;
-    if (a == nullptr || slot >= a->bankCount || a->banks[slot].valid != 0 || !ism2IsFile(file))
-        return false;
-    if (!ism2PrepareFile(file, size))
+    // Preparation checks the magic within the block's size.
+    if (a == nullptr || slot >= a->bankCount || a->banks[slot].valid != 0 || !ism2PrepareFile(file, size))
         return false;
     Ism2RuntimeAnimationBank* entry = &a->banks[slot];
     if (!fillEntry(model->file, file, entry, rate)) {

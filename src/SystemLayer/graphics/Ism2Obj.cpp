@@ -226,7 +226,7 @@ void CIsm2SceneNode::releaseWait()
 
 Ism2Obj* ism2ObjCreate(void* file, std::size_t size, std::uint32_t bankCount, bool instancing)
 {
-    if (!ism2IsFile(file) || !ism2PrepareFile(file, size))
+    if (!ism2PrepareFile(file, size))
         return nullptr;
     char label[32];
     std::snprintf(label, sizeof label, "Ism2Obj %lX", static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(file)));
@@ -312,8 +312,6 @@ bool ism2ObjCreateAnimationBank(Ism2Obj* obj, std::uint32_t count)
 
 bool ism2ObjSetAnimation(Ism2Obj* obj, std::uint32_t slot, void* file, std::size_t size)
 {
-    if (!ism2IsFile(file))
-        return false;
     return withModel(obj, [&](Ism2RuntimeModel* m) { return ism2AnimBind(m, slot, file, size, 30.0f); });
 }
 

@@ -353,6 +353,9 @@ TEST_F(Ism2AnimationTest, BindingRefusesTakenSlotsAndDamagedFiles)
     EXPECT_FALSE(ism2AnimBind(model, 1, cut.data(), cut.size(), 30));
     std::vector<std::uint8_t> notIsm2(64, 0x41);
     EXPECT_FALSE(ism2AnimBind(model, 1, notIsm2.data(), notIsm2.size(), 30));
+    // Shorter than the magic: nothing is read past the block.
+    std::vector<std::uint8_t> stub = {'I', 'S', 'M'};
+    EXPECT_FALSE(ism2AnimBind(model, 1, stub.data(), stub.size(), 30));
     EXPECT_EQ(model->animations->banks[1].valid, 0);
     EXPECT_FALSE(ism2AnimCreateBank(model, 2)); // one bank a model
 }
