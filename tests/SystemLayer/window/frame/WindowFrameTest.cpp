@@ -1,14 +1,17 @@
 // The window system in the real frame loop after the real start-up: a font
 // installs from a pack archive through wndInstFontLoad (asked from a thread,
 // as the archive mount thread does), the three window tasks run the passes,
-// and a text types letter by letter into the frame.
+// a text types letter by letter into the frame, and a list window follows a
+// controller through the pad update and the game's input function.
 #include <gtest/gtest.h>
 
 #include <GL/glew.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "Platform/CodePage.h"
 #include "Platform/Events.h"
 #include "Platform/InputInjection.h"
@@ -244,6 +248,190 @@ TEST(WindowFrames, TheOverwriteQuestionTakesKeysAndTheMouseInEveryWindowMode)
         questionFrame();
     }
     libWinSetFullScreenMode(0);
+}
+
+// The owner of a list window as a task of the frame: it asks for the
+// window's input once a frame through the registered input function.
+Wnd* g_owned = nullptr;
+std::int32_t listOwnerTask(TaskManager*, std::int32_t phase, Task*)
+{
+    if (phase == kTaskPhaseExecute && g_owned != nullptr)
+        wndProcessInput(g_owned, nullptr);
+    return kTaskResultContinue;
+}
+
+std::vector<std::int32_t> g_sounds;
+void recordSound(std::int32_t id, std::int32_t) { g_sounds.push_back(id); }
+
+// A frame with the window's messages and the devices pumped first.
+void controllerFrame()
+{
+    platform::pumpEvents();
+    while (platform::pendingWindowMessages() > 0)
+        libWinPumpMessage();
+    frame();
+}
+
+class ListFrames : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(game().ready) << appStartupFailedStep();
+        for (int frames = 0; !wndFontInstalled(wndGetFontSlot(3)) && frames < 600; ++frames)
+            frame();
+        ASSERT_TRUE(wndFontInstalled(wndGetFontSlot(3)));
+        platform::WindowMessage activate;
+        activate.type = platform::WindowMessageType::Activate;
+        libWinProc(activate);
+        // The game's own input function, as the "Window" task registers it;
+        // the sounds it asks for are recorded.
+        gameWindowHooksSetup();
+        wndSetSoundFunc(recordSound);
+        pad_ = platform::virtualControllerAttach(true, 0, 0, 0);
+        ASSERT_GE(pad_, 0);
+        owner_ = TaskRoots::manager->createTask(TaskRoots::work, 0, "ListOwner", 0, 100, listOwnerTask, nullptr);
+        ASSERT_NE(owner_, nullptr);
+        controllerFrame(); // the controller arrives and takes over the pad
+    }
+    void TearDown() override
+    {
+        if (g_owned != nullptr)
+            wndDestroy(g_owned);
+        g_owned = nullptr;
+        if (owner_ != nullptr)
+            TaskRoots::manager->killTask(owner_);
+        if (pad_ >= 0)
+            platform::virtualControllerDetach(pad_);
+        controllerFrame();
+        wndSetSoundFunc(nullptr);
+        wndSetInputFunc(nullptr);
+    }
+
+    // A list of n rows showing v, opened at once; it takes input from the
+    // frame after the one it is drawn in.
+    Wnd* list(int n, int v, std::uint32_t style = 0)
+    {
+        if (g_owned != nullptr)
+            wndDestroy(g_owned);
+        WndDesc d = windowtest::windowDesc(100, 100, 300, 22.0f * static_cast<float>(v), kWndStyleList | style, 0);
+        d.anim = windowtest::openAtOnce;
+        Wnd* w = wndCreate(&d);
+        wndSetFont(w, 3, 20, 20);
+        items_.push_back(std::make_unique<WndItem[]>(static_cast<std::size_t>(n)));
+        for (int i = 0; i < n; ++i)
+            wndAddTextItem(w, &items_.back()[static_cast<std::size_t>(i)], 0, 0, "Row", 0, static_cast<std::int16_t>(i));
+        g_owned = w;
+        controllerFrame();
+        controllerFrame();
+        g_sounds.clear();
+        return w;
+    }
+
+    void button(platform::PadButton which, bool down)
+    {
+        platform::virtualControllerButton(pad_, static_cast<int>(which), down);
+    }
+
+    // Holds a button for the given frames and gives back the selection seen
+    // after each of them; released after.
+    std::vector<std::int32_t> hold(platform::PadButton which, int frames)
+    {
+        std::vector<std::int32_t> selections;
+        button(which, true);
+        for (int f = 0; f < frames; ++f) {
+            controllerFrame();
+            selections.push_back(wndListGetSelection(g_owned));
+        }
+        button(which, false);
+        controllerFrame();
+        return selections;
+    }
+
+    // The selections a run of frames went through, without repeats.
+    static std::vector<std::int32_t> steps(const std::vector<std::int32_t>& selections)
+    {
+        std::vector<std::int32_t> distinct;
+        for (std::int32_t s : selections)
+            if (distinct.empty() || distinct.back() != s)
+                distinct.push_back(s);
+        return distinct;
+    }
+
+    int pad_ = -1;
+    Task* owner_ = nullptr;
+    std::vector<std::unique_ptr<WndItem[]>> items_;
+};
+
+TEST_F(ListFrames, TheDpadMovesAListThroughTheFirstPressAndTheRepeatOfAHeldButton)
+{
+    using platform::PadButton;
+    struct Case {
+        const char* what;
+        int rows, visible;
+        std::uint32_t style;
+        std::int32_t start;
+        PadButton button;
+        int frames;
+        std::vector<std::int32_t> steps;
+        std::int32_t top;
+    };
+    const Case cases[] = {
+        {"a first press of up wraps to the last row, holding stops at row 0", 5, 3, 0, 0, PadButton::DpadUp, 90,
+         {4, 3, 2, 1, 0}, 0},
+        {"without wrapping, up at row 0 stays", 5, 3, kWndStyleNoWrapCursor, 0, PadButton::DpadUp, 40, {0}, 0},
+        {"a first press of down wraps to row 0, holding stops at the last row", 5, 3, 0, 4, PadButton::DpadDown, 90,
+         {0, 1, 2, 3, 4}, 2},
+        {"the right shoulder pages down a page at a time, then to the last row", 10, 4, 0, 0,
+         PadButton::RightShoulder, 90, {4, 6, 9}, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Wnd* w = list(c.rows, c.visible, c.style);
+        wndSetListCursor(w, c.start);
+        controllerFrame();
+        ASSERT_EQ(wndListGetSelection(w), c.start);
+        EXPECT_EQ(steps(hold(c.button, c.frames)), c.steps);
+        EXPECT_EQ(w->list.topRow, c.top);
+        const std::size_t moves = c.steps.size() - (c.steps.front() == c.start ? 1 : 0);
+        EXPECT_EQ(g_sounds, std::vector<std::int32_t>(moves, 3)) << "one cursor sound a move";
+    }
+}
+
+TEST_F(ListFrames, DecideFinishesAListOnlyWhenNothingMovesInTheSameFrame)
+{
+    using platform::PadButton;
+    Wnd* w = list(5, 3, kWndStyleNoWrapCursor);
+    // The frame in which held down first repeats (its first press moved to row 1).
+    const std::vector<std::int32_t> held = hold(PadButton::DpadDown, 40);
+    const auto repeat = static_cast<int>(std::find(held.begin(), held.end(), 2) - held.begin());
+    ASSERT_LT(repeat, 40);
+
+    // Decide pressed in that frame only moves.
+    wndSetListCursor(w, 0);
+    controllerFrame();
+    button(PadButton::DpadDown, true);
+    for (int f = 0; f <= repeat; ++f) {
+        if (f == repeat)
+            button(PadButton::South, true);
+        controllerFrame();
+    }
+    EXPECT_EQ(wndListGetSelection(w), 2);
+    EXPECT_FALSE(wndIsDecided(w)) << "decide together with a movement only moves";
+    button(PadButton::DpadDown, false);
+    button(PadButton::South, false);
+    controllerFrame();
+
+    // Decide alone, while down is still held without repeating, decides.
+    button(PadButton::DpadDown, true);
+    controllerFrame();
+    EXPECT_EQ(wndListGetSelection(w), 3);
+    button(PadButton::South, true);
+    controllerFrame();
+    EXPECT_TRUE(wndIsDecided(w));
+    EXPECT_EQ(wndListGetSelection(w), 3);
+    button(PadButton::DpadDown, false);
+    button(PadButton::South, false);
+    controllerFrame();
 }
 
 } // namespace
