@@ -105,7 +105,7 @@ TEST_F(MasterTable, CopyRowsTakeWholeRecordsUpToTheirCapacity)
 {
     struct Case {
         const char* what;
-        int row; // a row whose owner is not here: 13 is 36-byte records, 100 of them
+        int row; // 13 is 36-byte records, 100 of them; 12 has no capacity (its owner is set aside below)
         std::size_t length;
         bool accepted;
         std::uint32_t count;
@@ -118,6 +118,8 @@ TEST_F(MasterTable, CopyRowsTakeWholeRecordsUpToTheirCapacity)
         {"empty", 13, 0, false, 2},
         {"no capacity: sized by the sub-file", 12, 1616 * 3, true, 3},
     };
+    // Every copy row without a capacity has an owner; row 12's stand-in is the copy under test.
+    ASSERT_TRUE(masterTableSetHandler(12, nullptr));
     for (const Case& c : cases) {
         // Each case starts from a table of two records.
         TableHandler handler = masterTableGetHandler(c.row);
