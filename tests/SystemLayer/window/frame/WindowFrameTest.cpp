@@ -198,15 +198,23 @@ void windowPixel(float x, float y, int* px, int* py)
     *py = static_cast<int>(centreY + (y / 540.0f - 0.5f) * drawHeight);
 }
 
-TEST(WindowFrames, TheOverwriteQuestionTakesKeysAndTheMouseInEveryWindowMode)
+// Runs frames until the font of the slot has installed, then activates the
+// window (input counts only in an active window).
+void readyForInput(std::int32_t fontSlot)
 {
     ASSERT_TRUE(game().ready) << appStartupFailedStep();
-    for (int frames = 0; !wndFontInstalled(wndGetFontSlot(0)) && frames < 600; ++frames)
+    for (int frames = 0; !wndFontInstalled(wndGetFontSlot(fontSlot)) && frames < 600; ++frames)
         frame();
-    ASSERT_TRUE(wndFontInstalled(wndGetFontSlot(0)));
+    ASSERT_TRUE(wndFontInstalled(wndGetFontSlot(fontSlot)));
     platform::WindowMessage activate;
     activate.type = platform::WindowMessageType::Activate;
     libWinProc(activate);
+}
+
+TEST(WindowFrames, TheOverwriteQuestionTakesKeysAndTheMouseInEveryWindowMode)
+{
+    readyForInput(0);
+    ASSERT_FALSE(HasFatalFailure());
 
     // The keyboard: Return decides the answer selected first, "CANCEL".
     constexpr int kUsageReturn = 40;
@@ -276,13 +284,8 @@ class ListFrames : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(game().ready) << appStartupFailedStep();
-        for (int frames = 0; !wndFontInstalled(wndGetFontSlot(3)) && frames < 600; ++frames)
-            frame();
-        ASSERT_TRUE(wndFontInstalled(wndGetFontSlot(3)));
-        platform::WindowMessage activate;
-        activate.type = platform::WindowMessageType::Activate;
-        libWinProc(activate);
+        readyForInput(3);
+        ASSERT_FALSE(HasFatalFailure());
         // The game's own input function, as the "Window" task registers it;
         // the sounds it asks for are recorded.
         gameWindowHooksSetup();
