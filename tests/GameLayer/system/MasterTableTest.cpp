@@ -239,13 +239,13 @@ TEST_F(MasterTable, TheSoundRowsReachTheSoundTables)
 
 TEST_F(MasterTable, TheDungeonRowsReachTheFloorTablesTemplatesAndBodyShapes)
 {
-    testsupport::FloorRecordSpec floor;
+    testsupport::FloorRecordPlan floor;
     floor.id = 31;
     floor.look = 7;
-    testsupport::FloorRecordSpec other;
+    testsupport::FloorRecordPlan other;
     other.id = 32;
     other.look = 9;
-    testsupport::FloorProgressSpec progress;
+    testsupport::FloorProgressPlan progress;
     progress.kind3 = {31, 32};
     testsupport::ByteWriter templates;
     testsupport::writeRoomTemplate(templates, 3, 3, 1, 1);
