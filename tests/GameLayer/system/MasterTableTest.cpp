@@ -167,6 +167,7 @@ TEST_F(MasterTable, RawRowsTakeWhatFitsTheirBlock)
 
 TEST_F(MasterTable, AKeptWholeRowReusesItsBlockForASubFileOfTheSameLength)
 {
+    ASSERT_TRUE(masterTableSetHandler(28, nullptr)); // the stand-in storage, as for a row without an owner
     std::vector<std::uint8_t> first(300, 1);
     dispatchRow(28, first);
     const std::uint8_t* block = masterTableData(28);
