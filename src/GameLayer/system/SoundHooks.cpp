@@ -2,6 +2,7 @@
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
 namespace {
@@ -23,6 +24,8 @@ void gameInstallSoundHooks()
     hooks.seVolume = [] { return optionByte(kOptionSe); };
     hooks.voiceVolume = [] { return optionByte(kOptionVoice); };
     hooks.japaneseVoices = [] { return progGetOption(kOptionLanguage); };
+    // A BGM played is marked heard in the system save's sound flags.
+    hooks.setSoundFlag = [](int n) { dbSetSoundFlagOn(static_cast<std::uint32_t>(n)); };
     hooks.currentSupportIsGhost = [] { return chrGetCurrentSupport()->IsGhost() != 0; };
     sndSetGameHooks(&hooks);
 }

@@ -5,6 +5,8 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/SoundHooks.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
 TEST(SoundHooks, TheHelpersReadTheProgressOptions)
@@ -45,4 +47,18 @@ TEST(SoundHooks, TheGhostIsTheCurrentSupportsOwnMark)
     sndSetGameHooks(nullptr);
     EXPECT_FALSE(sndGetGameHooks().currentSupportIsGhost());
     chrInitSupports();
+}
+
+TEST(SoundHooks, AHeardBgmIsMarkedInTheSystemSave)
+{
+    dbCoreRelease();
+    ASSERT_TRUE(dbCreateCore());
+    dbCoreSetup();
+    gameInstallSoundHooks();
+    EXPECT_FALSE(dbGetSoundFlag(12));
+    sndGetGameHooks().setSoundFlag(12);
+    EXPECT_TRUE(dbGetSoundFlag(12));
+    EXPECT_FALSE(dbGetSoundFlag(11));
+    sndSetGameHooks(nullptr);
+    dbCoreRelease();
 }
