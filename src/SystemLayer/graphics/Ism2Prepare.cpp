@@ -481,15 +481,25 @@ private:
     // Vertex block (89): {89, word 1, attribute count, kind, vertex count,
     // vertex size, u16 input set, u16, attribute offsets at +28}; attribute:
     // {usage, components, data type, stride, offset in vertex, data offset}.
+    // The runtime sizes its copies from the counts: a static or skinned block
+    // (kinds 1, 3) is vertex count x vertex size bytes from the first
+    // attribute's data on, and an input-set block (kind 2) gives component
+    // count x vertex count half floats of its usage-8 attribute. Those bytes
+    // must lie in the file, so that a few bytes of file cannot ask for
+    // gigabytes of copies.
     bool vertexBlock(std::uint32_t offset)
     {
         std::uint32_t w[6];
         if (!chunkAt(offset, 28) || !words(offset + 4, 5, w + 1) || !elements(offset + 24ull, 2, 2))
             return false;
-        std::uint32_t vertexCount = w[4];
+        std::uint32_t kind = w[3], vertexCount = w[4], vertexSize = w[5];
         const std::uint64_t attributes = offset + ism2ChildListStart(89);
         if (!listFits(attributes, w[2]))
             return false;
+        const std::uint64_t vertexBytes = static_cast<std::uint64_t>(vertexCount) * vertexSize;
+        if ((kind == 1 || kind == 3) && vertexBytes > size_)
+            return fail("vertex block larger than the file");
+        bool texCoordsSeen = false;
         for (std::uint32_t i = 0; i < w[2]; ++i) {
             std::uint32_t at;
             if (!word(attributes + 4ull * i, &at) || !chunkAt(at, 24))
@@ -498,6 +508,14 @@ private:
             if (!words(at, 6, a))
                 return false;
             std::uint32_t components = a[1], stride = a[3], inVertex = a[4], data = a[5];
+            if (i == 0 && (kind == 1 || kind == 3) && vertexBytes != 0 && !fits(data, vertexBytes))
+                return fail("vertex block data outside the file");
+            if (kind == 2 && a[0] == 8 && !texCoordsSeen) {
+                texCoordsSeen = true;
+                const std::uint64_t row = static_cast<std::uint64_t>(components) * 2;
+                if (row != 0 && vertexCount != 0 && (vertexCount > size_ / row || !fits(data, row * vertexCount)))
+                    return fail("texture coordinates outside the file");
+            }
             std::uint32_t size = attributeElementSize(a[2]);
             if (vertexCount == 0 || components == 0)
                 continue;

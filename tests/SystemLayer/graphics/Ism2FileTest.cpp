@@ -304,7 +304,8 @@ TEST(Ism2, EveryChunkKindEnumeratesExactlyTheChildOffsetsOfItsLayout)
 
 TEST(Ism2, VertexBlockWithAHugeVertexCountListsOnlyItsAttributes)
 {
-    // Stride 0: every vertex shares one element, so the count bounds no data.
+    // Stride 0: every vertex shares one element, so the count bounds no data;
+    // with vertices of no size the block claims no bytes either.
     for (bool bigEndian : {false, true}) {
         SCOPED_TRACE(bigEndian ? "big-endian" : "little-endian");
         Ism2Builder b(bigEndian);
@@ -313,7 +314,7 @@ TEST(Ism2, VertexBlockWithAHugeVertexCountListsOnlyItsAttributes)
         // {usage, components, data type, stride, offset in vertex, data}
         Id attribute = b.chunk({1, 1, 12, 0, 0, Word::ref(data)});
         // {89, word 1, attributes, kind, vertex count, vertex size, u16, u16}
-        Id block = b.chunk({89, 0, 1, 1, 0x7FFFFFFFu, 4, Word::pair(0, 0)}, {attribute});
+        Id block = b.chunk({89, 0, 1, 1, 0x7FFFFFFFu, 0, Word::pair(0, 0)}, {attribute});
         b.section(11, b.chunk({11, 0, 1}, {b.chunk({10, 0, 1, 100, 0, 0, 1, 0}, {block}, 32)}));
         std::vector<std::uint8_t> bytes = b.build();
         ASSERT_TRUE(ism2PrepareFile(bytes.data(), bytes.size()));
@@ -322,6 +323,47 @@ TEST(Ism2, VertexBlockWithAHugeVertexCountListsOnlyItsAttributes)
         EXPECT_EQ(ism2Child(base, blockAt, 0), base + b.offsetOf(attribute));
         EXPECT_EQ(ism2Child(base, blockAt, 1), nullptr);
         EXPECT_EQ(floatAt(ism2Resolve(base, ism2Word(ism2Child(base, blockAt, 0), 5))), 1.5f);
+    }
+}
+
+// The bytes a vertex block's counts claim must be in the file: a static or
+// skinned block holds vertex count x vertex size bytes from its first
+// attribute's data on, an input-set block component count x vertex count
+// half floats of its usage-8 attribute. The attribute itself (stride 0, one
+// shared float) always fits, so only the block's claim decides.
+TEST(Ism2, VertexBlockCountsMustNotClaimMoreThanTheFileHolds)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t kind, vertexCount, vertexSize, usage, components;
+        bool accepted;
+    } cases[] = {
+        {"static block: 3 vertices of 16 bytes in 48 bytes", 1, 3, 16, 0, 1, true},
+        {"static block: one byte more than its data", 1, 3, 17, 0, 1, false},
+        {"static block: 3 vertices of 118 MB", 1, 3, 0x07100000u, 0, 1, false},
+        {"static block: count x size past 32 bits", 1, 0x10000, 0x10000, 0, 1, false},
+        {"skinned block: 3 vertices of 118 MB", 3, 3, 0x07100000u, 1, 1, false},
+        {"input-set block: 12 vertices of 2 half floats in 48 bytes", 2, 12, 0, 8, 2, true},
+        {"input-set block: 13 vertices of 2 half floats", 2, 13, 0, 8, 2, false},
+        {"input-set block: 2^31 components", 2, 12, 0, 8, 0x80000000u, false},
+        {"input-set block: other usages claim nothing", 2, 0x7FFFFFFFu, 0, 1, 2, true},
+    };
+    for (const Case& c : cases) {
+        for (bool bigEndian : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (bigEndian ? ", big-endian" : ", little-endian"));
+            Ism2Builder b(bigEndian);
+            Id attribute = b.reserve();
+            // {89, word 1, attributes, kind, vertex count, vertex size, u16, u16}
+            Id block = b.chunk({89, 0, 1, c.kind, c.vertexCount, c.vertexSize, Word::pair(0, 0)}, {attribute});
+            b.section(11, b.chunk({11, 0, 1}, {b.chunk({10, 0, 1, 100, 0, 0, 1, 0}, {block}, 32)}));
+            Id data = b.blob(); // made last: the 48 bytes that end the file
+            b.words(data, std::vector<std::uint32_t>(12, 0));
+            // {usage, components, data type, stride, offset in vertex, data}
+            b.define(attribute, {c.usage, c.components, 2, 0, 0, Word::ref(data)});
+            std::vector<std::uint8_t> bytes = b.build();
+            ASSERT_EQ(b.offsetOf(data) + 48u, bytes.size());
+            EXPECT_EQ(ism2PrepareFile(bytes.data(), bytes.size()), c.accepted);
+        }
     }
 }
 
@@ -425,6 +467,7 @@ TEST(Ism2, DamagedFilesFail)
         {"geometry child of the wrong type", [&](auto& b) { word(b, b.data() + geometry, 6, 2); }},
         {"vertex data past the end", [&](auto& b) { word(b, b.data() + attribute, 3, 0x10000000u); }},
         {"vertex count huge", [&](auto& b) { word(b, b.data() + vertexBlock, 4, 0xFFFFFFFFu); }},
+        {"vertex size huge", [&](auto& b) { word(b, b.data() + vertexBlock, 5, 0x07100000u); }},
         {"material child of the wrong type", [&](auto& b) { word(b, b.data() + material, 7, static_cast<std::uint32_t>(lamp)); }},
         {"section count past the file", [&](auto& b) { word(b, b.data(), 5, 0x10000000u); }},
         {"no effect list", [&](auto& b) {
