@@ -31,7 +31,9 @@
 #include "SystemLayer/highend/loader/KvLoader.h"
 #include "SystemLayer/highend/loader/ScriptLoader.h"
 #include "SystemLayer/highend/loader/UploadServices.h"
+#include "SystemLayer/highend/mgs/KvSound.h"
 #include "SystemLayer/sound/Multimedia.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 #include "SystemLayer/window/WndSystem.h"
 
 #include <cstdio>
@@ -63,6 +65,39 @@ bool fail(const char* step)
 {
     g_failedStep = step;
     return false;
+}
+
+mmHandle* handle(KvSoundHandle h) { return static_cast<mmHandle*>(h); }
+
+// Sounds of KV data and scripts play on the multimedia layer; their links
+// steer its handles.
+void installKvSoundServices()
+{
+    static const KvSoundServices kServices{
+        [](std::int32_t bank, std::int32_t cue, float volume) -> KvSoundHandle { return mmPlaySE(bank, cue, volume); },
+        [](std::int32_t bank, std::int32_t cue) { mmPlaySystemSE(bank, cue); },
+        [](void* soundData, std::int32_t cue, std::int32_t repeat, std::int32_t priority) -> KvSoundHandle {
+            return mmPlaySEMemory(static_cast<MmMemoryAcb*>(soundData), cue, repeat, priority);
+        },
+        [](std::int32_t bank, std::int32_t cue, std::int32_t repeat, std::int32_t priority) -> KvSoundHandle {
+            return mmPlaySEPriority(bank, cue, repeat, priority);
+        },
+        [](std::int32_t number, std::int32_t jingle, std::int32_t streamingTarget) -> KvSoundHandle {
+            return mmPlayBGMNumber(number, jingle != 0, streamingTarget);
+        },
+        [](std::int32_t number, std::int32_t slot, std::int32_t mainVoice, std::int32_t streamingTarget) -> KvSoundHandle {
+            return mmPlayVOICENumber(number, slot, mainVoice != 0, streamingTarget);
+        },
+        [](KvSoundHandle h) { return mmHandleIsPlaying(handle(h)); },
+        [](KvSoundHandle h) { mmHandleStop(handle(h)); },
+        [](KvSoundHandle h, float volume, bool fade) { return mmHandleSetVolume(handle(h), volume, fade); },
+        [](KvSoundHandle h) { return mmHandleGetVolume(handle(h)); },
+        [](KvSoundHandle h) { return mmHandleGetCueId(handle(h)); },
+        [](KvSoundHandle h) { return reinterpret_cast<std::intptr_t>(getWorkStep(handle(h))); },
+        sndGetSeVolume,
+        sndGetVoiceVolume,
+    };
+    kvSetSoundServices(&kServices);
 }
 
 } // namespace
@@ -154,6 +189,7 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
         },
         [](void* record) { mmReleaseMemoryACB(static_cast<MmMemoryAcb*>(record)); }, sizeof(MmMemoryAcb)};
     uploadSetSoundServices(&kSoundBanks);
+    installKvSoundServices();
     FsoInitParams files = {172, 0, 155, 0};
     if (!fsoInit(&files, 0))
         return fail("the file-system layer could not be started");

@@ -2,7 +2,7 @@
 // layer, the "Multimedia" task loads the sound settings and the effect sheet
 // and runs the updates every paced frame; effects repeat, a BGM fades in and
 // ducks under a voice, the platform's pause holds the sound, a movie plays,
-// and the game's sound helpers drive the layer.
+// and the game's sound helpers and the KV sound links drive the layer.
 #include <gtest/gtest.h>
 
 #include "ApplicationLayer/Win32/LibWin.h"
@@ -17,6 +17,7 @@
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TimeFPS.h"
+#include "SystemLayer/highend/mgs/KvSound.h"
 #include "SystemLayer/sound/GameSound.h"
 #include "SystemLayer/sound/LowMovie.h"
 #include "SystemLayer/sound/MoviePlayer.h"
@@ -213,6 +214,49 @@ TEST_F(MultimediaLoop, TheGameHelpersPlayThroughTheLayer)
     EXPECT_FALSE(mmIsAcbLoaded(130));
     sndUnloadAllCueSheets();
     EXPECT_TRUE(mmIsAcbLoaded(1));
+}
+
+TEST_F(MultimediaLoop, KvSoundsPlayOnTheLayersHandlesAndTheirLinksSteerThem)
+{
+    const KvSoundServices* sound = kvSoundServices();
+    ASSERT_NE(sound, nullptr) << "start-up installs the multimedia layer";
+    ASSERT_TRUE(framesUntil([] { return kvSoundLinkCount() == 0; }));
+    // Two copies of effect 3 of the effect sheet, linked to one owner.
+    constexpr std::intptr_t kOwner = 0x5150;
+    KvSoundHandle copies[2];
+    for (KvSoundHandle& copy : copies) {
+        copy = sound->playSE(1, 3, 0.8f);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(kvSoundLink(kKvSoundEffect, -1, kOwner, copy), 0);
+    }
+    ASSERT_NE(copies[0], copies[1]);
+    for (KvSoundHandle copy : copies) {
+        const auto* effect = static_cast<const mmHandle*>(copy);
+        EXPECT_TRUE(effect->inUse);
+        EXPECT_EQ(effect->bank, 1);
+        EXPECT_EQ(effect->cue, 3);
+        EXPECT_TRUE(sound->isPlaying(copy));
+        EXPECT_NE(sound->cueSheet(copy), 0);
+    }
+    // Same sheet and cue: the upkeep turns both down together, to
+    // 1/2 x 1.3 of their volume, through the layer's handles.
+    kvSoundUpdate();
+    for (KvSoundHandle copy : copies)
+        EXPECT_NEAR(mmHandleGetVolume(static_cast<const mmHandle*>(copy)), 0.8f * 0.65f, 1e-5f);
+    kvSoundSetVolume(copies[0], 0.25f, false);
+    EXPECT_FLOAT_EQ(mmHandleGetVolume(static_cast<const mmHandle*>(copies[0])), 0.25f);
+
+    // Stopping the owner's effects stops the layer's handles; the next
+    // upkeep drops the finished links.
+    kvSoundStopOwner(kOwner, kKvSoundEffect);
+    ASSERT_TRUE(framesUntil([&] { return !sound->isPlaying(copies[0]) && !sound->isPlaying(copies[1]); }));
+    kvSoundUpdate();
+    EXPECT_EQ(kvSoundFindLink(copies[0]), nullptr);
+    EXPECT_EQ(kvSoundFindLink(copies[1]), nullptr);
+
+    // The volumes KV data plays at are the player's.
+    EXPECT_EQ(sound->effectVolume(), sndGetSeVolume());
+    EXPECT_EQ(sound->voiceVolume(), sndGetVoiceVolume());
 }
 
 TEST_F(MultimediaLoop, AMoviePlaysThroughItsStates)
