@@ -415,6 +415,7 @@ bool pcChrReadImage(PC_CHR& chr, const std::uint8_t in[kPcChrImageSize])
     chr.capacity = std::min<std::uint16_t>(chr.capacity, CHR_SKILL::kMaxEntries);
     chr.CHR_SKILL::count = std::min<std::uint16_t>(chr.CHR_SKILL::count, chr.capacity);
     chr.setCount = std::min<std::uint16_t>(chr.setCount, CHR_SKILL::kSetSlots);
+    chr.EntriesChanged();
     chr.TARGET_ENMITY::count = std::min<std::uint8_t>(chr.TARGET_ENMITY::count, TARGET_ENMITY::kCapacity);
     chr.pendingVisualCount = std::clamp(chr.pendingVisualCount, 0, CHR_STATUS_PARAM::kPendingVisualSlots);
     return whole;

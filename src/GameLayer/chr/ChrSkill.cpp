@@ -75,6 +75,7 @@ bool CHR_SKILL::SetEntry(int i, std::uint16_t id, std::uint16_t costWord, std::u
             achTrigger23();
     }
     entries[i] = SkillEntry{id, costWord, state, 0, abilityKey};
+    EntriesChanged();
     Recount();
     progSetSkillBit(id, true);
     RebuildSetSkills();
@@ -117,19 +118,52 @@ bool CHR_SKILL::HasSkill(std::uint16_t id) const
     return false;
 }
 
-std::uint16_t CHR_SKILL::FindByAbility(int key) const
+void CHR_SKILL::BuildAbilityIndex() const
 {
-    std::uint16_t held = 0;
+    // The entries that can answer, in list order, grouped by key (a stable
+    // sort keeps list order within a key).
+    struct Candidate {
+        std::uint16_t key;
+        std::uint16_t id;
+        std::uint8_t state;
+    };
+    Candidate candidates[kMaxEntries];
+    int n = 0;
     for (int i = 0; i < capacity; ++i) {
         const SkillEntry& entry = entries[i];
-        if (entry.id == 0 || entry.abilityKey != key)
-            continue;
-        if (entry.state == 1)
-            return entry.id;
-        if (entry.state == 2)
-            held = entry.id;
+        if (entry.id != 0 && (entry.state == 1 || entry.state == 2))
+            candidates[n++] = {entry.abilityKey, entry.id, entry.state};
     }
-    return held;
+    std::stable_sort(candidates, candidates + n, [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    // Per key: the first active skill, else the last held one.
+    int answers = 0;
+    for (int first = 0; first < n;) {
+        int end = first;
+        std::uint16_t active = 0, held = 0;
+        for (; end < n && candidates[end].key == candidates[first].key; ++end) {
+            if (candidates[end].state == 1 && active == 0)
+                active = candidates[end].id;
+            else if (candidates[end].state == 2)
+                held = candidates[end].id;
+        }
+        abilityIndex_[answers++] = {candidates[first].key, active != 0 ? active : held};
+        first = end;
+    }
+    abilityIndexCount_ = static_cast<std::uint16_t>(answers);
+    abilityIndexValid_ = true;
+}
+
+std::uint16_t CHR_SKILL::FindByAbility(int key) const
+{
+    if (key < 0 || key > 0xFFFF)
+        return 0;
+    if (!abilityIndexValid_)
+        BuildAbilityIndex();
+    const AbilityAnswer* begin = abilityIndex_;
+    const AbilityAnswer* end = begin + abilityIndexCount_;
+    const AbilityAnswer* at = std::lower_bound(begin, end, key,
+                                               [](const AbilityAnswer& a, int k) { return a.key < k; });
+    return at != end && at->key == key ? at->id : 0;
 }
 
 void CHR_SKILL::GetEntry(int i, SkillEntry* out) const
@@ -146,6 +180,7 @@ const SkillEntry* CHR_SKILL::GetEntryPtr(int i) const
 
 SkillEntry* CHR_SKILL::GetEntryPtr(int i)
 {
+    EntriesChanged(); // the caller may write the entry
     return i >= 0 && i < capacity ? &entries[i] : nullptr;
 }
 
@@ -163,6 +198,7 @@ void CHR_SKILL::FindEntry(std::uint16_t id, SkillEntry* out) const
 
 void CHR_SKILL::SetCapacity(int n)
 {
+    EntriesChanged();
     capacity = static_cast<std::uint16_t>(std::clamp(n, 0, kMaxEntries));
 }
 
@@ -184,10 +220,12 @@ void CHR_SKILL::ClearAll()
     for (int i = 0; i < capacity; ++i)
         entries[i] = SkillEntry{};
     count = 0;
+    EntriesChanged();
 }
 
 void CHR_SKILL::Sort()
 {
+    EntriesChanged();
     // Close the gaps, keeping the order.
     int next = 0;
     for (int i = 0; i < capacity; ++i) {
@@ -245,4 +283,5 @@ void CHR_SKILL::ZeroAll()
     count = 0;
     capacity = 0;
     ClearExtra();
+    EntriesChanged();
 }

@@ -125,6 +125,9 @@ public:
     void RebuildSetSkills();
     // Zeroes everything: entries, count, capacity and the extra block.
     void ZeroAll();
+    // To be called after the stored members below were written directly
+    // (a loaded image): the ability answers are worked out again.
+    void EntriesChanged() { abilityIndexValid_ = false; }
 
     // Member order and widths are those of the stored character.
     SkillEntry entries[kMaxEntries];
@@ -135,4 +138,17 @@ public:
 
 private:
     void Recount();
+    void BuildAbilityIndex() const;
+
+    // The answer of FindByAbility for every ability key the entries carry,
+    // sorted by key: the rules ask about dozens of abilities per strike, most
+    // of which a character lacks, and a binary search replaces a walk over
+    // the whole list. Worked out on the first question after a change.
+    struct AbilityAnswer {
+        std::uint16_t key;
+        std::uint16_t id;
+    };
+    mutable AbilityAnswer abilityIndex_[kMaxEntries];
+    mutable std::uint16_t abilityIndexCount_ = 0;
+    mutable bool abilityIndexValid_ = false;
 };

@@ -270,36 +270,38 @@ int objectPassCount(int kind, int low, int high)
     return n;
 }
 
-void spawnRandomBreakables()
+// A random object pass: each object in a free slot of its range, on a cell
+// the picker gives anywhere on the floor; make(index in the range, x, z)
+// places it. The pass ends at the first slot or cell it cannot find.
+template <typename Make>
+void spawnRandomObjects(int kind, int low, int high, int firstSlot, bool (*pick)(int*, int*, int, int, int, int),
+                        Make make)
 {
-    const int floorId = runGetFloorId();
-    const int n = objectPassCount(5, floorTable().GetBreakableMin(floorId), floorTable().GetBreakableMax(floorId));
+    const int n = objectPassCount(kind, low, high);
     for (int i = 0; i < n; ++i) {
-        const int slot = mapFindFreeChrSlot(kObjectFirst, kObjectFirst + kRangeSize);
+        const int slot = mapFindFreeChrSlot(firstSlot, firstSlot + kRangeSize);
         if (slot < 0)
             return;
         int x = 0;
         int z = 0;
-        if (!dunPickObjectCell(&x, &z, 0, 0, kMapSide - 1, kMapSide - 1))
+        if (!pick(&x, &z, 0, 0, kMapSide - 1, kMapSide - 1))
             return;
-        dunMakeBreakable(slot - kObjectFirst, x, z, mgsRandInt(0, 2));
+        make(slot - firstSlot, x, z);
     }
+}
+
+void spawnRandomBreakables()
+{
+    const int floorId = runGetFloorId();
+    spawnRandomObjects(5, floorTable().GetBreakableMin(floorId), floorTable().GetBreakableMax(floorId), kObjectFirst,
+                       dunPickObjectCell, [](int index, int x, int z) { dunMakeBreakable(index, x, z, mgsRandInt(0, 2)); });
 }
 
 void spawnRandomBoxes()
 {
     const int floorId = runGetFloorId();
-    const int n = objectPassCount(6, floorTable().GetBoxMin(floorId), floorTable().GetBoxMax(floorId));
-    for (int i = 0; i < n; ++i) {
-        const int slot = mapFindFreeChrSlot(kBoxFirst, kBoxFirst + kRangeSize);
-        if (slot < 0)
-            return;
-        int x = 0;
-        int z = 0;
-        if (!dunPickRandomCell(&x, &z, 0, 0, kMapSide - 1, kMapSide - 1))
-            return;
-        dunMakeBox(floorId, slot - kBoxFirst, x, z, 0, 1);
-    }
+    spawnRandomObjects(6, floorTable().GetBoxMin(floorId), floorTable().GetBoxMax(floorId), kBoxFirst,
+                       dunPickRandomCell, [floorId](int index, int x, int z) { dunMakeBox(floorId, index, x, z, 0, 1); });
 }
 
 void spawnRandomItems()

@@ -168,6 +168,7 @@ TEST_F(CharacterSetup, TheGhostCopiesAStoredPlayer)
     player.SetCapacity(300);
     for (int i = 0; i < 200; ++i)
         player.CHR_SKILL::entries[i] = SkillEntry{static_cast<std::uint16_t>(100 + i), 0, 2, 0, 0};
+    player.EntriesChanged();
     player.GetWeapon() = item(2);
     SUP_CHR& ghost = *chrGetGhost();
     ghost.SetCapacity(8);

@@ -150,3 +150,65 @@ TEST_F(ChrSkills, SortClosesGapsThenOrdersById)
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_FALSE(list.HasSkill(kSetC));
 }
+
+// The ability answers come from an index worked out after each change; they
+// must be what a walk of the list gives (the first active entry with the key,
+// else the last held one), whatever the order, states, gaps and duplicates,
+// and after every kind of change.
+TEST_F(ChrSkills, AbilityAnswersMatchAWalkOfTheListThroughChanges)
+{
+    auto walk = [](const CHR_SKILL& l, int key) {
+        std::uint16_t held = 0;
+        for (int i = 0; i < l.GetCapacity(); ++i) {
+            const SkillEntry& e = *l.GetEntryPtr(i);
+            if (e.id == 0 || e.abilityKey != key)
+                continue;
+            if (e.state == 1)
+                return e.id;
+            if (e.state == 2)
+                held = e.id;
+        }
+        return held;
+    };
+    auto expectSameAnswers = [&](const CHR_SKILL& l, const char* after) {
+        for (int key : {-1, 0, 1, 2, 3, 4, 5, 6, 7, 65535, 65536})
+            EXPECT_EQ(l.FindByAbility(key), walk(l, key)) << "key " << key << " after " << after;
+    };
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    CHR_SKILL big;
+    for (int round = 0; round < 40; ++round) {
+        big.SetCapacity(static_cast<int>(1 + next(CHR_SKILL::kMaxEntries)));
+        expectSameAnswers(big, "a new capacity");
+        // Entries as a loaded record may hold them: any state, repeated ids,
+        // keys crowded on a few values, gaps.
+        for (int i = 0; i < big.GetCapacity(); ++i) {
+            SkillEntry* e = big.GetEntryPtr(i);
+            *e = next(4) == 0 ? SkillEntry{}
+                              : SkillEntry{static_cast<std::uint16_t>(1 + next(20)), 0,
+                                           static_cast<std::uint8_t>(next(4)), 0,
+                                           static_cast<std::uint16_t>(next(8))};
+        }
+        expectSameAnswers(big, "writing the entries");
+        big.RemoveSkill(static_cast<std::uint16_t>(1 + next(20)));
+        expectSameAnswers(big, "a removal");
+        big.Sort();
+        expectSameAnswers(big, "sorting");
+        big.SetCapacity(big.GetCapacity() / 2);
+        expectSameAnswers(big, "a smaller capacity");
+    }
+    // Skills of the table added and replaced one by one.
+    ASSERT_TRUE(list.AddSkill(kSlash));
+    expectSameAnswers(list, "adding kSlash");
+    ASSERT_TRUE(list.AddSkill(kGuard));
+    ASSERT_TRUE(list.AddSkill(kGreatSlash));
+    expectSameAnswers(list, "a replacement");
+    list.ClearAll();
+    expectSameAnswers(list, "clearing");
+    EXPECT_EQ(list.FindByAbility(5), 0);
+    list.ZeroAll();
+    expectSameAnswers(list, "zeroing");
+}
