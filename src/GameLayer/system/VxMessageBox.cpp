@@ -12,6 +12,7 @@
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/window/Pointer.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ void frame(TiLayout* layout, VxMessageBoxWork* work)
 
     const MouseState& mouse = mouseStateGet();
     bool clicked = false;
-    auto hover = [&](const float* rect, std::int32_t selection) {
-        if (!popupPointerInRect(rect[0], rect[1], rect[2], rect[3]))
+    auto hover = [&](const std::int32_t* rect, std::int32_t selection) {
+        if (!mouseInRect(rect[0], rect[1], rect[2], rect[3]))
             return;
         if (mouse.moved != 0) {
             if (work->selection != selection)
@@ -111,8 +112,8 @@ void frame(TiLayout* layout, VxMessageBoxWork* work)
         hover(kVxMessageBoxYesRect, 0);
         hover(kVxMessageBoxNoRect, 1);
     } else if (work->kind == kVxMessageBoxOk) {
-        const float* ok = kVxMessageBoxOkRect;
-        if (popupPointerInRect(ok[0], ok[1], ok[2], ok[3])) {
+        const std::int32_t* ok = kVxMessageBoxOkRect;
+        if (mouseInRect(ok[0], ok[1], ok[2], ok[3])) {
             work->selection = 0;
             VxMessageBoxShowButtons(layout, work, work->selection);
             if (mouse.clicked[0] != 0)
@@ -132,12 +133,6 @@ void frame(TiLayout* layout, VxMessageBoxWork* work)
 }
 
 } // namespace
-
-bool popupPointerInRect(float x, float y, float width, float height)
-{
-    const MouseState& mouse = mouseStateGet();
-    return mouse.x >= x && mouse.x <= x + width && mouse.y >= y && mouse.y <= y + height;
-}
 
 void VxMessageBoxOpen(std::int32_t kind, const char* format, ...)
 {

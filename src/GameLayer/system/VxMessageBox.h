@@ -51,9 +51,6 @@ void VxMessageBoxShowButtons(TiLayout* layout, VxMessageBoxWork* work, std::int3
 VxMessageBoxWork* VxMessageBoxGetWork();
 
 // Pointer rectangles (x, y, width, height) in 1920 x 1080 units.
-inline constexpr float kVxMessageBoxYesRect[4] = {587, 622, 320, 85};
-inline constexpr float kVxMessageBoxNoRect[4] = {997, 622, 320, 85};
-inline constexpr float kVxMessageBoxOkRect[4] = {800, 622, 320, 85};
-
-// The pointer lies in the rectangle, edges included.
-bool popupPointerInRect(float x, float y, float width, float height);
+inline constexpr std::int32_t kVxMessageBoxYesRect[4] = {587, 622, 320, 85};
+inline constexpr std::int32_t kVxMessageBoxNoRect[4] = {997, 622, 320, 85};
+inline constexpr std::int32_t kVxMessageBoxOkRect[4] = {800, 622, 320, 85};

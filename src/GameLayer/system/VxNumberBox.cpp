@@ -14,6 +14,7 @@
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/window/Pointer.h"
 
 namespace {
 
@@ -125,9 +126,9 @@ std::int32_t numbersCallback(TiPart* part, std::int32_t message, void*, std::uin
     return 0;
 }
 
-bool pointerClickIn(const float* rect)
+bool pointerClickIn(const std::int32_t* rect)
 {
-    return mouseStateGet().clicked[0] != 0 && popupPointerInRect(rect[0], rect[1], rect[2], rect[3]);
+    return mouseStateGet().clicked[0] != 0 && mouseInRect(rect[0], rect[1], rect[2], rect[3]);
 }
 
 void close(VxNumberBoxWork* box, std::int32_t result, std::int32_t sound)

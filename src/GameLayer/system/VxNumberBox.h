@@ -48,5 +48,5 @@ std::int32_t VxNumberBoxLayoutCallback(TiLayout* layout, std::int32_t event, voi
 VxNumberBoxWork* VxNumberBoxGetWork(); // tests
 
 // Arrow buttons (x, y, width, height) in 1920 x 1080 units.
-inline constexpr float kVxNumberBoxUpRect[4] = {1238, 434, 42, 35};
-inline constexpr float kVxNumberBoxDownRect[4] = {1238, 548, 42, 35};
+inline constexpr std::int32_t kVxNumberBoxUpRect[4] = {1238, 434, 42, 35};
+inline constexpr std::int32_t kVxNumberBoxDownRect[4] = {1238, 548, 42, 35};
