@@ -136,6 +136,13 @@ public:
     }
     bool summonAppearDone() override { return appearFramesLeft <= 0 || --appearFramesLeft <= 0; }
     void sndLoadCharacterCueSheet(int chrId) override { show("cue sheet " + std::to_string(chrId)); }
+    // Model frames print only when their animation starts: "model <chr> anim <n> [once]".
+    void mapObjectModelFrame(const CHR_BASE* object, int animation, bool loop, bool restart) override
+    {
+        if (restart)
+            show("model " + label(object) + " anim " + std::to_string(animation) + (loop ? "" : " once"));
+    }
+    void mapObjectModelRelease(const CHR_BASE* object) override { show("model " + label(object) + " released"); }
 
     // What avatarRefresh answers; the polls an appearance lasts.
     bool avatarRebuildAsked = false;

@@ -135,8 +135,8 @@ void CBattle::DropItem(CHR_BASE* chr)
         chr->dropItemId = item.id;
         return;
     }
-    dunApplyDropVariation(&item);
-    chr->dropItemId = dunDropItemObject(x, z, item) ? item.id : 0;
+    item.SetDamaged(dunDropDamagedFlag(&item) != 0);
+    chr->dropItemId = dunDropItemObject(z, x, item, -1, 0, 0) > 0 ? item.id : 0;
 }
 
 int CBattle::DecideEnemyDrop(CHR_BASE* chr, int roll)

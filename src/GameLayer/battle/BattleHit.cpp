@@ -385,7 +385,7 @@ void CBattle::ApplyAttackHit()
                 ItemRecord taken = *bag->GetItem(index);
                 taken.Unequip(true);
                 bag->GetItem(index)->Unequip(true);
-                dunDropItemObject(t->cellX, t->cellZ, taken);
+                dunDropItemObject(t->cellZ, t->cellX, taken, -1, 0, 0);
                 if (presentation().avatarRefresh())
                     dunLoopSetState(54);
                 char itemName[128] = {};

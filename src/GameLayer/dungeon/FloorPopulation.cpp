@@ -15,6 +15,7 @@
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
+#include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemRecord.h"
 #include "GameLayer/system/DunRunState.h"
@@ -110,8 +111,8 @@ bool blockedForPinch(int x, int z)
 
 void makeItemObject(int slot, int x, int z, ItemRecord item)
 {
-    item.SetDamaged(false);
-    dunPlaceItemObject(slot, x, z, item);
+    item.SetDamaged(dunDropDamagedFlag(&item) != 0);
+    dunDropItemObject(z, x, item, slot, 0, 0);
 }
 
 bool isId81To85(int id)
@@ -154,7 +155,7 @@ void spawnRoomEventItems(Counters& counters)
         if (!dunPickRandomCell(&x, &z, x0, z0, x1, z1))
             return;
         ItemRecord item;
-        if (dunPickFloorItem(&item) == 0)
+        if (dunPickFloorItem(runGetFloorId(), &item) == 0)
             return;
         if (counters.item >= kRangeSize)
             return;
@@ -197,7 +198,7 @@ void spawnFixed(Counters& counters)
                 if (counters.item >= kRangeSize)
                     break;
                 ItemRecord item;
-                dunMakeFloorItem(&item, cell->param0);
+                dunMakeFloorItem(floorId, cell->param0, &item);
                 if (dunCanPlaceItem(z, x, 1) && cell->param0 != 0)
                     makeItemObject(kItemFirst + counters.item, x, z, item);
                 ++counters.item;
@@ -322,8 +323,7 @@ void spawnRandomItems()
         if (!dunPickRandomCell(&x, &z, 0, 0, kMapSide - 1, kMapSide - 1))
             return;
         ItemRecord item;
-        const int id = dunPickFloorItem(&item);
-        if (id != 0 && dunCanPlaceItem(z, x, 0))
+        if (dunPickFloorItem(floorId, &item) != 0 && item.id != 0 && dunCanPlaceItem(z, x, 0))
             makeItemObject(slot, x, z, item);
     }
 }
@@ -663,7 +663,7 @@ void dunMakeItemBreakable(int counter, int x, int z, int itemId, int look)
     chr->SetHp(3, 0);
     chr->CChrTurn::value = 2;
     chr->dropItemId = static_cast<std::uint32_t>(itemId);
-    dunMakeFloorItem(&chr->itemRecord, itemId);
+    dunMakeFloorItem(runGetFloorId(), itemId, &chr->itemRecord);
     mapMoveChrCells(x, z, x, z, 5, chr);
 }
 
@@ -700,8 +700,8 @@ void dunMakeBox(int floorId, int counter, int x, int z, int row, int trapFlag)
     const int hp = std::max(groupGetChestValue(row), 1);
     const int itemId = dunBoxItem(floorId, row);
     ItemRecord item;
-    dunMakeFloorItem(&item, itemId);
-    item.SetDamaged(false);
+    dunMakeFloorItem(floorId, itemId, &item);
+    item.SetDamaged(dunDropDamagedFlag(&item) != 0);
     activateObject(chr, x, z, 6, 77 + counter, look);
     chr->CChrTurn::value = 2;
     chr->SetBaseMaxHp(static_cast<std::uint64_t>(hp));

@@ -1,38 +1,26 @@
-// What the battle and the floor population need of the map's item objects
-// and traps: items made for the floor, the floor's random item, drop cells,
-// laying an item object on the grid, and the trap kind of a new box.
-//
-// Stand-in until traps, treasure boxes and item objects are built: items are
-// made plainly from their id, the random floor item and the trap kind come
-// from queues a test fills (mapObjectsStandIn()), drop cells are searched in
-// rings with dunCanDropItem, and an item object takes a slot of 90..109 and
-// lies on its cell.
+// Items on the dungeon floor: the floor's random item, items made for the
+// floor, and item objects -- map character slots 90..109 of map-object kind
+// 4 that carry an item record and lie on a cell.
 #pragma once
-
-#include <deque>
 
 struct ItemRecord;
 
-// The item of id as the floor gives it.
-void dunMakeFloorItem(ItemRecord* out, int id);
-// A random item of the current floor into out; its id, 0 when none.
-int dunPickFloorItem(ItemRecord* out);
+// The damaged flag an item laid on the map receives: always 0, so items on
+// the map are never damaged.
+int dunDropDamagedFlag(const ItemRecord* item);
+// A random item of the floor's item-drop row (row 8 for a floor below 0)
+// into out (when given; money with its amount); 1 when an item was chosen.
+int dunPickFloorItem(int floorId, ItemRecord* out);
+// Item itemId made for the floor into out (when given): money gets a random
+// amount within the floor's bounds. The money amount for money, else the id.
+int dunMakeFloorItem(int floorId, int itemId, ItemRecord* out);
+// Makes slot (or, for -1, the first free of 90..109) an item object of the
+// item on (x, z) and lays it on the cell unless an active map object lies
+// there. The slot index; -1 when no slot is free, 0 when the slot given is
+// in use.
+int dunDropItemObject(int z, int x, const ItemRecord& item, int slot, int valueA, int valueB);
+// Whether the slot (or, for -1, some slot of 90..109) is not active.
+bool dunItemSlotFree(int slot);
 // The first cell within distance rings of (x, z) where an item may be
 // dropped (the cell itself first); false when none.
 bool dunFindDropCell(int x, int z, int distance, int* outX, int* outZ);
-// The variation a dropped item gets.
-void dunApplyDropVariation(ItemRecord* item);
-// Lays the item on the cell as an item object in the first free slot of
-// 90..109; false when no slot is free.
-bool dunDropItemObject(int x, int z, const ItemRecord& item);
-// Makes slot (90..109) an item object of the item on the cell.
-void dunPlaceItemObject(int slot, int x, int z, const ItemRecord& item);
-// The trap kind of a new treasure box.
-int trapPickKind();
-
-struct MapObjectsStandIn {
-    std::deque<int> floorItems; // ids dunPickFloorItem gives in turn (0 when empty)
-    std::deque<int> trapKinds;  // kinds trapPickKind gives in turn (0 when empty)
-    int variations = 0;
-};
-MapObjectsStandIn& mapObjectsStandIn();

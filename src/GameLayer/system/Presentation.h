@@ -85,6 +85,11 @@ public:
     // A summoned enemy's appearance on its model, and whether the last one ended.
     virtual void summonAppear(const CHR_BASE* chr) {}
     virtual bool summonAppearDone() { return true; }
+    // A map object's model for this frame: it follows the object's position
+    // with rotation 0 and scale 1, with a blob shadow; the animation starts
+    // again when restart is set (loop: it repeats, else it plays once).
+    virtual void mapObjectModelFrame(const CHR_BASE* object, int animation, bool loop, bool restart) {}
+    virtual void mapObjectModelRelease(const CHR_BASE* object) {}
     // The sound cue sheet of a character id.
     virtual void sndLoadCharacterCueSheet(int chrId) {}
 };

@@ -59,7 +59,6 @@ protected:
         dungeonLoopStandIn() = DungeonLoopStandIn{};
         bossOpsStandIn() = BossOpsStandIn{};
         skillTargetStandIn() = SkillTargetStandIn{};
-        mapObjectsStandIn() = MapObjectsStandIn{};
         battleActSlotsClear();
         gameModeReset();
     }
