@@ -21,10 +21,12 @@ struct CardPlan {
     std::uint32_t id = 0;
     std::string name;
     std::string sortName;
+    std::uint8_t foil = 0; // the display byte at 21 (0 none, 1 or 2 the shine)
     std::uint8_t race = 0, level = 0, rarity = 0, aura = 0, type = 0;
     std::array<std::uint8_t, 8> param{}; // Atk, unused, Int, Hp, Range, 5, 6, Mana
     std::array<std::uint16_t, 4> skills{};
     std::array<std::uint32_t, 3> abilities{};
+    std::array<std::uint32_t, 5> bonusValues{}; // the five values whose sum the card face marks
     std::uint32_t voiceIndex = 0, picture = 0, model = 0, bonusKind = 0;
     std::uint8_t flags = 0;
     std::uint32_t textIndex = 0;
@@ -115,13 +117,15 @@ inline std::vector<std::uint8_t> cardTable(const std::vector<CardPlan>& cards, b
     for (const CardPlan& c : cards) {
         auto r = w.record();
         r.u32(0, c.key).u32(4, c.id).string(12, c.name).string(16, c.sortName);
-        r.u8(22, c.race).u8(23, c.level).u8(24, c.rarity).u8(25, c.aura).u8(26, c.type);
+        r.u8(21, c.foil).u8(22, c.race).u8(23, c.level).u8(24, c.rarity).u8(25, c.aura).u8(26, c.type);
         for (int i = 0; i < 8; ++i)
             r.u8(static_cast<std::uint32_t>(27 + i), c.param[static_cast<std::size_t>(i)]);
         for (int i = 0; i < 4; ++i)
             r.u16(static_cast<std::uint32_t>(36 + 2 * i), c.skills[static_cast<std::size_t>(i)]);
         for (int i = 0; i < 3; ++i)
             r.u32(static_cast<std::uint32_t>(44 + 4 * i), c.abilities[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < 5; ++i)
+            r.u32(static_cast<std::uint32_t>(60 + 4 * i), c.bonusValues[static_cast<std::size_t>(i)]);
         r.u32(88, c.voiceIndex).u32(92, c.picture).u32(96, c.model).u32(100, c.bonusKind).u8(104, c.flags);
         r.u32(108, c.textIndex);
     }

@@ -2,6 +2,7 @@
 
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GptTexture.h"
 
 namespace {
@@ -47,4 +48,11 @@ void VxMainRelease()
     }
     GameMemory::freeInterface(g_work);
     g_work = nullptr;
+}
+
+void VxQueueCardShine(int pair, float a, float b)
+{
+    if (g_work == nullptr || pair < 0 || pair > 1)
+        return;
+    gptDrawHoloEffect(g_work->textures[kVxShineNormalSlot + pair], g_work->textures[kVxShineColourSlot + pair], a, b);
 }

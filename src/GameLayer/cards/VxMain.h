@@ -9,8 +9,16 @@ struct GptTexture;
 struct Task;
 
 inline constexpr int kVxTextureCount = 10;
-// The texture slot holding window skin texture 0 (the save indicator's cell).
+// Texture slots: the small and the big card back, window skin texture 0 (the
+// save indicator's cell, the plate sheet of the card layer's drawers), the
+// card parts sheet, and the two shine pairs (normal texture 6 + pair, colour
+// table 8 + pair).
+inline constexpr int kVxSmallBackSlot = 0;
+inline constexpr int kVxBigBackSlot = 1;
 inline constexpr int kVxSkinTextureSlot = 2;
+inline constexpr int kVxCardPartsSlot = 3;
+inline constexpr int kVxShineNormalSlot = 6;
+inline constexpr int kVxShineColourSlot = 8;
 
 struct VxMainWork {
     Task* fastTask; // "VxMdGameFast", priority 1
@@ -31,3 +39,8 @@ void VxMainSetupLayout();
 
 // Ends the frame tasks, releases the textures and frees the work (shut-down).
 void VxMainRelease();
+
+// Queues the animated shine over the card frame drawn last: the normal
+// texture and colour table of pair 0 or 1, with the two values passed
+// through to the overlay; other pairs, or no work, draw nothing.
+void VxQueueCardShine(int pair, float a, float b);

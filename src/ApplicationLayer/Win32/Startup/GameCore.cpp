@@ -5,6 +5,7 @@
 #include <new>
 
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
+#include "SystemLayer/window/KeyGuide.h"
 #include "GameLayer/system/database/GameScript.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/CameraNode.h"
@@ -138,6 +139,7 @@ bool gameCoreSetup()
     gameScriptRegister(stcm2GetSystem());
     GameScriptHooks hooks{};
     hooks.keyGuideHide = keyGuideHide;
+    hooks.keyGuideShow = keyGuideShow;
     gameScriptSetHooks(&hooks);
     advInit();
     return true;

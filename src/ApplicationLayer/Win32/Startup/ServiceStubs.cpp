@@ -2,9 +2,5 @@
 
 void advInit() {}
 
-void keyGuideInit() {}
-void keyGuideHide() {}
-void keyGuideTerm() {}
-
 void memMemoryCard() {}
 void memMemoryCardRelease() {}

@@ -18,12 +18,6 @@ class CLibAmasNamed;
 // The event-scene opcodes and the task "AdvSystem".
 void advInit();
 
-// ---- window system (windows, text and common UI): what the boot calls ---------
-// The key guide.
-void keyGuideInit();
-void keyGuideHide();
-void keyGuideTerm();
-
 // ---- card layer's memory card (game framework) ------------------------------------
 void memMemoryCard();
 void memMemoryCardRelease();

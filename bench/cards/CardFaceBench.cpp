@@ -1,0 +1,129 @@
+// The card faces of one battle screen: 21 medium faces (the fields), 10
+// small ones (the hand) and 1 big one (the card looked at), composed, drawn
+// into the 1920×1080 default target and presented, per frame. The goal is
+// half of the 16.7 ms frame.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "BenchDevice.h"
+#include "GameLayer/cards/UiSprite.h"
+#include "GameLayer/cards/VxMain.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseRecords.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/Gpt.h"
+#include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/graphics/Texture.h"
+#include "support/CardDataBaseWriter.h"
+
+namespace {
+
+GptTexture* filledTexture(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t seed)
+{
+    GptTexture* texture = gptCreateTexture(name, width, height);
+    auto* pixels = static_cast<std::uint32_t*>(texture->low.texture->lockLayer(0, kLockWrite));
+    for (std::uint32_t i = 0; i < width * height; ++i)
+        pixels[i] = 0xFF000000u | ((i + seed * 977u) * 2654435761u >> 8);
+    texture->low.texture->unlockLayer(0);
+    return texture;
+}
+
+std::uint8_t* heapCopy(const std::vector<std::uint8_t>& bytes)
+{
+    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.size(), "bench table"));
+    std::memcpy(image, bytes.data(), bytes.size());
+    return image;
+}
+
+// Ten cards of every type, level and aura, with skills and ranges.
+bool makeDataBase()
+{
+    GameMemory::init();
+    if (!dbCreateCore())
+        return false;
+    std::vector<testsupport::CardPlan> cards;
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        testsupport::CardPlan card;
+        card.key = card.id = i + 1;
+        card.race = static_cast<std::uint8_t>(1 + i % 8);
+        card.level = static_cast<std::uint8_t>(i % 4);
+        card.aura = static_cast<std::uint8_t>(1 + i % 4);
+        card.type = static_cast<std::uint8_t>(i % 5);
+        card.param = {static_cast<std::uint8_t>(10 + i), 0, static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(20 + i),
+                      static_cast<std::uint8_t>(1 + i % 4), 1, 1, static_cast<std::uint8_t>(i)};
+        card.skills = {static_cast<std::uint16_t>(1 + i), static_cast<std::uint16_t>(i % 3 == 0 ? 7 : 0), 0, 0};
+        cards.push_back(card);
+    }
+    const std::vector<std::uint8_t> table = testsupport::cardTable(cards);
+    if (!dbInstallTableImage(kDbCardRoot, heapCopy(table), table.size()))
+        return false;
+    dbBuildIndexes();
+    dbCoreSetup();
+    return true;
+}
+
+void BattleScreenCardFaces(benchmark::State& state)
+{
+    if (!benchOpenGpt()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    if (!makeDataBase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    VxMain();
+    VxMainWork* work = VxMainGetWork();
+    work->textures[kVxSkinTextureSlot] = filledTexture("plate", 1024, 1024, 1);
+    work->textures[kVxCardPartsSlot] = filledTexture("parts", 1024, 1024, 2);
+    std::vector<GptTexture*> pictures;
+    for (std::uint32_t i = 0; i < 10; ++i)
+        pictures.push_back(filledTexture("picture", 256, 512, 10 + i));
+
+    // Fields of 7 x 3 medium faces, a hand of 10 small ones, one big face.
+    std::vector<UiSprite> sprites;
+    auto add = [&](int card, float x, float y, float w, std::uint32_t flags) {
+        UiSprite sprite;
+        uiSpriteInit(&sprite);
+        uiSpriteSetTexture(&sprite, pictures[static_cast<std::size_t>(card)]);
+        uiSpriteOrFlags(&sprite, flags | kUiSpriteNoShine);
+        uiSpriteSetPos(&sprite, x, y, 0);
+        uiSpriteSetSize(&sprite, w, w * 1.4f);
+        uiSpriteSetCard(&sprite, dbGetCardRootData(static_cast<std::uint32_t>(card)));
+        sprites.push_back(sprite);
+    };
+    for (int i = 0; i < 21; ++i)
+        add(i % 10, 40.0f + static_cast<float>(i % 7) * 170.0f, 40.0f + static_cast<float>(i / 7) * 230.0f, 160, 0);
+    for (int i = 0; i < 10; ++i)
+        add(i, 40.0f + static_cast<float>(i) * 110.0f, 760, 100, 0);
+    add(3, 1360, 80, 320, kUiSpriteBig);
+
+    for (auto _ : state) {
+        gptFrameReset();
+        gptSetRenderPass(kGptMode2D, 3);
+        gptSetDefaultScreenSpace();
+        gptSetPrimShader(kGptBlendMix);
+        for (const UiSprite& sprite : sprites)
+            uiSpriteDraw(&sprite);
+        gptFlush();
+        gfxSetRenderSurfaces(nullptr, nullptr);
+        gfxClear(0);
+        gptRunPass(3);
+        gfxUnbindShaderSet();
+        gfxEndFrame();
+        benchSwap();
+    }
+    state.counters["faces"] = static_cast<double>(sprites.size());
+    for (GptTexture* picture : pictures)
+        gptReleaseTexture(picture);
+    VxMainRelease();
+    gptUpdateTextures();
+    dbCoreRelease();
+}
+BENCHMARK(BattleScreenCardFaces)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,240 @@
+// The card layer's kit drawn for real through the gpt layer on Mesa and
+// compared with expected images: button faces, plates, frames, panels,
+// labels and a gauge, pulse frames at a fixed clock, and card faces of the
+// three sizes. The sheets are fixtures: a texel grid whose colour shows
+// where each cell was cut, with a white ring in the pulse frame's cell.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "GameLayer/cards/SysBtnWin.h"
+#include "GameLayer/cards/SysDraw.h"
+#include "GameLayer/cards/UiPulse.h"
+#include "GameLayer/cards/UiSprite.h"
+#include "GameLayer/cards/VxMain.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseFixture.h"
+#include "GameLayer/system/database/DataBaseRecords.h"
+#include "GptTestFixture.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+#include "support/CardDataBaseWriter.h"
+#include "support/image/ImageTest.h"
+
+namespace {
+
+// A sheet of 1024 x 1024 texels: red grows to the right, green downwards,
+// blue alternates in 64-texel squares, darker lines every 16 texels; the
+// pulse frame's cell (0, 320, 32, 32) holds a white ring on a clear ground.
+// On the card parts sheet the card frames (128 x 179 from row 480, 256 x 358
+// from row 664) are clear inside a border, so that the picture shows through.
+std::vector<std::uint32_t> sheetPixels(bool cardFrames)
+{
+    const int size = 1024;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            std::uint32_t r = 40 + static_cast<std::uint32_t>(x) * 200 / size;
+            std::uint32_t g = 40 + static_cast<std::uint32_t>(y) * 200 / size;
+            std::uint32_t b = ((x / 64 + y / 64) % 2) != 0 ? 200 : 110;
+            if (x % 16 == 0 || y % 16 == 0) {
+                r /= 2;
+                g /= 2;
+                b /= 2;
+            }
+            pixels[static_cast<std::size_t>(y) * size + x] = rgba(r, g, b);
+        }
+    auto clearInside = [&](int left, int top, int w, int h, int border) {
+        for (int y = top + border; y < top + h - border; ++y)
+            for (int x = left + border; x < left + w - border; ++x)
+                pixels[static_cast<std::size_t>(y) * size + x] = rgba(0, 0, 0, 0);
+    };
+    for (int aura = 0; cardFrames && aura < 4; ++aura) {
+        clearInside(aura * 128, 480, 128, 179, 6);
+        clearInside(aura * 256, 664, 256, 305, 12); // rows from 969 keep the close-up emblems
+    }
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const int edge = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
+            pixels[static_cast<std::size_t>(320 + y) * size + x] = edge < 4 ? rgba(255, 255, 255) : rgba(0, 0, 0, 0);
+        }
+    return pixels;
+}
+
+// A card picture of 256 x 512: a round face on a sky above (the top 0.628),
+// the name strip below: dark bars on cream.
+std::vector<std::uint32_t> picturePixels()
+{
+    std::vector<std::uint32_t> pixels(256u * 512u);
+    for (int y = 0; y < 512; ++y)
+        for (int x = 0; x < 256; ++x) {
+            std::uint32_t p;
+            if (y < 322) {
+                const int dx = x - 128, dy = y - 150;
+                p = dx * dx + dy * dy < 70 * 70 ? rgba(240, 190, 150) : rgba(90, 140, 220 - y / 4);
+            } else {
+                p = (x < 40 && (y / 12) % 2 == 0) ? rgba(60, 40, 30) : rgba(245, 235, 200);
+            }
+            pixels[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)] = p;
+        }
+    return pixels;
+}
+
+std::uint64_t g_now = 0;
+std::uint64_t fixedClock() { return g_now; }
+
+// The 960 x 544 layout space on a 480 x 272 target.
+class CardKitImages : public GptTest {
+protected:
+    CardKitImages() : GptTest(480, 272) {}
+    static void SetUpTestSuite() { GameMemory::init(); }
+
+    void SetUp() override
+    {
+        GptTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        VxMain();
+        ASSERT_NE(VxMainGetWork(), nullptr);
+        plate = poolTexture("plate", 1024, 1024, sheetPixels(false));
+        parts = poolTexture("parts", 1024, 1024, sheetPixels(true));
+        picture = poolTexture("picture", 256, 512, picturePixels());
+        VxMainWork* work = VxMainGetWork();
+        work->textures[kVxSkinTextureSlot] = plate;
+        work->textures[kVxCardPartsSlot] = parts;
+        previousClock_ = uiPulseSetClock(fixedClock);
+        g_now = 0;
+    }
+    void TearDown() override
+    {
+        uiPulseSetClock(previousClock_);
+        VxMainRelease(); // gives the sheets back to the pool
+        gptReleaseTexture(picture);
+        GptTest::TearDown();
+    }
+    static void beginLayout()
+    {
+        begin2D();
+        gptSetScreenSpace(960.0f, 544.0f);
+    }
+    testsupport::Image render() { return replay({3}, {0.15f, 0.15f, 0.2f, 1}); }
+
+    GptTexture* plate = nullptr;
+    GptTexture* parts = nullptr;
+    GptTexture* picture = nullptr;
+
+private:
+    UiPulseClock previousClock_ = nullptr;
+};
+
+TEST_F(CardKitImages, ButtonFacesInTheirStates)
+{
+    beginLayout();
+    SysBtnWin button;
+    std::memset(&button, 0, sizeof button);
+    sysBtnWinInit(&button);
+    // Preset kind 1's face: normal, pressed, and a toggle that is on.
+    sysBtnWinPreset(&button, 1);
+    sysBtnWinDrawFace(40, 40, 0, 160, 64, 1, &button, false, false);
+    sysBtnWinDrawFace(240, 40, 0, 160, 64, 1, &button, true, false);
+    sysBtnWinSetToggle(&button, true);
+    sysBtnWinSetToggled(&button, true);
+    sysBtnWinDrawFace(440, 40, 0, 160, 64, 1, &button, false, false);
+    // An image button with a pressed cell, pressed; a plate button (no image), shaded.
+    sysBtnWinReset(&button);
+    sysBtnWinSetImage(&button, parts, 448, 512);
+    sysBtnWinSetPressedImage(&button, 640, 512);
+    sysBtnWinDrawFace(640, 40, 0, 160, 64, 1, &button, true, false);
+    sysBtnWinReset(&button);
+    sysBtnWinDrawFace(80, 200, 0, 240, 48, 1, &button, false, false);
+    sysBtnWinSetShaded(&button, true);
+    sysBtnWinDrawFace(440, 200, 0, 240, 48, 1, &button, false, false);
+    // Focus frames around an image button and a plate, as the button window draws them.
+    uiPulseHighlight(38, 38, 0, 164, 68, 1, -1, -1, -1);
+    uiPulseHighlight(60, 184, 0, 280, 80, 1, -1, -1, -1);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(render(), "GameLayer/cards/kit", "button_faces"));
+}
+
+TEST_F(CardKitImages, PlatesFramesPanelsAndALabel)
+{
+    beginLayout();
+    sysDrawPlate(60, 40, 0, 200, 120, 1, 1);
+    sysDrawPlate(360, 60, 0, 200, 40, 0.5f, 1);
+    sysDrawFrame(640, 40, 0, 240, 120, 1, 1);
+    for (int style = 0; style < 4; ++style)
+        sysDrawPanel(60.0f + style * 220, 240, 0, 160, 80, 1, 0.8f, style);
+    SysNumText label;
+    sysNumTextInit(&label, parts);
+    sysNumTextSetCell(&label, 0, 32, 16, 16);
+    sysNumTextSetScale(&label, 2);
+    sysNumTextSetPos(&label, 480, 400, 0);
+    sysNumTextSetAlign(&label, kSysNumTextCentre);
+    sysNumTextDraw(&label, "12:34 x5%");
+    EXPECT_TRUE(testsupport::matchesExpectedImage(render(), "GameLayer/cards/kit", "plates_panels"));
+}
+
+TEST_F(CardKitImages, PulseFramesAtAFixedClock)
+{
+    beginLayout();
+    g_now = 30u * 16666u; // frame 30: alpha at 0.75, red at 0.75 + 0.25 cos(pi 30 / 64)
+    uiPulseHighlight(60, 60, 0, 240, 160, 1, -1, 1, 1);
+    uiPulseHighlight(400, 60, 0, 32, 32, 1, 1, 1, 1);
+    uiPulseHighlight(500, 60, 0, 120, 300, 1, 0.2f, -1, 0.6f);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(render(), "GameLayer/cards/kit", "pulse_frames"));
+}
+
+class CardFaceImages : public CardKitImages {
+protected:
+    void SetUp() override
+    {
+        CardKitImages::SetUp();
+        if (HasFatalFailure())
+            return;
+        dbCoreRelease();
+        ASSERT_TRUE(dbCreateCore());
+        testsupport::CardPlan card;
+        card.key = card.id = 1;
+        card.race = 3;
+        card.level = 2;
+        card.aura = 2;
+        card.type = 3;
+        card.param = {45, 0, 12, 23, 3, 1, 1, 7};
+        card.skills = {2, 9, 0, 0};
+        const std::vector<std::uint8_t> table = testsupport::cardTable({card});
+        ASSERT_TRUE(dbInstallTableImage(kDbCardRoot, dbtest::heapCopy(table), table.size()));
+        dbBuildIndexes();
+        dbCoreSetup();
+    }
+    void TearDown() override
+    {
+        dbCoreRelease();
+        CardKitImages::TearDown();
+    }
+    UiSprite face(float x, float y, float w, std::uint32_t flags)
+    {
+        UiSprite sprite;
+        uiSpriteInit(&sprite);
+        uiSpriteSetTexture(&sprite, picture);
+        uiSpriteOrFlags(&sprite, flags);
+        uiSpriteSetPos(&sprite, x, y, 0);
+        uiSpriteSetSize(&sprite, w, w * 1.4f);
+        uiSpriteSetCard(&sprite, dbGetCardRootData(0));
+        return sprite;
+    }
+};
+
+TEST_F(CardFaceImages, TheThreeSizes)
+{
+    beginLayout();
+    const UiSprite small = face(40, 150, 100, kUiSpriteStandardView);
+    const UiSprite medium = face(190, 60, 256, kUiSpriteStandardView);
+    UiSprite big = face(500, 40, 320, kUiSpriteStandardView);
+    uiSpriteSetBigTexture(&big, picture);
+    uiSpriteDraw(&small);
+    uiSpriteDraw(&medium);
+    uiSpriteDraw(&big);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(render(), "GameLayer/cards/kit", "card_faces"));
+}
+
+} // namespace
