@@ -79,6 +79,23 @@ FaceInfo gather(const UiSprite* sprite, float pictureWidth)
     return info;
 }
 
+// Where the standard view of a big (0) and a medium (1) face puts its range
+// icon, ability panel and numbers: places relative to the corner, scaled by
+// s; digit strips start at u 0 of their row, Int shares the Hp strip.
+struct NumberLayout {
+    float digit;                       // cell size of the digits
+    float rangeAt[2], rangeSize;
+    float panelU, panelV, panelW, panelH, panelAt[2]; // the ability panel: u = aura x w + panelU
+    float manaRow, manaAt[2];
+    float atkRow, atkAt[2];
+    float hpRow, hpAt[2], intAt[2];
+    float abilityRow, abilityAt[2];
+};
+constexpr NumberLayout kNumberLayouts[2] = {
+    {32, {96, 24}, 32, 704, 592, 80, 64, {35, 250}, 64, {32, 16}, 128, {48, 326}, 0, {128, 326}, {215, 326}, 192, {70, 272}},
+    {16, {40, 8}, 24, 512, 624, 48, 32, {13, 125}, 96, {16, 8}, 160, {24, 164}, 32, {64, 164}, {107, 164}, 224, {35, 136}},
+};
+
 // Drawing on one sprite: cells of the card parts sheet at places relative to
 // the sprite's corner, and centred numbers from digit strips of the sheet.
 class Face {
@@ -208,61 +225,31 @@ void Face::standardView() const
     const float* abilityColour = dimmed ? dim : colour_;
     const bool typed = info_.type == 3 || info_.type == 4;
     const float range = static_cast<float>(info_.range);
-    // Numbers sit at places scaled by s from the corner.
-    auto at = [&](float px, float py, float* ox, float* oy) {
-        *ox = x + px * s;
-        *oy = y + py * s;
-    };
-    float nx = 0, ny = 0;
-    switch (info_.size) {
-    case kBig:
-        if (info_.range > 1)
-            scaledCell(range * 32, 256, 32, 32, 96, 24, 32, 32);
-        if (info_.ability >= 0)
-            scaledCell(aura * 80 + 704, 592, 80, 64, 35, 250, 80, 64, abilityColour);
-        at(32, 16, &nx, &ny);
-        number(info_.mana, 0, 64, 32, 32, nx, ny, s, 0.75f);
-        at(48, 326, &nx, &ny);
-        number(info_.atk, 0, 128, 32, 32, nx, ny, s, 0.75f);
-        at(128, 326, &nx, &ny);
-        number(info_.hp, 0, 0, 32, 32, nx, ny, s, 0.75f);
-        if (typed) {
-            at(215, 326, &nx, &ny);
-            number(info_.intel, 0, 0, 32, 32, nx, ny, s, 0.75f);
-        }
-        if (info_.ability >= 0) {
-            at(70, 272, &nx, &ny);
-            number(info_.ability, 0, 192, 32, 32, nx, ny, s, 0.625f, abilityColour);
-        }
-        break;
-    case kMedium:
-        if (info_.range > 1)
-            scaledCell(range * 32, 256, 32, 32, 40, 8, 24, 24);
-        if (info_.ability >= 0)
-            scaledCell(aura * 48 + 512, 624, 48, 32, 13, 125, 48, 32, abilityColour);
-        at(16, 8, &nx, &ny);
-        number(info_.mana, 0, 96, 16, 16, nx, ny, s, 0.75f);
-        at(24, 164, &nx, &ny);
-        number(info_.atk, 0, 160, 16, 16, nx, ny, s, 0.75f);
-        at(64, 164, &nx, &ny);
-        number(info_.hp, 0, 32, 16, 16, nx, ny, s, 0.75f);
-        if (typed) {
-            at(107, 164, &nx, &ny);
-            number(info_.intel, 0, 32, 16, 16, nx, ny, s, 0.75f);
-        }
-        if (info_.ability >= 0) {
-            at(35, 136, &nx, &ny);
-            number(info_.ability, 0, 224, 16, 16, nx, ny, s, 0.625f, abilityColour);
-        }
-        break;
-    default:
+    if (info_.size == kSmall) {
         if (info_.range > 1)
             cell(range * 16, 288, 16, 16, x + 40 * s, y + 8 * s, 16, 16);
         number(info_.atk, 2, 181, 8, 8, x + 24 * s, y + h - 9, 1.0f, 0.75f);
         number(info_.hp, 2, 53, 8, 8, x + 64 * s, y + h - 9, 1.0f, 0.75f);
         if (typed)
             number(info_.intel, 2, 53, 8, 8, x + 107 * s, y + h - 9, 1.0f, 0.75f);
-        break;
+    } else {
+        // Big and medium faces differ only in their cells and places (scaled by s from the corner).
+        const NumberLayout& k = kNumberLayouts[info_.size == kBig ? 0 : 1];
+        if (info_.range > 1)
+            scaledCell(range * 32, 256, 32, 32, k.rangeAt[0], k.rangeAt[1], k.rangeSize, k.rangeSize);
+        if (info_.ability >= 0)
+            scaledCell(aura * k.panelW + k.panelU, k.panelV, k.panelW, k.panelH, k.panelAt[0], k.panelAt[1], k.panelW,
+                       k.panelH, abilityColour);
+        auto figure = [&](std::int32_t value, float row, const float* at, float spacing, const float* colour) {
+            number(value, 0, row, k.digit, k.digit, x + at[0] * s, y + at[1] * s, s, spacing, colour);
+        };
+        figure(info_.mana, k.manaRow, k.manaAt, 0.75f, nullptr);
+        figure(info_.atk, k.atkRow, k.atkAt, 0.75f, nullptr);
+        figure(info_.hp, k.hpRow, k.hpAt, 0.75f, nullptr);
+        if (typed)
+            figure(info_.intel, k.hpRow, k.intAt, 0.75f, nullptr);
+        if (info_.ability >= 0)
+            figure(info_.ability, k.abilityRow, k.abilityAt, 0.625f, abilityColour);
     }
     fusionCounters();
 }

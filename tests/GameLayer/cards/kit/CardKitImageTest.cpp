@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "GameLayer/cards/RingInfo.h"
 #include "GameLayer/cards/SysBtnWin.h"
 #include "GameLayer/cards/SysDraw.h"
 #include "GameLayer/cards/UiPulse.h"
@@ -19,6 +20,9 @@
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GptTestFixture.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/core/memory/LibAmasNamed.h"
+#include "SystemLayer/window/WndSystem.h"
+#include "SystemLayer/window/WndWork.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/image/ImageTest.h"
 
@@ -59,6 +63,29 @@ std::vector<std::uint32_t> sheetPixels(bool cardFrames)
             const int edge = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
             pixels[static_cast<std::size_t>(320 + y) * size + x] = edge < 4 ? rgba(255, 255, 255) : rgba(0, 0, 0, 0);
         }
+    return pixels;
+}
+
+// A sheet for window skin texture 0 (256 x 1024): six stones of 64 x 64 in
+// row 960 (rings of their own colours on a dark ground), the gauge's track,
+// caps and fill bar in columns 2-30 of rows 167-239, clear elsewhere.
+std::vector<std::uint32_t> skinPixels()
+{
+    std::vector<std::uint32_t> pixels(256u * 1024u, rgba(0, 0, 0, 0));
+    const std::uint32_t colours[6] = {rgba(230, 60, 60), rgba(240, 200, 60), rgba(60, 200, 90),
+                                      rgba(70, 120, 240), rgba(200, 90, 220), rgba(240, 240, 240)};
+    for (int i = 0; i < 6; ++i)
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 64; ++x) {
+                const int dx = x - 32, dy = y - 32, d = dx * dx + dy * dy;
+                if (d < 28 * 28)
+                    pixels[static_cast<std::size_t>(960 + y) * 256 + static_cast<std::size_t>(i * 64 + x)] =
+                        d > 18 * 18 ? colours[i] : rgba(30, 30, 50);
+            }
+    for (int y = 167; y < 240; ++y)
+        for (int x = 2; x < 31; ++x)
+            pixels[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)] =
+                x >= 26 ? rgba(250, 210, 80) : rgba(90, 100, 130);
     return pixels;
 }
 
@@ -235,6 +262,70 @@ TEST_F(CardFaceImages, TheThreeSizes)
     uiSpriteDraw(&medium);
     uiSpriteDraw(&big);
     EXPECT_TRUE(testsupport::matchesExpectedImage(render(), "GameLayer/cards/kit", "card_faces"));
+}
+
+// The window system on the gpt layer, with skin texture 0 from the fixture:
+// the ring window as its procedure draws it, and a gauge.
+class WindowImages : public CardKitImages {
+protected:
+    static constexpr std::size_t kHeapBytes = 1u << 20;
+
+    void SetUp() override
+    {
+        CardKitImages::SetUp();
+        if (HasFatalFailure())
+            return;
+        cacheRegion_.reset(new std::uint8_t[kHeapBytes]);
+        fileRegion_.reset(new std::uint8_t[kHeapBytes]);
+        ASSERT_NE(cacheHeap_.init(0, cacheRegion_.get(), kHeapBytes, 256, "cacheHeap"), 0u);
+        ASSERT_NE(fileHeap_.init(0, fileRegion_.get(), kHeapBytes, 256, "fileHeap"), 0u);
+        block_.reset(new std::uint64_t[wndGetWorkSize() / 8 + 1]);
+        wndResetForTests();
+        WndInitParams params = {block_.get(), wndGetWorkSize(), &cacheHeap_, &fileHeap_, 1920.0f, 1080.0f, 0};
+        ASSERT_TRUE(wndInit(&params));
+        skin = poolTexture("skin", 256, 1024, skinPixels());
+        wndWork()->skinTextures[0] = skin;
+        dbCoreRelease();
+        ASSERT_TRUE(dbCreateCore());
+        dbCoreSetup();
+    }
+    void TearDown() override
+    {
+        dbCoreRelease();
+        wndResetForTests();
+        gptReleaseTexture(skin);
+        CardKitImages::TearDown();
+    }
+
+    GptTexture* skin = nullptr;
+
+private:
+    std::unique_ptr<std::uint8_t[]> cacheRegion_;
+    std::unique_ptr<std::uint8_t[]> fileRegion_;
+    std::unique_ptr<std::uint64_t[]> block_;
+    CLibAmasNamed cacheHeap_;
+    CLibAmasNamed fileHeap_;
+};
+
+TEST_F(WindowImages, TheRingWindowAndAGauge)
+{
+    RingInfo ring;
+    ringInfoInit(&ring, 2);
+    ring.stoneMask = 0x2D; // stones 0, 2, 3 and 5
+    ring.highlighted = 3;
+    ringInfoSetPos(&ring, 480, 200);
+    ringInfoWindowOpen(&ring, nullptr, nullptr, 0);
+    ASSERT_NE(ring.window, nullptr);
+    begin2D();
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+    wndDrawAll(60.0f);
+    begin2D();
+    uiGaugeDraw(1200, 540, 0, 16, 600, 0.3f, 0.4f, kUiGaugeCentred | kUiGaugeCapsInside);
+    uiGaugeDraw(1400, 240, 0, 16, 400, 0.05f, 0, 0);
+    ringInfoWindowClose(&ring);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(replay({3}, {0.15f, 0.15f, 0.2f, 1}), "GameLayer/cards/kit",
+                                                  "ring_window_gauge"));
 }
 
 } // namespace
