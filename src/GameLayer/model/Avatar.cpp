@@ -551,6 +551,15 @@ void joinOuter(AvatarLoadState& state)
     state.thread = 0;
 }
 
+void releaseChanged(CAvatarBase& avatar, AvatarLoadState& state)
+{
+    for (int i = 0; i < kAvatarSlots; ++i)
+        if (state.requested[i] != state.loaded[i]) {
+            avatar.getModel(i)->release();
+            state.loaded[i] = 0;
+        }
+}
+
 void resetWords(AvatarLoadState& state, int requested, int loaded)
 {
     for (int slot = 0; slot < kAvatarSlots; ++slot) {
@@ -674,11 +683,7 @@ void CAvatar::releaseSlot(int i)
 void CAvatar::releaseChanged()
 {
     join();
-    for (int i = 0; i < kAvatarSlots; ++i)
-        if (load_.requested[i] != load_.loaded[i]) {
-            releasePart(i);
-            load_.loaded[i] = 0;
-        }
+    avatarload::releaseChanged(*this, load_);
 }
 
 void CAvatar::setColor(float r, float g, float b, float a)

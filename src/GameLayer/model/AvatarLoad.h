@@ -21,6 +21,8 @@ void loadSlots(CAvatarBase& avatar, AvatarLoadState& state, const CompTable* tab
 void loadFaces(CMdlFacial& facial, int set, int composition, int archiveId);
 // Main thread: waits for a running outer thread and joins it.
 void joinOuter(AvatarLoadState& state);
+// Main thread: every slot whose words differ released, its loaded word 0.
+void releaseChanged(CAvatarBase& avatar, AvatarLoadState& state);
 void resetWords(AvatarLoadState& state, int requested, int loaded);
 
 } // namespace avatarload

@@ -72,11 +72,7 @@ void CAvatarOpt::reset()
 void CAvatarOpt::releaseChanged()
 {
     join();
-    for (int i = 0; i < kAvatarSlots; ++i)
-        if (load_.requested[i] != load_.loaded[i]) {
-            releasePart(i);
-            load_.loaded[i] = 0;
-        }
+    avatarload::releaseChanged(*this, load_);
 }
 
 // The changed slots from composition table A and the small weapon row, then

@@ -6,9 +6,9 @@ void main()
                 JointMatrix[int(vinBlendIndices.y)] * vinBlendWeight.y +
                 JointMatrix[int(vinBlendIndices.z)] * vinBlendWeight.z +
                 JointMatrix[int(vinBlendIndices.w)] * vinBlendWeight.w;
-    vec4 position = (vec4(vinPosition, 1.0) * InstanceMatrix) * skin;
-    vec3 normal = ((vec4(vinNormal.xyz, 0.0) * InstanceMatrix) * skin).xyz;
-    vec3 tangent = ((vec4(vinTangent.xyz, 0.0) * InstanceMatrix) * skin).xyz;
+    vec4 position = (InstanceMatrix * vec4(vinPosition, 1.0)) * skin;
+    vec3 normal = ((InstanceMatrix * vec4(vinNormal.xyz, 0.0)) * skin).xyz;
+    vec3 tangent = ((InstanceMatrix * vec4(vinTangent.xyz, 0.0)) * skin).xyz;
     gl_Position = position * ModelViewProjection;
     vec4 view = position * ModelView;
     voutPosition = view;

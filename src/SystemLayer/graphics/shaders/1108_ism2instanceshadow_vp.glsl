@@ -2,7 +2,7 @@
 // (InstanceMatrix), then as the program without instances.
 void main()
 {
-    gl_Position = (vec4(vinPosition, 1.0) * InstanceMatrix) * Model * LightViewProjection;
+    gl_Position = (InstanceMatrix * vec4(vinPosition, 1.0)) * Model * LightViewProjection;
     voutDepth = gl_Position;
     voutTexCoord = vec2(vinNormal.w, vinTangent.w) + uvOffset;
 }

@@ -6,7 +6,7 @@ void main()
                 JointMatrix[int(vinBlendIndices.y)] * vinBlendWeight.y +
                 JointMatrix[int(vinBlendIndices.z)] * vinBlendWeight.z +
                 JointMatrix[int(vinBlendIndices.w)] * vinBlendWeight.w;
-    gl_Position = (vec4(vinPosition, 1.0) * InstanceMatrix) * skin * Model * LightViewProjection;
+    gl_Position = (InstanceMatrix * vec4(vinPosition, 1.0)) * skin * Model * LightViewProjection;
     voutDepth = gl_Position;
     voutTexCoord = vec2(vinNormal.w, vinTangent.w) + uvOffset;
 }

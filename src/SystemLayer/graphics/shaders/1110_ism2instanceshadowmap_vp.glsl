@@ -2,12 +2,12 @@
 // (InstanceMatrix), then as the program without instances.
 void main()
 {
-    vec4 position = (vec4(vinPosition, 1.0) * InstanceMatrix);
+    vec4 position = (InstanceMatrix * vec4(vinPosition, 1.0));
     gl_Position = position * ModelViewProjection;
     vec4 view = position * ModelView;
     voutPosition = view;
-    voutNormal = ((vec4(vinNormal.xyz, 0.0) * InstanceMatrix) * ModelView).xyz;
-    voutTangent = ((vec4(vinTangent.xyz, 0.0) * InstanceMatrix) * ModelView).xyz;
+    voutNormal = ((InstanceMatrix * vec4(vinNormal.xyz, 0.0)) * ModelView).xyz;
+    voutTangent = ((InstanceMatrix * vec4(vinTangent.xyz, 0.0)) * ModelView).xyz;
     voutBinormal = cross(voutNormal, voutTangent);
     voutTexCoord = vec2(vinNormal.w, vinTangent.w) + uvOffset;
     voutEyePosition = vec4(-view.xyz, length(view.xyz));

@@ -6,12 +6,12 @@ void main()
                 JointMatrix[int(vinBlendIndices.y)] * vinBlendWeight.y +
                 JointMatrix[int(vinBlendIndices.z)] * vinBlendWeight.z +
                 JointMatrix[int(vinBlendIndices.w)] * vinBlendWeight.w;
-    vec4 position = (vec4(vinPosition, 1.0) * InstanceMatrix) * skin;
+    vec4 position = (InstanceMatrix * vec4(vinPosition, 1.0)) * skin;
     gl_Position = position * ModelViewProjection;
     vec4 view = position * ModelView;
     voutPosition = view;
-    voutNormal = (vec4(((vec4(vinNormal.xyz, 0.0) * InstanceMatrix) * skin).xyz, 0.0) * ModelView).xyz;
-    voutTangent = (vec4(((vec4(vinTangent.xyz, 0.0) * InstanceMatrix) * skin).xyz, 0.0) * ModelView).xyz;
+    voutNormal = (vec4(((InstanceMatrix * vec4(vinNormal.xyz, 0.0)) * skin).xyz, 0.0) * ModelView).xyz;
+    voutTangent = (vec4(((InstanceMatrix * vec4(vinTangent.xyz, 0.0)) * skin).xyz, 0.0) * ModelView).xyz;
     voutBinormal = cross(voutNormal, voutTangent);
     voutTexCoord = vec2(vinNormal.w, vinTangent.w) + uvOffset;
     voutEyePosition = vec4(-view.xyz, length(view.xyz));

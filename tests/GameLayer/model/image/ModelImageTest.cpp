@@ -1,0 +1,154 @@
+// Model objects in the frame, compared with expected images: an item icon
+// turned by two camera matrices, a field of 700 instances of one model, and
+// the player avatar with its weapon on the body's joint, dimmed, with a
+// face expression swapped in.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/Model.h"
+#include "GameLayer/model/ModelComposition.h"
+#include "GameLayer/model/ModelSeams.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GptTestFixture.h"
+#include "ModelFixtures.h"
+#include "SystemLayer/graphics/Ism2Animation.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
+#include "SystemLayer/graphics/RenderEnv.h"
+#include "SystemLayer/graphics/RenderTarget.h"
+#include "SystemLayer/graphics/SceneGraph.h"
+#include "support/CompositionWriter.h"
+
+namespace {
+
+using namespace modeltest;
+
+constexpr float kQuarterPi = 0.7853982f;
+
+class ModelImageTest : public GptTest {
+protected:
+    // The test window is 64 pixels wide.
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 36;
+
+    ModelImageTest() : GptTest(kWidth, kHeight) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(mountAvatarArchive());
+        GptTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(sceneGraphCreate());
+        const RenderTargetDesc main{kWidth, kHeight, 6, 2, 65538};
+        const RenderTargetDesc shadow{1024, 1024, 0, 0, 0};
+        ASSERT_TRUE(renderEnvCreate(&main, &shadow));
+        ASSERT_TRUE(initializeIsm2GlobalEnvironment(true));
+        // The camera on the z axis, 5 units out, looking at the origin.
+        gptSetCameraOrbit(0, 0, 0, 0, 0, 0, 5, kQuarterPi);
+        modelseam::resetSeams();
+    }
+    void TearDown() override
+    {
+        terminateIsm2GlobalEnvironment();
+        renderEnvRelease();
+        sceneGraphRelease();
+        GptTest::TearDown();
+    }
+
+    // One frame over a dark blue background; `draw` records the frame's
+    // own drawing.
+    testsupport::Image frame(const std::function<void()>& draw = [] {})
+    {
+        gptFrameReset();
+        gptSetRenderPass(kGptMode2D, 0);
+        gptSetDefaultScreenSpace();
+        gptSetPrimShader(kGptBlendMix);
+        gptSetDepthMode(0, 0);
+        const auto quad = gptQuad(0, 0, 1920, 1080, GptColour{0, 0, 0.3f, 1});
+        gptDrawPrim(kGptTriangleFan, quad.data(), 2, nullptr);
+        draw();
+        sceneGraphUpdate();
+        renderEnvSwap();
+        sceneGraphRender();
+        gfxEndFrame();
+        return testsupport::readBackBuffer(kWidth, kHeight);
+    }
+
+    static GptTexture* checker()
+    {
+        return poolTexture("checker", 2, 2, {rgba(255, 0, 0), rgba(0, 255, 0), rgba(0, 0, 255), rgba(255, 255, 255)});
+    }
+};
+
+TEST_F(ModelImageTest, AnItemIconFacesTheCamerasMatrix)
+{
+    GptTexture* texture = checker();
+    ASSERT_NE(texture, nullptr);
+    itemIconsInit();
+    itemIconGet(0)->iconSetup(texture, 0, 0, 1, 1);
+    itemIconGet(0)->setPosition(0, 0, 0);
+    modelseam::seams().floorModelLoaded = true;
+    gptSetCameraOrbit(0, 0, 0, 0, 0, 0, 2, kQuarterPi);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(frame([] { itemIconsDraw(); }), "GameLayer/model", "item_icon_facing"));
+    // A camera turned by 60 degrees about the vertical axis: the icon turns
+    // with it, so this camera sees it edge-on as a narrower square.
+    const float c = std::cos(1.0471976f);
+    const float s = std::sin(1.0471976f);
+    const float turned[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
+    std::copy(std::begin(turned), std::end(turned), modelseam::seams().cameraMatrix);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(frame([] { itemIconsDraw(); }), "GameLayer/model", "item_icon_turned"));
+    itemIconsInit();
+    gptReleaseTexture(texture);
+}
+
+TEST_F(ModelImageTest, SevenHundredInstancesOfOneModel)
+{
+    GptTexture* texture = checker();
+    ASSERT_NE(texture, nullptr);
+    std::vector<std::uint8_t> image = writeIsm2Model(square(0.04f, {"checker.tid"}));
+    CMdlInst field;
+    ASSERT_EQ(field.init(), 1);
+    ASSERT_TRUE(load_3d_modelEx(field.getModelWork(), image.data(), static_cast<std::uint32_t>(image.size()), 1, 1));
+    ASSERT_TRUE(modelWorkSetTexture(field.getModelWork(), 0, texture));
+    field.resetInstances();
+    // 35 columns by 20 rows, each turned a little more than the last.
+    for (int i = 0; i < 700; ++i)
+        field.addInstance(-3.4f + 0.2f * static_cast<float>(i % 35), -1.9f + 0.2f * static_cast<float>(i / 35), 0,
+                          0.01f * static_cast<float>(i));
+    ASSERT_EQ(field.instanceCount(), 700);
+    field.draw();
+    EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "GameLayer/model", "instances_700"));
+    field.release();
+    gptReleaseTexture(texture);
+}
+
+TEST_F(ModelImageTest, AnAvatarWithItsWeaponDimmedWithAnExpression)
+{
+    compTablesReset();
+    const std::vector<std::uint8_t> table =
+        compTable({CompTestRecord{}, compRecord("/vorlanth/ModelPC/pc01", "pc01.ism2", {}, {"bend.anm"})});
+    ASSERT_TRUE(compLoadTableB(table.data(), static_cast<std::int32_t>(table.size())));
+    progSetTripResult(0, 0);
+    chrGetPlayer()->chrId = 1;
+    CAvatar& avatar = *getPlayerAvatar();
+    avatar.reset();
+    avatar.selectPartsForCharacter();
+    avatar.change(0);
+    ASSERT_TRUE(pumpLoadsUntil([&] { return avatar.isLoaded(); }));
+    avatar.playMotion(0, 2, 1.0f);
+    avatar.assemble(1.0f);
+    avatar.setColor(0.5f, 0.5f, 0.5f, 1.0f);
+    ASSERT_TRUE(ism2ObjSetFixedFrame(avatar.getModel(0)->object(), true, 15));
+    EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "GameLayer/model", "avatar_dimmed"));
+    avatar.setExpression(1, 1);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "GameLayer/model", "avatar_dimmed_skill_face"));
+    avatar.reset();
+    compTablesReset();
+}
+
+} // namespace
