@@ -36,6 +36,12 @@ TEST(UtlFormat, FormatsEveryConversion)
     EXPECT_EQ(format("#Icon[%d]%s", 3, "\x83\x41\x83\x43"), "#Icon[3]\x83\x41\x83\x43"); // Shift-JIS passes through
     EXPECT_EQ(format("%s", static_cast<const char*>(nullptr)), "");
     EXPECT_EQ(format("ends with %"), "ends with ");
+    // 64-bit arguments: values past 32 bits are not cut, and the argument
+    // after one is read from its own place.
+    EXPECT_EQ(format("%llu:%02llu|%d", 5000000000ull, 7ull, 9), "5000000000:07|9");
+    EXPECT_EQ(format("%lld|%ld", -9000000000ll, -3l), "-9000000000|-3");
+    EXPECT_EQ(format("%llx|%lX", 0x123456789abcull, 255ul), "123456789abc|FF");
+    EXPECT_EQ(format("%lld", -9223372036854775807ll - 1), "-9223372036854775808");
 }
 
 TEST(UtlFormat, StaysInsideTheDestinationAndTerminates)

@@ -18,6 +18,7 @@
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/GameFramework.h"
+#include "GameLayer/system/MemoryCard.h"
 #include "GameLayer/system/RecordServices.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseSave.h"
@@ -202,7 +203,7 @@ std::int32_t gameSystemInitializeTaskProc(TaskManager* manager, std::int32_t pha
         dbCoreSetup();
         gameSkinSetup();
         partShiftEffectDrawTask();
-        memMemoryCard();
+        mcCreate();
         keyGuideInit();
         keyGuideHide();
         state->ready = true;
@@ -234,7 +235,7 @@ void gameShutdown()
 {
     dbCoreRelease();
     partShiftEffectRelease();
-    memMemoryCardRelease();
+    mcDestroy();
     keyGuideTerm();
     VxMainRelease();
 

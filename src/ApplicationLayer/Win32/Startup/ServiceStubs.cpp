@@ -1,6 +1,3 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 
 void advInit() {}
-
-void memMemoryCard() {}
-void memMemoryCardRelease() {}

@@ -17,7 +17,3 @@ class CLibAmasNamed;
 // ---- event scenes -----------------------------------------------------------------
 // The event-scene opcodes and the task "AdvSystem".
 void advInit();
-
-// ---- card layer's memory card (game framework) ------------------------------------
-void memMemoryCard();
-void memMemoryCardRelease();

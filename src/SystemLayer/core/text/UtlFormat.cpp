@@ -49,10 +49,10 @@ int parseNumber(const char*& f)
 }
 
 // Digits of v in the base, most significant first; returns the digit count.
-int digitsOf(std::uint32_t v, unsigned base, bool upper, char* digits)
+int digitsOf(std::uint64_t v, unsigned base, bool upper, char* digits)
 {
     const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
-    char reversed[16];
+    char reversed[24];
     int n = 0;
     do {
         reversed[n++] = set[v % base];
@@ -63,9 +63,9 @@ int digitsOf(std::uint32_t v, unsigned base, bool upper, char* digits)
     return n;
 }
 
-void putNumber(Output& out, std::uint32_t magnitude, bool negative, unsigned base, bool upper, bool zeroFill, int width)
+void putNumber(Output& out, std::uint64_t magnitude, bool negative, unsigned base, bool upper, bool zeroFill, int width)
 {
-    char digits[16];
+    char digits[24];
     const int n = digitsOf(magnitude, base, upper, digits);
     const int used = n + (negative ? 1 : 0);
     const int pad = width > used ? width - used : 0;
@@ -124,25 +124,35 @@ int utlVsnprintf(char* out, std::size_t size, const char* format, va_list args)
             ++f;
             precision = parseNumber(f);
         }
+        // "l" and "ll" read the integer conversions' long and long long
+        // arguments (64 bits here), as the compiler checks them.
+        int longs = 0;
+        while (*f == 'l' && longs < 2) {
+            ++longs;
+            ++f;
+        }
         const char conversion = *f;
         if (conversion == '\0')
             break;
         ++f;
         switch (conversion) {
         case 'd': {
-            const std::int32_t v = va_arg(args, std::int32_t);
-            const std::uint32_t magnitude = v < 0 ? 0u - static_cast<std::uint32_t>(v) : static_cast<std::uint32_t>(v);
+            const std::int64_t v = longs == 0 ? va_arg(args, std::int32_t)
+                                   : longs == 1 ? va_arg(args, long)
+                                                : va_arg(args, long long);
+            const std::uint64_t magnitude = v < 0 ? 0u - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
             putNumber(o, magnitude, v < 0, 10, false, zeroFill, width);
             break;
         }
         case 'u':
-            putNumber(o, va_arg(args, std::uint32_t), false, 10, false, zeroFill, width);
-            break;
         case 'x':
-        case 'X':
-            putNumber(o, static_cast<std::uint32_t>(va_arg(args, std::int32_t)), false, 16, conversion == 'X', zeroFill,
-                      width);
+        case 'X': {
+            const std::uint64_t v = longs == 0 ? va_arg(args, std::uint32_t)
+                                    : longs == 1 ? va_arg(args, unsigned long)
+                                                 : va_arg(args, unsigned long long);
+            putNumber(o, v, false, conversion == 'u' ? 10 : 16, conversion == 'X', zeroFill, width);
             break;
+        }
         case 'c':
             o.put(static_cast<char>(va_arg(args, int)));
             break;

@@ -1,9 +1,10 @@
 // The program's own small printf for 8-bit text (Shift-JIS passes through
 // byte by byte) and three string helpers.
 //
-// Conversions: "%" [0] [width] [.precision] one of
+// Conversions: "%" [0] [width] [.precision] [l | ll] one of
 //   d (int32)  u (uint32)  x X (int32 as hexadecimal)  c (a character)
 //   s (text)   f (double, with width and precision)
+// where "l" and "ll" make d, u, x and X read a long or long long (64 bits).
 // any other character, "%" included, stands for itself. Widths and
 // precisions above 65535 are taken as 65535.
 //
