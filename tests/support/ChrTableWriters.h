@@ -225,6 +225,12 @@ struct SkillRecordFields {
     std::string name;             // +0
     std::int8_t turns162 = 0;     // +162
     std::int8_t rangeRow167 = 0;  // +167
+    std::uint8_t aimRow168 = 0;   // +168
+    std::uint8_t aimFree170 = 0;  // +170
+    std::uint8_t aimCheck171 = 0; // +171
+    std::int16_t placeA178 = 0;   // +178
+    std::int16_t placeB180 = 0;   // +180
+    std::uint16_t effect348 = 0;  // +348
     std::int16_t turns340 = 0;    // +340
     std::int16_t clearKey344 = 0; // +344
     std::uint16_t effect350 = 0;  // +350
@@ -250,6 +256,9 @@ struct SkillRecordFields {
         for (std::size_t k = 0; k < 10; ++k)
             r.u16(320 + 2 * k, static_cast<std::uint16_t>(values[k]));
         r.u16(342, static_cast<std::uint16_t>(bonusCap)).u16(358, abilityKey);
+        r.u8(168, aimRow168).u8(170, aimFree170).u8(171, aimCheck171);
+        r.u16(178, static_cast<std::uint16_t>(placeA178)).u16(180, static_cast<std::uint16_t>(placeB180));
+        r.u16(348, effect348);
         return r.bytes();
     }
 };

@@ -19,6 +19,8 @@
 //   log <text> [<arg>, ...]     a text-log line: system text number and arguments
 //   log "<format>" [<arg>, ...] a text-log line of the program's own format
 //                               (a system-text argument prints as text<n>)
+//   log empty                   an empty text-log line
+//   skill effects <skill> <user> <target>   a skill's voice and effects
 //   window open | window close <frames>
 //   avatar colour <r> <g> <b> <a>
 // Characters print as their given name, "none" for none, else "chr#<n>" in
@@ -102,6 +104,11 @@ public:
     void dmgPopupAtChr(const CHR_BASE* chr, std::int64_t value, int kind) override
     {
         show("popup " + label(chr) + " " + std::to_string(value) + " " + std::to_string(kind));
+    }
+    void textLogEmptyLine() override { show("log empty"); }
+    void efcPlaySkillEffects(const CHR_BASE* user, const CHR_BASE* target, int skillId) override
+    {
+        show("skill effects " + std::to_string(skillId) + " " + label(user) + " " + label(target));
     }
     void efcPlaySkillHit(std::int64_t damage, int critical, const CHR_BASE* attacker, const CHR_BASE* target,
                          int effect) override

@@ -90,6 +90,11 @@ void bossMarkArea(CHR_BASE* chr, int on)
         state.areaMarksRemoved.push_back(chr);
 }
 
+void bossMarkRow(CHR_BASE* chr, int direction, int on)
+{
+    state.rowMarks.push_back({chr, direction, on});
+}
+
 bool bossHoldsTurn(const CHR_BASE*)
 {
     return state.holdsTurn;

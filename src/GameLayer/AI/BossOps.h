@@ -39,6 +39,9 @@ int bossGuardSign(const CHR_BASE* part);
 void aiLoadRules(CHR_BASE* boss);
 // Lays (on 1) or removes (0) the area marks of a character.
 void bossMarkArea(CHR_BASE* chr, int on);
+// Lays (on 1) or removes (0) the marks of the row in the character's
+// skillId, turned to the direction.
+void bossMarkRow(CHR_BASE* chr, int direction, int on);
 // Whether one of the models of the boss's part is attached.
 bool bossPartModelAttached(const CHR_BASE* boss, int part);
 // Whether the boss body holds its turn (the hold byte of its work block).
@@ -70,6 +73,12 @@ struct BossOpsStandIn {
     int guardSign = 0;
     std::vector<const CHR_BASE*> rulesLoaded;
     std::vector<const CHR_BASE*> areaMarksRemoved;
+    struct RowMarks {
+        const CHR_BASE* chr;
+        int direction;
+        int on;
+    };
+    std::vector<RowMarks> rowMarks;
     bool holdsTurn = false;
     bool partModelAttached = true;
     std::vector<BossPartEntry> partList; // every boss index reads this list

@@ -287,9 +287,21 @@ int CBattle::Resolve()
 {
     attackerDead_ = 0;
     targetDead_ = 0;
-    if (actionKind_ != kBattleAttack)
+    switch (actionKind_) {
+    case kBattleAttack:
+        return ResolveAttack();
+    case kBattleRecovery:
+        ResolveRecovery();
         return 0;
-    return ResolveAttack();
+    case kBattleMessage:
+        say(292);
+        return 0;
+    case kBattleSpecial:
+        ResolveSpecial();
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 int CBattle::ResolveAttack()
@@ -333,7 +345,7 @@ int CBattle::ResolveAttack()
 
     bool skipCheck = false;
     if (context) {
-        int area = skillGetRecord(SkillTargetContext::GetSkillId()).u8(167);
+        int area = skillGetRecord(SkillTargetContext::GetSkill()).u8(167);
         skipCheck = area == 14 || (area >= 17 && area <= 21);
     }
     if (aKind == 3 && a->GetState() == 9 && skillFlag &&

@@ -93,9 +93,10 @@ public:
     // Stores the action kind and makes the battle active.
     void SetAttackKind(int kind);
     void SetActive(int active);
-    // Resolves the current target by the action kind (attacks here; recovery,
-    // message and special actions record nothing yet). For an attack the new
-    // hit count when a hit was recorded, else 0.
+    // Resolves the current target by the action kind. An attack records a hit
+    // entry and returns the new hit count (0 when none was recorded);
+    // recovery, message and special actions apply at once, record nothing
+    // and return 0.
     int Resolve();
     // Applies every entry; finish 1 also runs Finish.
     void ApplyResults(int finish);
@@ -196,6 +197,15 @@ public:
     void PlayHitPopup(std::int64_t damage, int critical, CHR_BASE* attacker, CHR_BASE* target, int effect);
     void ShowGuardText(CHR_BASE* target);
 
+    // ---- summoned followers and mines -------------------------------------------------------
+    // Releases the support followers, then summons one at (x, z) for the
+    // skill; 1 when it was created, 0 without a free slot.
+    int SummonFollower(int x, int z, int skillId);
+    // Kills the supports of the skill's data id, then places that enemy as a
+    // mine at (x, z) with an action slot; 1 when it was created, 0 without a
+    // free slot or a placeable cell.
+    int PlaceMine(int x, int z, int skillId);
+
     // ---- deaths and drops -------------------------------------------------------------------
     void KillCharacter(CHR_BASE* killer, CHR_BASE* victim, int dropNow);
     void KillSelf(CHR_BASE* chr, CHR_BASE* other);
@@ -237,6 +247,13 @@ private:
     void ComputeMissOrder();
     void ApplyEntries(bool applyMissed);
     int ResolveAttack();
+    void ResolveRecovery();
+    void ResolveSpecial();
+    void SpecialByPlayer(CHR_BASE* a, CHR_BASE* t);
+    void SpecialByEnemyProgram(CHR_BASE* a, CHR_BASE* t);
+    void SpecialSummon(CHR_BASE* a, CHR_BASE* t);
+    void SpecialCall(CHR_BASE* a, CHR_BASE* t);
+    void SpecialPull(CHR_BASE* a, CHR_BASE* t);
     bool CheckTarget(const CHR_BASE* target) const;
     std::int64_t LimitDamage(const CHR_BASE* target, std::int64_t damage) const;
     void MoveToRandomCell(CHR_BASE* chr);

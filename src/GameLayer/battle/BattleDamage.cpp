@@ -390,9 +390,9 @@ double CBattle::EnemyDamageModifiers(const CHR_BASE* attacker, const CHR_BASE* t
             armour = &slot5->GetItem();
     }
     if (armour) {
-        if (c <= 1 && itemHoldsAbility(armour, 7))
+        if (c <= 1 && itemHasAbility7(armour))
             x = x - x * 0.125f;
-        else if (c == 2 && itemHoldsAbility(armour, 8))
+        else if (c == 2 && itemHasAbility8(armour))
             x = x - x * 0.2f;
     }
     return PlayerDamageModifiers(attacker, target, x, skillId);

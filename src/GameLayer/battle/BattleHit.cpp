@@ -401,7 +401,7 @@ void CBattle::ApplyAttackHit()
     achTrigger07(a, t);
     int e = -1;
     if (hits_.skillContext[i])
-        e = SkillTargetContext::GetSkillId();
+        e = SkillTargetContext::GetSkill();
     else if (skillFlag)
         e = skillId;
     if (a->GetKind() == kChrEnemy && skillFlag && skillId == 207) {

@@ -168,8 +168,8 @@ bool CBattle::RollHit(CHR_BASE* attacker, CHR_BASE* target, int skillId, int sid
             chance = static_cast<std::int64_t>(base) - 100 + static_cast<std::int64_t>(attacker->GetSpd() / q) * 100;
             chance = std::clamp<std::int64_t>(chance, 10, 95);
             const PC_CHR* player = chrGetPlayer();
-            if (target == player && itemHoldsAbility(&player->GetWeapon(), 12))
-                chance -= truncParam(184);
+            if (target == player)
+                chance = itemAdjustHitChance(&player->GetWeapon(), static_cast<int>(chance));
         }
     }
     if (attacker->HasEffect(31))
@@ -241,8 +241,7 @@ bool CBattle::RollCritical(CHR_BASE* attacker, CHR_BASE* target, int skillId)
             break;
         }
         chance = truncToInt32(c + p);
-        if (itemHoldsAbility(item, 5))
-            chance += truncParam(171);
+        chance += itemAbility5Value(item);
     } else if (attacker->GetKind() == kChrEnemy) {
         if (attacker->GetAiProgram() == 2 || attacker->GetAiProgram() == 7) {
             chance = 15;

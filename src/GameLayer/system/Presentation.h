@@ -57,6 +57,8 @@ public:
     virtual void textLogLine(int textNumber, const std::vector<LogArg>& args) {}
     // One text-log line from a format of the program's own (not a system text).
     virtual void textLogFormatLine(const char* format, const std::vector<LogArg>& args) {}
+    // An empty text-log line.
+    virtual void textLogEmptyLine() {}
     virtual void msgWindowOpen() {}
     // Closes the message window after that many frames (0 at once, 999 holds it).
     virtual void msgWindowCloseAfter(int frames) {}
@@ -67,6 +69,8 @@ public:
     // ---- hits on the dungeon map ----
     // A number popup at a character (kind 6 for threat damage).
     virtual void dmgPopupAtChr(const CHR_BASE* chr, std::int64_t value, int kind) {}
+    // A skill's voice (the player's only) and its effects on the user and the target.
+    virtual void efcPlaySkillEffects(const CHR_BASE* user, const CHR_BASE* target, int skillId) {}
     // The damage popup and hit effect of a skill or plain attack (effect -1: none).
     virtual void efcPlaySkillHit(std::int64_t damage, int critical, const CHR_BASE* attacker, const CHR_BASE* target,
                                  int effect) {}

@@ -9,6 +9,7 @@
 // line alike); tests add rows with rangeRow.
 #pragma once
 
+#include <array>
 #include <map>
 #include <utility>
 #include <vector>
@@ -58,7 +59,7 @@ protected:
         turnPhaseStandIn() = TurnPhaseStandIn{};
         dungeonLoopStandIn() = DungeonLoopStandIn{};
         bossOpsStandIn() = BossOpsStandIn{};
-        skillTargetStandIn() = SkillTargetStandIn{};
+        SkillTargetContext::ResetAll();
         battleActSlotsClear();
         gameModeReset();
     }
@@ -84,16 +85,27 @@ protected:
     // Row `row` of range table `table`: the same cells in every direction line.
     void rangeRow(int table, int row, const Cells& cells)
     {
-        tables_[table][row] = cells;
+        std::array<Cells, 8> lines;
+        lines.fill(cells);
+        rangeRowLines(table, row, lines);
+    }
+
+    // Row `row` of range table `table` with its own cells in each direction line.
+    void rangeRowLines(int table, int row, const std::array<Cells, 8>& lines)
+    {
+        tables_[table][row] = lines;
         std::vector<std::vector<std::uint8_t>> files;
         for (int t = 0; t < 3; ++t) {
             std::vector<testsupport::DataTableGroup> groups;
             int rows = tables_[t].empty() ? 0 : tables_[t].rbegin()->first + 1;
             for (int r = 0; r < rows; ++r) {
-                const Cells& list = tables_[t][r];
-                std::uint32_t stride = static_cast<std::uint32_t>(std::max<std::size_t>(list.size(), 1));
+                const std::array<Cells, 8>& rowLines = tables_[t][r];
+                std::size_t widest = 1;
+                for (const Cells& list : rowLines)
+                    widest = std::max(widest, list.size());
+                std::uint32_t stride = static_cast<std::uint32_t>(widest);
                 testsupport::DataTableGroup group{stride, stride, {}};
-                for (int line = 0; line < 8; ++line)
+                for (const Cells& list : rowLines)
                     for (std::uint32_t i = 0; i < stride; ++i)
                         group.cells.push_back(i < list.size() ? std::pair<std::int16_t, std::int16_t>(
                                                                     static_cast<std::int16_t>(list[i].first),
@@ -105,6 +117,14 @@ protected:
         }
         regData_ = testsupport::regDataCollection(files);
         ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    }
+
+    // Status records by character id (id 0 first).
+    void statusRecords(const std::vector<testsupport::StatusRecordFields>& records)
+    {
+        status_ = testsupport::statusTable(records);
+        ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+        chrBuildVorlanthBlock();
     }
 
     // Stands a character on a cell: cell, world position, occupancy.
@@ -204,6 +224,7 @@ protected:
     }
 
 private:
-    std::map<int, std::map<int, Cells>> tables_;
+    std::map<int, std::map<int, std::array<Cells, 8>>> tables_;
     std::vector<std::uint8_t> regData_;
+    std::vector<std::uint8_t> status_;
 };

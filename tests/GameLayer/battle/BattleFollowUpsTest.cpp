@@ -24,14 +24,6 @@ protected:
         setParam(95, 10);
     }
 
-    // Status records by character id (id 0 first).
-    void statusRecords(const std::vector<testsupport::StatusRecordFields>& records)
-    {
-        status_ = testsupport::statusTable(records);
-        ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
-        chrBuildVorlanthBlock();
-    }
-
     // Floor 1: item group 3, drop rows as given; treasure rows and item groups.
     void floorWithDrops(const std::vector<std::int32_t>& dropRows, const testsupport::TreasureRowFields& row5)
     {
@@ -53,7 +45,7 @@ protected:
     }
 
 private:
-    std::vector<std::uint8_t> status_, floors_, treasure_, groups_;
+    std::vector<std::uint8_t> floors_, treasure_, groups_;
 };
 
 TEST_F(FollowUps, TreasureSearchFallsBackToTheItemGroupWithAMoneyAmount)
