@@ -43,10 +43,25 @@ inline constexpr int kUsageDown = 81;
 inline constexpr int kUsageUp = 82;
 
 // The skin texture: one dark blue, three-quarter opaque, so that every
-// skinned frame's cells draw as one translucent panel.
+// skinned frame's cells draw as one translucent panel; only the cells the
+// list selection bar is cut from (u 100 to 123, v 67 to 93) are a light
+// blue, so that the bar shows over the panels.
 inline std::vector<std::uint8_t> skinTexture()
 {
-    return buildArgbTid("CommonLayOut1", 16, 16, 0xC0, 0x10, 0x20, 0x60);
+    constexpr std::uint32_t kSide = 512;
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout texture;
+    texture.name = "CommonLayOut1";
+    texture.width = texture.height = kSide;
+    for (std::uint32_t y = 0; y < kSide; ++y)
+        for (std::uint32_t x = 0; x < kSide; ++x) {
+            const bool bar = x >= 100 && x < 124 && y >= 67 && y < 94;
+            texture.pixels.insert(texture.pixels.end(), bar ? std::initializer_list<std::uint8_t>{0xFF, 0x70, 0x90, 0xD0}
+                                                            : std::initializer_list<std::uint8_t>{0xC0, 0x10, 0x20, 0x60});
+        }
+    layout.textures = {texture};
+    return buildTid(layout);
 }
 
 struct Game {

@@ -1,5 +1,6 @@
 // Pictures of the system screens in the booted game, read from the frame as
-// it is presented: the save list's three skinned windows with their texts.
+// it is presented: the save list's three skinned windows with their texts,
+// the question box, the number popup, the message window and the text log.
 #include "BootedGame.h"
 
 #include <algorithm>
@@ -9,7 +10,12 @@
 
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
 #include "ApplicationLayer/Win32/Startup/SaveFileList.h"
+#include "GameLayer/item/Wallet.h"
+#include "GameLayer/system/TextLog.h"
+#include "GameLayer/system/VxMessageBox.h"
+#include "GameLayer/system/VxNumberBox.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/window/WndWork.h"
 #include "support/image/ImageTest.h"
 
 using namespace bootedgame;
@@ -74,8 +80,6 @@ protected:
     static void expectPicture(const testsupport::Image& picture, const char* name)
     {
         ASSERT_EQ(picture.width, kPictureWidth) << "no frame was presented";
-        // The list's selection bar pulses with the measured frame rate: its
-        // band may differ by a few levels from one run to the next.
         EXPECT_TRUE(testsupport::matchesExpectedImage(picture, "GameLayer/screens/frame", name, 16));
     }
 };
@@ -100,12 +104,64 @@ TEST_F(SystemScreenImage, SaveList)
         fileListUpdate(); // as the save service runs it, once a frame
         frame();
     }
+    // The selection bar pulses by a step of the average frame rate: the
+    // captured frame's step (from the average its update will read) ends at
+    // the top of the pulse.
+    wndWork()->cursorPhase = 1.5707964f - 0.0872665f * wndStepOf(gfxGetAverageFps());
     g_capture.wanted = true;
     fileListUpdate();
     frame();
+    EXPECT_GT(wndGetCursorPulse(), 0.99f);
     expectPicture(g_capture.picture, "save_list");
     fileListClose();
     frames(20);
+}
+
+TEST_F(SystemScreenImage, QuestionBoxWithNoChosen)
+{
+    VxMessageBoxOpen(kVxMessageBoxYesNo, "Overwrite the file?");
+    ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() != nullptr && VxMessageBoxGetWork()->ready != 0; }));
+    frame();
+    press({kUsageRight});
+    ASSERT_EQ(VxMessageBoxGetWork()->selection, 1);
+    expectPicture(settledPicture(10), "question_box");
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() == nullptr; }));
+}
+
+TEST_F(SystemScreenImage, NumberPopup)
+{
+    getMoneyCounter()->Set(1000);
+    VxNumberBoxOpenSimple("Buy how many?", "Herb", 4, 5, 0, 0, 150, 0, true);
+    ASSERT_TRUE(framesUntil([] { return VxNumberBoxGetWork() != nullptr && VxNumberBoxGetWork()->ready != 0; }));
+    expectPicture(settledPicture(10), "number_popup");
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([] { return VxNumberBoxGetWork() == nullptr; }));
+}
+
+TEST_F(SystemScreenImage, MessageWindow)
+{
+    textLogClear();
+    textLogPrimeQueue();
+    textLogPrintf("The door opens.");
+    msgWindowOpen();
+    ASSERT_TRUE(framesUntil([] { return textLogState().windowShown != 0; }));
+    expectPicture(settledPicture(10), "message_window");
+    msgWindowCloseAfter(0);
+    ASSERT_TRUE(framesUntil([] { return textLogState().windowShown == 0; }));
+}
+
+TEST_F(SystemScreenImage, TextLog)
+{
+    textLogClear();
+    for (const char* line : {"Found a key.", "The door opens.", "A slime attacks!"})
+        textLogPrintf("%s", line);
+    textLogRequestOpen();
+    ASSERT_TRUE(framesUntil([] { return textLogState().logShown != 0; }));
+    expectPicture(settledPicture(10), "text_log");
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([] { return textLogState().logShown == 0; }));
+    frames(3);
 }
 
 } // namespace
