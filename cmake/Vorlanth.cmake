@@ -86,9 +86,10 @@ function(vorlanth_test name)
   vorlanth_warnings(${name})
   # The environment goes in through the test launcher: a list-valued
   # ENVIRONMENT property does not survive gtest_discover_tests (it keeps
-  # only the first entry).
+  # only the first entry). The launcher's script reruns a passing program
+  # whose leak check at exit could not run (see the script).
   set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${VORLANTH_TEST_ENV}")
+    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${VORLANTH_TEST_ENV};${PROJECT_SOURCE_DIR}/tests/run-test.sh")
   # Listing a test program's cases takes about a second, but on a busy
   # machine, with many programs listed at once, it can pass the default 5 s.
   gtest_discover_tests(${name}

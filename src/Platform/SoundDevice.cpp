@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -42,16 +44,32 @@ std::atomic<std::uint64_t> g_lastAudiblePass{0};
 std::atomic<float> g_lastPeak{0.0f};
 std::atomic<float> g_maxPeak{0.0f};
 
+// The mix gate: closed, a pass waits for its frames to be allowed.
+std::mutex g_gateMutex;
+std::condition_variable g_gateChanged;
+bool g_gateClosed = false;
+std::uint64_t g_gateAllowance = 0;
+
+void waitAtGate(std::uint64_t frames)
+{
+    std::unique_lock lock(g_gateMutex);
+    if (!g_gateClosed)
+        return;
+    g_gateChanged.wait_for(lock, std::chrono::seconds(1), [&] { return !g_gateClosed || g_gateAllowance >= frames; });
+    g_gateAllowance -= std::min(g_gateAllowance, frames);
+}
+
 // Wraps FAudio's own mixing step: after it has written the final mix of one
 // pass into output, the pass's peak is measured there.
 void meteringEngineProcedure(FAudioEngineCallEXT defaultEngineProcedure, FAudio* audio, float* output, void* user)
 {
-    defaultEngineProcedure(audio, output);
     const auto* device = static_cast<const Device*>(user);
     std::uint32_t numerator = 0;
     std::uint32_t denominator = 1;
     FAudio_GetProcessingQuantum(audio, &numerator, &denominator);
     std::size_t frames = denominator != 0 ? static_cast<std::size_t>(device->sampleRate) * numerator / denominator : 0;
+    waitAtGate(frames);
+    defaultEngineProcedure(audio, output);
     std::size_t count = frames * static_cast<std::size_t>(device->channels);
     float peak = 0.0f;
     for (std::size_t i = 0; i < count; ++i)
@@ -129,6 +147,7 @@ bool soundDeviceIsOpen()
 
 void soundDeviceClose()
 {
+    soundDeviceOpenMixGate(); // the mixing thread must be able to finish its pass
     std::lock_guard lock(g_deviceMutex);
     releaseDevice(g_device);
 }
@@ -164,8 +183,35 @@ SoundLevels soundDeviceLevels()
 
 void soundDeviceResetLevels() { g_maxPeak.store(0.0f, std::memory_order_relaxed); }
 
+void soundDeviceCloseMixGate()
+{
+    std::lock_guard lock(g_gateMutex);
+    g_gateClosed = true;
+    g_gateAllowance = 0;
+}
+
+void soundDeviceOpenMixGate()
+{
+    {
+        std::lock_guard lock(g_gateMutex);
+        g_gateClosed = false;
+        g_gateAllowance = 0;
+    }
+    g_gateChanged.notify_all();
+}
+
+void soundDeviceAllowMix(std::uint64_t frames)
+{
+    {
+        std::lock_guard lock(g_gateMutex);
+        g_gateAllowance += frames;
+    }
+    g_gateChanged.notify_all();
+}
+
 void soundDeviceMasterDestroyed()
 {
+    soundDeviceOpenMixGate();
     std::lock_guard lock(g_deviceMutex);
     g_device.master = nullptr;
     releaseDevice(g_device);

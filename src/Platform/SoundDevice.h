@@ -38,4 +38,15 @@ SoundLevels soundDeviceLevels();
 // Clears the highest peak.
 void soundDeviceResetLevels();
 
+// Paced mixing, for programs that must step their own updates in lockstep
+// with the mix (tests measuring fades in what was played): while the gate is
+// closed, each processing pass waits until the frames it mixes have been
+// allowed, so the mix can never run ahead of the caller. Opening the gate (or
+// closing the device) lets the mix run freely again; a pass also goes on after
+// waiting a second, so a caller that stops allowing cannot hang the device.
+void soundDeviceCloseMixGate();
+void soundDeviceOpenMixGate();
+// Adds frames to what the closed gate lets through.
+void soundDeviceAllowMix(std::uint64_t frames);
+
 } // namespace platform

@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -467,20 +468,49 @@ std::vector<float> envelope(const std::vector<float>& samples)
     return peaks;
 }
 
-// Frames at 60 per second of the mix's own clock for the given time: on a
-// busy machine the mixing thread may fall behind the wall clock, and the
-// recording holds what was mixed, so the frames follow the mix.
+// Holds the mix at the device's gate from before the device opens, and lets
+// the recording driver mix as fast as the gate allows instead of in real time:
+// the mix then runs exactly as far as paced() lets it, however busy the
+// machine is.
+struct GatedMix {
+    GatedMix()
+    {
+        platform::soundDeviceCloseMixGate();
+        ::setenv("SDL_DISKAUDIODELAY", "0", 1);
+    }
+    ~GatedMix()
+    {
+        platform::soundDeviceOpenMixGate();
+        ::unsetenv("SDL_DISKAUDIODELAY");
+    }
+};
+
+// Frames at 60 per second for the given time, in lockstep with the gated mix:
+// after each update the mix is let through one frame's worth. Before that the
+// cue engine's own thread gets a moment to apply the new volumes.
 void paced(double seconds)
 {
     const double rate = platform::soundDeviceSampleRate();
     const std::uint64_t start = platform::soundDeviceLevels().mixedFrames;
+    std::uint64_t allowed = 0;
     const int frames = static_cast<int>(seconds * 60.0 + 0.5);
     for (int frame = 0; frame < frames; ++frame) {
-        const auto due = start + static_cast<std::uint64_t>(frame * rate / 60.0);
-        while (platform::soundDeviceLevels().mixedFrames < due)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         mmUpdateSound(60.0f);
         mmUpdateSystem();
+        std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        const auto due = static_cast<std::uint64_t>((frame + 1) * rate / 60.0);
+        platform::soundDeviceAllowMix(due - allowed);
+        allowed = due;
+        // A pass mixes a whole quantum, so the mix stops short of the frame
+        // by less than one pass; what is left goes through with the next.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        for (;;) {
+            const platform::SoundLevels levels = platform::soundDeviceLevels();
+            const std::uint64_t quantum = levels.passes != 0 ? levels.mixedFrames / levels.passes : 1;
+            if (levels.mixedFrames + quantum > start + due || std::chrono::steady_clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
 }
 
@@ -489,6 +519,7 @@ void paced(double seconds)
 TEST_F(MultimediaTest, RecordedBgmFadesInOverTheFadeTimeAndDucksToHalfUnderAVoice)
 {
     MixRecording recording;
+    GatedMix gate;
     writeBanks(folder_, {"BGM"}, true);
     writeBanks(folder_, {"VOICE"}, false, true, 0.25, 2.0);
     MmAllocatorPair heaps = {&GameMemory::interfaceHeap(), &GameMemory::resourceHeap()};
