@@ -76,7 +76,15 @@ struct StatusRecordFields {
     std::uint8_t elements = 0;     // +103
     std::uint8_t weakness = 0;     // +104
     std::int16_t aiProgram = 0;    // +108
+    std::int16_t altProgram = 0;   // +110
     std::array<std::uint16_t, 12> skills{}; // +128, every 4 bytes
+    std::array<std::uint16_t, 12> skillRows{}; // +130, every 4 bytes: condition rows
+    std::int16_t recordTrigger = 0;   // +208, record action template
+    std::int16_t recordSkillId = 0;   // +210
+    std::int16_t recordRangeBase = 0; // +212
+    std::int16_t recordChance = 0;    // +216
+    std::uint8_t recordAttackSeq = 0; // +230
+    std::uint8_t countRule = 0;       // +240
     std::uint8_t turnValue = 0;    // +176
     std::uint8_t bodyRow = 0;      // +178
     std::int32_t shadow = 0;       // +180
@@ -125,8 +133,12 @@ struct StatusRecordFields {
             r.u16(76 + 2 * i, static_cast<std::uint16_t>(stats[i]));
         r.u16(96, static_cast<std::uint16_t>(recordParam)).u8(102, byte102).u8(103, elements).u8(104, weakness);
         r.u16(108, static_cast<std::uint16_t>(aiProgram));
+        r.u16(110, static_cast<std::uint16_t>(altProgram));
         for (std::size_t i = 0; i < 12; ++i)
-            r.u16(128 + 4 * i, skills[i]);
+            r.u16(128 + 4 * i, skills[i]).u16(130 + 4 * i, skillRows[i]);
+        r.u16(208, static_cast<std::uint16_t>(recordTrigger)).u16(210, static_cast<std::uint16_t>(recordSkillId));
+        r.u16(212, static_cast<std::uint16_t>(recordRangeBase)).u16(216, static_cast<std::uint16_t>(recordChance));
+        r.u8(230, recordAttackSeq).u8(240, countRule);
         r.u8(176, turnValue).u8(178, bodyRow).u32(180, static_cast<std::uint32_t>(shadow));
         r.u32(184, static_cast<std::uint32_t>(scale)).u16(188, rareItem).u16(190, dropRate);
         for (std::size_t i = 0; i < 6; ++i)
@@ -237,7 +249,12 @@ struct SkillRecordFields {
     std::uint8_t level = 0;       // +160
     std::uint8_t kind = 0;        // +163
     std::uint8_t subKind = 0;     // +164
-    std::uint8_t menu = 0;        // +165
+    std::uint8_t menu = 0;        // +165, also the AI use (2: the skill-choosing programs)
+    std::uint8_t side = 0;        // +166: 0 any, 1 opponents, 2 allies, 3 allies but the user, 4 the user
+    std::uint8_t reachRow = 0;    // +168
+    std::uint8_t stepFlag = 0;    // +171
+    std::int16_t stepX = 0;       // +178
+    std::int16_t stepZ = 0;       // +180
     std::uint16_t costWord = 0;   // +176
     std::int16_t replacedId = 0;  // +182
     std::int16_t effectKind = 0;  // +318
@@ -250,7 +267,8 @@ struct SkillRecordFields {
         RecordWriter r(616);
         r.text(0, name.substr(0, 63)).u8(162, static_cast<std::uint8_t>(turns162)).u8(167, static_cast<std::uint8_t>(rangeRow167));
         r.u16(340, static_cast<std::uint16_t>(turns340)).u16(344, static_cast<std::uint16_t>(clearKey344)).u16(350, effect350);
-        r.u8(160, level).u8(163, kind).u8(164, subKind).u8(165, menu);
+        r.u8(160, level).u8(163, kind).u8(164, subKind).u8(165, menu).u8(166, side).u8(168, reachRow).u8(171, stepFlag);
+        r.u16(178, static_cast<std::uint16_t>(stepX)).u16(180, static_cast<std::uint16_t>(stepZ));
         r.u16(176, costWord).u16(182, static_cast<std::uint16_t>(replacedId));
         r.u16(318, static_cast<std::uint16_t>(effectKind));
         for (std::size_t k = 0; k < 10; ++k)

@@ -69,19 +69,9 @@ bool bossListsPart(const CHR_BASE*, const CHR_BASE* part)
     return std::find(state.listedParts.begin(), state.listedParts.end(), part) != state.listedParts.end();
 }
 
-void bossComputeActionFlags()
-{
-    ++state.actionFlagRecomputes;
-}
-
 int bossGuardSign(const CHR_BASE*)
 {
     return state.guardSign;
-}
-
-void aiLoadRules(CHR_BASE* boss)
-{
-    state.rulesLoaded.push_back(boss);
 }
 
 void bossMarkArea(CHR_BASE* chr, int on)
@@ -115,3 +105,40 @@ BossPartEntry bossPartListEntry(int, int i)
     return i >= 0 && i < static_cast<int>(state.partList.size()) ? state.partList[static_cast<std::size_t>(i)]
                                                                    : BossPartEntry{};
 }
+
+CHR_BASE* bossGrowParts(CHR_BASE*)
+{
+    return nullptr;
+}
+
+void bossAddSweepPart(CHR_BASE*, CHR_BASE*) {}
+
+void bossChooseSweep(CHR_BASE*, int) {}
+
+void bossGuardPush(CHR_BASE*) {}
+
+void bossStartGuardEffect(CHR_BASE*) {}
+
+void bossClearGuard(CHR_BASE*) {}
+
+bool chrInThreatArea(CHR_BASE*)
+{
+    return false;
+}
+
+void chrApplyThreatDamage(CHR_BASE*, std::int64_t) {}
+
+void bossCountHit(CHR_BASE*, CHR_BASE*, int) {}
+
+void bossSpawnOnHit(CHR_BASE*) {}
+
+int chrFollowerTurn(CHR_BASE*)
+{
+    return 0;
+}
+
+void bossResetMotion() {}
+
+void bossReleaseHold() {}
+
+void bossClearAttackRecord() {}

@@ -64,3 +64,13 @@ int dunGetItemSummon()
 {
     return state.itemSummon;
 }
+
+void dunSetLoopFlagWord(int value)
+{
+    state.flagWord = value;
+}
+
+int dunGetLoopFlagWord()
+{
+    return state.flagWord;
+}

@@ -25,6 +25,10 @@ int dunGetEscapeMove();
 // The summon byte beside it: enemies were summoned by an item.
 void dunSetItemSummon(int value);
 int dunGetItemSummon();
+// The loop's flag word that a great boss's break action clears while its
+// body moves and sets again when it has returned.
+void dunSetLoopFlagWord(int value);
+int dunGetLoopFlagWord();
 
 struct DungeonLoopStandIn {
     int state = 0;
@@ -35,5 +39,6 @@ struct DungeonLoopStandIn {
     int area[4] = {};
     int escapeMove = 0;
     int itemSummon = 0;
+    int flagWord = 0;
 };
 DungeonLoopStandIn& dungeonLoopStandIn();

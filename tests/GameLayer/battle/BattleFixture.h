@@ -60,6 +60,7 @@ protected:
         dungeonLoopStandIn() = DungeonLoopStandIn{};
         bossOpsStandIn() = BossOpsStandIn{};
         SkillTargetContext::ResetAll();
+        aiClearRules();
         battleActSlotsClear();
         gameModeReset();
     }

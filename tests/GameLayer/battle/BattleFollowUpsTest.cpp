@@ -5,6 +5,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/ProgressSeams.h"
+#include "support/AiRuleWriters.h"
 #include "support/FloorTableWriter.h"
 #include "support/ItemTableWriter.h"
 #include "GameLayer/model/ModelTables.h"
@@ -234,6 +235,16 @@ TEST_F(FollowUps, ABrokenBossPartIsRecordedOnce)
     e.SetRangeRow(0);
     runGet().head.SetPartValue(2, 2);
     runSetDungeonKind(1);
+    // Action flag 5 stands while part 2 is broken.
+    testsupport::BossRulePlan rules;
+    rules.actions = {testsupport::BossActionFields{"a", 5, 0, 0, 1}};
+    rules.flags = {testsupport::BossFlagFields{5, {{0, 0, 2, 0, 0, 0, 0, 0}}}};
+    const std::vector<std::uint8_t> bossBytes =
+        testsupport::vorlanthData({testsupport::VorlanthDataFields{}, rules.fields()});
+    ASSERT_TRUE(chrLoadVorlanthData(bossBytes.data(), bossBytes.size()));
+    chrSetVorlanth(&e);
+    aiLoadRules(&e);
+    EXPECT_EQ(bossGetActionFlag(5), 0);
     CBattle& b = battleGet();
     b.SetParticipants(&p, &e, 5, 4, 6, 5);
     EXPECT_EQ(b.GetHitBossPart(&p, &e), 2);
@@ -248,7 +259,7 @@ TEST_F(FollowUps, ABrokenBossPartIsRecordedOnce)
     int state = -1;
     progGetPartySlot(2, &chrId, &state);
     EXPECT_EQ(chrId, 1);
-    EXPECT_EQ(bossOpsStandIn().actionFlagRecomputes, 1);
+    EXPECT_EQ(bossGetActionFlag(5), 1) << "the action flags are worked out again without the part";
     b.BreakBossPart(&p, &e);
     EXPECT_EQ(b.GetBrokenPartCount(), 1) << "a broken part wears no further";
     b.SetParticipants(&p, &e, 5, 4, 5, 5);
