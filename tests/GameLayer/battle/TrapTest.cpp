@@ -3,11 +3,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "ItemUseFixture.h"
+#include "support/ChrTableWriters.h"
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
@@ -314,6 +317,30 @@ TEST_F(Traps, FloorItemsComeFromTheFloorsGroupWithMoneyWithinItsBounds)
     }
     EXPECT_EQ(dunMakeFloorItem(-1, kHerb, &item), kHerb);
     EXPECT_EQ(dunDropDamagedFlag(&item), 0);
+}
+
+TEST_F(Traps, TheSpeedRowNoticeSpeaksOnlyWhileAGreatBossIsPresent)
+{
+    const std::vector<std::uint8_t> rows = testsupport::speedRows(2, {{0, 49, 4, {}}, {50, 999, 9, {}}});
+    ASSERT_TRUE(chrLoadSpeedRows(rows.data(), rows.size()));
+    floor({"#####", "#P0.#", "#####"});
+    PC_CHR& p = *chrGetPlayer();
+    p.SetSpd(10);
+    dunSpeedNoticeInit();
+    p.SetSpd(60);
+    dunSpeedNoticeStep();
+    chrSetVorlanth(mapGetChrSlot(0));
+    dunSpeedNoticeStep();
+    EXPECT_THAT(shown.lines("log"), IsEmpty()) << "not enabled yet";
+    dunSpeedNoticeEnable(true);
+    dunSpeedNoticeStep();
+    dunSpeedNoticeStep();
+    p.SetSpd(20);
+    dunSpeedNoticeStep();
+    chrSetVorlanth(nullptr);
+    p.SetSpd(60);
+    dunSpeedNoticeStep();
+    EXPECT_THAT(shown.lines("log"), ElementsAre("log 867", "log 868")) << "a change without a boss is not spoken";
 }
 
 } // namespace
