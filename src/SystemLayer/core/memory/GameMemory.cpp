@@ -12,10 +12,13 @@ struct GameMemoryRecord {
     CLibSngmAm resourceRegistry;
 };
 
+// Never destroyed: blocks kept by statics of other files (master-table
+// sub-files kept whole) go back through the hooks while the program exits,
+// after a function-local static made later than those would already be gone.
 GameMemoryRecord& record()
 {
-    static GameMemoryRecord instance;
-    return instance;
+    static GameMemoryRecord* const instance = new GameMemoryRecord;
+    return *instance;
 }
 
 constexpr std::uint32_t kWorkFlags = HeapFlags::Fixed | HeapFlags::ZeroFill;                    // 0x12
