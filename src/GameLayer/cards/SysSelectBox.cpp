@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "GameLayer/cards/UiPulse.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
@@ -179,7 +180,27 @@ void drawCells(Wnd* window, SysSelectBox& b)
             b.highlight[3] = ch + 6.0f;
         }
     }
+    if ((b.flags & kSysSelectHighlightHidden) == 0)
+        uiPulseHighlight(b.highlight[0], b.highlight[1], z, b.highlight[2], b.highlight[3], 1.0f, b.highlightColor[0],
+                         b.highlightColor[1], b.highlightColor[2]);
     gptResetScissor();
+}
+
+void drawGauge(Wnd* window, const SysSelectBox& b)
+{
+    if (!isGrid(b))
+        return; // a single row has no gauge
+    WndRect r{};
+    wndGetContentRect(window, &r);
+    const float length = r.bottom - r.top;
+    const float total = static_cast<float>(rowCount(b) * b.cellHeight);
+    float fill = 1.0f, start = 0.0f;
+    if (total > 1.0f) {
+        fill = length / total;
+        start = -b.drawnScroll / total;
+    }
+    uiGaugeDrawUnlessHidden(static_cast<std::int32_t>(b.flags & kSysSelectHighlightHidden), r.right, r.top,
+                            wndGetDrawZ(), 0.0f, length, fill, start, 2);
 }
 
 } // namespace
@@ -490,6 +511,9 @@ std::int32_t sysSelectBoxProc(Wnd* window, std::int32_t message, std::intptr_t, 
     switch (message) {
     case kWndMsgFrameDrawn:
         drawCells(window, *box);
+        break;
+    case kWndMsgDrawEnd:
+        drawGauge(window, *box);
         break;
     case kWndMsgFrame:
         if (box->frameFn != nullptr) {
