@@ -3,6 +3,7 @@
 #include "GameLayer/cards/SysDraw.h"
 #include "GameLayer/cards/UiPulse.h"
 #include "SystemLayer/window/Pointer.h"
+#include "SystemLayer/window/SysTouch.h"
 #include "SystemLayer/window/WndGraphics.h"
 
 namespace {
@@ -48,6 +49,13 @@ std::int32_t buttonProc(Wnd* window, std::int32_t message, std::intptr_t, std::i
     uiPulseHighlight(x - dx, y - dy, z, w + 2 * dx, h + 2 * dy, 1.0f, -1.0f, -1.0f, -1.0f);
     return 0;
 }
+
+// Touch events the buttons follow, on the front panel.
+constexpr int kTouchHold = 3;
+constexpr int kTouchDrag = 4;
+constexpr int kFrontPanel = 0;
+
+bool inside(const WndRect& rect, float x, float y) { return pointInBox(x, y, rect.left, rect.top, rect.right, rect.bottom); }
 
 struct Preset {
     std::int32_t x, y, u, v;
@@ -207,24 +215,60 @@ std::int32_t sysBtnWinHitTest(SysBtnWin* button)
 {
     if (button == nullptr || button->window == nullptr)
         return kSysBtnNone;
-    const std::int32_t drags = 0;
+    const int drags = sysTouchEventCount(kTouchDrag, kFrontPanel);
     if (button->touchId == kSysBtnIdle) {
+        // Armed only once no drag is under way: a touch that was down when
+        // the button appeared never presses it.
         if (drags == 0)
             button->touchId = kSysBtnArmed;
         return kSysBtnNone;
     }
     WndRect rect;
     wndGetContentRect(button->window, &rect);
-    float px = 0.0f, py = 0.0f;
-    if (pointerGetState(0, &px, &py) != 0 && pointInBox(px, py, rect.left, rect.top, rect.right, rect.bottom))
+    float x = 0.0f, y = 0.0f;
+    if (pointerGetState(0, &x, &y) != 0 && inside(rect, x, y))
         return kSysBtnClicked;
+    if (button->touchId >= 0) {
+        const TouchRecord* drag = sysTouchTakeEvent(kTouchDrag, kFrontPanel, button->touchId);
+        if (drag == nullptr) { // released
+            button->touchId = kSysBtnIdle;
+            return kSysBtnClicked;
+        }
+        sysTouchGetPos(drag, &x, &y);
+        if (inside(rect, x, y))
+            return kSysBtnPressed;
+        button->touchId = kSysBtnIdle;
+        return kSysBtnNone;
+    }
+    for (int n = 0; n < drags; ++n) {
+        const TouchRecord* drag = sysTouchGetEvent(kTouchDrag, kFrontPanel, n);
+        float startX = 0.0f, startY = 0.0f;
+        sysTouchGetStartPos(drag, &startX, &startY);
+        sysTouchGetPos(drag, &x, &y);
+        if (inside(rect, startX, startY) && inside(rect, x, y)) {
+            button->touchId = sysTouchGetId(drag);
+            return kSysBtnPressed;
+        }
+    }
     return kSysBtnNone;
 }
 
-std::int32_t sysBtnWinHoldTest(SysBtnWin* button, std::int32_t)
+std::int32_t sysBtnWinHoldTest(SysBtnWin* button, std::int32_t frames)
 {
     if (button == nullptr || button->window == nullptr || button->touchId == kSysBtnIdle)
         return kSysBtnNone;
+    WndRect rect;
+    wndGetContentRect(button->window, &rect);
+    const int holds = sysTouchEventCount(kTouchHold, kFrontPanel);
+    for (int n = 0; n < holds; ++n) {
+        const TouchRecord* hold = sysTouchGetEvent(kTouchHold, kFrontPanel, n);
+        float x = 0.0f, y = 0.0f;
+        sysTouchGetHoldPos(hold, &x, &y);
+        if (inside(rect, x, y) && sysTouchGetHoldTime(hold) > frames) {
+            button->touchId = kSysBtnIdle;
+            return kSysBtnClicked;
+        }
+    }
     return kSysBtnNone;
 }
 
