@@ -12,6 +12,8 @@
 #include "GameLayer/cards/RingInfo.h"
 #include "GameLayer/cards/SysBtnWin.h"
 #include "GameLayer/cards/SysDraw.h"
+#include "GameLayer/cards/SysMessBox.h"
+#include "GameLayer/cards/SysSelectBox.h"
 #include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/UiSprite.h"
 #include "GameLayer/cards/VxMain.h"
@@ -326,6 +328,93 @@ TEST_F(WindowImages, TheRingWindowAndAGauge)
     ringInfoWindowClose(&ring);
     EXPECT_TRUE(testsupport::matchesExpectedImage(replay({3}, {0.15f, 0.15f, 0.2f, 1}), "GameLayer/cards/kit",
                                                   "ring_window_gauge"));
+}
+
+// A cell of the select box: a piece of the plate sheet that differs for
+// every index (below the pulse frame's cell).
+void drawSheetCell(float x, float y, float z, float w, float h, std::int32_t index, void*)
+{
+    const float left = static_cast<float>(index % 4) * 256.0f, top = 512.0f + static_cast<float>(index / 4) * 256.0f;
+    sysDrawTexels(sysPlateSheet(), x, y, x + w, y + h, left, top, left + w, top + h, z, 1, 1, 1, 1);
+}
+
+void drawPanelUnder(float x, float y, float z, float w, float h, void*, void*)
+{
+    sysDrawPanel(x, y, z, w, h, 1, 1, 2);
+}
+
+TEST_F(WindowImages, ASelectBoxScrolledToItsLastRow)
+{
+    // Three columns of 202 x 150 with two rows showing, eight cells: the
+    // window opens 606 x 320, and selecting cell 7 scrolls the third row
+    // into view, leaving the bottom of the first one under the scissor's
+    // edge; the gauge at the right shows 320 of 450 from 130 down (its fill
+    // bar, 4 wide, covers a pixel's centre at this width).
+    SysSelectBox box;
+    sysSelectBoxInit(&box);
+    sysSelectBoxSetPos(&box, 8, 6);
+    sysSelectBoxSetCellSize(&box, 202, 150);
+    sysSelectBoxSetGrid(&box, 3, 2);
+    box.count = 8;
+    sysSelectBoxSetCellFn(&box, drawSheetCell, nullptr);
+    sysSelectBoxSetFrameFn(&box, drawPanelUnder, nullptr, nullptr);
+    ASSERT_TRUE(sysSelectBoxOpen(&box));
+    sysSelectBoxSelect(&box, 4);
+    ASSERT_TRUE(sysSelectBoxDownWrap(&box));
+    ASSERT_EQ(sysSelectBoxGetSelection(&box), 7);
+    sysSelectBoxSettle(&box);
+    EXPECT_FLOAT_EQ(box.scroll, -130.0f);
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+    begin2D();
+    wndDrawAll(60.0f);
+    sysSelectBoxClose(&box);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(replay({3}, {0.15f, 0.15f, 0.2f, 1}), "GameLayer/cards/kit",
+                                                  "select_box"));
+}
+
+// The message box with two buttons: halfway through its slide (drawn a
+// quarter of its half width to the left at half alpha, no buttons yet), and
+// once the slide is over, with its buttons and the selected one's pulsing
+// frame.
+TEST_F(WindowImages, AMessageBoxSlidingInAndWithItsButtons)
+{
+    SysMessBox box;
+    ASSERT_TRUE(sysMessBoxClear(&box));
+    box.panelStyle = 3;
+    sysMessBoxSetButton(&box, 0, 1);
+    sysMessBoxSetButton(&box, 1, 2);
+    sysMessBoxOpen(&box, "", 30.0f, 0);
+    ASSERT_NE(box.window, nullptr);
+    auto frame = [] {
+        wndSendFrameMessage();
+        wndUpdateAll(60.0f);
+        begin2D();
+        wndDrawAll(60.0f);
+    };
+    auto nextFrame = [] {
+        gptBeginFrame();
+        gptFrameReset();
+    };
+    while (wndGetAnimTime(box.window) < 4) {
+        frame();
+        nextFrame();
+    }
+    frame();
+    EXPECT_EQ(box.buttons[0].window, nullptr);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(replay({3}, {0.15f, 0.15f, 0.2f, 1}), "GameLayer/cards/kit",
+                                                  "message_box_sliding"));
+    for (int n = 0; n < 20 && (box.flags & kSysMessButtonsMade) == 0; ++n) {
+        nextFrame();
+        frame();
+    }
+    ASSERT_NE(box.flags & kSysMessButtonsMade, 0u);
+    nextFrame();
+    frame();
+    ASSERT_NE(box.buttons[1].window, nullptr);
+    sysMessBoxClose(&box);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(replay({3}, {0.15f, 0.15f, 0.2f, 1}), "GameLayer/cards/kit",
+                                                  "message_box"));
 }
 
 } // namespace
