@@ -133,6 +133,23 @@ std::int32_t entryProc(Wnd* window, std::int32_t message, std::intptr_t a, std::
     return sysMessBoxProc(window, message, a, b);
 }
 
+// A "sys_mess_box" window centred on the screen, without a frame of its own.
+WndDesc boxDesc(std::uint32_t style, float w, float h, WndProc proc, WndAnimFunc anim)
+{
+    WndDesc desc;
+    wndDescInit(&desc);
+    desc.name = "sys_mess_box";
+    desc.style = style;
+    desc.frameKind = 0;
+    desc.x = static_cast<float>(getScreenWidth()) * 0.5f;
+    desc.y = static_cast<float>(getScreenHeight()) * 0.5f;
+    desc.w = w;
+    desc.h = h;
+    desc.proc = proc;
+    desc.anim = anim;
+    return desc;
+}
+
 void setUpWindow(SysMessBox& box, float fontHeight)
 {
     wndSetWork(box.window, &box);
@@ -177,17 +194,7 @@ void sysMessBoxOpen(SysMessBox* box, const char* text, float fontHeight, std::ui
     if (box == nullptr || box->window != nullptr)
         return;
     box->flags = 0;
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "sys_mess_box";
-    desc.style = extraStyle | kBoxStyle;
-    desc.frameKind = 0;
-    desc.x = static_cast<float>(getScreenWidth()) * 0.5f;
-    desc.y = static_cast<float>(getScreenHeight()) * 0.5f;
-    desc.w = wndScaleX(0.8f);
-    desc.h = wndScaleY(0.55f);
-    desc.proc = sysMessBoxProc;
-    desc.anim = sysMessBoxAnim;
+    WndDesc desc = boxDesc(extraStyle | kBoxStyle, wndScaleX(0.8f), wndScaleY(0.55f), sysMessBoxProc, sysMessBoxAnim);
     box->window = wndCreate(&desc);
     if (box->window == nullptr)
         return;
@@ -207,14 +214,8 @@ void sysMessBoxShow(SysMessBox* box, const char* text, float fontHeight)
     closeButtons(*box);
     box->slotFlags[0] = box->slotFlags[1] = 0;
     box->buttonKinds[0] = box->buttonKinds[1] = 0;
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "sys_mess_box";
-    desc.style = kShowStyle;
-    desc.frameKind = 0;
-    desc.x = static_cast<float>(getScreenWidth()) * 0.5f;
-    desc.y = static_cast<float>(getScreenHeight()) * 0.5f;
-    desc.proc = sysMessBoxProc;
+    // Sized to its text.
+    WndDesc desc = boxDesc(kShowStyle, 0.0f, 0.0f, sysMessBoxProc, nullptr);
     box->window = wndCreate(&desc);
     if (box->window == nullptr)
         return;
@@ -311,17 +312,7 @@ bool sysMessBoxTextInput(SysMessBox* box, std::int32_t value)
     sysMessBoxSetButton(box, 1, kSysMessCancel);
 
     box->flags = 0;
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "sys_mess_box";
-    desc.style = kEntryStyle;
-    desc.frameKind = 0;
-    desc.x = static_cast<float>(getScreenWidth()) * 0.5f;
-    desc.y = static_cast<float>(getScreenHeight()) * 0.5f;
-    desc.w = wndScaleX(0.5f);
-    desc.h = wndScaleY(0.3f);
-    desc.proc = entryProc;
-    desc.anim = sysMessBoxAnim;
+    WndDesc desc = boxDesc(kEntryStyle, wndScaleX(0.5f), wndScaleY(0.3f), entryProc, sysMessBoxAnim);
     box->window = wndCreate(&desc);
     ImeTextInput* ime = imeGetInstance();
     bool opened = false;
