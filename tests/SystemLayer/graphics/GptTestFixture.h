@@ -16,6 +16,7 @@
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/Shader.h"
 #include "SystemLayer/graphics/Win32GraphicsDevice.h"
+#include "support/PoolTexture.h"
 
 struct GptColour {
     float r, g, b, a;
@@ -117,21 +118,7 @@ protected:
     // An empty pool texture filled with these pixels (rgba(), top row first).
     static GptTexture* poolTexture(const char* name, int width, int height, const std::vector<std::uint32_t>& pixels)
     {
-        GptTexture* texture = gptCreateTexture(name, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-        if (texture == nullptr || texture->low.texture == nullptr)
-            return texture;
-        gptSetTextureFilter(&texture->low, 0, 0);
-        auto* bytes = static_cast<std::uint8_t*>(texture->low.texture->lockLayer(0, kLockWrite));
-        // The pool's empty textures take their pixels as B, G, R, A bytes.
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const std::uint32_t p = pixels[i];
-            bytes[i * 4 + 0] = static_cast<std::uint8_t>(p >> 16);
-            bytes[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
-            bytes[i * 4 + 2] = static_cast<std::uint8_t>(p);
-            bytes[i * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
-        }
-        texture->low.texture->unlockLayer(0);
-        return texture;
+        return testsupport::poolTextureOf(name, width, height, pixels);
     }
 
     // Four quadrants: red, green / blue, white.

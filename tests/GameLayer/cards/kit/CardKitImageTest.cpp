@@ -26,47 +26,10 @@
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
 #include "support/CardDataBaseWriter.h"
+#include "support/CardSheets.h"
 #include "support/image/ImageTest.h"
 
 namespace {
-
-// A sheet of 1024 x 1024 texels: red grows to the right, green downwards,
-// blue alternates in 64-texel squares, darker lines every 16 texels; the
-// pulse frame's cell (0, 320, 32, 32) holds a white ring on a clear ground.
-// On the card parts sheet the card frames (128 x 179 from row 480, 256 x 358
-// from row 664) are clear inside a border, so that the picture shows through.
-std::vector<std::uint32_t> sheetPixels(bool cardFrames)
-{
-    const int size = 1024;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            std::uint32_t r = 40 + static_cast<std::uint32_t>(x) * 200 / size;
-            std::uint32_t g = 40 + static_cast<std::uint32_t>(y) * 200 / size;
-            std::uint32_t b = ((x / 64 + y / 64) % 2) != 0 ? 200 : 110;
-            if (x % 16 == 0 || y % 16 == 0) {
-                r /= 2;
-                g /= 2;
-                b /= 2;
-            }
-            pixels[static_cast<std::size_t>(y) * size + x] = rgba(r, g, b);
-        }
-    auto clearInside = [&](int left, int top, int w, int h, int border) {
-        for (int y = top + border; y < top + h - border; ++y)
-            for (int x = left + border; x < left + w - border; ++x)
-                pixels[static_cast<std::size_t>(y) * size + x] = rgba(0, 0, 0, 0);
-    };
-    for (int aura = 0; cardFrames && aura < 4; ++aura) {
-        clearInside(aura * 128, 480, 128, 179, 6);
-        clearInside(aura * 256, 664, 256, 305, 12); // rows from 969 keep the close-up emblems
-    }
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 32; ++x) {
-            const int edge = std::min(std::min(x, 31 - x), std::min(y, 31 - y));
-            pixels[static_cast<std::size_t>(320 + y) * size + x] = edge < 4 ? rgba(255, 255, 255) : rgba(0, 0, 0, 0);
-        }
-    return pixels;
-}
 
 // A sheet for window skin texture 0 (256 x 1024): six stones of 64 x 64 in
 // row 960 (rings of their own colours on a dark ground), the gauge's track,
@@ -91,25 +54,6 @@ std::vector<std::uint32_t> skinPixels()
     return pixels;
 }
 
-// A card picture of 256 x 512: a round face on a sky above (the top 0.628),
-// the name strip below: dark bars on cream.
-std::vector<std::uint32_t> picturePixels()
-{
-    std::vector<std::uint32_t> pixels(256u * 512u);
-    for (int y = 0; y < 512; ++y)
-        for (int x = 0; x < 256; ++x) {
-            std::uint32_t p;
-            if (y < 322) {
-                const int dx = x - 128, dy = y - 150;
-                p = dx * dx + dy * dy < 70 * 70 ? rgba(240, 190, 150) : rgba(90, 140, 220 - y / 4);
-            } else {
-                p = (x < 40 && (y / 12) % 2 == 0) ? rgba(60, 40, 30) : rgba(245, 235, 200);
-            }
-            pixels[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)] = p;
-        }
-    return pixels;
-}
-
 std::uint64_t g_now = 0;
 std::uint64_t fixedClock() { return g_now; }
 
@@ -126,9 +70,9 @@ protected:
             return;
         VxMain();
         ASSERT_NE(VxMainGetWork(), nullptr);
-        plate = poolTexture("plate", 1024, 1024, sheetPixels(false));
-        parts = poolTexture("parts", 1024, 1024, sheetPixels(true));
-        picture = poolTexture("picture", 256, 512, picturePixels());
+        plate = poolTexture("plate", 1024, 1024, testsupport::cardSheetPixels(false));
+        parts = poolTexture("parts", 1024, 1024, testsupport::cardSheetPixels(true));
+        picture = poolTexture("picture", 256, 512, testsupport::cardPicturePixels());
         VxMainWork* work = VxMainGetWork();
         work->textures[kVxSkinTextureSlot] = plate;
         work->textures[kVxCardPartsSlot] = parts;

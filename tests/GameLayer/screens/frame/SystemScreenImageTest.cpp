@@ -1,6 +1,8 @@
 // Pictures of the system screens in the booted game, read from the frame as
 // it is presented: the save list's three skinned windows with their texts,
-// the question box, the number popup, the message window and the text log.
+// the question box, the number popup, the message window and the text log;
+// card faces on fixture sheets, one of them showing the close-up that a
+// virtual controller's right stick chooses.
 #include "BootedGame.h"
 
 #include <algorithm>
@@ -9,13 +11,25 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
+#include "ApplicationLayer/Win32/Startup/GameCore.h"
 #include "ApplicationLayer/Win32/Startup/SaveFileList.h"
+#include "GameLayer/cards/UiSprite.h"
+#include "GameLayer/cards/VxMain.h"
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/TextLog.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/VxNumberBox.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseFixture.h"
+#include "GameLayer/system/database/DataBaseRecords.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/window/WndWork.h"
+#include "support/CardDataBaseWriter.h"
+#include "support/CardSheets.h"
+#include "support/PoolTexture.h"
 #include "support/image/ImageTest.h"
 
 using namespace bootedgame;
@@ -167,6 +181,80 @@ TEST_F(SystemScreenImage, TextLog)
     press({kUsageBackspace});
     ASSERT_TRUE(framesUntil([] { return textLogState().logShown == 0; }));
     frames(3);
+}
+
+// Card faces drawn every frame by a task under "DrawScreen".
+std::vector<UiSprite> g_faces;
+
+std::int32_t drawFacesTask(TaskManager*, std::int32_t phase, Task*)
+{
+    if (phase != kTaskPhaseExecute)
+        return kTaskResultContinue;
+    gptSetDefaultScreenSpace();
+    gptSetPrimShader(kGptBlendMix);
+    for (const UiSprite& face : g_faces)
+        uiSpriteDraw(&face);
+    return kTaskResultContinue;
+}
+
+TEST_F(SystemScreenImage, ACardFaceShowsTheCloseUpTheRightStickChooses)
+{
+    // One card of type 3 with Atk 45, Int 12, Hp 23 in the game's database.
+    testsupport::CardPlan card;
+    card.key = card.id = 1;
+    card.race = 3;
+    card.level = 2;
+    card.aura = 2;
+    card.type = 3;
+    card.param = {45, 0, 12, 23, 3, 1, 1, 7};
+    card.skills = {2, 9, 0, 0};
+    const std::vector<std::uint8_t> table = testsupport::cardTable({card});
+    ASSERT_TRUE(dbInstallTableImage(kDbCardRoot, dbtest::heapCopy(table), table.size()));
+    dbBuildIndexes();
+    ASSERT_NE(dbGetCardRootData(0), nullptr);
+
+    // The card parts sheet and the picture from the fixtures.
+    VxMainWork* work = VxMainGetWork();
+    ASSERT_NE(work, nullptr);
+    GptTexture* const keptSheet = work->textures[kVxCardPartsSlot];
+    GptTexture* sheet = testsupport::poolTextureOf("parts", 1024, 1024, testsupport::cardSheetPixels(true));
+    GptTexture* picture = testsupport::poolTextureOf("picture", 256, 512, testsupport::cardPicturePixels());
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_NE(picture, nullptr);
+    work->textures[kVxCardPartsSlot] = sheet;
+
+    // Two medium faces: the left one keeps its standard view, the right one
+    // follows pad 0's stick 0.
+    for (const float x : {300.0f, 1100.0f}) {
+        UiSprite face;
+        uiSpriteInit(&face);
+        uiSpriteSetTexture(&face, picture);
+        uiSpriteOrFlags(&face, x < 1000.0f ? kUiSpriteStandardView : 0u);
+        uiSpriteSetPos(&face, x, 160, 0);
+        uiSpriteSetSize(&face, 480, 672);
+        uiSpriteSetCard(&face, dbGetCardRootData(0));
+        g_faces.push_back(face);
+    }
+    Task* task = gameCreateDrawScreenTask("CardFaces", 0, drawFacesTask, nullptr);
+    ASSERT_NE(task, nullptr);
+
+    // The controller arrives and takes over the pad; its right stick pushed
+    // fully left picks the Atk close-up.
+    const int controller = platform::virtualControllerAttach(true, 0, 0, 0);
+    ASSERT_GE(controller, 0);
+    frames(2);
+    ASSERT_TRUE(platform::virtualControllerAxis(controller, static_cast<int>(platform::PadAxis::RightX), -32768));
+    const testsupport::Image picture0 = settledPicture(3);
+    EXPECT_LT(VxPad_GetStick(VxPad_Get(0), 0, 0), -0.75f);
+
+    TaskRoots::manager->killTask(task);
+    platform::virtualControllerDetach(controller);
+    frames(2); // the last frame that drew them is presented before the sheets go
+    g_faces.clear();
+    work->textures[kVxCardPartsSlot] = keptSheet;
+    gptReleaseTexture(sheet);
+    gptReleaseTexture(picture);
+    expectPicture(picture0, "card_face_stick_view");
 }
 
 } // namespace
