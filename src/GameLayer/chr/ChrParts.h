@@ -72,7 +72,7 @@ struct ChrKnockback {
 class CChr {
 public:
     static constexpr int kFlagWords = 4;
-    static constexpr int kReservedBytes = 270;
+    static constexpr int kReservedBytes = 254;
 
     CChr() { Reset(); }
 
@@ -116,6 +116,10 @@ public:
     std::int16_t modelValue = 0; // handed to the map models with the model
     std::uint16_t flags[kFlagWords] = {};
     std::uint8_t reserved[kReservedBytes] = {};
+    // Where an action sequence keeps the character while a vibration shakes
+    // its world position, and whether that place stands for its position.
+    float stablePosition[3] = {};
+    std::int32_t useStablePosition = 0;
 };
 
 // The turn record of a character: twelve words.

@@ -11,6 +11,7 @@
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/FloorGenerator.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/ModelComposition.h"
@@ -222,6 +223,7 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[41] = modelTablesLoadWeaponOffsets0;
     handlers[42] = modelTablesLoadWeaponOffsets1;
     handlers[43] = modelTablesLoadWeaponOffsets2;
+    handlers[45] = postFxLoadTable;
     handlers[46] = sized<sndLoadSceneBgmTable>;
     handlers[49] = sized<voiceUsePlaceLoad>;
     handlers[50] = sized<voiceSpeakerListLoad>;

@@ -232,6 +232,7 @@ void sndResumeBgm()
 
 bool sndIsBgmPlaying() { return g_state.currentBgm > 0 && mmIsBGMPlaying() != 0; }
 int sndGetBgmPlayingCount() { return mmIsBGMPlaying(); }
+int sndGetCurrentBgm() { return g_state.currentBgm; }
 
 void sndPlayJingle(int n)
 {

@@ -65,6 +65,8 @@ void sndPlayBgm(int n);
 void sndStopBgm();
 void sndResumeBgm();
 bool sndIsBgmPlaying();
+// The number last started with sndPlayBgm; -1 before any and after a stop.
+int sndGetCurrentBgm();
 int sndGetBgmPlayingCount();
 void sndPlayJingle(int n);
 bool sndIsJinglePlaying();

@@ -184,6 +184,7 @@ TEST_F(MasterTable, AKeptWholeRowReusesItsBlockForASubFileOfTheSameLength)
     EXPECT_EQ(held(28), other);
 
     // With a record size the length must be whole records.
+    ASSERT_TRUE(masterTableSetHandler(45, nullptr)); // the stand-in storage, now that the post effects have their owner
     std::vector<std::uint8_t> cut(44 * 2 + 1, 4);
     EXPECT_FALSE(masterTableGetHandler(45)(cut.data(), static_cast<std::int32_t>(cut.size())));
     std::vector<std::uint8_t> whole(44 * 2, 4);

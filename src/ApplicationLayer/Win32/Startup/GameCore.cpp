@@ -6,6 +6,7 @@
 
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "SystemLayer/window/KeyGuide.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/system/database/GameScript.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/CameraNode.h"
@@ -128,6 +129,12 @@ bool gameCoreSetup()
 
     kvSystemInit();
     kvSetCameraHooks(gameCameraQuery, gameCameraSet);
+    MapCamGameCamera mapCamera;
+    mapCamera.setFov = gameSetCameraFov;
+    mapCamera.setNear = gameSetCameraNear;
+    mapCamera.setFar = gameSetCameraFar;
+    mapCamera.setParams = gameSetCameraParams;
+    mapCamSetGameCamera(mapCamera);
 
     if (TaskRoots::manager != nullptr)
         for (int i = 0; i < kGamePassTaskCount; ++i)

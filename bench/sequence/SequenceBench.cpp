@@ -1,0 +1,95 @@
+// One step of an action sequence (two display frames of the player) with
+// 300 bound actors, six active tracks each: 110 character actors on the map
+// slots and 190 effect actors; beside it the same step with no actor bound.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "GameLayer/battle/ChrEveActors.h"
+#include "GameLayer/battle/ChrEvePlayer.h"
+#include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/MapCamera.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+
+namespace {
+
+class QuietPort : public ChrEvePort {
+public:
+    void loadBank(int) override {}
+    void unloadBank(int) override {}
+    float seVolume() override { return 1.0f; }
+    void setSeVolume(float) override {}
+    void playSe(int) override {}
+    void playCue(int, int) override {}
+    void resyncFrameTimer() override {}
+};
+
+QuietPort g_port;
+
+// A sequence whose only command lies far ahead: every step is the camera
+// and the actor update.
+std::vector<ChrEveCommand> farCommands()
+{
+    ChrEveCommand wait;
+    wait.frame = 1 << 30;
+    wait.opcode = 0;
+    return {wait};
+}
+
+void startWithActors(const std::vector<ChrEveCommand>& commands, bool bound)
+{
+    GameMemory::init();
+    chrEvePortInstall(&g_port);
+    resetEffectSeams();
+    chrEveStart(chrEveGetPlayer(), commands.data(), static_cast<int>(commands.size()), nullptr, 0);
+    // Past the start-up sub-states.
+    for (int i = 0; i < 8; ++i)
+        chrEveUpdate(chrEveGetPlayer());
+    if (!bound)
+        return;
+    const float start[4] = {0, 0, 0, 0};
+    const float target[4] = {10, 1, 10, 1};
+    for (int n = 0; n < kChrEveActors; ++n) {
+        ChrEveActor* a = chrEveGetActor(n);
+        if (n < kChrEveSlots) {
+            a->actorKind = 2;
+            a->character = mapGetChrSlot(n);
+            a->charValid = 1;
+        } else {
+            a->actorKind = 1;
+            a->effectSlot = CEffectMgr::StartAtPos(1, 0, 0, 0, 0, 0, 0, 1, 1);
+        }
+        a->inUse = 1;
+        for (ChrEveTween& track : a->tracks)
+            chrEveTweenSet(&track, start, target, 1 << 26);
+    }
+}
+
+void BM_SequenceStep300Actors(benchmark::State& state)
+{
+    const std::vector<ChrEveCommand> commands = farCommands();
+    startWithActors(commands, true);
+    for (auto _ : state) {
+        chrEveUpdate(chrEveGetPlayer());
+        chrEveUpdate(chrEveGetPlayer());
+    }
+    state.SetLabel("300 actors x 6 tracks");
+    chrEvePortInstall(nullptr);
+}
+BENCHMARK(BM_SequenceStep300Actors)->Unit(benchmark::kMicrosecond);
+
+void BM_SequenceStepNoActors(benchmark::State& state)
+{
+    const std::vector<ChrEveCommand> commands = farCommands();
+    startWithActors(commands, false);
+    for (auto _ : state) {
+        chrEveUpdate(chrEveGetPlayer());
+        chrEveUpdate(chrEveGetPlayer());
+    }
+    chrEvePortInstall(nullptr);
+}
+BENCHMARK(BM_SequenceStepNoActors)->Unit(benchmark::kMicrosecond);
+
+} // namespace
