@@ -737,6 +737,17 @@ void betweenActors(const ChrEveCommand& c)
     positionTween(*a, from, to, duration);
 }
 
+// Each out may be null.
+void store3(const float v[3], float* x, float* y, float* z)
+{
+    if (x != nullptr)
+        *x = v[0];
+    if (y != nullptr)
+        *y = v[1];
+    if (z != nullptr)
+        *z = v[2];
+}
+
 } // namespace
 
 ChrEveActor* chrEveGetActor(int n) { return n >= 0 && n < kChrEveActors ? &g_actors[n] : nullptr; }
@@ -758,12 +769,7 @@ void chrEveActorGetPosition(int n, float* x, float* y, float* z)
         for (int i = 0; i < 3; ++i)
             v[i] = chr->useStablePosition == 1 ? chr->stablePosition[i] : chr->position[i];
     }
-    if (x != nullptr)
-        *x = v[0];
-    if (y != nullptr)
-        *y = v[1];
-    if (z != nullptr)
-        *z = v[2];
+    store3(v, x, y, z);
 }
 
 void chrEveActorGetRotation(int n, float* x, float* y, float* z)
@@ -779,12 +785,7 @@ void chrEveActorGetRotation(int n, float* x, float* y, float* z)
     } else if (a->character != nullptr) {
         a->character->GetModelOffset(&v[0], &v[1], &v[2]);
     }
-    if (x != nullptr)
-        *x = v[0];
-    if (y != nullptr)
-        *y = v[1];
-    if (z != nullptr)
-        *z = v[2];
+    store3(v, x, y, z);
 }
 
 void chrEveActorGetRotationDegrees(const ChrEveActor* a, float* x, float* y, float* z)
@@ -800,12 +801,7 @@ void chrEveActorGetRotationDegrees(const ChrEveActor* a, float* x, float* y, flo
     } else if (a->character != nullptr) {
         a->character->GetModelVector(&v[0], &v[1], &v[2]);
     }
-    if (x != nullptr)
-        *x = v[0];
-    if (y != nullptr)
-        *y = v[1];
-    if (z != nullptr)
-        *z = v[2];
+    store3(v, x, y, z);
 }
 
 void chrEveActorSetKind(int n, int kind)
@@ -964,7 +960,15 @@ void chrEveSnapUnlessCameraKept(CHR_BASE* chr)
 
 namespace {
 
-int roundHalfUp(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+// k with k - 0.5 <= v < k + 0.5, kept representable for any distance.
+int roundHalfUp(float v)
+{
+    const float k = std::floor(v + 0.5f);
+    return k < 1.0e6f ? static_cast<int>(k) : 1000000;
+}
+
+// The grid cell of a coordinate, -1 off the 50 x 50 grid (NaN included).
+int cellOf(float v) { return v >= 0.0f && v < 50.0f ? static_cast<int>(v) : -1; }
 
 int signOf(float v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
 
@@ -981,8 +985,12 @@ bool reserved(const ChrEvePlayer& player, float x, float z)
 
 bool standable(float fromX, float fromZ, float x, float z)
 {
-    const int cx = static_cast<int>(std::floor(x));
-    const int cz = static_cast<int>(std::floor(z));
+    const int cx = cellOf(x);
+    const int cz = cellOf(z);
+    const int sourceX = cellOf(fromX);
+    const int sourceZ = cellOf(fromZ);
+    if (cx < 0 || cz < 0 || sourceX < 0 || sourceZ < 0)
+        return false;
     const DunCell* cell = dunGetCellRecord(cz, cx);
     if (cell == nullptr || cell->readOnly)
         return false;
@@ -990,7 +998,7 @@ bool standable(float fromX, float fromZ, float x, float z)
         return false;
     if ((cell->flags >> 8) != 0 || dunGetTerrainClass(cz, cx, 0) != 3)
         return false;
-    return wpLineClear(static_cast<int>(std::floor(fromX)), static_cast<int>(std::floor(fromZ)), cx, cz, 0, 0);
+    return wpLineClear(sourceX, sourceZ, cx, cz, 0, 0);
 }
 
 } // namespace
@@ -1011,16 +1019,16 @@ std::int32_t stepTowardCell(float fromX, float fromZ, float toX, float toZ, floa
     const int j = roundHalfUp(std::fabs(fromZ - toZ));
     const int sx = j <= i ? signOf(fromX - toX) : 0;
     const int sz = i <= j ? signOf(fromZ - toZ) : 0;
-    const int fromCellX = static_cast<int>(std::floor(fromX));
-    const int fromCellZ = static_cast<int>(std::floor(fromZ));
+    const int fromCellX = cellOf(fromX);
+    const int fromCellZ = cellOf(fromZ);
     auto isSource = [&](float x, float z) {
-        return static_cast<int>(std::floor(x)) == fromCellX && static_cast<int>(std::floor(z)) == fromCellZ;
+        return fromCellX >= 0 && fromCellZ >= 0 && cellOf(x) == fromCellX && cellOf(z) == fromCellZ;
     };
     if (mode == 1) {
         const float x = toX + static_cast<float>(sx), z = toZ + static_cast<float>(sz);
         auto enterable = [&](float cx, float cz) {
             return isSource(cx, cz) ||
-                   mapCanEnterCell(static_cast<int>(std::floor(cx)), static_cast<int>(std::floor(cz)), 3);
+                   (cellOf(cx) >= 0 && cellOf(cz) >= 0 && mapCanEnterCell(cellOf(cx), cellOf(cz), 3));
         };
         if (enterable(x, z)) {
             *outX = static_cast<float>(sx);
