@@ -126,4 +126,27 @@ void BattleScreenCardFaces(benchmark::State& state)
 }
 BENCHMARK(BattleScreenCardFaces)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same frame with no faces: clear and present only. What the faces cost
+// is the difference between the two figures.
+void EmptyFrame(benchmark::State& state)
+{
+    if (!benchOpenGpt()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    for (auto _ : state) {
+        gptFrameReset();
+        gptSetRenderPass(kGptMode2D, 3);
+        gptSetDefaultScreenSpace();
+        gptFlush();
+        gfxSetRenderSurfaces(nullptr, nullptr);
+        gfxClear(0);
+        gptRunPass(3);
+        gfxUnbindShaderSet();
+        gfxEndFrame();
+        benchSwap();
+    }
+}
+BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
