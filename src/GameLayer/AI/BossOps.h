@@ -1,16 +1,15 @@
-// What the battle and the floor population need of the great boss's AI:
-// which area slot of a boss a cell or an attack hits, the per-slot hit
-// streaks with their locks, the body-hit counter of the boss's AI block,
-// ending part actions, the action flags, the guard sign of a part and the
-// rule set.
+// What the battle, the floor population and the enemy procedures use of the
+// great boss's AI directly: which area slot of a boss a cell hits, the
+// per-slot hit streaks, the body-hit counter, ending part actions, the guard
+// sign, the area marks that followers lay on the grid and the threat damage
+// they deal, the parts a boss grows after a charged action with their sweep
+// variants, the guard push, the counting of enemy attacks on the player, the
+// spawn after a kind-19 attack and the lifetime of summoned followers.
 //
-// Stand-in while the great boss's follow-ups are built: answers and counters
-// live in memory (bossOpsStandIn(), which tests set and read), and the
-// follow-ups below do nothing yet. The rule set and action flags are real
-// (BossRules.h).
+// The boss's part list and its part models belong to the floor population
+// and the map models; they stay stand-ins in memory (bossOpsStandIn()).
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -18,29 +17,29 @@
 
 class CHR_BASE;
 
-// The area slot of the part whose cell is (x, z); -1 when none.
+// The area slot of the part whose cell is (x, z): the first cell of its
+// rangeRow's body column (4), within the cell count of column 0; -1 when none.
 int bossSlotOfCell(const CHR_BASE* part, int x, int z);
-// The area slot of the boss that the attacker's strike reaches; -1 unless a
-// player attacker strikes a great boss.
-int bossAtkRangeIdx(const CHR_BASE* attacker, const CHR_BASE* boss);
-// The hit streak of slot i (0 outside 0..31), its setter and the clear of all.
+// The hit streak of slot i (0 for a slot or part that is not valid), its
+// setter (a slot whose state is 1 keeps 0) and the clear of every slot.
 int bossGetStreak(const CHR_BASE* boss, int i);
 void bossSetStreak(CHR_BASE* boss, int i, int value);
 void bossClearStreaks(CHR_BASE* boss);
-// Whether slot i is locked (its streak stays 0).
+// Whether slot i is locked (state 1: its streak stays 0).
 bool bossSlotLocked(const CHR_BASE* boss, int i);
 // The body-hit counter of the boss's AI block.
 int bossGetBodyHits(const CHR_BASE* boss);
 void bossSetBodyHits(CHR_BASE* boss, int value);
-// Ends the part's current action.
+// Ends the part's current action by its action kind.
 void bossEndAction(CHR_BASE* part);
 // Whether the boss still lists the part among its acting parts.
 bool bossListsPart(const CHR_BASE* boss, const CHR_BASE* part);
-// The guard sign a part of action kind 14 or 16 starts with.
+// |p0| (1 when p0 is 0), negated for action kind 14.
 int bossGuardSign(const CHR_BASE* part);
-// Lays (on 1) or removes (0) the area marks of a character.
+// Lays (on 1) or removes (0) the area marks of a character placed by
+// another: spawn kind 1 block marks, spawn kind 2 route marks.
 void bossMarkArea(CHR_BASE* chr, int on);
-// Lays (on 1) or removes (0) the marks of the row in the character's
+// Lays (on 1) or removes (0) the route marks of the row in the character's
 // skillId, turned to the direction.
 void bossMarkRow(CHR_BASE* chr, int direction, int on);
 
@@ -62,6 +61,8 @@ bool chrInThreatArea(CHR_BASE* chr);
 void chrApplyThreatDamage(CHR_BASE* chr, std::int64_t damage);
 // Counts an enemy's ended attack on the player toward the boss's miss counter.
 void bossCountHit(CHR_BASE* attacker, CHR_BASE* player, int playerWasHit);
+// Whether the last ended attack was counted.
+bool bossAttackCounted();
 // The spawn after a kind-19 part's attack.
 void bossSpawnOnHit(CHR_BASE* part);
 // One turn of a follower placed by another character; 1 when it was removed.
@@ -73,7 +74,7 @@ void bossReleaseHold();
 void bossClearAttackRecord();
 // Whether one of the models of the boss's part is attached.
 bool bossPartModelAttached(const CHR_BASE* boss, int part);
-// Whether the boss body holds its turn (the hold byte of its work block).
+// Whether the boss body holds its turn (its hold bit).
 bool bossHoldsTurn(const CHR_BASE* root);
 
 // One entry of a great boss's part list: the parts that spawn after the
@@ -91,24 +92,7 @@ int bossPartListCount(int bossIndex);
 BossPartEntry bossPartListEntry(int bossIndex, int i);
 
 struct BossOpsStandIn {
-    int slotOfCell = -1;
-    int atkRangeIdx = -1;
-    std::array<int, 32> streaks{};
-    std::array<bool, 32> locked{};
-    int bodyHits = 0;
-    std::vector<const CHR_BASE*> endedActions;
     std::vector<const CHR_BASE*> listedParts;
-    int actionFlagRecomputes = 0;
-    int guardSign = 0;
-    std::vector<const CHR_BASE*> rulesLoaded;
-    std::vector<const CHR_BASE*> areaMarksRemoved;
-    struct RowMarks {
-        const CHR_BASE* chr;
-        int direction;
-        int on;
-    };
-    std::vector<RowMarks> rowMarks;
-    bool holdsTurn = false;
     bool partModelAttached = true;
     std::vector<BossPartEntry> partList; // every boss index reads this list
 };

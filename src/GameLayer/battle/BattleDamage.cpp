@@ -452,7 +452,10 @@ double CBattle::BossPartMultiplier(const CHR_BASE* attacker, const CHR_BASE* tar
 
 int CBattle::GetAtkRangeIdx(const CHR_BASE* attacker, const CHR_BASE* target) const
 {
-    return bossAtkRangeIdx(attacker, target);
+    // The slot of the boss's area that the battle's target cell lies in.
+    if (!attacker || attacker->GetObjKind() != 1 || !chrIsVorlanthEnemy(target))
+        return -1;
+    return bossSlotOfCell(target, targetX_, targetZ_);
 }
 
 std::int64_t CBattle::BossComboScale(CHR_BASE* attacker, CHR_BASE* target, std::int64_t amount)

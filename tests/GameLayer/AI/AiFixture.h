@@ -39,12 +39,7 @@ protected:
             records_.resize(static_cast<std::size_t>(id) + 1);
         return records_[static_cast<std::size_t>(id)];
     }
-    void loadStatus()
-    {
-        statusBytes_ = testsupport::statusTable(records_);
-        ASSERT_TRUE(chrLoadStatusRecords(statusBytes_.data(), statusBytes_.size()));
-        chrBuildVorlanthBlock();
-    }
+    void loadStatus() { statusRecords(records_); }
 
     void conditions(const std::vector<testsupport::ConditionRowFields>& rows)
     {
@@ -82,7 +77,6 @@ protected:
 
 private:
     std::vector<testsupport::StatusRecordFields> records_;
-    std::vector<std::uint8_t> statusBytes_;
     std::vector<std::uint8_t> conditionBytes_;
     std::vector<std::uint8_t> bossBytes_;
 };

@@ -1,4 +1,5 @@
 #include "BattleFixture.h"
+#include "support/AiRuleWriters.h"
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -176,25 +177,37 @@ TEST_F(DamageChain, MineRulesAndTheNeighboursGuard)
 
 TEST_F(DamageChain, RepeatedBossEntryRaisesTheFactorToOneAndAHalf)
 {
+    std::vector<testsupport::StatusRecordFields> records(21);
+    records[20].bossIndex = 1;
+    statusRecords(records);
+    rangeRow(0, 0, {{0, 0}, {1, 0}}); // two area slots: the boss's cell and the one at +x
+    testsupport::BossRulePlan rules;
+    rules.slotValues = {0, 0};
+    const std::vector<std::uint8_t> bossBytes = testsupport::vorlanthData({testsupport::VorlanthDataFields{}, rules.fields()});
+    ASSERT_TRUE(chrLoadVorlanthData(bossBytes.data(), bossBytes.size()));
     PC_CHR& p = hero(2, 2);
-    CHR_BASE& e = foe(0, 2, 3);
+    CHR_BASE& e = foe(0, 2, 3, 30, 1, 1000, 20);
+    e.SetRangeTable(0);
+    e.SetRangeRow(0);
+    aiLoadRules(&e);
     CBattle& b = battleGet();
-    BossOpsStandIn& boss = bossOpsStandIn();
-    boss.atkRangeIdx = 0;
-    boss.streaks[3] = 4;
+    b.SetParticipants(&p, &e, 2, 2, 2, 3); // the target cell is slot 0
+    bossSetStreak(&e, 1, 4);
     EXPECT_EQ(b.BossComboScale(&p, &e, 1000), 1000);
-    EXPECT_EQ(boss.streaks[3], 0) << "a first hit clears every counter";
-    EXPECT_EQ(boss.streaks[0], 1);
+    EXPECT_EQ(bossGetStreak(&e, 1), 0) << "a first hit clears every counter";
+    EXPECT_EQ(bossGetStreak(&e, 0), 1);
     EXPECT_EQ(b.BossComboScale(&p, &e, 1000), 1049) << "1.05 in single precision";
     EXPECT_EQ(b.BossComboScale(&p, &e, 1000), 1100);
-    boss.streaks[0] = 10;
+    bossSetStreak(&e, 0, 10);
     EXPECT_EQ(b.BossComboScale(&p, &e, 1000), 1500);
-    EXPECT_EQ(boss.streaks[0], 10);
-    boss.locked[0] = true;
+    EXPECT_EQ(bossGetStreak(&e, 0), 10);
+    bossActionSlot(&e, 0).state = 1;
     b.BossComboScale(&p, &e, 1000);
-    EXPECT_EQ(boss.streaks[0], 0) << "a locked slot keeps 0";
-    boss.atkRangeIdx = -1;
-    EXPECT_EQ(b.BossComboScale(&p, &e, 1000), 1000);
+    EXPECT_EQ(bossGetStreak(&e, 0), 0) << "a locked slot keeps 0";
+    b.SetParticipants(&p, &e, 2, 2, 5, 5);
+    EXPECT_EQ(b.BossComboScale(&p, &e, 1000), 1000) << "a cell outside the boss's area";
+    b.SetParticipants(&e, &e, 2, 3, 2, 3);
+    EXPECT_EQ(b.GetAtkRangeIdx(&e, &e), -1) << "only the player's strikes";
 }
 
 TEST_F(DamageChain, AbilityStagesScaleTheAmount)

@@ -315,13 +315,20 @@ TEST_F(Specials, ASummonReplacesTheEarlierFollowerOfItsSide)
     supportFollower.SetActive(1);
     supportFollower.SetKind(kChrSupport);
     supportFollower.SetSpawnKind(2);
+    // Followers mark the cell ahead of them (row 5 of range table 1).
+    rangeRow(1, 5, {{0, 1}});
+    old.SetRangeTable(1);
+    old.SetSkillId(5);
+    old.cellX = 8;
+    old.cellZ = 8;
+    bossMarkArea(&old, 1);
+    ASSERT_TRUE(dunTestRouteMark(9, 8, kChrPlayer));
 
     act(kBattleSpecial, summoner, &p);
     EXPECT_EQ(old.IsActive(), 0);
     EXPECT_EQ(old.GetTurnCount(), 0);
     EXPECT_EQ(supportFollower.IsActive(), 1) << "the other side's follower stays";
-    ASSERT_EQ(bossOpsStandIn().areaMarksRemoved.size(), 1u);
-    EXPECT_EQ(bossOpsStandIn().areaMarksRemoved[0], &old);
+    EXPECT_FALSE(dunTestRouteMark(9, 8, kChrPlayer)) << "the released follower's marks are gone";
 
     // The first free slot (1) holds the new follower on the target's cell.
     CHR_BASE& follower = *mapGetChrSlot(1);
@@ -336,10 +343,9 @@ TEST_F(Specials, ASummonReplacesTheEarlierFollowerOfItsSide)
     EXPECT_EQ(follower.GetTurnLimit(), 8) << "twice the skill's turns";
     EXPECT_EQ(follower.GetAtk(), 50);
     EXPECT_EQ(dunGetCellChr(6, 6), &p) << "a follower takes no cell";
-    ASSERT_EQ(bossOpsStandIn().rowMarks.size(), 1u);
-    EXPECT_EQ(bossOpsStandIn().rowMarks[0].chr, &follower);
-    EXPECT_EQ(bossOpsStandIn().rowMarks[0].direction, 0);
-    EXPECT_EQ(bossOpsStandIn().rowMarks[0].on, 1);
+    EXPECT_TRUE(dunTestRouteMark(7, 6, kChrPlayer)) << "an enemy follower marks its row for the party";
+    EXPECT_TRUE(dunTestRouteMark(7, 6, kChrSupport));
+    EXPECT_FALSE(dunTestRouteMark(7, 6, kChrEnemy));
     EXPECT_THAT(shown.lines("log"), ElementsAre("log 665 foe0"));
 
     // Summoning again leaves one follower of the side.
@@ -451,6 +457,7 @@ TEST_F(Specials, APullBringsTheTargetNextToThePuller)
 
 TEST_F(Specials, SummonFollowerReleasesTheSupportsFollowersFirst)
 {
+    rangeRow(1, 5, {{0, 1}});
     CHR_BASE& old = *mapGetChrSlot(3);
     old.SetActive(1);
     old.SetKind(kChrSupport);
@@ -467,7 +474,8 @@ TEST_F(Specials, SummonFollowerReleasesTheSupportsFollowersFirst)
     EXPECT_EQ(follower.GetSpawnKind(), 2);
     EXPECT_EQ(follower.GetTurnLimit(), 4) << "the skill's turns, not doubled";
     EXPECT_EQ(follower.GetAtk(), 50);
-    EXPECT_EQ(bossOpsStandIn().rowMarks.size(), 1u);
+    EXPECT_TRUE(dunTestRouteMark(6, 4, kChrEnemy)) << "a support's follower marks its row for the enemies";
+    EXPECT_FALSE(dunTestRouteMark(6, 4, kChrPlayer));
 
     fillSlots();
     EXPECT_EQ(battleGet().SummonFollower(4, 5, kSkill), 0);

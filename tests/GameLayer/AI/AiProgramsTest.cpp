@@ -1,0 +1,254 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "AiFixture.h"
+#include "GameLayer/AI/AiPrograms.h"
+
+namespace {
+
+using ::testing::Contains;
+
+class Programs : public AiWorld {
+protected:
+    Programs()
+    {
+        for (int id = 10; id < 20; ++id)
+            skill(id).name = "skill" + std::to_string(id);
+        loadSkillTable();
+        conditions({testsupport::ConditionRowFields{}}); // row 0 always holds
+    }
+
+    // An enemy of program n on (x, z) holding skills 10 and 11 (slot 1 is 11).
+    CHR_BASE& enemyOf(int program, int x, int z, int slot = 0)
+    {
+        CHR_BASE& e = foe(slot, x, z);
+        e.SetAiProgram(program);
+        e.SetAiSubMode(1);
+        e.AddSkill(10);
+        e.AddSkill(11);
+        return e;
+    }
+
+    static CHR_BASE* targetOf(const CHR_BASE& chr) { return static_cast<CHR_BASE*>(chr.GetTargetPtr()); }
+};
+
+TEST_F(Programs, AProgramOutOfRangeRunsProgramZero)
+{
+    hero(5, 6);
+    CHR_BASE& e = enemyOf(25, 5, 5);
+    EXPECT_EQ(aiProgramOf(&e), 0);
+    queue({0});
+    EXPECT_EQ(aiEnemyThink(&e), 0);
+    EXPECT_EQ(targetOf(e), chrGetPlayer()) << "the target is chosen all the same";
+    EXPECT_EQ(aiEnemyCheck(&e), 0) << "and the action never starts";
+    e.SetAiProgram(1);
+    e.SetKind(kChrSupport);
+    EXPECT_EQ(aiProgramOf(&e), 0) << "only enemies run enemy programs";
+    EXPECT_EQ(aiSupportProgramOf(&e), 1);
+    e.SetAiProgram(7);
+    EXPECT_EQ(aiSupportProgramOf(&e), 0);
+}
+
+TEST_F(Programs, TheTargetIsTheNeighbouringPlayerElseTheSupport)
+{
+    PC_CHR& p = hero(5, 6);
+    SUP_CHR& s = ally(0, 4, 4);
+    CHR_BASE& e = enemyOf(8, 5, 5);
+    EXPECT_EQ(aiPickTarget(&e), &p);
+    p.AddEffect(22, 1, 3, 0);
+    EXPECT_EQ(aiPickTarget(&e), &s) << "a hidden player is passed over";
+    s.SetState(99);
+    EXPECT_EQ(aiPickTarget(&e), nullptr) << "a fallen support is none";
+    s.SetState(0);
+    place(s, 8, 8);
+    EXPECT_EQ(aiPickTarget(&e), nullptr) << "no support beside it";
+}
+
+TEST_F(Programs, ProgramOneChancesByTheTargetsHitPoints)
+{
+    PC_CHR& p = hero(5, 6, 20, 20, 100);
+    struct Case {
+        int percent;
+        int roll;
+        int subMode;
+        int acts;
+        int subModeAfter;
+    };
+    const Case cases[] = {
+        {90, 49, 1, 1, 0}, {90, 50, 1, 0, 1}, {10, 89, 1, 1, 0}, {10, 90, 1, 0, 1},
+        {50, 0, 0, 0, 1},  {89, 0, 1, 0, 1},  {90, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CHR_BASE& e = enemyOf(1, 5, 5);
+        p.SetHp(static_cast<std::uint64_t>(c.percent), 0);
+        e.SetAiSubMode(c.subMode);
+        queue({c.roll});
+        EXPECT_EQ(aiEnemyThink(&e), c.acts) << c.percent << " % roll " << c.roll;
+        EXPECT_EQ(e.GetAiSubMode(), c.subModeAfter) << c.percent << " % roll " << c.roll;
+        if (c.acts) {
+            EXPECT_EQ(e.GetCurrentSkill(), 11);
+        }
+    }
+}
+
+TEST_F(Programs, ProgramFiveChargesAlongARowOrColumn)
+{
+    struct Case {
+        int px, pz;
+        int roll;
+        int acts;
+    };
+    const Case cases[] = {
+        {5, 3, 0, 0},  // distance 1
+        {5, 4, 49, 1}, // distance 2: 50 %
+        {5, 5, 84, 1}, // distance 3: 85 %
+        {5, 5, 85, 0},
+        {8, 5, 0, 0},  // diagonal
+        {9, 2, 19, 1}, // along the row, distance 4: 70 %
+    };
+    for (const Case& c : cases) {
+        hero(c.px, c.pz);
+        CHR_BASE& e = enemyOf(5, 5, 2);
+        queue({c.roll});
+        EXPECT_EQ(aiEnemyThink(&e), c.acts) << c.px << "," << c.pz << " roll " << c.roll;
+        place(*chrGetPlayer(), 1, 10);
+    }
+}
+
+TEST_F(Programs, ProgramFiveNeedsAClearLineUnlessItsSkillPassesWalls)
+{
+    dunGetCellRecord(4, 5)->terrain = 1;
+    dunGetMap()->fileCells[4 * kMapSide + 5].terrain = 1;
+    hero(5, 5);
+    CHR_BASE& e = enemyOf(5, 5, 2);
+    queue({0});
+    EXPECT_EQ(aiEnemyThink(&e), 0) << "a wall between";
+    skill(11).rangeRow167 = 5;
+    loadSkillTable();
+    queue({0});
+    EXPECT_EQ(aiEnemyThink(&e), 1);
+}
+
+TEST_F(Programs, ProgramTwoHealsItselfWhenLow)
+{
+    hero(9, 9);
+    CHR_BASE& e = enemyOf(2, 5, 5);
+    e.SetBaseMaxHp(100);
+    e.SetHp(35, 0);
+    queue({39});
+    ASSERT_EQ(aiEnemyThink(&e), 1) << "35 % is low enough without an injured neighbour";
+    aiEnemyExecute(&e);
+    EXPECT_EQ(e.GetHp(), 50u) << "its own cell is in the block: 15 % healed";
+    e.SetHp(36, 0);
+    queue({0});
+    EXPECT_EQ(aiEnemyThink(&e), 0);
+    CHR_BASE& hurt = foe(1, 6, 6, 30, 1, 100);
+    hurt.SetHp(65, 0);
+    queue({39});
+    EXPECT_EQ(aiEnemyThink(&e), 1) << "an ally below 66 % beside it";
+    queue({40});
+    EXPECT_EQ(aiEnemyThink(&e), 0);
+}
+
+TEST_F(Programs, ProgramSevenNeverActsTwoTurnsInARow)
+{
+    hero(5, 6);
+    CHR_BASE& e = enemyOf(7, 5, 5);
+    queue({0, 0, 0});
+    EXPECT_EQ(aiEnemyThink(&e), 1);
+    EXPECT_EQ(aiEnemyThink(&e), 0) << "its sub-mode is spent";
+    EXPECT_EQ(aiEnemyThink(&e), 1);
+}
+
+TEST_F(Programs, ProgramTwelveAnnouncesItsAttackOneTurnAhead)
+{
+    PC_CHR& p = hero(5, 6);
+    CHR_BASE& e = enemyOf(12, 5, 5);
+    EXPECT_EQ(aiEnemyThink(&e), 0);
+    e.SetTargetPtr(&p);
+    shown.clear();
+    EXPECT_EQ(aiEnemyCheck(&e), 0);
+    EXPECT_THAT(shown.lines("log"), Contains("log 664"));
+    EXPECT_EQ(aiEnemyCheck(&e), 1);
+    EXPECT_EQ(e.GetActionTurnCount(), 0);
+    EXPECT_EQ(e.GetActionTurnWork(), 0);
+    p.SetState(99);
+    EXPECT_EQ(aiEnemyCheck(&e), 0) << "never on a fallen target";
+}
+
+TEST_F(Programs, ProgramThirteenTakesTheSlotOfTheDrawAsWritten)
+{
+    skill(12).menu = 2;
+    loadSkillTable();
+    hero(5, 6);
+    CHR_BASE& e = foe(0, 5, 5);
+    e.SetAiProgram(13);
+    e.AddSkill(10);
+    e.AddSkill(11);
+    e.AddSkill(12);
+    struct Case {
+        int c;
+        int second;
+        int acts;
+    };
+    for (const Case& c : {Case{7, 1, 1}, Case{8, 3, 1}, Case{7, 2, 0}}) {
+        e.SetCurrentSkill(0);
+        queue({c.c, c.second});
+        EXPECT_EQ(aiEnemyThink(&e), c.acts) << c.c << " " << c.second;
+        EXPECT_EQ(e.GetCurrentSkill(), c.acts ? 10 : 0) << "b = 1: slot 0, not the skill that counted";
+    }
+}
+
+TEST_F(Programs, ASkillForTheUserOnlyListsTheUser)
+{
+    rangeRow(1, 4, {{0, 0}, {1, 0}, {0, 1}});
+    skill(12).menu = 2;
+    skill(12).side = 4;
+    skill(12).rangeRow167 = 4;
+    loadSkillTable();
+    hero(5, 6);
+    CHR_BASE& e = foe(0, 5, 5);
+    e.SetAiProgram(15);
+    e.AddSkill(12);
+    foe(1, 6, 5);
+    queue({0});
+    ASSERT_EQ(aiEnemyThink(&e), 1);
+    const ChrTargetList& list = chrTargetList(&e);
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.chr[0], &e);
+    EXPECT_EQ(e.GetCurrentSkill(), 12);
+}
+
+TEST_F(Programs, SkillChoiceFollowsTheConditionRowOfItsSlot)
+{
+    rangeRow(1, 4, {{0, 1}});
+    skill(12).menu = 2;
+    skill(12).side = 1;
+    skill(12).kind = 1;
+    skill(12).rangeRow167 = 4;
+    loadSkillTable();
+    testsupport::ConditionRowFields never;
+    never.conditions[0] = {8, -1, 0}; // the count is never at most -1
+    conditions({testsupport::ConditionRowFields{}, never});
+    status(2).skillRows[0] = 1;
+    loadStatus();
+    PC_CHR& p = hero(5, 6);
+    CHR_BASE& e = foe(0, 5, 5);
+    e.SetAiProgram(15);
+    e.AddSkill(12);
+    queue({0});
+    EXPECT_EQ(aiEnemyThink(&e), 0) << "row 1 refuses";
+    status(2).skillRows[0] = 0;
+    loadStatus();
+    queue({0});
+    ASSERT_EQ(aiEnemyThink(&e), 1);
+    EXPECT_EQ(chrTargetList(&e).chr[0], &p);
+    aiEnemyExecute(&e);
+    EXPECT_EQ(battleGet().GetHitTarget(0), &p) << "an attack on the listed player";
+    EXPECT_EQ(battleGet().IsActive(), 0);
+    e.stateTimer = 30;
+    EXPECT_EQ(aiEnemyEnd(&e), 1);
+    EXPECT_EQ(e.GetCurrentSkill(), 0) << "the end clears the skill";
+}
+
+} // namespace
