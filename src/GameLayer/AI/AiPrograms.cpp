@@ -4,7 +4,7 @@
 
 #include "GameLayer/AI/AiConditions.h"
 #include "GameLayer/AI/BossAi.h"
-#include "GameLayer/AI/EnemySeams.h"
+#include "GameLayer/AI/AiEnemyLinks.h"
 #include "GameLayer/AI/WaypointGraph.h"
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/BattleRules.h"
@@ -114,7 +114,7 @@ bool targetAlive(CHR_BASE* chr)
 
 bool motionEnded(const CHR_BASE* chr)
 {
-    return chr->stateTimer >= enemyMotionLength(chr);
+    return chr->stateTimer >= aiLinkMotionLength(chr);
 }
 
 // ---- program bodies ------------------------------------------------------------------------------
@@ -352,7 +352,7 @@ int think10(CHR_BASE* chr)
 {
     chr->SetTargetPtr(aiPickTarget(chr));
     int direction = 0;
-    CHR_BASE* target = enemyRayTarget(chr, 3, &direction);
+    CHR_BASE* target = aiLinkRayTarget(chr, 3, &direction);
     if (!target)
         return 0;
     const int roll = rollPercent();

@@ -17,7 +17,7 @@ bool aiRunAction(CHR_BASE* part);
 // Called when a great-boss part's attack ends, with the last character it hit.
 void bossOnHit(CHR_BASE* part, CHR_BASE* lastHit);
 // Whether the part's action is under way.
-bool bossActionUnderWay(CHR_BASE* part);
+bool bossActionUnderWay(const CHR_BASE* part);
 // The first direction (0-7) in which the part's attack cells reach a target,
 // which then becomes the part's target; 8 when none.
 int bossDirectionSearch(CHR_BASE* part);

@@ -56,7 +56,7 @@ void bossGuardPush(CHR_BASE* chr);
 void bossStartGuardEffect(CHR_BASE* part);
 void bossClearGuard(CHR_BASE* part);
 // Whether some cell of the character's row carries its kind's route mark.
-bool chrInThreatArea(CHR_BASE* chr);
+bool chrInThreatArea(const CHR_BASE* chr);
 // Deals a threat area's direct damage to the character.
 void chrApplyThreatDamage(CHR_BASE* chr, std::int64_t damage);
 // Counts an enemy's ended attack on the player toward the boss's miss counter.

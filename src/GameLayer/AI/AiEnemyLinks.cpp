@@ -1,4 +1,4 @@
-#include "GameLayer/AI/EnemySeams.h"
+#include "GameLayer/AI/AiEnemyLinks.h"
 
 #include "GameLayer/AI/AiConditions.h"
 #include "GameLayer/chr/ChrBase.h"
@@ -6,7 +6,7 @@
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/system/Directions.h"
 
-bool enemyPickAdjacentTarget(CHR_BASE* chr, const ChrTargetList& candidates)
+bool aiLinkPickTarget(CHR_BASE* chr, const ChrTargetList& candidates)
 {
     if (!chr || candidates.count <= 0 || !candidates.chr[0])
         return false;
@@ -17,7 +17,7 @@ bool enemyPickAdjacentTarget(CHR_BASE* chr, const ChrTargetList& candidates)
     return true;
 }
 
-int enemyCollectBossAttackCells(CHR_BASE* part, int direction, ChrTargetList* out)
+int aiLinkCollectBossCells(CHR_BASE* part, int direction, ChrTargetList* out)
 {
     if (!part || !out)
         return 0;
@@ -33,26 +33,26 @@ int enemyCollectBossAttackCells(CHR_BASE* part, int direction, ChrTargetList* ou
     return out->count;
 }
 
-bool enemyTryAdjacentAttack(CHR_BASE*, int)
+bool aiLinkTryAdjacentAttack(CHR_BASE*)
 {
     return false;
 }
 
-CHR_BASE* enemyRayTarget(CHR_BASE*, int, int*)
+CHR_BASE* aiLinkRayTarget(CHR_BASE*, int, int*)
 {
     return nullptr;
 }
 
-int dirOppositeFacing(const CHR_BASE* chr)
+int aiLinkOppositeFacing(const CHR_BASE* chr)
 {
     return chr ? (dirFromAngle(chr->facing) + 4) % 8 : 0;
 }
 
-int enemyMotionLength(const CHR_BASE*)
+int aiLinkMotionLength(const CHR_BASE*)
 {
     return 30;
 }
 
-void bossResetActions(CHR_BASE*) {}
+void aiLinkResetBossActions(CHR_BASE*) {}
 
-void bossDetachHeldParts(CHR_BASE*) {}
+void aiLinkDetachHeldParts(CHR_BASE*) {}
