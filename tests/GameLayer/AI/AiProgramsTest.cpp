@@ -55,7 +55,7 @@ TEST_F(Programs, TheTargetIsTheNeighbouringPlayerElseTheSupport)
     SUP_CHR& s = ally(0, 4, 4);
     CHR_BASE& e = enemyOf(8, 5, 5);
     EXPECT_EQ(aiPickTarget(&e), &p);
-    p.AddEffect(22, 1, 3, 0);
+    ASSERT_TRUE(p.AddEffect(22, 1, 3, 2));
     EXPECT_EQ(aiPickTarget(&e), &s) << "a hidden player is passed over";
     s.SetState(99);
     EXPECT_EQ(aiPickTarget(&e), nullptr) << "a fallen support is none";

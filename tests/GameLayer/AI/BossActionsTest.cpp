@@ -131,6 +131,7 @@ TEST_F(BossActions, DirectionSearchOrders)
     hero(5, 6);
     part.SetAreaMode(2);
     EXPECT_EQ(bossDirectionSearch(&part), 4) << "4 is tried first, and every line of the row reaches +z";
+    face(part, 4); // the pick turned it toward the player
     part.SetAreaMode(1);
     EXPECT_EQ(bossDirectionSearch(&part), 0) << "only the part's own direction";
     part.SetAreaMode(-1);
