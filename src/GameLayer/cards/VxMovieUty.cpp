@@ -1,48 +1,24 @@
 #include "GameLayer/cards/VxMovieUty.h"
 
 #include <cstring>
+#include <new>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/adv/AdvMoviePlayer.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/TouchPanel.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/sound/Multimedia.h"
+#include "SystemLayer/window/KeyGuide.h"
 
 namespace {
 
 constexpr std::uint32_t kDecideMask = 0x1000;
 constexpr std::uint32_t kCancelMask = 0x2000;
+// Passed with the immediate stop, which does not use it.
+constexpr float kStopFadeSeconds = 0.4f;
 
-// The default player: nothing plays, so a movie ends as soon as it starts.
-void* noPlayerCreate()
-{
-    static int player = 0;
-    return &player;
-}
-bool noPlayerStart(void*, std::int32_t, const char*, float, bool) { return false; }
-bool noPlayerIsPlaying(void*) { return false; }
-
-} // namespace
-
-VxMoviePlayerOps VxMovieUtyDefaultOps()
-{
-    VxMoviePlayerOps ops;
-    ops.create = noPlayerCreate;
-    ops.start = noPlayerStart;
-    ops.isPlaying = noPlayerIsPlaying;
-    return ops;
-}
-
-namespace {
-
-VxMoviePlayerOps g_ops = VxMovieUtyDefaultOps();
 VxMovieUtyWork* g_work = nullptr;
-
-template <typename... Args>
-void callIf(void (*fn)(Args...), Args... args)
-{
-    if (fn != nullptr)
-        fn(args...);
-}
 
 bool skipPressed()
 {
@@ -57,8 +33,6 @@ bool skipPressed()
 
 } // namespace
 
-void VxMovieUtySetOps(const VxMoviePlayerOps* ops) { g_ops = ops != nullptr ? *ops : VxMovieUtyDefaultOps(); }
-
 bool VxMovieUtyStart(const char* name)
 {
     if (g_work != nullptr || name == nullptr)
@@ -68,7 +42,7 @@ bool VxMovieUtyStart(const char* name)
         return false;
     std::memset(g_work, 0, sizeof(*g_work));
     std::strncpy(g_work->name, name, sizeof(g_work->name) - 1);
-    callIf(g_ops.hideKeyGuide);
+    keyGuideHide();
     return true;
 }
 
@@ -79,26 +53,30 @@ bool VxMovieUtyExec()
     VxMovieUtyWork& work = *g_work;
     switch (work.state) {
     case kVxMovieStart:
-        work.player = g_ops.create != nullptr ? g_ops.create() : nullptr;
-        callIf(g_ops.stopBgm);
-        if (work.player != nullptr && g_ops.start != nullptr)
-            g_ops.start(work.player, kMovieArchive, work.name, 1.0f, false);
+        // A player that cannot be made, or a movie that cannot start, is
+        // seen as ended in the next step.
+        work.player = new (std::nothrow) AdvMoviePlayer;
+        mmStopBGM(false, false);
+        if (work.player != nullptr)
+            work.player->start(kMovieArchive, work.name, 1.0f, false);
         work.state = kVxMoviePlaying;
         return false;
     case kVxMoviePlaying:
-        if (work.player != nullptr && g_ops.isPlaying != nullptr && g_ops.isPlaying(work.player))
-            callIf(g_ops.update, work.player);
+        // The update draws the newest frame full screen; once the movie has
+        // ended it lets the movie go, which the next step sees.
+        if (work.player != nullptr && work.player->isActive())
+            work.player->updateAndDraw(1.0f);
         else
             work.state = kVxMovieStopping;
         if (skipPressed())
             work.state = kVxMovieStopping;
         return false;
     case kVxMovieStopping:
-        callIf(g_ops.stopBgm);
-        callIf(g_ops.stopMovieHandles);
+        mmStopBGM(false, false);
+        mmStopMOVIE(false, -1);
         if (work.player != nullptr) {
-            callIf(g_ops.stop, work.player);
-            callIf(g_ops.destroy, work.player);
+            work.player->stop(false, kStopFadeSeconds);
+            delete work.player;
         }
         work.player = nullptr;
         work.state = kVxMovieFinished;

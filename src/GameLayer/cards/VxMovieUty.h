@@ -11,26 +11,9 @@
 
 #include <cstdint>
 
-inline constexpr std::int32_t kMovieArchive = 3;
+class AdvMoviePlayer;
 
-// The movie player and the sound calls the utility drives. The player
-// object belongs to the event scenes' movie player; until it is in the
-// program the default player ends every movie at once.
-struct VxMoviePlayerOps {
-    void* (*create)() = nullptr;                 // a new player, or null
-    bool (*start)(void* player, std::int32_t archiveId, const char* name, float volume, bool loop) = nullptr;
-    bool (*isPlaying)(void* player) = nullptr;
-    void (*update)(void* player) = nullptr;      // draws the current frame, 1920 x 1080 at (960, 540)
-    void (*stop)(void* player) = nullptr;        // at once
-    void (*destroy)(void* player) = nullptr;
-    void (*stopBgm)() = nullptr;                 // without fade
-    void (*stopMovieHandles)() = nullptr;        // both movie handles, without fade
-    void (*hideKeyGuide)() = nullptr;
-};
-// Installs the operations (null restores the default player).
-void VxMovieUtySetOps(const VxMoviePlayerOps* ops);
-// The default player's operations (no sound calls).
-VxMoviePlayerOps VxMovieUtyDefaultOps();
+inline constexpr std::int32_t kMovieArchive = 3;
 
 enum VxMovieUtyState : std::int32_t {
     kVxMovieStart = 0,
@@ -41,7 +24,7 @@ enum VxMovieUtyState : std::int32_t {
 
 struct VxMovieUtyWork {
     std::int32_t state;
-    void* player;
+    AdvMoviePlayer* player;
     char name[1024];
 };
 

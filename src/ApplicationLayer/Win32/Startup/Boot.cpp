@@ -13,7 +13,6 @@
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/cards/VxMain.h"
-#include "GameLayer/cards/VxMovieUty.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/BootSteps.h"
@@ -114,16 +113,13 @@ void createResidentTasks(TaskManager* manager)
     manager->createTask(nullptr, 0, "GameSystemInitialize", 0, 0, gameSystemInitializeTaskProc, nullptr);
 }
 
-// The parts that are in the program, what the movie utility calls of the
-// neighbours and what the game records ask of the framework.
+// The parts that are in the program and what the game records ask of the
+// framework.
 void registerGameParts()
 {
     vxRegisterStartupParts();
     achRegisterPart();
     installFrameworkServices(&gameFrameworkServices());
-    VxMoviePlayerOps movies = VxMovieUtyDefaultOps();
-    movies.hideKeyGuide = keyGuideHide;
-    VxMovieUtySetOps(&movies);
 }
 
 } // namespace

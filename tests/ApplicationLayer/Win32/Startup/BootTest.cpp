@@ -1,11 +1,14 @@
 // The boot in the real frame loop: fixture archives mount on the archive
 // thread, the resident tasks come up, the boot steps run one a frame (the
 // master table and the system texts load on the way), the boot shifts to
-// part 3 and the start-up parts lead on to the pre-title part.
+// part 3 and the start-up parts lead on to the pre-title part, playing their
+// movies from the MOVIE archive.
 #include "StartUpTest.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,31 +16,108 @@
 #include "ApplicationLayer/Win32/Startup/Boot.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "GameLayer/adv/AdvMoviePlayer.h"
+#include "GameLayer/cards/VxMovieUty.h"
+#include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseWorld.h"
+#include "Platform/Events.h"
+#include "Platform/InputInjection.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/Ism2SceneParams.h"
+#include "SystemLayer/sound/Multimedia.h"
 #include "SampleData.h"
 #include "support/BootArchives.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/MasterTableWriter.h"
+#include "support/MovieFixtures.h"
 #include "support/SystemTextWriter.h"
 #include "support/TuningParamTable.h"
+#include "support/image/ImageTest.h"
 
 namespace {
+
+// What a movie of the movie utility did, as frames began.
+struct MovieStory {
+    int framesShown = 0;          // frames that began with a picture of the movie
+    bool stoppedWhilePlaying = false; // the utility stopped it before its end
+    bool clicked = false;
+    std::array<int, 3> centre = {-1, -1, -1}; // the centre of the screen presented while it showed
+};
 
 struct BootStory {
     std::vector<std::int32_t> stepAtFrame; // the boot step as each frame began
     int frames = 0;
     std::vector<int> parts; // the current part as frames began, without repeats
     int logoFrame = -1;
+    std::vector<std::string> movies; // the utility's movies in order
+    std::map<std::string, MovieStory> movie;
+    std::string click;           // a movie to skip with a click once it shows
+    bool buttonDown = false;
+    std::string showing;         // the movie whose picture the coming present shows
+    PresentCallback previousPresent = nullptr;
     std::chrono::steady_clock::time_point deadline;
 };
 BootStory g_story;
+
+// The movie utility as a frame begins: which movie it holds, whether the
+// player has a picture of it, and a click on the one to skip.
+void watchMovies()
+{
+    if (g_story.frames == 1 && !g_story.click.empty()) {
+        // The pointer counts once the window is active and the pointer has
+        // been in it for a few frames.
+        platform::WindowMessage activate;
+        activate.type = platform::WindowMessageType::Activate;
+        libWinProc(activate);
+        platform::injectMouseInWindow(true);
+        platform::injectMouseMotion(10, 10, 1, 1);
+    }
+    if (g_story.buttonDown) {
+        platform::injectMouseButton(platform::kMouseLeft, false, 10, 10);
+        g_story.buttonDown = false;
+    }
+    g_story.showing.clear();
+    const VxMovieUtyWork* work = VxMovieUtyGetWork();
+    if (work == nullptr || work->player == nullptr)
+        return;
+    if (g_story.movies.empty() || g_story.movies.back() != work->name)
+        g_story.movies.push_back(work->name);
+    MovieStory& movie = g_story.movie[work->name];
+    const bool active = work->player->isActive();
+    if (work->state == kVxMovieStopping && active)
+        movie.stoppedWhilePlaying = true;
+    if (work->state != kVxMoviePlaying || !active ||
+        mmMovieGetFrame(work->player->handle(), nullptr, nullptr, nullptr, nullptr) == nullptr)
+        return;
+    ++movie.framesShown;
+    g_story.showing = work->name;
+    if (work->name == g_story.click && !movie.clicked) {
+        platform::injectMouseInWindow(true);
+        platform::injectMouseButton(platform::kMouseLeft, true, 10, 10);
+        g_story.buttonDown = movie.clicked = true;
+    }
+}
+
+// Reads the centre of the screen of a frame that drew a movie's picture.
+int moviePresent(std::uint32_t a, std::uint32_t b)
+{
+    if (!g_story.showing.empty()) {
+        float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, windowWidth = 0, windowHeight = 0;
+        libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &windowWidth, &windowHeight);
+        const testsupport::Image centre =
+            testsupport::readFramebuffer(static_cast<int>(centreX), static_cast<int>(centreY), 1, 1);
+        std::array<int, 3>& seen = g_story.movie[g_story.showing].centre;
+        for (int c = 0; c < 3; ++c)
+            seen[static_cast<std::size_t>(c)] = centre.pixel(0, 0)[c];
+    }
+    return g_story.previousPresent != nullptr ? g_story.previousPresent(a, b) : 0;
+}
 
 int countTasks(const char* name)
 {
@@ -59,6 +139,7 @@ std::int32_t watcherTask(TaskManager*, std::int32_t phase, Task*)
         g_story.parts.push_back(part);
     if (part == kPartLogo && g_story.logoFrame < 0)
         g_story.logoFrame = g_story.frames;
+    watchMovies();
     if (part == kPartPreTitle || std::chrono::steady_clock::now() > g_story.deadline)
         libWinRequestQuit();
     return 0;
@@ -81,7 +162,9 @@ protected:
         started_ = true;
         ASSERT_NE(TaskRoots::manager->createTask(TaskRoots::work, 0, "BootWatcher", 0, 10, watcherTask, nullptr),
                   nullptr);
+        g_story.previousPresent = gfxSetPresentCallback(moviePresent, 0, 0);
         frameLoopRun(framework_);
+        gfxSetPresentCallback(g_story.previousPresent, 0, 0);
     }
     void TearDown() override
     {
@@ -111,7 +194,7 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
     EXPECT_EQ(bootGetFailure(), nullptr);
     // No part before the database exists (0), then the logos, the contents
     // check going on to the opening movie, and the pre-title part (the
-    // movies end at once without a movie player).
+    // movies end at once: the MOVIE archive holds none of them).
     EXPECT_EQ(g_story.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
         << "frames run: " << g_story.frames;
 
@@ -138,6 +221,73 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
     // The model runtime was set up once, by a task that ended as it was made.
     EXPECT_NE(ism2GetGlobalParameter(), nullptr);
     EXPECT_EQ(countTasks("Ism2Global"), 0);
+}
+
+// A clip of one colour, six frames at 15 a second, without sound.
+platform::MovieClipPlan colourClip(std::uint8_t red, std::uint8_t green, std::uint8_t blue)
+{
+    platform::MovieClipPlan plan;
+    plan.width = 32;
+    plan.height = 16;
+    plan.frames = 6;
+    plan.audio = platform::MovieClipAudioCodec::None;
+    plan.paint = [=](int, std::uint8_t* rgba) {
+        for (int i = 0; i < plan.width * plan.height; ++i) {
+            rgba[4 * i] = red;
+            rgba[4 * i + 1] = green;
+            rgba[4 * i + 2] = blue;
+            rgba[4 * i + 3] = 255;
+        }
+    };
+    return plan;
+}
+
+TEST_F(Boot, TheStartUpPartsPlayTheirMoviesFullScreenAndAClickSkipsOne)
+{
+    struct Movie {
+        const char* name;
+        std::array<int, 3> colour;
+    };
+    const Movie movies[] = {{kLogoMovies[0], {220, 30, 30}},
+                            {kLogoMovies[1], {30, 200, 40}},
+                            {kLogoMovies[2], {40, 60, 220}},
+                            {kLogoMovies[3], {220, 200, 40}},
+                            {kOpeningMovie, {200, 40, 200}}};
+    std::vector<testsupport::ArchiveFile> files = {
+        {2, "vorlanth/table.cl3", testsupport::masterTable({})}};
+    for (const Movie& movie : movies) {
+        const auto [red, green, blue] = movie.colour;
+        files.push_back({kMovieArchive, movie.name,
+                         testsupport::movieClipBytes(colourClip(static_cast<std::uint8_t>(red),
+                                                                static_cast<std::uint8_t>(green),
+                                                                static_cast<std::uint8_t>(blue)))});
+    }
+    std::string error;
+    ASSERT_TRUE(testsupport::writeBootArchives(gameFolder() / "data", files, &error)) << error;
+    g_story.click = kLogoMovies[1];
+    runBoot();
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(bootGetFailure(), nullptr);
+    EXPECT_EQ(g_story.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
+        << "frames run: " << g_story.frames;
+    EXPECT_EQ(g_story.movies, (std::vector<std::string>{kLogoMovies[0], kLogoMovies[1], kLogoMovies[2],
+                                                        kLogoMovies[3], kOpeningMovie}));
+    for (const Movie& movie : movies) {
+        SCOPED_TRACE(movie.name);
+        const MovieStory& story = g_story.movie[movie.name];
+        // Each is drawn over the whole screen in its own colour.
+        EXPECT_GT(story.framesShown, 0);
+        for (std::size_t c = 0; c < 3; ++c)
+            EXPECT_NEAR(story.centre[c], movie.colour[c], 40) << "channel " << c;
+        // The clicked one stops at once; the others play to their end.
+        const bool clicked = movie.name == g_story.click;
+        EXPECT_EQ(story.stoppedWhilePlaying, clicked);
+        if (clicked)
+            EXPECT_LE(story.framesShown, 2);
+    }
+    EXPECT_EQ(VxMovieUtyGetWork(), nullptr);
+    EXPECT_EQ(mmIsMOVIEPlaying(-1), 0) << "no movie is left playing";
 }
 
 TEST_F(Boot, DamagedDatabaseFilesEndTheirLoadsAndTheBootGoesOn)
