@@ -1,6 +1,8 @@
 #include "SampleData.h"
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <vector>
 
@@ -28,6 +30,22 @@ std::vector<std::uint8_t> systemTexts()
     return testsupport::textDataFile(texts);
 }
 
+// The boot's three fonts are one font: the window tests' 22-pixel gothic,
+// rendered with FreeType from a Debian font (its README says how).
+bool fontFiles(std::map<std::string, std::vector<std::uint8_t>>& system, std::string* error)
+{
+    std::ifstream in(VORLANTH_SAMPLE_FONT, std::ios::binary);
+    const std::vector<std::uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.is_open() || font.empty()) {
+        if (error != nullptr)
+            *error = std::string("the font ") + VORLANTH_SAMPLE_FONT + " cannot be read";
+        return false;
+    }
+    for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
+        system[std::string("window/font/") + name + ".ffu"] = font;
+    return true;
+}
+
 bool writeArchive(const std::filesystem::path& folder, const std::string& name,
                   const std::map<std::string, std::vector<std::uint8_t>>& files, std::string* error)
 {
@@ -53,8 +71,11 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     // The master table fills the tuning parameters (280: frames a message line stays).
     game["vorlanth/table.cl3"] = testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}});
     game["vorlanth/TextData.bin"] = systemTexts();
+    std::map<std::string, std::vector<std::uint8_t>> system;
+    if (!fontFiles(system, error))
+        return false;
     const std::map<std::string, std::map<std::string, std::vector<std::uint8_t>>> archives = {
-        {"SYSTEM", {}},
+        {"SYSTEM", system},
         {"GAME", game},
         {"MOVIE", {}},
         {"SOUND", {}},

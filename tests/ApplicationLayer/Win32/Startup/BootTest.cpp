@@ -31,6 +31,8 @@
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/Ism2SceneParams.h"
 #include "SystemLayer/sound/Multimedia.h"
+#include "SystemLayer/window/Font.h"
+#include "SystemLayer/window/WndSystem.h"
 #include "SampleData.h"
 #include "support/BootArchives.h"
 #include "support/CardDataBaseWriter.h"
@@ -328,6 +330,13 @@ TEST_F(Boot, TheSampleDataBootsThroughTheStartUpParts)
     EXPECT_EQ(paramGetFloat(280), 120.0f);
     ASSERT_NE(getTextDataString(394), nullptr);
     EXPECT_STREQ(getTextDataString(394), "\x82\x4f");
+    // The boot's three fonts came from the sample's SYSTEM archive.
+    for (const BootFont& font : kBootFonts) {
+        const FontSlot* slot = wndGetFontSlot(font.slot);
+        ASSERT_NE(slot, nullptr) << font.path;
+        EXPECT_NE(slot->file, nullptr) << font.path;
+        EXPECT_EQ(slot->cellHeight, 22) << font.path;
+    }
 }
 
 } // namespace
