@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GraphicsTestFixture.h"
 #include "Platform/CodePage.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -136,6 +137,39 @@ std::vector<std::uint8_t> decorationSheet()
     return testsupport::buildTid(layout);
 }
 
+// A 128 x 128 sheet with the game's selection-bar cells at texels
+// (100-123, 67-93): corners of 7 x 5 texels in gold, the edges between them
+// in red and the middle in blue, all opaque; the rest is clear.
+std::vector<std::uint8_t> barSheet()
+{
+    const int size = 128;
+    std::vector<std::uint8_t> argb(static_cast<std::size_t>(size) * size * 4, 0);
+    for (int y = 67; y < 93; ++y) {
+        for (int x = 100; x < 123; ++x) {
+            const bool sideColumn = x < 107 || x >= 116;
+            const bool sideRow = y < 72 || y >= 88;
+            std::uint8_t* p = &argb[(static_cast<std::size_t>(y) * size + x) * 4];
+            p[0] = 255;
+            if (sideColumn && sideRow) {
+                p[1] = 240, p[2] = 200, p[3] = 60;
+            } else if (sideColumn || sideRow) {
+                p[1] = 220, p[2] = 50, p[3] = 40;
+            } else {
+                p[1] = 40, p[2] = 80, p[3] = 230;
+            }
+        }
+    }
+    testsupport::TidFileLayout layout;
+    layout.argb = true;
+    testsupport::TidTextureLayout texture;
+    texture.name = "bar";
+    texture.width = texture.height = size;
+    texture.bits = 32;
+    texture.pixels = argb;
+    layout.textures = {texture};
+    return testsupport::buildTid(layout);
+}
+
 // The archive the window system loads its font and skin from, mounted once
 // per process.
 struct WindowArchive {
@@ -148,7 +182,8 @@ struct WindowArchive {
         testsupport::writeArchive(dir.path(), "SYSTEM",
                                   {{"window/font/sysfont.ffu", testsupport::readFile(font), true, 0},
                                    {"window/skin.tid", skinSheet(), true, 0},
-                                   {"window/decorations.tid", decorationSheet(), true, 0}});
+                                   {"window/decorations.tid", decorationSheet(), true, 0},
+                                   {"window/bar.tid", barSheet(), true, 0}});
         FsoInitParams params{172, 0, 155, 0};
         fsoInit(&params, 0); // false when another fixture of this program made the layer already
         mounted = fsoEntryArchive(kArchiveSystem, (dir / "SYSTEM.cpk").string().c_str(), nullptr, 0, 0);
@@ -470,6 +505,47 @@ TEST_F(WndImage, AnswerCheckDialogAndATextBoxWithItsDecorations)
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "SystemLayer/window", "window_answer_check"));
     uiWindowClose(box);
     wndFontUninstall(0);
+}
+
+// The game's skin bar (the selection bar of skin kinds 0 and 1) as a
+// nine-slice of skin texture 0: on the left for a window that took input
+// this frame, on the right at half alpha for one that did not. Corners keep
+// their 7 x 5 size, edges and middle stretch.
+TEST_F(WndImage, SkinBarIsANineSliceAtHalfAlphaWhenItsWindowTookNoInput)
+{
+    ASSERT_TRUE(wndSkinLoadTexture(2, kArchiveSystem, "/window/bar.tid"));
+    ASSERT_TRUE(testsupport::waitFor([] {
+        fsoPump();
+        gptUpdateTextures();
+        return wndGetSkinTexture(2) != nullptr;
+    }));
+    wndWork()->skinTextures[0] = wndGetSkinTexture(2);
+    auto active = std::make_unique<Wnd>();
+    auto idle = std::make_unique<Wnd>();
+    active->runtime = kWndInputRan;
+    idle->runtime = 0;
+
+    gptSetRenderPass(kGptMode2D, -1);
+    gptSetWorldMatrix(nullptr);
+    gptSetScreenSpace(static_cast<float>(kWidth), static_cast<float>(kHeight));
+    ASSERT_TRUE(skinFrameDraw(active.get(), 60, 120, 0, 380, 300, 1.0f));
+    ASSERT_TRUE(skinFrameDraw(idle.get(), 520, 120, 0, 380, 300, 1.0f));
+    gptFlush();
+    beginDefaultTarget(0.5f, 0.5f, 0.5f);
+    gptRunPass(3);
+    gfxUnbindShaderSet();
+    const testsupport::Image image = readDefaultTarget();
+    gptBeginFrame();
+    gptFrameReset();
+
+    // The middles: blue, and blue half over the grey.
+    const std::uint8_t* full = image.pixel(250, 270);
+    const std::uint8_t* half = image.pixel(710, 270);
+    EXPECT_NEAR(full[0], 40, 8);
+    EXPECT_NEAR(full[2], 230, 8);
+    EXPECT_NEAR(half[0], (40 + 128) / 2, 8);
+    EXPECT_NEAR(half[2], (230 + 128) / 2, 8);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "SystemLayer/window", "window_skin_bar"));
 }
 
 // A list under the pointer: hovering row 3 moved the cursor there, and a
