@@ -25,12 +25,13 @@
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseWorld.h"
-#include "Platform/Events.h"
-#include "Platform/InputInjection.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/Ism2SceneParams.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/sound/Multimedia.h"
+#include "SystemLayer/sound/SoundPause.h"
 #include "SystemLayer/window/Font.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SampleData.h"
@@ -60,7 +61,6 @@ struct BootStory {
     std::vector<std::string> movies; // the utility's movies in order
     std::map<std::string, MovieStory> movie;
     std::string click;           // a movie to skip with a click once it shows
-    bool buttonDown = false;
     std::string showing;         // the movie whose picture the coming present shows
     PresentCallback previousPresent = nullptr;
     std::chrono::steady_clock::time_point deadline;
@@ -71,19 +71,10 @@ BootStory g_story;
 // player has a picture of it, and a click on the one to skip.
 void watchMovies()
 {
-    if (g_story.frames == 1 && !g_story.click.empty()) {
-        // The pointer counts once the window is active and the pointer has
-        // been in it for a few frames.
-        platform::WindowMessage activate;
-        activate.type = platform::WindowMessageType::Activate;
-        libWinProc(activate);
-        platform::injectMouseInWindow(true);
-        platform::injectMouseMotion(10, 10, 1, 1);
-    }
-    if (g_story.buttonDown) {
-        platform::injectMouseButton(platform::kMouseLeft, false, 10, 10);
-        g_story.buttonDown = false;
-    }
+    // A focus change of the offscreen window at start-up can leave the
+    // platform's pause holding the movies: the test lets them run.
+    if (g_story.frames == 1)
+        sysPauseMovies(0);
     g_story.showing.clear();
     const VxMovieUtyWork* work = VxMovieUtyGetWork();
     if (work == nullptr || work->player == nullptr)
@@ -100,9 +91,10 @@ void watchMovies()
     ++movie.framesShown;
     g_story.showing = work->name;
     if (work->name == g_story.click && !movie.clicked) {
-        platform::injectMouseInWindow(true);
-        platform::injectMouseButton(platform::kMouseLeft, true, 10, 10);
-        g_story.buttonDown = movie.clicked = true;
+        // A press of the pointer's first button in this frame, as the input
+        // update leaves it; the parts' tasks run after this one.
+        VxPad_GetPointer()->pressed[0] = 1;
+        movie.clicked = true;
     }
 }
 
@@ -285,8 +277,9 @@ TEST_F(Boot, TheStartUpPartsPlayTheirMoviesFullScreenAndAClickSkipsOne)
         // The clicked one stops at once; the others play to their end.
         const bool clicked = movie.name == g_story.click;
         EXPECT_EQ(story.stoppedWhilePlaying, clicked);
-        if (clicked)
+        if (clicked) {
             EXPECT_LE(story.framesShown, 2);
+        }
     }
     EXPECT_EQ(VxMovieUtyGetWork(), nullptr);
     EXPECT_EQ(mmIsMOVIEPlaying(-1), 0) << "no movie is left playing";
