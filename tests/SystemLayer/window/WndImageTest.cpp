@@ -37,6 +37,21 @@ namespace {
 constexpr int kWidth = 960;
 constexpr int kHeight = 540;
 
+// A TID file of one 32-bit texture from its A, R, G, B bytes.
+std::vector<std::uint8_t> argbSheet(const char* name, int width, int height, const std::vector<std::uint8_t>& argb)
+{
+    testsupport::TidFileLayout layout;
+    layout.argb = true;
+    testsupport::TidTextureLayout texture;
+    texture.name = name;
+    texture.width = static_cast<std::uint32_t>(width);
+    texture.height = static_cast<std::uint32_t>(height);
+    texture.bits = 32;
+    texture.pixels = argb;
+    layout.textures = {texture};
+    return testsupport::buildTid(layout);
+}
+
 // A 128 x 128 skin sheet. The frame's cells sit at four times the texel
 // places given to the skin setters (the frame draws its stored coordinates
 // x 4): corners of 16 x 16 texels at the corners of the 64 x 64 square at the
@@ -80,15 +95,7 @@ std::vector<std::uint8_t> skinSheet()
                 put(96 + x, y, 255, 60, 200, 80); // a green leaf
         }
     }
-    testsupport::TidFileLayout layout;
-    layout.argb = true;
-    testsupport::TidTextureLayout texture;
-    texture.name = "skin";
-    texture.width = texture.height = size;
-    texture.bits = 32;
-    texture.pixels = argb;
-    layout.textures = {texture};
-    return testsupport::buildTid(layout);
+    return argbSheet("skin", size, size, argb);
 }
 
 // A 512 x 256 sheet with the text-box decorations where the boxes take them:
@@ -125,16 +132,7 @@ std::vector<std::uint8_t> decorationSheet()
     for (int y = 160; y < 192; ++y)
         for (int x = 32; x < 64; ++x)
             put(x, y, 20 + (x - 32) * 2, (y < 177 || y > 179) ? 40 : 90, (y < 177 || y > 179) ? 150 : 230);
-    testsupport::TidFileLayout layout;
-    layout.argb = true;
-    testsupport::TidTextureLayout texture;
-    texture.name = "decorations";
-    texture.width = width;
-    texture.height = height;
-    texture.bits = 32;
-    texture.pixels = argb;
-    layout.textures = {texture};
-    return testsupport::buildTid(layout);
+    return argbSheet("decorations", width, height, argb);
 }
 
 // A 128 x 128 sheet with the game's selection-bar cells at texels
@@ -159,15 +157,7 @@ std::vector<std::uint8_t> barSheet()
             }
         }
     }
-    testsupport::TidFileLayout layout;
-    layout.argb = true;
-    testsupport::TidTextureLayout texture;
-    texture.name = "bar";
-    texture.width = texture.height = size;
-    texture.bits = 32;
-    texture.pixels = argb;
-    layout.textures = {texture};
-    return testsupport::buildTid(layout);
+    return argbSheet("bar", size, size, argb);
 }
 
 // The archive the window system loads its font and skin from, mounted once
