@@ -7,10 +7,13 @@
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
+#include "ApplicationLayer/Win32/Startup/Boot.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "BankSet.h"
+#include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/SystemSound.h"
 #include "Platform/Events.h"
 #include "Platform/SoundDevice.h"
@@ -70,7 +73,20 @@ struct Game {
         // Paced as the game's own loop paces (frameLoopRun).
         g_timeFPS.wait(false);
         g_timeFPS.setFPS(60.0f);
-        ready = true;
+        // The start-up parts play their movies through the layer, and each
+        // movie's start and end stop the BGM and the movie handles: the tests
+        // begin once the part road has passed them. It stops at the pre-title
+        // part, whose entry is taken away once the boot has registered it.
+        bool keepRunning = true;
+        ready = testsupport::waitFor(
+                    [&] {
+                        if (bootGetStep() == kBootStepDone)
+                            partRegisterEntry(kPartPreTitle, nullptr);
+                        frameLoopTurn(framework, keepRunning);
+                        return partGetCurrent() == kPartPreTitle || bootGetFailure() != nullptr;
+                    },
+                    180) &&
+                bootGetFailure() == nullptr;
     }
 };
 
