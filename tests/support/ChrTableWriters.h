@@ -76,7 +76,7 @@ struct StatusRecordFields {
     std::uint8_t elements = 0;     // +103
     std::uint8_t weakness = 0;     // +104
     std::int16_t aiProgram = 0;    // +108
-    std::int16_t altProgram = 0;   // +110
+    std::uint16_t altProgram = 0;  // +110
     std::array<std::uint16_t, 12> skills{}; // +128, every 4 bytes
     std::array<std::uint16_t, 12> skillRows{}; // +130, every 4 bytes: condition rows
     std::int16_t recordTrigger = 0;   // +208, record action template
@@ -123,6 +123,11 @@ struct StatusRecordFields {
     std::uint8_t attackType = 0;   // +269
     std::uint8_t rangeClass = 0;   // +270
     std::uint8_t byte272 = 0;      // +272
+    std::int16_t deathEffect = 0;  // +98
+    std::uint8_t modelClass = 0;   // +105
+    std::uint16_t altRow = 0;      // +112, the condition row that switches to the alternate program
+    std::uint16_t baseRow = 0;     // +114, the condition row that switches back
+    std::uint16_t moveAiEngaged = 0; // +122
 
     std::vector<std::uint8_t> bytes() const
     {
@@ -133,7 +138,7 @@ struct StatusRecordFields {
             r.u16(76 + 2 * i, static_cast<std::uint16_t>(stats[i]));
         r.u16(96, static_cast<std::uint16_t>(recordParam)).u8(102, byte102).u8(103, elements).u8(104, weakness);
         r.u16(108, static_cast<std::uint16_t>(aiProgram));
-        r.u16(110, static_cast<std::uint16_t>(altProgram));
+        r.u16(110, altProgram);
         for (std::size_t i = 0; i < 12; ++i)
             r.u16(128 + 4 * i, skills[i]).u16(130 + 4 * i, skillRows[i]);
         r.u16(208, static_cast<std::uint16_t>(recordTrigger)).u16(210, static_cast<std::uint16_t>(recordSkillId));
@@ -155,6 +160,8 @@ struct StatusRecordFields {
         r.f32(252, modelValues[0]).f32(256, modelValues[1]).f32(260, modelValues[2]);
         r.u16(264, static_cast<std::uint16_t>(word264)).u16(266, static_cast<std::uint16_t>(word266));
         r.u8(268, tallyKey).u8(269, attackType).u8(270, rangeClass).u8(272, byte272);
+        r.u16(98, static_cast<std::uint16_t>(deathEffect)).u8(105, modelClass).u16(112, altRow);
+        r.u16(114, baseRow).u16(122, moveAiEngaged);
         return r.bytes();
     }
 };

@@ -143,6 +143,21 @@ public:
     }
     bool summonAppearDone() override { return appearFramesLeft <= 0 || --appearFramesLeft <= 0; }
     void sndLoadCharacterCueSheet(int chrId) override { show("cue sheet " + std::to_string(chrId)); }
+    void efcRequestAtPos(int effect, float x, float y, float z, float angle, float scale) override
+    {
+        show("effect request " + std::to_string(effect) + " at " + number(x) + "," + number(y) + "," + number(z) +
+             " angle " + number(angle) + " scale " + number(scale));
+    }
+    void efcRequestOnChr(int effect, const CHR_BASE* chr) override
+    {
+        show("effect request " + std::to_string(effect) + " on " + label(chr));
+    }
+    void efcStartAtPos(int effect, float x, float y, float z, float scale) override
+    {
+        show("effect start " + std::to_string(effect) + " at " + number(x) + "," + number(y) + "," + number(z) +
+             " scale " + number(scale));
+    }
+    void debugLine(const char* text) override { show(std::string("debug ") + (text ? text : "")); }
     // Model frames print only when their animation starts: "model <chr> anim <n> [once]".
     void mapObjectModelFrame(const CHR_BASE* object, int animation, bool loop, bool restart) override
     {
@@ -167,6 +182,18 @@ private:
 
     std::string describe(const Event& event) const;
     std::string label(const CHR_BASE* chr) const;
+    // A float with at most two decimals, trailing zeros dropped.
+    static std::string number(float v)
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", static_cast<double>(v));
+        std::string s(text);
+        while (s.back() == '0')
+            s.pop_back();
+        if (s.back() == '.')
+            s.pop_back();
+        return s == "-0" ? "0" : s;
+    }
 
     PresentationPort* previous_;
     const CHR_BASE* current_ = nullptr;

@@ -4,7 +4,8 @@
 
 #include "GameLayer/AI/AiConditions.h"
 #include "GameLayer/AI/BossAi.h"
-#include "GameLayer/AI/AiEnemyLinks.h"
+#include "GameLayer/AI/EnemyProc.h"
+#include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/AI/WaypointGraph.h"
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/BattleRules.h"
@@ -114,7 +115,7 @@ bool targetAlive(CHR_BASE* chr)
 
 bool motionEnded(const CHR_BASE* chr)
 {
-    return chr->stateTimer >= aiLinkMotionLength(chr);
+    return chr->stateTimer >= chrGetMotionFrames(chr, chr->GetMotion());
 }
 
 // ---- program bodies ------------------------------------------------------------------------------
@@ -352,8 +353,8 @@ int think10(CHR_BASE* chr)
 {
     chr->SetTargetPtr(aiPickTarget(chr));
     int direction = 0;
-    CHR_BASE* target = aiLinkRayTarget(chr, 3, &direction);
-    if (!target)
+    CHR_BASE* target = nullptr;
+    if (!enemyRayTarget(chr, &target, &direction, 3) || !target)
         return 0;
     const int roll = rollPercent();
     const int skill = roll < 16 ? 181 : roll < 32 ? 182 : roll < 48 ? 183 : 0;

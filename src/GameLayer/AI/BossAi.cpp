@@ -7,7 +7,8 @@
 #include "GameLayer/AI/AiConditions.h"
 #include "GameLayer/AI/BossOps.h"
 #include "GameLayer/AI/BossRules.h"
-#include "GameLayer/AI/AiEnemyLinks.h"
+#include "GameLayer/AI/EnemyThink.h"
+#include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/battle/BattleRules.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrMapQueries.h"
@@ -126,7 +127,7 @@ void text818(const CHR_BASE* part)
 // The part's attack-range row `row` in its own direction has cells.
 bool rowHasCells(const CHR_BASE* part, int row)
 {
-    return bodyPattern(part->GetRangeTable(), row, aiLinkOppositeFacing(part)).count > 0;
+    return bodyPattern(part->GetRangeTable(), row, dirOppositeFacing(part->facing)).count > 0;
 }
 
 void advanceRow(CHR_BASE* part)
@@ -143,8 +144,8 @@ const RecordBytes ownActionRecord(const CHR_BASE* part)
 void resetBossActions(CHR_BASE* part)
 {
     CHR_BASE* root = bossRootOf(part);
-    aiLinkResetBossActions(root);
-    aiLinkDetachHeldParts(root);
+    bossResetActions(root);
+    bossDetachHeldParts(root);
 }
 
 // The live enemies of the character's family (status byte 268), great-boss
@@ -273,7 +274,7 @@ bool kind5(CHR_BASE* part)
     const CHR_BASE* player = chrGetPlayer();
     if (liveCalledFollowers() > liveMines() || battleSlot0Pending() || std::abs(playerDy(part)) < param(part, 0))
         return false;
-    const BodyPattern row = bodyPattern(part->GetRangeTable(), param(part, 3), aiLinkOppositeFacing(part));
+    const BodyPattern row = bodyPattern(part->GetRangeTable(), param(part, 3), dirOppositeFacing(part->facing));
     int placed = 0;
     for (int n = 0; n < param(part, 2); ++n) {
         const int slot = mapFindFreeChrSlot(0, kEnemySlots);
@@ -342,7 +343,7 @@ bool kind7(CHR_BASE* part)
     if (!bossAdvanceTurn(part))
         return false;
     PC_CHR* player = chrGetPlayer();
-    if (chrHitTest(part, player, part->GetRangeTable(), part->GetSkillId(), aiLinkOppositeFacing(part))) {
+    if (chrHitTest(part, player, part->GetRangeTable(), part->GetSkillId(), dirOppositeFacing(part->facing))) {
         say(636, {nameOf(part)});
         say(637, {nameOf(player)});
         player->AddEffectListed(6, 0, static_cast<std::int16_t>(part->CChrTurn::value + 1), 2);
@@ -408,7 +409,7 @@ bool kind8(CHR_BASE* part)
         if (frame > 0 && frame < chrGetAiRangeValue(part) - 1 && param(part, 3) != 0 &&
             rowHasCells(part, part->GetSkillId() + 1)) {
             part->SetSkillId(part->GetSkillId() + 1);
-            bossMarkRow(part, aiLinkOppositeFacing(part), 1);
+            bossMarkRow(part, dirOppositeFacing(part->facing), 1);
         }
     }
     if (!bossAdvanceTurn(part))
@@ -664,8 +665,11 @@ bool kind19(CHR_BASE* part)
     if (direction == 8)
         return false;
     stateOf(part).rememberedDir = direction;
-    if (!aiLinkTryAdjacentAttack(part))
+    AdjacentCandidates candidates;
+    enemyCollectAdjacentCandidates(part, candidates);
+    if (!enemyPickAdjacentTarget(part, candidates))
         return false;
+    part->SetState(5);
     chrSetAiTurnWait(part, 0, 1);
     chrRestartCooldown(part);
     text818(part);
@@ -773,15 +777,16 @@ int bossDirectionSearch(CHR_BASE* part)
     if (mode < 0) {
         order[0] = 0;
     } else if (mode == 0 || mode == 1) {
-        order[0] = aiLinkOppositeFacing(part);
+        order[0] = dirOppositeFacing(part->facing);
     } else {
         const int all[4] = {4, 2, 0, 6};
         std::copy(std::begin(all), std::end(all), order);
         tries = 4;
     }
     for (int i = 0; i < tries; ++i) {
-        ChrTargetList candidates;
-        if (aiLinkCollectBossCells(part, order[i], &candidates) > 0 && aiLinkPickTarget(part, candidates))
+        AdjacentCandidates candidates;
+        enemyCollectBossCandidates(part, order[i], candidates);
+        if (candidates.count > 0 && enemyPickAdjacentTarget(part, candidates))
             return order[i];
     }
     return 8;
@@ -798,13 +803,13 @@ int bossWaitReady(CHR_BASE* part, int clear)
             return 8;
         if (clear == 1)
             s.bodyHits = 0;
-        return aiLinkOppositeFacing(part);
+        return dirOppositeFacing(part->facing);
     case 4:
         if (s.missCounter < part->GetTriggerCount())
             return 8;
         if (clear == 1)
             s.missCounter = 0;
-        return aiLinkOppositeFacing(part);
+        return dirOppositeFacing(part->facing);
     case 0:
         return bossDirectionSearch(part);
     default:
@@ -918,7 +923,7 @@ void bossPartThink(CHR_BASE* part)
         if (part->GetActKind() == 17 && !bossActionUnderWay(part)) {
             int direction = bossDirectionSearch(part);
             if (direction == 8)
-                direction = aiLinkOppositeFacing(part);
+                direction = dirOppositeFacing(part->facing);
             part->SetState(chrGetAiRangeValue(part) <= 0 ? 5 : 6);
             part->SetActionPhase(2);
             part->SetActionFrame(0);
@@ -1069,6 +1074,21 @@ void bossEscortEnd(CHR_BASE* part)
     }
     part->SetActionPhase(0);
     setHoldBit(part, false);
+}
+
+void bossRemoveEscorts(CHR_BASE* boss)
+{
+    if (!boss)
+        return;
+    BossAiState& s = stateOf(boss);
+    removePartner(s.rushPartner);
+    removePartner(s.escortA);
+    removePartner(s.escortB);
+    s.rushPartner = s.escortA = s.escortB = nullptr;
+    s.rushMark = 0;
+    s.rushPart = nullptr;
+    s.escortMark = 0;
+    s.escortPart = nullptr;
 }
 
 void bossEscortEffect(CHR_BASE* part)

@@ -36,6 +36,9 @@ void bossLoadBlockAction(CHR_BASE* part, int n);
 // The boss's action number; setting it also sets the part's AI action.
 int bossGetActionNumber(const CHR_BASE* part);
 void bossSetActionNumber(CHR_BASE* part, int number);
+// Removes the rush partner and both escorts from the map and clears the
+// rush and escort marks (the boss's running actions are being reset).
+void bossRemoveEscorts(CHR_BASE* boss);
 // When a kind-9 part's effect-state motion ends: its effect (p5) starts on
 // escort A, which keeps it.
 void bossEscortEffect(CHR_BASE* part);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "GameLayer/AI/BossAi.h"
-#include "GameLayer/AI/AiEnemyLinks.h"
+#include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/BattleRules.h"
 #include "GameLayer/chr/ChrMapQueries.h"
@@ -286,7 +286,7 @@ void bossMarkArea(CHR_BASE* chr, int on)
         return;
     const int kind = chr->GetSpawnKind();
     if (kind == 1 || kind == 2)
-        markCells(chr, aiLinkOppositeFacing(chr), kind == 1, on != 0);
+        markCells(chr, dirOppositeFacing(chr->facing), kind == 1, on != 0);
 }
 
 void bossMarkRow(CHR_BASE* chr, int direction, int on)
@@ -511,7 +511,7 @@ void bossChooseSweep(CHR_BASE* part, int fromGrow)
     part->SetSkillId(param(part, 2) + v.offset);
     part->SetAttackSeq(v.value + 98);
     part->SetActFlag(v.value);
-    part->SetFaceDir(aiLinkOppositeFacing(part));
+    part->SetFaceDir(dirOppositeFacing(part->facing));
     bossSetActionNumber(part, v.action);
 }
 
@@ -684,8 +684,8 @@ void bossReleaseHold()
     CHR_BASE* boss = chrGetVorlanth();
     if (!boss)
         return;
-    aiLinkResetBossActions(boss);
-    aiLinkDetachHeldParts(boss);
+    bossResetActions(boss);
+    bossDetachHeldParts(boss);
     boss->SetFlag(kBossHoldBit, false);
 }
 

@@ -70,12 +70,16 @@ struct BossAiState {
     int rememberedDir = 8;
     // Set once a threat hit has reached a part this enemy phase.
     std::int8_t directHitDone = 0;
+    // While set, the parts of a class-1 boss do not charge (kind 13 excepted).
+    std::int8_t sealed = 0;
 };
 
 // What a part keeps of its own: the effect it started and whether it runs.
 struct BossPartWork {
     int effectHandle = 0;
     int effectRunning = 0;
+    // Enemy phases the part sits out while it has no action under way.
+    int skipCountdown = 0;
 };
 
 // Single-byte members of a character's 512-byte life work block: the life

@@ -19,6 +19,16 @@ void dunLoopSetState(int value)
     state.state = value;
 }
 
+void dunLoopSetReturnState(int value)
+{
+    state.returnState = value;
+}
+
+void dunLoopClearValue()
+{
+    state.loopValue = 0;
+}
+
 void dunGrantExtraMove()
 {
     ++state.extraMoves;

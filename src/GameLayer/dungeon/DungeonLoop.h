@@ -10,6 +10,10 @@
 
 int dunLoopGetState();
 void dunLoopSetState(int state);
+// The state the loop goes back to after the current one.
+void dunLoopSetReturnState(int state);
+// The loop value a floor-clearing death clears.
+void dunLoopClearValue();
 // The player may act once more this turn.
 void dunGrantExtraMove();
 bool dunIsResuming();
@@ -32,6 +36,8 @@ int dunGetLoopFlagWord();
 
 struct DungeonLoopStandIn {
     int state = 0;
+    int returnState = 0;
+    int loopValue = 0;
     int extraMoves = 0;
     bool resuming = false;
     int bossAtGoal = 0;

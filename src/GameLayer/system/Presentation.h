@@ -96,6 +96,16 @@ public:
     virtual void mapObjectModelRelease(const CHR_BASE* object) {}
     // The sound cue sheet of a character id.
     virtual void sndLoadCharacterCueSheet(int chrId) {}
+
+    // ---- the effect manager's positioned effects ----
+    // An effect queued at a world position with a facing angle and scale.
+    virtual void efcRequestAtPos(int effect, float x, float y, float z, float angle, float scale) {}
+    // An effect queued on a character, following its position and facing.
+    virtual void efcRequestOnChr(int effect, const CHR_BASE* chr) {}
+    // An effect started at once at a world position.
+    virtual void efcStartAtPos(int effect, float x, float y, float z, float scale) {}
+    // A line of the dungeon's debug output.
+    virtual void debugLine(const char* text) {}
 };
 
 // The installed port (a silent one when none is installed).

@@ -251,4 +251,72 @@ TEST_F(Programs, SkillChoiceFollowsTheConditionRowOfItsSlot)
     EXPECT_EQ(e.GetCurrentSkill(), 0) << "the end clears the skill";
 }
 
+TEST_F(Programs, RecordActionsTakeTheFirstVariantWhoseRowReachesATarget)
+{
+    // Row 1 misses the player below the enemy, rows 2 and 4 reach it.
+    rangeRow(0, 1, {{3, 3}});
+    rangeRow(0, 2, {{0, 1}});
+    rangeRow(0, 4, {{0, 1}});
+    struct Case {
+        const char* what;
+        int program;
+        int ownChance;   // +216 of the enemy's own record (id 6)
+        int otherChance; // +216 of the second variant's record (7, or 5 for program 21)
+        int playerZ;
+        int result;
+        int skillId;     // the raised row
+        int facing;      // the number of raises, as a direction
+        int phase;
+        int state;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"first variant after one raise", 18, 100, 100, 6, 1, 2, 1, 0, 5, nullptr},
+        {"second variant at once", 18, 0, 100, 6, 1, 4, 0, 2, 6, "log 819"},
+        {"program 21 reads the record before its own", 21, 0, 100, 6, 1, 4, 0, 2, 6, "log 821 foe0"},
+        {"neither chance", 19, 0, 0, 6, 0, 0, 0, 0, 0, nullptr},
+        {"no row within eight raises", 18, 100, 0, 9, 0, 0, 0, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int id : {5, 6, 7}) {
+            status(id) = {};
+            status(id).recordTrigger = 4;
+            status(id).recordRangeBase = 2;
+            status(id).recordChance = static_cast<std::int16_t>(c.otherChance);
+        }
+        status(6).recordTrigger = 1;
+        status(6).recordRangeBase = 0;
+        status(6).recordChance = static_cast<std::int16_t>(c.ownChance);
+        loadStatus();
+        hero(5, c.playerZ);
+        CHR_BASE& e = foe(0, 5, 5, 30, 1, 1000, 6);
+        e.SetAiProgram(c.program);
+        e.SetRangeTable(0);
+        face(e, 6);
+        shown.clear();
+        queue({0, 0});
+        EXPECT_EQ(aiTryRecordAction(&e), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(e.GetState(), 0);
+            EXPECT_EQ(dirFromAngle(e.facing), 6) << "the facing is restored";
+            continue;
+        }
+        EXPECT_EQ(e.GetSkillId(), c.skillId);
+        EXPECT_EQ(dirFromAngle(e.facing), c.facing);
+        EXPECT_EQ(e.GetActionPhase(), c.phase);
+        EXPECT_EQ(e.GetState(), c.state);
+        EXPECT_EQ(e.GetTriggerCount(), c.skillId - (c.facing)) << "the template's row is kept";
+        if (c.text) {
+            EXPECT_THAT(shown.lines("log"), Contains(::testing::StartsWith(c.text)));
+        } else {
+            EXPECT_TRUE(shown.lines("log").empty());
+        }
+        EXPECT_EQ(aiTryRecordAction(&e), 1) << "an action under way answers at once";
+    }
+    CHR_BASE& other = foe(1, 8, 8, 30, 1, 1000, 6);
+    other.SetAiProgram(17);
+    EXPECT_EQ(aiTryRecordAction(&other), 0) << "only programs 18, 19 and 21 have record actions";
+}
+
 } // namespace

@@ -309,4 +309,69 @@ TEST_F(BossActions, FollowersLeaveTogetherWhenTheirTurnsAreUsed)
     EXPECT_EQ(dunGetCellChr(3, 4), nullptr);
 }
 
+TEST_F(BossActions, KindSevenBindsThePlayerOnlyInsideItsArea)
+{
+    rangeRow(0, 1, {{0, 1}}); // the trigger row: the cell below the part
+    rangeRow(0, 2, {{0, 1}}); // an area that holds the player
+    rangeRow(0, 3, {{3, 3}}); // one that misses
+    struct Case {
+        int areaRow;
+        bool binds;
+        const char* text;
+    };
+    for (const Case& c : {Case{2, true, "log 636 bind"}, Case{3, false, "log 639"}}) {
+        SCOPED_TRACE(c.areaRow);
+        CHR_BASE& root = loaded({});
+        CHR_BASE& part = bossPart(root, 1, 1, 7, 5, 5);
+        part.SetName("bind");
+        part.SetRangeTable(0);
+        part.SetTriggerCount(1);
+        part.SetTriggerMode(0);
+        part.SetAreaMode(-1);
+        part.SetSkillId(c.areaRow);
+        PC_CHR& p = hero(5, 6);
+        p.RemoveEffect(6);
+        shown.clear();
+        EXPECT_TRUE(aiRunAction(&part)) << "no wait with an AI range value of 0";
+        EXPECT_EQ(p.HasEffect(6), c.binds);
+        EXPECT_THAT(shown.lines("log"), Contains(c.text));
+        EXPECT_EQ(part.GetState(), 17);
+        EXPECT_EQ(part.GetActionPhase(), 0);
+        EXPECT_EQ(bossGetActionNumber(&part), 18);
+    }
+}
+
+TEST_F(BossActions, KindFifteenCountsDownThenAttacksThePlayer)
+{
+    rangeRow(0, 1, {{0, 1}});
+    rangeRow(0, 2, {{0, 2}});
+    rangeRow(0, 3, {{0, 3}});
+    CHR_BASE& root = loaded({});
+    CHR_BASE& part = bossPart(root, 1, 1, 15, 5, 5);
+    part.SetRangeTable(0);
+    part.SetTriggerCount(1);
+    part.SetTriggerMode(0);
+    part.SetAreaMode(-1);
+    part.SetAiRangeBase(2);
+    part.GetParams()[0] = 2;
+    hero(5, 6);
+    EXPECT_FALSE(aiRunAction(&part));
+    EXPECT_EQ(bossAiState(&root).summonCountdown, 2);
+    EXPECT_EQ(part.GetSkillId(), 2) << "p0 gives the first row";
+    EXPECT_EQ(part.GetActionPhase(), 2);
+    EXPECT_EQ(bossGetActionNumber(&part), 29);
+    EXPECT_TRUE(bossHoldsTurn(&root));
+    EXPECT_TRUE(bossActionUnderWay(&part));
+    EXPECT_FALSE(aiRunAction(&part));
+    EXPECT_EQ(bossAiState(&root).summonCountdown, 1);
+    EXPECT_EQ(part.GetSkillId(), 3) << "the next row, which has cells";
+    EXPECT_TRUE(aiRunAction(&part));
+    EXPECT_EQ(bossAiState(&root).summonCountdown, 0);
+    EXPECT_EQ(part.GetSkillId(), 3) << "the attack keeps the last row";
+    EXPECT_EQ(part.GetState(), 5);
+    EXPECT_EQ(bossGetActionNumber(&part), 2);
+    EXPECT_FALSE(bossHoldsTurn(&root));
+    EXPECT_FALSE(bossActionUnderWay(&part));
+}
+
 } // namespace

@@ -1,0 +1,83 @@
+// Stand-ins for the services the enemy procedures call whose own subsystems
+// are not in the program yet: the action-sequence player, the dungeon loop's
+// per-frame values (fast-forward, the enemy-step gate, an event holding the
+// floor, room events and the view refresh, the motion hint, the highlight
+// colour, the display option that overrides model scale) and the player
+// update's step frames and sequence state. Each keeps its state in memory
+// (seams(), which tests set) and is replaced by the real service when its
+// subsystem is built; the names are the services' own, inside this
+// namespace so that they never clash.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CHR_BASE;
+
+namespace enemyseam {
+
+struct SeamState {
+    // The sequence player: files that exist, sequences started (path and
+    // mode), the updates run, and the frames a started sequence plays
+    // before it reports finished (-1: never).
+    std::vector<std::string> files;
+    std::vector<std::string> started;
+    int startMode = 0;
+    int updates = 0;
+    int sequenceFrames = 0;
+    int playing = -1; // updates left; -1 when nothing plays
+    // The dungeon loop.
+    int fastForward = 0;
+    int enemyStepGate = 1;
+    bool eventHoldsFloor = false;
+    bool roomEvents = false;
+    int playerRoom = -1;     // the room-event room of the player's cell
+    bool roomClear = true;   // the room test's answer
+    int roomRefreshes = 0;
+    int motionHint = 0;
+    float highlight[3] = {1.0f, 0.5f, 0.5f};
+    bool scaleOption = false;
+    float scaleOptionValue = 1.0f;
+    // The player update.
+    int playerStepFrames = 8;
+    int playerSeqState = 0;
+    // Map objects of kinds 4, 5, 7 and 8 updated; throwers told their item is done.
+    std::vector<const CHR_BASE*> objectUpdates;
+    std::vector<const CHR_BASE*> throwerDone;
+};
+
+SeamState& seams();
+// Back to the state at program start.
+void resetSeams();
+
+// The sequence player: starts the file (false when it does not exist), the
+// per-frame update, and whether the sequence has finished (once, at its end).
+bool chrEveStart(const char* path, int mode);
+void chrEveUpdate();
+int chrEveFinished();
+bool chrEveFileExists(const char* path);
+
+int dunFastForward();
+int dunEnemyStepGate();
+bool dunEventHoldsFloor();
+bool dunHasRoomEvents();
+// The room-event room whose cells hold (x, z); -1 when none.
+int roomEveRoomAt(int x, int z);
+// 1 when no active enemy stands in the room.
+int dunRoomTest(int room);
+void dunRoomRefresh(int room);
+// The motion hint of a character: 0, 1 or 2.
+int dunMotionHint(const CHR_BASE* chr);
+void dunHighlightColour(float* r, float* g, float* b);
+// The display option's model scale; false when the option is off.
+bool dunScaleOption(float* scale);
+
+// The per-frame update of a map object of kind 4, 5, 7 or 8.
+void mapObjectUpdate(CHR_BASE* object);
+// The thrower of the item that struck the character: its done flag.
+void throwerSetDone(CHR_BASE* struck);
+
+int playerGetStepFrames();
+int playerGetSeqState();
+
+} // namespace enemyseam

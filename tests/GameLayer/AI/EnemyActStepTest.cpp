@@ -1,0 +1,231 @@
+#include <gmock/gmock.h>
+
+#include "GameLayer/dungeon/FloorTable.h"
+#include "support/EnemyFloor.h"
+#include "support/FloorTableWriter.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class EnemyActStep : public EnemyFloorWorld {
+protected:
+    EnemyActStep()
+    {
+        kind('g', {.moveAi = 0, .moveAiEngaged = 0, .search = 0});
+        floor({
+            "#######",
+            "#g...P#",
+            "#######",
+        });
+    }
+    // Frames the enemy spends in the state before it leaves it (at most limit).
+    static int framesIn(CHR_BASE& e, int state, int limit = 200)
+    {
+        e.SetState(state);
+        int n = 0;
+        while (e.GetState() == state && n < limit) {
+            enemyUpdate(&e);
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(EnemyActStep, AWaitLastsOnePlayerStepAndEndsAtOnceWhenFastAndDashing)
+{
+    struct Case {
+        int stepFrames;
+        int fast;
+        int frames;
+    };
+    for (const Case c : {Case{8, 0, 9}, Case{8, 1, 5}, Case{2, 1, 1}, Case{2, 0, 3}}) {
+        SCOPED_TRACE(testing::Message() << c.stepFrames << " fast " << c.fast);
+        enemyseam::seams().playerStepFrames = c.stepFrames;
+        enemyseam::seams().fastForward = c.fast;
+        CHR_BASE& g = at('g');
+        g.SetState(0);
+        enemyUpdate(&g);
+        // Frames counted from the first frame of the wait (frame 0) to the one that ends it.
+        EXPECT_EQ(framesIn(g, 3), c.frames);
+    }
+}
+
+TEST_F(EnemyActStep, AFastOneCellMoveNeverTakesZeroFrames)
+{
+    enemyseam::seams().fastForward = 1;
+    enemyseam::seams().playerStepFrames = 0; // n = trunc(0.5 x 0) + 1 = 1, halved to 0 without the floor of 1
+    CHR_BASE& g = at('g');
+    chrSetGoal(&g, 2, 1);
+    g.SetState(2);
+    enemyWalkStep(&g);
+    ASSERT_EQ(g.GetState(), 1);
+    int turnDone = 0;
+    g.stateTimer = 0;
+    enemyActStep(&g, &turnDone);
+    EXPECT_EQ(g.GetState(), 0);
+    EXPECT_EQ(turnDone, 1);
+    EXPECT_EQ(g.position[0], dunCellToWorld(2));
+}
+
+TEST_F(EnemyActStep, AWarpWithoutAFreeCellLandsWhereItStood)
+{
+    floor({
+        "###",
+        "#g#",
+        "###",
+    });
+    CHR_BASE& g = at('g');
+    g.moveState = 1;
+    framesIn(g, 15);
+    EXPECT_EQ(g.GetState(), 0);
+    EXPECT_EQ(cell(g), std::make_pair(1, 1));
+    EXPECT_EQ(g.position[1], 0.0f);
+    EXPECT_EQ(g.moveState, 0);
+    EXPECT_THAT(enemyseam::seams().throwerDone, ElementsAre(&g));
+}
+
+TEST_F(EnemyActStep, AWarpLandsOnARandomReachableFreeCell)
+{
+    CHR_BASE& g = at('g');
+    g.moveState = 1;
+    // Candidates in row-major order: (2,1), (3,1), (4,1); mgsRandInt (0, 2) draws rand() % 3.
+    queue({2});
+    const int frames = framesIn(g, 15);
+    EXPECT_EQ(cell(g), std::make_pair(4, 1));
+    EXPECT_EQ(dunGetCellChr(1, 4), &g);
+    EXPECT_EQ(dunGetCellChr(1, 1), nullptr);
+    EXPECT_EQ(frames, 30) << "frames 0-9 still, 10-19 rising, 20-29 falling";
+}
+
+TEST_F(EnemyActStep, WaitStatesWithoutSequenceOrModelPassFromFrame30)
+{
+    at('g').GetParams()[2] = 57; // the guard effect of states 20 and 21
+    shown.clear();
+    for (int state : {17, 18, 19, 20, 21}) {
+        SCOPED_TRACE(state);
+        CHR_BASE& g = at('g');
+        turnPhaseStandIn() = TurnPhaseStandIn{};
+        turnPhaseStandIn().phase = 3;
+        TurnPhaseCtrl::SavePhase();
+        EXPECT_EQ(framesIn(g, state), 31);
+        EXPECT_EQ(g.GetState(), 0);
+        EXPECT_EQ(g.IsTurnActive(), 1);
+        EXPECT_TRUE(TurnPhaseCtrl::IsPhase(3));
+    }
+    EXPECT_THAT(shown.lines("effect start"), ElementsAre("effect start 57 g0", "effect start 57 g0"));
+}
+
+TEST_F(EnemyActStep, AnAttackSequenceHoldsTheWaitUntilThePlayerReportsItFinished)
+{
+    CHR_BASE& g = at('g');
+    g.SetAttackSeq(3);
+    enemyseam::seams().files = {"/vorlanth/ChrEventData/Boss/00003.dat"};
+    enemyseam::seams().sequenceFrames = 50;
+    g.SetState(17);
+    int frames = 0;
+    while (g.GetState() == 17 && frames < 200) {
+        frame();
+        ++frames;
+    }
+    EXPECT_THAT(enemyseam::seams().started, ElementsAre("/vorlanth/ChrEventData/Boss/00003.dat"));
+    EXPECT_EQ(enemyseam::seams().startMode, 3);
+    EXPECT_EQ(frames, 51);
+    EXPECT_EQ(g.IsEventControlled(), 0);
+}
+
+TEST_F(EnemyActStep, ADyingEnemyWaitsWhileTheLoopShowsAnEvent)
+{
+    CHR_BASE& g = at('g');
+    g.SetHp(0, 0);
+    dungeonLoopStandIn().state = 53;
+    g.SetState(99);
+    for (int i = 0; i < 40; ++i)
+        enemyUpdate(&g);
+    EXPECT_EQ(g.stateTimer, 0);
+    EXPECT_EQ(g.IsActive(), 1);
+    dungeonLoopStandIn().state = 28;
+    for (int i = 0; i < 16; ++i)
+        enemyUpdate(&g);
+    EXPECT_EQ(g.IsActive(), 0);
+    EXPECT_EQ(dunGetCellChr(1, 1), nullptr);
+    EXPECT_EQ(g.modelSlot, -1);
+}
+
+TEST_F(EnemyActStep, AnEnemyWithTheRevivalEffectRisesOnceWithFullHitPoints)
+{
+    CHR_BASE& g = at('g');
+    g.AddEffect(27, 1, 99, 3);
+    g.SetHp(0, 0);
+    g.SetState(99);
+    g.stateTimer = 15;
+    enemyDeathStep(&g);
+    EXPECT_EQ(g.GetState(), 0);
+    EXPECT_EQ(g.GetHp(), g.GetMaxHp());
+    EXPECT_FALSE(g.HasEffect(27));
+    EXPECT_EQ(g.IsActive(), 1);
+    EXPECT_THAT(shown.lines("log"), ElementsAre("log 56 g0"));
+    g.SetHp(0, 0);
+    g.SetState(99);
+    g.stateTimer = 15;
+    enemyDeathStep(&g);
+    EXPECT_EQ(g.IsActive(), 0) << "the second death is final";
+}
+
+TEST_F(EnemyActStep, TheLastEnemyOfAFloorClearedByNoEnemiesEndsTheFloor)
+{
+    testsupport::FloorRecordPlan record;
+    record.id = 7;
+    record.eventKind = 3;
+    const std::vector<std::uint8_t> table = testsupport::floorTableFile({record});
+    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
+    runSetFloorId(7);
+    kind('g', {.moveAi = 0, .moveAiEngaged = 0, .search = 0});
+    floor({
+        "#######",
+        "#g..gP#",
+        "#######",
+    });
+    CHR_BASE& first = at('g', 0);
+    CHR_BASE& last = at('g', 1);
+    first.SetHp(0, 0);
+    first.SetState(99);
+    first.stateTimer = 15;
+    enemyDeathStep(&first);
+    EXPECT_EQ(first.GetState(), 99) << "another enemy still stands";
+    EXPECT_EQ(dunLoopGetState(), 28);
+    last.SetHp(0, 0);
+    last.SetState(99);
+    last.stateTimer = 15;
+    enemyDeathStep(&last);
+    EXPECT_EQ(last.GetState(), 100);
+    EXPECT_EQ(dunLoopGetState(), 59);
+    EXPECT_EQ(dungeonLoopStandIn().returnState, 28);
+}
+
+TEST_F(EnemyActStep, APlayerWhoseDisplacementEndsOnAnEnemyStays)
+{
+    floor({
+        "#######",
+        "#gP.g.#",
+        "#######",
+    });
+    CHR_BASE& g = at('g');
+    PC_CHR& player = *chrGetPlayer();
+    CBattle& battle = battleGet();
+    battle.GetDisplacementList().Clear();
+    player.CChr::knockback = {1, 4, 1, 2, 1};
+    battle.GetDisplacementList().Push(&player, 2, 1);
+    EXPECT_FALSE(enemyApplyDisplacements(&g));
+    EXPECT_EQ(cell(player), std::make_pair(2, 1));
+    EXPECT_EQ(player.CChr::knockback.pending, 0);
+
+    player.CChr::knockback = {1, 3, 1, 2, 1};
+    battle.GetDisplacementList().Push(&player, 2, 1);
+    EXPECT_TRUE(enemyApplyDisplacements(&g));
+    EXPECT_EQ(cell(player), std::make_pair(3, 1));
+    EXPECT_EQ(dunGetCellChr(1, 3), &player);
+    EXPECT_EQ(dunGetCellChr(1, 2), nullptr);
+}
+
+} // namespace
