@@ -332,3 +332,53 @@ TEST_F(EnemyPhase, Ability107TakesItsAmountButLeavesATargetAtZero)
 }
 
 } // namespace
+
+namespace {
+
+class EnemyRounds : public EnemyFloorWorld {};
+
+TEST_F(EnemyRounds, TenEnemiesOfMixedMovementEachActTwiceFrameByFrame)
+{
+    kind('c', {.moveAi = 3, .moveAiEngaged = 3, .search = 6});
+    kind('w', {.moveAi = 5, .moveAiEngaged = 3, .search = 4});
+    kind('k', {.moveAi = 4, .moveAiEngaged = 4, .search = 6, .speed = 5});
+    kind('j', {.moveAi = 8, .moveAiEngaged = 8, .search = 255});
+    floor({
+        "##############",
+        "#c....w......#",
+        "#.w...#....k.#",
+        "#..j..#......#",
+        "#.....#..P...#",
+        "#.c.......w..#",
+        "#.....#....j.#",
+        "#..k..#......#",
+        "#.....#...c..#",
+        "##############",
+    });
+    int frames = 0;
+    int rounds = 0;
+    auto everyoneActedTwice = [] {
+        for (int slot = 0; slot < 10; ++slot)
+            if (mapGetChrSlot(slot)->GetThinkCount() < 2)
+                return false;
+        return true;
+    };
+    while (!everyoneActedTwice() && frames < 3000) {
+        frames += round();
+        ++rounds;
+    }
+    EXPECT_TRUE(everyoneActedTwice()) << frames << " frames";
+    EXPECT_LE(rounds, 3);
+    for (int slot = 0; slot < 10; ++slot) {
+        const CHR_BASE& e = *mapGetChrSlot(slot);
+        SCOPED_TRACE(e.GetName());
+        if (e.IsActive() == 0)
+            continue;
+        EXPECT_EQ(dunGetCellChr(e.cellZ, e.cellX), &e) << "the grid holds it where it stands";
+        EXPECT_EQ(e.position[0], dunCellToWorld(e.cellX));
+        EXPECT_EQ(e.position[2], dunCellToWorld(e.cellZ));
+        EXPECT_EQ(e.GetState(), 0);
+    }
+}
+
+} // namespace
