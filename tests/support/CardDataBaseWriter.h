@@ -32,6 +32,21 @@ struct CardPlan {
     std::uint32_t textIndex = 0;
 };
 
+// The card the drawing tests show: type 3 with Atk 45, Int 12, Hp 23,
+// range 3, mana 7, two skills, level 2, aura 2.
+inline CardPlan drawnCardPlan()
+{
+    CardPlan card;
+    card.key = card.id = 1;
+    card.race = 3;
+    card.level = 2;
+    card.aura = 2;
+    card.type = 3;
+    card.param = {45, 0, 12, 23, 3, 1, 1, 7};
+    card.skills = {2, 9, 0, 0};
+    return card;
+}
+
 struct PackPlan {
     std::uint32_t id = 0;
     std::uint8_t seriesByte = 0, draws = 0;

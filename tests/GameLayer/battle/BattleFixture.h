@@ -27,6 +27,7 @@
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/GameMode.h"
+#include "support/CellPlacement.h"
 #include "support/DataTableWriter.h"
 #include "support/MapFileWriter.h"
 
@@ -129,14 +130,7 @@ protected:
     }
 
     // Stands a character on a cell: cell, world position, occupancy.
-    static void place(CHR_BASE& chr, int x, int z)
-    {
-        mapMoveChrCells(x, z, chr.cellX, chr.cellZ, chr.GetObjKind(), &chr);
-        chr.cellX = static_cast<std::int16_t>(x);
-        chr.cellZ = static_cast<std::int16_t>(z);
-        chr.position[0] = dunCellToWorld(x);
-        chr.position[2] = dunCellToWorld(z);
-    }
+    static void place(CHR_BASE& chr, int x, int z) { testsupport::placeOnCell(chr, x, z); }
     static void face(CHR_BASE& chr, int direction) { chr.facing = dirGetAngle(direction); }
 
     // The player on (x, z) with the given statistics, facing +z.

@@ -20,6 +20,7 @@
 #include "GameLayer/system/Directions.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "support/CellPlacement.h"
 #include "support/ItemTableWriter.h"
 #include "support/MapFileWriter.h"
 #include "support/PresentationRecorder.h"
@@ -110,14 +111,7 @@ protected:
         dunMapReset();
         ASSERT_TRUE(dunBuildGridFromMapFile(map.data(), map.size(), 1.0f));
     }
-    static void place(CHR_BASE& chr, int x, int z)
-    {
-        mapMoveChrCells(x, z, chr.cellX, chr.cellZ, chr.GetObjKind(), &chr);
-        chr.cellX = static_cast<std::int16_t>(x);
-        chr.cellZ = static_cast<std::int16_t>(z);
-        chr.position[0] = dunCellToWorld(x);
-        chr.position[2] = dunCellToWorld(z);
-    }
+    static void place(CHR_BASE& chr, int x, int z) { testsupport::placeOnCell(chr, x, z); }
     // The player on (x, z) with 500 HP, no resistance, facing direction d.
     static PC_CHR& hero(int x, int z, int d)
     {

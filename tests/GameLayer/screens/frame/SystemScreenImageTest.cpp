@@ -200,15 +200,7 @@ std::int32_t drawFacesTask(TaskManager*, std::int32_t phase, Task*)
 TEST_F(SystemScreenImage, ACardFaceShowsTheCloseUpTheRightStickChooses)
 {
     // One card of type 3 with Atk 45, Int 12, Hp 23 in the game's database.
-    testsupport::CardPlan card;
-    card.key = card.id = 1;
-    card.race = 3;
-    card.level = 2;
-    card.aura = 2;
-    card.type = 3;
-    card.param = {45, 0, 12, 23, 3, 1, 1, 7};
-    card.skills = {2, 9, 0, 0};
-    const std::vector<std::uint8_t> table = testsupport::cardTable({card});
+const std::vector<std::uint8_t> table = testsupport::cardTable({testsupport::drawnCardPlan()});
     ASSERT_TRUE(dbInstallTableImage(kDbCardRoot, dbtest::heapCopy(table), table.size()));
     dbBuildIndexes();
     ASSERT_NE(dbGetCardRootData(0), nullptr);

@@ -20,6 +20,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiText.h"
 #include "TiLayoutFixture.h"
+#include "support/PoolTexture.h"
 
 using namespace testsupport;
 
@@ -53,18 +54,7 @@ protected:
     // An empty pool texture with these R, G, B, A pixels (top row first).
     static GptTexture* poolTexture(const char* name, int width, int height, const std::vector<std::uint32_t>& pixels)
     {
-        GptTexture* texture = gptCreateTexture(name, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height));
-        auto* bytes = static_cast<std::uint8_t*>(texture->low.texture->lockLayer(0, kLockWrite));
-        // Pool textures take their pixels as B, G, R, A bytes.
-        for (std::size_t i = 0; i < pixels.size(); ++i) {
-            const std::uint32_t p = pixels[i];
-            bytes[i * 4 + 0] = static_cast<std::uint8_t>(p >> 16);
-            bytes[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
-            bytes[i * 4 + 2] = static_cast<std::uint8_t>(p);
-            bytes[i * 4 + 3] = static_cast<std::uint8_t>(p >> 24);
-        }
-        texture->low.texture->unlockLayer(0);
-        return texture;
+        return testsupport::poolTextureOf(name, width, height, pixels);
     }
 
     // 256 x 256 in four cells of 128: red, green / blue, white.
