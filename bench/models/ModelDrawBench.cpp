@@ -65,15 +65,7 @@ std::uint32_t g_drawCalls = 0;
 // One whole frame, waited for to the end of its drawing.
 void drawFrame()
 {
-    gptFrameReset();
-    sceneGraphUpdate();
-    renderEnvSwap();
-    sceneGraphRender();
-    gfxUnbindShaderSet();
-    g_drawCalls = graphicsDevicePair().native->drawCallsThisFrame();
-    gfxEndFrame();
-    platform::glFenceWait(platform::glFenceInsert());
-    benchSwap();
+    benchSceneFrame({}, [] { g_drawCalls = graphicsDevicePair().native->drawCallsThisFrame(); });
 }
 
 void ModelFrame(benchmark::State& state)

@@ -161,17 +161,7 @@ void SevenHundredInstancesFrame(benchmark::State& state)
     for (int i = 0; i < 700; ++i)
         field.addInstance(-3.4f + 0.2f * static_cast<float>(i % 35), -1.9f + 0.2f * static_cast<float>(i / 35), 0,
                           0.01f * static_cast<float>(i));
-    auto frame = [&] {
-        gptFrameReset();
-        field.draw();
-        sceneGraphUpdate();
-        renderEnvSwap();
-        sceneGraphRender();
-        gfxUnbindShaderSet();
-        gfxEndFrame();
-        platform::glFenceWait(platform::glFenceInsert());
-        benchSwap();
-    };
+    auto frame = [&] { benchSceneFrame([&] { field.draw(); }); };
     for (int i = 0; i < 3; ++i)
         frame();
     for (auto _ : state)

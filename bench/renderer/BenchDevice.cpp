@@ -9,6 +9,8 @@
 #include "SystemLayer/graphics/GpuMemory.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/MatrixStack.h"
+#include "SystemLayer/graphics/RenderEnv.h"
+#include "SystemLayer/graphics/SceneGraph.h"
 #include "SystemLayer/graphics/Shader.h"
 
 namespace {
@@ -45,4 +47,20 @@ bool benchOpenGpt()
 void benchSwap()
 {
     platform::glSwapBuffers();
+}
+
+void benchSceneFrame(const std::function<void()>& record, const std::function<void()>& beforeEnd)
+{
+    gptFrameReset();
+    if (record)
+        record();
+    sceneGraphUpdate();
+    renderEnvSwap();
+    sceneGraphRender();
+    gfxUnbindShaderSet();
+    if (beforeEnd)
+        beforeEnd();
+    gfxEndFrame();
+    platform::glFenceWait(platform::glFenceInsert());
+    benchSwap();
 }

@@ -3,6 +3,8 @@
 // the embedded shader sources.
 #pragma once
 
+#include <functional>
+
 // False when no OpenGL context can be had.
 bool benchOpenDevice();
 // The device and the gpt drawing layer on it, made once; false without an
@@ -10,3 +12,8 @@ bool benchOpenDevice();
 bool benchOpenGpt();
 // Shows the frame (the window's buffer swap).
 void benchSwap();
+// One whole frame through the scene graph and the render environment, waited
+// for to the end of its drawing and shown: `record` records the frame's own
+// gpt drawing first; `beforeEnd` runs once the scene has rendered, before the
+// frame ends.
+void benchSceneFrame(const std::function<void()>& record = {}, const std::function<void()>& beforeEnd = {});

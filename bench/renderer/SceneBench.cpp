@@ -125,18 +125,7 @@ void recordQuads()
 }
 
 // One whole frame, waited for to the end of its drawing.
-void drawFrame()
-{
-    gptFrameReset();
-    recordQuads();
-    sceneGraphUpdate();
-    renderEnvSwap();
-    sceneGraphRender();
-    gfxUnbindShaderSet();
-    gfxEndFrame();
-    platform::glFenceWait(platform::glFenceInsert());
-    benchSwap();
-}
+void drawFrame() { benchSceneFrame(recordQuads); }
 
 void TypicalSceneFrame(benchmark::State& state)
 {

@@ -216,6 +216,19 @@ std::vector<std::uint8_t> writeIsm2Animation(const Ism2TestAnimation& a, bool bi
     return b.build();
 }
 
+Ism2TestModel texturedSquare(float half, const std::vector<std::string>& textures)
+{
+    Ism2TestModel m;
+    m.vertices = squareVertices(half);
+    m.shapes = {{1, 200, squareIndices()}};
+    m.materials = {{200, textures.empty() ? -1 : 1, {}}};
+    for (std::size_t i = 0; i < textures.size(); ++i)
+        m.textures.push_back({static_cast<std::uint32_t>(i + 1), textures[i]});
+    m.nodes = {{"root", -1, 0}};
+    m.meshNode = "root";
+    return m;
+}
+
 std::vector<Ism2TestVertex> squareVertices(float half)
 {
     std::vector<Ism2TestVertex> vertices(4);

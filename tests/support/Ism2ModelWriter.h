@@ -104,6 +104,10 @@ std::vector<std::uint8_t> writeIsm2Animation(const Ism2TestAnimation& animation,
 // with uv (0,0) top left to (1,1) bottom right.
 std::vector<Ism2TestVertex> squareVertices(float half = 1.0f);
 std::vector<std::uint16_t> squareIndices(std::uint16_t first = 0);
+// That square with the given half side as a model of one node: shape 1 in
+// material 200, which binds the first of the named textures (none when none
+// are named).
+Ism2TestModel texturedSquare(float half, const std::vector<std::string>& textures);
 
 // A strip of width 1 from y = -1 to 1 skinned to two joints: the lower half
 // on joint "upper" (origin (0, -1)) under "root", the top edge on joint

@@ -161,6 +161,23 @@ void park(mmHandle* handle, const MmParkedRequest& request)
         handle->parked = request;
 }
 
+// A request for a handle that was busy waits in it; otherwise the handle's
+// parked request is dropped and this one plays now, from its sheet or (given
+// a path) from its archive.
+mmHandle* parkOrPlay(mmHandle* handle, bool parked, const MmParkedRequest& request, const char* path)
+{
+    if (parked) {
+        park(handle, request);
+        return handle;
+    }
+    handle->parked = MmParkedRequest{};
+    const bool played = path == nullptr ? playSheet(handle, request.sheet, 0, request.held, request.current,
+                                                    request.target, request.streamingTarget)
+                                        : playStream(handle, request.archive, path, 0, request.held, request.current,
+                                                     request.target, request.streamingTarget);
+    return played ? handle : nullptr;
+}
+
 // The effect handle for a request, or null (also when a handle already
 // playing the same cue was restarted instead).
 mmHandle* effectHandle(std::int32_t bank, std::int32_t cue, const AcbHandle* acb, std::int32_t priority, bool system)
@@ -228,15 +245,11 @@ mmHandle* mmPlayBGM_Detailed(std::int32_t sheet, bool jingle, float current, flo
         diagPrint("mmPlayBGM_Detailed( snd_no(%d) effect(%d) ) Can't Get FreeHandle\n", sheet, jingle ? 1 : 0);
         return nullptr;
     }
-    if (parked) {
-        MmParkedRequest request = parkedRequest(sheet, -1, nullptr, current, target, held, streamingTarget);
-        request.jingle = jingle;
-        park(handle, request);
-        return handle;
-    }
-    handle->jingle = jingle;
-    handle->parked = MmParkedRequest{};
-    return playSheet(handle, sheet, 0, held, current, target, streamingTarget) ? handle : nullptr;
+    MmParkedRequest request = parkedRequest(sheet, -1, nullptr, current, target, held, streamingTarget);
+    request.jingle = jingle;
+    if (!parked)
+        handle->jingle = jingle;
+    return parkOrPlay(handle, parked, request, nullptr);
 }
 
 mmHandle* mmPlayBGM_DetailedPath(std::int32_t archive, const char* path, bool jingle, float current, float target,
@@ -250,15 +263,11 @@ mmHandle* mmPlayBGM_DetailedPath(std::int32_t archive, const char* path, bool ji
         diagPrint("mmPlayBGM_Detailed( id(%d) path(%s) ) Can't Get FreeHandle\n", archive, path);
         return nullptr;
     }
-    if (parked) {
-        MmParkedRequest request = parkedRequest(0, archive, path, current, target, held, streamingTarget);
-        request.jingle = jingle;
-        park(handle, request);
-        return handle;
-    }
-    handle->jingle = jingle;
-    handle->parked = MmParkedRequest{};
-    return playStream(handle, archive, path, 0, held, current, target, streamingTarget) ? handle : nullptr;
+    MmParkedRequest request = parkedRequest(0, archive, path, current, target, held, streamingTarget);
+    request.jingle = jingle;
+    if (!parked)
+        handle->jingle = jingle;
+    return parkOrPlay(handle, parked, request, path);
 }
 
 mmHandle* mmPlayBGM(std::int32_t archive, const char* path, bool jingle, std::int32_t streamingTarget)
@@ -311,16 +320,12 @@ mmHandle* mmPlayVOICE_Detailed(std::int32_t sheet, float current, float target, 
             diagPrint("mmPlayVOICE_Detailed( snd_no(%d) ) Can't Get FreeHandle\n", sheet);
         return nullptr;
     }
-    if (parked) {
-        MmParkedRequest request = parkedRequest(sheet, -1, nullptr, current, target, held, streamingTarget);
-        request.slot = slot;
-        request.mainVoice = mainVoice;
-        park(handle, request);
-        return handle;
-    }
-    handle->mainVoice = mainVoice;
-    handle->parked = MmParkedRequest{};
-    return playSheet(handle, sheet, 0, held, current, target, streamingTarget) ? handle : nullptr;
+    MmParkedRequest request = parkedRequest(sheet, -1, nullptr, current, target, held, streamingTarget);
+    request.slot = slot;
+    request.mainVoice = mainVoice;
+    if (!parked)
+        handle->mainVoice = mainVoice;
+    return parkOrPlay(handle, parked, request, nullptr);
 }
 
 mmHandle* mmPlayVOICE_DetailedPath(std::int32_t archive, const char* path, float current, float target, bool held,
@@ -335,16 +340,12 @@ mmHandle* mmPlayVOICE_DetailedPath(std::int32_t archive, const char* path, float
             diagPrint("mmPlayVOICE_Detailed( id(%d) path(%s) ) Can't Get FreeHandle\n", archive, path);
         return nullptr;
     }
-    if (parked) {
-        MmParkedRequest request = parkedRequest(0, archive, path, current, target, held, streamingTarget);
-        request.slot = slot;
-        request.mainVoice = mainVoice;
-        park(handle, request);
-        return handle;
-    }
-    handle->mainVoice = mainVoice;
-    handle->parked = MmParkedRequest{};
-    return playStream(handle, archive, path, 0, held, current, target, streamingTarget) ? handle : nullptr;
+    MmParkedRequest request = parkedRequest(0, archive, path, current, target, held, streamingTarget);
+    request.slot = slot;
+    request.mainVoice = mainVoice;
+    if (!parked)
+        handle->mainVoice = mainVoice;
+    return parkOrPlay(handle, parked, request, path);
 }
 
 mmHandle* mmPlayVOICE(std::int32_t archive, const char* path, std::int32_t slot, bool mainVoice,

@@ -42,21 +42,6 @@ inline Ism2TestModel body()
     return m;
 }
 
-// A square of the given half side textured by the named textures (the
-// first bound).
-inline Ism2TestModel square(float half, const std::vector<std::string>& textures)
-{
-    Ism2TestModel m;
-    m.vertices = squareVertices(half);
-    m.shapes = {{1, 200, squareIndices()}};
-    m.materials = {{200, textures.empty() ? -1 : 1, {}}};
-    for (std::size_t i = 0; i < textures.size(); ++i)
-        m.textures.push_back({static_cast<std::uint32_t>(i + 1), textures[i]});
-    m.nodes = {{"root", -1, 0}};
-    m.meshNode = "root";
-    return m;
-}
-
 inline Ism2TestAnimation bend() { return bendLower(); }
 
 inline std::vector<std::uint8_t> solidTid(std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -69,7 +54,7 @@ inline const std::vector<SpelledFile>& modelArchiveFiles()
 {
     static const std::vector<SpelledFile> list = {
         {"chr/MODEL/body.ism2", writeIsm2Model(body())},
-        {"chr/MODEL/sword.ism2", writeIsm2Model(square(0.25f, {"blade.tid"}))},
+        {"chr/MODEL/sword.ism2", writeIsm2Model(texturedSquare(0.25f, {"blade.tid"}))},
         {"chr/MODEL/junk.ism2", bytesOf("no model in these bytes at all")},
         {"chr/TEXTURE00/skin.tid", solidTid(200, 50, 50)},
         {"chr/TEXTURE00/blade.tid", solidTid(50, 50, 200)},
@@ -78,7 +63,7 @@ inline const std::vector<SpelledFile>& modelArchiveFiles()
         {"chr/ANIME/bend.anm", writeIsm2Animation(bend())},
         // Preloaded compositions: files named by their folder and name alone.
         {"pre/body.ism2", writeIsm2Model(body())},
-        {"pre/sword.ism2", writeIsm2Model(square(0.25f, {"blade.tid"}))},
+        {"pre/sword.ism2", writeIsm2Model(texturedSquare(0.25f, {"blade.tid"}))},
         {"pre/skin.tid", solidTid(200, 50, 50)},
         {"pre/blade.tid", solidTid(50, 50, 200)},
         {"pre/bend.anm", writeIsm2Animation(bend())},
@@ -121,8 +106,8 @@ inline const std::vector<SpelledFile>& avatarArchiveFiles()
         const std::string pc01 = "vorlanth/ModelPC/pc01/";
         std::vector<SpelledFile> files = {
             {pc01 + "MODEL/pc01.ism2", writeIsm2Model(avatarBody())},
-            {pc01 + "MODEL/pc01_weapon_add.ism2", writeIsm2Model(square(0.25f, {"blade.tid"}))},
-            {pc01 + "MODEL/pc01_weapon_s_add.ism2", writeIsm2Model(square(0.1f, {"blade.tid"}))},
+            {pc01 + "MODEL/pc01_weapon_add.ism2", writeIsm2Model(texturedSquare(0.25f, {"blade.tid"}))},
+            {pc01 + "MODEL/pc01_weapon_s_add.ism2", writeIsm2Model(texturedSquare(0.1f, {"blade.tid"}))},
             {pc01 + "TEXTURE/skin.tid", solidTid(200, 50, 50)},
             {pc01 + "TEXTURE/blade.tid", solidTid(50, 50, 200)},
             {pc01 + "ANIME/bend.anm", writeIsm2Animation(bend())},

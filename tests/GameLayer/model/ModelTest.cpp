@@ -127,7 +127,7 @@ TEST_F(ModelTest, TheCharacterModelPool)
 // Works built from file images the caller holds, with textures of their own.
 TEST_F(ModelTest, WorksMadeFromFileImages)
 {
-    std::vector<std::uint8_t> image = writeIsm2Model(square(1.0f, {"a.tid", "b.tid"}));
+    std::vector<std::uint8_t> image = writeIsm2Model(texturedSquare(1.0f, {"a.tid", "b.tid"}));
     std::vector<std::uint8_t> motion = writeIsm2Animation(bend());
     Sys3dModel work{};
     EXPECT_FALSE(load_3d_modelEx(&work, nullptr, 10, 1, 0));
@@ -179,7 +179,7 @@ TEST_F(ModelTest, WorksMadeFromFileImages)
     EXPECT_EQ(plain.data, nullptr);
 
     Sys3dModel bare{};
-    std::vector<std::uint8_t> untextured = writeIsm2Model(square(1.0f, {}));
+    std::vector<std::uint8_t> untextured = writeIsm2Model(texturedSquare(1.0f, {}));
     ASSERT_TRUE(load_3d_modelEx(&bare, untextured.data(), static_cast<std::uint32_t>(untextured.size()), 1, 0));
     std::vector<std::uint8_t> tidC = solidTid(0, 0, 255);
     GptTexture* c = gptCreateTextureDataTid("c", tidC.data(), static_cast<std::uint32_t>(tidC.size()));

@@ -31,15 +31,7 @@ using namespace testsupport;
 // A square model whose texture entries carry these names.
 std::vector<std::uint8_t> model(const std::vector<std::string>& textures)
 {
-    Ism2TestModel m;
-    m.vertices = squareVertices();
-    m.shapes = {{1, 200, squareIndices()}};
-    m.materials = {{200, textures.empty() ? -1 : 1, {}}};
-    for (std::size_t i = 0; i < textures.size(); ++i)
-        m.textures.push_back({static_cast<std::uint32_t>(i + 1), textures[i]});
-    m.nodes = {{"root", -1, 0}};
-    m.meshNode = "root";
-    return writeIsm2Model(m);
+    return writeIsm2Model(texturedSquare(1.0f, textures));
 }
 
 std::vector<std::uint8_t> tid(std::uint8_t red)

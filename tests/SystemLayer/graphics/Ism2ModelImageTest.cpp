@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "GptTestFixture.h"
+#include "ModelSceneFixture.h"
 #include "SceneTestNodes.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
@@ -23,27 +23,13 @@ namespace {
 
 using namespace testsupport;
 
-constexpr float kQuarterPi = 0.7853982f;
-
-class Ism2ModelImageTest : public GptTest {
+class Ism2ModelImageTest : public ModelSceneTest {
 protected:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 36;
-
-    Ism2ModelImageTest() : GptTest(kWidth, kHeight) {}
-
     void SetUp() override
     {
-        GptTest::SetUp();
+        ModelSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(sceneGraphCreate());
-        const RenderTargetDesc main{kWidth, kHeight, 6, 2, 65538};
-        const RenderTargetDesc shadow{1024, 1024, 0, 0, 0};
-        ASSERT_TRUE(renderEnvCreate(&main, &shadow));
-        ASSERT_TRUE(initializeIsm2GlobalEnvironment(true));
-        // The camera on the z axis, 5 units out, looking at the origin.
-        gptSetCameraOrbit(0, 0, 0, 0, 0, 0, 5, kQuarterPi);
         checker_ = makeTexture("checker", 2, 2, {rgba(255, 0, 0), rgba(0, 255, 0), rgba(0, 0, 255), rgba(255, 255, 255)});
         ASSERT_NE(checker_, nullptr);
     }
@@ -52,11 +38,8 @@ protected:
         for (Ism2Obj*& obj : objects_)
             ism2ObjRelease(&obj);
         releaseTexture(&checker_);
-        terminateIsm2GlobalEnvironment();
-        renderEnvRelease();
-        sceneGraphRelease();
+        ModelSceneTest::TearDown();
         expectNoSceneObjectsLeft();
-        GptTest::TearDown();
     }
 
     Ism2Obj* create(const Ism2TestModel& fields, std::uint32_t banks = 0)
@@ -74,23 +57,6 @@ protected:
         files_.push_back(writeIsm2Animation(animation));
         return ism2ObjSetAnimation(obj, 0, files_.back().data(), files_.back().size()) &&
                ism2ObjPlayAnimation(obj, 0, kIsm2LoopOnce, 0, kIsm2PlayReplace, 0);
-    }
-
-    // One frame over a dark blue background drawn in gpt pass 0, behind the models.
-    testsupport::Image frame()
-    {
-        gptFrameReset();
-        gptSetRenderPass(kGptMode2D, 0);
-        gptSetDefaultScreenSpace();
-        gptSetPrimShader(kGptBlendMix);
-        gptSetDepthMode(0, 0);
-        const auto quad = gptQuad(0, 0, 1920, 1080, GptColour{0, 0, 0.3f, 1});
-        gptDrawPrim(kGptTriangleFan, quad.data(), 2, nullptr);
-        sceneGraphUpdate();
-        renderEnvSwap();
-        sceneGraphRender();
-        gfxEndFrame();
-        return testsupport::readBackBuffer(kWidth, kHeight);
     }
 
     // The pixel under a point of the 1920 × 1080 screen.

@@ -18,6 +18,7 @@
 #include "SystemLayer/window/WndGraphics.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
+#include "support/WindowMemory.h"
 
 namespace windowtest {
 
@@ -183,15 +184,10 @@ class WindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        cacheRegion_.reset(new std::uint8_t[kHeapBytes]);
-        fileRegion_.reset(new std::uint8_t[kHeapBytes]);
-        ASSERT_NE(cacheHeap_.init(0, cacheRegion_.get(), kHeapBytes, 256, "cacheHeap"), 0u);
-        ASSERT_NE(fileHeap_.init(0, fileRegion_.get(), kHeapBytes, 256, "fileHeap"), 0u);
-        block_.reset(new std::uint64_t[wndGetWorkSize() / 8 + 1]);
+        ASSERT_TRUE(memory_.create());
         wndResetForTests();
         previous_ = wndSetGraphics(&graphics);
-        WndInitParams params = {block_.get(), wndGetWorkSize(), &cacheHeap_, &fileHeap_, 1920.0f, 1080.0f, 0};
-        ASSERT_TRUE(wndInit(&params));
+        ASSERT_TRUE(memory_.startWindowSystem());
         g_messages.clear();
     }
     void TearDown() override
@@ -223,14 +219,15 @@ protected:
     std::size_t freeFileBytes() { return fileHeap_.getFreeBytes(); }
 
     RecordingGraphics graphics;
-    CLibAmasNamed cacheHeap_;
-    CLibAmasNamed fileHeap_;
 
 private:
-    static constexpr std::size_t kHeapBytes = 4u << 20;
-    std::unique_ptr<std::uint8_t[]> cacheRegion_;
-    std::unique_ptr<std::uint8_t[]> fileRegion_;
-    std::unique_ptr<std::uint64_t[]> block_;
+    testsupport::WindowMemory memory_{4u << 20};
+
+protected:
+    CLibAmasNamed& cacheHeap_ = memory_.cacheHeap;
+    CLibAmasNamed& fileHeap_ = memory_.fileHeap;
+
+private:
     WndGraphics* previous_ = nullptr;
 };
 

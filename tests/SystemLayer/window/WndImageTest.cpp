@@ -31,6 +31,7 @@
 #include "support/PackFixtures.h"
 #include "support/TestSupport.h"
 #include "support/TidWriter.h"
+#include "support/WindowMemory.h"
 
 namespace {
 
@@ -201,14 +202,9 @@ protected:
         ASSERT_TRUE(gptInit());
         gptBeginFrame();
         gptFrameReset();
-        cacheRegion_.reset(new std::uint8_t[kHeapBytes]);
-        fileRegion_.reset(new std::uint8_t[kHeapBytes]);
-        ASSERT_NE(cacheHeap_.init(0, cacheRegion_.get(), kHeapBytes, 256, "memInterface"), 0u);
-        ASSERT_NE(fileHeap_.init(0, fileRegion_.get(), kHeapBytes, 256, "memResource"), 0u);
-        block_.reset(new std::uint64_t[wndGetWorkSize() / 8 + 1]);
+        ASSERT_TRUE(memory_.create("memInterface", "memResource"));
         wndResetForTests();
-        WndInitParams params = {block_.get(), wndGetWorkSize(), &cacheHeap_, &fileHeap_, 1920.0f, 1080.0f, 0};
-        ASSERT_TRUE(wndInit(&params));
+        ASSERT_TRUE(memory_.startWindowSystem());
 
         ASSERT_TRUE(wndInstFontLoad(3, 512, 512, 1, kArchiveSystem, "/window/font/sysfont.ffu"));
         ASSERT_TRUE(wndSkinLoadTexture(0, kArchiveSystem, "/window/skin.tid"));
@@ -254,7 +250,7 @@ protected:
     // in the file heap).
     bool install(std::int32_t slot, const ffuwriter::Font& font)
     {
-        return windowtest::installFont(fileHeap_, slot, ffuwriter::write(font), 256, 256, 1);
+        return windowtest::installFont(memory_.fileHeap, slot, ffuwriter::write(font), 256, 256, 1);
     }
     const char* keep(const std::string& text)
     {
@@ -292,12 +288,7 @@ protected:
     }
 
 private:
-    static constexpr std::size_t kHeapBytes = 4u << 20;
-    std::unique_ptr<std::uint8_t[]> cacheRegion_;
-    std::unique_ptr<std::uint8_t[]> fileRegion_;
-    std::unique_ptr<std::uint64_t[]> block_;
-    CLibAmasNamed cacheHeap_;
-    CLibAmasNamed fileHeap_;
+    testsupport::WindowMemory memory_{4u << 20};
     std::vector<std::unique_ptr<std::string>> texts_;
 };
 

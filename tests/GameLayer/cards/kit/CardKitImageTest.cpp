@@ -27,6 +27,7 @@
 #include "SystemLayer/window/WndWork.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardSheets.h"
+#include "support/WindowMemory.h"
 #include "support/image/ImageTest.h"
 
 namespace {
@@ -206,21 +207,14 @@ TEST_F(CardFaceImages, TheThreeSizes)
 // the ring window as its procedure draws it, and a gauge.
 class WindowImages : public CardKitImages {
 protected:
-    static constexpr std::size_t kHeapBytes = 1u << 20;
-
     void SetUp() override
     {
         CardKitImages::SetUp();
         if (HasFatalFailure())
             return;
-        cacheRegion_.reset(new std::uint8_t[kHeapBytes]);
-        fileRegion_.reset(new std::uint8_t[kHeapBytes]);
-        ASSERT_NE(cacheHeap_.init(0, cacheRegion_.get(), kHeapBytes, 256, "cacheHeap"), 0u);
-        ASSERT_NE(fileHeap_.init(0, fileRegion_.get(), kHeapBytes, 256, "fileHeap"), 0u);
-        block_.reset(new std::uint64_t[wndGetWorkSize() / 8 + 1]);
+        ASSERT_TRUE(memory_.create());
         wndResetForTests();
-        WndInitParams params = {block_.get(), wndGetWorkSize(), &cacheHeap_, &fileHeap_, 1920.0f, 1080.0f, 0};
-        ASSERT_TRUE(wndInit(&params));
+        ASSERT_TRUE(memory_.startWindowSystem());
         skin = poolTexture("skin", 256, 1024, skinPixels());
         wndWork()->skinTextures[0] = skin;
         dbCoreRelease();
@@ -238,11 +232,7 @@ protected:
     GptTexture* skin = nullptr;
 
 private:
-    std::unique_ptr<std::uint8_t[]> cacheRegion_;
-    std::unique_ptr<std::uint8_t[]> fileRegion_;
-    std::unique_ptr<std::uint64_t[]> block_;
-    CLibAmasNamed cacheHeap_;
-    CLibAmasNamed fileHeap_;
+    testsupport::WindowMemory memory_{1u << 20};
 };
 
 TEST_F(WindowImages, TheRingWindowAndAGauge)

@@ -14,7 +14,7 @@
 #include "GameLayer/model/ModelComposition.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/GameProgress.h"
-#include "GptTestFixture.h"
+#include "ModelSceneFixture.h"
 #include "ModelFixtures.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
@@ -27,56 +27,15 @@ namespace {
 
 using namespace modeltest;
 
-constexpr float kQuarterPi = 0.7853982f;
-
-class ModelImageTest : public GptTest {
+class ModelImageTest : public ModelSceneTest {
 protected:
-    // The test window is 64 pixels wide.
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 36;
-
-    ModelImageTest() : GptTest(kWidth, kHeight) {}
-
     void SetUp() override
     {
         ASSERT_TRUE(mountAvatarArchive());
-        GptTest::SetUp();
+        ModelSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(sceneGraphCreate());
-        const RenderTargetDesc main{kWidth, kHeight, 6, 2, 65538};
-        const RenderTargetDesc shadow{1024, 1024, 0, 0, 0};
-        ASSERT_TRUE(renderEnvCreate(&main, &shadow));
-        ASSERT_TRUE(initializeIsm2GlobalEnvironment(true));
-        // The camera on the z axis, 5 units out, looking at the origin.
-        gptSetCameraOrbit(0, 0, 0, 0, 0, 0, 5, kQuarterPi);
         modelseam::resetSeams();
-    }
-    void TearDown() override
-    {
-        terminateIsm2GlobalEnvironment();
-        renderEnvRelease();
-        sceneGraphRelease();
-        GptTest::TearDown();
-    }
-
-    // One frame over a dark blue background; `draw` records the frame's
-    // own drawing.
-    testsupport::Image frame(const std::function<void()>& draw = [] {})
-    {
-        gptFrameReset();
-        gptSetRenderPass(kGptMode2D, 0);
-        gptSetDefaultScreenSpace();
-        gptSetPrimShader(kGptBlendMix);
-        gptSetDepthMode(0, 0);
-        const auto quad = gptQuad(0, 0, 1920, 1080, GptColour{0, 0, 0.3f, 1});
-        gptDrawPrim(kGptTriangleFan, quad.data(), 2, nullptr);
-        draw();
-        sceneGraphUpdate();
-        renderEnvSwap();
-        sceneGraphRender();
-        gfxEndFrame();
-        return testsupport::readBackBuffer(kWidth, kHeight);
     }
 
     static GptTexture* checker()
@@ -110,7 +69,7 @@ TEST_F(ModelImageTest, SevenHundredInstancesOfOneModel)
 {
     GptTexture* texture = checker();
     ASSERT_NE(texture, nullptr);
-    std::vector<std::uint8_t> image = writeIsm2Model(square(0.04f, {"checker.tid"}));
+    std::vector<std::uint8_t> image = writeIsm2Model(texturedSquare(0.04f, {"checker.tid"}));
     CMdlInst field;
     ASSERT_EQ(field.init(), 1);
     ASSERT_TRUE(load_3d_modelEx(field.getModelWork(), image.data(), static_cast<std::uint32_t>(image.size()), 1, 1));
