@@ -374,4 +374,68 @@ TEST_F(BossActions, KindFifteenCountsDownThenAttacksThePlayer)
     EXPECT_FALSE(bossActionUnderWay(&part));
 }
 
+TEST_F(BossActions, KindSixSummonsWithoutAFamilyLimitButNotBesideALiveMine)
+{
+    CHR_BASE& root = loaded({});
+    CHR_BASE& part = bossPart(root, 1, 1, 6, 6, 3);
+    std::int16_t* p = part.GetParams();
+    p[0] = -20;
+    p[1] = 20;
+    p[2] = 5;
+    hero(5, 8);
+    foe(10, 2, 8, 30, 1, 1000, 5);
+    foe(11, 8, 8, 30, 1, 1000, 5);
+    CHR_BASE& mine = foe(12, 9, 9, 30, 1, 1000, 7);
+    mine.SetMine(1);
+    auto summoned = [] {
+        int n = 0;
+        for (int i = 0; i < kMapChrSlots; ++i)
+            n += mapGetChrSlot(i)->IsActive() && mapGetChrSlot(i)->GetChrId() == 5 ? 1 : 0;
+        return n;
+    };
+    EXPECT_FALSE(aiRunAction(&part)) << "a live mine keeps it from summoning";
+    EXPECT_EQ(part.GetActionPhase(), 0);
+    mine.SetState(99);
+    EXPECT_TRUE(aiRunAction(&part)) << "the family on the floor does not limit it";
+    EXPECT_EQ(summoned(), 4) << "one for each of the two cells of row p3, beside the two already there";
+    EXPECT_EQ(part.GetState(), 18);
+    EXPECT_EQ(bossGetActionNumber(&part), 19);
+}
+
+TEST_F(BossActions, AfterAnAttackThePartMarksItsSlotAndClearsItsKindsMarks)
+{
+    struct Case {
+        const char* what;
+        int program;
+        int kind;
+        int p3;
+        int acted;
+        int release;
+        int kind17;
+        int facing;
+    };
+    const Case cases[] = {
+        {"a record-action program only turns to the last one hit", 18, 13, 0, 0, 0, 1, 2},
+        {"kind 13 without p3 sets the release mark", 12, 13, 0, 1, 1, 1, 0},
+        {"kind 13 with p3 does not", 12, 13, 1, 1, 0, 1, 0},
+        {"kind 17 clears its flag", 12, 17, 0, 1, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHR_BASE& root = loaded({});
+        CHR_BASE& part = bossPart(root, 1, 1, c.kind, 5, 5);
+        part.SetAiProgram(c.program);
+        part.GetParams()[3] = static_cast<std::int16_t>(c.p3);
+        bossAiState(&root).kind17Flag = 1;
+        bossMarkActed(1, 0);
+        face(part, 0);
+        PC_CHR& hit = hero(7, 5);
+        bossOnHit(&part, &hit);
+        EXPECT_EQ(bossGetFlagMemory(1), c.acted);
+        EXPECT_EQ(bossAiState(&root).releaseMark, c.release);
+        EXPECT_EQ(bossAiState(&root).kind17Flag, c.kind17);
+        EXPECT_EQ(dirFromAngle(part.facing), c.facing);
+    }
+}
+
 } // namespace
