@@ -1,86 +1,355 @@
 #include "GameLayer/dungeon/DungeonLoop.h"
 
+#include <climits>
+
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/system/DunRunState.h"
+
+// The frame of dunMainLoop, in this order:
+//   1. the state s and its frames at the frame's start; s is the state the
+//      frame count is compared with;
+//   2. in state 28 the command input answers a state first (a change
+//      restarts the count and becomes the compared state);
+//   3. the floor load's step of the frame;
+//   4. the handler of the state (21..82) answers the next state;
+//   5. the checks after a handler, then the frame count (raised while the
+//      state stayed, else 0), the view work and the character updates with
+//      the compared state.
+// State 82 ends the run: the frame ends there and the loop answers 0.
+
 namespace {
-DungeonLoopStandIn state;
+
+struct DunLoop {
+    int frames = 0;
+    int entrySubStep = 0;
+    int changeStep = 0;
+};
+
+struct RunWords {
+    bool resuming = false;
+    int escapeMove = 0;
+    int itemSummon = 0;
+    int flagWord = 0;
+    int alternateSet = 0;
+    int optionByte = 0;
+};
+
+DungeonLoopStandIn standIn;
+DunLoop loop;
+RunWords words;
+int pendingRequestEventId = -1;
+// The loop's state, return state and value (kept in the record tests set).
+int& loopState = standIn.state;
+int& loopReturnState = standIn.returnState;
+int& loopValue = standIn.loopValue;
+
+constexpr int kFirstHandled = 21;
+constexpr int kLastHandled = 82;
+constexpr int kRunOver = 82;
+
+int saturatingNext(int frames)
+{
+    return frames == INT_MAX ? frames : frames + 1;
 }
 
-DungeonLoopStandIn& dungeonLoopStandIn()
+// ---- the states handled by the loop itself ----
+
+// 21: the floor is set up on the run's first frame.
+int stateFloorSetUp()
 {
+    dunloopseam::playerUpdate(1);
+    return 22;
+}
+
+// 22: the turn order starts; on a fresh floor the omoi points of the run's
+// start are kept.
+int stateFloorStart()
+{
+    PC_CHR* player = chrGetPlayer();
+    if (!dunIsResuming())
+        runSetOmoiAtStart(player->GetOmoi());
+    TurnPhaseCtrl::Reset(dunIsResuming());
+    dunloopseam::playerUpdate(1);
+    if (player->GetOmoi() == 0)
+        player->SetOmoiBroken(1);
+    return 24;
+}
+
+int stateLoadAborted()
+{
+    return 23;
+}
+
+int stateTurnFlow()
+{
+    // The resumed floor is fully restored once the player's turn flows.
+    if (loopState == 27 || loopState == 28)
+        dunSetResuming(false);
+    return dunloopseam::dunTurnFlow();
+}
+
+// 32: the message log is shown; the player's update goes on.
+int stateMessageLog()
+{
+    dunloopseam::playerUpdate(1);
+    return 29;
+}
+
+int stateFloorChangeStart()
+{
+    loop.frames = 0;
+    return 38;
+}
+
+// 38: the next floor loads after 30 frames of the change's fade.
+int stateFloorChange()
+{
+    if (loop.frames <= 29)
+        return 38;
+    return dunChangeFloor() == 0 ? 11 : 38;
+}
+
+// 47..49: the end banner, the result and the progress screens are not in
+// the program yet; the run goes straight on to its end.
+int stateRunEnding()
+{
+    return kRunOver;
+}
+
+// 54, 55: the player's avatar is rebuilt; its turn flag is set after.
+int stateAvatarReload()
+{
+    return 55;
+}
+
+int stateAvatarReady()
+{
+    chrGetPlayer()->SetTurnFlag(1);
+    return 28;
+}
+
+// 58: the floor-start request event; without one the run goes to the
+// return state.
+int stateFloorStartEvent()
+{
+    const int next = loopReturnState;
+    loopReturnState = 28;
+    pendingRequestEventId = -1;
+    return next;
+}
+
+int stateEscape()
+{
+    return 40;
+}
+
+// 82: the run is over; a death is counted while the count is below 2.
+void stateRunOver()
+{
+    if (chrGetPlayer()->GetHp() == 0 && runGetCounter(0) < 2)
+        runSetCounter(0, runGetCounter(0) + 1);
+}
+
+using Handler = int (*)();
+
+Handler handlerOf(int state)
+{
+    switch (state) {
+    case 21: return stateFloorSetUp;
+    case 22: return stateFloorStart;
+    case 23: return stateLoadAborted;
+    case 24: return dunloopseam::dunStateFloorEntry;
+    case 27:
+    case 28:
+    case 29: return stateTurnFlow;
+    case 30: return dunloopseam::dunMenuResult;
+    case 31: return dunloopseam::dunArrival;
+    case 32: return stateMessageLog;
+    case 37: return stateFloorChangeStart;
+    case 38: return stateFloorChange;
+    case 40: return dunloopseam::dunStateEscapeEvent;
+    case 47:
+    case 48:
+    case 49: return stateRunEnding;
+    case 50: return dunloopseam::dunSkillUse;
+    case 52: return dunloopseam::dunSkillSequence;
+    case 54: return stateAvatarReload;
+    case 55: return stateAvatarReady;
+    case 57: return dunloopseam::dunSkill53Motion;
+    case 58: return stateFloorStartEvent;
+    case 74: return stateEscape;
+    default: return nullptr;
+    }
+}
+
+} // namespace
+
+// ---- the loop record ----
+
+int dunLoopGetState() { return loopState; }
+
+int dunLoopSetState(int state)
+{
+    loopState = state;
     return state;
 }
 
-int dunLoopGetState()
+int dunLoopGetFrames() { return loop.frames; }
+void dunLoopSetFrames(int frames) { loop.frames = frames; }
+int dunLoopGetReturnState() { return loopReturnState; }
+
+int dunLoopSetReturnState(int state)
 {
-    return state.state;
+    loopReturnState = state;
+    return state;
 }
 
-void dunLoopSetState(int value)
+int dunLoopGetEntrySubStep() { return loop.entrySubStep; }
+void dunLoopSetEntrySubStep(int step) { loop.entrySubStep = step; }
+int dunGetPendingRequestEvent() { return pendingRequestEventId; }
+void dunSetPendingRequestEvent(int id) { pendingRequestEventId = id; }
+void dunLoopClearValue() { loopValue = 0; }
+int dunLoopGetValue() { return loopValue; }
+void dunLoopSetValue(int value) { loopValue = value; }
+
+void dunLoopReset()
 {
-    state.state = value;
+    loop = DunLoop{};
+    loopState = loopReturnState = loopValue = 0;
+    words = RunWords{};
+    pendingRequestEventId = -1;
 }
 
-void dunLoopSetReturnState(int value)
+// ---- the frame ----
+
+int dunMainLoop()
 {
-    state.returnState = value;
+    int compared = loopState;
+    if (loopState == 28) {
+        const int next = dunloopseam::dunCommandInput();
+        if (next != 28) {
+            loop.frames = 0;
+            loopState = compared = next;
+        }
+    }
+    dunFloorLoadUpdate();
+    if (loopState == kRunOver) {
+        stateRunOver();
+        return 0;
+    }
+    if (loopState >= kFirstHandled && loopState <= kLastHandled)
+        if (Handler handler = handlerOf(loopState))
+            loopState = handler();
+    dunloopseam::dunCheckPlayerDown();
+    dunloopseam::dunCheckTurnEnd();
+    dunloopseam::dunUpdateBgm();
+    loop.frames = loopState == compared ? saturatingNext(loop.frames) : 0;
+    dunViewFrame();
+    dunUpdateCharacters(compared);
+    return 1;
 }
 
-void dunLoopClearValue()
+void dunViewFrame()
 {
-    state.loopValue = 0;
+    dunloopseam::chrEveUpdate();
 }
+
+void dunUpdateCharacters(int previousState)
+{
+    (void)previousState;
+    // While a floor loads, its thread writes the characters and the grid:
+    // nothing here touches them until the run's states begin.
+    if (loopState < kFirstHandled)
+        return;
+    dunloopseam::playerAvatarUpdate();
+    dunloopseam::partyTurnUpdate();
+    dunloopseam::partyModelsUpdate();
+    TurnPhaseCtrl::Update();
+    dunloopseam::enemyPhase();
+    TurnPhaseCtrl::Update();
+}
+
+// ---- the floor change ----
+
+int dunChangeFloor()
+{
+    switch (loop.changeStep) {
+    case 0:
+        loop.changeStep = 1;
+        return 1;
+    case 1:
+        dunSetResuming(false);
+        for (int i = 0; i < kMapChrSlots; ++i)
+            mapGetChrSlot(i)->CChrRegEfc::StopAll();
+        mapReleaseChrSlots();
+        loop.changeStep = 2;
+        return 1;
+    case 2:
+        loop.changeStep = 3;
+        return 1;
+    default: {
+        const int next = runGetStartFloorId();
+        runSetFloorId(next);
+        FloorTable& table = floorTable();
+        runSetFloorParamA(table.GetFloorValue(next));
+        runSetFloorParamB(table.GetLookNumber(next));
+        table.SetCurrent(next);
+        dunMapReset();
+        PC_CHR* player = chrGetPlayer();
+        player->SetState(0);
+        dunFloorLoadSetPartEntered(1);
+        loop.changeStep = 0;
+        return 0;
+    }
+    }
+}
+
+// ---- the run's words ----
 
 void dunGrantExtraMove()
 {
-    ++state.extraMoves;
+    PC_CHR* player = chrGetPlayer();
+    player->SetExtraActions(player->GetExtraActions() + 1);
 }
 
-bool dunIsResuming()
+bool dunIsResuming() { return words.resuming; }
+void dunSetResuming(bool on) { words.resuming = on; }
+void dunSetEscapeMove(int value) { words.escapeMove = value; }
+int dunGetEscapeMove() { return words.escapeMove; }
+void dunSetItemSummon(int value) { words.itemSummon = value; }
+int dunGetItemSummon() { return words.itemSummon; }
+void dunSetLoopFlagWord(int value) { words.flagWord = value; }
+int dunGetLoopFlagWord() { return words.flagWord; }
+int dunGetAlternateSet() { return words.alternateSet; }
+void dunSetAlternateSet(int value) { words.alternateSet = value; }
+void dunClearOptionBytes() { words.optionByte = 0; }
+
+// ---- stand-ins ----
+
+DungeonLoopStandIn& dungeonLoopStandIn()
 {
-    return state.resuming;
+    return standIn;
 }
 
 int bossAreaReachesGoal()
 {
-    return state.bossAtGoal;
+    return standIn.bossAtGoal;
 }
 
 bool roomEveGetActiveArea(int* x0, int* z0, int* x1, int* z1)
 {
-    if (!state.roomArea)
+    if (!standIn.roomArea)
         return false;
-    *x0 = state.area[0];
-    *z0 = state.area[1];
-    *x1 = state.area[2];
-    *z1 = state.area[3];
+    *x0 = standIn.area[0];
+    *z0 = standIn.area[1];
+    *x1 = standIn.area[2];
+    *z1 = standIn.area[3];
     return true;
-}
-
-void dunSetEscapeMove(int value)
-{
-    state.escapeMove = value;
-}
-
-int dunGetEscapeMove()
-{
-    return state.escapeMove;
-}
-
-void dunSetItemSummon(int value)
-{
-    state.itemSummon = value;
-}
-
-int dunGetItemSummon()
-{
-    return state.itemSummon;
-}
-
-void dunSetLoopFlagWord(int value)
-{
-    state.flagWord = value;
-}
-
-int dunGetLoopFlagWord()
-{
-    return state.flagWord;
 }

@@ -1,28 +1,48 @@
-// What the battle, item use and the floor population need of the dungeon
-// loop: its state, the extra move granted after the player fells an enemy,
-// whether a suspended run is being restored, whether the current great
-// boss's attack area has broken through to the goal, and the escape-move and
-// summon bytes that item effects set for the player's next step.
+// The dungeon loop: the per-frame state machine of a dungeon run (part 70).
 //
-// Stand-in until the dungeon loop is built: the values live in memory
-// (dungeonLoopStandIn(), which tests set and read).
+// Every frame it advances the floor load, calls the handler of the current
+// state once (the handler answers the next state), and then runs the common
+// per-frame updates: the checks after a handler, the frame count of the
+// state, the view work and the character updates. States 0, 1, 2, 11 and 23
+// belong to the floor load; 21..82 are the run's states; a state without a
+// handler only runs the floor load and the common updates.
 #pragma once
 
+// ---- the loop record ----
 int dunLoopGetState();
-void dunLoopSetState(int state);
-// The state the loop goes back to after the current one.
-void dunLoopSetReturnState(int state);
+// Sets the state; answers it. A state set while a handler runs is replaced
+// by the handler's answer.
+int dunLoopSetState(int state);
+// Frames spent in the current state: 0 on its first frame, saturating.
+int dunLoopGetFrames();
+void dunLoopSetFrames(int frames);
+// The state to resume after a request event, a floor-start event or a death
+// cut-in.
+int dunLoopGetReturnState();
+int dunLoopSetReturnState(int state);
+int dunLoopGetEntrySubStep();
+void dunLoopSetEntrySubStep(int step);
+// The request event to play after the result screen; -1 none.
+int dunGetPendingRequestEvent();
+void dunSetPendingRequestEvent(int id);
 // The loop value a floor-clearing death clears.
 void dunLoopClearValue();
+int dunLoopGetValue();
+void dunLoopSetValue(int value);
+// Back to the record at program start.
+void dunLoopReset();
+
+// One frame; 1 to go on, 0 when the run is over (state 82).
+int dunMainLoop();
+// One step of the floor change; 1 while busy, 0 when the next floor may load.
+int dunChangeFloor();
+
+// ---- the run's words beside the loop ----
 // The player may act once more this turn.
 void dunGrantExtraMove();
+// 1 while a suspended run is being restored.
 bool dunIsResuming();
-// 1 when the current great boss's attack area reaches the goal; 0 without one.
-int bossAreaReachesGoal();
-
-// The active area of the room-event layer (x0, z0, x1, z1 inclusive); false when none.
-bool roomEveGetActiveArea(int* x0, int* z0, int* x1, int* z1);
-
+void dunSetResuming(bool on);
 // The escape-move byte: the player's next action becomes the event move.
 void dunSetEscapeMove(int value);
 int dunGetEscapeMove();
@@ -33,18 +53,33 @@ int dunGetItemSummon();
 // body moves and sets again when it has returned.
 void dunSetLoopFlagWord(int value);
 int dunGetLoopFlagWord();
+// The alternate-set byte (the last trip ended with result kind 5) and the
+// loop's option bytes.
+int dunGetAlternateSet();
+void dunSetAlternateSet(int value);
+void dunClearOptionBytes();
 
+// ---- the frame's pieces, also run by tests ----
+// The view work after each handler: the action-sequence player's frame.
+void dunViewFrame();
+// The character updates of the frame, given the state the frame began with.
+void dunUpdateCharacters(int previousState);
+
+// ---- services of the room events and the great boss not built yet ----
+// 1 when the current great boss's attack area reaches the goal; 0 without one.
+int bossAreaReachesGoal();
+// The active area of the room-event layer (x0, z0, x1, z1 inclusive); false when none.
+bool roomEveGetActiveArea(int* x0, int* z0, int* x1, int* z1);
+
+// Stand-in for those two until the room events are built: tests set them.
+// The loop's state, return state and value live here too, so that tests of
+// the enemy phase can set them directly.
 struct DungeonLoopStandIn {
     int state = 0;
     int returnState = 0;
     int loopValue = 0;
-    int extraMoves = 0;
-    bool resuming = false;
     int bossAtGoal = 0;
     bool roomArea = false;
     int area[4] = {};
-    int escapeMove = 0;
-    int itemSummon = 0;
-    int flagWord = 0;
 };
 DungeonLoopStandIn& dungeonLoopStandIn();

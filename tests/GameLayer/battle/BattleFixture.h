@@ -57,8 +57,10 @@ protected:
     static void resetBattle()
     {
         battleGet().ResetAll();
-        turnPhaseStandIn() = TurnPhaseStandIn{};
+        TurnPhaseCtrl::Init(TurnCallbacks{});
+        TurnPhaseCtrl::Reset(false);
         dungeonLoopStandIn() = DungeonLoopStandIn{};
+        dunLoopReset();
         bossOpsStandIn() = BossOpsStandIn{};
         SkillTargetContext::ResetAll();
         aiClearRules();

@@ -224,7 +224,7 @@ TEST_F(Resolution, TheResultLoopGrantsAnExtraMoveForEachFelledEnemy)
     b.ApplyResults(1);
     EXPECT_EQ(a.GetState(), 99);
     EXPECT_EQ(c.GetState(), 99);
-    EXPECT_EQ(dungeonLoopStandIn().extraMoves, 2);
+    EXPECT_EQ(chrGetPlayer()->GetExtraActions(), 2);
     EXPECT_EQ(p.GetComboCounter(), 2);
 }
 

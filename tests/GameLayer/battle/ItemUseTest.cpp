@@ -497,9 +497,9 @@ TEST_F(ItemCodes, SomeActOnlyForTheFirstCharacter)
     floor({"#####", "#P0.#", "#...#", "#####"});
     actionSetContext(4, chrGetPlayer(), nullptr, -1, nullptr, nullptr, 0, 0);
     EXPECT_FALSE(itemApplyEffect({.code = 47}, chrGetPlayer(), false));
-    EXPECT_EQ(dungeonLoopStandIn().escapeMove, 0);
+    EXPECT_EQ(dunGetEscapeMove(), 0);
     EXPECT_TRUE(itemApplyEffect({.code = 47}, chrGetPlayer(), true));
-    EXPECT_EQ(dungeonLoopStandIn().escapeMove, 1);
+    EXPECT_EQ(dunGetEscapeMove(), 1);
 }
 
 TEST_F(ItemCodes, HealsAddTheUsersBonusesAndStopAtTheMaximum)

@@ -14,6 +14,7 @@
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxStartupParts.h"
+#include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/GameFramework.h"
@@ -119,6 +120,7 @@ void registerGameParts()
 {
     vxRegisterStartupParts();
     achRegisterPart();
+    dunRegisterParts();
     installFrameworkServices(&gameFrameworkServices());
 }
 

@@ -1,0 +1,83 @@
+#include "GameLayer/dungeon/DungeonLoopSeams.h"
+
+#include <atomic>
+
+#include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/system/DunRunState.h"
+
+namespace dunloopseam {
+
+namespace {
+LoopSeamState state;
+std::atomic<bool> chrModelDone{true};
+
+int turnState(int current)
+{
+    return state.turnStateResult != 0 ? state.turnStateResult : current;
+}
+} // namespace
+
+LoopSeamState& loopSeams()
+{
+    return state;
+}
+
+void resetLoopSeams()
+{
+    state = LoopSeamState{};
+}
+
+void enemiesThink() { ++state.enemiesThink; }
+void enemiesClearPhaseRecords() { ++state.phaseRecordsCleared; }
+void itemListRebuild() { ++state.itemListRebuilds; }
+void enemyPhase() { ++state.enemyPhases; }
+
+int dunCommandInput() { return turnState(28); }
+int dunTurnFlow() { return turnState(dunLoopGetState()); }
+int dunMenuResult() { return turnState(29); }
+int dunArrival() { return turnState(29); }
+int dunSkillUse() { return turnState(29); }
+int dunSkillSequence() { return turnState(29); }
+int dunSkill53Motion() { return turnState(29); }
+
+void playerUpdate(int) { ++state.playerUpdates; }
+void playerAvatarUpdate() { ++state.avatarUpdates; }
+void playerArm(int on) { state.playerArmed = on; }
+void playerTurnStartReset() { ++state.turnStartResets; }
+void playerSetMarkerSwitch(int value) { state.markerSwitch = value; }
+void partyTurnUpdate() { ++state.partyUpdates; }
+void partyModelsUpdate() { ++state.partyModelUpdates; }
+void partySetupForFloor() { ++state.partyFloorSetups; }
+
+int dunStateFloorEntry() { return 28; }
+
+int dunStateEscapeEvent()
+{
+    runSetOutcome(0);
+    return 47;
+}
+
+void dunCheckPlayerDown() { ++state.playerDownChecks; }
+void dunCheckTurnEnd() {}
+void dunUpdateBgm() {}
+void chrEveUpdate() { ++state.sequenceFrames; }
+
+void floorModelsStart() { ++state.modelLoads; }
+bool floorModelsLoaded() { return !state.holdModels; }
+void playerAvatarReload() {}
+bool playerAvatarReady() { return !state.holdModels; }
+void floorEffectsStart() {}
+bool floorEffectsLoaded() { return !state.holdModels; }
+bool mapMdlLoadStart(CHR_BASE*)
+{
+    ++state.chrModelLoads;
+    chrModelDone = !state.chrModelHangs;
+    return true;
+}
+
+bool mapMdlLoadDone() { return chrModelDone.load(); }
+bool bossPartModelsStep() { return false; }
+void mapModelStart(int number, int) { state.mapModelNumber = number; }
+bool mapModelLoaded() { return !state.holdModels; }
+
+} // namespace dunloopseam

@@ -1,0 +1,109 @@
+// Stand-ins for the services that the dungeon loop, its floor load and the
+// turn order call and whose own code is not in the program yet:
+//   the player's turn states, the player and party updates (player update,
+//   party turns and the input rules),
+//   the enemy phase and what it does when the enemies' phase begins,
+//   the loop's event, ending and view states and the checks after each
+//   handler (events, endings, deaths; view states),
+//   the action-sequence player's frame,
+//   the floor load's model, avatar, effect and map-model loaders.
+// Each records its calls (loopSeams(), which tests read and script) and is
+// replaced by the real service when its code is built; the names are the
+// services' own, inside this namespace so that they never clash.
+#pragma once
+
+class CHR_BASE;
+
+namespace dunloopseam {
+
+struct LoopSeamState {
+    // Enemy phase.
+    int enemiesThink = 0;
+    int phaseRecordsCleared = 0;
+    int itemListRebuilds = 0;
+    int enemyPhases = 0;
+    // Player and party.
+    int playerUpdates = 0;
+    int avatarUpdates = 0;
+    int partyUpdates = 0;
+    int partyModelUpdates = 0;
+    int partyFloorSetups = 0;
+    int playerArmed = 0;
+    int turnStartResets = 0;
+    int markerSwitch = 0;
+    // The state the player's turn states answer; 0 keeps the state they were
+    // called in (28 for the command input).
+    int turnStateResult = 0;
+    // Frames of the action-sequence player.
+    int sequenceFrames = 0;
+    // Checks after each handler.
+    int playerDownChecks = 0;
+    // Loaders: each is done at once unless held.
+    bool holdModels = false;
+    int modelLoads = 0;
+    int mapModelNumber = -1;
+    // Map-model loads of characters: how many started, and whether the
+    // loader never ends (the preparation's time-out then skips them).
+    int chrModelLoads = 0;
+    bool chrModelHangs = false;
+};
+
+LoopSeamState& loopSeams();
+void resetLoopSeams();
+
+// ---- enemy phase ----
+void enemiesThink();
+void enemiesClearPhaseRecords();
+void itemListRebuild();
+void enemyPhase();
+
+// ---- the player's turn states; each answers the next loop state ----
+int dunCommandInput();
+int dunTurnFlow();
+int dunMenuResult();
+int dunArrival();
+int dunSkillUse();
+int dunSkillSequence();
+int dunSkill53Motion();
+
+// ---- player and party updates ----
+void playerUpdate(int inputAllowed);
+void playerAvatarUpdate();
+void playerArm(int on);
+void playerTurnStartReset();
+void playerSetMarkerSwitch(int value);
+void partyTurnUpdate();
+void partyModelsUpdate();
+void partySetupForFloor();
+
+// ---- event, ending and view states, and the checks after each handler ----
+// The floor-entry character event and start banner (state 24): 28 when over.
+int dunStateFloorEntry();
+// The escape character event (state 40): the run's outcome 0, then 47.
+int dunStateEscapeEvent();
+void dunCheckPlayerDown();
+void dunCheckTurnEnd();
+void dunUpdateBgm();
+// The action-sequence player's frame.
+void chrEveUpdate();
+
+// ---- floor-load loaders ----
+// The common model list, the player's avatar, the effects: started, then
+// polled until loaded.
+void floorModelsStart();
+bool floorModelsLoaded();
+void playerAvatarReload();
+bool playerAvatarReady();
+void floorEffectsStart();
+bool floorEffectsLoaded();
+// The "Load MapMdl" loader of a character's map model: false when the
+// character has no model; its done flag (atomic: the loader thread sets it).
+bool mapMdlLoadStart(CHR_BASE* chr);
+bool mapMdlLoadDone();
+// One frame of the great boss's part models and effects: true while busy.
+bool bossPartModelsStep();
+// The floor's map model by number and variant.
+void mapModelStart(int number, int variant);
+bool mapModelLoaded();
+
+} // namespace dunloopseam

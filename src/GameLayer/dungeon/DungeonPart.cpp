@@ -1,0 +1,453 @@
+#include "GameLayer/dungeon/DungeonPart.h"
+
+#include <atomic>
+
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/GridOccupancy.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/item/ItemBox.h"
+#include "GameLayer/system/AchievementTriggers.h"
+#include "GameLayer/system/Directions.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/PartShift.h"
+#include "SystemLayer/core/Diagnostics.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+
+namespace {
+
+constexpr int kPartDungeon = 70;
+constexpr int kPartDungeonFront = 71;
+constexpr int kPartDungeonBack = 72;
+constexpr int kPartEndingMovie = 74;
+constexpr int kPartGameOver = 75;
+constexpr int kPartNewGameEvent = 76;
+constexpr int kPartTown = 80;
+constexpr int kPartResult = 82;
+constexpr int kPartLoading = 83;
+constexpr int kPartPrologue = 84;
+
+// The small work record of parts 71 and 72.
+constexpr std::size_t kPartWorkSize = 16;
+
+struct RunRecord {
+    bool started = false;
+    int defeatedBossId = -1;
+    int suspendFlag = 0;
+    int returnToTitle = 0;
+    int nextBossClass = 0;
+};
+
+// The model preparation of a floor load: the outer step, the inner step of
+// its sub-machine, a cursor over the map slots, and the frames spent waiting
+// for the current model.
+struct ModelPrepWork {
+    int step = 0;
+    int subStep = 0;
+    int cursor = 0;
+    int waitFrames = 0;
+    int skipped = 0;
+};
+
+RunRecord run;
+ModelPrepWork prep;
+
+// ---- the three part tasks ----
+
+std::int32_t smallPartWork(std::int32_t phase, Task* task)
+{
+    if (phase == kTaskPhaseCreate) {
+        void* work = GameMemory::allocInterface(kPartWorkSize, "mem_GSL");
+        TaskRoots::manager->setTaskData(task, work);
+    } else if (phase == kTaskPhaseDestroy) {
+        GameMemory::freeInterface(TaskRoots::manager->getTaskData(task));
+        TaskRoots::manager->setTaskData(task, nullptr);
+    }
+    return 0;
+}
+
+void selectFloor(int floorId)
+{
+    runSetFloorId(floorId);
+    FloorTable& table = floorTable();
+    runSetFloorParamA(table.GetFloorValue(floorId));
+    runSetFloorParamB(table.GetLookNumber(floorId));
+    table.SetCurrent(floorId);
+}
+
+std::int32_t dunFepPartTask(TaskManager*, std::int32_t phase, Task* task)
+{
+    if (phase == kTaskPhaseCreate) {
+        smallPartWork(phase, task);
+        selectFloor(runGetStartFloorId());
+        return 0;
+    }
+    if (phase == kTaskPhaseDestroy)
+        return smallPartWork(phase, task);
+    if (phase == kTaskPhaseExecute) {
+        partShift(kPartDungeon, 0, nullptr);
+        return kTaskResultEnd;
+    }
+    return 0;
+}
+
+std::int32_t dunBepPartTask(TaskManager*, std::int32_t phase, Task* task)
+{
+    if (phase == kTaskPhaseCreate || phase == kTaskPhaseDestroy)
+        return smallPartWork(phase, task);
+    if (phase == kTaskPhaseExecute) {
+        const int next = dunNextPart();
+        partShift(next, 0, nullptr);
+        if (runGetDungeonKind() != 5) {
+            if (next != kPartResult)
+                progClearFlag(228);
+            dunSetNextBossClass();
+        }
+        return kTaskResultEnd;
+    }
+    return 0;
+}
+
+std::int32_t dungeonPartMainTask(TaskManager* manager, std::int32_t phase, Task* task)
+{
+    if (phase == kTaskPhaseCreate) {
+        dunStart(1);
+        dunFloorLoadSetPartEntered(1);
+        return 0;
+    }
+    if (phase == kTaskPhaseDestroy) {
+        dunStop();
+        return 0;
+    }
+    if (phase == kTaskPhaseExecute && dunMainLoop() == 0) {
+        manager->killTask(task);
+        if (run.returnToTitle == 1) {
+            run.returnToTitle = 0;
+            partShift(kPartPreTitle, 0, nullptr);
+        } else {
+            partShift(kPartDungeonBack, 0, nullptr);
+        }
+    }
+    return 0;
+}
+
+bool startTask(const char* name, TaskCallback callback)
+{
+    if (TaskRoots::manager == nullptr)
+        return false;
+    return TaskRoots::manager->createTask(TaskRoots::work, 0, name, 0, 0, callback, nullptr) != nullptr;
+}
+
+// ---- placement ----
+
+void placeAt(CHR_BASE& chr, int x, int z, float facing)
+{
+    const float wx = dunCellToWorld(x);
+    const float wz = dunCellToWorld(z);
+    for (float* position : {chr.position, chr.moveFrom, chr.moveTo}) {
+        position[0] = wx;
+        position[1] = 0.0f;
+        position[2] = wz;
+    }
+    chr.cellX = static_cast<std::int16_t>(x);
+    chr.cellZ = static_cast<std::int16_t>(z);
+    chr.facing = facing;
+}
+
+// ---- model preparation ----
+
+// Step 0: the models of the enemies in the first 50 map slots, one after
+// another. A load that does not end within the time-out is skipped and
+// reported; the preparation goes on with the next slot.
+bool prepareSlotModels()
+{
+    constexpr int kEnemySlots = 50;
+    switch (prep.subStep) {
+    case 0:
+        if (mapCountActiveOfKind(3) == 0)
+            return false;
+        prep.cursor = 0;
+        prep.subStep = 1;
+        return true;
+    case 1:
+        while (prep.cursor < kEnemySlots) {
+            CHR_BASE* chr = mapGetChrSlot(prep.cursor);
+            if (chr->IsActive() && dunLoadChrModel(chr)) {
+                prep.waitFrames = 0;
+                prep.subStep = 2;
+                return true;
+            }
+            ++prep.cursor;
+        }
+        return false;
+    case 2:
+        if (!dunloopseam::mapMdlLoadDone()) {
+            if (++prep.waitFrames < kModelPrepTimeoutFrames)
+                return true;
+            diagPrint("dunModelPrepStep: the model of map slot %d did not load in time; skipped\n", prep.cursor);
+            ++prep.skipped;
+        }
+        prep.subStep = 3;
+        return true;
+    default:
+        ++prep.cursor;
+        prep.subStep = 1;
+        return true;
+    }
+}
+
+} // namespace
+
+// ---- parts ----
+
+void dunRegisterParts()
+{
+    partRegisterEntry(kPartDungeon, [](std::int32_t, void*) { return dungeonPartMainStart(); });
+    partRegisterEntry(kPartDungeonFront, [](std::int32_t, void*) { return DunFepPartStart(); });
+    partRegisterEntry(kPartDungeonBack, [](std::int32_t, void*) { return DunBepPartStart(); });
+}
+
+bool dungeonPartMainStart()
+{
+    return startTask("dungeonPartMain", dungeonPartMainTask);
+}
+
+bool DunFepPartStart()
+{
+    const bool started = startTask("DunFepPart", dunFepPartTask);
+    itemCopyBagForRun();
+    return started;
+}
+
+bool DunBepPartStart()
+{
+    return startTask("DunBepPart", dunBepPartTask);
+}
+
+int dunNextPart()
+{
+    if (progTestFlag(0))
+        return kPartPrologue;
+    if (run.returnToTitle == 1) {
+        run.returnToTitle = 0;
+        return kPartPreTitle;
+    }
+    const int kind = runGetDungeonKind();
+    if (kind != 1 && kind != 5)
+        return kPartTown;
+    if (run.defeatedBossId >= 0 && chrGetVorlanthClassOf(run.defeatedBossId) >= 3) {
+        achTrigger02();
+        return kPartEndingMovie;
+    }
+    if (progTestFlag(228)) {
+        int clear = 0;
+        for (int id = 1; id <= 11; ++id)
+            if (!progIsCharaFlagSet(id))
+                ++clear;
+        if (clear == 11) {
+            progSetGameOverMark(1);
+            return kPartGameOver;
+        }
+        if (kind == 5)
+            return kPartNewGameEvent;
+        return kPartResult;
+    }
+    if (kind == 5) {
+        // The continuation of a kind-5 run into a kind-1 run.
+        runSetDungeonKind(1);
+        PC_CHR* player = chrGetPlayer();
+        player->SetHp(player->GetMaxHp(), 1);
+        player->SetMp(player->GetMaxMp(), 1);
+        player->SetOmoi(runGetOmoiAtStart(), 1);
+        dunStart(0);
+        dunFloorLoadUpdate();
+        runSetStartFloorId(dunGetStartFloor());
+        runSetEntryPoint(0);
+        return kPartLoading;
+    }
+    return kPartResult;
+}
+
+void dunSetNextBossClass()
+{
+    if (runGetDungeonKind() != 1 || run.defeatedBossId < 0)
+        return;
+    const int bossClass = chrGetVorlanthClassOf(run.defeatedBossId);
+    run.nextBossClass = bossClass >= 3 ? 1 : bossClass + 1;
+}
+
+// ---- start and stop ----
+
+int dunStart(int loading)
+{
+    if (run.started)
+        return 1;
+    dunFloorLoadSetAbort(0);
+    dunFloorLoadSetPartEntered(0);
+    dunSetResuming(run.suspendFlag == 1);
+    run.suspendFlag = 0;
+    if (!dunIsResuming())
+        dunMapReset();
+    dunLoopSetState(0);
+    dunSetEscapeMove(0);
+    dunSetItemSummon(0);
+    selectFloor(runGetStartFloorId());
+    (void)loading; // the loading screen is not in the program yet
+    if (!dunIsResuming())
+        dunloopseam::partySetupForFloor();
+    if (!dunIsResuming())
+        dunBannerInit();
+    dunloopseam::playerArm(0);
+    runClearStatGains();
+    runClearMoneyPicked();
+    runClearDamageTaken();
+    runSetFloorTally(0);
+    chrGetPlayer()->ClearRunCounters();
+    dunloopseam::playerTurnStartReset();
+    TurnPhaseCtrl::Reset(dunIsResuming());
+    chrSetVorlanth(nullptr);
+    chrSetVorlanthPart(1, nullptr);
+    chrSetVorlanthPart(2, nullptr);
+    dunSetAlternateSet(progGetTripResult() == 5 ? 1 : 0);
+    dunClearOptionBytes();
+    dunloopseam::playerSetMarkerSwitch(1);
+    prep = ModelPrepWork{};
+    run.started = true;
+    return 1;
+}
+
+void dunStop()
+{
+    mapReleaseChrSlots();
+    runClearStatGains();
+    runClearMoneyPicked();
+    runClearDamageTaken();
+    runSetFloorTally(0);
+    PC_CHR* player = chrGetPlayer();
+    player->ClearRunCounters();
+    dunClearOptionBytes();
+    player->ClearEffects();
+    player->SetFloorWork5(0);
+    player->SetDashState(0);
+    player->SetExtraActions(0);
+    // A worn omoi keeper gives the points back (kept in dungeon kind 1);
+    // otherwise a kind-1 run lost with outcome 2 halves them.
+    if (player->GetOmoiSavedMark() != 0 && player->GetOmoiArmedMark() != 0) {
+        player->SetOmoiArmedMark(0);
+        if (runGetDungeonKind() != 1)
+            player->SetOmoi(player->GetOmoiSaved(), 0);
+        player->SetOmoiSaved(0);
+    } else if (runGetDungeonKind() == 1 && runGetOutcome() == 2 && player->GetOmoi() > 0) {
+        player->SetOmoi(player->GetOmoi() / 2, 0);
+    }
+    dunloopseam::playerArm(0);
+    run.started = false;
+}
+
+bool dunIsStarted()
+{
+    return run.started;
+}
+
+// ---- placement ----
+
+void dunPlacePlayer()
+{
+    PC_CHR* player = chrGetPlayer();
+    const int fromX = player->cellX, fromZ = player->cellZ;
+    if (!dunIsResuming()) {
+        // The last matching entry row wins; within a row the first match.
+        int cellX = 0, cellZ = 0;
+        float facing = 0.0f;
+        const DungeonMap* map = dunGetMap();
+        for (int z = 0; z < map->height && z < kMapSide; ++z) {
+            for (int x = 0; x < map->width && x < kMapSide; ++x) {
+                const MapFileCell& cell = map->fileCells[z * kMapSide + x];
+                if (cell.kind == kCellKindStart && cell.param[0] == runGetEntryPoint()) {
+                    cellX = x;
+                    cellZ = z;
+                    facing = dirGetAngle(dirGetStepOrder(cell.param[1] & 3));
+                    break;
+                }
+            }
+        }
+        placeAt(*player, cellX, cellZ, facing);
+    }
+    mapMoveChrCells(player->cellX, player->cellZ, fromX, fromZ, 1, player);
+    dashWatchReset(player->cellX, player->cellZ);
+}
+
+void dunPlaceParty()
+{
+    const PC_CHR* player = chrGetPlayer();
+    for (int i = 0; i < kSupportSlots; ++i) {
+        SUP_CHR* support = chrGetSupport(i);
+        if (!support->IsActive())
+            continue;
+        const int fromX = support->cellX, fromZ = support->cellZ;
+        if (!dunIsResuming()) {
+            int x = player->cellX, z = player->cellZ;
+            for (int d = 0; d < 8; ++d) {
+                const int nx = player->cellX + dirGetDx(d);
+                const int nz = player->cellZ + dirGetDy(d);
+                if (mapCanMoveChr(nx, nz, player->cellX, player->cellZ, *support, 0, 0, 0)) {
+                    x = nx;
+                    z = nz;
+                    break;
+                }
+            }
+            placeAt(*support, x, z, player->facing);
+        }
+        mapMoveChrCells(support->cellX, support->cellZ, fromX, fromZ, 2, support);
+    }
+}
+
+// ---- model preparation ----
+
+bool dunModelPrepStep()
+{
+    switch (prep.step) {
+    case 0:
+        if (prepareSlotModels())
+            return true;
+        prep.step = 1;
+        prep.subStep = 0;
+        return true;
+    case 1:
+        // The great boss's part models and effects.
+        if (chrGetVorlanth() != nullptr && dunloopseam::bossPartModelsStep())
+            return true;
+        prep.step = 2;
+        return true;
+    default:
+        prep.step = 0;
+        prep.subStep = 0;
+        return false;
+    }
+}
+
+bool dunLoadChrModel(CHR_BASE* chr)
+{
+    return dunloopseam::mapMdlLoadStart(chr);
+}
+
+int dunModelPrepSkipped()
+{
+    return prep.skipped;
+}
+
+int dunGetDefeatedBossId() { return run.defeatedBossId; }
+void dunSetDefeatedBossId(int chrId) { run.defeatedBossId = chrId; }
+int dunGetSuspendFlag() { return run.suspendFlag; }
+void dunSetSuspendFlag(int value) { run.suspendFlag = value; }
+int dunGetReturnToTitle() { return run.returnToTitle; }
+void dunSetReturnToTitle(int value) { run.returnToTitle = value; }
+int dunGetNextBossClass() { return run.nextBossClass; }

@@ -1,0 +1,313 @@
+#include "GameLayer/dungeon/FloorLoad.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/FloorGenerator.h"
+#include "GameLayer/dungeon/FloorPopulation.h"
+#include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/GridOccupancy.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/system/DunRunState.h"
+#include "SystemLayer/core/Diagnostics.h"
+#include "SystemLayer/core/FileSystem.h"
+
+namespace {
+
+constexpr int kStepAborted = 23;
+
+// The loader's record. The thread writes the step, the buffers and, last,
+// done; the main thread reads done, abort and partEntered once a frame.
+struct FloorLoader {
+    std::uint32_t thread = 0;
+    std::atomic<int> done{1};
+    std::atomic<int> step{0};
+    std::atomic<int> partEntered{0};
+    std::atomic<int> abort{0};
+    std::vector<std::uint8_t> mapData;
+    std::atomic<int> mapDataLoaded{0};
+    FsoLoadHandle mapRequest = nullptr;
+    std::vector<std::uint8_t> mapEffectData;
+    std::atomic<int> mapEffectLoaded{0};
+    FsoLoadHandle mapEffectRequest = nullptr;
+};
+
+FloorLoader loader;
+std::uint8_t mapEffectRecord[kMapEffectRecordSize] = {};
+
+int mapFileLoaded(void* buffer, FsoLoadRequest*)
+{
+    if (buffer == nullptr)
+        loader.mapData.clear(); // a failed load leaves the grid as the reset left it
+    loader.mapDataLoaded = 1;
+    return 1;
+}
+
+int mapEffectFileLoaded(void* buffer, FsoLoadRequest*)
+{
+    if (buffer == nullptr)
+        loader.mapEffectData.clear();
+    loader.mapEffectLoaded = 1;
+    return 1;
+}
+
+// Queues the file into the buffer; false (the buffer empty) when it cannot
+// be loaded, so that the waiting step goes on without it.
+bool queueFile(const char* path, std::vector<std::uint8_t>& buffer, FsoLoadHandle* handle, FsoEndCallback done)
+{
+    const std::uint64_t size = fsoGetFileSize(kArchiveGame, path);
+    buffer.clear();
+    if (size == 0 || size > (64u << 20))
+        return false;
+    buffer.resize(static_cast<std::size_t>(size));
+    FsoLoadParams params;
+    params.endCallback = done;
+    if (!fsoLoadFileHandleSafe(handle, kArchiveGame, path, buffer.data(), &params, 1)) {
+        diagPrint("dunFloorLoad: %s could not be queued\n", path);
+        buffer.clear();
+        return false;
+    }
+    return true;
+}
+
+std::int32_t loadThread(std::int32_t, void*)
+{
+    while (dunFloorLoadStep() != 1)
+        threadSleep(1000);
+    loader.done = 1;
+    return 0;
+}
+
+// A wait step's condition held: the next step, or the end when aborted.
+int waited(int next)
+{
+    if (loader.abort) {
+        loader.step = kStepAborted;
+        return 1;
+    }
+    loader.step = next;
+    return 0;
+}
+
+void placeCharacters()
+{
+    if (!dunIsResuming()) {
+        mapReleaseChrSlots();
+        dunPlacePlayer();
+        dunPlaceParty();
+        dunSpawnFloor();
+        return;
+    }
+    dunPlacePlayer();
+    dunPlaceParty();
+    for (int i = 0; i < kMapChrSlots; ++i) {
+        CHR_BASE* chr = mapGetChrSlot(i);
+        if (!chr->IsActive())
+            continue;
+        if (chr->GetObjKind() == 4)
+            chr->SetState(0);
+        mapMoveChrCells(chr->cellX, chr->cellZ, chr->cellX, chr->cellZ, chr->GetObjKind(), chr);
+    }
+}
+
+} // namespace
+
+int dunFloorLoadUpdate()
+{
+    bool complete = false;
+    switch (dunLoopGetState()) {
+    case 0:
+        dunStartFloorLoad(0);
+        dunLoopSetState(1);
+        break;
+    case 1:
+        if (loader.done)
+            dunLoopSetState(loader.abort ? kStepAborted : 2);
+        break;
+    case 2:
+        if (loader.partEntered) {
+            loader.partEntered = 0;
+            complete = true;
+        }
+        break;
+    case 11:
+        dunStartFloorLoad(11);
+        dunLoopSetState(1);
+        break;
+    default:
+        break;
+    }
+    if (complete) {
+        dunLoopSetState(58);
+        dunLoopSetReturnState(21);
+    }
+    return 1;
+}
+
+void dunStartFloorLoad(int firstStep)
+{
+    dunFloorLoadJoin();
+    dunloopseam::playerAvatarReload();
+    loader.step = firstStep;
+    loader.done = 0;
+    const std::int32_t argument = 0;
+    loader.thread = threadCreateStart("Load", loadThread, &argument, sizeof argument, 0);
+    if (loader.thread == 0) {
+        diagPrint("dunStartFloorLoad: the Load thread could not start\n");
+        loader.done = 1;
+    }
+}
+
+void dunFloorLoadJoin()
+{
+    if (loader.thread != 0) {
+        threadJoin(loader.thread);
+        loader.thread = 0;
+    }
+}
+
+int dunFloorLoadStep()
+{
+    const int floorId = runGetFloorId();
+    switch (loader.step) {
+    case 0:
+        dunloopseam::floorModelsStart();
+        loader.step = 1;
+        return 0;
+    case 1:
+        return dunloopseam::floorModelsLoaded() ? waited(9) : 0;
+    case 9:
+        dunloopseam::playerAvatarReload();
+        loader.step = 10;
+        return 0;
+    case 10:
+        return dunloopseam::playerAvatarReady() ? waited(7) : 0;
+    case 7:
+        dunloopseam::floorEffectsStart();
+        loader.step = 8;
+        return 0;
+    case 8:
+        return dunloopseam::floorEffectsLoaded() ? waited(11) : 0;
+    case 11:
+        TurnPhaseCtrl::Init(turnDefaultCallbacks());
+        dunReadMapFile(floorId);
+        loader.step = 12;
+        return 0;
+    case 12:
+        if (!loader.mapDataLoaded)
+            return 0;
+        dunBuildFloorGrid(floorId);
+        return waited(13);
+    case 13:
+        dunReadMapEffectFile(floorId);
+        loader.step = 14;
+        return 0;
+    case 14:
+        if (!loader.mapEffectLoaded)
+            return 0;
+        dunApplyMapEffect();
+        return waited(15);
+    case 15:
+        dunloopseam::mapModelStart(floorTable().GetLookNumber(floorId), floorTable().GetModelKind(floorId));
+        loader.step = 16;
+        return 0;
+    case 16:
+        return dunloopseam::mapModelLoaded() ? waited(17) : 0;
+    case 17:
+        if (!dunIsResuming())
+            dunBannerReset(floorTable().GetLookNumber(floorId));
+        loader.step = 18;
+        return 0;
+    case 18:
+        placeCharacters();
+        loader.step = 19;
+        return 0;
+    case 19:
+        return dunModelPrepStep() ? 0 : waited(20);
+    case 20:
+        return 1;
+    case kStepAborted:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void dunFloorLoadSetAbort(int flag) { loader.abort = flag; }
+int dunFloorLoadAborted() { return loader.abort; }
+int dunFloorLoadDone() { return loader.done; }
+void dunFloorLoadSetPartEntered(int flag) { loader.partEntered = flag; }
+int dunFloorLoadGetStep() { return loader.step; }
+
+void dunReadMapFile(int floorId)
+{
+    loader.mapDataLoaded = 0;
+    if (floorTable().GetRandomFlag(floorId) != 0) {
+        loader.mapData.clear();
+        loader.mapDataLoaded = 1;
+        return;
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/vorlanth/MapData/map%03d.dat", floorId);
+    if (!queueFile(path, loader.mapData, &loader.mapRequest, mapFileLoaded))
+        loader.mapDataLoaded = 1;
+}
+
+void dunBuildFloorGrid(int floorId)
+{
+    const bool fresh = !dunIsResuming();
+    if (fresh)
+        dunMapReset();
+    if (floorTable().GetRandomFlag(floorId) != 0) {
+        if (fresh) {
+            static FloorGenerator generator;
+            static GenObjectGrid objects;
+            genInit(generator, &objects, floorTable().GetGeneratorRows(floorId),
+                    floorTable().GetGeneratorColumns(floorId), 4, 0);
+            dunGenerateFloor(generator);
+            dunBuildFromGenerator(generator, objects, 1.0f);
+        }
+        dunAddRoomGates();
+    } else if (fresh && !loader.mapData.empty()) {
+        if (!dunBuildGridFromMapFile(loader.mapData.data(), loader.mapData.size(), 1.0f))
+            diagPrint("dunBuildFloorGrid: the map file of floor %d was refused\n", floorId);
+    }
+    loader.mapData.clear();
+    loader.mapData.shrink_to_fit();
+}
+
+void dunReadMapEffectFile(int floorId)
+{
+    loader.mapEffectLoaded = 0;
+    char path[64];
+    std::snprintf(path, sizeof path, "/vorlanth/MapEffectData/mapEffect%03d.dat", floorId);
+    if (!queueFile(path, loader.mapEffectData, &loader.mapEffectRequest, mapEffectFileLoaded))
+        loader.mapEffectLoaded = 1;
+}
+
+void dunApplyMapEffect()
+{
+    // Record 0 is 264 bytes: an 8-byte head, then the file's first 256 bytes.
+    constexpr std::size_t kHead = 8;
+    if (!loader.mapEffectData.empty()) {
+        const std::size_t n = std::min(loader.mapEffectData.size(), kMapEffectRecordSize - kHead);
+        std::memset(mapEffectRecord + kHead, 0, kMapEffectRecordSize - kHead);
+        std::memcpy(mapEffectRecord + kHead, loader.mapEffectData.data(), n);
+    }
+    loader.mapEffectData.clear();
+    loader.mapEffectData.shrink_to_fit();
+}
+
+const std::uint8_t* dunGetMapEffectRecord()
+{
+    return mapEffectRecord;
+}

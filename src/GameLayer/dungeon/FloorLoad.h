@@ -1,0 +1,35 @@
+// The floor load: before a floor is played its models, the player's avatar,
+// the effects, the map file, the grid, the map-effect file, the map model
+// and the floor's characters must be ready. The work runs on a one-shot
+// thread "Load" as a step machine while the dungeon loop keeps drawing; the
+// loop side (dunFloorLoadUpdate) starts it, waits for it and hands the loop
+// over to the floor-start event.
+#pragma once
+
+#include <cstdint>
+
+// Once per frame by the loop, and once by the parts that start a run: drives
+// the loop's load states (0 start, 1 wait, 2 wait for the part, 11 next
+// floor, 23 aborted). Answers 1.
+int dunFloorLoadUpdate();
+// Starts the "Load" thread at step 0 (the full load) or 11 (the next floor).
+void dunStartFloorLoad(int firstStep);
+// One step of the machine: 1 when finished (or aborted).
+int dunFloorLoadStep();
+void dunFloorLoadSetAbort(int flag);
+int dunFloorLoadAborted();
+int dunFloorLoadDone();
+void dunFloorLoadSetPartEntered(int flag);
+int dunFloorLoadGetStep();
+// Waits for a running "Load" thread to end (the dungeon's stop, tests).
+void dunFloorLoadJoin();
+
+// The map file of a floor into memory (a generated floor reads none), and
+// the grid built from it or from the generator.
+void dunReadMapFile(int floorId);
+void dunBuildFloorGrid(int floorId);
+// The floor's map-effect file (absent for most floors) and its first record.
+void dunReadMapEffectFile(int floorId);
+void dunApplyMapEffect();
+inline constexpr int kMapEffectRecordSize = 264;
+const std::uint8_t* dunGetMapEffectRecord();

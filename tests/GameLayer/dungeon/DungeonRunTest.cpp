@@ -1,0 +1,433 @@
+// The dungeon loop's frame, its own states and the floor change; the run's
+// start, stop and next part; placement on the entry cell; the model
+// preparation of a floor load.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/system/Directions.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
+#include "support/FloorTableWriter.h"
+#include "support/MapFileWriter.h"
+
+namespace {
+
+class DungeonRun : public ::testing::Test {
+protected:
+    void SetUp() override { clear(); }
+    void TearDown() override
+    {
+        dunFloorLoadJoin();
+        if (dunIsStarted())
+            dunStop();
+        clear();
+    }
+
+    static void clear()
+    {
+        dunFloorLoadJoin();
+        dunLoopReset();
+        dunloopseam::resetLoopSeams();
+        mapReleaseAllChrSlots();
+        *chrGetPlayer() = PC_CHR();
+        for (int i = 0; i < kSupportSlots; ++i)
+            *chrGetSupport(i) = SUP_CHR();
+        dunMapReset();
+        runReset();
+        progReset();
+        dunSetDefeatedBossId(-1);
+        dunSetSuspendFlag(0);
+        dunSetReturnToTitle(0);
+        dunFloorLoadSetAbort(0);
+        TurnPhaseCtrl::Init(turnDefaultCallbacks());
+        TurnPhaseCtrl::Reset(false);
+    }
+
+    static void floor(std::initializer_list<std::string_view> rows, const std::vector<testsupport::MapCellPlan>& at = {},
+                      const std::vector<std::pair<int, int>>& cells = {})
+    {
+        testsupport::MapFilePlan plan = testsupport::asciiMap(rows);
+        for (std::size_t i = 0; i < at.size(); ++i)
+            plan.at(cells[i].second, cells[i].first) = at[i];
+        const std::vector<std::uint8_t> map = testsupport::mapFile(plan);
+        dunMapReset();
+        ASSERT_TRUE(dunBuildGridFromMapFile(map.data(), map.size(), 1.0f));
+    }
+
+    // An entry cell: kind 1 with its entry index and direction value.
+    static testsupport::MapCellPlan entry(int index, int direction)
+    {
+        testsupport::MapCellPlan cell = testsupport::asciiCell('.');
+        cell.kind = 1;
+        cell.param[0] = static_cast<std::uint16_t>(index);
+        cell.param[1] = static_cast<std::uint16_t>(direction);
+        return cell;
+    }
+
+    // Runs frames of the loop; the number run until it answered 0, or n.
+    static int frames(int n)
+    {
+        for (int i = 0; i < n; ++i)
+            if (dunMainLoop() == 0)
+                return i;
+        return n;
+    }
+};
+
+TEST_F(DungeonRun, AStateChangeRestartsTheFrameCountAndAStayingStateCountsOn)
+{
+    dunloopseam::loopSeams().turnStateResult = 0; // the turn flow keeps its state
+    dunLoopSetState(29);
+    frames(3);
+    EXPECT_EQ(dunLoopGetFrames(), 3);
+    // The handler answers another state: the count restarts, also when it
+    // comes back to the state it had before.
+    dunloopseam::loopSeams().turnStateResult = 31;
+    frames(1);
+    EXPECT_EQ(dunLoopGetState(), 31);
+    EXPECT_EQ(dunLoopGetFrames(), 0);
+    dunloopseam::loopSeams().turnStateResult = 29;
+    frames(1); // 31 answers 29
+    EXPECT_EQ(dunLoopGetState(), 29);
+    EXPECT_EQ(dunLoopGetFrames(), 0);
+    // The count saturates.
+    dunLoopSetFrames(INT_MAX);
+    frames(1);
+    EXPECT_EQ(dunLoopGetFrames(), INT_MAX);
+    // A state without a handler stays and counts.
+    dunLoopSetState(35);
+    dunLoopSetFrames(0);
+    frames(2);
+    EXPECT_EQ(dunLoopGetState(), 35);
+    EXPECT_EQ(dunLoopGetFrames(), 2);
+}
+
+TEST_F(DungeonRun, TheCommandInputAnswersBeforeTheHandler)
+{
+    dunLoopSetState(28);
+    dunLoopSetFrames(7);
+    dunloopseam::loopSeams().turnStateResult = 30; // the input opens the menu; the menu answers 30 too
+    frames(1);
+    EXPECT_EQ(dunLoopGetState(), 30);
+    EXPECT_EQ(dunLoopGetFrames(), 1); // restarted by the input, counted by the frame
+}
+
+TEST_F(DungeonRun, TheFloorStartAlwaysGoesToTheEntryEvent)
+{
+    for (bool resuming : {false, true}) {
+        clear();
+        chrGetPlayer()->SetOmoi(40, 0);
+        runSetOmoiAtStart(7);
+        dunSetResuming(resuming);
+        dunLoopSetState(22);
+        frames(1);
+        EXPECT_EQ(dunLoopGetState(), 24);
+        EXPECT_EQ(runGetOmoiAtStart(), resuming ? 7u : 40u);
+        EXPECT_TRUE(TurnPhaseCtrl::IsPhase(4) || TurnPhaseCtrl::IsPhase(1)); // the cycle starts over
+    }
+    // A player without omoi points is marked broken.
+    clear();
+    dunLoopSetState(22);
+    frames(1);
+    EXPECT_EQ(chrGetPlayer()->GetOmoiBroken(), 1);
+}
+
+TEST_F(DungeonRun, TheFloorChangeWaitsThirtyFramesThenTakesFourSteps)
+{
+    runSetStartFloorId(5);
+    dunLoopSetState(37);
+    frames(1);
+    ASSERT_EQ(dunLoopGetState(), 38);
+    int framesIn38 = 0;
+    while (dunLoopGetState() == 38 && framesIn38 < 100) {
+        frames(1);
+        ++framesIn38;
+    }
+    // 30 frames of waiting (frames 0..29), then the four steps.
+    EXPECT_EQ(framesIn38, 34);
+    EXPECT_EQ(runGetFloorId(), 5);
+    // State 11 starts the next floor's load on the next frame.
+    EXPECT_EQ(dunLoopGetState(), 11);
+}
+
+TEST_F(DungeonRun, TheRunEndsInState82)
+{
+    struct Case {
+        std::uint64_t hp;
+        int deaths;
+        int deathsAfter;
+    };
+    const Case cases[] = {{0, 0, 1}, {0, 1, 2}, {0, 2, 2}, {5, 0, 0}};
+    for (const Case& c : cases) {
+        clear();
+        chrGetPlayer()->SetBaseMaxHp(10);
+        chrGetPlayer()->SetHp(c.hp, 1);
+        runSetCounter(0, c.deaths);
+        dunLoopSetState(82);
+        const int calls0 = dunloopseam::loopSeams().playerDownChecks;
+        EXPECT_EQ(dunMainLoop(), 0);
+        EXPECT_EQ(runGetCounter(0), c.deathsAfter) << c.hp << " " << c.deaths;
+        EXPECT_EQ(dunloopseam::loopSeams().playerDownChecks, calls0); // no common updates
+    }
+    // The ending states pass on to 82 until the banner and results exist;
+    // the exit's escape event sets outcome 0.
+    clear();
+    dunLoopSetState(74);
+    EXPECT_EQ(frames(10), 3); // 74 -> 40 -> 47 -> 82, which ends the fourth frame
+    EXPECT_EQ(runGetOutcome(), 0);
+}
+
+TEST_F(DungeonRun, TheNextPartAfterARun)
+{
+    struct Case {
+        const char* what;
+        bool prologue;
+        int returnToTitle;
+        int kind;
+        int defeatedBoss; // a character id, -1 none
+        bool died;
+        int flaggedPartners;
+        int next;
+    };
+    // Great-boss class of a character id comes from the boss table; with no
+    // table every id reads class 0, so the boss rule is left to its own test.
+    const Case cases[] = {
+        {"prologue", true, 1, 1, -1, true, 0, 84},
+        {"title", false, 1, 1, -1, true, 0, 60},
+        {"town trip", false, 0, 3, -1, true, 0, 80},
+        {"game over", false, 0, 1, -1, true, 0, 75},
+        {"death, partners left", false, 0, 1, -1, true, 2, 82},
+        {"kind 5 death, partners left", false, 0, 5, -1, true, 2, 76},
+        {"alive", false, 0, 1, -1, false, 0, 82},
+        {"kind 5 alive goes on", false, 0, 5, -1, false, 0, 83},
+    };
+    for (const Case& c : cases) {
+        clear();
+        if (c.prologue)
+            progSetFlag(0);
+        dunSetReturnToTitle(c.returnToTitle);
+        runSetDungeonKind(c.kind);
+        dunSetDefeatedBossId(c.defeatedBoss);
+        if (c.died)
+            progSetFlag(228);
+        for (int id = 1; id <= c.flaggedPartners; ++id)
+            progSetCharaFlag(id, 1);
+        EXPECT_EQ(dunNextPart(), c.next) << c.what;
+        EXPECT_EQ(dunGetReturnToTitle(), c.next == 60 ? 0 : c.returnToTitle) << c.what; // taken when it decided
+        EXPECT_EQ(progGetGameOverMark(), c.next == 75 ? 1 : 0) << c.what;
+        dunFloorLoadJoin();
+        if (dunIsStarted())
+            dunStop();
+    }
+}
+
+TEST_F(DungeonRun, AKind5RunThatEndsAliveContinuesWithFullPoints)
+{
+    PC_CHR& player = *chrGetPlayer();
+    player.SetBaseMaxHp(50);
+    player.SetBaseMaxMp(20);
+    player.SetHp(3, 1);
+    player.SetMp(1, 1);
+    player.SetOmoi(9, 0);
+    runSetOmoiAtStart(33);
+    runSetDungeonKind(5);
+    EXPECT_EQ(dunNextPart(), 83);
+    EXPECT_EQ(runGetDungeonKind(), 1);
+    EXPECT_EQ(player.GetHp(), player.GetMaxHp());
+    EXPECT_EQ(player.GetMp(), player.GetMaxMp());
+    EXPECT_EQ(player.GetOmoi(), 33u);
+    EXPECT_TRUE(dunIsStarted());
+    EXPECT_EQ(dunLoopGetState(), 1); // the floor load runs
+    EXPECT_EQ(runGetEntryPoint(), 0);
+}
+
+TEST_F(DungeonRun, TheStopGivesKeptOmoiBackOrHalvesALostRun)
+{
+    struct Case {
+        int saved;
+        int armed;
+        int kind;
+        int outcome;
+        std::uint64_t omoi;
+        std::uint64_t after;
+        int armedAfter;
+    };
+    const Case cases[] = {
+        {1, 1, 2, 0, 10, 70, 0},  // kept points come back
+        {1, 1, 1, 0, 10, 10, 0},  // not in dungeon kind 1
+        {1, 0, 1, 2, 10, 5, 0},   // not armed: a lost kind-1 run halves
+        {0, 0, 1, 2, 11, 5, 0},
+        {0, 0, 1, 2, 0, 0, 0},
+        {0, 0, 2, 2, 10, 10, 0},  // other kinds keep theirs
+        {0, 0, 1, 1, 10, 10, 0},
+    };
+    for (const Case& c : cases) {
+        clear();
+        PC_CHR& player = *chrGetPlayer();
+        player.SetOmoiSavedMark(c.saved);
+        player.SetOmoiArmedMark(c.armed);
+        player.SetOmoiSaved(70);
+        player.SetOmoi(c.omoi, 0);
+        runSetDungeonKind(c.kind);
+        runSetOutcome(c.outcome);
+        dunStart(0);
+        dunStop();
+        EXPECT_EQ(player.GetOmoi(), c.after) << c.saved << c.armed << " kind " << c.kind;
+        EXPECT_EQ(player.GetOmoiArmedMark(), c.armedAfter);
+        EXPECT_EQ(player.GetOmoiSaved(), c.saved && c.armed ? 0u : 70u);
+        EXPECT_FALSE(dunIsStarted());
+    }
+}
+
+TEST_F(DungeonRun, AStartedRunIgnoresASecondStart)
+{
+    dunStart(0);
+    dunLoopSetState(28);
+    dunStart(1);
+    EXPECT_EQ(dunLoopGetState(), 28);
+    dunStop();
+    dunStart(0);
+    EXPECT_EQ(dunLoopGetState(), 0);
+}
+
+TEST_F(DungeonRun, ThePlayerStartsOnTheEntryCellOfTheLastMatchingRow)
+{
+    floor({"#######", "#.....#", "#.....#", "#.....#", "#######"},
+          {entry(0, 1), entry(0, 2), entry(1, 0), entry(0, 3)}, {{1, 1}, {4, 1}, {2, 2}, {3, 3}});
+    runSetEntryPoint(0);
+    chrGetPlayer()->SetActive(1);
+    dunPlacePlayer();
+    const PC_CHR& player = *chrGetPlayer();
+    EXPECT_EQ(player.cellX, 3);
+    EXPECT_EQ(player.cellZ, 3);
+    EXPECT_FLOAT_EQ(player.position[0], dunCellToWorld(3));
+    EXPECT_FLOAT_EQ(player.moveTo[2], dunCellToWorld(3));
+    EXPECT_EQ(dunGetCellOccupantKind(3, 3), 1);
+    EXPECT_FLOAT_EQ(player.facing, dirGetAngle(dirGetStepOrder(3)));
+
+    // Entry point 1 is the cell of row 2; no match puts the player on (0, 0).
+    runSetEntryPoint(1);
+    dunPlacePlayer();
+    EXPECT_EQ(player.cellX, 2);
+    EXPECT_EQ(player.cellZ, 2);
+    runSetEntryPoint(7);
+    dunPlacePlayer();
+    EXPECT_EQ(player.cellX, 0);
+    EXPECT_EQ(player.cellZ, 0);
+    EXPECT_FLOAT_EQ(player.facing, 0.0f);
+}
+
+TEST_F(DungeonRun, ThePartyStandsAroundThePlayerOrOnItsCell)
+{
+    // A corridor: the first enterable neighbour in direction order, then the
+    // player's own cell when none is left.
+    floor({"#####", "#...#", "#####"}, {entry(0, 0)}, {{2, 1}});
+    chrGetPlayer()->SetActive(1);
+    for (int i = 0; i < 3; ++i)
+        chrGetSupport(i)->SetActive(1);
+    chrGetSupport(1)->SetObjKind(2);
+    dunPlacePlayer();
+    dunPlaceParty();
+    const int firstX = chrGetSupport(0)->cellX;
+    EXPECT_EQ(chrGetSupport(0)->cellZ, 1);
+    EXPECT_NE(firstX, 2);
+    EXPECT_EQ(dunGetCellOccupantKind(1, firstX), 2);
+    EXPECT_EQ(chrGetSupport(2)->cellX, 2); // no free neighbour: the player's cell
+    EXPECT_EQ(chrGetSupport(2)->cellZ, 1);
+
+    // Resuming keeps every stored cell.
+    chrGetPlayer()->cellX = 3;
+    chrGetSupport(0)->cellX = 1;
+    dunSetResuming(true);
+    dunPlacePlayer();
+    dunPlaceParty();
+    EXPECT_EQ(chrGetPlayer()->cellX, 3);
+    EXPECT_EQ(chrGetSupport(0)->cellX, 1);
+}
+
+TEST_F(DungeonRun, AModelThatNeverLoadsIsSkippedAndThePreparationGoesOn)
+{
+    for (int slot : {0, 3, 60})
+        mapGetChrSlot(slot)->SetActive(1);
+    mapGetChrSlot(0)->SetObjKind(3);
+    mapGetChrSlot(3)->SetObjKind(3);
+    mapGetChrSlot(60)->SetObjKind(5);
+
+    // Loads that end: both enemies' models (the first 50 slots only).
+    int calls = 0;
+    while (dunModelPrepStep() && calls < 100)
+        ++calls;
+    EXPECT_LT(calls, 100);
+    EXPECT_EQ(dunloopseam::loopSeams().chrModelLoads, 2);
+    EXPECT_EQ(dunModelPrepSkipped(), 0);
+
+    // A loader that never reports done: each model waits out the time-out.
+    dunloopseam::resetLoopSeams();
+    dunloopseam::loopSeams().chrModelHangs = true;
+    calls = 0;
+    while (dunModelPrepStep() && calls < 10 * kModelPrepTimeoutFrames)
+        ++calls;
+    EXPECT_GE(calls, 2 * kModelPrepTimeoutFrames);
+    EXPECT_LT(calls, 10 * kModelPrepTimeoutFrames);
+    EXPECT_EQ(dunloopseam::loopSeams().chrModelLoads, 2);
+    EXPECT_EQ(dunModelPrepSkipped(), 2);
+}
+
+TEST_F(DungeonRun, AGeneratedFloorLoadsWithoutAFileAndAnAbortStopsAtTheNextWait)
+{
+    std::vector<testsupport::FloorRecordPlan> floors(2);
+    floors[1].id = 9;
+    floors[1].randomFloor = 1;
+    floors[1].rows = 20;
+    floors[1].columns = 20;
+    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
+    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
+    runSetFloorId(9);
+    floorTable().SetCurrent(9);
+
+    dunStartFloorLoad(11);
+    dunFloorLoadJoin();
+    EXPECT_EQ(dunFloorLoadDone(), 1);
+    EXPECT_EQ(dunFloorLoadGetStep(), 20);
+    EXPECT_EQ(dunGetMap()->generated, 1);
+
+    // The loop side: done, then waiting for the part, then the floor-start event.
+    dunLoopSetState(1);
+    dunFloorLoadUpdate();
+    EXPECT_EQ(dunLoopGetState(), 2);
+    dunFloorLoadUpdate();
+    EXPECT_EQ(dunLoopGetState(), 2);
+    dunFloorLoadSetPartEntered(1);
+    dunFloorLoadUpdate();
+    EXPECT_EQ(dunLoopGetState(), 58);
+    EXPECT_EQ(dunLoopGetReturnState(), 21);
+
+    // An abort asked while the models load takes effect once they are in.
+    dunloopseam::loopSeams().holdModels = true;
+    dunFloorLoadSetAbort(1);
+    dunLoopSetState(0);
+    dunFloorLoadUpdate();
+    EXPECT_EQ(dunLoopGetState(), 1);
+    EXPECT_EQ(dunFloorLoadDone(), 0);
+    dunloopseam::loopSeams().holdModels = false;
+    dunFloorLoadJoin();
+    EXPECT_EQ(dunFloorLoadGetStep(), 23);
+    dunFloorLoadUpdate();
+    EXPECT_EQ(dunLoopGetState(), 23);
+    floorTable().LoadRecords(nullptr, 0);
+}
+
+} // namespace
