@@ -8,6 +8,7 @@
 #include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Growth.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/DunRunState.h"
@@ -247,7 +248,7 @@ void CHR_BASE::SetTurnActive(int a)
 void PC_CHR::SetTurnActive(int a)
 {
     if (a == 1) {
-        chrseam::playerExtraAction(*this);
+        ::playerExtraAction();
         if (dashState == 1) {
             turnState = 0;
             return;

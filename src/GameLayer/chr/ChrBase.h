@@ -457,6 +457,18 @@ public:
     std::int32_t aiWork4 = 0;
     std::int32_t aiAction = 0;
     std::int32_t aiPattern = 0;
+    // Thrown items. On a flying item object: the character that threw it,
+    // its one-cell step and direction, and whether it was picked up from the
+    // floor (then the bag loses nothing when it lands) or else its bag entry. On a character an
+    // item struck: the thrower and the item id. On a thrower: the done flag,
+    // cleared by the throw and set when the item has landed or acted.
+    CHR_BASE* thrower = nullptr;
+    std::int32_t thrownItemId = 0;
+    std::int32_t throwDone = 0;
+    std::int32_t throwStep[2] = {};
+    std::int32_t throwDirection = 0;
+    std::int32_t throwFromFloor = 0;
+    std::int32_t throwBagIndex = -1;
 
 protected:
     // The status-effect rules shared by AddEffect and AddEffectListed.

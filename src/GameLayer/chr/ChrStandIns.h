@@ -1,6 +1,6 @@
 // Stand-ins for the services of neighbouring subsystems that the character
 // code calls and that are not in the program yet: the dungeon's turn order,
-// its loop flag and the player update's extra-action step. Each keeps its state in memory
+// and its loop flag. Each keeps its state in memory
 // (standIns(), which tests set) and is replaced by the real service when its
 // subsystem is built: the names are the services' own, inside this
 // namespace so that they never clash with the real ones.
@@ -30,8 +30,5 @@ bool turnPhaseIsPhase(int n);
 // Dungeon: whether the dungeon loop runs.
 bool dunLoopIsRunning();
 
-
-// The player update's extra-action step, run when the player's turn begins.
-void playerExtraAction(PC_CHR& player);
 
 } // namespace chrseam

@@ -1,5 +1,8 @@
 #include "GameLayer/dungeon/DungeonInput.h"
 
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+
 namespace {
 
 struct ControlScheme {
@@ -26,3 +29,13 @@ void setControlScheme(int index)
 std::uint32_t controlSchemeButtonB() { return g_controlScheme.masks[0]; }
 
 std::uint32_t controlSchemeButtonA() { return g_controlScheme.masks[1]; }
+
+std::uint32_t controlSchemeButtonDash() { return g_controlScheme.masks[2]; }
+
+bool padSchemeButtonHeld()
+{
+    if (VxPad_IsHeld(nullptr, controlSchemeButtonDash()) != 0)
+        return true;
+    const MouseState* pointer = VxPad_GetPointer();
+    return pointer != nullptr && pointer->held[0] != 0;
+}

@@ -14,3 +14,7 @@ void setControlScheme(int index);
 std::uint32_t controlSchemeButtonB();
 // The second mask.
 std::uint32_t controlSchemeButtonA();
+// The third mask: the dash button.
+std::uint32_t controlSchemeButtonDash();
+// Whether the dash button (or the pointer's button) is held.
+bool padSchemeButtonHeld();

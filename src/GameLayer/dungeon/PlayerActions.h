@@ -1,18 +1,11 @@
-// What traps and boxes need of the player update: the player's current
-// action and its use motion.
-//
-// Stand-in until the player update is built: the values live in memory
-// (playerActionsStandIn(), which tests set and read).
+// The player's action as other subsystems set and read it (traps, boxes,
+// the battle): the action numbers and the use motion live with the player
+// update (PlayerUpdate.h).
 #pragma once
 
-// The player's action (the player update's state; 18 waits for a trap).
-void playerSetAction(int action);
-int playerGetAction();
-// The player plays its item-use motion.
-void playerPlayUseMotion();
+#include "GameLayer/dungeon/PlayerUpdate.h"
 
-struct PlayerActionsStandIn {
-    int action = 0;
-    int useMotions = 0;
-};
-PlayerActionsStandIn& playerActionsStandIn();
+// The player's current action.
+int playerGetAction();
+// The player's avatar plays its item-use motion.
+void playerPlayUseMotion();

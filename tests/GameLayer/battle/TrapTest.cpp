@@ -8,6 +8,7 @@
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/Traps.h"
+#include "GameLayer/model/Avatar.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "ItemUseFixture.h"
 #include "support/ChrTableWriters.h"
@@ -22,7 +23,8 @@ protected:
     Traps()
     {
         trapGet() = TrapState{};
-        playerActionsStandIn() = PlayerActionsStandIn{};
+        playerWorkReset();
+        getPlayerAvatar()->playMotion(0, 2, 1.0f);
     }
     ~Traps() override { trapGet() = TrapState{}; }
 
@@ -265,12 +267,13 @@ TEST_F(Traps, ATrappedBoxSpringsItsTrapAndLosesItsItem)
     gameModeGet().values[0] = 3;
     CHR_BASE& b = box(1, 1, kHerb, 6);
     b.SetState(99);
+    playerSetUseMotion(12, 1);
     for (int frame = 0; frame <= 15; ++frame)
         boxUpdate(&b);
     EXPECT_EQ(trapGet().kind, 3) << "the forced kind";
     EXPECT_EQ(trapGet().actor, &b);
-    EXPECT_EQ(playerActionsStandIn().action, 18);
-    EXPECT_EQ(playerActionsStandIn().useMotions, 1);
+    EXPECT_EQ(playerGetAction(), 18);
+    EXPECT_EQ(getPlayerAvatar()->motion(), 12) << "the player plays its use motion";
     EXPECT_EQ(b.dropItemId, 0u);
     EXPECT_TRUE(dunItemSlotFree(90)) << "nothing laid";
     EXPECT_THAT(shown.lines("log"), ElementsAre("log 332"));

@@ -93,7 +93,7 @@ protected:
         frames(2);
         g_story = ObjectStory{};
         trapGet() = TrapState{};
-        playerActionsStandIn() = PlayerActionsStandIn{};
+        playerWorkReset();
         for (int i = 0; i < kMapChrSlots; ++i)
             *mapGetChrSlot(i) = CHR_BASE();
         *chrGetPlayer() = PC_CHR();
@@ -182,7 +182,7 @@ TEST_F(BoxTrapFrame, ABoxOpensOverSixteenFramesAndLaysItsItem)
     EXPECT_EQ(object.itemRecord.id, kHerb);
     EXPECT_EQ(dunCellObjectActive(2, 2), kHerb) << "the herb lies where the box stood";
     EXPECT_EQ(dunGetCellOccupantKind(2, 2), 0);
-    EXPECT_EQ(playerActionsStandIn().action, 0);
+    EXPECT_EQ(playerGetAction(), 0);
 }
 
 TEST_F(BoxTrapFrame, ATrappedBoxPushesThePlayerBackFromFrameFortyOn)
@@ -197,7 +197,7 @@ TEST_F(BoxTrapFrame, ATrappedBoxPushesThePlayerBackFromFrameFortyOn)
     CHR_BASE& box = openedBox(2, 1, 5);
     run(box);
 
-    EXPECT_EQ(playerActionsStandIn().action, 18) << "the player waits for the trap";
+    EXPECT_EQ(playerGetAction(), 18) << "the player waits for the trap";
     EXPECT_EQ(g_story.boxGoneAt, 15);
     // Sprung on the task's frame 0, the trap steps from frame 1: its frame 40
     // is the task's frame 41.

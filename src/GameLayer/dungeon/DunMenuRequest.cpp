@@ -1,0 +1,36 @@
+#include "GameLayer/dungeon/DunMenuRequest.h"
+
+#include "GameLayer/dungeon/PlayerSeams.h"
+
+namespace {
+DunMenuRequest request;
+}
+
+DunMenuRequest& dunMenuRequest()
+{
+    return request;
+}
+
+void dunMenuRequestClear()
+{
+    request = DunMenuRequest{};
+}
+
+void dunMenuSlideOut()
+{
+    request.hidden = 1;
+    request.changed = 1;
+}
+
+void dunMenuSlideIn()
+{
+    request.hidden = 0;
+    request.changed = 1;
+}
+
+void dunMenuSetState(int state)
+{
+    request.state = state;
+    if (state == 3)
+        playerseam::mapModelSetKind(1);
+}

@@ -1,0 +1,80 @@
+// Stand-ins for the dungeon services that the player update and the party's
+// turns call and whose owners are not in the program yet: the turn order's
+// wait consumption and step, the map slots' reaction step, turn-start checks
+// and motion hint, the flash value, the map camera's yaw, the loop's frame
+// count, input refusal and model-scale flag, the room events at a cell, the
+// run's wait counter and wrap report, and the effect moves of the status
+// markers. Each keeps its state in memory (seams(), which tests set and
+// read) and is replaced by the real service when its owner lands; the names
+// are the services' own, inside this namespace so that they never clash.
+#pragma once
+
+#include <vector>
+
+class CHR_BASE;
+class CChrTurn;
+
+namespace playerseam {
+
+struct MarkerMove {
+    int handle;
+    float x, y, z;
+    float facing;
+};
+
+struct SeamState {
+    // The turn order: the answer of every wait consumption (0 not the
+    // phase, 1 the turn has come, 2 still waiting) and how often the phase's
+    // step was cleared.
+    int consumeResult = 1;
+    int stepClears = 0;
+    int turnUpdates = 0;
+    // The map slots: the reaction step's answer, the turn-start checks run,
+    // the motion hint with its display offset.
+    int reaction = 0;
+    int turnStartChecks = 0;
+    int motionHint = 0;
+    float hintOffset[2] = {};
+    // The dungeon's flash value.
+    float flash = 0.5f;
+    // The map camera's yaw in radians.
+    float cameraYaw = 0.0f;
+    // The dungeon loop: frames in its state, whether it refuses input, the
+    // model-scale flag, whether a room event waits on a cell.
+    int loopFrames = 0;
+    bool inputRefused = false;
+    int modelScaleFlag = 0;
+    bool roomEvent = false;
+    // The run: the wait counter and the wrap reports.
+    int waitCounter = 0;
+    int wrapReports = 0;
+    // The map model kind (1 while the skill list is open).
+    int mapModelKind = 0;
+    // Effect moves of registered effects, in order.
+    std::vector<MarkerMove> markerMoves;
+};
+
+SeamState& seams();
+// Back to the state at program start.
+void resetSeams();
+
+int consumeWait(CChrTurn& turn, int twice);
+void turnPhaseClearStep();
+void turnPhaseUpdate();
+int chrHitReactionStep(CHR_BASE* chr);
+void mapSlotTurnStartChecks(CHR_BASE* chr);
+int dunMotionHint(const CHR_BASE* chr, float* dx, float* dz);
+float dunFlashValue();
+float mapCamGetYaw();
+int dunLoopGetFrames();
+bool dunLoopRefusesInput();
+int dunLoopModelScaleFlag();
+bool roomEveAtCell(int x, int z);
+int runGetWaitCounter();
+void runSetWaitCounter(int value);
+void runReportStepWrap(bool wrapped);
+void mapModelSetKind(int kind);
+// Moves an effect of the effect manager to a position with a facing.
+void efcMove(int handle, float x, float y, float z, float facing);
+
+} // namespace playerseam

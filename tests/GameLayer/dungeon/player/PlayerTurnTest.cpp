@@ -1,0 +1,105 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "GameLayer/battle/Battle.h"
+#include "GameLayer/dungeon/ItemObjects.h"
+#include "GameLayer/dungeon/PlayerTurn.h"
+#include "GameLayer/system/DunRunState.h"
+#include "PlayerWorld.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class PlayerTurn : public PlayerWorld {
+protected:
+    // The player walks down onto a herb lying below it.
+    void walkOntoHerb()
+    {
+        floor({"#####", "#.P.#", "#...#", "#####"});
+        ItemRecord herb;
+        herb.InitFromId(kHerb);
+        object_ = dunDropItemObject(2, 2, herb, -1, 1, 0);
+        ASSERT_GE(object_, 90);
+        frameUntilIdle(kDown);
+    }
+    int object_ = -1;
+};
+
+TEST_F(PlayerTurn, APickedUpItemGoesIntoTheBagAndLeavesTheFloor)
+{
+    walkOntoHerb();
+    PC_CHR& p = *chrGetPlayer();
+    ASSERT_FALSE(p.IsTurnActive());
+    shown.clear();
+    EXPECT_EQ(dunPickUpItem(), 1);
+    EXPECT_EQ(bagCount(kHerb), 1);
+    EXPECT_EQ(playerGetActionState(), kActPickUp);
+    EXPECT_THAT(shown.lines("log"), ElementsAre("log 296 herb"));
+    EXPECT_EQ(dunPickUpItem(), 0) << "once per arrival";
+    for (int i = 0; i < 10; ++i)
+        frame();
+    EXPECT_EQ(playerGetActionState(), kActIdle);
+    EXPECT_TRUE(p.IsTurnActive());
+    EXPECT_EQ(dunCellObjectActive(2, 2), 0);
+    EXPECT_EQ(mapGetChrSlot(object_)->GetState(), 99) << "the object is taken";
+}
+
+TEST_F(PlayerTurn, AFullBagLeavesTheItemAndGivesTheTurnBack)
+{
+    for (int i = 0; i < itemGetBag()->GetCapacity(); ++i)
+        ASSERT_TRUE(itemGetBag()->AddById(static_cast<std::uint16_t>(30 + i), false, 1));
+    walkOntoHerb();
+    shown.clear();
+    EXPECT_EQ(dunPickUpItem(), 0);
+    EXPECT_THAT(shown.lines("log"), ElementsAre("log 2 herb"));
+    EXPECT_TRUE(chrGetPlayer()->IsTurnActive());
+    EXPECT_EQ(dunCellObjectActive(2, 2), kHerb);
+}
+
+TEST_F(PlayerTurn, TheAttackCommandSetsUpTheBattleOnTheFrontCell)
+{
+    floor({"#####", "#.P.#", "#.1.#", "#####"});
+    EXPECT_EQ(dunAttackFront(28), 29);
+    EXPECT_EQ(playerGetActionState(), kActAttackMotion);
+    const CBattle& b = battleGet();
+    EXPECT_TRUE(b.IsActive());
+    EXPECT_EQ(b.GetTarget(), mapGetChrSlot(1));
+
+    playerWorkReset();
+    battleGet().ResetAll();
+    floorBitSet(0);
+    shown.clear();
+    EXPECT_EQ(dunAttackFront(28), 28) << "attacks are barred on this floor";
+    EXPECT_THAT(shown.lines("se"), ElementsAre("se 3"));
+    EXPECT_FALSE(battleGet().IsActive());
+}
+
+TEST_F(PlayerTurn, CellsLeadToTheirStates)
+{
+    floor({"#######", "#S.XB.#", "#######"});
+    runSetFloorId(4);
+    dunGetCellRecord(1, 1)->param1 = 0xFFFF; // -1: the next floor
+    dunGetCellRecord(1, 1)->param2 = 3;
+    EXPECT_EQ(dunNextStateForCell(1, 1), 37);
+    EXPECT_EQ(runGetStartFloorId(), 5);
+    EXPECT_EQ(runGetEntryPoint(), 3);
+    dunGetCellRecord(1, 1)->param1 = 9;
+    dunNextStateForCell(1, 1);
+    EXPECT_EQ(runGetStartFloorId(), 9);
+    EXPECT_EQ(dunNextStateForCell(3, 1), 74);
+    EXPECT_EQ(dunNextStateForCell(4, 1), 69);
+    EXPECT_EQ(dunNextStateForCell(2, 1), 28);
+
+    EXPECT_EQ(dunCellEventKind(1, 1, 0), 1);
+    EXPECT_EQ(dunCellEventKind(3, 1, 0), 2);
+    EXPECT_EQ(dunCellEventKind(4, 1, 0), 2);
+    ItemRecord herb;
+    herb.InitFromId(kHerb);
+    dunDropItemObject(1, 5, herb, -1, 1, 0);
+    EXPECT_EQ(dunCellEventKind(5, 1, 1), 4);
+    EXPECT_EQ(dunCellEventKind(5, 1, 0), 0);
+    EXPECT_EQ(dunCellEventKind(60, 1, 1), 0) << "off the grid";
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// A world for the player on the dungeon grid: the item-use world (floors as
+// rows of text, the player, supports and enemies on cells, a recorder of
+// what is presented) with the player update's record, its stand-ins and the
+// pad fresh, and the control scheme whose dash button is 0x2000.
+#pragma once
+
+#include "GameLayer/battle/ItemUseFixture.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
+#include "GameLayer/dungeon/DungeonInput.h"
+#include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/system/GameProgress.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+
+class PlayerWorld : public ItemUseWorld {
+protected:
+    static constexpr unsigned kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8;
+    static constexpr unsigned kDecide = 0x1000, kCancel = 0x2000;
+    static constexpr unsigned kDash = kCancel; // the third mask of scheme 1
+
+    PlayerWorld()
+    {
+        playerWorkReset();
+        playerseam::resetSeams();
+        dunMenuRequestClear();
+        VxPad_Init(2);
+        *VxPad_GetPointer() = MouseState{};
+        setControlScheme(1);
+        progSetOption(8, 0);
+    }
+    ~PlayerWorld() override
+    {
+        playerWorkReset();
+        playerseam::resetSeams();
+        *VxPad_GetPointer() = MouseState{};
+        VxPad_Term();
+        setControlScheme(0);
+    }
+
+    // One pad frame with these buttons down.
+    static void pad(unsigned buttons)
+    {
+        VxPadPortInput port;
+        port.buttons = buttons;
+        vxPadStep(*VxPad_Get(0), 60.0f, port);
+    }
+    // One frame of the player with these buttons down.
+    static void frame(unsigned buttons = 0)
+    {
+        pad(buttons);
+        playerUpdate(1);
+    }
+    // Frames (buttons on the first only) until the player is idle again; the
+    // number of frames taken (at most limit).
+    static int frameUntilIdle(unsigned buttons, int limit = 100)
+    {
+        frame(buttons);
+        int n = 1;
+        while (playerGetActionState() != kActIdle && n < limit) {
+            frame();
+            ++n;
+        }
+        return n;
+    }
+    static std::pair<int, int> cellOf(const CHR_BASE& chr) { return {chr.cellX, chr.cellZ}; }
+};
