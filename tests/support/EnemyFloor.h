@@ -56,7 +56,7 @@ protected:
         enemyseam::resetSeams();
         aiClearRules();
         aiClearConditionRows();
-        playerActionsStandIn() = PlayerActionsStandIn{};
+        playerWorkReset();
         enemyProcResetFloor();
         dungeonLoopStandIn().state = 28;
         turnPhaseStandIn().phase = 3;

@@ -27,7 +27,7 @@ protected:
             *chrGetSupport(i) = SUP_CHR();
         for (int i = 0; i < kMapChrSlots; ++i)
             *mapGetChrSlot(i) = CHR_BASE();
-        playerActionsStandIn() = PlayerActionsStandIn{};
+        playerWorkReset();
         dunloopseam::loopSeams() = dunloopseam::LoopSeamState{};
         dunMapReset();
         TurnPhaseCtrl::Init(turnDefaultCallbacks());
