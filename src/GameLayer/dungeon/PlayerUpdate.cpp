@@ -461,9 +461,11 @@ bool runAction(PC_CHR& player)
     }
     case kActPickUp:
         if (--work.actionCounter <= 0) {
+            // The object that lay on the cell is taken before the cell is cleared.
+            CHR_BASE* object = dunGetCellObject(player.cellZ, player.cellX);
             mapPlaceItem(player.cellX, player.cellZ, 0, nullptr);
             presentation().sndPlaySe(0);
-            if (CHR_BASE* object = dunGetCellObject(player.cellZ, player.cellX))
+            if (object != nullptr)
                 object->SetState(99);
             playerSetAction(kActIdle);
             if (work.keepTurn)
