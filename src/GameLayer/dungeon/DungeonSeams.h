@@ -1,6 +1,6 @@
 // Stand-ins for the dungeon services that the grid, the floor table and the
 // dash watch call and whose own subsystems are not in the program yet: the
-// room-event layer's house cells, the battle start banner and the pad's
+// room-event layer's house cells and area bar, the battle start banner and the pad's
 // dash button. Each keeps its state in memory (seams(), which tests set) and
 // is replaced by the real service when its subsystem is built; the names are
 // the services' own, inside this namespace so that they never clash.
@@ -14,6 +14,8 @@ struct SeamState {
     // Room events: the house cells of the second room-event layer, by
     // row * 50 + column.
     std::array<bool, 2500> houseCells{};
+    // Room events: the cells of the area bar, by row * 50 + column.
+    std::array<bool, 2500> areaBarCells{};
     // The battle start banner: how often it was opened, the value it got,
     // and the frames it stays open (it reports closed once they passed).
     int bannerOpens = 0;
@@ -29,6 +31,8 @@ void resetSeams();
 
 // Whether the cell is a house cell of the second room-event layer.
 bool roomEveIsHouseCell(int row, int column);
+// Whether the cell belongs to the room-event area's bar.
+bool roomEveIsAreaBarCell(int row, int column);
 // Opens the battle start banner.
 void dunBattleStartBanner(int value);
 // Whether the banner has closed (it counts down one frame per call).

@@ -39,7 +39,7 @@ protected:
     ItemUseWorld()
     {
         actionGet() = ActionContext{};
-        minimapStandIn() = MinimapStandIn{};
+        minimapReset();
         statResetKeyCounts();
         floorState() = FloorState{};
         walletReset();

@@ -380,7 +380,7 @@ protected:
         *mapGetChrSlot(0) = CHR_BASE();
         itemGetBag()->Clear();
         walletReset();
-        minimapStandIn() = MinimapStandIn{};
+        minimapReset();
         floor({"#####", "#P0.#", "#...#", "#####"});
         PC_CHR& p = *chrGetPlayer();
         CHR_BASE& e = *mapGetChrSlot(0);
@@ -445,11 +445,11 @@ TEST_F(ItemCodes, ApplyTheirChangeWithTheirText)
         {{.code = 55, .p1 = 3}, 'P', false, {}, nullptr, true},
         {{.code = 50}, 'P', true, {"log 17 "}},
         {{.code = 52}, 'P', false, {}},
-        {{.code = 52}, 'P', true, {"log 62"}, [](PC_CHR&, CHR_BASE&) { minimapStandIn().work = 1; }},
+        {{.code = 52}, 'P', true, {"log 62"}, [](PC_CHR&, CHR_BASE&) { minimapGet().work = 1; }},
         {{.code = 56, .p1 = 1, .p2 = 3, .p3 = 2}, 'P', true, {"log 67"}},
         {{.code = 57}, 'P', false, {}},
         {{.code = 57}, 'P', true, {"log 68"}, [](PC_CHR&, CHR_BASE&) { getMoneyCounter()->Set(500); }},
-        {{.code = 59}, 'P', true, {"log 70"}, [](PC_CHR&, CHR_BASE&) { minimapStandIn().forgetResult = 1; }},
+        {{.code = 59}, 'P', true, {"log 70"}, [](PC_CHR&, CHR_BASE&) { minimapBuild(dunGetMap()); }},
         {{.code = 60, .p1 = 1, .p2 = 3, .p3 = 2}, 'P', false, {}},
         {{.code = 63, .p1 = 3}, 'P', true, {"log 74 hero"}, [](PC_CHR&, CHR_BASE&) { bagAdd(kHerb, 1, true); }},
         {{.code = 63, .p1 = 2}, 'P', false, {}, [](PC_CHR&, CHR_BASE&) { bagAdd(kHerb, 1, true); }},
