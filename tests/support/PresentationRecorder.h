@@ -16,6 +16,7 @@
 //   se <n>                      sound effect
 //   cue <bank> <cue>            sound cue of a bank
 //   voice <source> <who> <cue> <chance>   source: bank, speaker, data, support
+//   voice place <speaker> <place>   a speaker's voice of a use place
 //   log <text> [<arg>, ...]     a text-log line: system text number and arguments
 //   log "<format>" [<arg>, ...] a text-log line of the program's own format
 //                               (a system-text argument prints as text<n>)
@@ -106,6 +107,10 @@ public:
         show("popup " + label(chr) + " " + std::to_string(value) + " " + std::to_string(kind));
     }
     void textLogEmptyLine() override { show("log empty"); }
+    void voiceUsePlace(int speaker, int place) override
+    {
+        show("voice place " + std::to_string(speaker) + " " + std::to_string(place));
+    }
     void efcPlaySkillEffects(const CHR_BASE* user, const CHR_BASE* target, int skillId) override
     {
         show("skill effects " + std::to_string(skillId) + " " + label(user) + " " + label(target));

@@ -52,6 +52,8 @@ public:
     // A voice cue with a chance out of 1000; `who` is the bank for
     // VoiceSource::Bank, else a character id.
     virtual void voice(VoiceSource source, int who, int cue, int chance) {}
+    // The speaker's voice of a use place (voiceUsePlacePick).
+    virtual void voiceUsePlace(int speaker, int place) {}
 
     // One text-log line: system text `textNumber` formatted with the arguments.
     virtual void textLogLine(int textNumber, const std::vector<LogArg>& args) {}

@@ -9,9 +9,14 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/Minimap.h"
+#include "GameLayer/system/DataTables.h"
+#include "SystemLayer/graphics/MatrixStack.h"
 #include "GptTestFixture.h"
 #include "support/ChrTableWriters.h"
+#include "support/DataTableWriter.h"
 
 using namespace testsupport;
 
@@ -130,6 +135,166 @@ TEST_F(HudImageTest, MinimapAtTheMapEdgeInBothBlinkPhases)
         for (int i = 0; i < 15; ++i)
             minimapTrack(2, 2);
     }
+}
+
+
+// ---- grid overlays ------------------------------------------------------------------------------
+
+// Range table 1: row 0 a plus of five cells (the skill's area), row 1 one
+// cell (its centre), row 2 a 3 x 3 block (an enemy's attack area); only the
+// line of direction 0 is filled.
+std::vector<std::uint8_t> rangeTableOne()
+{
+    using Cells = std::vector<std::pair<std::int16_t, std::int16_t>>;
+    const Cells plus = {{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    const Cells one = {{0, 0}};
+    Cells block;
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx)
+            block.push_back({static_cast<std::int16_t>(dx), static_cast<std::int16_t>(dz)});
+    std::vector<std::uint8_t> table = dataTableFile({{5, 5, plus}, {1, 1, one}, {9, 9, block}});
+    std::vector<std::uint8_t> empty = dataTableFile({});
+    return regDataCollection({empty, table});
+}
+
+class OverlayImageTest : public HudImageTest {
+protected:
+    void SetUp() override
+    {
+        HudImageTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        overlayReset();
+        // Each slot's texture a colour of its own, framed darker so the squares show.
+        for (int slot = 0; slot < 20; ++slot) {
+            const std::uint32_t r = 60 + (slot * 97) % 196, g = 60 + (slot * 53) % 196, b = 60 + (slot * 151) % 196;
+            const std::uint32_t inner = rgba(r, g, b), edge = rgba(r / 3, g / 3, b / 3);
+            std::vector<std::uint32_t> pixels;
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    pixels.push_back(x == 0 || y == 0 || x == 3 || y == 3 ? edge : inner);
+            overlayGet().textures[slot] = poolTexture(("slot" + std::to_string(slot)).c_str(), 4, 4, pixels);
+        }
+        regData_ = rangeTableOne();
+        dataTablesInit();
+        ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+        *chrGetPlayer() = PC_CHR();
+        build(asciiMap({"#############",
+                        "#...........#",
+                        "#...........#",
+                        "#...........#",
+                        "#.....#.....#",
+                        "#...........#",
+                        "#...........#",
+                        "#...........#",
+                        "#...........#",
+                        "#...........#",
+                        "#...........#",
+                        "#...........#",
+                        "#############"}));
+    }
+    void TearDown() override
+    {
+        overlayGet() = GridOverlay{}; // the pool textures go with the pool
+        overlaySetSkill({});
+        dataTablesInit();
+        HudImageTest::TearDown();
+    }
+
+    // Looking straight down on the floor's middle, +z up the picture.
+    static void begin3D()
+    {
+        CMatrixStack* stack = matrixGetStack();
+        stack->lookAt(6.5f, 20.0f, 6.5f, 6.5f, 0.0f, 6.5f, 0.0f, 0.0f, 1.0f);
+        stack->perspective(0.75f, 1.0f, 1.0f, 100.0f);
+        gptSetRenderPass(kGptMode3D, 2);
+        gptSetWorldMatrix(nullptr);
+        gptSetPrimShader(kGptBlendMix);
+    }
+    testsupport::Image draw3D() { return replay({2}, {0.1f, 0.1f, 0.3f, 1}); }
+
+    std::vector<std::uint8_t> regData_;
+};
+
+TEST_F(OverlayImageTest, MoveRangeSkillPatternAndDangerArea)
+{
+    struct Case {
+        const char* image;
+        void (*draw)();
+    } const cases[] = {
+        // The player's range around (6, 3): floor cells only, then the line it faces.
+        {"overlay_move_range",
+         [] {
+             overlayGet().shown = 1;
+             overlayGet().rangeX = 3;
+             overlayGet().rangeZ = 2;
+             overlayMoveRange(dunGetMap(), 6.5f, 3.5f, 0, 1);
+         }},
+        // A skill aimed two cells ahead: its plus-shaped area with the marked
+        // centre, the centre pattern on the player's cell and the target marker.
+        {"overlay_skill_pattern",
+         [] {
+             overlayGet().shown = 1;
+             OverlaySkill skill;
+             skill.valid = 1;
+             skill.areaRow = 0;
+             skill.originX = 6;
+             skill.originZ = 8;
+             skill.markCentre = 1;
+             skill.centreRow = 1;
+             skill.hasTargetMarker = 1;
+             skill.targetX = 6;
+             skill.targetZ = 10;
+             overlaySetSkill(skill);
+             overlaySkillRange(6, 5, 1.0f);
+         }},
+        // An enemy's attack area as the danger display lays it.
+        {"overlay_danger_area", [] { overlayPattern(4, 4, 3, 0.102f, 9, 1.0f, 1, 2, 1.0f, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image);
+        overlayGet().shown = 0;
+        begin3D();
+        c.draw();
+        EXPECT_TRUE(matchesExpectedImage(draw3D(), "GameLayer/dungeon", c.image));
+        gptBeginFrame();
+        gptFrameReset();
+    }
+}
+
+// ---- popups and the debug graph ----------------------------------------------------------------
+
+std::int32_t g_graphUsed[kMemGraphPairs][2];
+int g_graphSample = 0;
+
+void twoSamples(std::int32_t used[kMemGraphPairs], std::int32_t free[kMemGraphPairs])
+{
+    for (int i = 0; i < kMemGraphPairs; ++i) {
+        used[i] = g_graphUsed[i][g_graphSample];
+        free[i] = 1000 - used[i];
+    }
+}
+
+// The memory graph of a white sample at the dungeon's start and a red one at
+// a floor's start, drawn over the 1920 x 1080 screen.
+TEST_F(HudImageTest, TheDebugMemoryGraph)
+{
+    for (int i = 0; i < kMemGraphPairs; ++i) {
+        g_graphUsed[i][0] = 100 + 120 * i;
+        g_graphUsed[i][1] = 50 + 60 * i;
+    }
+    MemGraphSource previous = memGraphSetSource(twoSamples);
+    memGraphClear();
+    g_graphSample = 0;
+    memGraphSample(1, 1, 1);
+    g_graphSample = 1;
+    memGraphSample(1, 0, 0);
+    gptSetRenderPass(kGptMode2D, 3);
+    gptSetScreenSpace(960, 960);
+    memGraphDraw();
+    EXPECT_TRUE(matchesExpectedImage(draw(), "GameLayer/dungeon", "memory_graph"));
+    memGraphSetSource(previous);
+    memGraphClear();
 }
 
 } // namespace

@@ -1,0 +1,248 @@
+// The dungeon popups on layouts made in memory: requests act in the layout's
+// next update; the damage pools' reuse; the battle start banner's sound and
+// voices by the run; the memory graph's samples.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "support/PresentationRecorder.h"
+#include "support/TiLayoutWriter.h"
+#include "support/TuningParamTable.h"
+
+using namespace testsupport;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+// A popup's layout with the named parts (plain groups), made on a block in
+// memory with the popups' callback for the given record.
+struct PopupLayout {
+    std::vector<std::uint8_t> bytes;
+    TiLayout* layout = nullptr;
+
+    PopupLayout(std::initializer_list<const char*> parts, DunPopupHead& head)
+    {
+        TiLayoutPlan plan;
+        for (const char* name : parts)
+            plan.part(name);
+        bytes = buildTiLayout(plan);
+        const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr};
+        layout = tiCreateLayoutOnBlock(block, 0, dunPopupLayoutCallback, reinterpret_cast<std::intptr_t>(&head));
+    }
+    ~PopupLayout() { tiDestroyLayout(layout); }
+    bool hidden(const char* name) const { return tiIsPartHidden(tiFindLayoutPart(layout, name)) != 0; }
+    void frame() const
+    {
+        tiLayoutUpdate(layout);
+        tiLayoutAdvance(layout);
+    }
+};
+
+class DunPopupsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        damagePcPool() = DamagePool{};
+        damageEnemyPool() = DamagePool{};
+        damageEnemyPool().enemy = 1;
+        shown_ = std::make_unique<PresentationRecorder>();
+    }
+    void TearDown() override { shown_.reset(); }
+
+    std::unique_ptr<PresentationRecorder> shown_;
+};
+
+TEST_F(DunPopupsTest, ThePoolTakesItsRecordsInTurnAndReusesACharactersRecord)
+{
+    DamagePool& pool = damagePcPool();
+    for (int i = 0; i < kDamagePoolSize; ++i)
+        damageShow(pool, 0, 100 + i, 0, 0, 0);
+    EXPECT_EQ(pool.next, 0);
+    damageShow(pool, 0, 999, 0, 0, 0); // the 21st request takes the first record again
+    EXPECT_EQ(pool.records[0].number, 999);
+    EXPECT_EQ(pool.records[1].number, 101);
+
+    CHR_BASE a, b;
+    damageShowOnChr(pool, 0, 5, 0, 0, 3, &a, 0, 0, 0); // record 1
+    damageShowOnChr(pool, 0, 6, 0, 0, 3, &b, 0, 0, 0); // record 2
+    damageShowOnChr(pool, 1, 7, 0, 0, 3, &a, 0, 0, 0); // a's number is still showing: record 1 again
+    EXPECT_EQ(pool.records[1].number, 7);
+    EXPECT_EQ(pool.records[1].textPattern, 1);
+    EXPECT_EQ(pool.records[2].number, 6);
+    EXPECT_EQ(pool.next, 3);
+    pool.records[1].head.showRequest = 0; // a's number has gone
+    damageShowOnChr(pool, 0, 8, 0, 0, 3, &a, 0, 0, 0);
+    EXPECT_EQ(pool.records[3].number, 8);
+}
+
+TEST_F(DunPopupsTest, ADamageNumberShowsAfterItsDelayWithItsSoundAndEffect)
+{
+    DamagePopup& record = damageEnemyPool().records[0];
+    PopupLayout popup({"damage", "text"}, record.head);
+    ASSERT_NE(popup.layout, nullptr);
+    EXPECT_TRUE(popup.hidden("damage"));
+    EXPECT_TRUE(popup.hidden("text"));
+
+    CHR_BASE enemy;
+    shown_->name(&enemy, "enemy");
+    enemy.AddToDamageTotal(40);
+    damageShowOnChr(damageEnemyPool(), 0, 1234, 300, 200, 2, &enemy, 12, 7, 0);
+    popup.frame();
+    EXPECT_TRUE(popup.hidden("damage")); // one frame of the delay left
+    EXPECT_THAT(shown_->lines(), IsEmpty());
+    popup.frame();
+    EXPECT_FALSE(popup.hidden("damage"));
+    EXPECT_FALSE(popup.hidden("text"));
+    EXPECT_THAT(shown_->lines(), ElementsAre("se 12", "effect play 7 enemy"));
+    EXPECT_EQ(enemy.damageTotal, 0);
+    EXPECT_EQ(enemy.damageWork[1], 1);
+    float position[3] = {};
+    tiGetPartWorldPosition(tiFindLayoutPart(popup.layout, "damage"), position);
+    EXPECT_FLOAT_EQ(position[0], 280.0f);
+    EXPECT_FLOAT_EQ(position[1], 220.0f);
+
+    // The same enemy hit again: the enemy pool plays a record's effect once.
+    shown_->clear();
+    damageShowOnChr(damageEnemyPool(), 0, 50, 300, 200, 0, &enemy, 12, 7, 0);
+    popup.frame();
+    EXPECT_THAT(shown_->lines(), ElementsAre("se 12"));
+    // The number hides again once its animation has run.
+    popup.frame();
+    popup.frame();
+    EXPECT_TRUE(popup.hidden("damage"));
+}
+
+TEST_F(DunPopupsTest, AnEnemyEffectNowPlaysAtTheRequest)
+{
+    CHR_BASE enemy;
+    shown_->name(&enemy, "enemy");
+    damageShowOnChr(damageEnemyPool(), 0, 9, 0, 0, 10, &enemy, 0, 5, 1);
+    EXPECT_THAT(shown_->lines(), ElementsAre("effect play 5 enemy"));
+    damageShowOnChr(damagePcPool(), 0, 9, 0, 0, 10, &enemy, 0, 5, 1); // the player's side waits for the number
+    EXPECT_THAT(shown_->lines(), ElementsAre("effect play 5 enemy"));
+}
+
+TEST_F(DunPopupsTest, MissAndExtraMoveMarks)
+{
+    missPopup() = MissPopup{};
+    PopupLayout miss({"miss"}, missPopup().head);
+    missSetPosition(10, 20);
+    missShow(2, 0);
+    miss.frame();
+    miss.frame();
+    EXPECT_TRUE(miss.hidden("miss")); // kept hidden while the countdown runs
+    miss.frame();
+    EXPECT_FALSE(miss.hidden("miss"));
+    float position[3] = {};
+    tiGetPartWorldPosition(tiFindLayoutPart(miss.layout, "miss"), position);
+    EXPECT_FLOAT_EQ(position[0], 470.0f);
+    EXPECT_FLOAT_EQ(position[1], 352.0f);
+    missHideAfter(1);
+    miss.frame();
+    EXPECT_TRUE(miss.hidden("miss"));
+
+    extraMovePopup() = ExtraMovePopup{};
+    PopupLayout more({"1more"}, extraMovePopup().head);
+    extraMoveShow(0);
+    more.frame();
+    EXPECT_FALSE(more.hidden("1more"));
+    extraMoveHideAfter(2);
+    more.frame();
+    EXPECT_FALSE(more.hidden("1more"));
+    more.frame();
+    EXPECT_TRUE(more.hidden("1more"));
+}
+
+TEST_F(DunPopupsTest, TheDoneRecordFollowsThePopupsLife)
+{
+    DunPopupDone done;
+    criticalPopup() = CriticalPopup{};
+    criticalPopup().head.done = &done;
+    {
+        PopupLayout critical({"Block0"}, criticalPopup().head);
+        EXPECT_EQ(done.alive, 1);
+        EXPECT_FALSE(criticalOpen(&done)); // busy: refused
+        criticalShow(1, 2, 0, 0);
+        critical.frame();
+        EXPECT_FALSE(critical.hidden("Block0"));
+    }
+    EXPECT_EQ(done.alive, 0);
+    EXPECT_EQ(done.closed, 1);
+}
+
+TEST_F(DunPopupsTest, TheBannerSpeaksByTheRun)
+{
+    ASSERT_TRUE(loadTuningParams({{232, 50}}));
+    struct Case {
+        int kind, clears, flag64, heart;
+        std::vector<std::string> lines;
+    } const cases[] = {
+        {1, 2, 0, 10, {"se 49", "voice place 1 72"}},
+        {1, 2, 0, 50, {"se 49", "voice place 1 73"}},
+        {1, 1, 1, 80, {"se 49", "voice place 1 74"}},
+        {1, 0, 0, 49, {"se 49", "voice place 1 70"}},
+        {1, 0, 0, 50, {"se 49", "voice place 1 71"}},
+        {2, 5, 1, 50, {"voice place 1 76"}},
+        {5, 0, 0, 0, {"voice place 1 75"}},
+        {4, 0, 0, 0, {"voice place 1 77"}},
+        {3, 3, 1, 90, {}}, // the town's trips say nothing
+    };
+    for (const Case& c : cases) {
+        runSetDungeonKind(c.kind);
+        progSetClearCount(c.clears);
+        if (c.flag64 != 0)
+            progSetFlag(64);
+        else
+            progClearFlag(64);
+        chrGetPlayer()->SetHeart(c.heart);
+        shown_->clear();
+        // No file layer here: the layout cannot load and the banner is over at once.
+        dunBattleStartBanner(0);
+        EXPECT_EQ(shown_->lines(), c.lines) << c.kind << " " << c.clears << " " << c.heart;
+        EXPECT_TRUE(dunBannerClosed());
+    }
+    ASSERT_TRUE(loadTuningParams({}));
+    progClearFlag(64);
+    progSetClearCount(0);
+    runSetDungeonKind(0);
+}
+
+std::int32_t g_graphUsed[kMemGraphPairs];
+
+void fakeHeaps(std::int32_t used[kMemGraphPairs], std::int32_t free[kMemGraphPairs])
+{
+    for (int i = 0; i < kMemGraphPairs; ++i) {
+        used[i] = g_graphUsed[i];
+        free[i] = 100 - g_graphUsed[i];
+    }
+}
+
+TEST(MemGraph, KeepsAtMostAHundredSamples)
+{
+    MemGraphSource previous = memGraphSetSource(fakeHeaps);
+    memGraphClear();
+    for (int i = 0; i < kMemGraphPairs; ++i)
+        g_graphUsed[i] = 10 * i;
+    memGraphSample(1, 1, 1);
+    EXPECT_EQ(memGraph().count, 1);
+    EXPECT_EQ(memGraph().samples[0].used[3], 30);
+    EXPECT_EQ(memGraph().samples[0].free[3], 70);
+    for (int i = 0; i < 120; ++i)
+        memGraphSample(1, 0, 0);
+    EXPECT_EQ(memGraph().count, kMemGraphSamples);
+    memGraphClear();
+    EXPECT_EQ(memGraph().count, 0);
+    memGraphSetSource(previous);
+}
+
+} // namespace
