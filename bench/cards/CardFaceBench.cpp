@@ -66,6 +66,18 @@ bool makeDataBase()
     return true;
 }
 
+// Draws what the frame queued into the default target, cleared, and shows it.
+void drawAndPresent()
+{
+    gptFlush();
+    gfxSetRenderSurfaces(nullptr, nullptr);
+    gfxClear(0);
+    gptRunPass(3);
+    gfxUnbindShaderSet();
+    gfxEndFrame();
+    benchSwap();
+}
+
 void BattleScreenCardFaces(benchmark::State& state)
 {
     if (!benchOpenGpt()) {
@@ -109,13 +121,7 @@ void BattleScreenCardFaces(benchmark::State& state)
         gptSetPrimShader(kGptBlendMix);
         for (const UiSprite& sprite : sprites)
             uiSpriteDraw(&sprite);
-        gptFlush();
-        gfxSetRenderSurfaces(nullptr, nullptr);
-        gfxClear(0);
-        gptRunPass(3);
-        gfxUnbindShaderSet();
-        gfxEndFrame();
-        benchSwap();
+        drawAndPresent();
     }
     state.counters["faces"] = static_cast<double>(sprites.size());
     for (GptTexture* picture : pictures)
@@ -138,13 +144,7 @@ void EmptyFrame(benchmark::State& state)
         gptFrameReset();
         gptSetRenderPass(kGptMode2D, 3);
         gptSetDefaultScreenSpace();
-        gptFlush();
-        gfxSetRenderSurfaces(nullptr, nullptr);
-        gfxClear(0);
-        gptRunPass(3);
-        gfxUnbindShaderSet();
-        gfxEndFrame();
-        benchSwap();
+        drawAndPresent();
     }
 }
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
