@@ -12,21 +12,11 @@
 #include "GameLayer/dungeon/EffectSeams.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "support/QuietChrEvePort.h"
 
 namespace {
 
-class QuietPort : public ChrEvePort {
-public:
-    void loadBank(int) override {}
-    void unloadBank(int) override {}
-    float seVolume() override { return 1.0f; }
-    void setSeVolume(float) override {}
-    void playSe(int) override {}
-    void playCue(int, int) override {}
-    void resyncFrameTimer() override {}
-};
-
-QuietPort g_port;
+testsupport::QuietChrEvePort g_port;
 
 // A sequence whose only command lies far ahead: every step is the camera
 // and the actor update.

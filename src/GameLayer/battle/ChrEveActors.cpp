@@ -754,7 +754,13 @@ ChrEveActor* chrEveGetActor(int n) { return n >= 0 && n < kChrEveActors ? &g_act
 
 bool chrEveActorInUse(int n) { return inUse(chrEveGetActor(n)); }
 
-void chrEveActorGetPosition(int n, float* x, float* y, float* z)
+namespace {
+
+// An effect actor answers with its effect slot's vector, a character actor
+// with what `fromCharacter` reads of its character; an actor of neither, 0.
+template <class FromCharacter>
+void actorVector(int n, const float (EffectSlot::*field)[3], FromCharacter fromCharacter, float* x, float* y,
+                 float* z)
 {
     const ChrEveActor* a = chrEveGetActor(n);
     if (a == nullptr)
@@ -763,29 +769,31 @@ void chrEveActorGetPosition(int n, float* x, float* y, float* z)
     if (a->actorKind == 1) {
         const EffectSlot* slot = CEffectMgr::GetSlot(a->effectSlot);
         for (int i = 0; i < 3; ++i)
-            v[i] = slot->position[i];
+            v[i] = (slot->*field)[i];
     } else if (a->character != nullptr) {
-        const CHR_BASE* chr = a->character;
-        for (int i = 0; i < 3; ++i)
-            v[i] = chr->useStablePosition == 1 ? chr->stablePosition[i] : chr->position[i];
+        fromCharacter(a->character, v);
     }
     store3(v, x, y, z);
 }
 
+} // namespace
+
+void chrEveActorGetPosition(int n, float* x, float* y, float* z)
+{
+    actorVector(
+        n, &EffectSlot::position,
+        [](const CHR_BASE* chr, float v[3]) {
+            for (int i = 0; i < 3; ++i)
+                v[i] = chr->useStablePosition == 1 ? chr->stablePosition[i] : chr->position[i];
+        },
+        x, y, z);
+}
+
 void chrEveActorGetRotation(int n, float* x, float* y, float* z)
 {
-    const ChrEveActor* a = chrEveGetActor(n);
-    if (a == nullptr)
-        return;
-    float v[3] = {};
-    if (a->actorKind == 1) {
-        const EffectSlot* slot = CEffectMgr::GetSlot(a->effectSlot);
-        for (int i = 0; i < 3; ++i)
-            v[i] = slot->rotation[i];
-    } else if (a->character != nullptr) {
-        a->character->GetModelOffset(&v[0], &v[1], &v[2]);
-    }
-    store3(v, x, y, z);
+    actorVector(
+        n, &EffectSlot::rotation, [](CHR_BASE* chr, float v[3]) { chr->GetModelOffset(&v[0], &v[1], &v[2]); }, x,
+        y, z);
 }
 
 void chrEveActorGetRotationDegrees(const ChrEveActor* a, float* x, float* y, float* z)

@@ -18,22 +18,11 @@
 #include "GameLayer/dungeon/MapCamera.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "support/MapFileWriter.h"
+#include "support/QuietChrEvePort.h"
 
 namespace {
 
-// Nothing reaches the sound layer or the frame timer.
-class QuietPort : public ChrEvePort {
-public:
-    void loadBank(int) override {}
-    void unloadBank(int) override {}
-    float seVolume() override { return 1.0f; }
-    void setSeVolume(float) override {}
-    void playSe(int) override {}
-    void playCue(int, int) override {}
-    void resyncFrameTimer() override {}
-};
-
-QuietPort g_port;
+testsupport::QuietChrEvePort g_port;
 
 bool setUp()
 {

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <functional>
 
-#include "GptTestFixture.h"
+#include "SceneEnvFixture.h"
 #include "SceneTestNodes.h"
 #include "SystemLayer/graphics/CameraNode.h"
 #include "SystemLayer/graphics/MatrixStack.h"
@@ -19,8 +19,6 @@
 #include "SystemLayer/graphics/SceneGraph.h"
 
 namespace {
-
-constexpr float kQuarterPi = 0.7853982f;
 
 const GptColour kNavy{0, 0, 0.4f, 1};
 const GptColour kGreen{0, 0.8f, 0, 1};
@@ -47,49 +45,24 @@ void rect(std::int32_t pass, float x0, float y0, float x1, float y1, GptColour c
 // The render environment of a 64 × 36 screen (1920 × 1080 at 30 units a
 // pixel, fitting the test window) on the scene graph; frames run the
 // renderer's part of the frame loop and are read from the back buffer.
-class RenderEnvTest : public GptTest {
+class RenderEnvTest : public SceneEnvTest {
 protected:
-    static constexpr int kWidth = 64;
-    static constexpr int kHeight = 36;
-
-    RenderEnvTest() : GptTest(kWidth, kHeight) {}
-
     void SetUp() override
     {
-        GptTest::SetUp();
+        SceneEnvTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(sceneGraphCreate());
-        const RenderTargetDesc main{kWidth, kHeight, 6, 2, 65538};
-        ASSERT_TRUE(renderEnvCreate(&main, &shadowDesc_));
         env_ = renderEnvParts();
-        // The camera on the z axis, 5 units out, looking at the origin.
-        gptSetCameraOrbit(0, 0, 0, 0, 0, 0, 5, kQuarterPi);
     }
     void TearDown() override
     {
         SPFX::instance().setEnable(0);
         SPFX::instance().setLevels(0.6f, 0.8f);
-        renderEnvRelease();
-        sceneGraphRelease();
+        SceneEnvTest::TearDown();
         expectNoSceneObjectsLeft();
-        GptTest::TearDown();
     }
 
-    // One frame: begin-frame, the recording, the scene graph's two passes
-    // around the swap, the end of frame (whose present hook begins the next
-    // gpt frame); the back buffer, top row first.
-    testsupport::Image frame(const std::function<void()>& record = {})
-    {
-        gptFrameReset();
-        if (record)
-            record();
-        sceneGraphUpdate();
-        renderEnvSwap();
-        sceneGraphRender();
-        gfxEndFrame();
-        return testsupport::readBackBuffer(kWidth, kHeight);
-    }
+    testsupport::Image frame(const std::function<void()>& record = {}) { return renderFrame(record); }
 
     // The pixel under a point of the 1920 × 1080 screen.
     static const std::uint8_t* at(const testsupport::Image& image, int x, int y)
@@ -105,7 +78,6 @@ protected:
                                              << ") is not (" << r << ", " << g << ", " << b << ")";
     }
 
-    RenderTargetDesc shadowDesc_{1024, 1024, 0, 0, 0}; // as start-up gives it
     RenderEnvParts env_{};
 };
 
