@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -258,7 +259,7 @@ int dunMainLoop()
 
 void dunViewFrame()
 {
-    dunloopseam::chrEveUpdate();
+    chrEveUpdate(chrEveGetPlayer());
 }
 
 void dunUpdateCharacters(int previousState)

@@ -60,7 +60,6 @@ int dunStateEscapeEvent()
 void dunCheckPlayerDown() { ++state.playerDownChecks; }
 void dunCheckTurnEnd() {}
 void dunUpdateBgm() {}
-void chrEveUpdate() { ++state.sequenceFrames; }
 
 void floorModelsStart() { ++state.modelLoads; }
 bool floorModelsLoaded() { return !state.holdModels; }

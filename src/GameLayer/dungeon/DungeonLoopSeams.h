@@ -5,7 +5,6 @@
 //   the enemy phase and what it does when the enemies' phase begins,
 //   the loop's event, ending and view states and the checks after each
 //   handler (events, endings, deaths; view states),
-//   the action-sequence player's frame,
 //   the floor load's model, avatar, effect and map-model loaders.
 // Each records its calls (loopSeams(), which tests read and script) and is
 // replaced by the real service when its code is built; the names are the
@@ -34,8 +33,6 @@ struct LoopSeamState {
     // The state the player's turn states answer; 0 keeps the state they were
     // called in (28 for the command input).
     int turnStateResult = 0;
-    // Frames of the action-sequence player.
-    int sequenceFrames = 0;
     // Checks after each handler.
     int playerDownChecks = 0;
     // Loaders: each is done at once unless held.
@@ -84,8 +81,6 @@ int dunStateEscapeEvent();
 void dunCheckPlayerDown();
 void dunCheckTurnEnd();
 void dunUpdateBgm();
-// The action-sequence player's frame.
-void chrEveUpdate();
 
 // ---- floor-load loaders ----
 // The common model list, the player's avatar, the effects: started, then

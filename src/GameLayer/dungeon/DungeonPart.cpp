@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
@@ -316,6 +317,7 @@ int dunStart(int loading)
     chrSetVorlanth(nullptr);
     chrSetVorlanthPart(1, nullptr);
     chrSetVorlanthPart(2, nullptr);
+    chrEveSetHasGuest(0);
     dunSetAlternateSet(progGetTripResult() == 5 ? 1 : 0);
     dunClearOptionBytes();
     dunloopseam::playerSetMarkerSwitch(1);
@@ -349,6 +351,7 @@ void dunStop()
         player->SetOmoi(player->GetOmoi() / 2, 0);
     }
     dunloopseam::playerArm(0);
+    chrEveReleaseGuestAvatar();
     run.started = false;
 }
 

@@ -64,6 +64,19 @@ inline std::vector<std::uint8_t> skinTexture()
     return buildTid(layout);
 }
 
+// What a test program adds to the boot archives, set before the first
+// game(): master-table rows beside the tuning row, and further files.
+struct BootedGameExtras {
+    std::map<int, std::vector<std::uint8_t>> masterRows;
+    std::vector<ArchiveFile> files;
+};
+
+inline BootedGameExtras& bootedGameExtras()
+{
+    static BootedGameExtras extras;
+    return extras;
+}
+
 struct Game {
     TempDir dir;
     CFramework framework;
@@ -77,9 +90,11 @@ struct Game {
         std::map<int, std::string> texts;
         for (int digit = 0; digit < 10; ++digit)
             texts[394 + digit] = "<" + std::to_string(digit) + ">";
-        std::vector<ArchiveFile> files = {
-            {2, "vorlanth/table.cl3", masterTable({{39, tuningParamRecords({{280, 30.0f}})}})},
-            {2, "vorlanth/TextData.bin", textDataFile(texts)}};
+        std::map<int, std::vector<std::uint8_t>> rows = bootedGameExtras().masterRows;
+        rows[39] = tuningParamRecords({{280, 30.0f}});
+        std::vector<ArchiveFile> files = {{2, "vorlanth/table.cl3", masterTable(rows)},
+                                          {2, "vorlanth/TextData.bin", textDataFile(texts)}};
+        files.insert(files.end(), bootedGameExtras().files.begin(), bootedGameExtras().files.end());
         // Every system layout but the item-set popup's, which then cannot be built.
         for (auto& [path, bytes] : systemLayoutFiles())
             if (path.find("itemset_select") == std::string::npos)
