@@ -1,0 +1,206 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "GameLayer/dungeon/ItemObjects.h"
+#include "GameLayer/dungeon/PartyTurn.h"
+#include "GameLayer/system/Directions.h"
+#include "GameLayer/system/GameProgress.h"
+#include "PlayerWorld.h"
+
+using ::testing::ElementsAre;
+
+namespace {
+
+class PartyTurn : public PlayerWorld {
+protected:
+    PartyTurn() { dungeonLoopStandIn().state = 28; }
+};
+
+TEST_F(PartyTurn, TheStepOffOrderAddsOneMoreEachTry)
+{
+    const int expected[8] = {0, 1, 3, 6, 2, 7, 5, 4};
+    for (int k = 0; k < 8; ++k)
+        EXPECT_EQ(supportStepOffDirection(0, k), expected[k]) << k;
+    EXPECT_EQ(supportStepOffDirection(4, 2), 7);
+}
+
+TEST_F(PartyTurn, ASupportOnThePlayersCellStepsOffInTheFirstOpenDirectionOfTheOrder)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> rows;
+        std::pair<int, int> cell;
+    };
+    // The player faces +z: the order starts behind it (direction 4, -z),
+    // then 5 (-x -z), 7 (-x +z), 2 (+x), ...
+    const Case cases[] = {
+        {"behind is open", {"#####", "#...#", "#.P.#", "#...#", "#####"}, {2, 1}},
+        {"behind and behind-left are walls", {"#####", "#####", "#.P.#", "#...#", "#####"}, {1, 3}},
+        {"only the side is open", {"#####", "#####", "##P.#", "#####", "#####"}, {3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *chrGetSupport(0) = SUP_CHR();
+        floor(c.rows);
+        PC_CHR& p = *chrGetPlayer();
+        face(p, 0);
+        SUP_CHR& s = ally(0, 4, 4);
+        mapClearChrCells(4, 4, 2, &s);
+        s.cellX = p.cellX;
+        s.cellZ = p.cellZ;
+        s.position[0] = p.position[0];
+        s.position[2] = p.position[2];
+        chrSetCurrentSupport(0);
+        ASSERT_TRUE(supportStepOffPlayer());
+        EXPECT_EQ(std::make_pair(static_cast<int>(s.cellX), static_cast<int>(s.cellZ)), c.cell);
+        EXPECT_EQ(s.GetState(), 1);
+        EXPECT_EQ(dunGetCellOccupantKind(p.cellZ, p.cellX), 1) << "the player keeps its cell";
+    }
+}
+
+TEST_F(PartyTurn, SlotFiveFlashesFromItsWarningTurnAndVanishesAtItsLimit)
+{
+    setParam(247, 5.0f); // 5 turns
+    setParam(256, 1.0f); // one more per kind-3 run
+    setParam(248, 3.0f); // flashes from turn 3
+    progSetKind3Run(2);
+    EXPECT_EQ(partySlot5TurnLimit(), 7);
+    floor({"#####", "#.P.#", "#...#", "#####"});
+    SUP_CHR& s = ally(5, 1, 2);
+    playerseam::seams().flash = 0.25f;
+    playerseam::seams().consumeResult = 0;
+    struct Case {
+        int turns;
+        bool flashes;
+        bool vanishes;
+    };
+    for (const Case c : {Case{2, false, false}, Case{3, true, false}, Case{7, true, true}, Case{9, false, true}}) {
+        SCOPED_TRACE(c.turns);
+        s.SetActive(1);
+        s.SetState(0);
+        s.color[1] = 1.0f;
+        s.holdCount = c.turns;
+        shown.clear();
+        partyTurnUpdate();
+        EXPECT_FLOAT_EQ(s.color[1], c.flashes ? 0.25f : 1.0f);
+        EXPECT_EQ(s.GetState() == 99, c.vanishes);
+        if (c.vanishes) {
+            EXPECT_EQ(s.stateTimer, 10) << "it vanishes at once";
+            EXPECT_THAT(shown.lines("effect play"), ElementsAre("effect play 80 support5"));
+        }
+    }
+}
+
+TEST_F(PartyTurn, ASupportWithSkill83HitsEveryCharacterOnTheLineBehindItsTarget)
+{
+    for (const auto& [skillId, behindWallHit] : {std::pair<int, bool>{83, true}, {82, false}}) {
+        SCOPED_TRACE(skillId);
+        floor({"########", "#A12#3.#", "########"});
+        SUP_CHR& s = *chrGetSupport(0);
+        s.SetAtk(200);
+        s.AddSkill(static_cast<std::uint16_t>(skillId));
+        s.SetTarget(mapGetChrSlot(1));
+        chrSetCurrentSupport(0);
+        const std::uint64_t before2 = mapGetChrSlot(2)->GetHp(), before3 = mapGetChrSlot(3)->GetHp();
+        supportAttack();
+        EXPECT_LT(mapGetChrSlot(2)->GetHp(), before2) << "the character behind the target";
+        EXPECT_EQ(mapGetChrSlot(3)->GetHp() < before3, behindWallHit) << "the character behind the wall";
+        EXPECT_EQ(s.GetState(), 2);
+        s.RemoveSkill(static_cast<std::uint16_t>(skillId));
+    }
+}
+
+TEST_F(PartyTurn, TheGhostsSkillDrawPastItsListChoosesNothing)
+{
+    floor({"#####", "#A1.#", "#...#", "#####"});
+    SUP_CHR& ghost = *chrGetSupport(0);
+    ghost.AddSkill(10);
+    ghost.SetTarget(mapGetChrSlot(1));
+    const int count = ghost.CHR_SKILL::GetCount();
+    queue({count}); // the draw equal to the count
+    EXPECT_FALSE(ghostChooseSkill(ghost));
+    EXPECT_EQ(ghost.GetCurrentSkill(), 0);
+}
+
+TEST_F(PartyTurn, WhenASupportCanHitItsTarget)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> rows;
+        int program;
+        int draw; // the raw random draw program 4 makes
+        bool hits;
+    };
+    const Case cases[] = {
+        {"beside it", {"#####", "#A1.#", "#####"}, 0, 0, true},
+        {"two cells away", {"#####", "#A.1#", "#####"}, 0, 0, false},
+        {"diagonal past open corners", {"#####", "#A..#", "#.1.#", "#####"}, 0, 0, true},
+        {"diagonal past a wall corner", {"#####", "#A#.#", "#.1.#", "#####"}, 0, 0, false},
+        {"program 4 draws 9", {"#####", "#A1.#", "#####"}, 4, 9, true},
+        {"program 4 draws 10", {"#####", "#A1.#", "#####"}, 4, 10, false},
+        {"program 4 draws 109", {"#####", "#A1.#", "#####"}, 4, 109, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        floor(c.rows);
+        SUP_CHR& s = *chrGetSupport(0);
+        s.SetAiProgram(c.program);
+        s.SetTarget(mapGetChrSlot(1));
+        chrSetCurrentSupport(0);
+        queue({c.draw});
+        EXPECT_EQ(supportCanHitTarget(), c.hits);
+        s.SetAiProgram(0);
+    }
+}
+
+TEST_F(PartyTurn, ASupportWithSkill101PicksUpTheItemItEndsItsMoveOnAndUsesIt)
+{
+    floor({"######", "#P...#", "#.A..#", "######"});
+    ItemRecord herb;
+    herb.InitFromId(kHerb);
+    const int object = dunDropItemObject(2, 3, herb, -1, 1, 0);
+    ASSERT_GE(object, 0);
+    SUP_CHR& s = *chrGetSupport(0);
+    s.AddSkill(101);
+    chrSetCurrentSupport(0);
+    s.SetTarget(chrGetPlayer());
+    // One step to the right, onto the herb.
+    s.SetState(1);
+    s.stateTimer = 0;
+    for (int i = 0; i < 3; ++i)
+        s.moveFrom[i] = s.position[i];
+    s.moveTo[0] = s.position[0] + 1.0f;
+    s.moveTo[2] = s.position[2];
+    mapMoveSmallChr(3, 2, 2, 2, 2, &s);
+    s.cellX = 3;
+    shown.clear();
+    int frames = 0;
+    while (s.GetState() == 1 && frames < 40) {
+        chrSetCurrentSupport(0);
+        supportTurnStep();
+        ++frames;
+    }
+    EXPECT_EQ(frames, playerGetMoveFrames() / 2) << "a support moves at twice the player's pace";
+    EXPECT_EQ(s.GetState(), 10) << "the herb is used in the same turn";
+    EXPECT_THAT(shown.lines("log"), ElementsAre("log 352 herb, ally0"));
+    EXPECT_EQ(mapGetChrSlot(object)->GetState(), 99);
+    EXPECT_EQ(dunCellObjectActive(2, 3), 0) << "the herb left the floor";
+    EXPECT_EQ(s.itemRecord.id, kHerb);
+}
+
+TEST_F(PartyTurn, TwoStaleEntriesInARowLeaveTheEnmityListAndNeverBecomeTheTarget)
+{
+    floor({"#######", "#A123.#", "#######"});
+    SUP_CHR& s = *chrGetSupport(0);
+    mapGetChrSlot(1)->SetState(99);   // dead
+    mapGetChrSlot(2)->SetHp(0, 0);    // no hit points left
+    for (int slot : {1, 2, 3})
+        s.TARGET_ENMITY::Add(mapGetChrSlot(slot));
+    chrSetCurrentSupport(0);
+    supportRefreshTarget();
+    ASSERT_EQ(s.TARGET_ENMITY::GetCount(), 1);
+    EXPECT_EQ(s.TARGET_ENMITY::Get(0), mapGetChrSlot(3));
+    EXPECT_EQ(s.GetTarget(), mapGetChrSlot(3)) << "the nearer stale entries are skipped";
+}
+
+} // namespace
