@@ -11,8 +11,8 @@
 // support slot 0, 'C' support slot 1, a letter a..z an enemy of that kind.
 // Kind k uses status record id 10 + k.
 //
-// frame() runs one frame as the dungeon runs it (the sequence player's
-// update, then the enemy phase); round() starts an enemy round and runs
+// frame() runs one frame as the dungeon runs it (the file layer's pump, the
+// sequence player's update, then the enemy phase); round() starts an enemy round and runs
 // frames until every enemy has ended its turn and stands still.
 #pragma once
 
@@ -30,7 +30,9 @@
 #include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/AI/WaypointGraph.h"
 #include "GameLayer/battle/BattleFixture.h"
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/dungeon/PlayerActions.h"
+#include "SystemLayer/core/FileSystem.h"
 #include "support/ChrTableWriters.h"
 
 // One kind of enemy, as its status record says.
@@ -46,6 +48,7 @@ struct EnemyKindPlan {
     int atk = 30;
     int def = 1;
     int deathEffect = 0;
+    bool sequenceOncePerFloor = false; // its attack sequence plays only at the first attack of a floor
     std::string name = {};   // defaults to the letter
 };
 
@@ -58,6 +61,7 @@ protected:
         aiClearConditionRows();
         playerWorkReset();
         enemyProcResetFloor();
+        chrEveReset(chrEveGetPlayer());
         dungeonLoopStandIn().state = 28;
         turnPhaseStandIn().phase = 3;
         // Enemy strikes on the player land 95 times in 100 (the hit chance's cap).
@@ -67,6 +71,8 @@ protected:
     }
     ~EnemyFloorWorld() override
     {
+        chrEveBufferJoin(chrEveGetBuffer());
+        chrEveReset(chrEveGetPlayer());
         enemyseam::resetSeams();
         aiClearRules();
         aiClearConditionRows();
@@ -124,7 +130,8 @@ protected:
     // One frame as the dungeon runs it.
     static void frame()
     {
-        enemyseam::chrEveUpdate();
+        fsoPump();
+        chrEveUpdate(chrEveGetPlayer());
         enemyPhase();
     }
     static void frames(int n)
@@ -183,6 +190,7 @@ private:
             r.rangeTable = 1;
             r.recordSkillId = static_cast<std::int16_t>(plan.attackRow);
             r.deathEffect = static_cast<std::int16_t>(plan.deathEffect);
+            r.firstEncounter = plan.sequenceOncePerFloor ? 1 : 0;
         }
         records_ = testsupport::statusTable(records);
         ASSERT_TRUE(chrLoadStatusRecords(records_.data(), records_.size()));

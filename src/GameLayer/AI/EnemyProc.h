@@ -22,6 +22,11 @@ void enemyAttackFinish(CHR_BASE* enemy);
 // Starts the enemy's attack action sequence when it has one (frame 0 of an
 // attack or of a wait state); whether the sequence drives the model.
 bool enemyStartAttackSequence(CHR_BASE* enemy);
+// Polls the enemy's attack sequence once a frame (the dungeon's frame runs
+// the player): -1 when none was started for it, 0 while it loads or plays,
+// 1 on the frame its end is seen (or its file held nothing); the damage
+// popups are then switched on again and the model is the enemy's again.
+int enemyAttackSequenceStep(CHR_BASE* enemy);
 // Fills the hit list and the battle's target list; whether any target.
 bool enemyCollectTargets(CHR_BASE* attacker, int fromTargetCell, int relationIndex, int wholeCells);
 void enemyPreviewDisplacements(CHR_BASE* enemy);

@@ -8,10 +8,10 @@
 #include "GameLayer/AI/BossOps.h"
 #include "GameLayer/AI/BossRules.h"
 #include "GameLayer/AI/EnemyProc.h"
-#include "GameLayer/AI/EnemySeams.h"
 #include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/battle/Battle.h"
+#include "GameLayer/battle/ChrEveData.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
@@ -31,6 +31,15 @@
 namespace {
 
 BattleTargetCellList hitList;
+
+// The request of the attack sequence playing for an enemy (one plays at a
+// time), polled once a frame by the attack step or the wait test, and the
+// enemy it plays for until its end has been seen. The end is told by the
+// request, not by `eventControlled`: the player's own end releases the
+// sequence's characters and clears that flag a frame before the request
+// reports done.
+ChrEveRequest attackSequence;
+const CHR_BASE* sequenceEnemy = nullptr;
 
 // Character ids whose once-per-floor sequence has played.
 constexpr int kIdMarks = 150;
@@ -53,17 +62,12 @@ std::string nameOf(const CHR_BASE* chr)
     return chr != nullptr ? std::string(chr->GetName()) : std::string();
 }
 
-void sequencePath(const CHR_BASE* enemy, char* out, std::size_t size)
-{
-    std::snprintf(out, size, "/vorlanth/ChrEventData/Boss/%02d%03d.dat", chrGetVorlanthIndexOf(enemy),
-                  enemy->GetAttackSeq());
-}
-
+// The attack's sequence file exists in either archive the loader reads.
 bool hasOwnSequenceFile(const CHR_BASE* enemy)
 {
-    char path[64];
-    sequencePath(enemy, path, sizeof path);
-    return enemyseam::chrEveFileExists(path);
+    const char* name = chrEveBossAttackFile(enemy);
+    return name != nullptr &&
+           (chrEveFileExists(kChrEveArchivePatch, name) || chrEveFileExists(kChrEveArchiveGame, name));
 }
 
 // Schedules the attack effect of great boss 1 when it has no sequence file.
@@ -150,6 +154,8 @@ void enemyProcResetFloor()
     for (bool& played : sequencePlayed)
         played = false;
     scheduled = ScheduledEffect{};
+    attackSequence = ChrEveRequest{};
+    sequenceEnemy = nullptr;
 }
 
 bool enemyStartAttackSequence(CHR_BASE* enemy)
@@ -160,10 +166,12 @@ bool enemyStartAttackSequence(CHR_BASE* enemy)
         const int id = enemy->GetChrId();
         const bool once = chrGetStatusRecord(id).u8(241) != 0;
         if (!once || id >= kIdMarks || !sequencePlayed[id]) {
-            char path[64];
-            sequencePath(enemy, path, sizeof path);
-            started = enemyseam::chrEveStart(path, 3);
+            // Flag 1: the skill-name window stays hidden while it plays.
+            attackSequence = ChrEveRequest{};
+            sequenceEnemy = nullptr;
+            started = chrEveSeqRequest(&attackSequence, chrEveBossAttackFile(enemy), enemy, 1) != 0;
             if (started) {
+                sequenceEnemy = enemy;
                 runSetBombFlag(1);
                 if (once && id < kIdMarks)
                     sequencePlayed[id] = true;
@@ -172,6 +180,19 @@ bool enemyStartAttackSequence(CHR_BASE* enemy)
     }
     enemy->SetEventControlled(started ? 1 : 0);
     return started;
+}
+
+int enemyAttackSequenceStep(CHR_BASE* enemy)
+{
+    if (enemy == nullptr || sequenceEnemy != enemy)
+        return -1;
+    chrEveSeqPoll(&attackSequence);
+    if (attackSequence.done != 1)
+        return 0;
+    sequenceEnemy = nullptr;
+    enemy->SetEventControlled(0);
+    presentation().dmgPopupEnable(1);
+    return 1;
 }
 
 void enemyStartAttack(CHR_BASE* enemy)
@@ -206,11 +227,9 @@ bool enemyAttackStep(CHR_BASE* enemy, int* turnDone)
         enemyStartAttackSequence(enemy);
     enemy->damageWork[0] = enemy->damageWork[1] = 0;
     bool finished = false;
-    if (enemy->IsEventControlled() == 1) {
-        if (enemyseam::chrEveFinished() == 1) {
-            presentation().dmgPopupEnable(1);
-            finished = true;
-        }
+    const int sequence = enemyAttackSequenceStep(enemy);
+    if (sequence >= 0) {
+        finished = sequence == 1;
     } else {
         runScheduledEffect(enemy);
         finished = motionFinished(enemy);

@@ -1,7 +1,5 @@
 #include "GameLayer/AI/EnemySeams.h"
 
-#include <algorithm>
-
 namespace enemyseam {
 
 namespace {
@@ -16,36 +14,6 @@ SeamState& seams()
 void resetSeams()
 {
     state = SeamState{};
-}
-
-bool chrEveStart(const char* path, int mode)
-{
-    if (path == nullptr || !chrEveFileExists(path))
-        return false;
-    state.started.emplace_back(path);
-    state.startMode = mode;
-    state.playing = state.sequenceFrames;
-    return true;
-}
-
-void chrEveUpdate()
-{
-    ++state.updates;
-    if (state.playing > 0)
-        --state.playing;
-}
-
-int chrEveFinished()
-{
-    if (state.playing != 0)
-        return 0;
-    state.playing = -1;
-    return 1;
-}
-
-bool chrEveFileExists(const char* path)
-{
-    return path != nullptr && std::find(state.files.begin(), state.files.end(), path) != state.files.end();
 }
 
 int dunFastForward()

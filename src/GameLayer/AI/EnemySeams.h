@@ -1,15 +1,14 @@
 // Stand-ins for the services the enemy procedures call whose own subsystems
-// are not in the program yet: the action-sequence player, the dungeon loop's
-// per-frame values (fast-forward, the enemy-step gate, an event holding the
-// floor, room events and the view refresh, the motion hint, the highlight
-// colour, the display option that overrides model scale) and the player
-// update's step frames and sequence state. Each keeps its state in memory
+// are not in the program yet: the dungeon loop's per-frame values
+// (fast-forward, the enemy-step gate, an event holding the floor, room
+// events and the view refresh, the motion hint, the highlight colour, the
+// display option that overrides model scale) and the player update's step
+// frames and sequence state. Each keeps its state in memory
 // (seams(), which tests set) and is replaced by the real service when its
 // subsystem is built; the names are the services' own, inside this
 // namespace so that they never clash.
 #pragma once
 
-#include <string>
 #include <vector>
 
 class CHR_BASE;
@@ -17,15 +16,6 @@ class CHR_BASE;
 namespace enemyseam {
 
 struct SeamState {
-    // The sequence player: files that exist, sequences started (path and
-    // mode), the updates run, and the frames a started sequence plays
-    // before it reports finished (-1: never).
-    std::vector<std::string> files;
-    std::vector<std::string> started;
-    int startMode = 0;
-    int updates = 0;
-    int sequenceFrames = 0;
-    int playing = -1; // updates left; -1 when nothing plays
     // The dungeon loop.
     int fastForward = 0;
     int enemyStepGate = 1;
@@ -49,13 +39,6 @@ struct SeamState {
 SeamState& seams();
 // Back to the state at program start.
 void resetSeams();
-
-// The sequence player: starts the file (false when it does not exist), the
-// per-frame update, and whether the sequence has finished (once, at its end).
-bool chrEveStart(const char* path, int mode);
-void chrEveUpdate();
-int chrEveFinished();
-bool chrEveFileExists(const char* path);
 
 int dunFastForward();
 int dunEnemyStepGate();

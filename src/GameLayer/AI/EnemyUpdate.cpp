@@ -91,13 +91,9 @@ bool waitTest(CHR_BASE* enemy, int argument)
             battleActSlotGet(0)->done = 0;
         enemyStartAttackSequence(enemy);
     }
-    if (enemy->IsEventControlled() == 1) {
-        if (enemyseam::chrEveFinished() != 1)
-            return false;
-        enemy->SetEventControlled(0);
-        presentation().dmgPopupEnable(1);
-        return true;
-    }
+    const int sequence = enemyAttackSequenceStep(enemy);
+    if (sequence >= 0)
+        return sequence == 1;
     CHR_BASE* root = chrGetLinkRoot(enemy);
     CModel* model = chrGetModel(root);
     if (model != nullptr && model->hasObject() && ism2ObjGetAnimationBankCount(model->object()) > 0)

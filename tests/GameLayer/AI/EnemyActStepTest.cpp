@@ -1,6 +1,10 @@
 #include <gmock/gmock.h>
 
+#include "GameLayer/battle/ChrEveTestSupport.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/system/DunRunState.h"
+#include "Platform/Clock.h"
+#include "support/ChrEveWriter.h"
 #include "support/EnemyFloor.h"
 #include "support/FloorTableWriter.h"
 
@@ -116,22 +120,84 @@ TEST_F(EnemyActStep, WaitStatesWithoutSequenceOrModelPassFromFrame30)
     EXPECT_THAT(shown.lines("effect start"), ElementsAre("effect start 57 g0", "effect start 57 g0"));
 }
 
-TEST_F(EnemyActStep, AnAttackSequenceHoldsTheWaitUntilThePlayerReportsItFinished)
+// The attack sequences on disk: number 3 of an ordinary enemy (great-boss
+// index 0) ends at its 20th step.
+const std::vector<testsupport::ArchiveFile>& sequenceFiles()
+{
+    static const std::vector<testsupport::ArchiveFile> files = {
+        {kChrEveArchiveGame, chrevetest::inFolder("Boss/00003.dat"), testsupport::sequenceFile({{20, 0, {}}})},
+    };
+    return files;
+}
+
+class EnemyAttackSequence : public EnemyActStep {
+protected:
+    EnemyAttackSequence()
+    {
+        EXPECT_TRUE(chrevetest::mountSequenceArchives(sequenceFiles()).mounted);
+        chrEveSetStartTimeout(0);
+    }
+
+    struct Played {
+        int frames = 0;       // frames the enemy spent in the state
+        int playerFrames = 0; // frames on which the sequence player was running
+        bool endedWithPlayer = false;
+    };
+    // Frames (fetching the file on its worker thread between them) until the
+    // enemy leaves the state.
+    static Played playIn(CHR_BASE& e, int state, int limit = 4000)
+    {
+        Played played;
+        chrSetPrevState(&e, 0); // as an idle enemy enters the state
+        e.SetState(state);
+        while (e.GetState() == state && played.frames < limit) {
+            frame();
+            ++played.frames;
+            const bool playing = chrEveGetState(chrEveGetPlayer()) == 0;
+            played.playerFrames += playing ? 1 : 0;
+            played.endedWithPlayer = !playing && played.playerFrames > 0;
+            if (played.frames % 8 == 0)
+                platform::sleepMicroseconds(200);
+        }
+        return played;
+    }
+};
+
+TEST_F(EnemyAttackSequence, HoldsTheWaitUntilThePlayerReportsTheSequenceEnded)
 {
     CHR_BASE& g = at('g');
     g.SetAttackSeq(3);
-    enemyseam::seams().files = {"/vorlanth/ChrEventData/Boss/00003.dat"};
-    enemyseam::seams().sequenceFrames = 50;
-    g.SetState(17);
-    int frames = 0;
-    while (g.GetState() == 17 && frames < 200) {
-        frame();
-        ++frames;
-    }
-    EXPECT_THAT(enemyseam::seams().started, ElementsAre("/vorlanth/ChrEventData/Boss/00003.dat"));
-    EXPECT_EQ(enemyseam::seams().startMode, 3);
-    EXPECT_EQ(frames, 51);
+    shown.clear();
+    const Played played = playIn(g, 17);
+    EXPECT_STREQ(chrEveGetBuffer()->name, "/vorlanth/ChrEventData/Boss/00003.dat");
+    // 20 steps at one step every second frame.
+    EXPECT_GE(played.playerFrames, 40);
+    EXPECT_TRUE(played.endedWithPlayer) << "the wait passes on the frame the sequence ends";
+    EXPECT_EQ(g.GetState(), 0);
     EXPECT_EQ(g.IsEventControlled(), 0);
+    EXPECT_EQ(runGetBombFlag(), 0);
+    EXPECT_THAT(shown.lines("popups"), ElementsAre("popups on"));
+}
+
+TEST_F(EnemyAttackSequence, WithoutItsFileTheWaitFallsBackToTheModelTest)
+{
+    CHR_BASE& g = at('g');
+    g.SetAttackSeq(4);
+    const Played played = playIn(g, 17);
+    EXPECT_EQ(played.playerFrames, 0);
+    EXPECT_EQ(played.frames, 31) << "no model: from frame 30";
+    EXPECT_EQ(g.IsEventControlled(), 0);
+}
+
+TEST_F(EnemyAttackSequence, AKindMarkedOncePerFloorPlaysItOnlyAtItsFirstAttackOfTheFloor)
+{
+    kind('g', {.moveAi = 0, .moveAiEngaged = 0, .search = 0, .sequenceOncePerFloor = true});
+    CHR_BASE& g = at('g');
+    g.SetAttackSeq(3);
+    EXPECT_GT(playIn(g, 17).playerFrames, 0);
+    EXPECT_EQ(playIn(g, 17).playerFrames, 0) << "played already on this floor";
+    enemyProcResetFloor();
+    EXPECT_GT(playIn(g, 17).playerFrames, 0) << "a new floor";
 }
 
 TEST_F(EnemyActStep, ADyingEnemyWaitsWhileTheLoopShowsAnEvent)

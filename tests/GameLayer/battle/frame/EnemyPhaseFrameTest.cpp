@@ -58,7 +58,7 @@ std::int32_t enemyTask(TaskManager*, std::int32_t phase, Task*)
         return kTaskResultContinue;
     if (!g_phase.running)
         return kTaskResultEnd;
-    enemyseam::chrEveUpdate();
+    chrEveUpdate(chrEveGetPlayer());
     enemyPhase();
     ++g_phase.frames;
     if (TenEnemyFloor::roundOver() && !TenEnemyFloor::everyoneThoughtTwice()) {
