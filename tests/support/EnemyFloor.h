@@ -119,6 +119,29 @@ protected:
         wpResetWander();
     }
 
+    // Ten enemies of mixed movement on a 14 x 10 room split by wall stubs,
+    // in slots 0-9: chasers (c), wanderers that chase once engaged (w),
+    // enemies keeping away at half speed (k) and jumpers (j).
+    void mixedMovementFloor()
+    {
+        kind('c', {.moveAi = 3, .moveAiEngaged = 3, .search = 6});
+        kind('w', {.moveAi = 5, .moveAiEngaged = 3, .search = 4});
+        kind('k', {.moveAi = 4, .moveAiEngaged = 4, .search = 6, .speed = 5});
+        kind('j', {.moveAi = 8, .moveAiEngaged = 8, .search = 255});
+        floor({
+            "##############",
+            "#c....w......#",
+            "#.w...#....k.#",
+            "#..j..#......#",
+            "#.....#..P...#",
+            "#.c.......w..#",
+            "#.....#....j.#",
+            "#..k..#......#",
+            "#.....#...c..#",
+            "##############",
+        });
+    }
+
     // The n-th enemy of a kind (in slot order).
     CHR_BASE& at(char letter, int n = 0)
     {

@@ -339,22 +339,7 @@ class EnemyRounds : public EnemyFloorWorld {};
 
 TEST_F(EnemyRounds, TenEnemiesOfMixedMovementEachActTwiceFrameByFrame)
 {
-    kind('c', {.moveAi = 3, .moveAiEngaged = 3, .search = 6});
-    kind('w', {.moveAi = 5, .moveAiEngaged = 3, .search = 4});
-    kind('k', {.moveAi = 4, .moveAiEngaged = 4, .search = 6, .speed = 5});
-    kind('j', {.moveAi = 8, .moveAiEngaged = 8, .search = 255});
-    floor({
-        "##############",
-        "#c....w......#",
-        "#.w...#....k.#",
-        "#..j..#......#",
-        "#.....#..P...#",
-        "#.c.......w..#",
-        "#.....#....j.#",
-        "#..k..#......#",
-        "#.....#...c..#",
-        "##############",
-    });
+    mixedMovementFloor();
     int frames = 0;
     int rounds = 0;
     auto everyoneActedTwice = [] {
