@@ -263,6 +263,7 @@ struct SkillRecordFields {
     std::int16_t stepX = 0;       // +178
     std::int16_t stepZ = 0;       // +180
     std::uint16_t costWord = 0;   // +176
+    std::uint8_t icon = 0;        // +184
     std::int16_t replacedId = 0;  // +182
     std::int16_t effectKind = 0;  // +318
     std::array<std::int16_t, 10> values{}; // +320
@@ -276,7 +277,7 @@ struct SkillRecordFields {
         r.u16(340, static_cast<std::uint16_t>(turns340)).u16(344, static_cast<std::uint16_t>(clearKey344)).u16(350, effect350);
         r.u8(160, level).u8(163, kind).u8(164, subKind).u8(165, menu).u8(166, side).u8(168, reachRow).u8(171, stepFlag);
         r.u16(178, static_cast<std::uint16_t>(stepX)).u16(180, static_cast<std::uint16_t>(stepZ));
-        r.u16(176, costWord).u16(182, static_cast<std::uint16_t>(replacedId));
+        r.u16(176, costWord).u16(182, static_cast<std::uint16_t>(replacedId)).u8(184, icon);
         r.u16(318, static_cast<std::uint16_t>(effectKind));
         for (std::size_t k = 0; k < 10; ++k)
             r.u16(320 + 2 * k, static_cast<std::uint16_t>(values[k]));

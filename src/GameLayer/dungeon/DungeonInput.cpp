@@ -16,6 +16,7 @@ constexpr ControlScheme kControlSchemes[2] = {
 
 // Before any choice the masks are those of scheme 0.
 ControlScheme g_controlScheme = kControlSchemes[0];
+int g_controlSchemeIndex = 0;
 
 } // namespace
 
@@ -24,7 +25,10 @@ void setControlScheme(int index)
     if (index < 0 || index > 1)
         return;
     g_controlScheme = kControlSchemes[index];
+    g_controlSchemeIndex = index;
 }
+
+int controlSchemeGetIndex() { return g_controlSchemeIndex; }
 
 std::uint32_t controlSchemeButtonB() { return g_controlScheme.masks[0]; }
 

@@ -9,6 +9,8 @@
 // Loads the three masks of scheme `index` (0 or 1; any other index keeps the
 // current masks).
 void setControlScheme(int index);
+// The scheme in force (0 until one is chosen).
+int controlSchemeGetIndex();
 
 // The first mask.
 std::uint32_t controlSchemeButtonB();

@@ -15,6 +15,9 @@ void tiSetPartText(TiPart* part, const char* text, std::int32_t window);
 void tiPrintPartText(TiPart* part, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Number (kind 30): the 64-bit value from its two words; 1, 0 when refused.
 std::int32_t tiSetPartNumber(TiPart* part, std::uint32_t low, std::uint32_t high);
+// Number (kind 30): sets or clears the zero-pad flag (pad to the part's digit
+// count); 1, 0 when refused.
+std::int32_t tiSetPartNumberZeroPad(TiPart* part, bool on);
 // Gauge (kind 20): fill and offset rates, each clamped to 0..1; 1, 0 when refused.
 std::int32_t tiSetPartGauge(TiPart* part, float fill, float offset);
 // Pattern (kind 31): the 64-bit mask of images drawn. Bits of 64 or more are

@@ -196,3 +196,15 @@ std::int32_t tiSetPartNumber(TiPart* part, std::uint32_t low, std::uint32_t high
     bytes::store_le32(own + kValueOffset + 4, high);
     return 1;
 }
+
+std::int32_t tiSetPartNumberZeroPad(TiPart* part, bool on)
+{
+    if (!tiPartValid(part) || tiDefKind(tiPartDefinition(part)) != kTiKindNumber)
+        return 0;
+    std::uint8_t* own = tiPartOwnParams(part);
+    if (!own)
+        return 0;
+    const std::uint32_t flags = ti::u32(own, 0);
+    bytes::store_le32(own, on ? (flags | kZeroPad) : (flags & ~std::uint32_t{kZeroPad}));
+    return 1;
+}

@@ -1,0 +1,53 @@
+#include "GameLayer/dungeon/HudSeams.h"
+
+#include "GameLayer/system/ScreenLink.h"
+
+namespace hudseam {
+
+namespace {
+
+SeamState state;
+
+bool open(ScreenLink* link, Screen screen, int& count)
+{
+    if (!screenLinkAccepts(link) || state.open != Screen::None)
+        return false;
+    screenLinkOpened(link);
+    state.open = screen;
+    state.link = link;
+    ++count;
+    return true;
+}
+
+} // namespace
+
+SeamState& seams() { return state; }
+
+void resetSeams() { state = SeamState{}; }
+
+bool itemMenuOpen(ScreenLink* link) { return open(link, Screen::ItemMenu, state.itemMenuOpens); }
+bool statusOpen(ScreenLink* link) { return open(link, Screen::Status, state.statusOpens); }
+bool gamehelpOpen(ScreenLink* link) { return open(link, Screen::Help, state.helpOpens); }
+bool optionOpen(ScreenLink* link) { return open(link, Screen::Options, state.optionOpens); }
+
+void closeOpenScreen()
+{
+    ScreenLink* link = state.link;
+    state.open = Screen::None;
+    state.link = nullptr;
+    screenLinkClosed(link);
+}
+
+void VxSkillInfoOpen(int entry)
+{
+    state.skillInfoEntry = entry;
+    state.skillInfoOpen = true;
+}
+
+int VxSkillInfoGetState() { return state.skillInfoOpen ? 1 : 6; }
+
+void closeSkillInfo() { state.skillInfoOpen = false; }
+
+int partySlot5TurnLimit() { return state.guestTurnLimit; }
+
+} // namespace hudseam

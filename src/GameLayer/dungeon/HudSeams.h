@@ -1,0 +1,53 @@
+// Stand-ins for what the cockpit HUD and the battle menu open or read whose
+// owners are not in the program yet: the four sub-screens of the battle menu
+// (item menu, status screen, help, options), the skill information popup,
+// and the guest's turn limit of the party's turns. Each keeps its state in
+// memory (seams(), which tests set and read) and goes when the real one
+// exists; the names are the services' own, inside this namespace so that
+// they never clash.
+#pragma once
+
+struct ScreenLink;
+
+namespace hudseam {
+
+enum class Screen { None, ItemMenu, Status, Help, Options };
+
+struct SeamState {
+    // The sub-screen open now (None when closed), its link, and how often
+    // each was opened.
+    Screen open = Screen::None;
+    ScreenLink* link = nullptr;
+    int itemMenuOpens = 0;
+    int statusOpens = 0;
+    int helpOpens = 0;
+    int optionOpens = 0;
+    // The skill information popup: the entry it shows, whether it is open.
+    int skillInfoEntry = -1;
+    bool skillInfoOpen = false;
+    // The guest's turn limit.
+    int guestTurnLimit = 0;
+};
+
+SeamState& seams();
+// Back to the state at program start.
+void resetSeams();
+
+// The sub-screens: false (nothing happens) when the link is refused.
+bool itemMenuOpen(ScreenLink* link);
+bool statusOpen(ScreenLink* link);
+bool gamehelpOpen(ScreenLink* link);
+bool optionOpen(ScreenLink* link);
+// Closes the open sub-screen as the real ones do: the link's close.
+void closeOpenScreen();
+
+// The skill information popup for an entry of the player's skills; its state
+// reads 6 once it has closed.
+void VxSkillInfoOpen(int entry);
+int VxSkillInfoGetState();
+void closeSkillInfo();
+
+// The turns the guest of support slot 5 may stay.
+int partySlot5TurnLimit();
+
+} // namespace hudseam

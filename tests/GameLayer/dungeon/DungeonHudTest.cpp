@@ -1,0 +1,518 @@
+// The cockpit HUD on its layout made in memory: the rules of its elements
+// (boss hit points in groups, list colours and costs, the scroll bar, the
+// passive rows, the party rows) and its request machine driven by the pad.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrSkill.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/BattleMenu.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
+#include "GameLayer/dungeon/DungeonHud.h"
+#include "GameLayer/dungeon/DungeonInput.h"
+#include "GameLayer/dungeon/HudSeams.h"
+#include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
+#include "GameLayer/system/GameProgress.h"
+#include "HudLayouts.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "support/ChrTableWriters.h"
+#include "support/PresentationRecorder.h"
+#include "support/TuningParamTable.h"
+
+using namespace testsupport;
+using ::testing::ElementsAre;
+
+namespace {
+
+// ---- rules -----------------------------------------------------------------------------------
+
+TEST(HudRules, BossHitPointsShowInGroupsOfThreeDigits)
+{
+    struct Case {
+        std::uint64_t hp;
+        std::vector<int> groups; // the groups shown, lowest first
+        std::vector<bool> zeroPad;
+    } const cases[] = {
+        {1234567, {567, 234, 1}, {true, true, false}},
+        {1002003, {3, 2, 1}, {true, true, false}}, // "003" and "002" keep their zeros
+        {999, {999}, {false}},
+        {1000, {0, 1}, {true, false}},
+        {0, {0}, {false}}, // the lowest group always shows
+        {12345678901234, {234, 901, 678, 345, 12}, {true, true, true, true, false}},
+    };
+    for (const Case& c : cases) {
+        const HudBossGroups g = hudBossGroups(c.hp);
+        for (std::size_t i = 0; i < 5; ++i) {
+            const bool shown = i < c.groups.size();
+            EXPECT_EQ(g.shown[i], shown) << c.hp << " group " << i;
+            if (shown) {
+                EXPECT_EQ(g.group[i], c.groups[i]) << c.hp << " group " << i;
+                EXPECT_EQ(g.zeroPad[i], c.zeroPad[i]) << c.hp << " group " << i;
+            }
+        }
+    }
+}
+
+TEST(HudRules, ScrollBarOfACategory)
+{
+    struct Case {
+        int rows, position;
+        float fill, offset;
+    } const cases[] = {
+        {0, 0, 1.0f, 0.0f}, // nothing to scroll: a full bar at the top, no division by n - 1
+        {1, 0, 1.0f, 0.0f},
+        {7, 0, 1.0f, 0.0f},
+        {7, 6, 1.0f, 1.0f},
+        {13, 3, 0.5f, 0.25f},
+    };
+    for (const Case& c : cases) {
+        const HudScrollBar bar = hudScrollBar(c.rows, c.position);
+        EXPECT_FLOAT_EQ(bar.fill, c.fill) << c.rows << " " << c.position;
+        EXPECT_FLOAT_EQ(bar.offset, c.offset) << c.rows << " " << c.position;
+    }
+}
+
+TEST(HudRules, DevilFaces)
+{
+    EXPECT_EQ(hudDevilFace(3), 2);
+    EXPECT_EQ(hudDevilFace(19), 0);
+    EXPECT_EQ(hudDevilFace(20), 4);
+    EXPECT_EQ(hudDevilFace(22), 12);
+    EXPECT_EQ(hudDevilFace(23), 22);
+}
+
+// ---- the HUD on a layout ---------------------------------------------------------------------
+
+// Skill ids of the fixture table.
+enum : std::uint16_t {
+    kSlash = 1,     // attack, cost 10
+    kHeal = 2,      // recovery, cost 40
+    kGuard = 3,     // support, cost 5
+    kOldThrust = 4, // attack of ability 9, replaced by kThrust
+    kThrust = 5,
+    kTownOnly = 6,  // an attack the menu does not list (menu byte 1)
+    kCostCut = 7,   // ability 46: costs 50 % less
+    kRegen = 8,     // ability 1 (a passive row)
+    kSkillCount = 9,
+};
+
+class HudTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        hudseam::resetSeams();
+        playerseam::resetSeams();
+        dunMenuRequestClear();
+        battleMenuClearClosedFlag();
+        gameModeReset();
+        progClearFlag(0);
+        runSetDungeonKind(1);
+        TaskRoots::init(); // once per program: the battle menu's set-up task lives under its work root
+        ASSERT_GE(VxPad_Init(2), 0);
+        ASSERT_NE(VxPad_Get(0), nullptr);
+        mouseStateGet() = MouseState{};
+        shown_ = std::make_unique<PresentationRecorder>();
+
+        ASSERT_TRUE(loadTuningParams({{249, 100}})); // maximum points at 100 % of their base
+        std::vector<SkillRecordFields> skills(kSkillCount);
+        auto menuSkill = [&](std::uint16_t id, const char* name, int kind, int subKind, int cost) -> SkillRecordFields& {
+            SkillRecordFields& s = skills[id];
+            s.name = name;
+            s.kind = static_cast<std::uint8_t>(kind);
+            s.subKind = static_cast<std::uint8_t>(subKind);
+            s.menu = 2;
+            s.costWord = static_cast<std::uint16_t>(cost);
+            s.level = static_cast<std::uint8_t>(id);
+            s.icon = static_cast<std::uint8_t>(id + 1);
+            return s;
+        };
+        menuSkill(kSlash, "Slash", 1, 1, 10);
+        menuSkill(kHeal, "Heal", 2, 2, 40);
+        menuSkill(kGuard, "Guard", 3, 0, 5);
+        menuSkill(kOldThrust, "Thrust", 1, 1, 8).abilityKey = 9;
+        SkillRecordFields& thrust = menuSkill(kThrust, "Thrust+", 1, 1, 12);
+        thrust.abilityKey = 9;
+        thrust.replacedId = kOldThrust;
+        menuSkill(kTownOnly, "Dance", 1, 1, 1).menu = 1;
+        skills[kCostCut].abilityKey = 46;
+        skills[kCostCut].values[0] = 50;
+        skills[kRegen].abilityKey = 1;
+        skills[kRegen].values[4] = 3;
+        skills[kRegen].bonusCap = 10;
+        skillData_ = skillRecords(skills);
+        ASSERT_TRUE(skillTable().Load(skillData_.data(), skillData_.size()));
+
+        PC_CHR& p = *chrGetPlayer();
+        p.ZeroAll();
+        p.SetCapacity(CHR_SKILL::kMaxEntries);
+        for (std::uint16_t id : {kSlash, kHeal, kGuard, kOldThrust, kThrust, kTownOnly})
+            ASSERT_TRUE(p.AddSkill(id));
+        p.SetChrId(3);
+        p.SetBaseMaxHp(500);
+        p.SetHp(320, 0);
+        p.SetBaseMaxMp(60);
+        p.SetMp(20, 0);
+        p.SetOmoi(0, 0);
+    }
+    void TearDown() override
+    {
+        layout_.reset();
+        shown_.reset();
+        skillTable().Load(nullptr, 0);
+        loadTuningParams({});
+        VxPad_Term();
+        setControlScheme(0); // the pad's start chose scheme 1
+        runSetDungeonKind(0);
+    }
+
+    // The HUD's work with its layout, built and open.
+    DungeonHudWork& open(bool bossLayout = true)
+    {
+        DungeonHudWork* work = dungeonHudCreate();
+        EXPECT_NE(work, nullptr);
+        layout_ = std::make_unique<HudLayout>(cockpitLayoutPlan(bossLayout), work);
+        dunMenuSlideIn();
+        for (int i = 0; i < 3; ++i)
+            frame();
+        EXPECT_EQ(tiGetLayoutState(layout()), kTiLayoutOpen);
+        return *work;
+    }
+    TiLayout* layout() const { return layout_->layout; }
+    TiPart* part(const char* name) const { return tiFindLayoutPart(layout(), name); }
+    TiPart* part(const char* parent, const char* name) const { return tiFindPart(part(parent), name); }
+    void frame(std::uint32_t triggered = 0)
+    {
+        VxPad_Get(0)->triggered = triggered;
+        tiLayoutUpdate(layout());
+        tiLayoutAdvance(layout());
+        VxPad_Get(0)->triggered = 0;
+    }
+    static bool hidden(TiPart* part) { return tiIsPartHidden(part) != 0; }
+    static std::int64_t number(TiPart* part)
+    {
+        const std::uint8_t* params = tiGetPartParams(part);
+        return params != nullptr ? static_cast<std::int64_t>(bytes::load_le64(params + 152)) : -1;
+    }
+    static bool zeroPadded(TiPart* part) { return (ti::u32(tiGetPartParams(part), 0) & 0x8) != 0; }
+    static std::uint64_t pattern(TiPart* part) { return *static_cast<const std::uint64_t*>(part->kindWork); }
+    static int entryOf(std::uint16_t id)
+    {
+        for (int i = 0; i < chrGetPlayer()->GetCapacity(); ++i)
+            if (chrGetPlayer()->GetEntryPtr(i)->id == id)
+                return i;
+        return -1;
+    }
+
+    struct HudLayout {
+        std::vector<std::uint8_t> bytes;
+        TiLayout* layout = nullptr;
+        HudLayout(const TiLayoutPlan& plan, DungeonHudWork* work) : bytes(buildTiLayout(plan))
+        {
+            const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr};
+            layout = tiCreateLayoutOnBlock(block, 0, dungeonHudLayoutCallback, reinterpret_cast<std::intptr_t>(work));
+        }
+        ~HudLayout() { tiDestroyLayout(layout); }
+    };
+
+    // The battle menu's layout on its work.
+    struct HudMenuLayout {
+        std::vector<std::uint8_t> bytes;
+        TiLayout* layout = nullptr;
+        explicit HudMenuLayout(BattleMenuWork* work) : bytes(buildTiLayout(battleMenuLayoutPlan()))
+        {
+            const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr};
+            layout = tiCreateLayoutOnBlock(block, 0, battleMenuLayoutCallback, reinterpret_cast<std::intptr_t>(work));
+        }
+        ~HudMenuLayout() { tiDestroyLayout(layout); }
+        void frame(std::uint32_t triggered = 0) const
+        {
+            VxPad_Get(0)->triggered = triggered;
+            tiLayoutUpdate(layout);
+            tiLayoutAdvance(layout);
+            VxPad_Get(0)->triggered = 0;
+        }
+    };
+
+    std::vector<std::uint8_t> skillData_;
+    std::unique_ptr<HudLayout> layout_;
+    std::unique_ptr<PresentationRecorder> shown_;
+};
+
+TEST_F(HudTest, CategoryListsHoldTheMenusActiveSkills)
+{
+    DungeonHudWork& work = open();
+    // The replaced thrust and the skill of another menu are left out.
+    EXPECT_THAT(std::vector<int>(work.entries[kHudAttack], work.entries[kHudAttack] + work.counts[kHudAttack]),
+                ElementsAre(entryOf(kSlash), entryOf(kThrust)));
+    EXPECT_EQ(work.counts[kHudRecovery], 1);
+    EXPECT_EQ(work.entries[kHudRecovery][0], entryOf(kHeal));
+    EXPECT_EQ(work.counts[kHudSupport], 1);
+    EXPECT_EQ(work.entries[kHudSupport][0], entryOf(kGuard));
+}
+
+TEST_F(HudTest, ListColourFollowsWhatThePlayerCanPay)
+{
+    struct Case {
+        std::uint16_t skill;
+        int mp;
+        std::uint64_t omoi;
+        bool costCut, freeSkills;
+        int colour;
+    } const cases[] = {
+        {kSlash, 10, 0, false, false, kHudColourAffordable},
+        {kSlash, 5, 4, false, false, kHudColourUnaffordable},
+        {kSlash, 5, 5, false, false, kHudColourAffordable}, // omoi points pay the rest
+        {kHeal, 20, 0, false, false, kHudColourUnaffordable},
+        {kHeal, 20, 0, true, false, kHudColourAffordable}, // ability 46 halves 40
+        {kHeal, 0, 0, false, true, kHudColourAffordable},  // game-mode bit 10: skills cost nothing
+    };
+    PC_CHR& p = *chrGetPlayer();
+    for (const Case& c : cases) {
+        p.SetMp(c.mp, 0);
+        p.SetOmoi(c.omoi, 0);
+        if (c.costCut)
+            p.AddSkill(kCostCut);
+        else
+            p.RemoveSkill(kCostCut);
+        gameModeReset();
+        if (c.freeSkills)
+            gameModeGet().modeBits[1] |= 0x04; // bit 10
+        const HudRowLook look = hudRowLook(entryOf(c.skill));
+        EXPECT_EQ(look.colour, c.colour) << c.skill << " " << c.mp << " " << c.omoi;
+        const std::string name = c.skill == kSlash ? "Slash" : "Heal";
+        EXPECT_EQ(look.name, "#FontColor[" + std::to_string(c.colour) + "]" + name);
+        EXPECT_FLOAT_EQ(look.levelGrey, c.colour == kHudColourAffordable ? 1.0f : 0.7f);
+    }
+    gameModeReset();
+}
+
+TEST_F(HudTest, BossHitPointsOnTheLayout)
+{
+    std::vector<StatusRecordFields> records(3);
+    records[1].bossIndex = 1;
+    std::vector<std::uint8_t> status = statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
+    chrBuildIndices();
+    chrResetVorlanthHpTables();
+    runSetBossIndex(1);
+    CHR_BASE& boss = *mapGetChrSlot(0);
+    boss.PrepareSetup();
+    boss.SetKind(kChrEnemy);
+    boss.SetObjKind(3);
+    boss.SetChrId(1);
+    boss.SetBaseMaxHp(1000000000000ull);
+    boss.SetHp(300000000000ull, 0);
+    chrSetVorlanth(&boss);
+
+    open();
+    const std::uint64_t total = chrGetVorlanthHpTotal(&boss); // with the pool that follows it
+    ASSERT_EQ(total % 1000000000u, 0u);
+    const char* groups[5] = {"HP1", "HP2", "HP3", "HP4", "HP5"};
+    const char* units[5] = {nullptr, "man", "oku", "tyou", "cyou"};
+    const HudBossGroups expected = hudBossGroups(total);
+    for (int i = 0; i < 5; ++i) {
+        TiPart* group = part("vorlanth gage1", groups[i]);
+        EXPECT_EQ(hidden(group), !expected.shown[i]) << groups[i];
+        if (units[i] != nullptr) {
+            EXPECT_EQ(hidden(part("vorlanth gage1", units[i])), !expected.shown[i]) << units[i];
+        }
+        if (expected.shown[i]) {
+            EXPECT_EQ(number(group), expected.group[i]) << groups[i];
+            EXPECT_EQ(zeroPadded(group), expected.zeroPad[i]) << groups[i];
+        }
+    }
+    EXPECT_TRUE(hidden(part("vorlanth gage1", "gage")));
+    EXPECT_EQ(pattern(part("vorlanth gage1", "name")), 1u << 1); // dungeon kind 1
+
+    chrSetVorlanth(nullptr);
+    boss = CHR_BASE();
+    frame();
+    EXPECT_EQ(number(part("vorlanth gage1", "HP1")), 0); // no great boss: 0, and nothing above it
+    EXPECT_TRUE(hidden(part("vorlanth gage1", "HP2")));
+}
+
+TEST_F(HudTest, CockpitPartyAndGuides)
+{
+    SUP_CHR& devil = *chrGetSupport(1);
+    devil = SUP_CHR();
+    devil.SetActive(1);
+    devil.SetChrId(20);
+    devil.SetSupWork(1);
+    devil.SetBaseMaxHp(200);
+    devil.SetHp(50, 0);
+    SUP_CHR& idle = *chrGetSupport(3);
+    idle = SUP_CHR();
+    idle.SetActive(1); // active but not fighting: its row stays hidden
+    DungeonHudWork& work = open();
+
+    EXPECT_EQ(number(part("HP", "HPcurrent")), 320);
+    EXPECT_EQ(number(part("HP", "HPmax")), 500);
+    EXPECT_EQ(number(part("MP", "MPcurrent")), 20);
+    EXPECT_TRUE(hidden(part("omoi gage2", "point"))); // omoi 0
+    EXPECT_EQ(pattern(part("cockpit", "chara_face")), 1u << 2);
+
+    EXPECT_EQ(work.devilCount, 2);
+    EXPECT_FALSE(hidden(part("devil", "devil1")));
+    EXPECT_EQ(pattern(tiFindPart(part("devil", "devil1"), "face")), 1u << 4);
+    EXPECT_TRUE(hidden(part("devil", "devil2")));
+    for (const char* rest : {"devil3", "devil4", "devil5"})
+        EXPECT_TRUE(hidden(part("devil", rest))) << rest;
+
+    EXPECT_FALSE(hidden(part("guid")));
+    EXPECT_TRUE(hidden(part("map")));
+    EXPECT_TRUE(hidden(part("1more")));
+    chrGetPlayer()->SetDashState(1);
+    chrGetPlayer()->SetExtraActions(1);
+    progSetFlag(0); // prologue mode
+    frame();
+    EXPECT_FALSE(hidden(part("1more")));
+    EXPECT_TRUE(hidden(part("guid")));
+    progClearFlag(0);
+    chrGetPlayer()->SetDashState(0);
+    chrGetPlayer()->SetExtraActions(0);
+    devil = SUP_CHR();
+    idle = SUP_CHR();
+}
+
+TEST_F(HudTest, SlidingOutHidesEveryPartUntilItSlidesIn)
+{
+    open();
+    dunMenuSlideOut();
+    frame();
+    EXPECT_TRUE(hidden(part("cockpit")));
+    EXPECT_TRUE(hidden(part("Pskill")));
+    EXPECT_EQ(dunMenuRequest().changed, 0);
+    dunMenuSlideIn();
+    frame();
+    EXPECT_FALSE(hidden(part("cockpit")));
+}
+
+TEST_F(HudTest, PassiveRowsWithTheirValues)
+{
+    PC_CHR& p = *chrGetPlayer();
+    p.AddSkill(kRegen);
+    p.SetStayCounter(0, 2);
+    HudPassiveRow rows[kHudPassiveRows];
+    ASSERT_EQ(hudPassiveRows(rows), 1);
+    EXPECT_EQ(rows[0].textNumber, 710);
+    EXPECT_EQ(rows[0].value, 6); // 3 a step x 2
+    EXPECT_EQ(rows[0].pattern, 1);
+    p.SetStayCounter(0, 9);
+    hudPassiveRows(rows);
+    EXPECT_EQ(rows[0].value, 10); // at most the cap
+    p.SetStayCounter(0, 0);
+}
+
+TEST_F(HudTest, SkillListChoosesAnAffordableSkill)
+{
+    DungeonHudWork& work = open();
+    DunMenuRequest& r = dunMenuRequest();
+    r.state = 3;
+    frame();
+    EXPECT_EQ(r.state, 4);
+
+    // Down to the second attack (Thrust+, cost 12), then decide: 20 magic points pay for it.
+    frame(0x2);
+    EXPECT_EQ(work.cursor.row, 1);
+    frame(vxPadDecideMask);
+    EXPECT_EQ(r.state, 5);
+    EXPECT_EQ(r.skillDecided, 1);
+    EXPECT_EQ(r.skillIndex, entryOf(kThrust));
+    frame();
+    EXPECT_EQ(r.state, 7); // no slide animation to wait for
+
+    // Heal costs 40: refused with the cancel sound, the list stays.
+    r = DunMenuRequest{};
+    r.state = 3;
+    frame();
+    frame(0x8); // the next category
+    EXPECT_EQ(work.category, kHudRecovery);
+    shown_->clear();
+    frame(vxPadDecideMask);
+    EXPECT_EQ(r.state, 4);
+    EXPECT_EQ(r.skillDecided, 0);
+    EXPECT_THAT(shown_->lines(), ElementsAre("se 3"));
+}
+
+TEST_F(HudTest, AnEmptyCategoryChoosesNothing)
+{
+    chrGetPlayer()->RemoveSkill(kGuard);
+    DungeonHudWork& work = open();
+    DunMenuRequest& r = dunMenuRequest();
+    r.state = 3;
+    frame();
+    frame(256); // attack -> support, wrapping back
+    EXPECT_EQ(work.category, kHudSupport);
+    EXPECT_EQ(hudSelectedEntry(work), -1);
+    frame(vxPadDecideMask);
+    frame(0x8000);
+    EXPECT_EQ(r.state, 4);
+    EXPECT_EQ(r.skillDecided, 0);
+    EXPECT_EQ(hudseam::seams().skillInfoEntry, -1);
+    const HudScrollBar bar = hudScrollBar(work.counts[work.category], 0);
+    EXPECT_FLOAT_EQ(bar.fill, 1.0f);
+
+    // The information popup of a filled row, then back.
+    frame(512);
+    frame(0x8000);
+    EXPECT_EQ(r.state, 6);
+    EXPECT_EQ(hudseam::seams().skillInfoEntry, entryOf(kSlash));
+    frame();
+    EXPECT_EQ(r.state, 6);
+    hudseam::closeSkillInfo();
+    frame();
+    EXPECT_EQ(r.state, 4);
+    frame(vxPadCancelMask);
+    EXPECT_EQ(r.state, 5);
+}
+
+TEST_F(HudTest, TheBattleMenuOpensOnceAndItsCloseEndsTheRequest)
+{
+    DungeonHudWork& work = open();
+    DunMenuRequest& r = dunMenuRequest();
+    chrGetPlayer()->SetCurrentSkill(kSlash);
+    r.skillDecided = 1;
+    r.state = 1;
+    frame();
+    ASSERT_NE(battleMenuWork(), nullptr);
+    EXPECT_EQ(work.menuLink.open, 1);
+    EXPECT_EQ(chrGetPlayer()->GetCurrentSkill(), 0);
+    EXPECT_EQ(r.skillDecided, 0);
+    // The item menu decides while the battle menu lives: nothing clears that again.
+    r.itemUseDecided = 1;
+    frame();
+    EXPECT_EQ(r.itemUseDecided, 1);
+    EXPECT_EQ(r.state, 1);
+
+    // The menu on its layout: a cancel closes it for good.
+    {
+        HudMenuLayout menu(battleMenuWork());
+        menu.frame(vxPadCancelMask);
+        EXPECT_TRUE(battleMenuClosedFlag());
+        menu.frame();
+        frame();
+        EXPECT_EQ(r.state, 1); // the menu still closes
+    }
+    EXPECT_EQ(battleMenuWork(), nullptr);
+    EXPECT_EQ(work.menuLink.open, 0);
+    frame();
+    EXPECT_EQ(r.state, 7);
+    EXPECT_FALSE(battleMenuClosedFlag());
+    EXPECT_EQ(r.itemUseDecided, 1);
+}
+
+} // namespace

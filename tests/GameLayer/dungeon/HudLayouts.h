@@ -1,0 +1,259 @@
+// The cockpit HUD's and the battle menu's layouts as the tests build them:
+// every part the screens look up by name, placed roughly where the game's
+// layouts have them in the 1920x1080 screen, drawn from one small texture
+// ("hud", texture 0): ten digits of growing height and eight colour cells.
+//
+// Parts are described as a tree and written breadth first, so that the
+// children of every part lie together as the layout format wants.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
+#include "support/TiLayoutWriter.h"
+
+namespace testsupport {
+
+// Colour cells of the texture.
+enum HudCell : int { kCellRed, kCellGreen, kCellBlue, kCellYellow, kCellMagenta, kCellCyan, kCellWhite, kCellGrey };
+
+// 256 x 128: digit k at (16k, 0), 16 x 32, a white bar 2 + 3k rows high on
+// its bottom; colour cell c at (16c, 64), 16 x 16.
+inline std::vector<std::uint32_t> hudTexturePixels()
+{
+    auto rgba = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16 | 0xFF000000u; };
+    const std::uint32_t cells[8] = {rgba(230, 40, 40),  rgba(40, 200, 60),  rgba(50, 80, 230),  rgba(240, 220, 40),
+                                    rgba(220, 50, 220), rgba(40, 220, 220), rgba(240, 240, 240), rgba(120, 120, 120)};
+    std::vector<std::uint32_t> pixels(256 * 128, 0);
+    for (int k = 0; k < 10; ++k)
+        for (int y = 30 - 3 * k; y < 32; ++y)
+            for (int x = 2; x < 14; ++x)
+                pixels[static_cast<std::size_t>(y) * 256 + 16 * k + x] = rgba(255, 255, 255);
+    for (int c = 0; c < 8; ++c)
+        for (int y = 64; y < 80; ++y)
+            for (int x = 0; x < 16; ++x)
+                pixels[static_cast<std::size_t>(y) * 256 + 16 * c + x] = cells[c];
+    return pixels;
+}
+
+struct HudNode {
+    std::string name;
+    std::int32_t kind = kTiGroupKind;
+    float x = 0, y = 0, w = 0, h = 0;
+    std::vector<std::uint8_t> params;
+    std::int32_t firstImage = 0, imageCount = 0;
+    std::vector<HudNode> children;
+};
+
+class HudLayoutBuilder {
+public:
+    HudLayoutBuilder()
+    {
+        plan_.textures = {"hud"};
+        for (int k = 0; k < 10; ++k)
+            plan_.images.push_back(tiImage(0, 16 * k, 0, 16 * k + 16, 32));
+    }
+
+    // A part of any kind at (x, y) of size (w, h) in its parent.
+    static HudNode node(const std::string& name, std::int32_t kind, float x, float y, float w = 0, float h = 0)
+    {
+        HudNode n;
+        n.name = name;
+        n.kind = kind;
+        n.x = x;
+        n.y = y;
+        n.w = w;
+        n.h = h;
+        return n;
+    }
+    static HudNode group(const std::string& name, float x, float y, std::vector<HudNode> children = {})
+    {
+        HudNode n = node(name, kTiGroupKind, x, y);
+        n.children = std::move(children);
+        return n;
+    }
+    // A colour cell stretched over w x h.
+    HudNode cell(const std::string& name, int colour, float x, float y, float w, float h)
+    {
+        HudNode n = node(name, kTiKindImages, x, y, w, h);
+        n.firstImage = cellImage(colour, w, h);
+        n.imageCount = 1;
+        return n;
+    }
+    // A number of `digits` digits (16 x 32 each) drawn from the right.
+    HudNode number(const std::string& name, float x, float y, int digits)
+    {
+        HudNode n = node(name, kTiKindNumber, x, y, 16.0f * static_cast<float>(digits), 32);
+        TiNumberPlan p;
+        p.digits = digits;
+        n.params = tiNumberParams(p);
+        n.firstImage = 0;
+        n.imageCount = 10;
+        return n;
+    }
+    // A pattern of `count` images, image k the colour cell k % 8 over w x h.
+    HudNode pattern(const std::string& name, float x, float y, float w, float h, int count)
+    {
+        HudNode n = node(name, kTiKindPattern, x, y, w, h);
+        n.firstImage = cellImage(0, w, h);
+        for (int k = 1; k < count; ++k)
+            cellImage(k % 8, w, h);
+        n.imageCount = count;
+        return n;
+    }
+    // A gauge along x (axis 0) or y (axis 1): a grey frame and a bar of the
+    // colour, the bar scaled by the fill.
+    HudNode gauge(const std::string& name, int colour, float x, float y, float w, float h, int axis = 0)
+    {
+        HudNode n = node(name, kTiKindGauge, x, y, w, h);
+        n.params = tiGaugeParams(0x1, axis, 1.0f, 0.0f);
+        n.children = {cell(name + " frame", kCellGrey, 0, 0, w, h), cell(name + " bar", colour, 0, 0, w, h)};
+        return n;
+    }
+    static HudNode text(const std::string& name, float x, float y)
+    {
+        HudNode n = node(name, kTiKindText, x, y, 400, 40);
+        n.params = tiTextParams("");
+        return n;
+    }
+
+    // Writes the parts: the top level first, then every part's children together.
+    TiLayoutPlan build(const std::vector<HudNode>& top)
+    {
+        TiLayoutPlan plan = plan_;
+        std::deque<std::pair<const HudNode*, int>> queue;
+        for (const HudNode& n : top)
+            queue.emplace_back(&n, -1);
+        while (!queue.empty()) {
+            auto [n, parent] = queue.front();
+            queue.pop_front();
+            plan.part(n->name, n->kind, parent);
+            const int index = static_cast<int>(plan.parts.size()) - 1;
+            TiPartPlan& p = plan.parts.back();
+            p.x = n->x;
+            p.y = n->y;
+            p.width = n->w;
+            p.height = n->h;
+            p.params = n->params;
+            p.firstImage = n->firstImage;
+            p.imageCount = n->imageCount;
+            for (const HudNode& child : n->children)
+                queue.emplace_back(&child, index);
+        }
+        return plan;
+    }
+
+private:
+    int cellImage(int colour, float w, float h)
+    {
+        TiImagePlan image = tiImage(0, 16 * colour, 64, 16 * colour + 16, 80);
+        image.x1 = w;
+        image.y1 = h;
+        plan_.images.push_back(image);
+        return static_cast<int>(plan_.images.size()) - 1;
+    }
+
+    TiLayoutPlan plan_;
+};
+
+// The cockpit HUD: the boss layout ("boss_HP") or the other one ("turn",
+// "money"), with every element the HUD fills.
+inline TiLayoutPlan cockpitLayoutPlan(bool bossLayout)
+{
+    HudLayoutBuilder b;
+    using B = HudLayoutBuilder;
+    std::vector<HudNode> top;
+
+    top.push_back(B::group("cockpit", 40, 860,
+                           {B::group("HP", 0, 0, {b.number("HPcurrent", 0, 0, 5), b.number("HPmax", 100, 0, 5)}),
+                            b.gauge("HPber", kCellGreen, 0, 40, 300, 16),
+                            B::group("MP", 0, 70, {b.number("MPcurrent", 0, 0, 5), b.number("MPmax", 100, 0, 5)}),
+                            b.gauge("MPber", kCellBlue, 0, 110, 300, 16),
+                            b.pattern("chara_face", 320, 0, 64, 64, 16)}));
+    if (bossLayout) {
+        HudNode gauges = B::group("vorlanth gage1", 0, 0);
+        const char* units[4] = {"man", "oku", "tyou", "cyou"};
+        for (int i = 5; i >= 1; --i) {
+            const float x = static_cast<float>(5 - i) * 72.0f;
+            gauges.children.push_back(b.number("HP" + std::to_string(i), x, 0, 3));
+            if (i > 1)
+                gauges.children.push_back(b.cell(units[i - 2], kCellYellow, x + 50, 16, 16, 16));
+        }
+        gauges.children.push_back(b.cell("gage", kCellRed, 0, 40, 340, 12));
+        gauges.children.push_back(b.pattern("name", 360, 0, 32, 32, 2));
+        top.push_back(B::group("boss_HP", 560, 40, {gauges}));
+    } else {
+        top.push_back(B::group("turn", 1700, 40,
+                               {b.number("number3", 0, 0, 1), b.number("number2", 16, 0, 1), b.number("number1", 32, 0, 1)}));
+        top.push_back(B::group("money", 1700, 100, {b.number("common_number2", 0, 0, 8)}));
+    }
+    top.push_back(B::group("omoi gage2", 40, 780,
+                           {b.number("point", 0, 0, 6), b.cell("gage", kCellMagenta, 0, 36, 300, 10),
+                            b.cell("fire", kCellRed, 310, 0, 32, 32)}));
+    HudNode devils = B::group("devil", 40, 300);
+    for (int i = 1; i <= 5; ++i)
+        devils.children.push_back(B::group("devil" + std::to_string(i), 0, 90.0f * static_cast<float>(i - 1),
+                                           {b.pattern("face", 0, 0, 64, 64, 16), b.gauge("HP", kCellGreen, 70, 24, 200, 16)}));
+    top.push_back(devils);
+    HudNode ghosts = B::group("ghost", 40, 300);
+    for (int i = 1; i <= 6; ++i)
+        ghosts.children.push_back(B::group("ghost" + std::to_string(i), 0, 90.0f * static_cast<float>(i - 1),
+                                           {b.pattern("face", 0, 0, 64, 64, 16), b.number("count", 70, 16, 2)}));
+    top.push_back(ghosts);
+
+    HudNode list = HudLayoutBuilder::node("list1", kTiKindList, 48, 87, 618, 498);
+    TiListPlan listPlan;
+    listPlan.flags = 0x200;
+    listPlan.axis = 2;
+    listPlan.visibleRows = 6;
+    listPlan.itemTemplate = 0;
+    listPlan.cursorTemplate = -1;
+    list.params = tiListParams(listPlan);
+    HudNode row = B::group("row", 0, 0);
+    row.w = 618;
+    row.h = 83;
+    row.children = {B::text("name", 70, 20), b.number("Lv", 520, 26, 2), b.pattern("icon", 8, 18, 48, 48, 8),
+                    b.cell("cursol_item", kCellYellow, 0, 0, 8, 83), b.cell("selectframe", kCellWhite, 0, 80, 618, 3)};
+    list.children.push_back(row);
+    top.push_back(B::group("skill_list", 1164, 208, {list, b.gauge("scroll", kCellWhite, 679, 62, 24, 510, 1)}));
+
+    top.push_back(B::group("information", 1164, 800,
+                           {B::text("MP", 0, 0), B::text("range", 0, 40), B::text("area", 0, 80), B::text("effect", 0, 120)}));
+    HudNode category = B::group("category", 1252, 208);
+    for (int c = 0; c < 3; ++c)
+        category.children.push_back(b.cell(std::to_string(c + 1), kCellYellow, 191.0f * static_cast<float>(c), 0, 168, 6));
+    category.children.push_back(b.pattern("atk", 0, 10, 168, 40, 2));
+    category.children.push_back(b.pattern("recovery", 191, 10, 168, 40, 2));
+    category.children.push_back(b.pattern("support", 382, 10, 168, 40, 2));
+    top.push_back(category);
+    HudNode passive = B::group("Pskill", 1500, 300);
+    for (int i = 1; i <= 7; ++i)
+        passive.children.push_back(B::group("skill" + std::to_string(i), 0, 40.0f * static_cast<float>(i - 1),
+                                            {B::text("text", 40, 0), b.pattern("skillname", 0, 0, 32, 32, 8)}));
+    top.push_back(passive);
+    top.push_back(b.cell("guid", kCellCyan, 40, 20, 200, 30));
+    top.push_back(b.cell("key assign", kCellWhite, 1700, 980, 180, 60));
+    top.push_back(b.cell("map", kCellBlue, 1600, 700, 200, 200));
+    top.push_back(b.cell("1more", kCellYellow, 600, 900, 120, 60));
+    return b.build(top);
+}
+
+// The battle menu: the ring's eight slots around the centre and the cursor light.
+inline TiLayoutPlan battleMenuLayoutPlan()
+{
+    HudLayoutBuilder b;
+    HudNode ring = HudLayoutBuilder::group("menu_list", 0, 0);
+    // Slot k sits where its offset puts it: the centre, then alternately left and right.
+    const float slotX[8] = {900, 760, 1040, 620, 1180, 480, 1320, 340};
+    const float slotY[8] = {420, 450, 450, 480, 480, 510, 510, 540};
+    for (int k = 1; k <= 8; ++k)
+        ring.children.push_back(b.pattern(std::to_string(k), slotX[k - 1], slotY[k - 1], 120, 120, 8));
+    return b.build({ring, b.pattern("corsol_light", 890, 410, 140, 10, 8)});
+}
+
+} // namespace testsupport
