@@ -885,7 +885,12 @@ std::int32_t dungeonHudLayoutCallback(TiLayout* layout, std::int32_t event, void
             g_hud = nullptr;
         work->~DungeonHudWork();
         mgsMemFree(work);
-        playerFullHeal();
+        // The HUD's close at the dungeon's end heals the player; a layout
+        // that could not even be built closed nothing.
+        if (layout != nullptr)
+            playerFullHeal();
+        else
+            diagPrint("dungeonMenuOpen : the HUD's layout could not be built\n");
         break;
     default: break;
     }

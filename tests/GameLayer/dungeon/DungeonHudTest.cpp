@@ -401,6 +401,25 @@ TEST_F(HudTest, SlidingOutHidesEveryPartUntilItSlidesIn)
     EXPECT_FALSE(hidden(part("cockpit")));
 }
 
+TEST_F(HudTest, TheHudsCloseHealsThePlayer)
+{
+    open();
+    dunMenuRequest().state = 8;
+    frame();
+    layout_.reset(); // the loader's task destroys the closed layout
+    EXPECT_EQ(dungeonHudWork(), nullptr);
+    EXPECT_EQ(chrGetPlayer()->GetHp(), 500u);
+    EXPECT_EQ(chrGetPlayer()->GetMp(), 60);
+
+    // A layout that never got built closes nothing: no heal.
+    chrGetPlayer()->SetHp(100, 0);
+    DungeonHudWork* work = dungeonHudCreate();
+    ASSERT_NE(work, nullptr);
+    dungeonHudLayoutCallback(nullptr, kTiEventDestroyed, nullptr, reinterpret_cast<std::intptr_t>(work), nullptr);
+    EXPECT_EQ(dungeonHudWork(), nullptr);
+    EXPECT_EQ(chrGetPlayer()->GetHp(), 100u);
+}
+
 TEST_F(HudTest, PassiveRowsWithTheirValues)
 {
     PC_CHR& p = *chrGetPlayer();
