@@ -4,6 +4,7 @@
 
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
@@ -136,16 +137,6 @@ int stateAvatarReady()
     return 28;
 }
 
-// 58: the floor-start request event; without one the run goes to the
-// return state.
-int stateFloorStartEvent()
-{
-    const int next = loopReturnState;
-    loopReturnState = 28;
-    pendingRequestEventId = -1;
-    return next;
-}
-
 int stateEscape()
 {
     return 40;
@@ -166,7 +157,7 @@ Handler handlerOf(int state)
     case 21: return stateFloorSetUp;
     case 22: return stateFloorStart;
     case 23: return stateLoadAborted;
-    case 24: return dunloopseam::dunStateFloorEntry;
+    case 24: return dunEntrySequence;
     case 27:
     case 28:
     case 29: return stateTurnFlow;
@@ -175,7 +166,11 @@ Handler handlerOf(int state)
     case 32: return stateMessageLog;
     case 37: return stateFloorChangeStart;
     case 38: return stateFloorChange;
-    case 40: return dunloopseam::dunStateEscapeEvent;
+    case 39: return dunDeathState;
+    case 40: return dunGoalSequence;
+    case 43: return dunLeaveConfirm;
+    case 45: return dunGiveUp;
+    case 46: return dunRoomEventExit;
     case 47:
     case 48:
     case 49: return stateRunEnding;
@@ -184,8 +179,19 @@ Handler handlerOf(int state)
     case 54: return stateAvatarReload;
     case 55: return stateAvatarReady;
     case 57: return dunloopseam::dunSkill53Motion;
-    case 58: return stateFloorStartEvent;
+    case 58: return dunFloorStartEvent;
+    case 62:
+    case 63: return dunLeaveEvent;
+    case 64:
+    case 65: return dunDeathEvent;
+    case 66:
+    case 67: return dunRunOver;
+    case 70: return dunEventMove;
+    case 71: return dunBossGoalMessage;
+    case 72: return dunBossGoal;
     case 74: return stateEscape;
+    case 77: return dunPlayerFalls;
+    case 81: return dunFloorRetry;
     default: return nullptr;
     }
 }
@@ -248,8 +254,8 @@ int dunMainLoop()
     if (loopState >= kFirstHandled && loopState <= kLastHandled)
         if (Handler handler = handlerOf(loopState))
             loopState = handler();
-    dunloopseam::dunCheckPlayerDown();
-    dunloopseam::dunCheckTurnEnd();
+    dunCheckPlayerDeath();
+    dunCheckBossGoal();
     dunloopseam::dunUpdateBgm();
     loop.frames = loopState == compared ? saturatingNext(loop.frames) : 0;
     dunViewFrame();

@@ -3,7 +3,6 @@
 #include <atomic>
 
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/system/DunRunState.h"
 
 namespace dunloopseam {
 
@@ -49,16 +48,6 @@ void partyTurnUpdate() { ++state.partyUpdates; }
 void partyModelsUpdate() { ++state.partyModelUpdates; }
 void partySetupForFloor() { ++state.partyFloorSetups; }
 
-int dunStateFloorEntry() { return 28; }
-
-int dunStateEscapeEvent()
-{
-    runSetOutcome(0);
-    return 47;
-}
-
-void dunCheckPlayerDown() { ++state.playerDownChecks; }
-void dunCheckTurnEnd() {}
 void dunUpdateBgm() {}
 
 void floorModelsStart() { ++state.modelLoads; }

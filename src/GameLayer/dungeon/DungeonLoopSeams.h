@@ -3,8 +3,7 @@
 //   the player's turn states, the player and party updates (player update,
 //   party turns and the input rules),
 //   the enemy phase and what it does when the enemies' phase begins,
-//   the loop's event, ending and view states and the checks after each
-//   handler (events, endings, deaths; view states),
+//   the BGM update after each handler,
 //   the floor load's model, avatar, effect and map-model loaders.
 // Each records its calls (loopSeams(), which tests read and script) and is
 // replaced by the real service when its code is built; the names are the
@@ -33,8 +32,6 @@ struct LoopSeamState {
     // The state the player's turn states answer; 0 keeps the state they were
     // called in (28 for the command input).
     int turnStateResult = 0;
-    // Checks after each handler.
-    int playerDownChecks = 0;
     // Loaders: each is done at once unless held.
     bool holdModels = false;
     int modelLoads = 0;
@@ -73,13 +70,7 @@ void partyTurnUpdate();
 void partyModelsUpdate();
 void partySetupForFloor();
 
-// ---- event, ending and view states, and the checks after each handler ----
-// The floor-entry character event and start banner (state 24): 28 when over.
-int dunStateFloorEntry();
-// The escape character event (state 40): the run's outcome 0, then 47.
-int dunStateEscapeEvent();
-void dunCheckPlayerDown();
-void dunCheckTurnEnd();
+// ---- the BGM update after each handler ----
 void dunUpdateBgm();
 
 // ---- floor-load loaders ----

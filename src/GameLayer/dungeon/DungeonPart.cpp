@@ -5,6 +5,7 @@
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -298,6 +299,7 @@ int dunStart(int loading)
     if (!dunIsResuming())
         dunMapReset();
     dunLoopSetState(0);
+    dunEndingsReset();
     dunSetEscapeMove(0);
     dunSetItemSummon(0);
     selectFloor(runGetStartFloorId());

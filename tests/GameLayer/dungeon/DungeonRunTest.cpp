@@ -177,10 +177,10 @@ TEST_F(DungeonRun, TheRunEndsInState82)
         chrGetPlayer()->SetHp(c.hp, 1);
         runSetCounter(0, c.deaths);
         dunLoopSetState(82);
-        const int calls0 = dunloopseam::loopSeams().playerDownChecks;
+        const int calls0 = dunloopseam::loopSeams().avatarUpdates;
         EXPECT_EQ(dunMainLoop(), 0);
         EXPECT_EQ(runGetCounter(0), c.deathsAfter) << c.hp << " " << c.deaths;
-        EXPECT_EQ(dunloopseam::loopSeams().playerDownChecks, calls0); // no common updates
+        EXPECT_EQ(dunloopseam::loopSeams().avatarUpdates, calls0); // no common updates
     }
     // The ending states pass on to 82 until the banner and results exist;
     // the exit's escape event sets outcome 0.

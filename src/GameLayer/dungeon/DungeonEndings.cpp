@@ -1,0 +1,853 @@
+#include "GameLayer/dungeon/DungeonEndings.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <initializer_list>
+
+#include "GameLayer/AI/BossOps.h"
+#include "GameLayer/battle/ChrEveData.h"
+#include "GameLayer/battle/ChrEvePlayer.h"
+#include "GameLayer/chr/ChrEnmity.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/DungeonView.h"
+#include "GameLayer/dungeon/EndingSeams.h"
+#include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/GridOccupancy.h"
+#include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/item/ItemBox.h"
+#include "GameLayer/item/ItemTables.h"
+#include "GameLayer/item/OptChrStock.h"
+#include "GameLayer/model/Avatar.h"
+#include "GameLayer/system/AchievementTriggers.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/Presentation.h"
+#include "GameLayer/system/ProgressSeams.h"
+#include "GameLayer/system/TextData.h"
+#include "GameLayer/system/TextLog.h"
+#include "GameLayer/system/TuningParams.h"
+#include "GameLayer/system/VxMessageBox.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/Gpt.h"
+#include "SystemLayer/sound/SoundHelpers.h"
+#include "SystemLayer/window/Fade.h"
+
+namespace {
+
+// A multi-step handler's place: its sub-state and the frames spent in it
+// (0 on the sub-state's first frame, saturating).
+struct SubStep {
+    int sub = 0;
+    int frames = 0;
+    bool changed = false;
+
+    void restart()
+    {
+        sub = 0;
+        frames = 0;
+        changed = false;
+    }
+    void go(int next)
+    {
+        sub = next;
+        frames = 0;
+        changed = true;
+    }
+    // Called once at the end of a handler's frame.
+    void tick()
+    {
+        if (!changed && frames < INT_MAX)
+            ++frames;
+        changed = false;
+    }
+};
+
+struct EndingWork {
+    bool reviveUsed = false;
+    SubStep leave;
+    SubStep giveUp;
+    SubStep roomExit;
+    SubStep death;
+    bool deathFaded = false;
+    bool deathEventRuns = false;
+    SubStep goal;
+    SubStep bossGoal;
+    SubStep retry;
+    ChrEveRequest request;
+};
+
+EndingWork work;
+
+DunQuestionPort gameBox;
+DunQuestionPort* question = &gameBox;
+
+constexpr int kPlayerDeathMotionFrames = 45;
+constexpr int kKeyItemKindFirst = 21;
+constexpr int kKeyItemKindLast = 27;
+
+bool prologue()
+{
+    return progTestFlag(0) != 0;
+}
+
+std::int64_t signedHp(CHR_BASE* chr)
+{
+    return static_cast<std::int64_t>(chr->GetHp());
+}
+
+void logWithWindow(int text, int closeAfter)
+{
+    presentLogLine(text);
+    presentation().msgWindowOpen();
+    presentation().msgWindowCloseAfter(closeAfter);
+}
+
+// The event preparation: overlays off, the log cleared, the window closed.
+void eventPrepareStart()
+{
+    dunOverlaySetMaster(0);
+    textLogClear();
+    presentation().msgWindowCloseAfter(0);
+}
+
+void clearBagDamage()
+{
+    ItemBox* bag = itemGetBag();
+    for (int i = 0; i < bag->GetLength(); ++i)
+        if (ItemRecord* item = bag->GetItem(i))
+            item->SetDamaged(false);
+}
+
+// The ways out that give the bag back as the run found it.
+void restoreBagAndMoney()
+{
+    itemRefillBag();
+    runClearMoneyPicked();
+}
+
+bool playerDeathMotionDone(const PC_CHR& player)
+{
+    return player.GetState() == 99 && player.stateTimer >= kPlayerDeathMotionFrames;
+}
+
+// The revive skill (ability 13) when it may still save the player.
+int availableReviveSkill(PC_CHR& player)
+{
+    const int skill = player.FindByAbility(13);
+    if (skill == 0 || work.reviveUsed)
+        return 0;
+    if (runGetDungeonKind() == 1 && player.GetReviveCount() == 0 && bossAreaReachesGoal() == 1)
+        return 0;
+    return skill;
+}
+
+void showPlayerAvatar()
+{
+    getPlayerAvatar()->showAll(0);
+}
+
+void hidePlayerAvatar()
+{
+    getPlayerAvatar()->hideAll();
+}
+
+void stopDash(PC_CHR& player)
+{
+    player.SetDashing(0);
+}
+
+// The death penalty of a run that ended in death.
+void deathPenalty()
+{
+    PC_CHR* player = chrGetPlayer();
+    ItemBox* bag = itemGetBag();
+    const int kind = runGetDungeonKind();
+    if (kind == 1 || kind == 5) {
+        for (int i = 0; i < bag->GetLength(); ++i)
+            if (const ItemRecord* item = bag->GetItem(i); item && item->id != 0)
+                statAddByKey(item->id, bag->GetCount(i));
+        SUP_CHR* support = chrGetCurrentSupport();
+        const bool supportStands = support->IsActive() != 0 && signedHp(support) > 0;
+        bag->LoseItems(supportStands, true);
+        player->GrantWeaponAbility52();
+        player->ClearAccessories();
+        progSetCharaFlag(player->GetChrId(), 0);
+        player->SetReviveCount(0);
+        OptChrStock* party = optChrGetPartyStock();
+        OptChrStock* owned = optChrGetOwnedStock();
+        for (int i = 0; i < party->GetLength(); ++i) {
+            const int id = party->GetId(i);
+            if (id > 0 && owned->CanAdd(id, 1))
+                owned->Add(id, 1);
+        }
+        party->DecrementAll();
+        owned->Sort();
+    } else {
+        itemRefillBag();
+    }
+    bag->ClearMarks();
+    runClearMoneyPicked();
+    clearBagDamage();
+    if (kind == 2)
+        runSetExitKind(2);
+    runSetOutcome(1);
+    progSetFlag(228);
+}
+
+// Moves up to n of an item's excess to the storage as plain records of its
+// id. The storage keeps one stack of a record, of at most 9: what a stack
+// already at 9 cannot take stays in the bag. Answers how many moved.
+int moveExcessToStorage(std::uint16_t id, int n)
+{
+    ItemBox* storage = itemGetStorage();
+    ItemRecord plain;
+    plain.InitFromId(id);
+    const int index = storage->FindRecord(plain);
+    const int room = ItemBox::kStackLimit - (index >= 0 ? storage->GetCount(index) : 0);
+    const int take = std::min(n, room);
+    if (take <= 0 || !storage->Add(plain, false, take))
+        return 0;
+    return take;
+}
+
+} // namespace
+
+void DunQuestionPort::open(int kind, const char* text)
+{
+    VxMessageBoxOpen(kind == 1 ? kVxMessageBoxYesNo : kVxMessageBoxOk, "%s", text);
+    if (kind == 1)
+        VxMessageBoxSetDefault(6);
+}
+
+int DunQuestionPort::result()
+{
+    return VxMessageBoxResult();
+}
+
+DunQuestionPort* dunQuestionInstall(DunQuestionPort* port)
+{
+    DunQuestionPort* previous = question == &gameBox ? nullptr : question;
+    question = port ? port : &gameBox;
+    return previous;
+}
+
+bool dunReviveSkillUsed()
+{
+    return work.reviveUsed;
+}
+
+void dunEndingsReset()
+{
+    work = EndingWork{};
+}
+
+// ---- the checks after every handler ----
+
+void dunCheckPlayerDeath()
+{
+    const int state = dunLoopGetState();
+    if (state != 28 && state != 29)
+        return;
+    PC_CHR* player = chrGetPlayer();
+    if (signedHp(player) > 0)
+        return;
+
+    const int kind = runGetDungeonKind();
+    bool lastResort = chrGetVorlanth() != nullptr && kind == 1 && !player->HasEffect(27);
+    const int revive = availableReviveSkill(*player);
+    if (revive != 0 && !(kind == 2 && progTestFlag(366)))
+        lastResort = false;
+    const bool motionDone = playerDeathMotionDone(*player);
+
+    if (prologue()) {
+        if (motionDone && TurnPhaseCtrl::IsPhase(1))
+            dunLoopSetState(49);
+        return;
+    }
+    if (lastResort) {
+        dunLoopSetState(53);
+        return;
+    }
+    if (!motionDone)
+        return;
+    if (revive != 0) {
+        work.reviveUsed = true;
+        const std::int64_t percent = std::max<std::int64_t>(0, skillGetRecord(revive).value(0));
+        player->SetHp(player->GetMaxHp() * static_cast<std::uint64_t>(percent) / 100, 0);
+        player->CureEffects();
+        presentation().efcRequestAtPos(static_cast<int>(paramGetFloat(537)), player->position[0], player->position[1],
+                                       player->position[2], player->facing, 1.0f);
+    } else if (player->HasEffect(27)) {
+        player->RemoveEffect(27);
+        player->SetHp(player->GetMaxHp(), 0);
+        player->CureEffects();
+        presentation().efcPlayOnChr(31, player);
+    } else {
+        enmityRemoveEverywhere(player);
+        dunLoopSetState(39);
+        player->ResetEffects();
+        return;
+    }
+    logWithWindow(56, 90);
+    showPlayerAvatar();
+    player->SetState(0);
+    playerSetAction(kActIdle);
+}
+
+void dunCheckBossGoal()
+{
+    if (dunLoopGetState() != 28)
+        return;
+    PC_CHR* player = chrGetPlayer();
+    const int kind = runGetDungeonKind();
+    CHR_BASE* boss = chrGetVorlanth();
+    if (boss && bossAreaReachesGoal() == 1 && boss->GetState() < 2 && !bossHoldsTurn(boss) &&
+        chrEveGetState(chrEveGetPlayer()) != 0) {
+        if (kind == 1 && player->GetReviveCount() == 0) {
+            stopDash(*player);
+            dunLoopSetState(72);
+        } else {
+            dunLoopSetState(71);
+        }
+        return;
+    }
+    const bool tallyLimit = (prologue() && kind == 1) || (kind == 2 && progTestFlag(366));
+    if (!tallyLimit)
+        return;
+    const int limit = static_cast<int>(paramGetFloat(kind == 1 ? 270 : 271));
+    if (runGetFloorTally() >= limit) {
+        stopDash(*player);
+        dunLoopSetState(72);
+    }
+}
+
+// ---- handlers ----
+
+int dunEntrySequence()
+{
+    if (gameModeTestBit(56))
+        return 28;
+    PC_CHR* player = chrGetPlayer();
+    dunloopseam::playerUpdate(1);
+    if (dunLoopGetFrames() == 0) {
+        const char* name = prologue() && runGetDungeonKind() == 1 ? chrEveFloorDefaultFile()
+                                                                  : chrEveFloorFile(runGetFloorId());
+        work.request = ChrEveRequest{};
+        chrEveSeqRequest(&work.request, name, player, 2);
+        dunLoopSetEntrySubStep(1);
+    }
+    if (dunLoopGetEntrySubStep() == 1) {
+        chrEveSeqPoll(&work.request);
+        if (work.request.done == 0)
+            return 24;
+        dunLoopSetEntrySubStep(2);
+    }
+    return dunBannerStep() == 0 ? 28 : 24;
+}
+
+int dunFloorStartEvent()
+{
+    if (endingseam::reqEveStart(3, runGetFloorId())) {
+        if (fadeIsOpaque(kFadeScreenSlot))
+            fadeInScreen(0, 0.0f, 0.0f, 0.0f);
+        hidePlayerAvatar();
+        dunloopseam::playerArm(0);
+        endingseam::dunMenuSlideOut();
+        eventPrepareStart();
+        return 60;
+    }
+    const int next = dunLoopGetReturnState();
+    dunLoopSetReturnState(28);
+    dunSetDefeatedBossId(-1);
+    endingseam::dunMenuSlideIn();
+    return next;
+}
+
+int dunDeathState()
+{
+    runSetOutcome(1);
+    if (dunLoopGetFrames() < 60)
+        return 39;
+    const int kind = runGetDungeonKind();
+    return kind == 1 || kind == 5 ? 64 : 66;
+}
+
+int dunDeathEvent()
+{
+    const int state = dunLoopGetState();
+    SubStep& step = work.death;
+    if (dunLoopGetFrames() == 0 && !work.deathEventRuns) {
+        step.restart();
+        work.deathFaded = fadeAlphaAbove(kFadeScreenSlot, 0.01f);
+        CHR_BASE* boss = chrGetVorlanth();
+        const bool lastBossDown = boss && signedHp(boss) <= 0 && runGetBossIndex() == 3;
+        if (lastBossDown || !endingseam::reqEveStart(8, 2)) {
+            if (work.deathFaded) {
+                fadeSetColor(kFadeScreenSlot, 1.0f, 1.0f, 1.0f);
+                fadeInScreen(30, 1.0f, 1.0f, 1.0f);
+            }
+            return 66;
+        }
+        work.deathEventRuns = true;
+    }
+    if (endingseam::reqEveUpdate() == 0) {
+        work.deathEventRuns = false;
+        dunOverlaySetMaster(1);
+        dunDeadSkillFadeEnd();
+        return 66;
+    }
+    if (work.deathFaded) {
+        // Under a faded screen the event shows over a white cover, which
+        // goes once the screen has come back and 120 frames have passed.
+        switch (step.sub) {
+        case 0:
+            dunDeadSkillFadeStart();
+            fadeInScreen(0, 1.0f, 1.0f, 1.0f);
+            step.go(1);
+            break;
+        case 1:
+            if (fadeIsIdle(kFadeScreenSlot) && step.frames >= 120) {
+                dunDeadSkillFadeEnd();
+                step.go(2);
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    step.tick();
+    return state;
+}
+
+int dunRunOver()
+{
+    PC_CHR* player = chrGetPlayer();
+    const int kind = runGetDungeonKind();
+    CHR_BASE* boss = chrGetVorlanth();
+    int next = 0;
+    if (kind != 1) {
+        next = kind == 5 ? 48 : 47;
+    } else if (boss && signedHp(boss) <= 0 && runGetBossIndex() == 3) {
+        next = 82;
+    } else {
+        // The boss alive -- and also a boss other than the last brought to 0
+        // hit points, or no boss at all: the penalty runs once and the run
+        // ends by the partners that are left.
+        bool anyFlag = false;
+        for (int c = 1; c <= 11; ++c)
+            anyFlag = anyFlag || progIsCharaFlagSet(c) != 0;
+        next = !anyFlag ? 82 : prologue() ? 49 : 48;
+    }
+    if (player->GetChrId() == 11 && progTestFlag(96)) {
+        for (int i = 0; i < 6; ++i)
+            getOptAvatar(i)->showAll(0);
+        return 81;
+    }
+    for (int i = 0; i < 6; ++i)
+        getOptAvatar(i)->reset();
+    deathPenalty();
+    return next;
+}
+
+void dunMoveKeyItemsToStorage()
+{
+    ItemBox* bag = itemGetBag();
+    ItemBox* storage = itemGetStorage();
+    for (int i = 0; i < bag->GetLength(); ++i) {
+        const ItemRecord* item = bag->GetItem(i);
+        if (!item || item->id == 0)
+            continue;
+        const int kind = itemGetDefinition(item->id).kind;
+        if (kind < kKeyItemKindFirst || kind > kKeyItemKindLast)
+            continue;
+        const int count = bag->GetCount(i);
+        if (storage->CanAdd(*item, count) && storage->Add(*item, false, count))
+            bag->RemoveCount(i, false, count);
+    }
+    bag->Compact();
+    bag->Sort();
+    storage->Sort();
+
+    ItemBox* tripCopy = itemGetRunCopy();
+    for (int i = 0; i < bag->GetLength(); ++i) {
+        const ItemRecord* item = bag->GetItem(i);
+        if (!item || item->id == 0)
+            continue;
+        const int copyIndex = tripCopy->FindRecord(*item);
+        const int had = copyIndex >= 0 ? tripCopy->GetCount(copyIndex) : 0;
+        const int excess = bag->GetCount(i) - had;
+        if (excess <= 0)
+            continue;
+        const int moved = moveExcessToStorage(item->id, excess);
+        if (moved > 0)
+            bag->RemoveCount(i, false, moved);
+    }
+    bag->Compact();
+    bag->Sort();
+    storage->Compact();
+    storage->Sort();
+}
+
+int dunGoalSequence()
+{
+    PC_CHR* player = chrGetPlayer();
+    if (dunLoopGetFrames() == 0) {
+        work.request = ChrEveRequest{};
+        chrEveSeqRequest(&work.request, chrEveFile049001(), player, 2);
+    }
+    chrEveSeqPoll(&work.request);
+    if (work.request.done == 0)
+        return 40;
+    player->CureEffects();
+    dunMoveKeyItemsToStorage();
+    clearBagDamage();
+    progSetFlag(216);
+    runSetOutcome(0);
+    return 47;
+}
+
+int dunLeaveConfirm()
+{
+    SubStep& step = work.leave;
+    if (dunLoopGetFrames() == 0)
+        step.restart();
+    const int kind = runGetDungeonKind();
+    if (step.sub == 0) {
+        if (progTestFlag(197)) {
+            playerseam::mapModelSetKind(1);
+            if (!dunIsMusicPlaying())
+                dunChooseFloorMusic();
+            return 29;
+        }
+        static constexpr int kTexts[6] = {343, 343, 344, 345, 347, 346};
+        const int text = kind >= 1 && kind <= 5 ? kTexts[kind] : 343;
+        question->open(1, getTextDataString(text));
+        step.go(1);
+        step.tick();
+        return 43;
+    }
+    const int answer = question->result();
+    if (answer == 0) {
+        step.tick();
+        return 43;
+    }
+    const bool yes = answer == 1;
+    if (progTestFlag(17) && (kind == 1 || kind == 5)) {
+        if (yes) {
+            progSetFlag(18);
+        } else {
+            progSetFlag(19);
+            playerseam::mapModelSetKind(1);
+        }
+        return 62;
+    }
+    if (!yes) {
+        playerseam::mapModelSetKind(1);
+        return 29;
+    }
+    if (kind == 2)
+        runSetExitKind(3);
+    achTrigger34();
+    runSetOutcome(2);
+    chrGetPlayer()->CureEffects();
+    restoreBagAndMoney();
+    return 47;
+}
+
+int dunLeaveEvent()
+{
+    const int state = dunLoopGetState();
+    if (dunLoopGetFrames() == 0) {
+        if (endingseam::reqEveStart(8, 3))
+            return state;
+    } else if (endingseam::reqEveUpdate() != 0) {
+        return state;
+    }
+    progSetFlag(17);
+    if (progTestFlag(18)) {
+        achTrigger34();
+        runSetOutcome(2);
+        restoreBagAndMoney();
+        progClearFlag(18);
+        return 47;
+    }
+    if (progTestFlag(19)) {
+        progClearFlag(19);
+        return 29;
+    }
+    return 43;
+}
+
+int dunGiveUp()
+{
+    SubStep& step = work.giveUp;
+    if (dunLoopGetFrames() == 0) {
+        step.restart();
+        question->open(1, getTextDataString(508));
+        step.go(1);
+        step.tick();
+        return 45;
+    }
+    int next = 45;
+    switch (step.sub) {
+    case 1: {
+        const int answer = question->result();
+        if (answer == 6)
+            return 29;
+        if (answer == 1) {
+            fadeSetColor(kFadeScreenSlot, 0.0f, 0.0f, 0.0f);
+            fadeOutScreen(10, 0.0f, 0.0f, 0.0f);
+            step.go(2);
+        }
+        break;
+    }
+    case 2:
+        if (fadeIsIdle(kFadeScreenSlot))
+            step.go(3);
+        break;
+    case 3:
+        // 10 frames under the faded screen.
+        if (step.frames >= 10) {
+            dunSetReturnToTitle(1);
+            next = 82;
+        }
+        break;
+    default:
+        break;
+    }
+    step.tick();
+    return next;
+}
+
+int dunRoomEventExit()
+{
+    if (dunLoopGetFrames() == 0 && runGetDungeonKind() == 3)
+        sndPlayJingle(142);
+    if (sndIsJinglePlaying())
+        return 46;
+    chrGetPlayer()->CureEffects();
+    restoreBagAndMoney();
+    runSetOutcome(3);
+    return 47;
+}
+
+int dunEventMove()
+{
+    PC_CHR* player = chrGetPlayer();
+    if (player->moveState != 99) {
+        if (player->moveState != 3)
+            player->moveState = 3;
+        return 70;
+    }
+    player->CureEffects();
+    clearBagDamage();
+    runSetOutcome(0);
+    return 47;
+}
+
+int dunBossGoalMessage()
+{
+    if (dunLoopGetFrames() == 0) {
+        presentation().sndPlaySe(74);
+        question->open(0, getTextDataString(685));
+        return 71;
+    }
+    if (question->result() == 0)
+        return 71;
+    runSetOutcome(4);
+    return 47;
+}
+
+int dunBossGoal()
+{
+    const int kind = runGetDungeonKind();
+    const bool tallyLimit = (prologue() && kind == 1) || (kind == 2 && progTestFlag(366));
+    if (kind != 1 && !tallyLimit)
+        return 28;
+    CHR_BASE* boss = chrGetVorlanth();
+    if (dunLoopGetFrames() == 0) {
+        work.request = ChrEveRequest{};
+        chrEveSeqRequest(&work.request, boss ? chrEveBossEntryFile(boss) : nullptr, boss, 2);
+        endingseam::efcRequestSet(114);
+        dunOverlayWork().goalDisplay = 1;
+    }
+    chrEveSeqPoll(&work.request);
+    if (work.request.done == 0)
+        return 72;
+    dunOverlayWork().goalDisplay = 0;
+    return tallyLimit ? 77 : 28;
+}
+
+int dunPlayerFalls()
+{
+    PC_CHR* player = chrGetPlayer();
+    if (dunLoopGetFrames() == 0) {
+        player->SetState(99);
+        player->stateTimer = 0;
+    }
+    return dunLoopGetFrames() >= kPlayerDeathMotionFrames ? 28 : 77;
+}
+
+namespace {
+
+// Every other character back on the cell it was moving to, idle with its
+// turn open and not held.
+void settleCharacter(CHR_BASE& chr)
+{
+    if (!chr.IsActive())
+        return;
+    const bool moved = chr.position[0] != chr.moveTo[0] || chr.position[1] != chr.moveTo[1] ||
+                       chr.position[2] != chr.moveTo[2];
+    if (moved)
+        for (int i = 0; i < 3; ++i)
+            chr.position[i] = chr.moveFrom[i] = chr.moveTo[i];
+    chr.SetState(0);
+    chr.stateTimer = 0;
+    if (!chr.IsTurnActive())
+        chr.SetTurnActive(1);
+    chr.CChrTurn::SetHold(0);
+}
+
+// The first cell of kind 3 that names the run's great boss (999), by rows.
+bool bossStartCell(int* x, int* z)
+{
+    const DungeonMap* map = dunGetMap();
+    for (int row = 0; row < kMapSide; ++row)
+        for (int column = 0; column < kMapSide; ++column) {
+            const MapFileCell& cell = map->fileCells[row * kMapSide + column];
+            if (cell.kind == 3 && cell.param[0] == 999) {
+                *x = column;
+                *z = row;
+                return true;
+            }
+        }
+    return false;
+}
+
+void returnBossToStart()
+{
+    CHR_BASE* boss = nullptr;
+    for (int i = 0; i < kMapChrSlots && !boss; ++i) {
+        CHR_BASE* slot = mapGetChrSlot(i);
+        if (slot->IsActive() && chrIsVorlanthEnemy(slot))
+            boss = slot;
+    }
+    int x = 0, z = 0;
+    // Without a start cell on the floor the boss stays where it is.
+    if (!boss || !bossStartCell(&x, &z))
+        return;
+    mapMoveChrCells(x, z, boss->cellX, boss->cellZ, boss->GetObjKind(), boss);
+    boss->cellX = static_cast<std::int16_t>(x);
+    boss->cellZ = static_cast<std::int16_t>(z);
+    boss->position[0] = dunCellToWorld(x);
+    boss->position[1] = 0.0f;
+    boss->position[2] = dunCellToWorld(z);
+    for (int i = 0; i < 3; ++i)
+        boss->moveFrom[i] = boss->moveTo[i] = boss->position[i];
+}
+
+} // namespace
+
+int dunFloorRetry()
+{
+    SubStep& step = work.retry;
+    if (dunLoopGetFrames() == 0) {
+        step.restart();
+        fadeSetColor(kFadeScreenSlot, 0.0f, 0.0f, 0.0f);
+        fadeOutScreen(10, 0.0f, 0.0f, 0.0f);
+        step.go(1);
+        step.tick();
+        return 81;
+    }
+    if (step.sub == 1) {
+        if (!fadeIsIdle(kFadeScreenSlot)) {
+            step.tick();
+            return 81;
+        }
+        PC_CHR* player = chrGetPlayer();
+        showPlayerAvatar();
+        player->SetState(0);
+        player->SetCurrentSkill(0);
+        playerSetAction(kActIdle);
+        dunChooseFloorMusic();
+        dunSetMusicOn(1);
+        chrEveRestoreCamera();
+        endingseam::dunMenuSlideIn();
+        playerseam::mapModelSetKind(1);
+        dunPlacePlayer();
+        getPlayerAvatar()->setPosition(player->position[0], player->position[1], player->position[2]);
+        for (int i = 0; i < kMapChrSlots; ++i)
+            settleCharacter(*mapGetChrSlot(i));
+        for (int i = 0; i < kSupportSlots; ++i)
+            settleCharacter(*chrGetSupport(i));
+        if (player->IsTurnActive())
+            player->SetTurnActive(0);
+        player->CChrTurn::SetHold(1);
+        player->SetDashState(1);
+        returnBossToStart();
+        fadeInScreen(10, 0.0f, 0.0f, 0.0f);
+        return 29;
+    }
+    step.tick();
+    return 81;
+}
+
+// ---- the white cover ----
+
+namespace {
+Task* deadSkillFadeTask = nullptr;
+
+std::int32_t deadSkillFadeProc(TaskManager*, std::int32_t phase, Task*)
+{
+    if (phase == kTaskPhaseDestroy) {
+        deadSkillFadeTask = nullptr;
+        return kTaskResultContinue;
+    }
+    dunDeadSkillFadeDraw();
+    return kTaskResultContinue;
+}
+} // namespace
+
+void dunDeadSkillFadeStart()
+{
+    if (deadSkillFadeTask != nullptr || TaskRoots::manager == nullptr)
+        return;
+    deadSkillFadeTask =
+        TaskRoots::manager->createTask(TaskRoots::work, 0, "drawDeadSkillFade", 0, -4520, deadSkillFadeProc, nullptr);
+}
+
+void dunDeadSkillFadeEnd()
+{
+    if (deadSkillFadeTask == nullptr || TaskRoots::manager == nullptr)
+        return;
+    Task* task = deadSkillFadeTask;
+    deadSkillFadeTask = nullptr;
+    TaskRoots::manager->killTask(task);
+}
+
+bool dunDeadSkillFadeRunning()
+{
+    return deadSkillFadeTask != nullptr;
+}
+
+void dunDeadSkillFadeDraw()
+{
+    gptResetWorldMatrix();
+    gptSetPrimShader(0);
+    gptSetCullMode(0);
+    GptVertex quad[4] = {};
+    quadSetRect(quad, sizeof quad, 0.0f, 0.0f, 0.9f, 1920.0f, 1080.0f);
+    for (GptVertex& v : quad)
+        v.r = v.g = v.b = v.a = 1.0f;
+    gptDrawPrim(2, quad, 2, nullptr);
+}

@@ -1,0 +1,66 @@
+// The dungeon loop's event and ending states: the floor's entry sequence and
+// its start event, the checks after every handler that notice the player's
+// death and the great boss at its goal line, and the ways a run ends -- the
+// goal sequence, leaving through the menu, giving up, a room event's end,
+// the death with its penalty, the floor started again, and the great boss's
+// goal. Each handler is called once a frame with the loop's frame count of
+// its state (0 on its first frame) and answers the next state.
+//
+// Every ending sets the run's outcome word and passes through state 47 (the
+// end banner) or 48/49 (results), or goes straight to 82 (the run is over).
+#pragma once
+
+// ---- the checks after every handler ----
+// In states 28 and 29 while the player has no hit points left: the revive
+// skill, status effect 27 or the last-resort skill, else death (state 39).
+void dunCheckPlayerDeath();
+// In state 28: the great boss's area at the goal line (71 or 72), and the
+// floor tally's limit in the tally-limit modes (72).
+void dunCheckBossGoal();
+
+// ---- handlers by loop state ----
+int dunEntrySequence();   // 24
+int dunDeathState();      // 39
+int dunGoalSequence();    // 40
+int dunLeaveConfirm();    // 43
+int dunGiveUp();          // 45
+int dunRoomEventExit();   // 46
+int dunFloorStartEvent(); // 58
+int dunLeaveEvent();      // 62, 63
+int dunDeathEvent();      // 64, 65
+int dunRunOver();         // 66, 67
+int dunEventMove();       // 70
+int dunBossGoalMessage(); // 71
+int dunBossGoal();        // 72
+int dunPlayerFalls();     // 77
+int dunFloorRetry();      // 81
+
+// ---- pieces shared with other states ----
+// The bag's key items (definition kinds 21..27) and everything it holds
+// beyond the trip copy go to the storage.
+void dunMoveKeyItemsToStorage();
+// The revive skill counts as used for the rest of the run.
+bool dunReviveSkillUsed();
+// The white cover over the whole screen that the last-resort skill and the
+// death event show: the task "drawDeadSkillFade" (priority -4520), started
+// once and ended by its handle; drawn on its creation frame and every frame.
+void dunDeadSkillFadeStart();
+void dunDeadSkillFadeEnd();
+bool dunDeadSkillFadeRunning();
+// One frame of its drawing: a white quad over 1920 x 1080 at depth 0.9.
+void dunDeadSkillFadeDraw();
+
+// Back to the state of a run's start (the revive skill unused, no handler
+// in a sub-state).
+void dunEndingsReset();
+
+// The modal question of the ending states. The game's box is the default;
+// tests install one that answers at once. kind 0 OK, 1 yes/no (default no).
+// result(): 0 while undecided, 1 yes (or OK), 6 no.
+struct DunQuestionPort {
+    virtual ~DunQuestionPort() = default;
+    virtual void open(int kind, const char* text);
+    virtual int result();
+};
+// Installs a port (null restores the game's box); returns the previous one.
+DunQuestionPort* dunQuestionInstall(DunQuestionPort* port);
