@@ -4,8 +4,18 @@
 #include <climits>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "GameLayer/AI/BossOps.h"
+#include "GameLayer/battle/Battle.h"
+#include "GameLayer/chr/ChrMapQueries.h"
+#include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/dungeon/FloorPopulation.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/model/Model.h"
+#include "GameLayer/model/ModelPools.h"
+#include "GameLayer/system/NumberText.h"
 #include "GameLayer/battle/ChrEveData.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrEnmity.h"
@@ -246,10 +256,6 @@ bool dunReviveSkillUsed()
     return work.reviveUsed;
 }
 
-void dunEndingsReset()
-{
-    work = EndingWork{};
-}
 
 // ---- the checks after every handler ----
 
@@ -340,6 +346,7 @@ int dunEntrySequence()
     PC_CHR* player = chrGetPlayer();
     dunloopseam::playerUpdate(1);
     if (dunLoopGetFrames() == 0) {
+        dunOverlaySwitchesSetAll();
         const char* name = prologue() && runGetDungeonKind() == 1 ? chrEveFloorDefaultFile()
                                                                   : chrEveFloorFile(runGetFloorId());
         work.request = ChrEveRequest{};
@@ -850,4 +857,523 @@ void dunDeadSkillFadeDraw()
     for (GptVertex& v : quad)
         v.r = v.g = v.b = v.a = 1.0f;
     gptDrawPrim(2, quad, 2, nullptr);
+}
+
+// ---- the last-resort skill ----
+
+namespace {
+
+struct LastResortWork {
+    bool active = false;
+    SubStep step;
+    float savedDistance = 0.0f;
+    bool eventRuns = false;
+    bool enemiesRemoved = false;
+    bool sequenceStarted = false;
+    bool voiced = false;
+    int skill = 0;
+    int group = 0;
+    std::int64_t damage = 0;
+    // The part break: the frame its parts came off (-1 before).
+    int brokeAt = -1;
+    bool breakStarted = false;
+};
+
+LastResortWork lastResort;
+
+constexpr int kLastResortSkills[5] = {495, 496, 497, 498, 499};
+
+void partyAvatarsHide()
+{
+    for (int i = 0; i < 6; ++i)
+        getOptAvatar(i)->hideAll();
+}
+
+// Whether any part of the great boss is in its attack state.
+bool bossPartAttacking(CHR_BASE* boss)
+{
+    for (CHR_BASE* part = boss; part; part = part->GetNextPart())
+        if (part->GetState() == 4)
+            return true;
+    return false;
+}
+
+// The set skills after a rebuild; skill 495 is learned when none is set.
+int chooseLastResortSkill(PC_CHR& player)
+{
+    player.RebuildSetSkills();
+    if (player.GetSetCount() == 0)
+        player.AddSkill(495);
+    int first = 0;
+    for (int i = 0; i < CHR_SKILL::kSetSlots; ++i) {
+        const int skill = player.GetSetSkill(i);
+        if (skill < 495 || skill > 499)
+            continue;
+        if (first == 0)
+            first = skill;
+        if (progTestFlag(181 + skill - 495))
+            return skill;
+    }
+    return first != 0 ? first : 495;
+}
+
+bool fadeCleared()
+{
+    return !fadeAlphaAbove(kFadeScreenSlot, 0.01f);
+}
+
+bool finishingStep(int skill, int frame)
+{
+    switch (skill) {
+    case 495: return dunLastResortDamage(frame);
+    case 496: return dunLastResortBreakPart(frame);
+    case 497:
+    case 498: return endingseam::lastResortFinishStep(skill, frame);
+    default: return dunLastResortVow(frame);
+    }
+}
+
+} // namespace
+
+int dunLastResortChosenSkill()
+{
+    return lastResort.skill;
+}
+
+int dunLastResortPartGroup()
+{
+    return lastResort.group;
+}
+
+int dunLastResortSkill()
+{
+    PC_CHR* player = chrGetPlayer();
+    CHR_BASE* boss = chrGetVorlanth();
+    SubStep& step = lastResort.step;
+    if (!lastResort.active) {
+        lastResort = LastResortWork{};
+        lastResort.active = true;
+        lastResort.savedDistance = mapCamGetDistance();
+        dunOverlaySetMaster(0);
+        chrClearAllEffects(*player);
+        bossReleaseHold();
+    }
+    switch (step.sub) {
+    case 0:
+        if (!boss || !bossPartAttacking(boss))
+            step.go(1);
+        break;
+    case 1:
+        logWithWindow(513, 60);
+        step.go(2);
+        break;
+    case 2:
+        if (step.frames >= 60) {
+            endingseam::dunMenuSlideOut();
+            playerseam::mapModelSetKind(0);
+            dunOverlayWork().rangeMarkers = 0;
+            step.go(3);
+        }
+        break;
+    case 3:
+        if (!lastResort.eventRuns) {
+            if (!endingseam::reqEveStart(8, 1)) {
+                step.go(4);
+                break;
+            }
+            lastResort.eventRuns = true;
+            break;
+        }
+        if (step.frames >= 121 && !lastResort.enemiesRemoved) {
+            mapRemoveEnemies();
+            dunDeadSkillFadeStart();
+            lastResort.enemiesRemoved = true;
+        }
+        if (endingseam::reqEveUpdate() == 0)
+            step.go(4);
+        break;
+    case 4: {
+        const int skill = chooseLastResortSkill(*player);
+        lastResort.skill = skill;
+        runSetMarker(skill);
+        player->SetCurrentSkill(skill);
+        bossResetMotion();
+        player->SetEventControlled(1);
+        getPlayerAvatar()->playMotion(0, 2, 1.0f);
+        partyAvatarsHide();
+        if (skill == 497)
+            getOptAvatar(5)->reset();
+        step.go(skill == 496 ? 5 : 6);
+        break;
+    }
+    case 5:
+        lastResort.group = 0;
+        for (int flag = 177; flag <= 180; ++flag)
+            if (progTestFlag(flag)) {
+                lastResort.group = flag - 177;
+                break;
+            }
+        step.go(6);
+        break;
+    case 6:
+        fadeSetColor(kFadeScreenSlot, 1.0f, 1.0f, 1.0f);
+        fadeOutScreen(0, 1.0f, 1.0f, 1.0f);
+        dunDeadSkillFadeEnd();
+        step.go(7);
+        break;
+    case 7:
+        if (fadeIsIdle(kFadeScreenSlot))
+            step.go(8);
+        break;
+    case 8: {
+        const int skill = lastResort.skill;
+        if (!lastResort.sequenceStarted) {
+            lastResort.sequenceStarted = true;
+            skillNameSetId(skill);
+            work.request = ChrEveRequest{};
+            chrEveSeqRequest(&work.request, chrEveSkillSeqFile(skill, 1), player, 0);
+            chrEveSetPendingId(skill);
+            dunOverlayWork().bossRangeTest = 0;
+        }
+        if (!lastResort.voiced && fadeCleared()) {
+            lastResort.voiced = true;
+            presentation().voice(VoiceSource::Speaker, player->GetChrId(), 31 + (skill - 495), 1000);
+            if (!dunIsMusicPlaying()) {
+                dunSetAltMusic(1);
+                dunPlayAltMusic();
+            }
+        }
+        chrEveSeqPoll(&work.request);
+        if (work.request.done != 0) {
+            partyAvatarsHide();
+            if (fadeCleared()) {
+                endingseam::dunMenuSlideIn();
+                playerseam::mapModelSetKind(1);
+            }
+            dunOverlayWork().rangeMarkers = 1;
+            step.go(9);
+        }
+        break;
+    }
+    case 9:
+        if (finishingStep(lastResort.skill, step.frames))
+            step.go(10);
+        break;
+    default:
+        if (chrEveIsCameraKept(chrEveGetPlayer()) == 0) {
+            mapCamSetDistance(lastResort.savedDistance);
+            mapCamSetTarget(player->position[0], player->position[1], player->position[2]);
+        }
+        achTrigger12();
+        lastResort.active = false;
+        return 39;
+    }
+    step.tick();
+    return 53;
+}
+
+std::int64_t dunLastResortDamageAmount()
+{
+    PC_CHR* player = chrGetPlayer();
+    const std::uint64_t sum = static_cast<std::uint64_t>(player->GetAtk()) + player->GetInt() + player->GetDef() +
+                              player->GetRes() + player->GetSpd() + player->GetCap() + 6;
+    // Products wrap at 64 bits like the game's arithmetic; the cap follows.
+    std::uint64_t damage = sum * 9'999'999ull;
+    auto scale = [&damage](std::int64_t percent) {
+        damage = damage * static_cast<std::uint64_t>(percent) / 100u;
+    };
+    const int repeats = progGetKind1Repeats();
+    if (repeats > 0)
+        scale(static_cast<int>(paramGetFloat(251) * static_cast<float>(repeats) + paramGetFloat(250)));
+    const int previous = progGetPrevTripResult();
+    if (previous == 5)
+        scale(static_cast<int>(paramGetFloat(257)));
+    if (previous == 3)
+        scale(static_cast<int>(paramGetFloat(255)));
+    if (previous == 2)
+        scale(static_cast<int>(paramGetFloat(253) * static_cast<float>(progCountPartyState2()) + paramGetFloat(252)));
+    return static_cast<std::int64_t>(damage);
+}
+
+bool dunLastResortDamage(int frame)
+{
+    if (frame == 0) {
+        progSetTripResult(1, 1);
+        std::int64_t damage = dunLastResortDamageAmount();
+        CHR_BASE* boss = chrGetVorlanth();
+        if (boss) {
+            const std::int64_t hp = signedHp(boss);
+            if (damage < 0 || damage > hp)
+                damage = std::max<std::int64_t>(hp, 0);
+            if (CBattle::IsInvulnerable(boss) && damage >= hp)
+                damage = 0;
+            boss->SetHp(static_cast<std::uint64_t>(hp - damage), 1);
+            if (signedHp(boss) <= 0)
+                battleGet().KillCharacter(chrGetPlayer(), boss, 1);
+        } else {
+            damage = 0;
+        }
+        lastResort.damage = damage;
+    }
+    if (frame == 2) {
+        char number[32] = {};
+        fmtAppendNumberWithCommas(lastResort.damage, number, sizeof number);
+        presentLogLine(14, {std::string(number)});
+        presentation().msgWindowOpen();
+        presentation().msgWindowCloseAfter(60);
+    }
+    return frame >= 4;
+}
+
+bool dunLastResortBreakPart(int frame)
+{
+    PC_CHR* player = chrGetPlayer();
+    CHR_BASE* boss = chrGetVorlanth();
+    const int group = lastResort.group;
+    if (frame == 0) {
+        progSetTripResult(2, 1);
+        lastResort.brokeAt = -1;
+        CModel* part = mapObjGroupGetCount(group) > 0 ? mapObjGroupGetModel(group, 0) : nullptr;
+        if (!boss || !part || !part->hasObject()) {
+            achTrigger19();
+            return true;
+        }
+        if (!endingseam::partBreakEffectStart(group)) {
+            achTrigger19();
+            return true;
+        }
+        static constexpr float kSparks[4][3] = {{-2, 2, -2}, {2, 2, -2}, {-2, 2, -1}, {2, 2, -1}};
+        for (const auto& offset : kSparks)
+            presentation().efcStartAtPos(34, player->position[0] + offset[0], player->position[1] + offset[1],
+                                         player->position[2] + offset[2], 1.0f);
+        return false;
+    }
+    if (lastResort.brokeAt < 0) {
+        if (mapObjGroupGetModel(group, 0)->getAttachState() != 1)
+            return false;
+        for (int i = 0; i < mapObjGroupGetCount(group); ++i)
+            mapObjGroupGetModel(group, i)->detach();
+        for (CHR_BASE* part = boss; part; part = part->GetNextPart())
+            if (part->GetNoGridFlag() == 1 && part->GetAiPattern() == group)
+                runGet().head.SetPartValue(group, 0);
+        progSetPartySlot(player->GetChrId(), group, 2);
+        presentLogLine(514, {std::string(boss ? boss->GetName() : "")});
+        presentation().msgWindowOpen();
+        presentation().msgWindowCloseAfter(60);
+        lastResort.brokeAt = frame;
+    }
+    // The camera stands back and follows the boss while the message shows.
+    mapCamSetDistance(lastResort.savedDistance * 3.0f);
+    if (boss)
+        mapCamSetTarget(boss->position[0], boss->position[1], boss->position[2]);
+    if (frame - lastResort.brokeAt < 180)
+        return false;
+    achTrigger19();
+    return true;
+}
+
+bool dunLastResortVow(int frame)
+{
+    if (frame == 0) {
+        progSetTripResult(5, 1);
+        logWithWindow(519, 60);
+    }
+    return frame >= 180;
+}
+
+// ---- the great boss's defeat ----
+
+namespace {
+
+struct BossDefeatWork {
+    bool active = false;
+    SubStep step;
+    int phase = 0;
+    bool asked = false;
+};
+
+struct BossFormWork {
+    int step = 0;
+    int waited = 0;
+};
+
+BossDefeatWork defeat;
+BossFormWork form;
+
+bool requestPolled(const char* name, CHR_BASE* data, int mode, bool start)
+{
+    if (start) {
+        work.request = ChrEveRequest{};
+        chrEveSeqRequest(&work.request, name, data, mode);
+    }
+    chrEveSeqPoll(&work.request);
+    return work.request.done != 0;
+}
+
+// The boss's end when it is not the last: the enemies go, its defeat
+// sequence plays, the floor music changes, it takes its next form and its
+// second sequence plays.
+bool bossFinishStep(CHR_BASE* boss)
+{
+    PC_CHR* player = chrGetPlayer();
+    const int bossIndex = boss ? chrGetVorlanthIndexOf(boss) : 0;
+    SubStep& step = defeat.step;
+    switch (defeat.phase) {
+    case 0:
+        dunOverlaySetMaster(0);
+        textLogClear();
+        presentation().msgWindowCloseAfter(0);
+        for (int i = 0; i < kMapChrSlots; ++i) {
+            CHR_BASE* slot = mapGetChrSlot(i);
+            if (slot->IsActive() && slot->GetObjKind() == 3 && !chrIsVorlanthEnemy(slot))
+                slot->SetState(99);
+        }
+        requestPolled(chrEveBossIntroFile(bossIndex), player, 4, true);
+        defeat.phase = 1;
+        [[fallthrough]];
+    case 1:
+        if (!requestPolled(nullptr, nullptr, 0, false))
+            return false;
+        dunSetForce3(1);
+        dunPlayMusic3();
+        dunBossFormReset();
+        defeat.phase = 2;
+        [[fallthrough]];
+    case 2:
+        if (!dunBossFormStep())
+            return false;
+        dunResetSlotModels(0, 50);
+        requestPolled(chrEveBossFile990(bossIndex), player, 4, true);
+        defeat.phase = 3;
+        [[fallthrough]];
+    default:
+        if (!requestPolled(nullptr, nullptr, 0, false))
+            return false;
+        progClearPartySlots();
+        (void)step;
+        return true;
+    }
+}
+
+} // namespace
+
+int dunBossDefeat()
+{
+    PC_CHR* player = chrGetPlayer();
+    CHR_BASE* boss = chrGetVorlanth();
+    const int kind = runGetDungeonKind();
+    SubStep& step = defeat.step;
+    if (!defeat.active) {
+        defeat = BossDefeatWork{};
+        defeat.active = true;
+        if (kind == 2 && progGetTripCounter() != -1)
+            progSetTripCounter(progGetTripCounter() + 1);
+    }
+    switch (step.sub) {
+    case 0:
+        bossReleaseHold();
+        if (kind == 1) {
+            step.go(!boss ? 6 : runGetBossIndex() == 3 ? 3 : 2);
+            break;
+        }
+        if (!defeat.asked) {
+            defeat.asked = true;
+            if (kind == 2)
+                runSetExitKind(1);
+            question->open(0, getTextDataString(kind == 2 ? 686 : 753));
+            break;
+        }
+        if (question->result() != 0)
+            step.go(kind == 4 || kind == 5 ? 4 : 6);
+        break;
+    case 2:
+        if (bossFinishStep(boss))
+            step.go(6);
+        break;
+    case 3:
+        if (requestPolled(chrEveBossIntroFile(boss ? chrGetVorlanthIndexOf(boss) : 0), player, 4, step.frames == 0))
+            step.go(6);
+        break;
+    case 4: {
+        if (step.frames == 0) {
+            FloorTable& table = floorTable();
+            const int floor = runGetFloorId();
+            const int id = (kind == 4 || kind == 5) && table.GetEventKind(floor) == 2 ? table.GetEventId(floor)
+                                                                                      : dunGetDefeatedBossId();
+            if (!endingseam::reqEveStart(4, id)) {
+                step.go(6);
+                break;
+            }
+        } else if (endingseam::reqEveUpdate() == 0) {
+            step.go(6);
+        }
+        break;
+    }
+    default:
+        runSetOutcome(0);
+        defeat.active = false;
+        return 47;
+    }
+    step.tick();
+    return dunLoopGetState();
+}
+
+void dunBossFormReset()
+{
+    form = BossFormWork{};
+}
+
+bool dunBossFormStep()
+{
+    CHR_BASE* boss = chrGetVorlanth();
+    if (!boss)
+        return true;
+    switch (form.step) {
+    case 0: {
+        mapObjModelsReleaseAll();
+        const int id = boss->GetChrId() + 1;
+        boss->SetChrId(id);
+        const ChrStatusRecord record = chrGetStatusRecord(id);
+        boss->SetModelScale(static_cast<float>(record.s32(184)));
+        boss->SetModelValue(record.u16(64));
+        if (boss->modelSlot == -1)
+            boss->modelSlot = static_cast<std::int16_t>(chrOffsetId7(id - 1));
+        if (CModel* model = getCharaModel(boss->modelSlot))
+            model->release();
+        vorlanthRecordTable().CopyOut(id, &runGet().head);
+        boss->SetRangeTable(record.s16(204));
+        boss->SetRangeRow(record.s16(206));
+        form.step = 1;
+        return false;
+    }
+    case 1:
+        if (form.waited == 0 && !dunLoadChrModel(boss)) {
+            form.step = 2;
+            return false;
+        }
+        ++form.waited;
+        if (!dunloopseam::mapMdlLoadDone()) {
+            if (form.waited < kBossFormModelTimeoutFrames)
+                return false;
+            // A model that never loads counts as loaded, reported.
+            presentation().debugLine("boss form: the new model did not load in time; going on without it");
+        }
+        form.step = 2;
+        return false;
+    case 2:
+        if (dunloopseam::bossPartModelsStep())
+            return false;
+        form.step = 3;
+        [[fallthrough]];
+    default:
+        return true;
+    }
+}
+
+void dunEndingsReset()
+{
+    work = EndingWork{};
+    lastResort = LastResortWork{};
+    defeat = BossDefeatWork{};
+    form = BossFormWork{};
 }

@@ -3,12 +3,15 @@
 // death and the great boss at its goal line, and the ways a run ends -- the
 // goal sequence, leaving through the menu, giving up, a room event's end,
 // the death with its penalty, the floor started again, and the great boss's
-// goal. Each handler is called once a frame with the loop's frame count of
+// goal, and the great boss's side: the last-resort skill of a player who
+// dies before it, its defeat and its change into the next form. Each handler is called once a frame with the loop's frame count of
 // its state (0 on its first frame) and answers the next state.
 //
 // Every ending sets the run's outcome word and passes through state 47 (the
 // end banner) or 48/49 (results), or goes straight to 82 (the run is over).
 #pragma once
+
+#include <cstdint>
 
 // ---- the checks after every handler ----
 // In states 28 and 29 while the player has no hit points left: the revive
@@ -35,6 +38,28 @@ int dunBossGoal();        // 72
 int dunPlayerFalls();     // 77
 int dunFloorRetry();      // 81
 
+int dunLastResortSkill(); // 53
+int dunBossDefeat();      // 59, 73
+
+// ---- the great boss's side ----
+// The boss's change into its next form, one step a frame from a reset:
+// true once done.
+void dunBossFormReset();
+bool dunBossFormStep();
+// Frames the form change waits for the new model before it goes on without
+// it (reported).
+inline constexpr int kBossFormModelTimeoutFrames = 600;
+// The finishing steps of the last-resort skills 495, 496 and 499, one a
+// frame with the frame within the step: true once done.
+bool dunLastResortDamage(int frame);
+bool dunLastResortBreakPart(int frame);
+bool dunLastResortVow(int frame);
+// The damage of skill 495 before it is capped at the boss's hit points.
+std::int64_t dunLastResortDamageAmount();
+// The chosen last-resort skill (0 before it is chosen) and its boss part group.
+int dunLastResortChosenSkill();
+int dunLastResortPartGroup();
+
 // ---- pieces shared with other states ----
 // The bag's key items (definition kinds 21..27) and everything it holds
 // beyond the trip copy go to the storage.
@@ -51,7 +76,7 @@ bool dunDeadSkillFadeRunning();
 void dunDeadSkillFadeDraw();
 
 // Back to the state of a run's start (the revive skill unused, no handler
-// in a sub-state).
+// in a sub-state, no last-resort skill chosen).
 void dunEndingsReset();
 
 // The modal question of the ending states. The game's box is the default;

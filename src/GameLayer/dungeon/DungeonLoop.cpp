@@ -8,6 +8,7 @@
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
@@ -164,6 +165,10 @@ Handler handlerOf(int state)
     case 30: return dunloopseam::dunMenuResult;
     case 31: return dunloopseam::dunArrival;
     case 32: return stateMessageLog;
+    case 33: return dunFreeCamera;
+    case 34: return dunWaitQuickTurn;
+    case 35: return dunTurnPresetStep;
+    case 36: return dunTurnPresetStepInSkill;
     case 37: return stateFloorChangeStart;
     case 38: return stateFloorChange;
     case 39: return dunDeathState;
@@ -176,10 +181,12 @@ Handler handlerOf(int state)
     case 49: return stateRunEnding;
     case 50: return dunloopseam::dunSkillUse;
     case 52: return dunloopseam::dunSkillSequence;
+    case 53: return dunLastResortSkill;
     case 54: return stateAvatarReload;
     case 55: return stateAvatarReady;
     case 57: return dunloopseam::dunSkill53Motion;
     case 58: return dunFloorStartEvent;
+    case 59: return dunBossDefeat;
     case 62:
     case 63: return dunLeaveEvent;
     case 64:
@@ -189,6 +196,7 @@ Handler handlerOf(int state)
     case 70: return dunEventMove;
     case 71: return dunBossGoalMessage;
     case 72: return dunBossGoal;
+    case 73: return dunBossDefeat;
     case 74: return stateEscape;
     case 77: return dunPlayerFalls;
     case 81: return dunFloorRetry;
@@ -263,14 +271,8 @@ int dunMainLoop()
     return 1;
 }
 
-void dunViewFrame()
-{
-    chrEveUpdate(chrEveGetPlayer());
-}
-
 void dunUpdateCharacters(int previousState)
 {
-    (void)previousState;
     // While a floor loads, its thread writes the characters and the grid:
     // nothing here touches them until the run's states begin.
     if (loopState < kFirstHandled)
@@ -281,6 +283,7 @@ void dunUpdateCharacters(int previousState)
     TurnPhaseCtrl::Update();
     dunloopseam::enemyPhase();
     TurnPhaseCtrl::Update();
+    dunUpdateDisplay(previousState);
 }
 
 // ---- the floor change ----

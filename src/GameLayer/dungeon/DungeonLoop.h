@@ -60,7 +60,7 @@ void dunSetAlternateSet(int value);
 void dunClearOptionBytes();
 
 // ---- the frame's pieces, also run by tests ----
-// The view work after each handler: the action-sequence player's frame.
+// The view work after each handler (DungeonView.h).
 void dunViewFrame();
 // The character updates of the frame, given the state the frame began with.
 void dunUpdateCharacters(int previousState);

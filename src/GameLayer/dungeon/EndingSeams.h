@@ -1,10 +1,11 @@
 // Stand-ins for the services the dungeon's event and ending states call and
 // whose own code is not in the program yet: the request events, the HUD's
-// slide in and out, the effect manager's numbered effect sets, and the
-// finishing steps of two last-resort skills. Each records what it was asked
-// (endingSeams(), which tests read and script) and is replaced by the real
-// service when its code is built; the names are the services' own, inside
-// this namespace so that they never clash.
+// slide in and out, the effect manager's numbered effect sets and the break
+// effect of a boss part, and the finishing steps of two last-resort skills.
+// Each records what it was asked (endingSeams(), which tests read and
+// script) and is replaced by the real service when its code is built; the
+// names are the services' own, inside this namespace so that they never
+// clash.
 #pragma once
 
 #include <utility>
@@ -28,6 +29,10 @@ struct EndingSeamState {
     // frames each takes before it reports done.
     std::vector<int> finishingSteps;
     int finishingFrames = 0;
+    // The break effect of a boss part group: the groups asked for, and
+    // whether the effect can start.
+    std::vector<int> partBreaks;
+    bool partBreakStarts = true;
 };
 
 EndingSeamState& endingSeams();
@@ -43,6 +48,9 @@ void dunMenuSlideOut();
 void dunMenuSlideIn();
 // The effect set of that number.
 void efcRequestSet(int number);
+// Starts the break effect of the boss part model of a group; false when it
+// cannot start.
+bool partBreakEffectStart(int group);
 // One frame of the finishing step of last-resort skill 497 or 498; true when
 // done.
 bool lastResortFinishStep(int skill, int frame);

@@ -1,7 +1,8 @@
 // The dungeon loop's event and ending states, run through the loop itself:
 // the death check with its revivals, the death's road to the results with
 // the penalty, leaving, giving up, the goal and the boss's goal, the floor
-// started again, and the key items that go to the storage at the goal.
+// started again, the key items that go to the storage at the goal, the
+// last-resort skill and the great boss's defeat with its next form.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -32,6 +33,7 @@
 #include "support/ChrTableWriters.h"
 #include "support/ItemTableWriter.h"
 #include "support/MapFileWriter.h"
+#include "support/PresentationRecorder.h"
 #include "support/TuningParamTable.h"
 
 namespace {
@@ -607,6 +609,131 @@ TEST_F(DungeonEndings, TheEntrySequenceEndsWithTheBannerAndTheDeathEventWaitsFor
     EXPECT_EQ(dunLoopGetState(), 66);
     EXPECT_EQ(endingseam::endingSeams().requestEvents, (std::vector<std::pair<int, int>>{{8, 2}}));
     EXPECT_EQ(dunOverlayWork().master, 1);
+}
+
+TEST_F(DungeonEndings, TheLastResortSkillStrikesTheBossAndEndsInDeath)
+{
+    loadTables();
+    // Skills 495..499 are set skills (kind 4); the player's statistics are 0,
+    // so skill 495 deals 6 x 9,999,999 = 59,999,994 before its cap.
+    std::vector<SkillRecordFields> skills(500);
+    skills[kReviveSkill].abilityKey = 13;
+    for (int id = 495; id <= 499; ++id)
+        skills[id].kind = 4;
+    skills_ = skillRecords(skills);
+    ASSERT_TRUE(skillTable().Load(skills_.data(), skills_.size()));
+    ASSERT_TRUE(loadTuningParams({{249, 100.0f}, {250, 100.0f}, {251, 0.0f}}));
+    struct Case {
+        const char* what;
+        std::uint64_t bossHp;
+        std::uint64_t bossHpAfter;
+        const char* dealt;
+    } const cases[] = {
+        {"a boss that stands it", 100'000'000, 40'000'006, "59,999,994"},
+        {"the damage is capped at the boss's hit points", 1'000, 0, "1,000"},
+    };
+    for (const Case& c : cases) {
+        clear();
+        testsupport::PresentationRecorder shown;
+        fallenPlayer(1);
+        CHR_BASE& great = boss(10, 10, 0);
+        great.SetBaseMaxHp(c.bossHp);
+        great.SetHp(c.bossHp, 0);
+        const std::vector<int> states = road(28, {39});
+        EXPECT_EQ(states, (std::vector<int>{28, 53, 39})) << c.what;
+        EXPECT_EQ(dunLastResortChosenSkill(), 495) << c.what;
+        EXPECT_EQ(great.GetHp(), c.bossHpAfter) << c.what;
+        EXPECT_EQ(shown.lines("log 14"), std::vector<std::string>{std::string("log 14 ") + c.dealt}) << c.what;
+        EXPECT_EQ(progGetTripResult(), 1) << c.what;
+        EXPECT_EQ(runGetMarker(0), 495) << c.what;
+        // The event of the skill was asked for; the HUD went out.
+        EXPECT_EQ(endingseam::endingSeams().requestEvents, (std::vector<std::pair<int, int>>{{8, 1}})) << c.what;
+    }
+}
+
+TEST_F(DungeonEndings, TheLastResortSkillFollowsThePreferredFlag)
+{
+    loadTables();
+    std::vector<SkillRecordFields> skills(500);
+    for (int id = 495; id <= 499; ++id)
+        skills[id].kind = 4;
+    skills_ = skillRecords(skills);
+    ASSERT_TRUE(skillTable().Load(skills_.data(), skills_.size()));
+    struct Case {
+        std::vector<int> held;
+        int flag; // 0 none
+        int chosen;
+    } const cases[] = {
+        {{}, 0, 495},              // none set: 495 is learned
+        {{499, 497}, 0, 497},      // the first listed (the set is sorted)
+        {{495, 499}, 185, 499},    // the preferred one
+        {{495, 497}, 185, 495},    // a preference not held
+    };
+    for (const Case& c : cases) {
+        clear();
+        PC_CHR& player = fallenPlayer(1);
+        for (int id : c.held)
+            ASSERT_TRUE(player.AddSkill(static_cast<std::uint16_t>(id)));
+        if (c.flag)
+            progSetFlag(c.flag);
+        boss(10, 10, 500);
+        endingseam::endingSeams().finishingFrames = 0;
+        road(53, {39}, 1000);
+        EXPECT_EQ(dunLastResortChosenSkill(), c.chosen) << c.held.size() << " " << c.flag;
+        EXPECT_EQ(dunLoopGetState(), 39);
+        EXPECT_EQ(player.GetCurrentSkill(), c.chosen);
+    }
+}
+
+TEST_F(DungeonEndings, AGreatBossDefeatedTakesItsNextFormOrEndsTheRun)
+{
+    loadTables();
+    ASSERT_TRUE(loadTuningParams({{249, 100.0f}, {339, 1000.0f}})); // the trip counter's bound
+    struct Case {
+        const char* what;
+        int kind;
+        int bossIndex;
+        bool modelHangs;
+        int bossIdAfter;
+        int tripCounterAfter;
+        int exitKind;
+    } const cases[] = {
+        {"kind 1, not the last: the next form", 1, 1, false, kBossId + 1, 0, 0},
+        {"a next form whose model never loads", 1, 1, true, kBossId + 1, 0, 0},
+        {"kind 1, the last boss", 1, 3, false, kBossId, 0, 0},
+        {"kind 2 counts the trip", 2, 1, false, kBossId, 1, 1},
+    };
+    for (const Case& c : cases) {
+        clear();
+        runSetDungeonKind(c.kind);
+        runSetBossIndex(c.bossIndex);
+        chrGetPlayer()->SetKind(kChrPlayer);
+        chrGetPlayer()->SetBaseMaxHp(10);
+        chrGetPlayer()->SetHp(10, 0);
+        CHR_BASE& great = boss(10, 10, 0);
+        CHR_BASE& minion = *mapGetChrSlot(1);
+        minion.SetObjKind(3);
+        minion.active = 1;
+        dunloopseam::loopSeams().chrModelHangs = c.modelHangs;
+        question.answer = 1;
+        testsupport::PresentationRecorder shown;
+        dunLoopSetState(59);
+        int frames = 0;
+        while (dunLoopGetState() == 59 && frames < 2000) {
+            dunMainLoop();
+            ++frames;
+        }
+        EXPECT_EQ(dunLoopGetState(), 47) << c.what;
+        // A model that never loads holds the form change for its time-out, reported once.
+        EXPECT_EQ(frames >= kBossFormModelTimeoutFrames, c.modelHangs) << c.what << " " << frames;
+        EXPECT_EQ(shown.lines("debug").size(), c.modelHangs ? 1u : 0u) << c.what;
+        EXPECT_EQ(runGetOutcome(), 0) << c.what;
+        EXPECT_EQ(great.GetChrId(), c.bossIdAfter) << c.what;
+        EXPECT_EQ(progGetTripCounter(), c.tripCounterAfter) << c.what;
+        EXPECT_EQ(runGetExitKind(), c.exitKind) << c.what;
+        // The other enemies leave when a boss other than the last falls.
+        EXPECT_EQ(minion.GetState(), c.kind == 1 && c.bossIndex != 3 ? 99 : 0) << c.what;
+    }
 }
 
 } // namespace

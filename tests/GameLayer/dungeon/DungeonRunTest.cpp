@@ -108,10 +108,10 @@ TEST_F(DungeonRun, AStateChangeRestartsTheFrameCountAndAStayingStateCountsOn)
     frames(1);
     EXPECT_EQ(dunLoopGetFrames(), INT_MAX);
     // A state without a handler stays and counts.
-    dunLoopSetState(35);
+    dunLoopSetState(44);
     dunLoopSetFrames(0);
     frames(2);
-    EXPECT_EQ(dunLoopGetState(), 35);
+    EXPECT_EQ(dunLoopGetState(), 44);
     EXPECT_EQ(dunLoopGetFrames(), 2);
 }
 

@@ -10,9 +10,11 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/system/DataTables.h"
+#include "GameLayer/system/GameProgress.h"
 #include "SystemLayer/graphics/MatrixStack.h"
 #include "GptTestFixture.h"
 #include "support/ChrTableWriters.h"
@@ -250,6 +252,19 @@ TEST_F(OverlayImageTest, MoveRangeSkillPatternAndDangerArea)
          }},
         // An enemy's attack area as the danger display lays it.
         {"overlay_danger_area", [] { overlayPattern(4, 4, 3, 0.102f, 9, 1.0f, 1, 2, 1.0f, 0); }},
+        // The goal line while the boss's goal sequence shows it alone: the
+        // cells of row 9 that carry mark 3, and nothing of the player's range.
+        {"overlay_goal_line",
+         [] {
+             for (int x = 1; x <= 11; ++x)
+                 dunSetRouteMark(9, x, 3);
+             dunViewReset();
+             dunOverlayWork().goalDisplay = 1;
+             progSetOption(5, 1);
+             dunUpdateDisplay(28);
+             progSetOption(5, 0);
+             dunViewReset();
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.image);

@@ -1,0 +1,258 @@
+// The dungeon's view states and the view work of the loop's frame: free look
+// bound to the player, the quick turn by the camera table, the turn presets
+// wrapping round, and the player's range overlay with option 5.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "GameLayer/battle/SkillTarget.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonEndings.h"
+#include "GameLayer/dungeon/DungeonInput.h"
+#include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonView.h"
+#include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/GridOverlay.h"
+#include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
+#include "GameLayer/system/GameProgress.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+// The dungeon settings record with the camera tables the view reads.
+struct CameraTables {
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(1280);
+
+    void put(std::size_t at, float value) { std::memcpy(bytes.data() + at, &value, 4); }
+    void putInt(std::size_t at, std::int32_t value) { std::memcpy(bytes.data() + at, &value, 4); }
+    // Quick-turn entry i of a row: (angle, offset) in degrees.
+    void quickTurn(int row, int i, float angle, float offset)
+    {
+        const std::size_t at = 8 + static_cast<std::size_t>(row * 16 + i) * 8;
+        put(at, angle);
+        put(at + 4, offset);
+    }
+    // Turn preset i of a row: (yaw in degrees, pitch value).
+    void preset(int row, int i, float yaw, float pitch)
+    {
+        const std::size_t at = 268 + static_cast<std::size_t>(row * 12 + i) * 8;
+        put(at, yaw);
+        put(at + 4, pitch);
+    }
+};
+
+class DungeonView : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VxPad_Init(2);
+        *VxPad_GetPointer() = MouseState{};
+        clear();
+    }
+    void TearDown() override
+    {
+        clear();
+        *VxPad_GetPointer() = MouseState{};
+        VxPad_Term();
+        std::vector<std::uint8_t> none(1280);
+        dunLoadDungeonSettings(none.data(), static_cast<std::int32_t>(none.size()));
+    }
+
+    static void clear()
+    {
+        dunLoopReset();
+        dunloopseam::resetLoopSeams();
+        dunEndingsReset();
+        dunViewReset();
+        *chrGetPlayer() = PC_CHR();
+        playerWorkReset();
+        runReset();
+        progReset();
+        gameModeReset();
+        dunMapReset();
+        VxPadState* pad = VxPad_Get(0);
+        pad->held = pad->triggered = 0;
+        pad->sticks[0] = pad->sticks[1] = VxPadStick{};
+        SkillTargetContext::ResetAll();
+        mapCamSetYaw(0.0f);
+        mapCamSetMode(0);
+        TurnPhaseCtrl::Init(turnDefaultCallbacks());
+        TurnPhaseCtrl::Reset(false);
+        // The player stands alive and idle on cell (5, 5).
+        PC_CHR& player = *chrGetPlayer();
+        player.SetKind(kChrPlayer);
+        player.SetBaseMaxHp(10);
+        player.SetHp(10, 0);
+        player.cellX = player.cellZ = 5;
+        player.position[0] = player.position[2] = dunCellToWorld(5);
+    }
+
+    static void load(const CameraTables& tables)
+    {
+        ASSERT_TRUE(dunLoadDungeonSettings(tables.bytes.data(), static_cast<std::int32_t>(tables.bytes.size())));
+    }
+
+    // One loop frame with the pad as given (held bits, newly pressed bits).
+    static void frame(std::uint32_t held = 0, std::uint32_t pressed = 0)
+    {
+        VxPadState* pad = VxPad_Get(0);
+        pad->held = held | pressed;
+        pad->triggered = pressed;
+        dunMainLoop();
+        pad->held = pad->triggered = 0;
+    }
+
+    static float yawDegrees() { return mapCamGetYaw() * 180.0f / kPi; }
+};
+
+TEST_F(DungeonView, FreeLookStaysWithinACellAndAHalfOfThePlayer)
+{
+    struct Case {
+        bool freeBit; // game-mode bit 3 lifts the bound
+        float reach;  // how far the look-at point gets in 40 frames
+    } const cases[] = {{false, 1.5f}, {true, 40 * 0.15f}};
+    for (const Case& c : cases) {
+        clear();
+        if (c.freeBit)
+            gameModeGet().modeBits[0] |= 1u << 3;
+        const PC_CHR& player = *chrGetPlayer();
+        mapCamSetTarget(player.position[0], 0.0f, player.position[2]);
+        dunLoopSetState(33);
+        VxPad_Get(0)->sticks[1].x = 1.0f; // the left stick pushed fully one way
+        for (int i = 0; i < 40; ++i)
+            frame();
+        float target[3];
+        mapCamGetTarget(target);
+        const float moved = std::fabs(target[0] - player.position[0]) + std::fabs(target[2] - player.position[2]);
+        EXPECT_NEAR(moved, c.reach, 1e-3f) << c.freeBit;
+        EXPECT_EQ(dunLoopGetState(), 33);
+    }
+    // Cancel leaves free look.
+    clear();
+    dunLoopSetState(33);
+    frame(0, controlSchemeButtonB());
+    EXPECT_EQ(dunLoopGetState(), 28);
+}
+
+TEST_F(DungeonView, AQuickTurnBlendsOverSevenFramesWithTheTargetLocked)
+{
+    CameraTables tables;
+    tables.putInt(0, 2);
+    tables.quickTurn(0, 0, 90.0f, 45.0f);   // 512: from 90 degrees a quarter more
+    tables.quickTurn(0, 1, 350.0f, 20.0f);  // past 360: shown as 10
+    tables.quickTurn(1, 0, 90.0f, -45.0f);  // 256 turns the other way
+    load(tables);
+    struct Case {
+        float startYaw;
+        std::uint32_t button;
+        float endYaw; // -1: no turn starts
+    } const cases[] = {
+        {90.0f, 512, 135.0f},
+        {90.0f, 256, 45.0f},
+        {90.0f, 256 | 512, 45.0f}, // 256 wins
+        {350.0f, 512, 10.0f},
+        {100.0f, 512, -1.0f},      // no table entry at this yaw
+    };
+    for (const Case& c : cases) {
+        clear();
+        chrGetPlayer()->hold = 1; // the player holds its turn
+        dunloopseam::loopSeams().turnStateResult = 28;
+        mapCamSetYaw(c.startYaw * kPi / 180.0f);
+        dunLoopSetState(28);
+        frame(0, c.button);
+        if (c.endYaw < 0.0f) {
+            EXPECT_EQ(dunViewWork().quickActive, 0) << c.startYaw;
+            EXPECT_NEAR(yawDegrees(), c.startYaw, 1e-3f);
+            continue;
+        }
+        EXPECT_EQ(dunViewWork().quickActive, 1);
+        EXPECT_EQ(SkillTargetContext::Record().locked, 1);
+        int frames = 1;
+        while (dunViewWork().quickActive && frames < 20) {
+            frame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 8) << c.startYaw; // frames 0 to 7
+        EXPECT_NEAR(yawDegrees(), c.endYaw, 1e-2f) << c.startYaw;
+        EXPECT_EQ(SkillTargetContext::Record().locked, 0);
+    }
+}
+
+TEST_F(DungeonView, TurningPastTheLastPresetWrapsToTheFirst)
+{
+    CameraTables tables;
+    tables.putInt(264, 4);
+    const float yaws[4] = {0.0f, 90.0f, 180.0f, 270.0f};
+    for (int i = 0; i < 4; ++i)
+        tables.preset(0, i, yaws[i], 0.1f * static_cast<float>(i + 1));
+    load(tables);
+    struct Case {
+        float startYaw;
+        int direction;
+        float endYaw;
+        float endPitch;
+    } const cases[] = {
+        {270.0f, +1, 0.0f, 0.1f},  // past the last: the first
+        {0.0f, -1, 270.0f, 0.4f},  // before the first: the last
+        {90.0f, +1, 180.0f, 0.3f},
+    };
+    for (const Case& c : cases) {
+        clear();
+        mapCamSetYaw(c.startYaw * kPi / 180.0f);
+        dunSetTurnDirection(c.direction);
+        dunLoopSetState(35);
+        for (int i = 0; i < 6; ++i)
+            frame(0x4000); // the turn button stays held: the step waits
+        EXPECT_EQ(dunLoopGetState(), 35);
+        EXPECT_NEAR(yawDegrees(), c.endYaw, 1e-2f) << c.startYaw << " " << c.direction;
+        EXPECT_NEAR(mapCamGetPitch(), c.endPitch, 1e-5f);
+        frame(); // released: the state ends
+        EXPECT_EQ(dunLoopGetState(), 28);
+    }
+}
+
+TEST_F(DungeonView, OptionFiveShowsTheRangeWithoutTheTurnButton)
+{
+    struct Case {
+        int option5;
+        int state;
+        std::uint32_t held;
+        bool shown;
+    } const cases[] = {
+        {0, 28, 0, false},     {0, 28, 0x4000, true}, {1, 28, 0, true},  {1, 29, 0, true},
+        {1, 24, 0, false},     {1, 30, 0x4000, false}, {1, 58, 0, false}, {1, 60, 0, false},
+        {1, 47, 0, false},
+    };
+    for (const Case& c : cases) {
+        clear();
+        progSetOption(5, c.option5);
+        dunloopseam::loopSeams().turnStateResult = c.state;
+        dunLoopSetState(c.state);
+        VxPad_Get(0)->held = c.held;
+        EXPECT_EQ(dunRangeOverlayWanted(), c.shown) << c.option5 << " " << c.state;
+        // The frame's display work follows it (the states without a handler keep theirs).
+        if (c.state == 28 || c.state == 29) {
+            frame(c.held);
+            EXPECT_EQ(overlayGet().shown, c.shown ? 1 : 0) << c.option5 << " " << c.state;
+        }
+    }
+    // Dashing hides the range the turn button asks for.
+    clear();
+    chrGetPlayer()->SetDashing(1);
+    dunLoopSetState(28);
+    VxPad_Get(0)->held = 0x4000;
+    EXPECT_FALSE(dunRangeOverlayWanted());
+}
+
+} // namespace
