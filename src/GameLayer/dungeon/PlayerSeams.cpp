@@ -55,11 +55,6 @@ float dunFlashValue()
     return state.flash;
 }
 
-float mapCamGetYaw()
-{
-    return state.cameraYaw;
-}
-
 int dunLoopGetFrames()
 {
     return state.loopFrames;
@@ -104,6 +99,41 @@ void mapModelSetKind(int kind)
 void efcMove(int handle, float x, float y, float z, float facing)
 {
     state.markerMoves.push_back({handle, x, y, z, facing});
+}
+
+bool viewTurnRunning()
+{
+    return state.viewTurn;
+}
+
+bool cameraScriptRequested()
+{
+    return state.cameraScript;
+}
+
+int roomEveStateFor(int)
+{
+    return state.roomEventState;
+}
+
+bool prologueMode()
+{
+    return state.prologue;
+}
+
+int cellRuntimeMark(int, int)
+{
+    return state.cellMark;
+}
+
+void floorPrepareTarget()
+{
+    ++state.floorPrepares;
+}
+
+void playerSkillThreatEnd()
+{
+    ++state.skillThreatEnds;
 }
 
 } // namespace playerseam

@@ -1,10 +1,12 @@
 // Stand-ins for the dungeon services that the player update and the party's
 // turns call and whose owners are not in the program yet: the turn order's
 // wait consumption and step, the map slots' reaction step, turn-start checks
-// and motion hint, the flash value, the map camera's yaw, the loop's frame
-// count, input refusal and model-scale flag, the room events at a cell, the
-// run's wait counter and wrap report, and the effect moves of the status
-// markers. Each keeps its state in memory (seams(), which tests set and
+// and motion hint, the flash value, the loop's input refusal and model-scale
+// flag, the room events at a cell and their state for the turn flow, the
+// run's wait counter and wrap report, the effect moves of the status
+// markers, the view turn and the scripted camera's request, prologue mode,
+// the cells' runtime marks, the floor table's preparation of a stairs'
+// target floor and the player's end-of-skill threat work. Each keeps its state in memory (seams(), which tests set and
 // read) and is replaced by the real service when its owner lands; the names
 // are the services' own, inside this namespace so that they never clash.
 #pragma once
@@ -37,8 +39,6 @@ struct SeamState {
     float hintOffset[2] = {};
     // The dungeon's flash value.
     float flash = 0.5f;
-    // The map camera's yaw in radians.
-    float cameraYaw = 0.0f;
     // The dungeon loop: frames in its state, whether it refuses input, the
     // model-scale flag, whether a room event waits on a cell.
     int loopFrames = 0;
@@ -50,6 +50,19 @@ struct SeamState {
     int wrapReports = 0;
     // The map model kind (1 while the skill list is open).
     int mapModelKind = 0;
+    // The view: whether a view turn runs; the scripted camera's request.
+    bool viewTurn = false;
+    bool cameraScript = false;
+    // The room events' state for the turn flow's state (0 none).
+    int roomEventState = 0;
+    // Prologue mode (the skill list's drag does not count).
+    bool prologue = false;
+    // The runtime mark of every cell (a summon needs 2 or 3 in its area).
+    int cellMark = 2;
+    // Calls of the floor table's preparation of a stairs' target floor and
+    // of the player's end-of-skill threat work.
+    int floorPrepares = 0;
+    int skillThreatEnds = 0;
     // Effect moves of registered effects, in order.
     std::vector<MarkerMove> markerMoves;
 };
@@ -65,7 +78,6 @@ int chrHitReactionStep(CHR_BASE* chr);
 void mapSlotTurnStartChecks(CHR_BASE* chr);
 int dunMotionHint(const CHR_BASE* chr, float* dx, float* dz);
 float dunFlashValue();
-float mapCamGetYaw();
 int dunLoopGetFrames();
 bool dunLoopRefusesInput();
 int dunLoopModelScaleFlag();
@@ -74,6 +86,13 @@ int runGetWaitCounter();
 void runSetWaitCounter(int value);
 void runReportStepWrap(bool wrapped);
 void mapModelSetKind(int kind);
+bool viewTurnRunning();
+bool cameraScriptRequested();
+int roomEveStateFor(int state);
+bool prologueMode();
+int cellRuntimeMark(int x, int z);
+void floorPrepareTarget();
+void playerSkillThreatEnd();
 // Moves an effect of the effect manager to a position with a facing.
 void efcMove(int handle, float x, float y, float z, float facing);
 

@@ -5,6 +5,8 @@
 // its state and returns the next state.
 #pragma once
 
+#include <cstdint>
+
 #include "GameLayer/battle/ItemAbilities.h"
 
 // The extra target cells of a multi-target weapon's attack.
@@ -25,3 +27,47 @@ int dunNextStateForCell(int x, int z);
 int dunPickUpItem();
 // The attack command: returns 29 when the attack was set up, else state.
 int dunAttackFront(int state);
+
+// The turn states' work: the turn-handled flag (one frame), the multi-hit
+// byte (between the first and the last frame of a multi-target skill), the
+// arrival's first-frame flag and the short-press counter of button B, the
+// arrival's yes/no box, and the message log's latch.
+struct DunTurnWork {
+    int turnHandled = 0;
+    std::uint8_t multiHit = 0;
+    int arrivalFirst = 0;
+    int shortPress = 0;
+    std::uint8_t yesNoOpen = 0;
+    int arrivalKind = 0;
+    std::uint8_t logLatch = 0;
+};
+DunTurnWork& dunTurnWork();
+
+// The sub-states of the skill states: state 50 (0 direction, 1 target,
+// 2 execute, 3 cancel) and state 52 (0 loading, 1 playing).
+struct DunSkillUseWork {
+    int useStep = 0;
+    int sequenceStep = 0;
+};
+DunSkillUseWork& dunSkillUseWork();
+// Both records back to their start (the dungeon start).
+void dunTurnWorkReset();
+
+// The forced wait of the command input: true when no turn was spent; else
+// one turn of it passes standing.
+bool dunCountSkipTurn();
+
+// The loop's handlers of the player's turn; each answers the next state.
+int dunCommandInput();  // the pre-step of state 28
+int dunTurnFlow();      // 27, 28, 29
+int dunMenuResult();    // 30
+int dunArrival();       // 31
+int dunSkillUse();      // 50
+int dunSkillSequence(); // 52
+int dunSkill53Motion(); // 57
+
+// The hits of the skill that ends land; effect kinds 45 and 46 push each
+// movable target away from the player over up to 4 / 5 free cells, 47 puts
+// it on the cell behind the player. A target whose first cell is blocked
+// stays where it is.
+void dunSkillKnockBack(int effectKind);

@@ -18,6 +18,7 @@
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerActions.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/Traps.h"
@@ -762,7 +763,7 @@ int padDirection(unsigned bits)
         d = 6;
     if (d == 8 || playerseam::dunLoopRefusesInput())
         return 8;
-    return (d + cameraSector(playerseam::mapCamGetYaw())) % 8;
+    return (d + cameraSector(mapCamGetYaw())) % 8;
 }
 
 void padDirectionStep(unsigned bits, int* dx, int* dz)

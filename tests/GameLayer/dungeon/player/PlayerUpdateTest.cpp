@@ -99,10 +99,10 @@ TEST_F(PlayerUpdate, TheCameraSectorTurnsThePadDirection)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.degrees << " degrees, bits " << c.bits);
-        playerseam::seams().cameraYaw = c.degrees * kDirPi / 180.0f;
+        mapCamSetYaw(c.degrees * kDirPi / 180.0f);
         EXPECT_EQ(padDirection(c.bits), c.direction);
     }
-    playerseam::seams().cameraYaw = 45 * kDirPi / 180.0f;
+    mapCamSetYaw(45 * kDirPi / 180.0f);
     int dx = 0, dz = 0;
     padDirectionStep(kDown, &dx, &dz);
     EXPECT_EQ(std::make_pair(dx, dz), std::make_pair(1, 1));

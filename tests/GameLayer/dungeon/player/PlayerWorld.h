@@ -7,6 +7,7 @@
 #include "GameLayer/battle/ItemUseFixture.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/system/GameProgress.h"
@@ -33,6 +34,7 @@ protected:
     {
         playerWorkReset();
         playerseam::resetSeams();
+        mapCamSetYaw(0.0f);
         *VxPad_GetPointer() = MouseState{};
         VxPad_Term();
         setControlScheme(0);
