@@ -995,18 +995,29 @@ void bossOnHit(CHR_BASE* part, CHR_BASE* lastHit)
         bossSpawnOnHit(part);
 }
 
-bool bossRushTurn(CHR_BASE* part)
+namespace {
+
+// One turn of a marked action (rush or escort) on the part that runs it:
+// true when its turns are used up, and the count starts again.
+bool countActionTurn(CHR_BASE* part, int kind, std::int8_t BossAiState::*mark, CHR_BASE* BossAiState::*owner)
 {
-    if (!part || part->GetActKind() != 8)
+    if (!part || part->GetActKind() != kind)
         return false;
     const BossAiState& s = stateOf(part);
-    if (s.rushMark == 0 || s.rushPart != part)
+    if (s.*mark == 0 || s.*owner != part)
         return false;
     part->SetTurnCount(part->GetTurnCount() + 1);
     if (part->GetTurnCount() < part->GetTurnLimit())
         return false;
     part->SetTurnCount(0);
     return true;
+}
+
+} // namespace
+
+bool bossRushTurn(CHR_BASE* part)
+{
+    return countActionTurn(part, 8, &BossAiState::rushMark, &BossAiState::rushPart);
 }
 
 namespace {
@@ -1047,16 +1058,7 @@ void bossRushEnd(CHR_BASE* part)
 
 bool bossEscortTurn(CHR_BASE* part)
 {
-    if (!part || part->GetActKind() != 9)
-        return false;
-    const BossAiState& s = stateOf(part);
-    if (s.escortMark == 0 || s.escortPart != part)
-        return false;
-    part->SetTurnCount(part->GetTurnCount() + 1);
-    if (part->GetTurnCount() < part->GetTurnLimit())
-        return false;
-    part->SetTurnCount(0);
-    return true;
+    return countActionTurn(part, 9, &BossAiState::escortMark, &BossAiState::escortPart);
 }
 
 void bossEscortEnd(CHR_BASE* part)

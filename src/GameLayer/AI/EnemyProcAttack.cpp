@@ -323,35 +323,27 @@ bool enemyCollectTargets(CHR_BASE* attacker, int fromTargetCell, int relationInd
     const int program = attacker->GetAiProgram();
     if (program == 18 || program == 19 || program == 21)
         direction = attacker->GetFixedDir();
-    const DataTableHeader* table = dataTableGet(attacker->GetRangeTable());
-    const int cells = dataTableCountFilled(table, static_cast<std::uint32_t>(row), direction);
-    for (int i = 0; i < cells; ++i) {
-        std::int16_t dx = 0;
-        std::int16_t dz = 0;
-        if (!dataTableGetCell(table, static_cast<std::uint32_t>(row), direction, static_cast<std::uint32_t>(i), &dx, &dz))
-            continue;
-        const int x = ox + dx;
-        const int z = oz + dz;
+    enemyForEachRowCell(attacker->GetRangeTable(), row, direction, ox, oz, [&](int x, int z) {
         CHR_BASE* target = dunGetCellChr(z, x);
         if (target == nullptr)
-            continue;
+            return;
         if (target->GetObjKind() == attacker->GetObjKind() && target->GetChrId() == attacker->GetChrId())
-            continue;
+            return;
         const int targetKind = target->GetObjKind();
         if (attacker->GetObjKind() == 3 && attacker->GetKind() == kChrSupport && (targetKind == 1 || targetKind == 2))
-            continue;
+            return;
         if (CBattle::GetKindRelation(relationIndex, attacker->GetObjKind(), targetKind) == 0 &&
             !(attacker->GetKind() == kChrSupport && targetKind == 3))
-            continue;
+            return;
         int ax = 0;
         int az = 0;
         CBattle::GetAnchorCell(target, &ax, &az);
         if (wholeCells == 0 && (ax != x || az != z))
-            continue;
+            return;
         if (program == 12 && target->GetAiProgram() == 18 && x == 12)
-            continue;
+            return;
         hitList.Push(target, x, z);
-    }
+    });
     CBattle& battle = battleGet();
     for (int i = 0; i < hitList.Count(); ++i) {
         battle.SetTarget(i, hitList.Get(i).chr);

@@ -510,21 +510,12 @@ void enemyRefreshTarget(CHR_BASE* enemy)
 
 void enemyCollectBossCandidates(CHR_BASE* part, int direction, AdjacentCandidates& out)
 {
-    const DataTableHeader* table = dataTableGet(part->GetRangeTable());
-    const int row = part->GetTriggerCount();
-    const int cells = dataTableCountFilled(table, static_cast<std::uint32_t>(row), direction);
-    for (int i = 0; i < cells; ++i) {
-        std::int16_t dx = 0;
-        std::int16_t dz = 0;
-        if (!dataTableGetCell(table, static_cast<std::uint32_t>(row), direction, static_cast<std::uint32_t>(i), &dx, &dz))
-            continue;
-        const int x = part->cellX + dx;
-        const int z = part->cellZ + dz;
-        const int kind = dunGetCellOccupantKind(z, x);
-        if (kind != 1 && kind != 2)
-            continue;
-        out.Add(dunGetCellChr(z, x), dirFindOpenDir(part->cellX, part->cellZ, kind, 0, 0));
-    }
+    enemyForEachRowCell(part->GetRangeTable(), part->GetTriggerCount(), direction, part->cellX, part->cellZ,
+                        [&](int x, int z) {
+                            const int kind = dunGetCellOccupantKind(z, x);
+                            if (kind == 1 || kind == 2)
+                                out.Add(dunGetCellChr(z, x), dirFindOpenDir(part->cellX, part->cellZ, kind, 0, 0));
+                        });
 }
 
 void enemyCollectAdjacentCandidates(CHR_BASE* enemy, AdjacentCandidates& out)

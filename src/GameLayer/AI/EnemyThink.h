@@ -9,7 +9,26 @@
 // or chooses a movement goal.
 #pragma once
 
+#include <cstdint>
+
+#include "GameLayer/system/DataTables.h"
+
 class CHR_BASE;
+
+// Calls visit(x, z) for each cell of range-table row `row` on direction
+// line `direction`, laid from (originX, originZ), in column order.
+template <typename Visit>
+void enemyForEachRowCell(int rangeTable, int row, int direction, int originX, int originZ, Visit visit)
+{
+    const DataTableHeader* table = dataTableGet(rangeTable);
+    const int cells = dataTableCountFilled(table, static_cast<std::uint32_t>(row), direction);
+    for (int i = 0; i < cells; ++i) {
+        std::int16_t dx = 0;
+        std::int16_t dz = 0;
+        if (dataTableGetCell(table, static_cast<std::uint32_t>(row), direction, static_cast<std::uint32_t>(i), &dx, &dz))
+            visit(originX + dx, originZ + dz);
+    }
+}
 
 // Characters on cells next to an attacker that it may attack, each with the
 // direction of the neighbouring cell that holds its kind.
