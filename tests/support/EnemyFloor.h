@@ -48,6 +48,8 @@ struct EnemyKindPlan {
     int atk = 30;
     int def = 1;
     int deathEffect = 0;
+    int bossIndex = 0;       // a great boss's index (0: an ordinary enemy)
+    int family = 0;          // the summons' family key (status +268)
     bool sequenceOncePerFloor = false; // its attack sequence plays only at the first attack of a floor
     std::string name = {};   // defaults to the letter
 };
@@ -167,6 +169,17 @@ protected:
     // active enemy has ended its turn and stands idle (at most limit).
     static int round(int limit = 200)
     {
+        startRound();
+        for (int n = 1; n <= limit; ++n) {
+            frame();
+            if (roundOver())
+                return n;
+        }
+        return limit;
+    }
+    // Every active enemy may act again.
+    static void startRound()
+    {
         for (int slot = 0; slot < 50; ++slot) {
             CHR_BASE* e = mapGetChrSlot(slot);
             if (e->IsActive() != 0) {
@@ -174,12 +187,6 @@ protected:
                 e->hold = 0;
             }
         }
-        for (int n = 1; n <= limit; ++n) {
-            frame();
-            if (roundOver())
-                return n;
-        }
-        return limit;
     }
     static bool roundOver()
     {
@@ -214,6 +221,8 @@ private:
             r.recordSkillId = static_cast<std::int16_t>(plan.attackRow);
             r.deathEffect = static_cast<std::int16_t>(plan.deathEffect);
             r.firstEncounter = plan.sequenceOncePerFloor ? 1 : 0;
+            r.bossIndex = static_cast<std::uint8_t>(plan.bossIndex);
+            r.tallyKey = static_cast<std::uint8_t>(plan.family);
         }
         records_ = testsupport::statusTable(records);
         ASSERT_TRUE(chrLoadStatusRecords(records_.data(), records_.size()));

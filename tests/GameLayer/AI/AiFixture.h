@@ -12,6 +12,7 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "support/AiRuleWriters.h"
+#include "support/BossChain.h"
 #include "support/ChrTableWriters.h"
 
 constexpr int kBossChrId = 20;
@@ -50,8 +51,7 @@ protected:
     // Great boss 1's data (entry 1 of the collection).
     void bossData(const testsupport::BossRulePlan& plan)
     {
-        bossBytes_ = testsupport::vorlanthData({testsupport::VorlanthDataFields{}, plan.fields()});
-        ASSERT_TRUE(chrLoadVorlanthData(bossBytes_.data(), bossBytes_.size()));
+        ASSERT_TRUE(testsupport::loadGreatBossData(bossBytes_, plan));
     }
 
     // A boss root in map slot 0 on (x, z), made the current great boss.
@@ -65,13 +65,7 @@ protected:
     CHR_BASE& bossPart(CHR_BASE& root, int slot, int actionSlot, int actKind, int x, int z)
     {
         CHR_BASE& part = foe(slot, x, z, 30, 1, 1000, kBossChrId);
-        CHR_BASE* last = &root;
-        while (last->GetNextPart())
-            last = last->GetNextPart();
-        last->SetNextPart(&part);
-        part.SetParentPart(&root);
-        part.SetActionIndex(actionSlot);
-        part.SetActKind(actKind);
+        testsupport::linkBossPart(root, part, actionSlot, actKind);
         return part;
     }
 

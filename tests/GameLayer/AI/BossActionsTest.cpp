@@ -31,6 +31,8 @@ protected:
         return root;
     }
 
+    static std::pair<int, int> cell(const CHR_BASE& chr) { return {chr.cellX, chr.cellZ}; }
+
     static void wall(int x, int z)
     {
         dunGetCellRecord(z, x)->terrain = 1;
@@ -435,6 +437,288 @@ TEST_F(BossActions, AfterAnAttackThePartMarksItsSlotAndClearsItsKindsMarks)
         EXPECT_EQ(bossAiState(&root).releaseMark, c.release);
         EXPECT_EQ(bossAiState(&root).kind17Flag, c.kind17);
         EXPECT_EQ(dirFromAngle(part.facing), c.facing);
+    }
+}
+
+// Kinds 8 and 9 share their shape: ready, a wait of the AI range value, then
+// a partner (rush) or escorts laid out from the part's cell; their turns run
+// out after the turn limit and the end takes the partners off the map.
+TEST_F(BossActions, RushAndEscortPlaceTheirPartnersThenLeaveWhenTheirTurnsRunOut)
+{
+    rangeRow(0, 1, {{0, 1}, {0, 2}}); // the trigger row: the two cells below the part
+    rangeRow(0, 4, {{0, 1}});         // the partners' rows
+    struct Case {
+        const char* what;
+        int kind;
+        std::vector<int> spawnKinds; // of the partners, in order
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {"rush: one partner marking route bits", 8, {2}, {"log 629"}},
+        {"escort: escort A marking block bits, escort B route bits", 9, {1, 2}, {"log 864", "log 629"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHR_BASE& root = loaded({});
+        CHR_BASE& part = bossPart(root, 1, 1, c.kind, 5, 3);
+        part.SetName("wing");
+        part.SetRangeTable(0);
+        part.SetTriggerCount(1);
+        part.SetTriggerMode(0);
+        part.SetAreaMode(-1);
+        part.SetSkillId(4);
+        part.SetTurnLimit(2);
+        std::int16_t* p = part.GetParams();
+        p[0] = 100; // the rush starts at any HP
+        p[2] = 4;   // the rush's row; escort B's row
+        hero(5, 5);
+        shown.clear();
+        EXPECT_TRUE(aiRunAction(&part)) << "no wait with an AI range value of 0";
+        const BossAiState& s = bossAiState(&root);
+        std::vector<CHR_BASE*> partners;
+        if (c.kind == 8) {
+            EXPECT_EQ(s.rushMark, 1);
+            EXPECT_EQ(s.rushPart, &part);
+            partners = {s.rushPartner};
+        } else {
+            EXPECT_EQ(s.escortMark, 1);
+            EXPECT_EQ(s.escortPart, &part);
+            EXPECT_TRUE(bossHoldsTurn(&root));
+            partners = {s.escortA, s.escortB};
+        }
+        ASSERT_EQ(partners.size(), c.spawnKinds.size());
+        for (std::size_t i = 0; i < partners.size(); ++i) {
+            ASSERT_NE(partners[i], nullptr) << i;
+            EXPECT_EQ(partners[i]->GetSpawnKind(), c.spawnKinds[i]) << i;
+            EXPECT_EQ(partners[i]->GetParentPart(), &part) << i;
+            EXPECT_EQ(cell(*partners[i]), std::make_pair(5, 3)) << i;
+            EXPECT_EQ(partners[i]->GetChrId(), kBossChrId) << i;
+        }
+        EXPECT_EQ(part.GetState(), 19);
+        EXPECT_EQ(part.GetActionPhase(), 0);
+        EXPECT_EQ(bossGetActionNumber(&part), 20);
+        EXPECT_EQ(shown.lines("log"), c.texts);
+
+        // Two turns from here on.
+        part.SetTurnLimit(2);
+        part.SetTurnCount(0);
+        auto turnUsedUp = [&] { return c.kind == 8 ? bossRushTurn(&part) : bossEscortTurn(&part); };
+        EXPECT_FALSE(turnUsedUp());
+        EXPECT_TRUE(turnUsedUp()) << "the second of two turns";
+        shown.clear();
+        if (c.kind == 8)
+            bossRushEnd(&part);
+        else
+            bossEscortEnd(&part);
+        EXPECT_EQ(s.rushMark, 0);
+        EXPECT_EQ(s.escortMark, 0);
+        EXPECT_FALSE(bossHoldsTurn(&root));
+        for (CHR_BASE* partner : partners)
+            EXPECT_EQ(partner->IsActive(), 0);
+        EXPECT_EQ(shown.lines("log"), std::vector<std::string>{"log 630 wing"});
+    }
+}
+
+TEST_F(BossActions, KindFiveCallsFollowersBesideThePlayerWhileNoneOutnumberTheMines)
+{
+    rangeRow(0, 2, {{-1, 0}, {1, 0}}); // row p3: either side of the player
+    CHR_BASE& root = loaded({});
+    CHR_BASE& part = bossPart(root, 1, 1, 5, 5, 2);
+    part.SetRangeTable(0);
+    std::int16_t* p = part.GetParams();
+    p[0] = 3; // the player at least three rows away
+    p[1] = 5; // the followers' character
+    p[2] = 2; // two of them
+    p[3] = 2;
+    hero(5, 4);
+    EXPECT_FALSE(aiRunAction(&part));
+    EXPECT_EQ(part.GetState(), 0) << "the player is too near";
+    PC_CHR& player = hero(5, 7);
+    queue({1, 0}); // right of the player, then left
+    shown.clear();
+    EXPECT_FALSE(aiRunAction(&part)) << "the think ends the part's turn";
+    for (int x : {4, 6}) {
+        SCOPED_TRACE(x);
+        CHR_BASE* f = dunGetCellChr(player.cellZ, x);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(f->GetChrId(), 5);
+        EXPECT_EQ(f->GetState(), 6);
+        EXPECT_EQ(f->GetSpawnKind(), 2);
+        EXPECT_EQ(f->GetActionPhase(), 2);
+        EXPECT_EQ(chrLifeByte(f, kCalledFollowerByte), 1);
+    }
+    EXPECT_EQ(part.GetState(), 18);
+    EXPECT_EQ(bossGetActionNumber(&part), 19);
+    EXPECT_THAT(shown.lines("log"), Contains(::testing::StartsWith("log 628")));
+    part.SetState(0);
+    EXPECT_TRUE(bossActionUnderWay(&part)) << "two called followers, no mine";
+    aiRunAction(&part);
+    EXPECT_EQ(part.GetState(), 0) << "no new call while they outnumber the mines";
+}
+
+TEST_F(BossActions, GuardsStartByKindSignAndWhatTheBossAlreadyHolds)
+{
+    rangeRow(0, 1, {{0, 1}, {0, 2}}); // the trigger row: the two cells below the part
+    struct Case {
+        const char* what;
+        int kind;
+        int p0;
+        std::int8_t guard, charge; // the boss's guard value and charge counter before
+        bool playerInRow;
+        bool started;
+        int state;
+        int action;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"kind 14 pulls", 14, -2, 0, 0, true, true, 20, 29, "log 667"},
+        {"kind 14 needs the player in its row", 14, -2, 0, 0, false, false, 0, 0, nullptr},
+        {"kind 14 while a push guard charges: nothing", 14, -2, 1, 2, true, false, 0, 0, nullptr},
+        {"kind 16 pushes", 16, 2, 0, 0, true, true, 21, 30, "log 670"},
+        {"kind 16 of 0 is a pull's number", 16, 0, 0, 0, true, true, 21, 29, "log 670"},
+        {"kind 16 while a pull runs: nothing", 16, 2, -1, 0, true, false, 0, 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHR_BASE& root = loaded({});
+        CHR_BASE& part = bossPart(root, 1, 1, c.kind, 5, 3);
+        part.SetRangeTable(0);
+        part.SetTriggerCount(1);
+        part.SetTriggerMode(0);
+        part.SetAreaMode(-1);
+        part.SetAiRangeBase(3);
+        part.GetParams()[0] = static_cast<std::int16_t>(c.p0);
+        BossAiState& s = bossAiState(&root);
+        s.guardValue = c.guard;
+        s.chargeCounter = c.charge;
+        hero(c.playerInRow ? 5 : 8, 5);
+        shown.clear();
+        EXPECT_EQ(aiRunAction(&part), c.started);
+        EXPECT_EQ(part.GetState(), c.state);
+        EXPECT_EQ(bossGetActionNumber(&part), c.action);
+        if (!c.started) {
+            EXPECT_EQ(s.guardValue, c.guard);
+            EXPECT_THAT(shown.lines("log"), ::testing::IsEmpty());
+            continue;
+        }
+        EXPECT_EQ(s.guardValue, c.p0);
+        EXPECT_EQ(s.chargeCounter, 3) << "the part's AI range base";
+        EXPECT_EQ(part.GetActionPhase(), c.p0 < 0 ? 2 : 0);
+        EXPECT_TRUE(bossHoldsTurn(&root));
+        EXPECT_THAT(shown.lines("log"), ::testing::ElementsAre(c.text));
+    }
+}
+
+TEST_F(BossActions, ABreakRunsItsStepsFromTheMarkToTheReturnOfItsOwnAction)
+{
+    rangeRow(0, 1, {{0, 1}});
+    testsupport::BossRulePlan plan;
+    plan.actions = {testsupport::BossActionFields{"body"}, testsupport::BossActionFields{"break"},
+                    testsupport::BossActionFields{"crush", 0, 7, 2}};
+    CHR_BASE& root = loaded(plan, 5, 2);
+    CHR_BASE& part = bossPart(root, 1, 1, 18, 5, 3);
+    part.SetName("break");
+    part.SetRangeTable(0);
+    part.SetTriggerCount(1);
+    part.SetTriggerMode(0);
+    part.SetAreaMode(-1);
+    part.SetAiRangeBase(2);
+    part.GetParams()[0] = 2; // turns before the move
+    part.GetParams()[2] = 2; // the action the break loads
+    hero(5, 4);
+    const BossAiState& s = bossAiState(&root);
+
+    EXPECT_FALSE(aiRunAction(&part));
+    EXPECT_EQ(s.breakMark, 1);
+    EXPECT_EQ(s.breakStep, 1);
+    EXPECT_TRUE(bossHoldsTurn(&root));
+    EXPECT_EQ(part.GetActionPhase(), 2);
+
+    EXPECT_FALSE(aiRunAction(&part)) << "frame 1 of 2";
+    shown.clear();
+    dunSetLoopFlagWord(1);
+    EXPECT_TRUE(aiRunAction(&part));
+    EXPECT_EQ(part.GetState(), 5);
+    EXPECT_EQ(part.GetTarget(), chrGetPlayer());
+    EXPECT_EQ(bossGetActionNumber(&part), 27);
+    EXPECT_EQ(dunGetLoopFlagWord(), 0);
+    EXPECT_THAT(shown.lines("log"), ::testing::ElementsAre("log 633 break"));
+    EXPECT_EQ(s.breakStep, 2);
+
+    part.SetState(0);
+    EXPECT_FALSE(aiRunAction(&part)) << "turn 1 of 2: the break's action is loaded";
+    EXPECT_EQ(part.GetSkillId(), 7);
+    EXPECT_EQ(part.cellZ, 3);
+    EXPECT_FALSE(aiRunAction(&part));
+    EXPECT_EQ(part.cellZ, 10) << "row max(player row 4, 10)";
+    EXPECT_EQ(root.cellZ, 9) << "the whole boss moves with it";
+    EXPECT_EQ(s.breakStep, 3);
+
+    EXPECT_FALSE(aiRunAction(&part));
+    shown.clear();
+    EXPECT_TRUE(aiRunAction(&part));
+    EXPECT_EQ(part.GetState(), 5);
+    EXPECT_EQ(bossGetActionNumber(&part), 28);
+    EXPECT_THAT(shown.lines("log"), ::testing::ElementsAre("log 634 crush")) << "named by the loaded action";
+    EXPECT_EQ(s.breakStep, 4);
+
+    EXPECT_FALSE(aiRunAction(&part)) << "the attack still runs";
+    EXPECT_EQ(s.breakMark, 1);
+    part.SetState(0);
+    aiRunAction(&part);
+    EXPECT_EQ(s.breakMark, 0);
+    EXPECT_EQ(s.breakStep, 0);
+    EXPECT_FALSE(bossHoldsTurn(&root));
+    EXPECT_STREQ(part.GetName(), "break") << "its own action again";
+}
+
+// A grown part and the sweep part added after it: where they stand by the
+// source's area mode, what they copy and where they hang in the chain.
+TEST_F(BossActions, AGrownPartAndItsSweepPartStandOnTheActionsCell)
+{
+    struct Case {
+        const char* what;
+        int areaMode;
+        std::pair<int, int> cell;
+    };
+    for (const Case& c : {Case{"area mode 0: the action's target cell", 0, {7, 6}},
+                          Case{"area mode 1: the part cell", 1, {6, 4}}}) {
+        SCOPED_TRACE(c.what);
+        CHR_BASE& root = loaded({});
+        root.SetHp(800, 0);
+        CHR_BASE& source = bossPart(root, 1, 1, 13, 5, 3);
+        source.SetName("spire");
+        source.SetAreaMode(c.areaMode);
+        source.CChrAtk::SetTarget(7, 6);
+        source.SetPartOffset(1, 1);
+        source.SetAiPattern(1);
+        source.GetParams()[0] = 2;
+        hero(2, 9);
+
+        CHR_BASE* grown = bossGrowParts(&source);
+        ASSERT_NE(grown, nullptr);
+        EXPECT_EQ(cell(*grown), c.cell);
+        EXPECT_EQ(dunGetCellChr(c.cell.second, c.cell.first), grown);
+        EXPECT_STREQ(grown->GetName(), "spire");
+        EXPECT_EQ(grown->GetChrId(), kBossChrId);
+        EXPECT_EQ(grown->GetSkillId(), 2);
+        EXPECT_EQ(grown->GetRangeRow(), 2);
+        EXPECT_EQ(grown->GetTriggerCount(), 2);
+        EXPECT_EQ(grown->GetAiPattern(), 1);
+        EXPECT_EQ(grown->GetActionPhase(), 2);
+        EXPECT_EQ(chrLifeByte(grown, kHoldFlag1Byte), 1);
+        EXPECT_EQ(grown->GetHp(), 800u) << "the great boss's hit points";
+        EXPECT_EQ(source.GetNextPart(), grown);
+
+        bossAddSweepPart(grown, &source);
+        CHR_BASE* sweep = grown->GetNextPart();
+        ASSERT_NE(sweep, nullptr);
+        EXPECT_EQ(cell(*sweep), c.cell);
+        EXPECT_EQ(chrLifeByte(sweep, kHoldFlag2Byte), 1);
+        EXPECT_EQ(sweep->GetAiPattern(), 1);
+        EXPECT_EQ(sweep->GetState(), 5) << "an AI range value of 0 attacks at once";
+        EXPECT_EQ(sweep->GetActionPhase(), 2);
+        EXPECT_EQ(sweep->GetTarget(), chrGetPlayer());
     }
 }
 
