@@ -302,41 +302,55 @@ TEST_F(HudTest, ListColourFollowsWhatThePlayerCanPay)
 
 TEST_F(HudTest, BossHitPointsOnTheLayout)
 {
-    std::vector<StatusRecordFields> records(3);
-    records[1].bossIndex = 1;
+    // Great boss 3 has no pool after it: its hit points are what shows.
+    std::vector<StatusRecordFields> records(4);
+    records[3].bossIndex = 3;
     std::vector<std::uint8_t> status = statusTable(records);
     ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
     chrBuildIndices();
     chrResetVorlanthHpTables();
-    runSetBossIndex(1);
+    runSetBossIndex(3);
     CHR_BASE& boss = *mapGetChrSlot(0);
     boss.PrepareSetup();
     boss.SetKind(kChrEnemy);
     boss.SetObjKind(3);
-    boss.SetChrId(1);
-    boss.SetBaseMaxHp(1000000000000ull);
-    boss.SetHp(300000000000ull, 0);
+    boss.SetChrId(3);
+    boss.SetBaseMaxHp(2000000);
+    boss.SetHp(1234567, 0);
     chrSetVorlanth(&boss);
+    ASSERT_EQ(chrGetVorlanthHpTotal(&boss), 1234567u);
 
     open();
-    const std::uint64_t total = chrGetVorlanthHpTotal(&boss); // with the pool that follows it
-    ASSERT_EQ(total % 1000000000u, 0u);
-    const char* groups[5] = {"HP1", "HP2", "HP3", "HP4", "HP5"};
-    const char* units[5] = {nullptr, "man", "oku", "tyou", "cyou"};
-    const HudBossGroups expected = hudBossGroups(total);
-    for (int i = 0; i < 5; ++i) {
-        TiPart* group = part("vorlanth gage1", groups[i]);
-        EXPECT_EQ(hidden(group), !expected.shown[i]) << groups[i];
-        if (units[i] != nullptr) {
-            EXPECT_EQ(hidden(part("vorlanth gage1", units[i])), !expected.shown[i]) << units[i];
+    struct Group {
+        const char* number;
+        const char* unit;
+        bool shown;
+        std::int64_t value;
+        bool zeroPad;
+    } const groups[] = {
+        {"HP1", nullptr, true, 567, true}, {"HP2", "man", true, 234, true}, {"HP3", "oku", true, 1, false},
+        {"HP4", "tyou", false, 0, false},  {"HP5", "cyou", false, 0, false},
+    };
+    for (const Group& g : groups) {
+        TiPart* digits = part("vorlanth gage1", g.number);
+        EXPECT_EQ(hidden(digits), !g.shown) << g.number;
+        if (g.unit != nullptr) {
+            EXPECT_EQ(hidden(part("vorlanth gage1", g.unit)), !g.shown) << g.unit;
         }
-        if (expected.shown[i]) {
-            EXPECT_EQ(number(group), expected.group[i]) << groups[i];
-            EXPECT_EQ(zeroPadded(group), expected.zeroPad[i]) << groups[i];
+        if (g.shown) {
+            EXPECT_EQ(number(digits), g.value) << g.number;
+            EXPECT_EQ(zeroPadded(digits), g.zeroPad) << g.number;
         }
     }
     EXPECT_TRUE(hidden(part("vorlanth gage1", "gage")));
     EXPECT_EQ(pattern(part("vorlanth gage1", "name")), 1u << 1); // dungeon kind 1
+
+    // Down to 999: one group, no zeros in front.
+    boss.SetHp(999, 0);
+    frame();
+    EXPECT_EQ(number(part("vorlanth gage1", "HP1")), 999);
+    EXPECT_FALSE(zeroPadded(part("vorlanth gage1", "HP1")));
+    EXPECT_TRUE(hidden(part("vorlanth gage1", "HP2")));
 
     chrSetVorlanth(nullptr);
     boss = CHR_BASE();

@@ -1,0 +1,230 @@
+// The cockpit HUD, the battle menu's ring and a damage number drawn from
+// their layouts made in memory, replayed into a 384 x 216 target (5 units a
+// pixel) and compared with expected images.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrSkill.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/BattleMenu.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
+#include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/dungeon/DungeonHud.h"
+#include "GameLayer/dungeon/HudSeams.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GraphicsTestFixture.h"
+#include "HudLayouts.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/Gpt.h"
+#include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "support/ChrTableWriters.h"
+#include "support/PoolTexture.h"
+#include "support/TuningParamTable.h"
+
+using namespace testsupport;
+
+namespace {
+
+constexpr const char* kFolder = "GameLayer/dungeon";
+
+// A layout on a block with the "hud" texture bound, driven by a screen callback.
+struct BoundLayout {
+    std::vector<std::uint8_t> bytes;
+    TiLayout* layout = nullptr;
+    BoundLayout(const TiLayoutPlan& plan, GptTexture* const* textures, TiScreenCallback callback, std::intptr_t user)
+        : bytes(buildTiLayout(plan))
+    {
+        const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1, textures};
+        layout = tiCreateLayoutOnBlock(block, 0, callback, user);
+    }
+    ~BoundLayout() { tiDestroyLayout(layout); }
+    void frame() const
+    {
+        tiLayoutUpdate(layout);
+        tiLayoutAdvance(layout);
+    }
+};
+
+class HudLayoutImageTest : public GraphicsTest {
+protected:
+    HudLayoutImageTest() : GraphicsTest(384, 216) {}
+
+    void SetUp() override
+    {
+        GraphicsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(gptInit());
+        gptBeginFrame();
+        gptFrameReset();
+        texture_ = poolTextureOf("hud", 256, 128, hudTexturePixels());
+        ASSERT_NE(texture_, nullptr);
+        hudseam::resetSeams();
+        dunMenuRequestClear();
+        ASSERT_TRUE(loadTuningParams({{249, 100}}));
+    }
+    void TearDown() override
+    {
+        loadTuningParams({});
+        gptTerm();
+        GraphicsTest::TearDown();
+    }
+
+    // One frame of the layout drawn into pass 3, read back (as the layout tests draw).
+    Image draw(TiLayout* layout)
+    {
+        gptSetRenderPass(kGptMode2D, 3);
+        tiLayoutUpdate(layout);
+        gptFlushState();
+        beginDefaultTarget(0.1f, 0.1f, 0.15f, 1.0f);
+        gptRunPass(3);
+        gfxUnbindShaderSet();
+        Image image = readDefaultTarget();
+        gptBeginFrame();
+        gptFrameReset();
+        return image;
+    }
+
+    GptTexture* texture_ = nullptr;
+};
+
+// The boss layout of a run in dungeon kind 1: the player's gauges and face,
+// the great boss's 1,234,567 hit points in three groups, two fighting
+// devils, the omoi points, the skill list slid out on the attack tab.
+TEST_F(HudLayoutImageTest, CockpitWithBossGroupsAndDevils)
+{
+    runSetDungeonKind(1);
+    std::vector<StatusRecordFields> records(4);
+    records[3].bossIndex = 3;
+    std::vector<std::uint8_t> status = statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
+    chrBuildIndices();
+    chrResetVorlanthHpTables();
+    runSetBossIndex(3);
+    CHR_BASE& boss = *mapGetChrSlot(0);
+    boss.PrepareSetup();
+    boss.SetKind(kChrEnemy);
+    boss.SetObjKind(3);
+    boss.SetChrId(3);
+    boss.SetBaseMaxHp(2000000);
+    boss.SetHp(1234567, 0);
+    chrSetVorlanth(&boss);
+    ASSERT_EQ(chrGetVorlanthHpTotal(&boss), 1234567u);
+
+    std::vector<SkillRecordFields> skills(3);
+    for (int id : {1, 2}) {
+        skills[id].kind = 1;
+        skills[id].subKind = 1;
+        skills[id].menu = 2;
+        skills[id].level = static_cast<std::uint8_t>(10 * id);
+        skills[id].icon = static_cast<std::uint8_t>(id + 2);
+        skills[id].costWord = static_cast<std::uint16_t>(30 * id);
+    }
+    std::vector<std::uint8_t> skillData = skillRecords(skills);
+    ASSERT_TRUE(skillTable().Load(skillData.data(), skillData.size()));
+    PC_CHR& p = *chrGetPlayer();
+    p.ZeroAll();
+    p.SetCapacity(CHR_SKILL::kMaxEntries);
+    p.AddSkill(1);
+    p.AddSkill(2); // costs 60: more than the player has, drawn grey
+    p.SetChrId(3);
+    p.SetBaseMaxHp(500);
+    p.SetHp(320, 0);
+    p.SetBaseMaxMp(60);
+    p.SetMp(40, 0);
+    p.SetOmoi(1234, 0);
+
+    const int devilIds[2] = {19, 3};
+    const std::uint64_t devilHp[2] = {50, 200};
+    for (int i = 0; i < 2; ++i) {
+        SUP_CHR& d = *chrGetSupport(i);
+        d = SUP_CHR();
+        d.SetActive(1);
+        d.SetChrId(devilIds[i]);
+        d.SetSupWork(1);
+        d.SetBaseMaxHp(200);
+        d.SetHp(devilHp[i], 0);
+    }
+
+    DungeonHudWork* work = dungeonHudCreate();
+    ASSERT_NE(work, nullptr);
+    {
+        BoundLayout hud(cockpitLayoutPlan(true), &texture_, dungeonHudLayoutCallback, reinterpret_cast<std::intptr_t>(work));
+        dunMenuSlideIn();
+        dunMenuRequest().state = 3; // the skill list slides out
+        for (int i = 0; i < 3; ++i)
+            hud.frame();
+        EXPECT_TRUE(matchesExpectedImage(draw(hud.layout), kFolder, "hud_cockpit_boss"));
+        dunMenuRequest().state = 0;
+    }
+    for (int i = 0; i < 2; ++i)
+        *chrGetSupport(i) = SUP_CHR();
+    chrSetVorlanth(nullptr);
+    boss = CHR_BASE();
+    skillTable().Load(nullptr, 0);
+    runSetDungeonKind(0);
+}
+
+// The ring with the cursor on status, and the same in prologue mode, where
+// only options and help are drawn in full colour.
+TEST_F(HudLayoutImageTest, BattleMenuRing)
+{
+    TaskRoots::init();
+    for (const bool prologue : {false, true}) {
+        if (prologue)
+            progSetFlag(0);
+        ScreenLink link{};
+        screenLinkPrepare(&link, nullptr);
+        BattleMenuWork* work = cockpitMenuOpen(&link);
+        ASSERT_NE(work, nullptr);
+        {
+            BoundLayout menu(battleMenuLayoutPlan(), &texture_, battleMenuLayoutCallback,
+                             reinterpret_cast<std::intptr_t>(work));
+            menu.frame();
+            EXPECT_TRUE(matchesExpectedImage(draw(menu.layout), kFolder,
+                                             prologue ? "battle_menu_ring_prologue" : "battle_menu_ring"));
+            work->subState = kBattleMenuDone; // closes on the next frame
+            menu.frame();
+        }
+        EXPECT_EQ(battleMenuWork(), nullptr);
+        progClearFlag(0);
+    }
+}
+
+// A damage number of the player's side the frame it shows: its parts play
+// animation 1, which colours them yellow (animation 0 would colour them red).
+TEST_F(HudLayoutImageTest, DamageNumber)
+{
+    HudLayoutBuilder b;
+    HudNode number = b.number("damage", 0, 0, 6);
+    HudNode label = b.pattern("text", 0, -40, 96, 32, 2);
+    TiLayoutPlan plan = b.build({number, label});
+    TiAnimBlockPlan animation;
+    animation.channels = tiPartChannels();
+    TiAnimationPlan red, yellow;
+    red.tracks.resize(4);
+    red.tracks[3].keys = {tiKey(0, 1, 0, 0), tiKey(30, 1, 0, 0)};
+    yellow.tracks.resize(5);
+    yellow.tracks[3].keys = {tiKey(0, 1, 1, 0), tiKey(30, 1, 1, 0)};
+    yellow.tracks[4].keys = {tiKey(0, 1), tiKey(30, 1)};
+    animation.animations = {red, yellow};
+    for (TiPartPlan& part : plan.parts)
+        part.animation = animation;
+
+    damagePcPool() = DamagePool{};
+    DamagePopup& record = damagePcPool().records[0];
+    BoundLayout popup(plan, &texture_, dunPopupLayoutCallback, reinterpret_cast<std::intptr_t>(&record.head));
+    damageShow(damagePcPool(), 0, 1234, 900, 500, 0);
+    popup.frame(); // shows the number and starts animation 1
+    EXPECT_TRUE(matchesExpectedImage(draw(popup.layout), kFolder, "damage_popup"));
+    damagePcPool() = DamagePool{};
+}
+
+} // namespace
