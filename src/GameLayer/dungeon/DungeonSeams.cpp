@@ -32,21 +32,6 @@ bool roomEveIsAreaBarCell(int row, int column)
     return state.areaBarCells[static_cast<std::size_t>(row * 50 + column)];
 }
 
-void dunBattleStartBanner(int value)
-{
-    ++state.bannerOpens;
-    state.bannerValue = value;
-}
-
-bool dunBannerClosed()
-{
-    if (state.bannerFrames > 0) {
-        --state.bannerFrames;
-        return false;
-    }
-    return true;
-}
-
 bool padSchemeButtonReleased()
 {
     return state.dashButtonReleased;

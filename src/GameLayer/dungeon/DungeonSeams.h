@@ -1,9 +1,9 @@
-// Stand-ins for the dungeon services that the grid, the floor table and the
-// dash watch call and whose own subsystems are not in the program yet: the
-// room-event layer's house cells and area bar, the battle start banner and the pad's
-// dash button. Each keeps its state in memory (seams(), which tests set) and
-// is replaced by the real service when its subsystem is built; the names are
-// the services' own, inside this namespace so that they never clash.
+// Stand-ins for the dungeon services that the grid, the minimap and the dash
+// watch call and whose own subsystems are not in the program yet: the
+// room-event layer's house cells and area bar, and the pad's dash button.
+// Each keeps its state in memory (seams(), which tests set) and is replaced
+// by the real service when its subsystem is built; the names are the
+// services' own, inside this namespace so that they never clash.
 #pragma once
 
 #include <array>
@@ -16,11 +16,6 @@ struct SeamState {
     std::array<bool, 2500> houseCells{};
     // Room events: the cells of the area bar, by row * 50 + column.
     std::array<bool, 2500> areaBarCells{};
-    // The battle start banner: how often it was opened, the value it got,
-    // and the frames it stays open (it reports closed once they passed).
-    int bannerOpens = 0;
-    int bannerValue = -1;
-    int bannerFrames = 0;
     // The pad: whether the control scheme's dash button was released.
     bool dashButtonReleased = false;
 };
@@ -33,10 +28,6 @@ void resetSeams();
 bool roomEveIsHouseCell(int row, int column);
 // Whether the cell belongs to the room-event area's bar.
 bool roomEveIsAreaBarCell(int row, int column);
-// Opens the battle start banner.
-void dunBattleStartBanner(int value);
-// Whether the banner has closed (it counts down one frame per call).
-bool dunBannerClosed();
 // Whether the dash button was released.
 bool padSchemeButtonReleased();
 

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "GameLayer/dungeon/DungeonSeams.h"
+#include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TuningParams.h"
@@ -361,10 +361,10 @@ int dunBannerStep()
 {
     if (g_state.frames == 0 && g_state.showing == 0) {
         g_state.showing = 1;
-        dunseam::dunBattleStartBanner(0);
+        dunBattleStartBanner(0);
         g_state.lastField = 0;
     }
-    if (dunseam::dunBannerClosed()) {
+    if (dunBannerClosed()) {
         g_state.showing = 0;
         return 0;
     }

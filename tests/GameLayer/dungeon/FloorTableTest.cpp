@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "DungeonTestSupport.h"
+#include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TuningParams.h"
 #include "support/FloorTableWriter.h"
+#include "support/PresentationRecorder.h"
 
 using namespace testsupport;
 
@@ -316,24 +318,26 @@ TEST_F(FloorTableTest, ConditionBitsAndTheBanner)
     EXPECT_EQ(floorState().lastLook, 9);
 }
 
-TEST_F(FloorTableTest, TheBannerStepRunsUntilTheBannerCloses)
+TEST_F(FloorTableTest, TheBannerStepEndsWhenTheBannerCloses)
 {
-    dunseam::seams().bannerFrames = 5;
+    // No file layer here: the banner's layout cannot load, so the banner is
+    // over on the frame it opens (the frame loop's test shows one that plays).
+    PresentationRecorder shown;
+    runSetDungeonKind(1);
     dunBannerInit();
     dunBannerReset(12);
-    int frames = 0;
-    int running = 0;
-    int result = 1;
-    while (result == 1 && frames < 100) {
-        result = dunBannerStep();
-        ++frames;
-        running += result;
-    }
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(frames, 6) << "five frames open, then the frame that sees it closed";
-    EXPECT_EQ(running, 5);
-    EXPECT_EQ(dunseam::seams().bannerOpens, 1) << "opened on the first frame only";
-    EXPECT_EQ(dunseam::seams().bannerValue, 0);
+    EXPECT_EQ(dunBannerStep(), 0);
+    ASSERT_FALSE(shown.lines().empty());
+    EXPECT_EQ(shown.lines()[0], "se 49") << "the banner opened";
     EXPECT_EQ(floorState().showing, 0);
-    EXPECT_EQ(floorState().frames, 5);
+    EXPECT_EQ(floorState().frames, 0);
+    EXPECT_TRUE(dunBannerClosed());
+
+    // The next floor start opens it again.
+    shown.clear();
+    dunBannerReset(13);
+    EXPECT_EQ(dunBannerStep(), 0);
+    ASSERT_FALSE(shown.lines().empty());
+    EXPECT_EQ(shown.lines()[0], "se 49");
+    runSetDungeonKind(0);
 }
