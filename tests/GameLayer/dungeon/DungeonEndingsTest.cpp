@@ -5,6 +5,7 @@
 // last-resort skill and the great boss's defeat with its next form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <initializer_list>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
+#include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/window/Fade.h"
 #include "support/ChrTableWriters.h"
 #include "support/ItemTableWriter.h"
@@ -587,12 +589,23 @@ TEST_F(DungeonEndings, TheFloorStartEventRunsOrTheRunGoesOn)
 
 TEST_F(DungeonEndings, TheEntrySequenceEndsWithTheBannerAndTheDeathEventWaitsForItsEvent)
 {
-    // No entry sequence on file: the banner opens at once and its frames end the state.
+    // No entry sequence on file: the banner opens at once, and with no banner
+    // layout to load (reported) it is over on that frame.
     dunseam::resetSeams();
-    dunseam::seams().bannerFrames = 3;
-    dunloopseam::loopSeams().turnStateResult = 28;
-    EXPECT_EQ(road(24, {28}), (std::vector<int>{24, 28}));
-    EXPECT_EQ(dunseam::seams().bannerOpens, 1);
+    {
+        static std::vector<std::string> reports;
+        reports.clear();
+        const DiagnosticSink previous = diagSetSink([](const char* text) { reports.emplace_back(text); });
+        dunloopseam::loopSeams().turnStateResult = 28;
+        EXPECT_EQ(road(24, {28}), (std::vector<int>{24, 28}));
+        diagSetSink(previous);
+        EXPECT_EQ(std::count_if(reports.begin(), reports.end(),
+                                [](const std::string& line) {
+                                    return line.find("dunBattleStartBanner") != std::string::npos;
+                                }),
+                  1)
+            << "the banner opened once";
+    }
 
     // A death event that runs 5 frames keeps state 64, then the run-over follows.
     clear();
