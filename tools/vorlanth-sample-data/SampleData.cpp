@@ -9,6 +9,7 @@
 #include "BankSet.h"
 #include "PackWriter.h"
 #include "support/MasterTableWriter.h"
+#include "support/FrontLayouts.h"
 #include "support/SystemLayouts.h"
 #include "support/SystemTextWriter.h"
 #include "support/TuningParamTable.h"
@@ -68,6 +69,8 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::filesystem::create_directories(dataFolder, made);
     // The system popups and windows: plain rectangles named as their screens expect.
     std::map<std::string, std::vector<std::uint8_t>> game = testsupport::systemLayoutFiles();
+    // The front end's title and loading screen, in the same manner.
+    game.merge(testsupport::frontLayoutFiles());
     // The master table fills the tuning parameters (280: frames a message line stays).
     game["vorlanth/table.cl3"] = testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}});
     game["vorlanth/TextData.bin"] = systemTexts();

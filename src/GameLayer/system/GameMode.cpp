@@ -29,3 +29,17 @@ bool gameModeTestBit(int n)
         return false;
     return (g_mode.modeBits[n >> 3] >> (n & 7) & 1) != 0;
 }
+
+std::uint32_t gameModeGetStartWord()
+{
+    const std::uint8_t* bits = gameModeGet().modeBits;
+    return static_cast<std::uint32_t>(bits[0]) | static_cast<std::uint32_t>(bits[1]) << 8 |
+           static_cast<std::uint32_t>(bits[2]) << 16 | static_cast<std::uint32_t>(bits[3]) << 24;
+}
+
+void gameModeSetStartWord(std::uint32_t value)
+{
+    std::uint8_t* bits = gameModeGet().modeBits;
+    for (int i = 0; i < 4; ++i)
+        bits[i] = static_cast<std::uint8_t>(value >> (8 * i));
+}

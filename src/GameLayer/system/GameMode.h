@@ -20,5 +20,10 @@ void gameModeReset();
 // Clears the second 8-byte mode area, which nothing reads.
 void gameModeBitsClear();
 
+// The start word: the first 32 bits of the mode bits as one little-endian
+// word (1 after the debug start part, 0 after the normal one).
+std::uint32_t gameModeGetStartWord();
+void gameModeSetStartWord(std::uint32_t value);
+
 // Mode bit n (0..63); false for any other number.
 bool gameModeTestBit(int n);

@@ -1,6 +1,7 @@
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 
 #include "ApplicationLayer/Win32/Startup/Boot.h"
+#include "GameLayer/front/Title.h"
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/HumanInterfaceDevice.h"
 #include "ApplicationLayer/Win32/Ini.h"
@@ -266,6 +267,7 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
     saveLockTerm();
     St_Shutdown();
     instanceLock.release();
-    // A boot that could not go on has named its cause on standard error.
-    return bootGetFailure() != nullptr ? 1 : 0;
+    // A boot that could not go on, or a title that could not be shown, has
+    // named its cause on standard error.
+    return bootGetFailure() != nullptr || titleGetFailure() != nullptr ? 1 : 0;
 }

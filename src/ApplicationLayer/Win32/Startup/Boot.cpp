@@ -15,6 +15,7 @@
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/front/FrontParts.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/GameFramework.h"

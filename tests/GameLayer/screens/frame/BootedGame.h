@@ -20,6 +20,7 @@
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "GameLayer/system/BootSteps.h"
+#include "GameLayer/system/PartShift.h"
 #include "Platform/Events.h"
 #include "Platform/InputInjection.h"
 #include "Platform/RemoteStorage.h"
@@ -77,12 +78,22 @@ inline BootedGameExtras& bootedGameExtras()
     return extras;
 }
 
+// What a test program's game adds to the common one: archive files, and
+// whether the part road goes on from the pre-title part into the title
+// (only the front-end tests want it: elsewhere the title would take the
+// keys and the screen).
+struct GameOptions {
+    std::vector<ArchiveFile> files;
+    std::map<int, std::string> texts;
+    bool toTitle = false;
+};
+
 struct Game {
     TempDir dir;
     CFramework framework;
     bool ready = false;
 
-    Game()
+    explicit Game(const GameOptions& options = {})
     {
         platform::remoteStorageSetFolder(dir / "storage");
         std::string error;
@@ -90,6 +101,8 @@ struct Game {
         std::map<int, std::string> texts;
         for (int digit = 0; digit < 10; ++digit)
             texts[394 + digit] = "<" + std::to_string(digit) + ">";
+        for (const auto& [number, text] : options.texts)
+            texts[number] = text;
         std::map<int, std::vector<std::uint8_t>> rows = bootedGameExtras().masterRows;
         rows[39] = tuningParamRecords({{280, 30.0f}});
         std::vector<ArchiveFile> files = {{2, "vorlanth/table.cl3", masterTable(rows)},
@@ -105,6 +118,7 @@ struct Game {
         for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
             files.push_back({0, std::string("window/font/") + name + ".ffu", font});
         files.push_back({2, "OnMemory/CommonLayout1.tid", skinTexture()});
+        files.insert(files.end(), options.files.begin(), options.files.end());
         if (!writeBootArchives(dir / "game" / "data", files, &error))
             return;
         if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1) || !framework.start())
@@ -116,12 +130,23 @@ struct Game {
             frameRunBody(framework);
             return bootGetStep() == kBootStepDone || bootGetFailure() != nullptr;
         }) && bootGetFailure() == nullptr;
+        // The part road reaches the pre-title part only after the boot is done.
+        if (!options.toTitle)
+            partRegisterEntry(kPartPreTitle, nullptr);
     }
 };
 
+// The options of the program's game: a test program that wants others fills
+// them before the game is first used.
+inline GameOptions& gameOptions()
+{
+    static GameOptions options;
+    return options;
+}
+
 inline Game& game()
 {
-    static Game instance;
+    static Game instance(gameOptions());
     return instance;
 }
 

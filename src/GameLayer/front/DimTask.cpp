@@ -1,0 +1,49 @@
+#include "GameLayer/front/DimTask.h"
+
+#include "GameLayer/system/LayoutUtil.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/Gpt.h"
+#include "SystemLayer/window/Fade.h"
+
+namespace {
+
+constexpr float kScreenWidth = 1920.0f;
+constexpr float kScreenHeight = 1080.0f;
+constexpr float kDimAlpha = 0.6f;
+
+std::int32_t dimTaskProc(TaskManager*, std::int32_t phase, Task*)
+{
+    if (phase == kTaskPhaseExecute)
+        dimTaskDraw();
+    return kTaskResultContinue;
+}
+
+} // namespace
+
+void dimTaskDraw()
+{
+    gptResetWorldMatrix();
+    gptSetPrimShader(0);
+    gptSetCullMode(0);
+    gptSetDepthMode(8, 1);
+    drawResidentSprite(1, 0.0f, 0.0f, kScreenWidth, kScreenHeight, 0.0f, 0.0f, kScreenWidth, kScreenHeight);
+    GptVertex quad[4] = {};
+    quadSetRect(quad, sizeof(quad), 0.0f, 0.0f, 1.0f, kScreenWidth, kScreenHeight);
+    for (GptVertex& v : quad)
+        v.a = kDimAlpha;
+    gptDrawPrim(2, quad, 2, nullptr);
+}
+
+Task* dimTaskStart()
+{
+    if (TaskRoots::manager == nullptr)
+        return nullptr;
+    return TaskRoots::manager->createTask(TaskRoots::work, 0, "TFADE_TASK", 0, -5000, dimTaskProc, nullptr);
+}
+
+void dimTaskEnd(Task*& task)
+{
+    if (task != nullptr && TaskRoots::manager != nullptr)
+        TaskRoots::manager->killTask(task);
+    task = nullptr;
+}

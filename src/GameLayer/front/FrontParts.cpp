@@ -1,0 +1,10 @@
+#include "GameLayer/front/FrontParts.h"
+
+#include "GameLayer/front/MovieParts.h"
+#include "GameLayer/front/Title.h"
+
+void frontRegisterParts()
+{
+    titleRegisterParts();
+    moviePartsRegister();
+}

@@ -1,0 +1,285 @@
+// The title and the loading screen on fixture layouts in the real frame
+// loop: the game boots from fixture archives and its part road runs on from
+// the start-up parts through the pre-title part into the title; keys and the
+// pointer are injected through the platform's event queue.
+#include "BootedGame.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "GameLayer/front/FrontSeams.h"
+#include "GameLayer/front/LoadingScreen.h"
+#include "GameLayer/front/MovieParts.h"
+#include "GameLayer/front/Title.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/SystemData.h"
+#include "GameLayer/system/SystemSound.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/window/Fade.h"
+#include "support/FrontLayouts.h"
+
+using namespace bootedgame;
+
+namespace {
+
+std::vector<std::int32_t> g_sounds;
+
+class FrontGameTest : public BootedGameTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GameOptions& options = gameOptions();
+        if (options.toTitle)
+            return;
+        options.toTitle = true;
+        for (auto& [path, bytes] : frontLayoutFiles())
+            options.files.push_back({2, path, bytes});
+        options.texts[323] = "Delete the damaged save?";
+        options.texts[324] = "Deleted.";
+        options.texts[325] = "Kept.";
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(game().ready) << appStartupFailedStep();
+        systemSoundSetFunc([](std::int32_t sound) { g_sounds.push_back(sound); });
+        frames(2); // every key up
+        g_sounds.clear();
+        frontseam::resetSeams();
+    }
+};
+
+class Title : public FrontGameTest {
+protected:
+    void SetUp() override
+    {
+        FrontGameTest::SetUp();
+        ASSERT_TRUE(framesUntil([] { return state() == kTitlePressKey; })) << "the title never waited for a key";
+        g_sounds.clear();
+        frontseam::resetSeams(); // what the title's own set-up did is not the test's
+    }
+
+    static TitleWork* work() { return titleGetWork(); }
+    static std::int32_t state() { return work() != nullptr ? work()->state : -1; }
+    static std::int32_t cursor() { return work()->cursor.top + work()->cursor.row; }
+    static TiPart* part(const char* name) { return tiFindLayoutPart(work()->layout, name); }
+    // The centre of menu row r.
+    static float rowX() { return kTitleRowX + kTitleRowWidth / 2.0f; }
+    static float rowY(int row) { return kTitleRowY + kTitleRowStep * row + kTitleRowHeight / 2.0f; }
+
+    // From "press a key" into the menu, whose first frame takes no input.
+    static void toMenu()
+    {
+        press({kUsageReturn});
+        ASSERT_EQ(state(), kTitleMenu);
+    }
+    // The idle frames state 1 has counted reach n.
+    static void idleUntil(std::int32_t n)
+    {
+        while (state() == kTitlePressKey && work()->idleFrames < n)
+            frame();
+    }
+};
+
+TEST_F(Title, TheBootRoadReachesTheTitleWhoseMenuShowsContinueGreyWithoutASave)
+{
+    EXPECT_EQ(partGetCurrent(), kPartTitle);
+    EXPECT_EQ(titleGetMode(), kTitleModeNone);
+    EXPECT_EQ(work()->savePresent, 0);
+    // The menu's faces are hidden until a key is pressed.
+    EXPECT_NE(tiIsPartHidden(part("new_game_on")), 0);
+
+    toMenu();
+    EXPECT_EQ(g_sounds, (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(cursor(), 0) << "no save: the cursor starts on new game";
+    frame();
+    EXPECT_EQ(tiIsPartHidden(part("new_game_on")), 0);
+    EXPECT_NE(tiIsPartHidden(part("new_game_off")), 0);
+    EXPECT_NE(tiIsPartHidden(part("continue_on")), 0);
+    EXPECT_EQ(tiIsPartHidden(part("continue_off")), 0);
+    EXPECT_FLOAT_EQ(tiGetPartColorR(part("continue_off")), 0.5f);
+    EXPECT_FLOAT_EQ(tiGetPartColorR(part("new_game_off")), 1.0f);
+
+    // "continue" without a save only refuses.
+    press({kUsageDown});
+    ASSERT_EQ(cursor(), 1);
+    g_sounds.clear();
+    press({kUsageReturn});
+    EXPECT_EQ(g_sounds, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(state(), kTitleMenu);
+    EXPECT_EQ(titleGetMode(), kTitleModeNone);
+
+    // Cancel goes back to "press a key".
+    g_sounds.clear();
+    press({kUsageBackspace});
+    EXPECT_EQ(g_sounds, (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(state(), kTitlePressKey);
+}
+
+TEST_F(Title, ThePointerMovesTheCursorOverTheRowsAndAClickDecidesTheRowItLandsOn)
+{
+    toMenu();
+    g_sounds.clear();
+    pointTo(rowX(), rowY(3));
+    EXPECT_EQ(cursor(), 3);
+    EXPECT_EQ(g_sounds, (std::vector<std::int32_t>{2}));
+    pointTo(rowX() + 5, rowY(3));
+    EXPECT_EQ(g_sounds.size(), 1u) << "moving within the cursor's row is silent";
+
+    // A click on the settings row moves the cursor there and opens the options.
+    g_sounds.clear();
+    click(rowX(), rowY(2));
+    EXPECT_EQ(titleGetMode(), kTitleModeSettings);
+    EXPECT_EQ(state(), kTitleOptions);
+    EXPECT_EQ(frontseam::seams().optionOpens, 1);
+    EXPECT_TRUE(titleOpenedOptions());
+    EXPECT_EQ(g_sounds.back(), 1);
+    frames(3);
+    EXPECT_EQ(state(), kTitleOptions) << "the title waits for the options screen";
+
+    // Its close brings the menu back at once, with the cursor on its start row.
+    frontseam::closeOpenScreen();
+    EXPECT_EQ(state(), kTitleMenu);
+    EXPECT_EQ(cursor(), 0);
+    frame();
+    EXPECT_FALSE(titleOpenedOptions());
+
+    // The add-on row the same way.
+    click(rowX(), rowY(3));
+    EXPECT_EQ(titleGetMode(), kTitleModeAddOn);
+    EXPECT_EQ(frontseam::seams().addOnListOpens, 1);
+    frontseam::closeOpenScreen();
+    EXPECT_EQ(state(), kTitleMenu);
+}
+
+TEST_F(Title, AnIdleTitleFallsBackToTheOpeningMovieAfter1800FramesAndReturns)
+{
+    idleUntil(kTitleIdleFrames);
+    ASSERT_EQ(state(), kTitlePressKey) << "1800 idle frames counted, the next one times out";
+    frame();
+    EXPECT_EQ(state(), kTitleIdleTimeout);
+    EXPECT_EQ(titleGetMode(), kTitleModeNone);
+
+    std::vector<int> parts;
+    ASSERT_TRUE(framesUntil([&] {
+        if (parts.empty() || parts.back() != partGetCurrent())
+            parts.push_back(partGetCurrent());
+        return state() == kTitlePressKey;
+    }));
+    EXPECT_EQ(parts, (std::vector<int>{kPartTitle, 59, kPartPreTitle, kPartTitle}));
+}
+
+TEST_F(Title, AKeyPressOnTheLastIdleFrameKeepsTheTitle)
+{
+    idleUntil(kTitleIdleFrames - 1);
+    ASSERT_EQ(state(), kTitlePressKey);
+    press({kUsageReturn});
+    EXPECT_EQ(state(), kTitleMenu);
+    EXPECT_EQ(work()->idleTimeout, 0);
+}
+
+TEST_F(Title, NewGameFadesOutAndTheGameSetPartSetsUpTheNewGameRoad)
+{
+    toMenu();
+    g_sounds.clear();
+    press({kUsageReturn});
+    EXPECT_EQ(titleGetMode(), kTitleModeNewGame);
+    EXPECT_TRUE(g_sounds.empty()) << "new game plays no sound";
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 89; }));
+    EXPECT_EQ(titleGetWork(), nullptr);
+    for (int c = 1; c <= 11; ++c)
+        EXPECT_EQ(progIsCharaFlagSet(c), 1) << "character " << c;
+    // The game set part's new-game set-up placed the player.
+    EXPECT_EQ(frontseam::seams().playerSetups, (std::vector<int>{1}));
+    EXPECT_FALSE(fadeIsOpaque(6)) << "the title's close clears the fade";
+}
+
+TEST_F(Title, ExitSavesTheSystemDataBeforeTheQuitFlagIsSet)
+{
+    toMenu();
+    sysDataSetFlag(5);
+    click(rowX(), rowY(4));
+    std::int32_t saveStateAtQuit = -1;
+    ASSERT_TRUE(framesUntil([&] {
+        if (libWinIsQuitRequested())
+            saveStateAtQuit = sysDataPoll();
+        return saveStateAtQuit != -1;
+    }));
+    EXPECT_EQ(saveStateAtQuit, kSysDataSucceeded);
+}
+
+// ---- the loading screen ---------------------------------------------------------------------
+
+class Loading : public FrontGameTest {
+protected:
+    void TearDown() override
+    {
+        if (mainLoadingIsOpen()) {
+            mainLoadingClose();
+            framesUntil([] { return !mainLoadingIsOpen(); });
+        }
+    }
+    static bool built()
+    {
+        return framesUntil([] { return mainLoadingGetWork() != nullptr && mainLoadingGetWork()->ready != 0; });
+    }
+};
+
+TEST_F(Loading, OpensOpaqueFadesInAndClosesWithItsAnimationSlidingTheHudBothWays)
+{
+    mainLoadingClose(); // nothing to close: nothing happens
+    EXPECT_FALSE(mainLoadingIsOpen());
+
+    ASSERT_TRUE(mainLoadingOpen(7, 8));
+    EXPECT_TRUE(mainLoadingIsOpen());
+    EXPECT_TRUE(fadeIsOpaque(6)) << "opaque at once";
+    EXPECT_EQ(frontseam::seams().hudSlides, (std::vector<int>{1}));
+    EXPECT_FALSE(mainLoadingOpen(1, 2)) << "one loading screen at a time";
+    EXPECT_EQ(mainLoadingGetWork()->value1, 7);
+
+    ASSERT_TRUE(built());
+    frame();
+    EXPECT_EQ(mainLoadingGetWork()->fadedIn, 1);
+    EXPECT_TRUE(framesUntil([] { return fadeIsIdle(6) && !fadeIsOpaque(6); })) << "faded in";
+
+    mainLoadingClose();
+    frame();
+    EXPECT_TRUE(mainLoadingIsOpen()) << "open while the close animation plays";
+    ASSERT_TRUE(framesUntil([] { return !mainLoadingIsOpen(); }));
+    EXPECT_EQ(frontseam::seams().hudSlides, (std::vector<int>{1, -1}));
+    EXPECT_EQ(mainLoadingGetWork(), nullptr);
+}
+
+TEST_F(Loading, AScreenWithALinkMarksItOpenThenDoneAndARefusedLinkOpensNothing)
+{
+    struct LinkCase {
+        const char* name;
+        ScreenLink link;
+        bool opens;
+    };
+    const LinkCase cases[] = {
+        {"ready", {0, 1, 0, nullptr}, true},
+        {"not ready", {0, 0, 0, nullptr}, false},
+        {"already open", {1, 1, 0, nullptr}, false},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenLink link = c.link;
+        ASSERT_EQ(mainLoading(&link, 0, 0, false), c.opens);
+        if (!c.opens) {
+            EXPECT_FALSE(mainLoadingIsOpen());
+            continue;
+        }
+        EXPECT_EQ(link.open, 1);
+        EXPECT_EQ(link.ready, 0);
+        ASSERT_TRUE(built());
+        mainLoadingClose();
+        ASSERT_TRUE(framesUntil([] { return !mainLoadingIsOpen(); }));
+        EXPECT_EQ(link.open, 0);
+        EXPECT_EQ(link.done, 1);
+    }
+    EXPECT_TRUE(frontseam::seams().hudSlides.empty()) << "no cockpit asked for";
+}
+
+} // namespace
