@@ -1,5 +1,6 @@
 #include "GameLayer/front/FrontParts.h"
 
+#include "GameLayer/front/Addon.h"
 #include "GameLayer/front/MovieParts.h"
 #include "GameLayer/front/Title.h"
 
@@ -7,4 +8,5 @@ void frontRegisterParts()
 {
     titleRegisterParts();
     moviePartsRegister();
+    addonRegisterParts();
 }

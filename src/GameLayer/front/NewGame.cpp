@@ -1,5 +1,7 @@
 #include "GameLayer/front/NewGame.h"
 
+#include <initializer_list>
+
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
 #include "GameLayer/chr/Vorlanth.h"

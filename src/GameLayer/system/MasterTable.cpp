@@ -12,6 +12,7 @@
 #include "GameLayer/dungeon/FloorGenerator.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/front/Addon.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/ModelComposition.h"
@@ -228,6 +229,7 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[49] = sized<voiceUsePlaceLoad>;
     handlers[50] = sized<voiceSpeakerListLoad>;
     handlers[51] = sized<chrLoadSpeedRows>;
+    handlers[52] = addonLoadContents;
     return handlers;
 }
 
