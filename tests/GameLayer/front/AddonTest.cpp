@@ -48,12 +48,13 @@ Entries entries(const ItemBox& box)
     return out;
 }
 
+// (id, count) of a stackable stock, (id, 1) of a plain one.
 Entries entries(const OptChrStock& stock)
 {
     Entries out;
     for (int i = 0; i < stock.GetLength(); ++i)
         if (stock.GetId(i) > 0)
-            out.emplace_back(stock.GetId(i), stock.GetCount(i));
+            out.emplace_back(stock.GetId(i), stock.IsStackable() ? stock.GetCount(i) : 1);
     return out;
 }
 
@@ -68,7 +69,7 @@ protected:
         std::vector<std::uint8_t> definitions = testsupport::itemDefinitionFile(items);
         ASSERT_TRUE(itemLoadDefinitions(definitions.data(), static_cast<std::int32_t>(definitions.size())));
         std::vector<testsupport::SupRecordFields> supports(12);
-        supports[kExpensive - 1].capacityCost = 30000;
+        supports[kExpensive].capacityCost = 30000; // record i describes kind i
         std::vector<std::uint8_t> records = testsupport::supRecords(supports);
         ASSERT_TRUE(chrLoadSupRecords(records.data(), records.size()));
         ASSERT_TRUE(testsupport::loadTuningParams({{329, static_cast<float>(kTakenBackFromKind)}}));
@@ -122,22 +123,19 @@ TEST_F(AddonTest, GivingPutsItemsInTheStorageThenTheBagAndSupportCharactersInThe
     EXPECT_EQ(entries(storage()), (Entries{{kHerb, 2}}));
     EXPECT_EQ(entries(owned()), (Entries{{6, 1}}));
 
-    // A storage without room: the bag takes it.
+    // A storage whose stack of the item has no room for two more: the bag takes them.
     storage().Clear();
-    for (int i = 0; i < storage().GetCapacity(); ++i)
-        storage().AddById(static_cast<std::uint16_t>(150 + i % 100), false, 9);
-    bag().Clear();
+    storage().AddById(kHerb, false, ItemBox::kStackLimit - 1);
     owned().Clear();
     EXPECT_TRUE(addonGive(true, 0));
     EXPECT_EQ(entries(bag()), (Entries{{kHerb, 2}}));
+    EXPECT_EQ(entries(storage()), (Entries{{kHerb, ItemBox::kStackLimit - 1}}));
 }
 
 TEST_F(AddonTest, AnAddonWhoseContentsDoNotAllFitGivesNothingAndStaysPending)
 {
-    for (int i = 0; i < storage().GetCapacity(); ++i)
-        storage().AddById(static_cast<std::uint16_t>(150 + i % 100), false, 9);
-    for (int i = 0; i < bag().GetCapacity(); ++i)
-        bag().AddById(static_cast<std::uint16_t>(200 + i), false, 9);
+    storage().AddById(kHerb, false, ItemBox::kStackLimit - 1);
+    bag().AddById(kHerb, false, ItemBox::kStackLimit);
     const Entries bagBefore = entries(bag());
     EXPECT_FALSE(addonGive(true, 0));
     EXPECT_EQ(entries(bag()), bagBefore);

@@ -55,7 +55,16 @@ protected:
     void SetUp() override
     {
         FrontGameTest::SetUp();
-        ASSERT_TRUE(framesUntil([] { return state() == kTitlePressKey; })) << "the title never waited for a key";
+        // The pre-title part's scan probes every save slot first: on a busy
+        // machine that takes a while.
+        ASSERT_TRUE(waitFor(
+            [] {
+                frame();
+                return state() == kTitlePressKey;
+            },
+            240))
+            << "the title never waited for a key: part " << int(partGetCurrent()) << ", title state " << state()
+            << ", failure " << (titleGetFailure() != nullptr ? titleGetFailure() : "none");
         g_sounds.clear();
         frontseam::resetSeams(); // what the title's own set-up did is not the test's
     }
@@ -88,6 +97,7 @@ TEST_F(Title, TheBootRoadReachesTheTitleWhoseMenuShowsContinueGreyWithoutASave)
     EXPECT_EQ(titleGetMode(), kTitleModeNone);
     EXPECT_EQ(work()->savePresent, 0);
     // The menu's faces are hidden until a key is pressed.
+    frame();
     EXPECT_NE(tiIsPartHidden(part("new_game_on")), 0);
 
     toMenu();

@@ -123,6 +123,7 @@ void registerGameParts()
     achRegisterPart();
     dunRegisterParts();
     installFrameworkServices(&gameFrameworkServices());
+    frontRegisterParts();
 }
 
 } // namespace
