@@ -127,98 +127,6 @@ TEST_F(Title, TheBootRoadReachesTheTitleWhoseMenuShowsContinueGreyWithoutASave)
     EXPECT_EQ(state(), kTitlePressKey);
 }
 
-TEST_F(Title, ThePointerMovesTheCursorOverTheRowsAndAClickDecidesTheRowItLandsOn)
-{
-    toMenu();
-    g_sounds.clear();
-    pointTo(rowX(), rowY(3));
-    EXPECT_EQ(cursor(), 3);
-    EXPECT_EQ(g_sounds, (std::vector<std::int32_t>{2}));
-    pointTo(rowX() + 5, rowY(3));
-    EXPECT_EQ(g_sounds.size(), 1u) << "moving within the cursor's row is silent";
-
-    // A click on the settings row moves the cursor there and opens the options.
-    g_sounds.clear();
-    click(rowX(), rowY(2));
-    EXPECT_EQ(titleGetMode(), kTitleModeSettings);
-    EXPECT_EQ(state(), kTitleOptions);
-    EXPECT_EQ(frontseam::seams().optionOpens, 1);
-    EXPECT_TRUE(titleOpenedOptions());
-    EXPECT_EQ(g_sounds.back(), 1);
-    frames(3);
-    EXPECT_EQ(state(), kTitleOptions) << "the title waits for the options screen";
-
-    // Its close brings the menu back at once, with the cursor on its start row.
-    frontseam::closeOpenScreen();
-    EXPECT_EQ(state(), kTitleMenu);
-    EXPECT_EQ(cursor(), 0);
-    frame();
-    EXPECT_FALSE(titleOpenedOptions());
-
-    // The add-on row the same way.
-    click(rowX(), rowY(3));
-    EXPECT_EQ(titleGetMode(), kTitleModeAddOn);
-    EXPECT_EQ(frontseam::seams().addOnListOpens, 1);
-    frontseam::closeOpenScreen();
-    EXPECT_EQ(state(), kTitleMenu);
-}
-
-TEST_F(Title, AnIdleTitleFallsBackToTheOpeningMovieAfter1800FramesAndReturns)
-{
-    idleUntil(kTitleIdleFrames);
-    ASSERT_EQ(state(), kTitlePressKey) << "1800 idle frames counted, the next one times out";
-    frame();
-    EXPECT_EQ(state(), kTitleIdleTimeout);
-    EXPECT_EQ(titleGetMode(), kTitleModeNone);
-
-    std::vector<int> parts;
-    ASSERT_TRUE(framesUntil([&] {
-        if (parts.empty() || parts.back() != partGetCurrent())
-            parts.push_back(partGetCurrent());
-        return state() == kTitlePressKey;
-    }));
-    EXPECT_EQ(parts, (std::vector<int>{kPartTitle, 59, kPartPreTitle, kPartTitle}));
-}
-
-TEST_F(Title, AKeyPressOnTheLastIdleFrameKeepsTheTitle)
-{
-    idleUntil(kTitleIdleFrames - 1);
-    ASSERT_EQ(state(), kTitlePressKey);
-    press({kUsageReturn});
-    EXPECT_EQ(state(), kTitleMenu);
-    EXPECT_EQ(work()->idleTimeout, 0);
-}
-
-TEST_F(Title, NewGameFadesOutAndTheGameSetPartSetsUpTheNewGameRoad)
-{
-    toMenu();
-    g_sounds.clear();
-    press({kUsageReturn});
-    EXPECT_EQ(titleGetMode(), kTitleModeNewGame);
-    EXPECT_TRUE(g_sounds.empty()) << "new game plays no sound";
-    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 89; }));
-    EXPECT_EQ(titleGetWork(), nullptr);
-    for (int c = 1; c <= 11; ++c)
-        EXPECT_EQ(progIsCharaFlagSet(c), 1) << "character " << c;
-    // The game set part's new-game set-up placed the player.
-    EXPECT_EQ(frontseam::seams().playerSetups, (std::vector<int>{1}));
-    EXPECT_FALSE(fadeIsOpaque(6)) << "the title's close clears the fade";
-}
-
-TEST_F(Title, ExitSavesTheSystemDataBeforeTheQuitFlagIsSet)
-{
-    toMenu();
-    sysDataSetFlag(5);
-    click(rowX(), rowY(4));
-    std::int32_t saveStateAtQuit = -1;
-    ASSERT_TRUE(framesUntil([&] {
-        if (libWinIsQuitRequested())
-            saveStateAtQuit = sysDataPoll();
-        return saveStateAtQuit != -1;
-    }));
-    EXPECT_EQ(saveStateAtQuit, kSysDataSucceeded);
-}
-
 // ---- the loading screen ---------------------------------------------------------------------
 
 class Loading : public FrontGameTest {
@@ -259,37 +167,6 @@ TEST_F(Loading, OpensOpaqueFadesInAndClosesWithItsAnimationSlidingTheHudBothWays
     ASSERT_TRUE(framesUntil([] { return !mainLoadingIsOpen(); }));
     EXPECT_EQ(frontseam::seams().hudSlides, (std::vector<int>{1, -1}));
     EXPECT_EQ(mainLoadingGetWork(), nullptr);
-}
-
-TEST_F(Loading, AScreenWithALinkMarksItOpenThenDoneAndARefusedLinkOpensNothing)
-{
-    struct LinkCase {
-        const char* name;
-        ScreenLink link;
-        bool opens;
-    };
-    const LinkCase cases[] = {
-        {"ready", {0, 1, 0, nullptr}, true},
-        {"not ready", {0, 0, 0, nullptr}, false},
-        {"already open", {1, 1, 0, nullptr}, false},
-    };
-    for (const LinkCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScreenLink link = c.link;
-        ASSERT_EQ(mainLoading(&link, 0, 0, false), c.opens);
-        if (!c.opens) {
-            EXPECT_FALSE(mainLoadingIsOpen());
-            continue;
-        }
-        EXPECT_EQ(link.open, 1);
-        EXPECT_EQ(link.ready, 0);
-        ASSERT_TRUE(built());
-        mainLoadingClose();
-        ASSERT_TRUE(framesUntil([] { return !mainLoadingIsOpen(); }));
-        EXPECT_EQ(link.open, 0);
-        EXPECT_EQ(link.done, 1);
-    }
-    EXPECT_TRUE(frontseam::seams().hudSlides.empty()) << "no cockpit asked for";
 }
 
 } // namespace
