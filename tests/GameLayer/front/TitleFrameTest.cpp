@@ -127,6 +127,31 @@ TEST_F(Title, TheBootRoadReachesTheTitleWhoseMenuShowsContinueGreyWithoutASave)
     EXPECT_EQ(state(), kTitlePressKey);
 }
 
+TEST_F(Title, AKeyPressOnTheLastIdleFrameKeepsTheTitle)
+{
+    idleUntil(kTitleIdleFrames - 1);
+    ASSERT_EQ(state(), kTitlePressKey);
+    press({kUsageReturn});
+    EXPECT_EQ(state(), kTitleMenu);
+    EXPECT_EQ(work()->idleTimeout, 0);
+}
+
+TEST_F(Title, NewGameFadesOutAndTheGameSetPartSetsUpTheNewGameRoad)
+{
+    toMenu();
+    g_sounds.clear();
+    press({kUsageReturn});
+    EXPECT_EQ(titleGetMode(), kTitleModeNewGame);
+    EXPECT_TRUE(g_sounds.empty()) << "new game plays no sound";
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 89; }));
+    EXPECT_EQ(titleGetWork(), nullptr);
+    for (int c = 1; c <= 11; ++c)
+        EXPECT_EQ(progIsCharaFlagSet(c), 1) << "character " << c;
+    // The game set part's new-game set-up placed the player.
+    EXPECT_EQ(frontseam::seams().playerSetups, (std::vector<int>{1}));
+    EXPECT_FALSE(fadeIsOpaque(6)) << "the title's close clears the fade";
+}
+
 // ---- the loading screen ---------------------------------------------------------------------
 
 class Loading : public FrontGameTest {
@@ -167,6 +192,37 @@ TEST_F(Loading, OpensOpaqueFadesInAndClosesWithItsAnimationSlidingTheHudBothWays
     ASSERT_TRUE(framesUntil([] { return !mainLoadingIsOpen(); }));
     EXPECT_EQ(frontseam::seams().hudSlides, (std::vector<int>{1, -1}));
     EXPECT_EQ(mainLoadingGetWork(), nullptr);
+}
+
+TEST_F(Loading, AScreenWithALinkMarksItOpenThenDoneAndARefusedLinkOpensNothing)
+{
+    struct LinkCase {
+        const char* name;
+        ScreenLink link;
+        bool opens;
+    };
+    const LinkCase cases[] = {
+        {"ready", {0, 1, 0, nullptr}, true},
+        {"not ready", {0, 0, 0, nullptr}, false},
+        {"already open", {1, 1, 0, nullptr}, false},
+    };
+    for (const LinkCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScreenLink link = c.link;
+        ASSERT_EQ(mainLoading(&link, 0, 0, false), c.opens);
+        if (!c.opens) {
+            EXPECT_FALSE(mainLoadingIsOpen());
+            continue;
+        }
+        EXPECT_EQ(link.open, 1);
+        EXPECT_EQ(link.ready, 0);
+        ASSERT_TRUE(built());
+        mainLoadingClose();
+        ASSERT_TRUE(framesUntil([] { return !mainLoadingIsOpen(); }));
+        EXPECT_EQ(link.open, 0);
+        EXPECT_EQ(link.done, 1);
+    }
+    EXPECT_TRUE(frontseam::seams().hudSlides.empty()) << "no cockpit asked for";
 }
 
 } // namespace
