@@ -127,6 +127,27 @@ TEST_F(Title, TheBootRoadReachesTheTitleWhoseMenuShowsContinueGreyWithoutASave)
     EXPECT_EQ(state(), kTitlePressKey);
 }
 
+TEST_F(Title, AnIdleTitleFallsBackToTheOpeningMovieAfter1800FramesAndReturns)
+{
+    idleUntil(kTitleIdleFrames);
+    ASSERT_EQ(state(), kTitlePressKey) << "1800 idle frames counted, the next one times out";
+    frame();
+    EXPECT_EQ(state(), kTitleIdleTimeout);
+    EXPECT_EQ(titleGetMode(), kTitleModeNone);
+
+    // Back through the movie and the pre-title part's slot scan.
+    std::vector<int> parts;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            frame();
+            if (parts.empty() || parts.back() != partGetCurrent())
+                parts.push_back(partGetCurrent());
+            return state() == kTitlePressKey;
+        },
+        240));
+    EXPECT_EQ(parts, (std::vector<int>{kPartTitle, 59, kPartPreTitle, kPartTitle}));
+}
+
 TEST_F(Title, AKeyPressOnTheLastIdleFrameKeepsTheTitle)
 {
     idleUntil(kTitleIdleFrames - 1);
