@@ -12,6 +12,7 @@
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/Presentation.h"
+#include "GameLayer/front/AddonState.h"
 #include "GameLayer/system/ProgressSeams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 

@@ -16,6 +16,7 @@
 #include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/front/AddonState.h"
 #include "GameLayer/system/ProgressSeams.h"
 
 // One effect block, written as the definition stores it.
@@ -40,7 +41,8 @@ protected:
     {
         actionGet() = ActionContext{};
         minimapReset();
-        statResetKeyCounts();
+        const std::uint8_t noUses[kKeyItemCount] = {};
+        addonCopyCountersIn(noUses);
         floorState() = FloorState{};
         walletReset();
         definitions_.resize(330);

@@ -202,10 +202,10 @@ TEST_F(ItemUse, KeyItemsUsedUpAreCounted)
     floor({"#####", "#P..#", "#...#", "#####"});
     define(kKey, {.code = 41, .area = 4}, 5, "key");
     EXPECT_TRUE(use(4, bagAdd(kKey, 2)));
-    EXPECT_EQ(statGetKeyCount(0), 1);
+    EXPECT_EQ(keyItemUseCount(kKey), 1);
     define(kKey, {.code = 46, .area = 4}, 5, "key");
     EXPECT_FALSE(use(3, itemGetBag()->FindById(kKey)));
-    EXPECT_EQ(statGetKeyCount(0), 2);
+    EXPECT_EQ(keyItemUseCount(kKey), 2);
     EXPECT_EQ(bagCount(kKey), 0);
 }
 
