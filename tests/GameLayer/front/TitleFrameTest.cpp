@@ -14,6 +14,7 @@
 #include "GameLayer/front/Title.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/SaveRequest.h"
 #include "GameLayer/system/SystemData.h"
 #include "GameLayer/system/SystemSound.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
@@ -39,6 +40,11 @@ protected:
         options.texts[323] = "Delete the damaged save?";
         options.texts[324] = "Deleted.";
         options.texts[325] = "Kept.";
+        // A backup save in slot 0: the pre-title scan stops probing the backup
+        // saves at the first one it finds, so each boot takes 22 probes rather
+        // than 42 (every probe is a few frames). Only the game saves decide
+        // whether "continue" is offered.
+        options.storage = saveSlotFiles(kSaveNameBackup, 0, SaveSlotBlock{});
     }
     void SetUp() override
     {
@@ -83,9 +89,17 @@ protected:
         press({kUsageReturn});
         ASSERT_EQ(state(), kTitleMenu);
     }
-    // The idle frames state 1 has counted reach n.
+    // The idle frames state 1 has counted reach n. The counter is seen to
+    // count a few frames and is then put forward close to n: thirty seconds
+    // of frames would cost minutes here.
     static void idleUntil(std::int32_t n)
     {
+        const std::int32_t counted = work()->idleFrames;
+        frames(3);
+        ASSERT_EQ(state(), kTitlePressKey);
+        ASSERT_EQ(work()->idleFrames, counted + 3) << "one idle frame a frame";
+        if (work()->idleFrames < n - 3)
+            work()->idleFrames = n - 3;
         while (state() == kTitlePressKey && work()->idleFrames < n)
             frame();
     }

@@ -82,8 +82,15 @@ inline BootedGameExtras& bootedGameExtras()
 // whether the part road goes on from the pre-title part into the title
 // (only the front-end tests want it: elsewhere the title would take the
 // keys and the screen).
+struct StorageFile {
+    std::string name;
+    std::vector<std::uint8_t> bytes;
+};
+
 struct GameOptions {
     std::vector<ArchiveFile> files;
+    // Files in the player's storage before the game starts (saves).
+    std::vector<StorageFile> storage;
     std::map<int, std::string> texts;
     bool toTitle = false;
 };
@@ -96,6 +103,9 @@ struct Game {
     explicit Game(const GameOptions& options = {})
     {
         platform::remoteStorageSetFolder(dir / "storage");
+        std::filesystem::create_directories(dir / "storage");
+        for (const StorageFile& file : options.storage)
+            writeFile(dir / "storage" / file.name, file.bytes);
         std::string error;
         // A message-window line stays 30 frames; the digit strings are "<0>" to "<9>".
         std::map<int, std::string> texts;
@@ -126,10 +136,15 @@ struct Game {
         platform::WindowMessage activate;
         activate.type = platform::WindowMessageType::Activate;
         libWinProc(activate);
-        ready = waitFor([this] {
-            frameRunBody(framework);
-            return bootGetStep() == kBootStepDone || bootGetFailure() != nullptr;
-        }) && bootGetFailure() == nullptr;
+        // Every boot frame draws the whole screen: on a busy machine the boot
+        // can take well over half a minute.
+        ready = waitFor(
+                    [this] {
+                        frameRunBody(framework);
+                        return bootGetStep() == kBootStepDone || bootGetFailure() != nullptr;
+                    },
+                    180) &&
+                bootGetFailure() == nullptr;
         // The part road reaches the pre-title part only after the boot is done.
         if (!options.toTitle)
             partRegisterEntry(kPartPreTitle, nullptr);
@@ -150,21 +165,29 @@ inline Game& game()
     return instance;
 }
 
-// Writes a save slot's pair into the game's storage as a save leaves it, with
-// the given block; damaged: the data file changed afterwards.
-inline void writeSaveSlot(int slot, const SaveSlotBlock& block, bool damaged = false)
+// A save slot's pair as a save leaves it, named "<name>_<slot:04>.sav" and
+// its header beside it, with the given block; damaged: the data file changed
+// afterwards.
+inline std::vector<StorageFile> saveSlotFiles(const char* name, int slot, const SaveSlotBlock& block,
+                                              bool damaged = false)
 {
-    char dataName[kSaveSlotNameSize], headerName[kSaveSlotNameSize];
-    saveSlotNames(slot, dataName, headerName);
+    char dataName[kSaveSlotNameSize];
+    saveSlotDataFileName(name, slot, dataName);
     std::vector<std::uint8_t> data = patternedBytes(64, static_cast<std::uint32_t>(slot));
     std::vector<std::uint8_t> header(kSaveSlotHeaderSize);
     saveSlotBuildHeader(block, data.data(), data.size(), header.data());
     if (damaged)
         data[5] ^= 0xFF;
+    return {{std::string(dataName) + "slot", header}, {dataName, data}};
+}
+
+// Writes a "SaveData" slot's pair into the game's storage.
+inline void writeSaveSlot(int slot, const SaveSlotBlock& block, bool damaged = false)
+{
     const std::filesystem::path storage = game().dir / "storage";
     std::filesystem::create_directories(storage);
-    writeFile(storage / headerName, header);
-    writeFile(storage / dataName, data);
+    for (const StorageFile& file : saveSlotFiles("SaveData", slot, block, damaged))
+        writeFile(storage / file.name, file.bytes);
 }
 
 // Frames, keys and the pointer for tests on the booted game.
