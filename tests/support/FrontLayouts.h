@@ -1,6 +1,7 @@
 // The front end's layouts, made of plain rectangles with the part names
-// their screens look for: the title with its five-row menu and the loading
-// screen. The front-end tests and the sample data use them.
+// their screens look for: the title with its five-row menu, the loading
+// screen, the character select, the game-over screen and the mode select.
+// The front-end tests and the sample data use them.
 #pragma once
 
 #include <cstdint>
@@ -46,13 +47,68 @@ inline std::vector<std::uint8_t> loadingLayout()
     return systemlayouts::container("loading", plan);
 }
 
+// The character select: the three portrait places ("character_left" is the
+// second; the first and third are the siblings after it), the profile with
+// its name pattern and sentence, the two arrows at their pointer rectangles
+// and a comment box.
+inline std::vector<std::uint8_t> characterSelectLayout()
+{
+    TiLayoutPlan plan;
+    at(plan.part("character_left"), 160, 340, 300, 420);
+    at(plan.part("place_first"), 1030, 250, 480, 620);
+    at(plan.part("place_third"), 1720, 340, 180, 420);
+    const auto profile = static_cast<std::int32_t>(plan.parts.size());
+    at(plan.part("profile"), 120, 80, 900, 200);
+    at(plan.part("character_names", systemlayouts::kPattern, profile), 0, 0, 400, 60);
+    at(plan.part("sentence", kTiGroupKind, profile), 0, 80, 900, 120);
+    const auto arrows = static_cast<std::int32_t>(plan.parts.size());
+    plan.part("arrows");
+    at(plan.part("arrow_left", kRect, arrows), 834, 483, 97, 109);
+    at(plan.part("arrow_right", kRect, arrows), 1610, 483, 97, 109);
+    const auto comment = static_cast<std::int32_t>(plan.parts.size());
+    at(plan.part("comment"), 660, 920, 600, 90);
+    at(plan.part("comment_box", kRect, comment), 0, 0, 600, 90);
+    at(plan.part("text", kTiGroupKind, comment), 20, 20, 560, 50);
+    return systemlayouts::container("character_select", plan);
+}
+
+// The game-over screen: one panel that fades in over six frames.
+inline std::vector<std::uint8_t> gameOverLayout()
+{
+    TiLayoutPlan plan;
+    systemlayouts::animate(at(plan.part("panel", kRect), 460, 340, 1000, 400), 6);
+    return systemlayouts::container("gameover", plan);
+}
+
+// The mode select: rows "1" and "2" at their pointer rectangles, each with
+// its selection face and cursor, and the help text.
+inline std::vector<std::uint8_t> modeSelectLayout()
+{
+    TiLayoutPlan plan;
+    const float rows[2][2] = {{217, 268}, {267, 439}};
+    for (int row = 0; row < 2; ++row) {
+        const auto group = static_cast<std::int32_t>(plan.parts.size());
+        at(plan.part(std::to_string(row + 1)), rows[row][0], rows[row][1], 635, 110);
+        at(plan.part("base_select", kRect, group), 0, 0, 635, 110);
+        at(plan.part("cursor", kRect, group), -50, 35, 40, 40);
+    }
+    const auto help = static_cast<std::int32_t>(plan.parts.size());
+    at(plan.part("help"), 217, 700, 1200, 100);
+    at(plan.part("Block8", kTiGroupKind, help), 0, 0, 1200, 100);
+    return systemlayouts::container("modeselect", plan);
+}
+
 } // namespace frontlayouts
 
 // Archive path (GAME archive) to container bytes.
 inline std::map<std::string, std::vector<std::uint8_t>> frontLayoutFiles()
 {
     const std::string gui = "vorlanth/TI_GUI/";
-    return {{gui + "title.CL3", frontlayouts::titleLayout()}, {gui + "loading.CL3", frontlayouts::loadingLayout()}};
+    return {{gui + "title.CL3", frontlayouts::titleLayout()},
+            {gui + "loading.CL3", frontlayouts::loadingLayout()},
+            {gui + "character_select.CL3", frontlayouts::characterSelectLayout()},
+            {gui + "gameover.CL3", frontlayouts::gameOverLayout()},
+            {gui + "modeselect.CL3", frontlayouts::modeSelectLayout()}};
 }
 
 } // namespace testsupport

@@ -1,7 +1,11 @@
 #include "GameLayer/front/FrontParts.h"
 
 #include "GameLayer/front/Addon.h"
+#include "GameLayer/front/CharacterSelect.h"
+#include "GameLayer/front/ClearGameMode.h"
+#include "GameLayer/front/GameOver.h"
 #include "GameLayer/front/MovieParts.h"
+#include "GameLayer/front/NewGameRoad.h"
 #include "GameLayer/front/Title.h"
 
 void frontRegisterParts()
@@ -9,4 +13,8 @@ void frontRegisterParts()
     titleRegisterParts();
     moviePartsRegister();
     addonRegisterParts();
+    newGameRoadRegisterParts();
+    charSelectRegisterParts();
+    gameOverRegisterParts();
+    clearModeRegisterParts();
 }

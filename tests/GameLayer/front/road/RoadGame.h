@@ -1,0 +1,121 @@
+// The booted game of the road tests: fixture layouts of the front end,
+// coloured portraits for partners 3, 5 and 6, the system texts the parts
+// show, and the save service's file list answered by a script. Each test
+// starts from a new game with nothing running.
+#pragma once
+
+#include "BootedGame.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "GameLayer/chr/GrowthSeams.h"
+#include "GameLayer/front/FrontParts.h"
+#include "GameLayer/front/FrontSeams.h"
+#include "GameLayer/front/NewGame.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/SystemSound.h"
+#include "GameLayer/system/VxMessageBox.h"
+#include "support/FrontLayouts.h"
+#include "support/ScriptedFileList.h"
+
+namespace roadgame {
+
+using namespace bootedgame;
+
+inline std::vector<std::int32_t>& sounds()
+{
+    static std::vector<std::int32_t> recorded;
+    return recorded;
+}
+
+// Portrait colours (R, G, B) of the partners the default roster holds.
+struct PortraitColour {
+    int character;
+    std::uint8_t r, g, b;
+};
+inline constexpr PortraitColour kPortraits[] = {{3, 0xE0, 0x30, 0x30}, {5, 0x30, 0xC0, 0x40}, {6, 0x30, 0x50, 0xE0}};
+
+class RoadTest : public BootedGameTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        static bool configured = false;
+        if (configured)
+            return;
+        configured = true;
+        GameOptions& options = gameOptions();
+        for (auto& [path, bytes] : frontLayoutFiles())
+            options.files.push_back({2, path, bytes});
+        for (const PortraitColour& p : kPortraits) {
+            char path[64];
+            std::snprintf(path, sizeof path, "vorlanth/Texture/whole_body/chr_select_%02d.tid", p.character);
+            options.files.push_back({2, path, buildArgbTid("portrait", 32, 64, 0xFF, p.r, p.g, p.b)});
+        }
+        const std::map<int, std::string> texts = {
+            {307, "The game is saved now."}, {319, "The save failed."},  {320, "The save was kept."},
+            {321, "Delete the damaged save?"}, {322, "Deleted."},       {323, "Delete the damaged save?"},
+            {324, "Deleted."},                {325, "Kept."},           {426, "Choose %s? 100%%"},
+            {760, "Save the cleared game?"},  {761, "Really not?"},     {762, "Back to the title?"},
+            {768, "Carry everything over?"},  {769, "Start from the events?"}, {770, "Everything carried."},
+            {771, "Events passed."},          {865, "Clear data found."}};
+        for (const auto& [number, text] : texts)
+            options.texts[number] = text;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(game().ready) << appStartupFailedStep();
+        systemSoundSetFunc([](std::int32_t sound) { sounds().push_back(sound); });
+        testsupport::ScriptedFileList::reset({});
+        SaveDataHooks hooks = testsupport::ScriptedFileList::hooks();
+        saveDataSetHooks(&hooks);
+        frames(2); // every key up
+        // The boot's road (logo movies, contents check, opening movie) ends at
+        // the pre-title part, which starts nothing here: the tests shift from there.
+        static const bool settled = framesUntil([] { return partGetCurrent() == kPartPreTitle; });
+        ASSERT_TRUE(settled) << "the boot road stopped at part " << int(partGetCurrent());
+        growth_seam::standInReset();
+        progReset();
+        newGameSetup();
+        frontseam::resetSeams();
+        sounds().clear();
+    }
+    void TearDown() override
+    {
+        frontRegisterParts();
+        frames(3);
+        EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "a box outlived its test";
+    }
+
+    // Shifts to the part and runs frames until the current part is another.
+    static bool runPartUntilShift(int part)
+    {
+        partShift(part, 0, nullptr);
+        return framesUntil([part] { return partGetCurrent() != part; });
+    }
+
+    // Waits for the question box to show, then answers it (yes: left first).
+    static bool answer(bool yes)
+    {
+        if (!framesUntil([] { return VxMessageBoxGetWork() != nullptr && VxMessageBoxGetWork()->ready != 0; }))
+            return false;
+        frame();
+        if (yes)
+            press({kUsageLeft});
+        press({kUsageReturn});
+        return framesUntil([] { return VxMessageBoxGetWork() == nullptr; });
+    }
+    // The open box's text, "" when none is open yet (waits for one).
+    static std::string boxText()
+    {
+        if (!framesUntil([] { return VxMessageBoxGetWork() != nullptr; }))
+            return "";
+        return VxMessageBoxGetWork()->message;
+    }
+};
+
+} // namespace roadgame
