@@ -4,6 +4,7 @@
 // card faces on fixture sheets, one of them showing the close-up that a
 // virtual controller's right stick chooses.
 #include "BootedGame.h"
+#include "FrameCapture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -33,44 +34,9 @@
 #include "support/image/ImageTest.h"
 
 using namespace bootedgame;
+using namespace framecapture;
 
 namespace {
-
-constexpr int kPictureWidth = 640;
-constexpr int kPictureHeight = 360;
-
-// The next presented frame, sampled down to 640 x 360 from wherever the
-// window shows the 1920 x 1080 picture.
-struct Capture {
-    bool wanted = false;
-    testsupport::Image picture;
-    PresentCallback previous = nullptr;
-};
-Capture g_capture;
-
-int capturingPresent(std::uint32_t a, std::uint32_t b)
-{
-    if (g_capture.wanted) {
-        float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, windowWidth = 0, windowHeight = 0;
-        libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &windowWidth, &windowHeight);
-        const testsupport::Image window =
-            testsupport::readFramebuffer(0, 0, static_cast<int>(windowWidth), static_cast<int>(windowHeight));
-        g_capture.picture = testsupport::Image(kPictureWidth, kPictureHeight);
-        const float left = centreX - drawWidth / 2.0f, top = centreY - drawHeight / 2.0f;
-        for (int y = 0; y < kPictureHeight; ++y)
-            for (int x = 0; x < kPictureWidth; ++x) {
-                const int wx = std::clamp(static_cast<int>(left + (x + 0.5f) * drawWidth / kPictureWidth), 0,
-                                          window.width - 1);
-                const int wy = std::clamp(static_cast<int>(top + (y + 0.5f) * drawHeight / kPictureHeight), 0,
-                                          window.height - 1);
-                const std::uint8_t* from = window.pixel(wx, wy);
-                std::copy(from, from + 3, g_capture.picture.pixel(x, y));
-                g_capture.picture.pixel(x, y)[3] = 255;
-            }
-        g_capture.wanted = false;
-    }
-    return g_capture.previous != nullptr ? g_capture.previous(a, b) : 0;
-}
 
 class SystemScreenImage : public BootedGameTest {
 protected:
