@@ -17,12 +17,14 @@
 #include "GameLayer/system/GameProgress.h"
 #include "support/ByteWriter.h"
 #include "support/ChrTableWriters.h"
+#include "support/HoldingEntries.h"
 #include "support/ItemTableWriter.h"
 #include "support/TuningParamTable.h"
 
 namespace {
 
-using Entries = std::vector<std::pair<int, int>>;
+using testsupport::Entries;
+using testsupport::entries;
 
 constexpr std::uint16_t kHerb = 100;
 constexpr std::uint16_t kCharm = 101;
@@ -37,25 +39,6 @@ std::vector<std::uint8_t> contentsFile(const std::vector<AddonContentRecord>& re
     for (const AddonContentRecord& r : records)
         w.u16(r.addon).u16(r.kind).u16(r.id).u16(r.count);
     return w.bytes();
-}
-
-Entries entries(const ItemBox& box)
-{
-    Entries out;
-    for (int i = 0; i < box.GetLength(); ++i)
-        if (box.GetItem(i) != nullptr && box.GetItem(i)->id != 0)
-            out.emplace_back(box.GetItem(i)->id, box.GetCount(i));
-    return out;
-}
-
-// (id, count) of a stackable stock, (id, 1) of a plain one.
-Entries entries(const OptChrStock& stock)
-{
-    Entries out;
-    for (int i = 0; i < stock.GetLength(); ++i)
-        if (stock.GetId(i) > 0)
-            out.emplace_back(stock.GetId(i), stock.IsStackable() ? stock.GetCount(i) : 1);
-    return out;
 }
 
 class AddonTest : public ::testing::Test {

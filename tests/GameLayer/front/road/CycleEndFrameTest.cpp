@@ -21,6 +21,7 @@
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/ChrTableWriters.h"
+#include "support/HoldingEntries.h"
 #include "support/ItemTableWriter.h"
 #include "support/TuningParamTable.h"
 
@@ -28,30 +29,13 @@ using namespace roadgame;
 
 namespace {
 
-using Entries = std::vector<std::pair<int, int>>;
+using testsupport::Entries;
+using testsupport::entries;
 using Events = std::vector<std::pair<int, int>>;
 
 constexpr std::uint8_t kAbilityOfCarriedItem = 12; // linked to item 296
 constexpr std::uint8_t kAbilityOfOtherItem = 13;   // linked to item 150
 constexpr int kFirstCarriedKind = 5;               // tuning parameter 329
-
-Entries entries(const ItemBox& box)
-{
-    Entries out;
-    for (int i = 0; i < box.GetLength(); ++i)
-        if (box.GetItem(i) != nullptr && box.GetItem(i)->id != 0)
-            out.emplace_back(box.GetItem(i)->id, box.GetCount(i));
-    return out;
-}
-
-Entries entries(const OptChrStock& stock)
-{
-    Entries out;
-    for (int i = 0; i < stock.GetLength(); ++i)
-        if (stock.GetId(i) > 0)
-            out.emplace_back(stock.GetId(i), stock.IsStackable() ? stock.GetCount(i) : 1);
-    return out;
-}
 
 // A small world: 340 plain item definitions, twelve support kinds, the two
 // linked items, tuning parameter 329, and a player whose weapon holds the

@@ -10,7 +10,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/front/NewGameRoad.h"
-#include "GameLayer/system/DataBaseStandIn.h"
+#include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameSave.h"
 #include "GameLayer/system/PartnerRoster.h"
