@@ -199,7 +199,7 @@ TEST_F(RoadTest, TheFirstSaveAsksAgainAfterAFailureAndGoesToTheLoadRoadWithTheCh
     EXPECT_EQ(progGetAutosavePending(), 1);
     ASSERT_TRUE(answer(false));
 
-    testsupport::ScriptedFileList::reset({-1, 4});
+    testsupport::ScriptedFileList::reset({-1, 9}); // a slot no other test of the program saves into
     EXPECT_EQ(boxText(), "The game is saved now.") << "asked again";
     ASSERT_TRUE(answer(false));
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() != 73; }));
