@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/LoadingScreen.h"
 #include "GameLayer/front/MovieParts.h"
@@ -141,6 +142,44 @@ TEST_F(Title, TheBootRoadReachesTheTitleWhoseMenuShowsContinueGreyWithoutASave)
     EXPECT_EQ(state(), kTitlePressKey);
 }
 
+TEST_F(Title, ThePointerMovesTheCursorOverTheRowsAndAClickDecidesTheRowItLandsOn)
+{
+    toMenu();
+    g_sounds.clear();
+    pointTo(rowX(), rowY(3));
+    EXPECT_EQ(cursor(), 3);
+    EXPECT_EQ(g_sounds, (std::vector<std::int32_t>{2}));
+    pointTo(rowX() + 5, rowY(3));
+    EXPECT_EQ(g_sounds.size(), 1u) << "moving within the cursor's row is silent";
+
+    // A click on the settings row moves the cursor there and opens the options.
+    g_sounds.clear();
+    click(rowX(), rowY(2));
+    EXPECT_EQ(titleGetMode(), kTitleModeSettings);
+    EXPECT_EQ(state(), kTitleOptions);
+    frame(); // the options open on the state's first frame
+    EXPECT_EQ(frontseam::seams().optionOpens, 1);
+    EXPECT_TRUE(titleOpenedOptions());
+    EXPECT_EQ(g_sounds.back(), 1);
+    frames(3);
+    EXPECT_EQ(state(), kTitleOptions) << "the title waits for the options screen";
+
+    // Its close brings the menu back at once, with the cursor on its start row.
+    frontseam::closeOpenScreen();
+    EXPECT_EQ(state(), kTitleMenu);
+    EXPECT_EQ(cursor(), 0);
+    frame();
+    EXPECT_FALSE(titleOpenedOptions());
+
+    // The add-on row the same way.
+    click(rowX(), rowY(3));
+    EXPECT_EQ(titleGetMode(), kTitleModeAddOn);
+    frame(); // the list opens on the state's first frame
+    EXPECT_EQ(frontseam::seams().addOnListOpens, 1);
+    frontseam::closeOpenScreen();
+    EXPECT_EQ(state(), kTitleMenu);
+}
+
 TEST_F(Title, AnIdleTitleFallsBackToTheOpeningMovieAfter1800FramesAndReturns)
 {
     idleUntil(kTitleIdleFrames);
@@ -185,6 +224,29 @@ TEST_F(Title, NewGameFadesOutAndTheGameSetPartSetsUpTheNewGameRoad)
     // The game set part's new-game set-up placed the player.
     EXPECT_EQ(frontseam::seams().playerSetups, (std::vector<int>{1}));
     EXPECT_FALSE(fadeIsOpaque(6)) << "the title's close clears the fade";
+}
+
+TEST_F(Title, ExitSavesTheSystemDataBeforeTheQuitFlagIsSet)
+{
+    toMenu();
+    sysDataSetFlag(5);
+    // A windowed game takes no button of a pointer outside its window: the
+    // pointer comes in over the row first.
+    pointTo(rowX(), rowY(4));
+    ASSERT_EQ(cursor(), 4);
+    click(rowX(), rowY(4));
+    std::int32_t saveStateAtQuit = -1;
+    ASSERT_TRUE(framesUntil([&] {
+        if (libWinIsQuitRequested())
+            saveStateAtQuit = sysDataPoll();
+        return saveStateAtQuit != -1;
+    }));
+    EXPECT_EQ(saveStateAtQuit, kSysDataSucceeded);
+    // The block in storage is the one the title held when exit was chosen.
+    std::vector<std::uint8_t> saved;
+    ASSERT_EQ(saveSlotReadFile("systemData_0000.sav", nullptr, &saved), kSaveSlotValid);
+    ASSERT_EQ(saved.size(), kSystemDataBlockSize);
+    EXPECT_NE(saved[0] & 0x20, 0) << "flag 5 sits in the first word's bit 5";
 }
 
 // ---- the loading screen ---------------------------------------------------------------------
