@@ -42,15 +42,19 @@ inline constexpr PortraitColour kPortraits[] = {{3, 0xE0, 0x30, 0x30}, {5, 0x30,
 
 class RoadTest : public BootedGameTest {
 protected:
-    static void SetUpTestSuite()
+    static void SetUpTestSuite() { configure(true); }
+    // The program's game, once: with the front end's layouts, or without
+    // them (every screen of the road then fails to load its layout).
+    static void configure(bool withLayouts)
     {
         static bool configured = false;
         if (configured)
             return;
         configured = true;
         GameOptions& options = gameOptions();
-        for (auto& [path, bytes] : frontLayoutFiles())
-            options.files.push_back({2, path, bytes});
+        if (withLayouts)
+            for (auto& [path, bytes] : frontLayoutFiles())
+                options.files.push_back({2, path, bytes});
         for (const PortraitColour& p : kPortraits) {
             char path[64];
             std::snprintf(path, sizeof path, "vorlanth/Texture/whole_body/chr_select_%02d.tid", p.character);

@@ -1,0 +1,57 @@
+// The road's screens when their layouts cannot be loaded (the archives hold
+// none of them): none of them may leave its part waiting. The character
+// select goes on to the closing event with the player unchanged, the game
+// over goes on to the final save, and the mode select takes mode 2.
+#include "RoadGame.h"
+
+#include "GameLayer/front/CharacterSelect.h"
+#include "GameLayer/front/ClearGameMode.h"
+#include "GameLayer/front/GameOver.h"
+
+using namespace roadgame;
+
+namespace {
+
+class LayoutFailure : public RoadTest {
+protected:
+    static void SetUpTestSuite() { configure(false); }
+};
+
+// One test: each booted test program costs a boot.
+TEST_F(LayoutFailure, EveryScreenOfTheRoadGoesOnWithoutItsLayout)
+{
+    {
+        SCOPED_TRACE("character select");
+        partRegisterEntry(78, nullptr);
+        partShift(77, 0, nullptr);
+        ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 78; }));
+        EXPECT_EQ(charSelectGetWork(), nullptr) << "its work is released";
+        EXPECT_TRUE(frontseam::seams().playerSetups.empty());
+        for (int character = 1; character <= 11; ++character)
+            EXPECT_EQ(progIsCharaFlagSet(character), 1) << "character " << character << " was not chosen";
+    }
+    {
+        SCOPED_TRACE("game over");
+        partRegisterEntry(86, nullptr);
+        progSetClearState(0);
+        progSetGameOverMark(0);
+        setGameOverKind(1);
+        partShift(75, 0, nullptr);
+        ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 86; }));
+        EXPECT_EQ(progGetGameOverMark(), 1);
+        EXPECT_EQ(VxMessageBoxGetWork(), nullptr);
+    }
+    {
+        SCOPED_TRACE("mode select");
+        partRegisterEntry(84, nullptr);
+        progSetClearState(1);
+        progSetGameOverMark(0); // the choice would be offered
+        partShift(87, 0, nullptr);
+        ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 84; }));
+        EXPECT_EQ(progGetClearState(), 2) << "mode 2";
+        EXPECT_EQ(clearModeGetWork(), nullptr);
+        EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "nothing asked";
+    }
+}
+
+} // namespace
