@@ -202,7 +202,8 @@ TEST_F(RoadTest, TheFirstSaveAsksAgainAfterAFailureAndGoesToTheLoadRoadWithTheCh
     testsupport::ScriptedFileList::reset({-1, 9}); // a slot no other test of the program saves into
     EXPECT_EQ(boxText(), "The game is saved now.") << "asked again";
     ASSERT_TRUE(answer(false));
-    ASSERT_TRUE(framesUntil([] { return partGetCurrent() != 73; }));
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() != 73; }))
+        << "box open: " << (VxMessageBoxGetWork() != nullptr ? VxMessageBoxGetWork()->message : "none");
     // Part 64 routes on at once; it stays below the part it chose.
     const PartStack* stack = dbGetPartState();
     ASSERT_GE(stack->depth, 1);
