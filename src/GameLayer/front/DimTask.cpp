@@ -22,11 +22,14 @@ std::int32_t dimTaskProc(TaskManager*, std::int32_t phase, Task*)
 
 void dimTaskDraw()
 {
+    drawResidentSprite(1, 0.0f, 0.0f, kScreenWidth, kScreenHeight, 0.0f, 0.0f, kScreenWidth, kScreenHeight);
+    // The sprite leaves its own depth test behind, under which the black
+    // quad (farther than the sprite) would not draw: the quad's state is set
+    // after it.
     gptResetWorldMatrix();
     gptSetPrimShader(0);
     gptSetCullMode(0);
     gptSetDepthMode(8, 1);
-    drawResidentSprite(1, 0.0f, 0.0f, kScreenWidth, kScreenHeight, 0.0f, 0.0f, kScreenWidth, kScreenHeight);
     GptVertex quad[4] = {};
     quadSetRect(quad, sizeof(quad), 0.0f, 0.0f, 1.0f, kScreenWidth, kScreenHeight);
     for (GptVertex& v : quad)

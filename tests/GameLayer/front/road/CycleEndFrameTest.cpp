@@ -3,6 +3,8 @@
 // that builds the next cycle with its kept progress flags.
 #include "RoadGame.h"
 
+#include "FrameCapture.h"
+
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -24,6 +26,7 @@
 #include "support/HoldingEntries.h"
 #include "support/ItemTableWriter.h"
 #include "support/TuningParamTable.h"
+#include "support/image/ImageTest.h"
 
 using namespace roadgame;
 
@@ -153,7 +156,7 @@ TEST_F(CycleEnd, TheFinalSaveAsksAgainAfterTwoNoesAndSavesAGameClearSaveAfterAFa
 {
     setWeaponAbilities({kAbilityOfCarriedItem});
     progSetClearState(1);
-    testsupport::ScriptedFileList::reset({-2}); // the first save's list is cancelled
+    testsupport::ScriptedFileList::reset({}); // the first save's list stays open
     partShift(86, 0, nullptr);
     EXPECT_EQ(boxText(), "Save the cleared game?");
     ASSERT_TRUE(answer(false));
@@ -161,6 +164,18 @@ TEST_F(CycleEnd, TheFinalSaveAsksAgainAfterTwoNoesAndSavesAGameClearSaveAfterAFa
     ASSERT_TRUE(answer(false));
     EXPECT_EQ(boxText(), "Save the cleared game?") << "asked again";
     ASSERT_TRUE(answer(true));
+
+    // While the save runs, the resident background shows dimmed under it.
+    ASSERT_TRUE(framesUntil([] { return testsupport::ScriptedFileList::opened == 1; }));
+    {
+        framecapture::CaptureInstalled capture;
+        framecapture::g_capture.wanted = true;
+        frame();
+        ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth) << "no frame was presented";
+        EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/front/road",
+                                                      "final_save_dim", 8));
+    }
+    testsupport::ScriptedFileList::answers = {-2}; // and is cancelled
     EXPECT_EQ(boxText(), "Back to the title?") << "a failed save leads to the last question";
     EXPECT_EQ(progGetSaveKind(), 0);
     ASSERT_TRUE(answer(false));

@@ -40,6 +40,27 @@ struct PortraitColour {
 };
 inline constexpr PortraitColour kPortraits[] = {{3, 0xE0, 0x30, 0x30}, {5, 0x30, 0xC0, 0x40}, {6, 0x30, 0x50, 0xE0}};
 
+// The resident background the save screens draw under their dimming: white
+// on the top half, orange on the bottom. It is drawn from a 1920 x 1080
+// source rectangle, so it is that high; its columns are all alike, so a
+// narrow one repeats unseen.
+inline std::vector<std::uint8_t> backgroundTexture()
+{
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout texture;
+    texture.name = "bg_common";
+    texture.width = 4;
+    texture.height = 1080;
+    for (std::uint32_t y = 0; y < texture.height; ++y)
+        for (std::uint32_t x = 0; x < texture.width; ++x)
+            texture.pixels.insert(texture.pixels.end(), y < texture.height / 2
+                                                            ? std::initializer_list<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF}
+                                                            : std::initializer_list<std::uint8_t>{0xFF, 0xFF, 0x80, 0x00});
+    layout.textures = {texture};
+    return buildTid(layout);
+}
+
 class RoadTest : public BootedGameTest {
 protected:
     static void SetUpTestSuite() { configure(true); }
@@ -55,6 +76,7 @@ protected:
         if (withLayouts)
             for (auto& [path, bytes] : frontLayoutFiles())
                 options.files.push_back({2, path, bytes});
+        options.files.push_back({2, "vorlanth/OnMemory/bg_common.tid", backgroundTexture()});
         for (const PortraitColour& p : kPortraits) {
             char path[64];
             std::snprintf(path, sizeof path, "vorlanth/Texture/whole_body/chr_select_%02d.tid", p.character);

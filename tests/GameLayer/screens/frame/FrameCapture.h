@@ -48,4 +48,16 @@ inline int capturingPresent(std::uint32_t a, std::uint32_t b)
     return g_capture.previous != nullptr ? g_capture.previous(a, b) : 0;
 }
 
+// Puts the capture in front of the present while it lives.
+struct CaptureInstalled {
+    CaptureInstalled()
+    {
+        g_capture = Capture{};
+        g_capture.previous = gfxSetPresentCallback(capturingPresent, 0, 0);
+    }
+    ~CaptureInstalled() { gfxSetPresentCallback(g_capture.previous, 0, 0); }
+    CaptureInstalled(const CaptureInstalled&) = delete;
+    CaptureInstalled& operator=(const CaptureInstalled&) = delete;
+};
+
 } // namespace framecapture
