@@ -39,4 +39,7 @@ bool stcm2IsSuspendRequested() { return g_seams.suspendRequest; }
 void dunMenuRequestShow() { g_seams.hudSlides.push_back(1); }
 void dunMenuRequestHide() { g_seams.hudSlides.push_back(-1); }
 
+void efcStartLoadThread() { ++g_seams.effectLoadStarts; }
+bool efcIsLoadThreadDone() { return g_seams.effectLoadStarts > 0 && g_seams.effectsLoaded; }
+
 } // namespace frontseam

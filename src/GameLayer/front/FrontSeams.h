@@ -1,10 +1,11 @@
 // Stand-ins for the neighbours the front-end parts call whose own subsystems
 // are not in the program yet: the options screen and the add-on list opened
 // from the title, the player's placement, the script machine's suspend
-// request and the dungeon cockpit HUD's slides. Each records its calls (and
-// the screens keep the link they were given, so that a test can close them);
-// the names are the services' own, inside this namespace, and go when the
-// real ones exist. Request events go through the growth stand-in's runner.
+// request, the dungeon cockpit HUD's slides and the resident effects' load
+// thread. Each records its calls (and the screens keep the link they were
+// given, so that a test can close them); the names are the services' own,
+// inside this namespace, and go when the real ones exist. Request events go
+// through the growth stand-in's runner.
 #pragma once
 
 #include <vector>
@@ -23,6 +24,10 @@ struct SeamState {
     bool suspendRequest = false;
     // The cockpit HUD's slides: +1 in, -1 out, in call order.
     std::vector<int> hudSlides;
+    // The resident effects' load: how often it was started, and whether the
+    // thread reports them loaded.
+    int effectLoadStarts = 0;
+    bool effectsLoaded = true;
 };
 
 SeamState& seams();
@@ -41,5 +46,9 @@ bool stcm2IsSuspendRequested();
 
 void dunMenuRequestShow();
 void dunMenuRequestHide();
+
+// Starts the resident effects' load thread (once); whether it has finished.
+void efcStartLoadThread();
+bool efcIsLoadThreadDone();
 
 } // namespace frontseam

@@ -1,6 +1,7 @@
 #include "GameLayer/front/MovieParts.h"
 
 #include "GameLayer/cards/VxMovieUty.h"
+#include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/front/PartTask.h"
 #include "GameLayer/system/AchievementTriggers.h"
@@ -34,7 +35,7 @@ std::int32_t step(void* data)
         return kPartStepContinue;
     case kMoviePartStartMovie:
         // A movie still running is waited for: the start is tried again.
-        if (VxMovieUtyStart(work->mode == 1 ? kEndingMovieName : kOpeningMovieName))
+        if (VxMovieUtyStart(work->mode == 1 ? kEndingMovieName : kOpeningMovie))
             work->state = kMoviePartPlaying;
         return kPartStepContinue;
     case kMoviePartPlaying:

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-inline constexpr const char* kOpeningMovieName = "movie_op.usm";
+// The opening movie's name is the card layer's start-up parts' (one name
+// for the one movie).
 inline constexpr const char* kEndingMovieName = "movie_ed.usm";
 
 enum MoviePartState : std::int32_t {
