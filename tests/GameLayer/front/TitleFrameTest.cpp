@@ -3,6 +3,7 @@
 // the start-up parts through the pre-title part into the title; keys and the
 // pointer are injected through the platform's event queue.
 #include "BootedGame.h"
+#include "FrameCapture.h"
 
 #include <cstdint>
 #include <vector>
@@ -129,6 +130,15 @@ TEST_F(Title, TheBootRoadReachesTheTitleWhoseMenuShowsContinueGreyWithoutASave)
     // "continue" without a save only refuses.
     press({kUsageDown});
     ASSERT_EQ(cursor(), 1);
+    // The picture: the cursor bar and the lit face on "continue", grey.
+    {
+        framecapture::CaptureInstalled capture;
+        framecapture::g_capture.wanted = true;
+        frame();
+        ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth) << "no frame was presented";
+        EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/front",
+                                                      "title_menu_on_grey_continue", 16));
+    }
     g_sounds.clear();
     press({kUsageReturn});
     EXPECT_EQ(g_sounds, (std::vector<std::int32_t>{3}));
