@@ -50,6 +50,7 @@ struct EnemyKindPlan {
     int deathEffect = 0;
     int bossIndex = 0;       // a great boss's index (0: an ordinary enemy)
     int family = 0;          // the summons' family key (status +268)
+    int threatRule = 0;      // direct damage: 0 none, 1 as dealt, 2 exactly 1 (status +251)
     bool sequenceOncePerFloor = false; // its attack sequence plays only at the first attack of a floor
     std::string name = {};   // defaults to the letter
 };
@@ -223,6 +224,7 @@ private:
             r.firstEncounter = plan.sequenceOncePerFloor ? 1 : 0;
             r.bossIndex = static_cast<std::uint8_t>(plan.bossIndex);
             r.tallyKey = static_cast<std::uint8_t>(plan.family);
+            r.byte251 = static_cast<std::uint8_t>(plan.threatRule);
         }
         records_ = testsupport::statusTable(records);
         ASSERT_TRUE(chrLoadStatusRecords(records_.data(), records_.size()));

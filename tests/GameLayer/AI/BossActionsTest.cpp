@@ -269,6 +269,21 @@ TEST_F(BossActions, AttacksOfRuleTwoCountFromTheFirstAndAfterAHit)
     EXPECT_FALSE(bossAttackCounted()) << "not while a guard pulls";
 }
 
+TEST_F(BossActions, AttackersPastTheRecordsHundredAndFiftyIdsKeepNoMarks)
+{
+    status(150).countRule = 2;
+    loadStatus();
+    loaded({});
+    PC_CHR& p = hero(5, 8);
+    CHR_BASE& e = foe(4, 5, 7, 30, 1, 1000, 150);
+    // Only the attack that hits counts: neither its first attack nor its
+    // hit is remembered for the next one.
+    for (const auto& [hit, counted] : {std::pair{0, false}, std::pair{1, true}, std::pair{0, false}}) {
+        bossCountHit(&e, &p, hit);
+        EXPECT_EQ(bossAttackCounted(), counted) << hit;
+    }
+}
+
 TEST_F(BossActions, ASweepPatternPastTheTableReadsPatternZero)
 {
     CHR_BASE& root = loaded({});

@@ -1,7 +1,7 @@
 // A great boss on a fixture floor, run through the enemy phase round by
 // round: the idle advance, a part that fires on the third body hit, a
-// summon held back by the summoned family and the guard that pulls the
-// player.
+// summon held back by the summoned family, the guard that pulls the
+// player and the direct damage of a threat area.
 #include <gmock/gmock.h>
 
 #include "GameLayer/AI/BossAi.h"
@@ -217,6 +217,71 @@ TEST_F(BossPhase, AGuardOfMinusTwoPullsThePlayerTwoCellsTowardItsHolder)
     EXPECT_EQ(s.chargeCounter, 2);
     bossGuardPush(&player);
     EXPECT_EQ(cell(player), std::make_pair(3, 2)) << "the holder's own cell stops the pull";
+}
+
+TEST_F(BossPhase, DirectDamageCountsEachThreatenedBodyCellAndStrikesOncePerEnemyPhase)
+{
+    setParam(283, 1);
+    kind('b', {.program = 12, .moveAi = 0, .moveAiEngaged = 0, .search = 0, .hp = 1000, .bossIndex = 1, .threatRule = 1});
+    floor({
+        "#######",
+        "#.b.b.#",
+        "#.....#",
+        "#.#...#",
+        "#.....#",
+        "#..P..#",
+        "#######",
+    });
+    rangeRow(0, 2, {{0, 0}, {1, 0}}); // a body two cells wide
+    // The player's summoned follower stands below the boss; its pending
+    // attack threatens the two cells the boss will step onto.
+    rangeRow(0, 3, {{-2, -2}, {-1, -2}});
+    CHR_BASE& follower = *mapGetChrSlot(60);
+    follower.SetKind(kChrSupport);
+    follower.SetObjKind(2);
+    follower.SetSpawnKind(2);
+    follower.SetAtk(40);
+    follower.SetActive(1);
+    place(follower, 4, 4);
+    follower.SetRangeTable(0);
+    follower.SetSkillId(3);
+    bossMarkArea(&follower, 1);
+
+    BossRulePlan plan;
+    plan.idleLimit = 1;
+    plan.slotValues = {0, 0};                                     // both body cells name block-2 record 0
+    plan.block2 = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}; // whose second word is not 0
+    CHR_BASE& root = boss(plan);
+    root.SetRangeRow(2);
+    CHR_BASE& shell = part(root, 1, 0, "shell");
+    shell.SetRangeTable(0);
+    shell.SetRangeRow(2);
+    shell.SetAiFlag(1); // moves with the body
+    auto followTheBody = [&](int goalZ) {
+        chrSetGoal(&root, root.cellX, goalZ);
+        partsFollowGoal(&root);
+    };
+
+    // The body steps onto the threatened cells and its part follows it in
+    // the same frames: both turns end in one enemy phase.
+    followTheBody(2);
+    shown.clear();
+    round();
+    ASSERT_EQ(cell(root), std::make_pair(2, 2));
+    ASSERT_EQ(cell(shell), std::make_pair(2, 2));
+    EXPECT_EQ(root.GetHp(), 920u) << "two threatened cells: twice the follower's 40";
+    EXPECT_EQ(shell.GetHp(), 1000u) << "the boss was struck already in this enemy phase";
+    EXPECT_THAT(shown.lines("popup"), ElementsAre("popup b0 80 6"));
+
+    // A wall keeps the body in place; the part alone ends its turn in the
+    // area in a later enemy phase and is struck.
+    followTheBody(3);
+    shown.clear();
+    round();
+    EXPECT_EQ(cell(root), std::make_pair(2, 2));
+    EXPECT_EQ(root.GetHp(), 920u);
+    EXPECT_EQ(shell.GetHp(), 920u);
+    EXPECT_THAT(shown.lines("popup"), ElementsAre("popup shell 80 6"));
 }
 
 } // namespace
