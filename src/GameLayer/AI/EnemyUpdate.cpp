@@ -567,9 +567,12 @@ void enemyPoseModel(CHR_BASE* enemy)
     if (model == nullptr || !model->hasObject())
         return;
     Ism2Obj* obj = model->object();
-    const ChrStatusRecord record = chrGetStatusRecord(enemy->GetChrId());
-    const float x = enemy->position[0] + record.f32(220);
-    const float z = enemy->position[2] + record.f32(224);
+    // The record's model offsets are whole world units.
+    std::int32_t offsetX = 0;
+    std::int32_t offsetZ = 0;
+    chrGetStatusPair(*enemy, &offsetX, &offsetZ);
+    const float x = enemy->position[0] + static_cast<float>(offsetX);
+    const float z = enemy->position[2] + static_cast<float>(offsetZ);
     ism2ObjSetPosition(obj, x, enemy->position[1], z);
     if (enemy->IsEventControlled() == 0)
         ism2ObjSetRotation(obj, 0.0f, enemy->facing, 0.0f);
