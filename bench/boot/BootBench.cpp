@@ -1,11 +1,12 @@
-// Process start to the first presented frame of the pre-title part (60), the
-// last start-up part before the title, on the sample data: each iteration
-// starts this program again as a child that boots and ends itself at that
-// frame. Beside it, the same child ending before start-up: the cost of
-// starting a process at all.
+// Process start to the first presented title frame on the sample data (the
+// first frame of part 61 that draws its layout), and to the first frame of
+// the pre-title part (60) before it: each iteration starts this program again
+// as a child that boots and ends itself at that frame. Beside them, the same
+// child ending before start-up: the cost of starting a process at all.
 //
-// The child is this program with "--boot-child <game folder>"; the parent
-// writes the sample data once and times fork, exec and the child's whole run.
+// The child is this program with "--pre-title-child <game folder>" or
+// "--title-child <game folder>"; the parent writes the sample data once and
+// times fork, exec and the child's whole run.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -21,6 +22,7 @@
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "GameLayer/front/Title.h"
 #include "GameLayer/system/PartShift.h"
 #include "Platform/RemoteStorage.h"
 #include "SampleData.h"
@@ -34,15 +36,24 @@ std::string g_self;
 
 // ---- the child -------------------------------------------------------------------------------
 
+// The frame has been drawn when the present callback runs: the child leaves
+// without shut-down, which is not part of the figure.
 int endAtPreTitle(std::uint32_t, std::uint32_t)
 {
-    // The frame has been drawn: leave without shut-down, which is not part of the figure.
     if (partGetCurrent() == kPartPreTitle)
         std::_Exit(0);
     return 0;
 }
 
-int bootChild(const char* gameFolder)
+int endAtTitle(std::uint32_t, std::uint32_t)
+{
+    const TitleWork* title = titleGetWork();
+    if (partGetCurrent() == kPartTitle && title != nullptr && title->ready != 0)
+        std::_Exit(0);
+    return 0;
+}
+
+int bootChild(const char* gameFolder, PresentCallback endAtFrame)
 {
     if (::chdir(gameFolder) != 0)
         return 2;
@@ -52,9 +63,9 @@ int bootChild(const char* gameFolder)
     CFramework framework;
     if (!framework.start())
         return 4;
-    gfxSetPresentCallback(endAtPreTitle, 0, 0);
+    gfxSetPresentCallback(endAtFrame, 0, 0);
     frameLoopRun(framework);
-    return 5; // the loop ended before the pre-title part
+    return 5; // the loop ended before the frame
 }
 
 // ---- the parent -------------------------------------------------------------------------------
@@ -86,20 +97,25 @@ int runChild(const char* mode)
     return WEXITSTATUS(status);
 }
 
-void BM_ProcessStartToPreTitleFrame(benchmark::State& state)
+void bootToFrame(benchmark::State& state, const char* mode)
 {
     if (gameFolder().empty()) {
         state.SkipWithError("the sample data could not be written");
         return;
     }
     for (auto _ : state) {
-        const int status = runChild("--boot-child");
+        const int status = runChild(mode);
         if (status != 0) {
             state.SkipWithError(("the child ended with " + std::to_string(status)).c_str());
             return;
         }
     }
 }
+
+void BM_ProcessStartToTitleFrame(benchmark::State& state) { bootToFrame(state, "--title-child"); }
+BENCHMARK(BM_ProcessStartToTitleFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_ProcessStartToPreTitleFrame(benchmark::State& state) { bootToFrame(state, "--pre-title-child"); }
 BENCHMARK(BM_ProcessStartToPreTitleFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 void BM_ProcessStartOnly(benchmark::State& state)
@@ -116,8 +132,10 @@ BENCHMARK(BM_ProcessStartOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->Us
 
 int main(int argc, char** argv)
 {
-    if (argc >= 3 && std::strcmp(argv[1], "--boot-child") == 0)
-        return bootChild(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--pre-title-child") == 0)
+        return bootChild(argv[2], endAtPreTitle);
+    if (argc >= 3 && std::strcmp(argv[1], "--title-child") == 0)
+        return bootChild(argv[2], endAtTitle);
     if (argc >= 2 && std::strcmp(argv[1], "--empty-child") == 0)
         return 0;
     // The child runs without a display or a sound device.
