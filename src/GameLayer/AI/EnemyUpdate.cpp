@@ -317,11 +317,8 @@ int enemyActStep(CHR_BASE* enemy, int* turnDone)
     }
     case 4:
         if (enemyAttackStep(enemy, &done)) {
-            if (enemy->GetActKind() == 14) {
-                BossAiState& boss = bossAiState(chrGetLinkRoot(enemy));
-                boss.guardHolder = nullptr;
-                boss.guardValue = 0;
-            }
+            if (enemy->GetActKind() == 14)
+                bossClearGuard(enemy);
             enemyAttackFinish(enemy);
             restRule(enemy);
         }

@@ -39,6 +39,8 @@ protected:
             row[static_cast<std::size_t>(slot)] = code;
         return row;
     }
+
+    std::vector<std::uint8_t> storage_;
 };
 
 TEST_F(BossRules, LoadingMakesOneSlotPerAttackCell)
@@ -117,6 +119,27 @@ TEST_F(BossRules, AFlagWithoutRowsKeepsItsValue)
     EXPECT_EQ(bossGetActionFlag(2), 1);
     EXPECT_EQ(bossGetActionFlag(5), 0) << "never ruled: 0";
     EXPECT_EQ(bossGetActionFlag(48), 0);
+}
+
+TEST_F(BossRules, ARuleRowOutsideTheFlagBlockAsksNothing)
+{
+    BossRulePlan plan;
+    plan.actions = {BossActionFields{"a", 2, 0, 0, 1}};
+    plan.flags = {BossFlagFields{2, {{kTrue}}}}; // input 0, which is false
+    // The first rule row of flag 2 as the block says it, read from its own
+    // block only: rows before the first or past the last ask nothing.
+    for (const auto& [first, flag] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{127, 1}, std::pair{-1, 1}}) {
+        testsupport::VorlanthDataFields f = plan.fields();
+        f.blocks[6].body[196 + 2] = static_cast<std::uint8_t>(first);
+        storage_ = testsupport::vorlanthData({testsupport::VorlanthDataFields{}, f});
+        ASSERT_TRUE(chrLoadVorlanthData(storage_.data(), storage_.size()));
+        CHR_BASE& root = bossRoot(5, 5);
+        root.SetRangeTable(0);
+        root.SetRangeRow(0);
+        aiLoadRules(&root);
+        bossComputeActionFlags();
+        EXPECT_EQ(bossGetActionFlag(2), flag) << "first row " << first;
+    }
 }
 
 TEST_F(BossRules, WeightsAreRolledOnceAgainstEveryEntry)
