@@ -89,7 +89,8 @@ std::int32_t chrGetThreatDamage(CHR_BASE* chr)
     const bool chrIsEnemy = chr->GetKind() == kChrEnemy;
     for (int i = 0; i < kMapChrSlots; ++i) {
         CHR_BASE* p = mapGetChrSlot(i);
-        if (p->GetSpawnKind() != 2)
+        // A follower that has gone keeps its spawn kind in its freed slot.
+        if (p->IsActive() == 0 || p->GetSpawnKind() != 2)
             continue;
         const int col = p->GetObjKind() == 3 ? 4 : 0;
         if (!chrHitTest(p, chr, p->GetRangeTable(), p->GetSkillId(), col))

@@ -147,6 +147,14 @@ TEST_F(MapQueries, ThreatOfAPendingFollowerAttack)
     EXPECT_EQ(chrGetThreatDamage(&s), 0) << "supports are never threatened";
     place(f, 8, 8);
     EXPECT_EQ(chrGetThreatDamage(&p), 0) << "out of reach";
+    // A follower that has gone, earlier in slot order, is no threat.
+    place(f, 5, 4);
+    CHR_BASE& later = foe(3, 6, 4, 10);
+    later.SetSpawnKind(2);
+    later.SetRangeTable(1);
+    later.SetSkillId(3);
+    f.SetActive(0);
+    EXPECT_EQ(chrGetThreatDamage(&p), 100) << "the live follower's ATK 10";
 }
 
 TEST_F(MapQueries, NeighbourAbilitiesRaiseStatisticsOnTheGrid)
