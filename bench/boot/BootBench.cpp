@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -36,20 +37,32 @@ std::string g_self;
 
 // ---- the child -------------------------------------------------------------------------------
 
-// The frame has been drawn when the present callback runs: the child leaves
-// without shut-down, which is not part of the figure.
+int g_frames = 0; // frames presented
+
+// The frame has been drawn when the present callback runs: the child tells
+// the parent how many frames it presented and leaves without shut-down,
+// which is not part of the figure.
+void endHere()
+{
+    std::printf("%d\n", g_frames);
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
 int endAtPreTitle(std::uint32_t, std::uint32_t)
 {
+    ++g_frames;
     if (partGetCurrent() == kPartPreTitle)
-        std::_Exit(0);
+        endHere();
     return 0;
 }
 
 int endAtTitle(std::uint32_t, std::uint32_t)
 {
+    ++g_frames;
     const TitleWork* title = titleGetWork();
     if (partGetCurrent() == kPartTitle && title != nullptr && title->ready != 0)
-        std::_Exit(0);
+        endHere();
     return 0;
 }
 
@@ -83,17 +96,35 @@ const std::filesystem::path& gameFolder()
     return folder;
 }
 
-// Runs the child to its end; its exit status, or -1.
-int runChild(const char* mode)
+// Runs the child to its end; its exit status, or -1. What it printed goes
+// to output.
+int runChild(const char* mode, std::string* output = nullptr)
 {
     const std::string folder = gameFolder().string();
     char* argv[] = {g_self.data(), const_cast<char*>(mode), const_cast<char*>(folder.c_str()), nullptr};
+    int pipeEnds[2] = {-1, -1};
+    if (::pipe(pipeEnds) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     pid_t pid = 0;
-    if (posix_spawn(&pid, g_self.c_str(), nullptr, nullptr, argv, environ) != 0)
+    const int spawned = posix_spawn(&pid, g_self.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string printed;
+    char buffer[256];
+    for (ssize_t n = 0; spawned == 0 && (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipeEnds[0]);
+    if (spawned != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status))
         return -1;
+    if (output != nullptr)
+        *output = printed;
     return WEXITSTATUS(status);
 }
 
@@ -103,13 +134,17 @@ void bootToFrame(benchmark::State& state, const char* mode)
         state.SkipWithError("the sample data could not be written");
         return;
     }
+    std::string printed;
     for (auto _ : state) {
-        const int status = runChild(mode);
+        const int status = runChild(mode, &printed);
         if (status != 0) {
             state.SkipWithError(("the child ended with " + std::to_string(status)).c_str());
             return;
         }
     }
+    // The frames the child presented: at 60 a second they alone take
+    // frames / 60 seconds, however fast each frame is.
+    state.counters["frames"] = std::atof(printed.c_str());
 }
 
 void BM_ProcessStartToTitleFrame(benchmark::State& state) { bootToFrame(state, "--title-child"); }
