@@ -71,13 +71,7 @@ public:
             return;
         if (++rounds % 8 == 0)
             build();
-        for (int slot = 0; slot < 50; ++slot) {
-            CHR_BASE* e = mapGetChrSlot(slot);
-            if (e->IsActive() != 0) {
-                e->SetTurnActive(0);
-                e->hold = 0;
-            }
-        }
+        startRound();
     }
 
     static long thinks()

@@ -35,8 +35,9 @@ void put(CHR_BASE& chr, int kind, int x, int z, int wait)
     mapMoveChrCells(x, z, x, z, kind, &chr);
 }
 
-// Everyone ends the turn it gets at once, so that every phase of the cycle
-// passes through the frames.
+// The player and the party end the turn they get at once, so that every
+// phase of the cycle passes through the frames; the enemies take theirs in
+// the loop's enemy phase.
 void endTurns()
 {
     PC_CHR* player = chrGetPlayer();
@@ -45,13 +46,6 @@ void endTurns()
     for (int i = 0; i < kSupportSlots; ++i)
         if (TurnPhaseCtrl::IsPhase(2))
             turnEnd(*chrGetSupport(i));
-    for (int i = 0; i < kEnemies; ++i) {
-        CHR_BASE* enemy = mapGetChrSlot(i);
-        if (TurnPhaseCtrl::ConsumeWait(enemy, 0) != 0) {
-            enemy->further[0] = 0;
-            turnEnd(*enemy);
-        }
-    }
 }
 
 void BM_DungeonFrame(benchmark::State& state)

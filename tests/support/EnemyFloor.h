@@ -3,7 +3,8 @@
 // program, movement AIs, search range and statistics), and every letter on
 // the rows puts one enemy of that kind in the next free enemy slot, row by
 // row. The world around it is the battle world; the enemy phase runs on the
-// turn order's enemy phase with the dungeon loop in its player-turn state.
+// turn order's enemy phase with the dungeon loop in its player-turn state;
+// every enemy counts for its turn when the floor is drawn and at each round.
 //
 // Floor rows: row i is z = i, column j is x = j. '#' wall, '.' room floor,
 // ',' passage, 'B' a cell blocked for every mover but the player (the other
@@ -65,8 +66,8 @@ protected:
         playerWorkReset();
         enemyProcResetFloor();
         chrEveReset(chrEveGetPlayer());
-        dungeonLoopStandIn().state = 28;
-        turnPhaseStandIn().phase = 3;
+        dunLoopSetState(28);
+        turnPhase(3);
         // Enemy strikes on the player land 95 times in 100 (the hit chance's cap).
         for (int n : {88, 89, 90})
             setParam(n, 100);
@@ -120,6 +121,7 @@ protected:
         }
         wpBuildGraph();
         wpResetWander();
+        mapEnemiesBegin();
     }
 
     // Ten enemies of mixed movement on a 14 x 10 room split by wall stubs,
@@ -178,17 +180,9 @@ protected:
         }
         return limit;
     }
-    // Every active enemy may act again.
-    static void startRound()
-    {
-        for (int slot = 0; slot < 50; ++slot) {
-            CHR_BASE* e = mapGetChrSlot(slot);
-            if (e->IsActive() != 0) {
-                e->SetTurnActive(0);
-                e->hold = 0;
-            }
-        }
-    }
+    // Every active enemy may act again: it waits for its turn in the
+    // enemies' phase.
+    static void startRound() { mapEnemiesBegin(); }
     static bool roundOver()
     {
         if (!TurnPhaseCtrl::IsPhase(3))

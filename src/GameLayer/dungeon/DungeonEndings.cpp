@@ -345,7 +345,7 @@ int dunEntrySequence()
     if (gameModeTestBit(56))
         return 28;
     PC_CHR* player = chrGetPlayer();
-    dunloopseam::playerUpdate(1);
+    playerUpdate(1);
     if (dunLoopGetFrames() == 0) {
         dunOverlaySwitchesSetAll();
         const char* name = prologue() && runGetDungeonKind() == 1 ? chrEveFloorDefaultFile()
@@ -369,7 +369,7 @@ int dunFloorStartEvent()
         if (fadeIsOpaque(kFadeScreenSlot))
             fadeInScreen(0, 0.0f, 0.0f, 0.0f);
         hidePlayerAvatar();
-        dunloopseam::playerArm(0);
+        playerArm(0);
         endingseam::dunMenuSlideOut();
         eventPrepareStart();
         return 60;

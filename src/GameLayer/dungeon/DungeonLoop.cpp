@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
@@ -12,6 +13,7 @@
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/DunRunState.h"
 
@@ -48,10 +50,9 @@ DungeonLoopStandIn standIn;
 DunLoop loop;
 RunWords words;
 int pendingRequestEventId = -1;
-// The loop's state, return state and value (kept in the record tests set).
-int& loopState = standIn.state;
-int& loopReturnState = standIn.returnState;
-int& loopValue = standIn.loopValue;
+int loopState = 0;
+int loopReturnState = 0;
+int loopValue = 0;
 
 constexpr int kFirstHandled = 21;
 constexpr int kLastHandled = 82;
@@ -67,7 +68,7 @@ int saturatingNext(int frames)
 // 21: the floor is set up on the run's first frame.
 int stateFloorSetUp()
 {
-    dunloopseam::playerUpdate(1);
+    playerUpdate(1);
     return 22;
 }
 
@@ -79,7 +80,7 @@ int stateFloorStart()
     if (!dunIsResuming())
         runSetOmoiAtStart(player->GetOmoi());
     TurnPhaseCtrl::Reset(dunIsResuming());
-    dunloopseam::playerUpdate(1);
+    playerUpdate(1);
     if (player->GetOmoi() == 0)
         player->SetOmoiBroken(1);
     return 24;
@@ -101,7 +102,7 @@ int stateTurnFlow()
 // 32: the message log is shown; the player's update goes on.
 int stateMessageLog()
 {
-    dunloopseam::playerUpdate(1);
+    playerUpdate(1);
     return 29;
 }
 
@@ -281,7 +282,7 @@ void dunUpdateCharacters(int previousState)
     dunloopseam::partyTurnUpdate();
     dunloopseam::partyModelsUpdate();
     TurnPhaseCtrl::Update();
-    dunloopseam::enemyPhase();
+    enemyPhase();
     TurnPhaseCtrl::Update();
     dunUpdateDisplay(previousState);
 }

@@ -71,13 +71,9 @@ int bossAreaReachesGoal();
 // The active area of the room-event layer (x0, z0, x1, z1 inclusive); false when none.
 bool roomEveGetActiveArea(int* x0, int* z0, int* x1, int* z1);
 
-// Stand-in for those two until the room events are built: tests set them.
-// The loop's state, return state and value live here too, so that tests of
-// the enemy phase can set them directly.
+// Stand-in for those two until the room events and the great boss's goal
+// test are built: tests set them.
 struct DungeonLoopStandIn {
-    int state = 0;
-    int returnState = 0;
-    int loopValue = 0;
     int bossAtGoal = 0;
     bool roomArea = false;
     int area[4] = {};

@@ -28,8 +28,6 @@ void resetLoopSeams()
 
 void enemiesThink() { ++state.enemiesThink; }
 void enemiesClearPhaseRecords() { ++state.phaseRecordsCleared; }
-void itemListRebuild() { ++state.itemListRebuilds; }
-void enemyPhase() { ++state.enemyPhases; }
 
 int dunCommandInput() { return turnState(28); }
 int dunTurnFlow() { return turnState(dunLoopGetState()); }
@@ -39,9 +37,7 @@ int dunSkillUse() { return turnState(29); }
 int dunSkillSequence() { return turnState(29); }
 int dunSkill53Motion() { return turnState(29); }
 
-void playerUpdate(int) { ++state.playerUpdates; }
 void playerAvatarUpdate() { ++state.avatarUpdates; }
-void playerArm(int on) { state.playerArmed = on; }
 void playerTurnStartReset() { ++state.turnStartResets; }
 void playerSetMarkerSwitch(int value) { state.markerSwitch = value; }
 void partyTurnUpdate() { ++state.partyUpdates; }

@@ -1,8 +1,8 @@
 // Stand-ins for the services that the dungeon loop, its floor load and the
 // turn order call and whose own code is not in the program yet:
-//   the player's turn states, the player and party updates (player update,
-//   party turns and the input rules),
-//   the enemy phase and what it does when the enemies' phase begins,
+//   the player's turn states, the avatar and party updates (party turns and
+//   the input rules),
+//   what the enemies do when their phase begins,
 //   the BGM update after each handler,
 //   the floor load's model, avatar, effect and map-model loaders.
 // Each records its calls (loopSeams(), which tests read and script) and is
@@ -18,15 +18,11 @@ struct LoopSeamState {
     // Enemy phase.
     int enemiesThink = 0;
     int phaseRecordsCleared = 0;
-    int itemListRebuilds = 0;
-    int enemyPhases = 0;
     // Player and party.
-    int playerUpdates = 0;
     int avatarUpdates = 0;
     int partyUpdates = 0;
     int partyModelUpdates = 0;
     int partyFloorSetups = 0;
-    int playerArmed = 0;
     int turnStartResets = 0;
     int markerSwitch = 0;
     // The state the player's turn states answer; 0 keeps the state they were
@@ -45,11 +41,11 @@ struct LoopSeamState {
 LoopSeamState& loopSeams();
 void resetLoopSeams();
 
-// ---- enemy phase ----
+// ---- what the enemies do when their phase begins ----
+// The enemies' preparation and the clearing of their per-phase records: no
+// code of the enemy side defines either yet.
 void enemiesThink();
 void enemiesClearPhaseRecords();
-void itemListRebuild();
-void enemyPhase();
 
 // ---- the player's turn states; each answers the next loop state ----
 int dunCommandInput();
@@ -61,9 +57,7 @@ int dunSkillSequence();
 int dunSkill53Motion();
 
 // ---- player and party updates ----
-void playerUpdate(int inputAllowed);
 void playerAvatarUpdate();
-void playerArm(int on);
 void playerTurnStartReset();
 void playerSetMarkerSwitch(int value);
 void partyTurnUpdate();

@@ -13,6 +13,7 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/AchievementTriggers.h"
@@ -308,7 +309,7 @@ int dunStart(int loading)
         dunloopseam::partySetupForFloor();
     if (!dunIsResuming())
         dunBannerInit();
-    dunloopseam::playerArm(0);
+    playerArm(0);
     runClearStatGains();
     runClearMoneyPicked();
     runClearDamageTaken();
@@ -352,7 +353,7 @@ void dunStop()
     } else if (runGetDungeonKind() == 1 && runGetOutcome() == 2 && player->GetOmoi() > 0) {
         player->SetOmoi(player->GetOmoi() / 2, 0);
     }
-    dunloopseam::playerArm(0);
+    playerArm(0);
     chrEveReleaseGuestAvatar();
     run.started = false;
 }

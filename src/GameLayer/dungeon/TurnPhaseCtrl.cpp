@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "GameLayer/AI/BossRules.h"
+#include "GameLayer/AI/EnemyMove.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
@@ -25,30 +26,6 @@ struct TurnOrder {
 };
 
 TurnOrder order;
-// The scripted turn order of tests (turnPhaseStandIn()).
-bool scripted = false;
-TurnPhaseStandIn script;
-
-int scriptedConsume(CHR_BASE* chr, int doubled)
-{
-    ++script.consumed;
-    if (doubled)
-        ++script.doubledWaits;
-    auto queued = script.waits.find(chr);
-    if (queued != script.waits.end() && !queued->second.empty()) {
-        const int answer = queued->second.front();
-        queued->second.erase(queued->second.begin());
-        if (answer == 1 && chr != nullptr)
-            chr->hold = 1;
-        return answer;
-    }
-    const int phase = chr != nullptr && chr->GetObjKind() == 1 ? 1 : chr != nullptr && chr->GetObjKind() == 2 ? 2 : 3;
-    if (script.phase != phase)
-        return 0;
-    if (chr != nullptr)
-        chr->hold = 1;
-    return 1;
-}
 // The smallest waits of the cycle.
 int playerWait = 0;
 int partyMinWait = 0;
@@ -151,7 +128,7 @@ bool partyPhase()
     dunloopseam::enemiesThink();
     mapNoteFastEnemy();
     dunloopseam::enemiesClearPhaseRecords();
-    dunloopseam::itemListRebuild();
+    itemListRebuild();
     if (greatBossDown())
         TurnPhaseCtrl::SavePhase();
     return true;
@@ -219,7 +196,6 @@ void TurnPhaseCtrl::Init(const TurnCallbacks& callbacks)
 
 void TurnPhaseCtrl::Reset(bool keep)
 {
-    scripted = false;
     order.phase = 4;
     order.paused = 0;
     if (!keep) {
@@ -230,7 +206,7 @@ void TurnPhaseCtrl::Reset(bool keep)
 
 bool TurnPhaseCtrl::IsPhase(int n)
 {
-    return (scripted ? script.phase : order.phase) == n;
+    return order.phase == n;
 }
 
 int TurnPhaseCtrl::GetPhase()
@@ -240,14 +216,6 @@ int TurnPhaseCtrl::GetPhase()
 
 void TurnPhaseCtrl::SavePhase()
 {
-    if (scripted) {
-        if (!script.saved) {
-            script.saved = true;
-            script.savedPhase = script.phase;
-            script.phase = 0;
-        }
-        return;
-    }
     if (order.paused)
         return;
     order.savedPhase = order.phase;
@@ -257,14 +225,6 @@ void TurnPhaseCtrl::SavePhase()
 
 int TurnPhaseCtrl::RestorePhase()
 {
-    if (scripted) {
-        ++script.restores;
-        if (!script.saved)
-            return 0;
-        script.phase = script.savedPhase;
-        script.saved = false;
-        return script.phase;
-    }
     if (!order.paused)
         return 0;
     order.phase = order.savedPhase;
@@ -303,8 +263,6 @@ void TurnPhaseCtrl::Update()
 
 int TurnPhaseCtrl::ConsumeWait(CHR_BASE* chr, int doubled)
 {
-    if (scripted)
-        return scriptedConsume(chr, doubled);
     if (chr == nullptr || chr->turnKind != order.phase) {
         order.lastConsumed = 0;
         return 0;
@@ -332,13 +290,7 @@ int TurnPhaseCtrl::ConsumeWait(CHR_BASE* chr, int doubled)
 
 int TurnPhaseCtrl::GetStep()
 {
-    return scripted ? script.step : order.step;
-}
-
-TurnPhaseStandIn& turnPhaseStandIn()
-{
-    scripted = true;
-    return script;
+    return order.step;
 }
 
 void TurnPhaseCtrl::ClearStep()

@@ -15,9 +15,6 @@
 //   remaining a second counter lowered by every consumption (further[1])
 #pragma once
 
-#include <map>
-#include <vector>
-
 class CHR_BASE;
 
 // The six callbacks of a cycle: begin and done of each phase.
@@ -77,20 +74,3 @@ void turnBegin(CHR_BASE& chr);
 // Ends the character's turn: the turn flag set (a held turn counts) and
 // ready cleared.
 void turnEnd(CHR_BASE& chr);
-
-// A scripted turn order for tests of the enemy phase: taking this record
-// switches the controller to it until the next Reset. Its phase answers
-// IsPhase; ConsumeWait answers the values queued for a character (used up
-// in order), else 1 for a character of the current phase (map characters
-// belong to phase 3); an answer of 1 sets the character's ready flag.
-struct TurnPhaseStandIn {
-    int phase = 0;
-    int savedPhase = 0;
-    bool saved = false;
-    int restores = 0;
-    int step = 1;
-    std::map<const CHR_BASE*, std::vector<int>> waits;
-    int consumed = 0;
-    int doubledWaits = 0;
-};
-TurnPhaseStandIn& turnPhaseStandIn();

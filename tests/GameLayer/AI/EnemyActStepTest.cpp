@@ -109,8 +109,7 @@ TEST_F(EnemyActStep, WaitStatesWithoutSequenceOrModelPassFromFrame30)
     for (int state : {17, 18, 19, 20, 21}) {
         SCOPED_TRACE(state);
         CHR_BASE& g = at('g');
-        turnPhaseStandIn() = TurnPhaseStandIn{};
-        turnPhaseStandIn().phase = 3;
+        turnPhase(3);
         TurnPhaseCtrl::SavePhase();
         EXPECT_EQ(framesIn(g, state), 31);
         EXPECT_EQ(g.GetState(), 0);
@@ -204,13 +203,13 @@ TEST_F(EnemyActStep, ADyingEnemyWaitsWhileTheLoopShowsAnEvent)
 {
     CHR_BASE& g = at('g');
     g.SetHp(0, 0);
-    dungeonLoopStandIn().state = 53;
+    dunLoopSetState(53);
     g.SetState(99);
     for (int i = 0; i < 40; ++i)
         enemyUpdate(&g);
     EXPECT_EQ(g.stateTimer, 0);
     EXPECT_EQ(g.IsActive(), 1);
-    dungeonLoopStandIn().state = 28;
+    dunLoopSetState(28);
     for (int i = 0; i < 16; ++i)
         enemyUpdate(&g);
     EXPECT_EQ(g.IsActive(), 0);
@@ -266,7 +265,7 @@ TEST_F(EnemyActStep, TheLastEnemyOfAFloorClearedByNoEnemiesEndsTheFloor)
     enemyDeathStep(&last);
     EXPECT_EQ(last.GetState(), 100);
     EXPECT_EQ(dunLoopGetState(), 59);
-    EXPECT_EQ(dungeonLoopStandIn().returnState, 28);
+    EXPECT_EQ(dunLoopGetReturnState(), 28);
 }
 
 TEST_F(EnemyActStep, APlayerWhoseDisplacementEndsOnAnEnemyStays)

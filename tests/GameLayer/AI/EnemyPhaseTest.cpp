@@ -19,7 +19,7 @@ TEST_F(EnemyPhase, OrdersCharactersByDistanceKeepingSlotOrderOnTies)
         "#.g...g.#",
         "#########",
     });
-    turnPhaseStandIn().phase = 1; // nobody thinks
+    turnPhase(1); // nobody thinks
     frame();
     // Slots by row: g0 (1,1), g1 (7,1), g2 (2,3), g3 (6,3); the player stands on (4,2).
     ASSERT_EQ(enemyPhaseOrderedCount(), 4) << "map character slots only";

@@ -21,6 +21,7 @@
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/BattleActSlots.h"
@@ -66,6 +67,22 @@ protected:
         aiClearRules();
         battleActSlotsClear();
         gameModeReset();
+    }
+
+    // The turn order brought to phase n (1 player, 2 party, 3 enemies): the
+    // player's and the party's phases before it end at once, phase n never
+    // does; the enemies count for their turn when theirs begins.
+    static void turnPhase(int n)
+    {
+        TurnCallbacks callbacks;
+        if (n >= 2)
+            callbacks.playerDone = [] { return true; };
+        if (n >= 3)
+            callbacks.partyDone = [] { return true; };
+        callbacks.enemiesBegin = mapEnemiesBegin;
+        TurnPhaseCtrl::Init(callbacks);
+        TurnPhaseCtrl::Reset(false);
+        TurnPhaseCtrl::Update();
     }
 
     // A 12 x 12 floor: walls round a 10 x 10 room (cells 1..10).
@@ -166,6 +183,7 @@ protected:
         e.SetFaction(1);
         e.SetActive(1);
         e.SetCapacity(12);
+        e.turnKind = 3; // map characters take their turns in the enemies' phase
         place(e, x, z);
         shown.name(&e, "foe" + std::to_string(slot));
         return e;

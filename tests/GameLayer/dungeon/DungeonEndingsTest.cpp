@@ -37,6 +37,7 @@
 #include "support/MapFileWriter.h"
 #include "support/PresentationRecorder.h"
 #include "support/TuningParamTable.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 namespace {
 
@@ -62,9 +63,11 @@ protected:
     {
         clear();
         dunQuestionInstall(&question);
+        ASSERT_GE(VxPad_Init(2), 0); // the player update reads the pad
     }
     void TearDown() override
     {
+        VxPad_Term();
         dunQuestionInstall(nullptr);
         clear();
         skillTable().Load(nullptr, 0);

@@ -22,14 +22,20 @@
 #include "GameLayer/system/GameProgress.h"
 #include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 namespace {
 
 class DungeonRun : public ::testing::Test {
 protected:
-    void SetUp() override { clear(); }
+    void SetUp() override
+    {
+        clear();
+        ASSERT_GE(VxPad_Init(2), 0); // the player update reads the pad
+    }
     void TearDown() override
     {
+        VxPad_Term();
         dunFloorLoadJoin();
         if (dunIsStarted())
             dunStop();

@@ -3,6 +3,7 @@
 // the pause a battle action takes.
 #include <gtest/gtest.h>
 
+#include "GameLayer/AI/EnemyMove.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -172,13 +173,15 @@ TEST_F(TurnOrder, ACycleWithThePartyAndEnemies)
     EXPECT_EQ(TurnPhaseCtrl::GetTurnCount(), 1);
     EXPECT_EQ(turnIsCounting(support), 1);
 
-    // The party's turn ends: the enemies begin, think and rebuild their item list.
+    // The party's turn ends: the enemies begin, think and rebuild their item
+    // list, which forgets every route to an item.
+    chrSetItemPointIndex(&foe, 4);
     turnEnd(support);
     TurnPhaseCtrl::Update();
     ASSERT_TRUE(TurnPhaseCtrl::IsPhase(3));
     EXPECT_EQ(turnIsCounting(foe), 1);
     EXPECT_EQ(dunloopseam::loopSeams().enemiesThink, 1);
-    EXPECT_EQ(dunloopseam::loopSeams().itemListRebuilds, 1);
+    EXPECT_EQ(chrGetItemPointIndex(&foe), -1);
 
     // An enemy that has acted but still moves (state 1) holds the phase.
     EXPECT_EQ(TurnPhaseCtrl::ConsumeWait(&foe, 0), 1);

@@ -28,6 +28,7 @@ public:
         return true;
     }
     using EnemyFloorWorld::roundOver;
+    using EnemyFloorWorld::startRound;
 };
 
 struct PhaseStory {
@@ -48,13 +49,7 @@ std::int32_t enemyTask(TaskManager*, std::int32_t phase, Task*)
     ++g_phase.frames;
     if (TenEnemyFloor::roundOver() && !TenEnemyFloor::everyoneThoughtTwice()) {
         ++g_phase.rounds;
-        for (int slot = 0; slot < 50; ++slot) {
-            CHR_BASE* e = mapGetChrSlot(slot);
-            if (e->IsActive() != 0) {
-                e->SetTurnActive(0);
-                e->hold = 0;
-            }
-        }
+        TenEnemyFloor::startRound();
     }
     return kTaskResultContinue;
 }

@@ -13,7 +13,7 @@ namespace {
 
 class PartyTurn : public PlayerWorld {
 protected:
-    PartyTurn() { dungeonLoopStandIn().state = 28; }
+    PartyTurn() { dunLoopSetState(28); }
 };
 
 TEST_F(PartyTurn, TheStepOffOrderAddsOneMoreEachTry)

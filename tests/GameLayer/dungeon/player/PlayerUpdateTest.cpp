@@ -114,7 +114,7 @@ TEST_F(PlayerUpdate, AnImmobilisedPlayerSpendsItsTurnStanding)
 {
     floor({"#####", "#.P.#", "#...#", "#####"});
     PC_CHR& p = *chrGetPlayer();
-    turnPhaseStandIn().phase = 1;
+    turnPhase(1);
     ASSERT_TRUE(p.AddEffect(5, 1, 3, 2));
     p.SetCurrentSkill(77);
     frame(kDown);
