@@ -147,6 +147,24 @@ protected:
         });
     }
 
+    // A follower summoned on the player's side in map slot `slot`: it lays
+    // the threat of its pending attack (row `row` of range table 0 around
+    // its cell) on the enemies' route marks.
+    static CHR_BASE& playerSideFollower(int slot, int x, int z, int atk, int row)
+    {
+        CHR_BASE& f = *mapGetChrSlot(slot);
+        f.SetKind(kChrSupport);
+        f.SetObjKind(2);
+        f.SetSpawnKind(2);
+        f.SetAtk(atk);
+        f.SetActive(1);
+        place(f, x, z);
+        f.SetRangeTable(0);
+        f.SetSkillId(row);
+        bossMarkArea(&f, 1);
+        return f;
+    }
+
     // The n-th enemy of a kind (in slot order).
     CHR_BASE& at(char letter, int n = 0)
     {

@@ -236,16 +236,7 @@ TEST_F(BossPhase, DirectDamageCountsEachThreatenedBodyCellAndStrikesOncePerEnemy
     // The player's summoned follower stands below the boss; its pending
     // attack threatens the two cells the boss will step onto.
     rangeRow(0, 3, {{-2, -2}, {-1, -2}});
-    CHR_BASE& follower = *mapGetChrSlot(60);
-    follower.SetKind(kChrSupport);
-    follower.SetObjKind(2);
-    follower.SetSpawnKind(2);
-    follower.SetAtk(40);
-    follower.SetActive(1);
-    place(follower, 4, 4);
-    follower.SetRangeTable(0);
-    follower.SetSkillId(3);
-    bossMarkArea(&follower, 1);
+    playerSideFollower(60, 4, 4, 40, 3);
 
     BossRulePlan plan;
     plan.idleLimit = 1;

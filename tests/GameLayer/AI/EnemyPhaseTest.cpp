@@ -331,6 +331,57 @@ TEST_F(EnemyPhase, Ability107TakesItsAmountButLeavesATargetAtZero)
     EXPECT_THAT(shown.lines("log"), ElementsAre("log 835 hero, g0, 400,000"));
 }
 
+TEST_F(EnemyPhase, AnEnemyOfAbility111ThatLeftAThreatAreaTakesNoDirectDamageOnItsNextStepIn)
+{
+    setParam(283, 1);
+    skill(477).name = "veil";
+    skill(477).abilityKey = 111;
+    loadSkillTable();
+    rangeRow(1, 6, {{0, 0}});             // an enemy's body: its own cell
+    rangeRow(0, 3, {{-1, -5}, {1, -5}}); // the follower's pending attack
+    for (const bool veiled : {false, true}) {
+        SCOPED_TRACE(veiled ? "ability 111" : "no ability");
+        kind('g', {.moveAi = 3, .moveAiEngaged = 3, .search = 4, .threatRule = 1});
+        floor({
+            "#######",
+            "#.....#",
+            "#g...P#",
+            "#.....#",
+            "#.....#",
+            "#.....#",
+            "#.....#",
+            "#.....#",
+            "#######",
+        });
+        CHR_BASE& g = at('g');
+        g.SetRangeRow(6);
+        if (veiled)
+            grant(g, 111);
+        // The player's summoned follower, out of the enemy's search, lays
+        // its threat on (1, 2) and (3, 2).
+        CHR_BASE& follower = playerSideFollower(60, 2, 7, 40, 3);
+
+        g.SetTurnActive(1);
+        frame(); // its turn over, it stands in the area
+        round();
+        ASSERT_EQ(cell(g), std::make_pair(2, 2)) << "a step out of the area";
+        EXPECT_EQ(g.GetHitMark(111), veiled ? 1 : 0);
+        EXPECT_EQ(g.GetHp(), 100u);
+        shown.clear();
+        round();
+        ASSERT_EQ(cell(g), std::make_pair(3, 2)) << "a step into it";
+        if (veiled) {
+            EXPECT_EQ(g.GetHp(), 100u);
+            EXPECT_THAT(shown.lines("popup"), ElementsAre("popup g0 0 6"));
+            EXPECT_THAT(shown.lines("log"), ElementsAre("log 780 veil"));
+        } else {
+            EXPECT_EQ(g.GetHp(), 60u) << "the follower's ATK";
+            EXPECT_THAT(shown.lines("popup"), ElementsAre("popup g0 40 6"));
+        }
+        follower.SetActive(0);
+    }
+}
+
 } // namespace
 
 namespace {
