@@ -73,8 +73,13 @@ protected:
         file_.texts = &texts_;
         if (service_->StartDialog(mode, &file_, static_cast<std::int32_t>(buffer.size()), buffer.data()) != 0)
             return false;
-        frames(2); // the list's windows open
-        return fileListGetWindow(kFileListList) != nullptr;
+        // The list's windows open. The list moves its cursor only once its
+        // open animation has ended, and the animation's frames follow the
+        // measured frame rate: the faster the frames, the more of them.
+        return framesUntil([] {
+            const Wnd* list = fileListGetWindow(kFileListList);
+            return list != nullptr && (list->style & kWndStyleAnimating) == 0;
+        });
     }
     // Frames until the request has ended (the service finishes it itself).
     bool requestEnds()
