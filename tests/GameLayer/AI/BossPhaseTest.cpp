@@ -217,6 +217,12 @@ TEST_F(BossPhase, AGuardOfMinusTwoPullsThePlayerTwoCellsTowardItsHolder)
     EXPECT_EQ(s.chargeCounter, 2);
     bossGuardPush(&player);
     EXPECT_EQ(cell(player), std::make_pair(3, 2)) << "the holder's own cell stops the pull";
+    EXPECT_EQ(s.chargeCounter, 1);
+    shown.clear();
+    bossGuardPush(&player); // the last of its charge
+    EXPECT_EQ(s.chargeCounter, 0);
+    EXPECT_EQ(guard.GetState(), 5) << "the holder rushes at the player";
+    EXPECT_THAT(shown.lines("effect stop"), ElementsAre("effect stop 57"));
 }
 
 TEST_F(BossPhase, DirectDamageCountsEachThreatenedBodyCellAndStrikesOncePerEnemyPhase)
