@@ -219,6 +219,30 @@ TEST_F(Programs, ASkillForTheUserOnlyListsTheUser)
     EXPECT_EQ(e.GetCurrentSkill(), 12);
 }
 
+TEST_F(Programs, AnAreaOfMoreThanThirtyOccupantsListsTheFirstThirty)
+{
+    Cells area;
+    for (int dz = 1; dz <= 5; ++dz)
+        for (int dx = -3; dx <= 3; ++dx)
+            area.push_back({dx, dz});
+    rangeRow(1, 4, area); // 35 cells below the user
+    skill(12).menu = 2;
+    skill(12).side = 3; // its own side but the user
+    skill(12).rangeRow167 = 4;
+    loadSkillTable();
+    hero(10, 1);
+    CHR_BASE& e = foe(0, 5, 1);
+    e.SetAiProgram(15);
+    e.AddSkill(12);
+    for (std::size_t i = 0; i < area.size(); ++i)
+        foe(static_cast<int>(i) + 1, 5 + area[i].first, 1 + area[i].second);
+    queue({0});
+    ASSERT_EQ(aiEnemyThink(&e), 1);
+    const ChrTargetList& list = chrTargetList(&e);
+    EXPECT_EQ(list.count, 30);
+    EXPECT_EQ(list.chr[29], mapGetChrSlot(30)) << "in the order of the area's cells";
+}
+
 TEST_F(Programs, SkillChoiceFollowsTheConditionRowOfItsSlot)
 {
     rangeRow(1, 4, {{0, 1}});
