@@ -15,6 +15,7 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/DunRunState.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ void endTurns()
 
 void BM_DungeonFrame(benchmark::State& state)
 {
+    VxPad_Init(2); // the player update reads the pad
     dunMapReset();
     DungeonMap* map = dunGetMap();
     map->width = map->height = kMapSide;
@@ -79,6 +81,7 @@ void BM_DungeonFrame(benchmark::State& state)
     state.counters["worst_us"] = micros.back();
     state.counters["goal_us"] = 2000.0;
     state.counters["turns"] = TurnPhaseCtrl::GetTurnCount();
+    VxPad_Term();
 }
 BENCHMARK(BM_DungeonFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -13,6 +13,8 @@
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/PartyTurn.h"
+#include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/DunRunState.h"
@@ -96,7 +98,7 @@ int stateTurnFlow()
     // The resumed floor is fully restored once the player's turn flows.
     if (loopState == 27 || loopState == 28)
         dunSetResuming(false);
-    return dunloopseam::dunTurnFlow();
+    return dunTurnFlow();
 }
 
 // 32: the message log is shown; the player's update goes on.
@@ -163,8 +165,8 @@ Handler handlerOf(int state)
     case 27:
     case 28:
     case 29: return stateTurnFlow;
-    case 30: return dunloopseam::dunMenuResult;
-    case 31: return dunloopseam::dunArrival;
+    case 30: return dunMenuResult;
+    case 31: return dunArrival;
     case 32: return stateMessageLog;
     case 33: return dunFreeCamera;
     case 34: return dunWaitQuickTurn;
@@ -180,12 +182,12 @@ Handler handlerOf(int state)
     case 47:
     case 48:
     case 49: return stateRunEnding;
-    case 50: return dunloopseam::dunSkillUse;
-    case 52: return dunloopseam::dunSkillSequence;
+    case 50: return dunSkillUse;
+    case 52: return dunSkillSequence;
     case 53: return dunLastResortSkill;
     case 54: return stateAvatarReload;
     case 55: return stateAvatarReady;
-    case 57: return dunloopseam::dunSkill53Motion;
+    case 57: return dunSkill53Motion;
     case 58: return dunFloorStartEvent;
     case 59: return dunBossDefeat;
     case 62:
@@ -249,7 +251,7 @@ int dunMainLoop()
 {
     int compared = loopState;
     if (loopState == 28) {
-        const int next = dunloopseam::dunCommandInput();
+        const int next = dunCommandInput();
         if (next != 28) {
             loop.frames = 0;
             loopState = compared = next;
@@ -278,9 +280,9 @@ void dunUpdateCharacters(int previousState)
     // nothing here touches them until the run's states begin.
     if (loopState < kFirstHandled)
         return;
-    dunloopseam::playerAvatarUpdate();
-    dunloopseam::partyTurnUpdate();
-    dunloopseam::partyModelsUpdate();
+    playerAvatarUpdate();
+    partyTurnUpdate();
+    partyModelsUpdate();
     TurnPhaseCtrl::Update();
     enemyPhase();
     TurnPhaseCtrl::Update();

@@ -2,18 +2,11 @@
 
 #include <atomic>
 
-#include "GameLayer/dungeon/DungeonLoop.h"
-
 namespace dunloopseam {
 
 namespace {
 LoopSeamState state;
 std::atomic<bool> chrModelDone{true};
-
-int turnState(int current)
-{
-    return state.turnStateResult != 0 ? state.turnStateResult : current;
-}
 } // namespace
 
 LoopSeamState& loopSeams()
@@ -28,21 +21,6 @@ void resetLoopSeams()
 
 void enemiesThink() { ++state.enemiesThink; }
 void enemiesClearPhaseRecords() { ++state.phaseRecordsCleared; }
-
-int dunCommandInput() { return turnState(28); }
-int dunTurnFlow() { return turnState(dunLoopGetState()); }
-int dunMenuResult() { return turnState(29); }
-int dunArrival() { return turnState(29); }
-int dunSkillUse() { return turnState(29); }
-int dunSkillSequence() { return turnState(29); }
-int dunSkill53Motion() { return turnState(29); }
-
-void playerAvatarUpdate() { ++state.avatarUpdates; }
-void playerTurnStartReset() { ++state.turnStartResets; }
-void playerSetMarkerSwitch(int value) { state.markerSwitch = value; }
-void partyTurnUpdate() { ++state.partyUpdates; }
-void partyModelsUpdate() { ++state.partyModelUpdates; }
-void partySetupForFloor() { ++state.partyFloorSetups; }
 
 void dunUpdateBgm() {}
 

@@ -1,10 +1,9 @@
 // Stand-ins for the services that the dungeon loop, its floor load and the
 // turn order call and whose own code is not in the program yet:
-//   the player's turn states, the avatar and party updates (party turns and
-//   the input rules),
 //   what the enemies do when their phase begins,
 //   the BGM update after each handler,
-//   the floor load's model, avatar, effect and map-model loaders.
+//   the floor load's model, avatar, effect and map-model loaders, and the
+//   great boss's part models.
 // Each records its calls (loopSeams(), which tests read and script) and is
 // replaced by the real service when its code is built; the names are the
 // services' own, inside this namespace so that they never clash.
@@ -15,19 +14,9 @@ class CHR_BASE;
 namespace dunloopseam {
 
 struct LoopSeamState {
-    // Enemy phase.
+    // The enemies' phase begins.
     int enemiesThink = 0;
     int phaseRecordsCleared = 0;
-    // Player and party.
-    int avatarUpdates = 0;
-    int partyUpdates = 0;
-    int partyModelUpdates = 0;
-    int partyFloorSetups = 0;
-    int turnStartResets = 0;
-    int markerSwitch = 0;
-    // The state the player's turn states answer; 0 keeps the state they were
-    // called in (28 for the command input).
-    int turnStateResult = 0;
     // Loaders: each is done at once unless held.
     bool holdModels = false;
     int modelLoads = 0;
@@ -46,23 +35,6 @@ void resetLoopSeams();
 // code of the enemy side defines either yet.
 void enemiesThink();
 void enemiesClearPhaseRecords();
-
-// ---- the player's turn states; each answers the next loop state ----
-int dunCommandInput();
-int dunTurnFlow();
-int dunMenuResult();
-int dunArrival();
-int dunSkillUse();
-int dunSkillSequence();
-int dunSkill53Motion();
-
-// ---- player and party updates ----
-void playerAvatarUpdate();
-void playerTurnStartReset();
-void playerSetMarkerSwitch(int value);
-void partyTurnUpdate();
-void partyModelsUpdate();
-void partySetupForFloor();
 
 // ---- the BGM update after each handler ----
 void dunUpdateBgm();

@@ -13,6 +13,7 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemBox.h"
@@ -306,7 +307,7 @@ int dunStart(int loading)
     selectFloor(runGetStartFloorId());
     (void)loading; // the loading screen is not in the program yet
     if (!dunIsResuming())
-        dunloopseam::partySetupForFloor();
+        partySetupForFloor();
     if (!dunIsResuming())
         dunBannerInit();
     playerArm(0);
@@ -315,7 +316,7 @@ int dunStart(int loading)
     runClearDamageTaken();
     runSetFloorTally(0);
     chrGetPlayer()->ClearRunCounters();
-    dunloopseam::playerTurnStartReset();
+    playerTurnStartReset();
     TurnPhaseCtrl::Reset(dunIsResuming());
     chrSetVorlanth(nullptr);
     chrSetVorlanthPart(1, nullptr);
@@ -323,7 +324,7 @@ int dunStart(int loading)
     chrEveSetHasGuest(0);
     dunSetAlternateSet(progGetTripResult() == 5 ? 1 : 0);
     dunClearOptionBytes();
-    dunloopseam::playerSetMarkerSwitch(1);
+    playerSetMarkerSwitch(1);
     prep = ModelPrepWork{};
     run.started = true;
     return 1;

@@ -24,6 +24,8 @@
 #include "GameLayer/dungeon/EndingSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/PlayerTurn.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
@@ -81,6 +83,8 @@ protected:
         dunloopseam::resetLoopSeams();
         endingseam::resetEndingSeams();
         dunEndingsReset();
+        playerWorkReset();
+        dunTurnWorkReset();
         mapReleaseAllChrSlots();
         for (int i = 0; i < kMapChrSlots; ++i)
             *mapGetChrSlot(i) = CHR_BASE();
@@ -228,8 +232,9 @@ TEST_F(DungeonEndings, TheDeathCheckRevivesOrLetsThePlayerDie)
         }
         if (c.effect27)
             player.AddEffect(27, 1, 99, 2);
-        player.stateTimer = c.motionDone ? 45 : 44;
-        dunloopseam::loopSeams().turnStateResult = 28;
+        // The frame's player update counts the death motion on by one
+        // before the check: 44 frames run after it, the motion needs 45.
+        player.stateTimer = c.motionDone ? 45 : 43;
         dunLoopSetState(28);
         dunMainLoop();
         EXPECT_EQ(dunLoopGetState(), c.state) << c.what;
@@ -265,7 +270,6 @@ TEST_F(DungeonEndings, BeforeAGreatBossTheLastResortSkillComesFirst)
         if (c.reviveSkill) {
             ASSERT_TRUE(player.AddSkill(kReviveSkill));
         }
-        dunloopseam::loopSeams().turnStateResult = 29;
         dunLoopSetState(29);
         dunMainLoop();
         EXPECT_EQ(dunLoopGetState(), c.state) << c.what;
@@ -377,7 +381,6 @@ TEST_F(DungeonEndings, LeavingThroughTheMenu)
             progSetFlag(17);
         question.asked.clear();
         question.answer = c.answer;
-        dunloopseam::loopSeams().turnStateResult = 29;
         EXPECT_EQ(road(43, {29, 47}), c.road) << c.what;
         EXPECT_EQ(runGetOutcome(), c.outcome) << c.what;
         EXPECT_EQ(question.asked.size(), c.flag197 ? 0u : 1u) << c.what;
@@ -406,7 +409,6 @@ TEST_F(DungeonEndings, GivingUpFadesOutAndReturnsToTheTitle)
     clear();
     question.asked.clear();
     question.answer = 6;
-    dunloopseam::loopSeams().turnStateResult = 29;
     EXPECT_EQ(road(45, {29}), (std::vector<int>{45, 29}));
     EXPECT_EQ(dunGetReturnToTitle(), 0);
 }
@@ -477,7 +479,6 @@ TEST_F(DungeonEndings, TheGreatBossAtItsGoalLine)
         chrGetPlayer()->SetDashing(1);
         boss(10, 10, 500).SetState(c.bossState);
         dungeonLoopStandIn().bossAtGoal = 1;
-        dunloopseam::loopSeams().turnStateResult = 28;
         dunLoopSetState(28);
         dunMainLoop();
         EXPECT_EQ(dunLoopGetState(), c.state) << c.what;
@@ -495,7 +496,6 @@ TEST_F(DungeonEndings, TheGreatBossAtItsGoalLine)
     chrGetPlayer()->SetBaseMaxHp(10);
     chrGetPlayer()->SetHp(10, 0);
     boss(10, 10, 500);
-    dunloopseam::loopSeams().turnStateResult = 28;
     EXPECT_EQ(road(72, {28}), (std::vector<int>{72, 28}));
     EXPECT_EQ(endingseam::endingSeams().effectSets, std::vector<int>{114});
 }
@@ -575,7 +575,6 @@ TEST_F(DungeonEndings, TheFloorStartEventRunsOrTheRunGoesOn)
     runSetFloorId(12);
     dunLoopSetReturnState(21);
     dunSetDefeatedBossId(5);
-    dunloopseam::loopSeams().turnStateResult = 0;
     EXPECT_EQ(road(58, {21}), (std::vector<int>{58, 21}));
     EXPECT_EQ(dunLoopGetReturnState(), 28);
     EXPECT_EQ(dunGetDefeatedBossId(), -1);
@@ -599,7 +598,6 @@ TEST_F(DungeonEndings, TheEntrySequenceEndsWithTheBannerAndTheDeathEventWaitsFor
         static std::vector<std::string> reports;
         reports.clear();
         const DiagnosticSink previous = diagSetSink([](const char* text) { reports.emplace_back(text); });
-        dunloopseam::loopSeams().turnStateResult = 28;
         EXPECT_EQ(road(24, {28}), (std::vector<int>{24, 28}));
         diagSetSink(previous);
         EXPECT_EQ(std::count_if(reports.begin(), reports.end(),

@@ -16,6 +16,8 @@
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/PlayerTurn.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
@@ -47,6 +49,8 @@ protected:
         dunFloorLoadJoin();
         dunLoopReset();
         dunloopseam::resetLoopSeams();
+        playerWorkReset();
+        dunTurnWorkReset();
         mapReleaseAllChrSlots();
         *chrGetPlayer() = PC_CHR();
         for (int i = 0; i < kSupportSlots; ++i)
@@ -95,19 +99,22 @@ protected:
 
 TEST_F(DungeonRun, AStateChangeRestartsTheFrameCountAndAStayingStateCountsOn)
 {
-    dunloopseam::loopSeams().turnStateResult = 0; // the turn flow keeps its state
+    // The idle player's turn flow answers 28, where the command input stays.
     dunLoopSetState(29);
-    frames(3);
-    EXPECT_EQ(dunLoopGetFrames(), 3);
-    // The handler answers another state: the count restarts, also when it
-    // comes back to the state it had before.
-    dunloopseam::loopSeams().turnStateResult = 31;
     frames(1);
-    EXPECT_EQ(dunLoopGetState(), 31);
+    EXPECT_EQ(dunLoopGetState(), 28);
     EXPECT_EQ(dunLoopGetFrames(), 0);
-    dunloopseam::loopSeams().turnStateResult = 29;
-    frames(1); // 31 answers 29
+    frames(3);
+    EXPECT_EQ(dunLoopGetState(), 28);
+    EXPECT_EQ(dunLoopGetFrames(), 3);
+    // The message log answers 29 and the turn flow 28 again: the count
+    // restarts with each answer, also on coming back to the earlier state.
+    dunLoopSetState(32);
+    frames(1);
     EXPECT_EQ(dunLoopGetState(), 29);
+    EXPECT_EQ(dunLoopGetFrames(), 0);
+    frames(1);
+    EXPECT_EQ(dunLoopGetState(), 28);
     EXPECT_EQ(dunLoopGetFrames(), 0);
     // The count saturates.
     dunLoopSetFrames(INT_MAX);
@@ -125,7 +132,7 @@ TEST_F(DungeonRun, TheCommandInputAnswersBeforeTheHandler)
 {
     dunLoopSetState(28);
     dunLoopSetFrames(7);
-    dunloopseam::loopSeams().turnStateResult = 30; // the input opens the menu; the menu answers 30 too
+    VxPad_Get(0)->held = 0x8000; // the menu button: the input opens the menu, which stays open
     frames(1);
     EXPECT_EQ(dunLoopGetState(), 30);
     EXPECT_EQ(dunLoopGetFrames(), 1); // restarted by the input, counted by the frame
@@ -183,10 +190,10 @@ TEST_F(DungeonRun, TheRunEndsInState82)
         chrGetPlayer()->SetHp(c.hp, 1);
         runSetCounter(0, c.deaths);
         dunLoopSetState(82);
-        const int calls0 = dunloopseam::loopSeams().avatarUpdates;
+        dunLoopSetFrames(5);
         EXPECT_EQ(dunMainLoop(), 0);
         EXPECT_EQ(runGetCounter(0), c.deathsAfter) << c.hp << " " << c.deaths;
-        EXPECT_EQ(dunloopseam::loopSeams().avatarUpdates, calls0); // no common updates
+        EXPECT_EQ(dunLoopGetFrames(), 5); // no common updates
     }
     // The ending states pass on to 82 until the banner and results exist;
     // the exit's escape event sets outcome 0.

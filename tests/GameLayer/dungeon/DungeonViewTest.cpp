@@ -18,6 +18,7 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/DunRunState.h"
@@ -77,6 +78,7 @@ protected:
         dunViewReset();
         *chrGetPlayer() = PC_CHR();
         playerWorkReset();
+        dunTurnWorkReset();
         runReset();
         progReset();
         gameModeReset();
@@ -167,7 +169,6 @@ TEST_F(DungeonView, AQuickTurnBlendsOverSevenFramesWithTheTargetLocked)
     for (const Case& c : cases) {
         clear();
         chrGetPlayer()->hold = 1; // the player holds its turn
-        dunloopseam::loopSeams().turnStateResult = 28;
         mapCamSetYaw(c.startYaw * kPi / 180.0f);
         dunLoopSetState(28);
         frame(0, c.button);
@@ -237,7 +238,6 @@ TEST_F(DungeonView, OptionFiveShowsTheRangeWithoutTheTurnButton)
     for (const Case& c : cases) {
         clear();
         progSetOption(5, c.option5);
-        dunloopseam::loopSeams().turnStateResult = c.state;
         dunLoopSetState(c.state);
         VxPad_Get(0)->held = c.held;
         EXPECT_EQ(dunRangeOverlayWanted(), c.shown) << c.option5 << " " << c.state;

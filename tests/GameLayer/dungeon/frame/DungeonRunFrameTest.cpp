@@ -1,20 +1,20 @@
 // A dungeon run in the real frame loop: part 71 entered through the part
 // shift on fixture archives (a table with two floors, two map files), the
-// floor load on its thread, the player on the entry cell, the stairs to the
-// next floor, the exit ending the run, part 72 and the part after it.
-//
-// The player's turn states are stand-ins until the player update is built:
-// the test scripts the state they answer for one frame at a time.
+// floor load on its thread, the player on the entry cell, walking and
+// dashing with the keys, the stairs to the next floor, the exit ending the
+// run, part 72 and the part after it.
 #include "BootedGame.h"
 
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
 #include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
@@ -45,7 +45,7 @@ const bool g_floors = [] {
     BootedGameExtras& extras = bootedGameExtras();
     extras.masterRows[4] = floorTableFile(floors);
     extras.files.push_back({2, "vorlanth/MapData/map001.dat",
-                            mapWithEntry({"#######", "#.....#", "#..S..#", "#.....#", "#######"}, 2, 1)});
+                            mapWithEntry({"#########", "#.......#", "#.......#", "#...S...#", "#########"}, 2, 1)});
     extras.files.push_back({2, "vorlanth/MapData/map002.dat",
                             mapWithEntry({"######", "#....#", "#.X..#", "######"}, 4, 2)});
     return true;
@@ -58,7 +58,9 @@ protected:
         ASSERT_TRUE(g_floors);
         ASSERT_TRUE(game().ready) << appStartupFailedStep();
         frames(2);
-        dunloopseam::resetLoopSeams();
+        // Scheme 1: the decide key (0x1000) attacks, the cancel key (0x2000) dashes.
+        scheme_ = controlSchemeGetIndex();
+        setControlScheme(1);
         runSetDungeonKind(3);
         runSetStartFloorId(1);
         runSetEntryPoint(0);
@@ -68,7 +70,13 @@ protected:
     }
     void TearDown() override
     {
-        dunloopseam::resetLoopSeams();
+        // A run still going ends: the loop's last state, then part 72.
+        if (dunIsStarted()) {
+            dunLoopSetState(82);
+            EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+        }
+        progSetOption(8, 0);
+        setControlScheme(scheme_);
         *chrGetPlayer() = PC_CHR();
         dunMapReset();
     }
@@ -78,19 +86,71 @@ protected:
     {
         return framesUntil([state] { return dunLoopGetState() == state; });
     }
-    // The player's turn states answer the state for one frame.
-    static void answer(int state)
+    // The keys are held until the player stands idle in the command input
+    // again after its step (a dash: after its last step); the frames from
+    // the step's first frame, 0 when no step started.
+    static int stepFrames(std::initializer_list<int> keys)
     {
-        dunloopseam::loopSeams().turnStateResult = state;
-        frame();
-        dunloopseam::loopSeams().turnStateResult = 0;
+        for (int usage : keys)
+            platform::injectKey(usage, true);
+        for (int held = 0; held < 30 && !stepping(); ++held)
+            frame();
+        int n = 0;
+        if (stepping()) {
+            n = 1;
+            while (!(playerGetActionState() == kActIdle && !chrGetPlayer()->IsDashing() && dunLoopGetState() == 28) &&
+                   n < 600) {
+                frame();
+                ++n;
+            }
+        }
+        for (int usage : keys)
+            platform::injectKey(usage, false);
+        return n;
     }
+    static bool stepping() { return playerGetActionState() == kActWalk || playerGetActionState() == kActDash; }
+    static std::pair<int, int> cellOf(const CHR_BASE& chr) { return {chr.cellX, chr.cellZ}; }
+
+    // The run from part 71 to the player on the first floor's entry cell.
+    static void enterFirstFloor()
+    {
+        ASSERT_TRUE(partShift(71, 0, nullptr));
+        ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    }
+
+    int scheme_ = 0;
 };
+
+TEST_F(DungeonRunFrame, AWalkTakesTheFramesOfTheOptionAndADashRunsOnToTheWall)
+{
+    enterFirstFloor();
+    const PC_CHR& player = *chrGetPlayer();
+    ASSERT_EQ(cellOf(player), std::make_pair(2, 1));
+    // A walk takes the move-speed option's frames and one more.
+    struct Case {
+        int option;
+        int key;
+        int x;
+        int frames;
+    } const cases[] = {
+        {0, kUsageRight, 3, 23},
+        {4, kUsageLeft, 2, 7},
+    };
+    for (const Case& c : cases) {
+        progSetOption(8, c.option);
+        EXPECT_EQ(stepFrames({c.key}), c.frames) << "option " << c.option;
+        EXPECT_EQ(cellOf(player), std::make_pair(c.x, 1)) << "option " << c.option;
+    }
+    // The dash button with a direction: a cell every three frames, five
+    // cells to the wall, and the frame whose step the wall refuses.
+    EXPECT_EQ(stepFrames({kUsageRight, kUsageBackspace}), 5 * 3 + 1);
+    EXPECT_EQ(cellOf(player), std::make_pair(7, 1));
+    EXPECT_EQ(player.IsDashing(), 0);
+}
 
 TEST_F(DungeonRunFrame, FromTheEntryCellDownTheStairsToTheExitAndOut)
 {
-    ASSERT_TRUE(partShift(71, 0, nullptr));
-    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    enterFirstFloor();
     EXPECT_EQ(partGetCurrent(), 70);
     EXPECT_EQ(runGetFloorId(), 1);
     const PC_CHR& player = *chrGetPlayer();
@@ -98,11 +158,12 @@ TEST_F(DungeonRunFrame, FromTheEntryCellDownTheStairsToTheExitAndOut)
     EXPECT_EQ(player.cellZ, 1);
     EXPECT_FLOAT_EQ(player.facing, dirGetAngle(dirGetStepOrder(1)));
     EXPECT_EQ(dunGetCellOccupantKind(1, 2), 1);
-    EXPECT_EQ(dunGetCellRecord(2, 3)->kind, 2); // the stairs of the first floor
+    EXPECT_EQ(dunGetCellRecord(3, 4)->kind, 2); // the stairs of the first floor
 
     // The stairs: the next floor loads after 30 frames of the change.
     runSetStartFloorId(2);
-    answer(37);
+    dunLoopSetState(37);
+    frame();
     ASSERT_EQ(dunLoopGetState(), 38);
     int waited = 0;
     while (dunLoopGetState() == 38 && waited < 100) {
@@ -118,7 +179,8 @@ TEST_F(DungeonRunFrame, FromTheEntryCellDownTheStairsToTheExitAndOut)
 
     // The exit ends the run: the escape event, the ending states, state 82,
     // then part 72, which goes on to the town after a town trip.
-    answer(74);
+    dunLoopSetState(74);
+    frame();
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
     EXPECT_FALSE(dunIsStarted());
