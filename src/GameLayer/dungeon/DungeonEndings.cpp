@@ -10,6 +10,7 @@
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/chr/ChrMapQueries.h"
 #include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
@@ -370,14 +371,14 @@ int dunFloorStartEvent()
             fadeInScreen(0, 0.0f, 0.0f, 0.0f);
         hidePlayerAvatar();
         playerArm(0);
-        endingseam::dunMenuSlideOut();
+        dunMenuSlideOut();
         eventPrepareStart();
         return 60;
     }
     const int next = dunLoopGetReturnState();
     dunLoopSetReturnState(28);
     dunSetDefeatedBossId(-1);
-    endingseam::dunMenuSlideIn();
+    dunMenuSlideIn();
     return next;
 }
 
@@ -790,7 +791,7 @@ int dunFloorRetry()
         dunChooseFloorMusic();
         dunSetMusicOn(1);
         chrEveRestoreCamera();
-        endingseam::dunMenuSlideIn();
+        dunMenuSlideIn();
         playerseam::mapModelSetKind(1);
         dunPlacePlayer();
         getPlayerAvatar()->setPosition(player->position[0], player->position[1], player->position[2]);
@@ -970,7 +971,7 @@ int dunLastResortSkill()
         break;
     case 2:
         if (step.frames >= 60) {
-            endingseam::dunMenuSlideOut();
+            dunMenuSlideOut();
             playerseam::mapModelSetKind(0);
             dunOverlayWork().rangeMarkers = 0;
             step.go(3);
@@ -1048,7 +1049,7 @@ int dunLastResortSkill()
         if (work.request.done != 0) {
             partyAvatarsHide();
             if (fadeCleared()) {
-                endingseam::dunMenuSlideIn();
+                dunMenuSlideIn();
                 playerseam::mapModelSetKind(1);
             }
             dunOverlayWork().rangeMarkers = 1;

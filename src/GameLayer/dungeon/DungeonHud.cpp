@@ -15,6 +15,7 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/HudSeams.h"
+#include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
@@ -316,7 +317,7 @@ std::int32_t ghostElement(TiPart* part, std::int32_t message, void*, std::uint8_
         tiShowPartIf(row, thisOne);
         if (!thisOne)
             continue;
-        setNumber(tiFindPart(row, "count"), hudseam::partySlot5TurnLimit() - guest.holdCount);
+        setNumber(tiFindPart(row, "count"), partySlot5TurnLimit() - guest.holdCount);
         static PC_CHR stored;
         PC_CHR_copyFromProgress(stored);
         selectPattern(tiFindPart(row, "face"), stored.GetChrId() - 1);

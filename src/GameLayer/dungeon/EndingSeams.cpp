@@ -33,16 +33,6 @@ int reqEveUpdate()
     return 1;
 }
 
-void dunMenuSlideOut()
-{
-    state.hudSlides.push_back(-1);
-}
-
-void dunMenuSlideIn()
-{
-    state.hudSlides.push_back(1);
-}
-
 void efcRequestSet(int number)
 {
     state.effectSets.push_back(number);

@@ -1,7 +1,7 @@
 // Stand-ins for the services the dungeon's event and ending states call and
-// whose own code is not in the program yet: the request events, the HUD's
-// slide in and out, the effect manager's numbered effect sets and the break
-// effect of a boss part, and the finishing steps of two last-resort skills.
+// whose own code is not in the program yet: the request events, the effect
+// manager's numbered effect sets and the break effect of a boss part, and the
+// finishing steps of two last-resort skills.
 // Each records what it was asked (endingSeams(), which tests read and
 // script) and is replaced by the real service when its code is built; the
 // names are the services' own, inside this namespace so that they never
@@ -21,8 +21,6 @@ struct EndingSeamState {
     bool requestEventStarts = false;
     int requestEventFrames = 0;
     int requestEventRemaining = 0;
-    // The HUD: +1 per slide in, -1 per slide out, in order.
-    std::vector<int> hudSlides;
     // Effect sets requested by number.
     std::vector<int> effectSets;
     // The finishing steps of skills 497 and 498: the skills stepped, and the
@@ -43,9 +41,6 @@ void resetEndingSeams();
 bool reqEveStart(int kind, int id);
 // Non-zero while the running request event has not finished.
 int reqEveUpdate();
-// The cockpit HUD slides out of the screen / back in.
-void dunMenuSlideOut();
-void dunMenuSlideIn();
 // The effect set of that number.
 void efcRequestSet(int number);
 // Starts the break effect of the boss part model of a group; false when it

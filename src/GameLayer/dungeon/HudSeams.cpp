@@ -48,6 +48,4 @@ int VxSkillInfoGetState() { return state.skillInfoOpen ? 1 : 6; }
 
 void closeSkillInfo() { state.skillInfoOpen = false; }
 
-int partySlot5TurnLimit() { return state.guestTurnLimit; }
-
 } // namespace hudseam

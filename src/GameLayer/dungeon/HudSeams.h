@@ -1,10 +1,9 @@
 // Stand-ins for what the cockpit HUD and the battle menu open or read whose
 // owners are not in the program yet: the four sub-screens of the battle menu
-// (item menu, status screen, help, options), the skill information popup,
-// and the guest's turn limit of the party's turns. Each keeps its state in
-// memory (seams(), which tests set and read) and goes when the real one
-// exists; the names are the services' own, inside this namespace so that
-// they never clash.
+// (item menu, status screen, help, options) and the skill information
+// popup. Each keeps its state in memory (seams(), which tests set and read)
+// and goes when the real one exists; the names are the services' own, inside
+// this namespace so that they never clash.
 #pragma once
 
 struct ScreenLink;
@@ -25,8 +24,6 @@ struct SeamState {
     // The skill information popup: the entry it shows, whether it is open.
     int skillInfoEntry = -1;
     bool skillInfoOpen = false;
-    // The guest's turn limit.
-    int guestTurnLimit = 0;
 };
 
 SeamState& seams();
@@ -46,8 +43,5 @@ void closeOpenScreen();
 void VxSkillInfoOpen(int entry);
 int VxSkillInfoGetState();
 void closeSkillInfo();
-
-// The turns the guest of support slot 5 may stay.
-int partySlot5TurnLimit();
 
 } // namespace hudseam

@@ -14,6 +14,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
@@ -82,6 +83,7 @@ protected:
         dunLoopReset();
         dunloopseam::resetLoopSeams();
         endingseam::resetEndingSeams();
+        dunMenuRequestClear();
         dunEndingsReset();
         playerWorkReset();
         dunTurnWorkReset();
@@ -586,7 +588,7 @@ TEST_F(DungeonEndings, TheFloorStartEventRunsOrTheRunGoesOn)
     dunMainLoop();
     EXPECT_EQ(dunLoopGetState(), 60);
     EXPECT_EQ(endingseam::endingSeams().requestEvents.back(), (std::pair<int, int>{3, 12}));
-    EXPECT_EQ(endingseam::endingSeams().hudSlides, std::vector<int>{-1});
+    EXPECT_EQ(dunMenuRequest().hidden, 1) << "the HUD slides out for the event";
 }
 
 TEST_F(DungeonEndings, TheEntrySequenceEndsWithTheBannerAndTheDeathEventWaitsForItsEvent)
