@@ -5,6 +5,8 @@
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/dungeon/DungeonHud.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
@@ -214,9 +216,23 @@ bool prepareSlotModels()
 
 void dunRegisterParts()
 {
-    partRegisterEntry(kPartDungeon, [](std::int32_t, void*) { return dungeonPartMainStart(); });
+    partRegisterEntry(kPartDungeon, [](std::int32_t, void*) { return dungeonPartEnter(); });
     partRegisterEntry(kPartDungeonFront, [](std::int32_t, void*) { return DunFepPartStart(); });
     partRegisterEntry(kPartDungeonBack, [](std::int32_t, void*) { return DunBepPartStart(); });
+}
+
+bool dungeonPartEnter()
+{
+    // The cockpit HUD and the popups live as long as the run's part; a
+    // layout that cannot load leaves its piece out and the run goes on.
+    dungeonMenuOpen();
+    missOpen();
+    damagePcOpen();
+    damageEnemyOpen();
+    criticalOpen();
+    extraMoveOpen();
+    skillNameOpen();
+    return dungeonPartMainStart();
 }
 
 bool dungeonPartMainStart()

@@ -11,10 +11,13 @@ class CHR_BASE;
 // Registers parts 70, 71 and 72 with the part shift.
 void dunRegisterParts();
 
-// Part 70: creates the task "dungeonPartMain"; its creation starts the run,
-// its frames run the loop, its end stops the run. When the loop reports the
-// run over the task ends and the game shifts to part 72, or to part 60 when
-// the run was suspended.
+// Part 70: opens the cockpit HUD and the six popups (miss, the two damage
+// pools, critical, extra move, skill name), then starts the dungeon's task.
+bool dungeonPartEnter();
+// Creates the task "dungeonPartMain"; its creation starts the run, its
+// frames run the loop, its end stops the run. When the loop reports the run
+// over the task ends and the game shifts to part 72, or to part 60 when the
+// run was suspended.
 bool dungeonPartMainStart();
 // Part 71: the task "DunFepPart" (the floor record of the start floor, then
 // part 70); the bag is kept in the trip copy box.
