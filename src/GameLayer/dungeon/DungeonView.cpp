@@ -5,9 +5,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "GameLayer/AI/EnemyThink.h"
+#include "GameLayer/AI/EnemyUpdate.h"
+#include "GameLayer/battle/Battle.h"
+#include "GameLayer/battle/ChrEveData.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
+#include "GameLayer/battle/ItemAbilities.h"
 #include "GameLayer/battle/SkillTarget.h"
 #include "GameLayer/chr/ChrMapQueries.h"
+#include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonInput.h"
@@ -16,14 +22,19 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/Minimap.h"
+#include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/model/GridPlacement.h"
 #include "GameLayer/model/ModelPools.h"
+#include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/Presentation.h"
+#include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 namespace {
@@ -42,6 +53,9 @@ constexpr int kQuickTurnRows = 2;
 constexpr int kQuickTurnEntries = 16;
 constexpr int kPresetEntries = 12;
 constexpr int kPresetRows = 4;
+constexpr float kTurnMarkerHeight = 2.0f;
+constexpr float kTurnMarkerRadius = 0.3f;
+constexpr int kPartBlinkFrames = 8;
 
 bool held(std::uint32_t mask)
 {
@@ -276,14 +290,44 @@ void drawGoalLine()
                 drawCell(19, x, z, 0.03f);
 }
 
-// Every cell of a character's attack area (range row, column 4) around its cell.
+// Every cell of a character's attack area: its range row in column 4, laid
+// from its cell.
 template <typename Each>
 void forAttackArea(const CHR_BASE& chr, int ox, int oz, Each each)
 {
-    for (int z = std::max(0, oz - 12); z <= std::min(kMapSide - 1, oz + 12); ++z)
-        for (int x = std::max(0, ox - 12); x <= std::min(kMapSide - 1, ox + 12); ++x)
-            if (chrCellInPattern(x, z, ox, oz, chr.GetRangeTable(), chr.GetRangeRow(), 4))
-                each(x, z);
+    enemyForEachRowCell(chr.GetRangeTable(), chr.GetRangeRow(), 4, ox, oz, each);
+}
+
+// Every cell of the area a character's action lays: area mode 0 from the
+// action's target cell, 1 from the character's own (part) cell, each with
+// the action's row; other modes from its own cell with its range row. A
+// great boss lays it against its facing; programs 18, 19 and 21 in their
+// fixed direction.
+template <typename Each>
+void forActionArea(const CHR_BASE& chr, Each each)
+{
+    const int mode = chr.GetAreaMode();
+    const int row = mode == 0 || mode == 1 ? chr.GetSkillId() : chr.GetRangeRow();
+    int x = 0, z = 0;
+    if (mode == 0)
+        chr.CChrAtk::GetTarget(&x, &z);
+    else
+        chr.GetPartCell(&x, &z);
+    int direction = chrIsVorlanthEnemy(&chr) ? dirOppositeFacing(chr.facing) : dirFromAngle(chr.facing);
+    const int program = chr.GetAiProgram();
+    if (program == 18 || program == 19 || program == 21)
+        direction = chr.GetFixedDir();
+    enemyForEachRowCell(chr.GetRangeTable(), row, direction, x, z, each);
+}
+
+bool onMap(const CHR_BASE* chr)
+{
+    return chr != nullptr && chr->IsActive() != 0;
+}
+
+bool isMapEnemy(const CHR_BASE* chr)
+{
+    return onMap(chr) && chr->GetObjKind() == kChrEnemy;
 }
 
 void drawBossMarkers()
@@ -301,6 +345,79 @@ void drawBossMarkers()
     }
 }
 
+// The order of a part: its turn ratio against the player, 0..4; 0 while
+// its wait is not positive or it stands in state 5.
+int attackOrderOf(const CHR_BASE& part)
+{
+    if (chrGetAiRangeValue(&part) <= 0 || part.GetState() == 5)
+        return 0;
+    return std::clamp(chrGetTurnRatio(&part, chrGetPlayer()), 0, 4);
+}
+
+// The great boss's acting parts (or the battle's current attacker alone),
+// the highest order drawn first, each area a little above the next.
+void drawAttackOrder(bool attackerOnly)
+{
+    constexpr int kMaxParts = kMapChrSlots;
+    struct Entry {
+        const CHR_BASE* part;
+        int order;
+    };
+    Entry queue[kMaxParts];
+    int count = 0;
+    auto add = [&](const CHR_BASE* part) {
+        if (!onMap(part) || count >= kMaxParts)
+            return;
+        if (part->GetActionPhase() == 0 && !gameModeTestBit(35))
+            return;
+        queue[count++] = {part, attackOrderOf(*part)};
+    };
+    if (attackerOnly) {
+        add(battleGet().GetAttacker());
+    } else if (CHR_BASE* boss = chrGetVorlanth()) {
+        for (CHR_BASE* part = chrGetLinkRoot(boss); part != nullptr && count < kMaxParts; part = part->GetNextPart())
+            add(part);
+    }
+    std::stable_sort(queue, queue + count, [](const Entry& a, const Entry& b) { return a.order > b.order; });
+    static constexpr int kOrderKinds[5] = {19, 19, 18, 17, 16};
+    for (int i = 0; i < count; ++i) {
+        const int order = queue[i].order;
+        const float height = 0.03f + static_cast<float>(10 - order) * 0.001f;
+        forActionArea(*queue[i].part, [&](int x, int z) { drawCell(kOrderKinds[order], x, z, height); });
+    }
+}
+
+// The areas of summoned characters: a summon's leader with overlay 5, a
+// follower with 8 (7 when it is no enemy).
+void drawSpawnAreas()
+{
+    for (int i = 0; i < kMapChrSlots; ++i) {
+        const CHR_BASE* chr = mapGetChrSlot(i);
+        const int spawn = onMap(chr) ? chr->GetSpawnKind() : 0;
+        if (spawn != 1 && spawn != 2)
+            continue;
+        const int kind = spawn == 1 ? 5 : chr->GetKind() == kChrEnemy ? 8 : 7;
+        const float height = 0.03f + static_cast<float>(kind) * 0.001f;
+        forActionArea(*chr, [&](int x, int z) { drawCell(kind, x, z, height); });
+    }
+}
+
+// The attack areas of the enemies whose status record marks them as
+// dangerous; a great boss's only while the boss range test is on.
+void drawDangerAreas()
+{
+    if (gameModeTestBit(51))
+        return;
+    for (int i = 0; i < kMapChrSlots; ++i) {
+        const CHR_BASE* chr = mapGetChrSlot(i);
+        if (!isMapEnemy(chr) || chr->GetStatusByte233() == 0 || chr->GetLinkedChr() != nullptr)
+            continue;
+        if (chrIsVorlanth(chr->GetChrId()) && !overlays.bossRangeTest)
+            continue;
+        forAttackArea(*chr, chr->cellX, chr->cellZ, [&](int x, int z) { drawCell(4, x, z, 0.102f); });
+    }
+}
+
 void drawOverlays(int state)
 {
     if (!overlays.master)
@@ -311,8 +428,10 @@ void drawOverlays(int state)
         drawGoalLine();
         return;
     }
-    if (overlays.orderDisplay)
-        return; // the attack order alone: drawn by the battle's order display
+    if (overlays.orderDisplay) {
+        drawAttackOrder(true);
+        return;
+    }
     GridOverlay& grid = overlayGet();
     grid.shown = dunRangeOverlayWanted() || state == 33 || state == 36 || state == 50 ? 1 : 0;
     const PC_CHR* player = chrGetPlayer();
@@ -333,13 +452,91 @@ void drawOverlays(int state)
     if (bossAreaReachesGoal() != 0)
         drawGoalLine();
     drawBossMarkers();
+    drawAttackOrder(false);
+    drawSpawnAreas();
+    drawDangerAreas();
 }
 
-void rangeMarkersFrame()
+// The player's turns before an enemy acts: its wait over the player's step,
+// rounded up, at most 4.
+int turnsBeforeActing(const CHR_BASE& enemy)
+{
+    const int wait = enemy.GetTurnValue();
+    if (wait <= 0)
+        return 0;
+    const int step = std::max(chrGetPlayer()->mode, 1);
+    return std::min((wait + step - 1) / step, 4);
+}
+
+// A flat diamond turned by the marker angle, centred above an enemy, in the
+// overlay colour of its number.
+void drawTurnMarker(const CHR_BASE& enemy, int turns)
+{
+    const OverlayColour& c = overlayGet().colours[std::clamp(turns, 0, kOverlayColours - 1)];
+    const float cx = enemy.position[0], cy = enemy.position[1] + kTurnMarkerHeight, cz = enemy.position[2];
+    const float r = kTurnMarkerRadius;
+    GptVertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const float a = overlays.markerAngle + static_cast<float>(i) * kPi / 2.0f;
+        v[i] = {cx + r * std::cos(a), cy, cz + r * std::sin(a), 1, c.r, c.g, c.b, 1.0f, 0, 0};
+    }
+    gptDrawPrim(kGptTriangleFan, v, 2, nullptr);
+}
+
+// The cells the player would hit now: the skill's hit cells while it aims
+// (state 50), else the front cell, the weapon's extra cells and, with
+// ability 4, the cell two ahead.
+template <typename Each>
+void forPlayerHitCells(int state, Each each)
+{
+    if (state == 50) {
+        for (int i = 0; i < SkillTargetContext::GetHitCount(); ++i)
+            each(SkillTargetContext::GetHitX(i), SkillTargetContext::GetHitZ(i));
+        return;
+    }
+    PC_CHR* player = chrGetPlayer();
+    const int d = dirFromAngle(player->facing);
+    each(player->cellX + dirGetDx(d), player->cellZ + dirGetDy(d));
+    ItemAttackCell cells[kItemAttackCells];
+    int count = 0;
+    itemWeaponAttackCells(player, cells, &player->GetWeapon(), &count);
+    for (int i = 0; i < count && i < kItemAttackCells; ++i)
+        each(cells[i].x, cells[i].z);
+    if (itemHoldsAbility(&player->GetWeapon(), 4))
+        each(player->cellX + 2 * dirGetDx(d), player->cellZ + 2 * dirGetDy(d));
+}
+
+void rangeMarkersFrame(int state)
 {
     if (!overlays.rangeMarkers)
         return;
     overlays.markerAngle = std::fmod(overlays.markerAngle + 12.0f * kPi / 180.0f, 2.0f * kPi);
+    for (int i = 0; i < kMapChrSlots; ++i) {
+        const CHR_BASE* enemy = mapGetChrSlot(i);
+        if (!isMapEnemy(enemy) || chrGetStatusByte272(*enemy) == 0)
+            continue;
+        const int action = enemy->GetState();
+        if (action == 0 || (action >= 5 && action <= 7))
+            drawTurnMarker(*enemy, turnsBeforeActing(*enemy));
+    }
+    // Ordinary enemies on those cells light up; the great boss's parts
+    // standing there blink instead.
+    const bool blinkOn = (overlayGet().frame / kPartBlinkFrames) % 2 == 0;
+    forPlayerHitCells(state, [&](int x, int z) {
+        if (x < 0 || z < 0 || x >= kMapSide || z >= kMapSide)
+            return;
+        for (int i = 0; i < kMapChrSlots; ++i) {
+            CHR_BASE* chr = mapGetChrSlot(i);
+            if (!isMapEnemy(chr))
+                continue;
+            int px = 0, pz = 0;
+            chr->GetPartCell(&px, &pz);
+            if (px != x || pz != z)
+                continue;
+            if (!chrIsVorlanthEnemy(chr) || blinkOn)
+                chr->SetHighlight(1);
+        }
+    });
 }
 
 bool minimapShownIn(int state, int previousState)
@@ -376,6 +573,34 @@ void minimapFrame(int previousState)
     } else {
         const PC_CHR* player = chrGetPlayer();
         minimapTrack(player->cellX, player->cellZ);
+    }
+}
+
+// A test aid: with game-mode bit 42, mask 32 plays skill sequence 1000 on
+// the player.
+void debugSequenceFrame()
+{
+    static ChrEveRequest request;
+    switch (view.debugSequence) {
+    case 0: {
+        if (!gameModeTestBit(42) || !pressed(kPadMinimap))
+            break;
+        char name[128];
+        if (!chrEveSkillFileName(name, sizeof name, 1000, 1))
+            break;
+        request = ChrEveRequest{};
+        chrEveSeqRequest(&request, name, chrGetPlayer(), 0);
+        view.debugSequence = 1;
+        break;
+    }
+    case 1:
+    case 2:
+        chrEveSeqPoll(&request);
+        view.debugSequence = request.done != 0 ? 0 : request.state == 2 ? 2 : 1;
+        break;
+    default:
+        view.debugSequence = 0;
+        break;
     }
 }
 
@@ -511,6 +736,7 @@ bool dunRangeOverlayWanted()
 
 void dunViewFrame()
 {
+    debugSequenceFrame();
     chrEveUpdate(chrEveGetPlayer());
     if (dunLoopGetState() <= 20)
         return;
@@ -523,6 +749,10 @@ void dunViewFrame()
 void dunUpdateDisplay(int previousState)
 {
     drawOverlays(dunLoopGetState());
-    rangeMarkersFrame();
+    rangeMarkersFrame(dunLoopGetState());
     minimapFrame(previousState);
+    iconFade();
+    iconUpdate();
+    if (gameModeTestBit(39))
+        memGraphDraw();
 }

@@ -5,7 +5,8 @@
 // the camera, the great boss's models hidden while the camera is inside its
 // area -- and the display work after the character updates: the overlays on
 // the grid (the player's ranges, the goal line, the boss's markers, the
-// enemies' danger areas), the range markers and the minimap.
+// attack order of its parts, the summons' and the enemies' danger areas),
+// the turn markers and highlights, the minimap and the map icons.
 #pragma once
 
 struct DunOverlayWork {
@@ -37,6 +38,8 @@ struct DunViewWork {
     // The zoom toggle (game-mode bit 41) and the minimap's view mode.
     int zoomToggle = 0;
     int minimapViewMode = 0;
+    // The debug sequence: 0 idle, 1 loading, 2 playing.
+    int debugSequence = 0;
 };
 
 DunOverlayWork& dunOverlayWork();
@@ -60,8 +63,9 @@ void dunSetTurnDirection(int direction);
 // After each handler: the sequence player's frame, then (in the run's
 // states) the quick turn, the zoom, the camera and the boss's visibility.
 void dunViewFrame();
-// After the character updates: overlays, range markers and the minimap, for
-// the state the frame began with.
+// After the character updates: overlays, turn markers and highlights, the
+// minimap, the map icons and (game-mode bit 39) the memory graph, for the
+// state the frame began with.
 void dunUpdateDisplay(int previousState);
 // Whether the player's range overlay is shown this frame.
 bool dunRangeOverlayWanted();

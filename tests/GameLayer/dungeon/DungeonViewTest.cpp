@@ -5,10 +5,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "GameLayer/battle/SkillTarget.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
@@ -16,6 +18,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
@@ -26,6 +29,7 @@
 #include "GameLayer/system/GameProgress.h"
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "support/ChrTableWriters.h"
 
 namespace {
 
@@ -253,6 +257,46 @@ TEST_F(DungeonView, OptionFiveShowsTheRangeWithoutTheTurnButton)
     dunLoopSetState(28);
     VxPad_Get(0)->held = 0x4000;
     EXPECT_FALSE(dunRangeOverlayWanted());
+}
+
+TEST_F(DungeonView, TheEnemiesThePlayerWouldHitLightUpAndTheBossPartsThereBlink)
+{
+    constexpr int kBossId = 2;
+    std::vector<testsupport::StatusRecordFields> records(3);
+    records[kBossId].bossIndex = 1;
+    const std::vector<std::uint8_t> status = testsupport::statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
+    // The player on (5, 5) faces +z: its front cell is (5, 6).
+    struct Case {
+        int x, z, chrId;
+        const char* pattern; // the highlight over 16 frames
+    } const cases[] = {
+        {5, 6, 1, "1111111111111111"},       // in front
+        {6, 6, 1, "0000000000000000"},       // beside the line
+        {5, 6, kBossId, "1111111000000001"}, // a boss part blinks
+    };
+    for (const Case& c : cases) {
+        clear();
+        mapReleaseAllChrSlots();
+        CHR_BASE& enemy = *mapGetChrSlot(0);
+        enemy = CHR_BASE();
+        enemy.SetObjKind(kChrEnemy);
+        enemy.SetChrId(c.chrId);
+        enemy.cellX = static_cast<std::int16_t>(c.x);
+        enemy.cellZ = static_cast<std::int16_t>(c.z);
+        enemy.SetActive(1);
+        overlayReset();
+        dunOverlayWork().rangeMarkers = 1;
+        dunLoopSetState(28);
+        std::string seen;
+        for (int frame = 0; frame < 16; ++frame) {
+            enemy.SetHighlight(0); // the enemy's own update takes it each frame
+            dunUpdateDisplay(28);
+            seen += enemy.GetHighlight() == 1 ? '1' : '0';
+        }
+        EXPECT_EQ(seen, c.pattern) << c.x << "," << c.z << " id " << c.chrId;
+        enemy = CHR_BASE();
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/Minimap.h"
@@ -44,6 +45,8 @@ protected:
     void TearDown() override
     {
         chrSetVorlanth(nullptr);
+        for (int i = 0; i < kMapChrSlots; ++i)
+            *mapGetChrSlot(i) = CHR_BASE();
         minimapReset();
         dunseam::resetSeams();
         dunMapReset();
@@ -63,18 +66,6 @@ protected:
         std::vector<std::uint8_t> bytes = mapFile(plan);
         dunMapReset();
         ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
-    }
-    static CHR_BASE& put(int slot, int x, int z, int kind, int chrId = 0)
-    {
-        CHR_BASE& chr = *mapGetChrSlot(slot);
-        chr = CHR_BASE();
-        chr.SetObjKind(kind);
-        chr.SetChrId(chrId);
-        chr.cellX = static_cast<std::int16_t>(x);
-        chr.cellZ = static_cast<std::int16_t>(z);
-        chr.active = 1;
-        dunSetCellOccupant(z, x, kind, &chr);
-        return chr;
     }
 
     std::vector<std::uint8_t> status_;
@@ -106,10 +97,10 @@ TEST_F(HudImageTest, MinimapAtTheMapEdgeInBothBlinkPhases)
     dunSetBlockMark(5, 8, 0);
     minimapBuild(dunGetMap());
 
-    put(0, 2, 2, kChrPlayer);
-    put(1, 3, 3, kChrSupport);
-    put(2, 6, 2, kChrEnemy);
-    CHR_BASE& boss = put(3, 13, 1, kChrEnemy, kBossId);
+    putOnCell(0, 2, 2, kChrPlayer);
+    putOnCell(1, 3, 3, kChrSupport);
+    putOnCell(2, 6, 2, kChrEnemy);
+    CHR_BASE& boss = putOnCell(3, 13, 1, kChrEnemy, kBossId);
     chrSetVorlanth(&boss);
     dunSetRouteMark(4, 4, 1);
     dunSetRouteMark(4, 5, 3);
@@ -275,6 +266,98 @@ TEST_F(OverlayImageTest, MoveRangeSkillPatternAndDangerArea)
         gptBeginFrame();
         gptFrameReset();
     }
+}
+
+// Range table 1 for the loop's own overlays: every direction line of row 0
+// a 3 x 3 block, of row 1 three cells ahead in +z, of row 2 a 2 x 2 block.
+std::vector<std::uint8_t> directionFreeRangeTable()
+{
+    using Cells = std::vector<std::pair<std::int16_t, std::int16_t>>;
+    auto everyLine = [](const Cells& shape) {
+        Cells lines;
+        for (int line = 0; line < 8; ++line)
+            lines.insert(lines.end(), shape.begin(), shape.end());
+        return lines;
+    };
+    Cells block, ahead = {{0, 1}, {0, 2}, {0, 3}}, small = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    for (int dz = -1; dz <= 1; ++dz)
+        for (int dx = -1; dx <= 1; ++dx)
+            block.push_back({static_cast<std::int16_t>(dx), static_cast<std::int16_t>(dz)});
+    std::vector<std::uint8_t> table = dataTableFile(
+        {{9, 9, everyLine(block)}, {3, 3, everyLine(ahead)}, {4, 4, everyLine(small)}});
+    return regDataCollection({dataTableFile({}), table});
+}
+
+// What the loop lays on the grid by itself in the command state: the great
+// boss's two acting parts by attack order (order 1 over order 4), a summon
+// leader's and a summoned follower's areas, the danger area of a marked enemy
+// (its twin linked to another unit shows none) and the turn diamonds over the
+// marked enemies, coloured by the turns before they act (1 and 3).
+TEST_F(OverlayImageTest, AttackOrderSummonsDangerAndTurnDiamonds)
+{
+    regData_ = directionFreeRangeTable();
+    dataTablesInit();
+    ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    constexpr int kMarked = 1;
+    std::vector<StatusRecordFields> records(3);
+    records[kMarked].byte233 = 1; // danger area
+    records[kMarked].byte272 = 1; // turn diamond
+    records[kBossId].bossIndex = 1;
+    status_ = statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    chrGetPlayer()->mode = 10; // the player's step: turn values count in tens
+
+    auto enemy = [](int slot, int x, int z, int chrId, int turnValue) -> CHR_BASE& {
+        CHR_BASE& chr = putOnCell(slot, x, z, kChrEnemy, chrId);
+        chr.position[0] = dunCellToWorld(x);
+        chr.position[2] = dunCellToWorld(z);
+        chr.SetKind(kChrEnemy);
+        chr.SetRangeTable(1);
+        chr.SetTurnValue(turnValue);
+        chr.SetAreaMode(1);
+        return chr;
+    };
+    // The boss: a part acting on its own cell (3 x 3, order 1) and one acting
+    // on a target cell (three cells ahead, order 4), whose first cell lies
+    // under the other's area.
+    CHR_BASE& root = enemy(10, 3, 8, kBossId, 10);
+    CHR_BASE& far = enemy(11, 4, 9, kBossId, 40);
+    for (CHR_BASE* part : {&root, &far}) {
+        part->SetActionPhase(2);
+        part->SetAiRangeBase(1);
+    }
+    root.SetSkillId(0);
+    far.SetAreaMode(0);
+    far.SetSkillId(1);
+    far.CChrAtk::SetTarget(4, 8);
+    root.SetNextPart(&far);
+    far.SetParentPart(&root);
+    chrSetVorlanth(&root);
+    // A summon's leader and one of its followers (2 x 2 each).
+    CHR_BASE& leader = enemy(2, 9, 1, 0, 0);
+    leader.SetSpawnKind(1);
+    leader.SetSkillId(2);
+    CHR_BASE& follower = enemy(3, 1, 1, 0, 0);
+    follower.SetSpawnKind(2);
+    follower.SetSkillId(2);
+    // Two marked enemies: one shows its 3 x 3 attack area, the linked one none.
+    CHR_BASE& marked = enemy(0, 8, 4, kMarked, 25);
+    marked.SetRangeRow(0);
+    CHR_BASE& linked = enemy(1, 2, 4, kMarked, 5);
+    linked.SetRangeRow(0);
+    linked.SetLinkedChr(&marked);
+
+    static const OverlayColour kColours[kOverlayColours] = {
+        {1, 1, 1}, {0.2f, 0.9f, 0.2f}, {0.9f, 0.9f, 0.2f}, {0.9f, 0.5f, 0.1f}, {0.9f, 0.1f, 0.1f}};
+    std::copy(std::begin(kColours), std::end(kColours), overlayGet().colours);
+    dunViewReset();
+    dunOverlayWork().rangeMarkers = 1;
+    dunLoopSetState(28);
+    begin3D();
+    dunUpdateDisplay(28);
+    EXPECT_TRUE(matchesExpectedImage(draw3D(), "GameLayer/dungeon", "overlay_attack_order"));
+    dunViewReset();
+    dunLoopReset();
 }
 
 // ---- popups and the debug graph ----------------------------------------------------------------
