@@ -94,7 +94,7 @@ protected:
         build();
         return *work;
     }
-    void build() { menu_ = std::make_unique<MenuLayout>(battleMenuWork()); }
+    void build() { menu_ = std::make_unique<LayoutOnWork>(battleMenuLayoutPlan(), battleMenuLayoutCallback, battleMenuWork()); }
     void close() { menu_.reset(); }
     void frame(std::uint32_t triggered = 0) const
     {
@@ -109,19 +109,8 @@ protected:
     }
     static std::uint64_t pattern(TiPart* part) { return *static_cast<const std::uint64_t*>(part->kindWork); }
 
-    struct MenuLayout {
-        std::vector<std::uint8_t> bytes;
-        TiLayout* layout = nullptr;
-        explicit MenuLayout(BattleMenuWork* work) : bytes(buildTiLayout(battleMenuLayoutPlan()))
-        {
-            const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr};
-            layout = tiCreateLayoutOnBlock(block, 0, battleMenuLayoutCallback, reinterpret_cast<std::intptr_t>(work));
-        }
-        ~MenuLayout() { tiDestroyLayout(layout); }
-    };
-
     ScreenLink link_{};
-    std::unique_ptr<MenuLayout> menu_;
+    std::unique_ptr<LayoutOnWork> menu_;
     std::unique_ptr<PresentationRecorder> shown_;
 };
 

@@ -13,6 +13,7 @@
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
+#include "HudLayouts.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/PresentationRecorder.h"
 #include "support/TiLayoutWriter.h"
@@ -26,26 +27,20 @@ namespace {
 
 // A popup's layout with the named parts (plain groups), made on a block in
 // memory with the popups' callback for the given record.
-struct PopupLayout {
-    std::vector<std::uint8_t> bytes;
-    TiLayout* layout = nullptr;
+TiLayoutPlan partsPlan(std::initializer_list<const char*> parts)
+{
+    TiLayoutPlan plan;
+    for (const char* name : parts)
+        plan.part(name);
+    return plan;
+}
 
+struct PopupLayout : LayoutOnWork {
     PopupLayout(std::initializer_list<const char*> parts, DunPopupHead& head)
+        : LayoutOnWork(partsPlan(parts), dunPopupLayoutCallback, &head)
     {
-        TiLayoutPlan plan;
-        for (const char* name : parts)
-            plan.part(name);
-        bytes = buildTiLayout(plan);
-        const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr};
-        layout = tiCreateLayoutOnBlock(block, 0, dunPopupLayoutCallback, reinterpret_cast<std::intptr_t>(&head));
     }
-    ~PopupLayout() { tiDestroyLayout(layout); }
     bool hidden(const char* name) const { return tiIsPartHidden(tiFindLayoutPart(layout, name)) != 0; }
-    void frame() const
-    {
-        tiLayoutUpdate(layout);
-        tiLayoutAdvance(layout);
-    }
 };
 
 class DunPopupsTest : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "DungeonTestSupport.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -184,7 +185,7 @@ protected:
     {
         DungeonHudWork* work = dungeonHudCreate();
         EXPECT_NE(work, nullptr);
-        layout_ = std::make_unique<HudLayout>(cockpitLayoutPlan(bossLayout), work);
+        layout_ = std::make_unique<LayoutOnWork>(cockpitLayoutPlan(bossLayout), dungeonHudLayoutCallback, work);
         dunMenuSlideIn();
         for (int i = 0; i < 3; ++i)
             frame();
@@ -217,38 +218,22 @@ protected:
         return -1;
     }
 
-    struct HudLayout {
-        std::vector<std::uint8_t> bytes;
-        TiLayout* layout = nullptr;
-        HudLayout(const TiLayoutPlan& plan, DungeonHudWork* work) : bytes(buildTiLayout(plan))
-        {
-            const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr};
-            layout = tiCreateLayoutOnBlock(block, 0, dungeonHudLayoutCallback, reinterpret_cast<std::intptr_t>(work));
-        }
-        ~HudLayout() { tiDestroyLayout(layout); }
-    };
-
     // The battle menu's layout on its work.
-    struct HudMenuLayout {
-        std::vector<std::uint8_t> bytes;
-        TiLayout* layout = nullptr;
-        explicit HudMenuLayout(BattleMenuWork* work) : bytes(buildTiLayout(battleMenuLayoutPlan()))
+    struct HudMenuLayout : LayoutOnWork {
+        explicit HudMenuLayout(BattleMenuWork* work)
+            : LayoutOnWork(battleMenuLayoutPlan(), battleMenuLayoutCallback, work)
         {
-            const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 0, nullptr};
-            layout = tiCreateLayoutOnBlock(block, 0, battleMenuLayoutCallback, reinterpret_cast<std::intptr_t>(work));
         }
-        ~HudMenuLayout() { tiDestroyLayout(layout); }
         void frame(std::uint32_t triggered = 0) const
         {
             VxPad_Get(0)->triggered = triggered;
-            tiLayoutUpdate(layout);
-            tiLayoutAdvance(layout);
+            LayoutOnWork::frame();
             VxPad_Get(0)->triggered = 0;
         }
     };
 
     std::vector<std::uint8_t> skillData_;
-    std::unique_ptr<HudLayout> layout_;
+    std::unique_ptr<LayoutOnWork> layout_;
     std::unique_ptr<PresentationRecorder> shown_;
 };
 
@@ -303,22 +288,8 @@ TEST_F(HudTest, ListColourFollowsWhatThePlayerCanPay)
 TEST_F(HudTest, BossHitPointsOnTheLayout)
 {
     // Great boss 3 has no pool after it: its hit points are what shows.
-    std::vector<StatusRecordFields> records(4);
-    records[3].bossIndex = 3;
-    std::vector<std::uint8_t> status = statusTable(records);
-    ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
-    chrBuildIndices();
-    chrResetVorlanthHpTables();
-    runSetBossIndex(3);
-    CHR_BASE& boss = *mapGetChrSlot(0);
-    boss.PrepareSetup();
-    boss.SetKind(kChrEnemy);
-    boss.SetObjKind(3);
-    boss.SetChrId(3);
-    boss.SetBaseMaxHp(2000000);
-    boss.SetHp(1234567, 0);
-    chrSetVorlanth(&boss);
-    ASSERT_EQ(chrGetVorlanthHpTotal(&boss), 1234567u);
+    CHR_BASE& boss = setUpBossOf1234567();
+    ASSERT_FALSE(HasFailure());
 
     open();
     struct Group {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/TiLayoutWriter.h"
 
 namespace testsupport {
@@ -242,6 +243,31 @@ inline TiLayoutPlan cockpitLayoutPlan(bool bossLayout)
     top.push_back(b.cell("1more", kCellYellow, 600, 900, 120, 60));
     return b.build(top);
 }
+
+// A layout built from a plan on a block in memory, with a screen's callback
+// and the work it is given; destroyed with the holder. Textures are those
+// the layout draws from (none for the headless tests).
+struct LayoutOnWork {
+    std::vector<std::uint8_t> bytes;
+    TiLayout* layout = nullptr;
+
+    LayoutOnWork(const TiLayoutPlan& plan, TiScreenCallback callback, const void* work,
+                 GptTexture* const* textures = nullptr)
+        : bytes(buildTiLayout(plan))
+    {
+        const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), textures ? 1u : 0u, textures};
+        layout = tiCreateLayoutOnBlock(block, 0, callback, reinterpret_cast<std::intptr_t>(work));
+    }
+    ~LayoutOnWork() { tiDestroyLayout(layout); }
+    LayoutOnWork(const LayoutOnWork&) = delete;
+    LayoutOnWork& operator=(const LayoutOnWork&) = delete;
+    // One frame of the layout.
+    void frame() const
+    {
+        tiLayoutUpdate(layout);
+        tiLayoutAdvance(layout);
+    }
+};
 
 // The battle menu: the ring's eight slots around the centre and the cursor light.
 inline TiLayoutPlan battleMenuLayoutPlan()

@@ -40,17 +40,6 @@ protected:
         ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
     }
 
-    static CHR_BASE& put(int slot, int x, int z, int kind, int chrId = 0)
-    {
-        CHR_BASE& chr = *mapGetChrSlot(slot);
-        chr.SetObjKind(kind);
-        chr.SetChrId(chrId);
-        chr.cellX = static_cast<std::int16_t>(x);
-        chr.cellZ = static_cast<std::int16_t>(z);
-        chr.active = 1;
-        dunSetCellOccupant(z, x, kind, &chr);
-        return chr;
-    }
     // An item object (map-object kind 4) holding item id 5 on the cell.
     static void item(int slot, int x, int z)
     {
@@ -106,20 +95,20 @@ TEST_F(MinimapTest, DynamicCodesShowWhatStandsOnTheCellNow)
     Minimap& m = minimapGet();
     m.playerX = 1;
     m.playerZ = 1;
-    put(0, 1, 1, kChrPlayer);
+    putOnCell(0, 1, 1, kChrPlayer);
     item(1, 1, 1);                                 // the player stands on an item
-    put(2, 2, 1, kChrSupport);
-    put(3, 3, 1, kChrEnemy);
-    CHR_BASE& hidden = put(4, 4, 1, kChrEnemy);
+    putOnCell(2, 2, 1, kChrSupport);
+    putOnCell(3, 3, 1, kChrEnemy);
+    CHR_BASE& hidden = putOnCell(4, 4, 1, kChrEnemy);
     hidden.CHR_STATUS_PARAM::AddEffect(32, 1, 5, 3);
-    put(5, 5, 1, kChrEnemy, kBossId);
-    put(6, 6, 1, 6);                               // an occupant of kind 6
+    putOnCell(5, 5, 1, kChrEnemy, kBossId);
+    putOnCell(6, 6, 1, 6);                               // an occupant of kind 6
     dunSetRouteMark(1, 7, 1);
     dunSetRouteMark(1, 8, 3);
     item(7, 1, 2);
     minimapMark(2, 2);
     minimapMark(3, 2);
-    put(8, 3, 2, kChrEnemy);                       // an enemy on a marked cell
+    putOnCell(8, 3, 2, kChrEnemy);                       // an enemy on a marked cell
     minimapMark(60, 2);                            // off the grid: ignored
 
     struct Case {

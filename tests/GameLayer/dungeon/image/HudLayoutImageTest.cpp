@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "DungeonTestSupport.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -33,24 +34,6 @@ using namespace testsupport;
 namespace {
 
 constexpr const char* kFolder = "GameLayer/dungeon";
-
-// A layout on a block with the "hud" texture bound, driven by a screen callback.
-struct BoundLayout {
-    std::vector<std::uint8_t> bytes;
-    TiLayout* layout = nullptr;
-    BoundLayout(const TiLayoutPlan& plan, GptTexture* const* textures, TiScreenCallback callback, std::intptr_t user)
-        : bytes(buildTiLayout(plan))
-    {
-        const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1, textures};
-        layout = tiCreateLayoutOnBlock(block, 0, callback, user);
-    }
-    ~BoundLayout() { tiDestroyLayout(layout); }
-    void frame() const
-    {
-        tiLayoutUpdate(layout);
-        tiLayoutAdvance(layout);
-    }
-};
 
 class HudLayoutImageTest : public GraphicsTest {
 protected:
@@ -101,22 +84,8 @@ protected:
 TEST_F(HudLayoutImageTest, CockpitWithBossGroupsAndDevils)
 {
     runSetDungeonKind(1);
-    std::vector<StatusRecordFields> records(4);
-    records[3].bossIndex = 3;
-    std::vector<std::uint8_t> status = statusTable(records);
-    ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
-    chrBuildIndices();
-    chrResetVorlanthHpTables();
-    runSetBossIndex(3);
-    CHR_BASE& boss = *mapGetChrSlot(0);
-    boss.PrepareSetup();
-    boss.SetKind(kChrEnemy);
-    boss.SetObjKind(3);
-    boss.SetChrId(3);
-    boss.SetBaseMaxHp(2000000);
-    boss.SetHp(1234567, 0);
-    chrSetVorlanth(&boss);
-    ASSERT_EQ(chrGetVorlanthHpTotal(&boss), 1234567u);
+    CHR_BASE& boss = setUpBossOf1234567();
+    ASSERT_FALSE(HasFailure());
 
     std::vector<SkillRecordFields> skills(3);
     for (int id : {1, 2}) {
@@ -156,7 +125,7 @@ TEST_F(HudLayoutImageTest, CockpitWithBossGroupsAndDevils)
     DungeonHudWork* work = dungeonHudCreate();
     ASSERT_NE(work, nullptr);
     {
-        BoundLayout hud(cockpitLayoutPlan(true), &texture_, dungeonHudLayoutCallback, reinterpret_cast<std::intptr_t>(work));
+        LayoutOnWork hud(cockpitLayoutPlan(true), dungeonHudLayoutCallback, work, &texture_);
         dunMenuSlideIn();
         dunMenuRequest().state = 3; // the skill list slides out
         for (int i = 0; i < 3; ++i)
@@ -185,8 +154,7 @@ TEST_F(HudLayoutImageTest, BattleMenuRing)
         BattleMenuWork* work = cockpitMenuOpen(&link);
         ASSERT_NE(work, nullptr);
         {
-            BoundLayout menu(battleMenuLayoutPlan(), &texture_, battleMenuLayoutCallback,
-                             reinterpret_cast<std::intptr_t>(work));
+            LayoutOnWork menu(battleMenuLayoutPlan(), battleMenuLayoutCallback, work, &texture_);
             menu.frame();
             EXPECT_TRUE(matchesExpectedImage(draw(menu.layout), kFolder,
                                              prologue ? "battle_menu_ring_prologue" : "battle_menu_ring"));
@@ -220,7 +188,7 @@ TEST_F(HudLayoutImageTest, DamageNumber)
 
     damagePcPool() = DamagePool{};
     DamagePopup& record = damagePcPool().records[0];
-    BoundLayout popup(plan, &texture_, dunPopupLayoutCallback, reinterpret_cast<std::intptr_t>(&record.head));
+    LayoutOnWork popup(plan, dunPopupLayoutCallback, &record.head, &texture_);
     damageShow(damagePcPool(), 0, 1234, 900, 500, 0);
     popup.frame(); // shows the number and starts animation 1
     EXPECT_TRUE(matchesExpectedImage(draw(popup.layout), kFolder, "damage_popup"));
