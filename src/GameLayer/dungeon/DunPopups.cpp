@@ -526,6 +526,22 @@ void damageCloseAll(DamagePool& pool)
         r.head.closeRequest = 1;
 }
 
+void dunPopupsCloseAll()
+{
+    auto close = [](DunPopupHead& head) {
+        head.closeRequest = 1;
+        if (head.layout != nullptr)
+            tiCloseLayoutNow(head.layout);
+    };
+    close(g_critical.head);
+    for (DamagePool* pool : {&g_damagePc, &g_damageEnemy})
+        for (DamagePopup& r : pool->records)
+            close(r.head);
+    close(g_miss.head);
+    close(g_extraMove.head);
+    close(g_skillName.head);
+}
+
 void missShow(int count, int value)
 {
     g_miss.countdown = count;

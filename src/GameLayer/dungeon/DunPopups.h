@@ -120,6 +120,10 @@ void skillNameShow(int on);
 void skillNameSetId(int skillId);
 void skillNameClose();
 
+// The dungeon part's end: every popup layout ends at once; one still loading
+// ends as soon as it is built.
+void dunPopupsCloseAll();
+
 // The layout callback every popup record uses (the user value is the record's head).
 std::int32_t dunPopupLayoutCallback(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
                                     struct TiPart* part);

@@ -859,6 +859,15 @@ bool dungeonMenuOpen()
     return true;
 }
 
+void dungeonMenuClose()
+{
+    if (g_hud == nullptr)
+        return;
+    g_hud->closing = 1;
+    if (g_hud->layout != nullptr)
+        tiCloseLayoutNow(g_hud->layout);
+}
+
 DungeonHudWork* dungeonHudWork()
 {
     return g_hud;
@@ -871,7 +880,11 @@ std::int32_t dungeonHudLayoutCallback(TiLayout* layout, std::int32_t event, void
         return 0;
     DunMenuRequest& r = dunMenuRequest();
     switch (event) {
-    case kTiEventBuilt: setUp(*work, layout); break;
+    case kTiEventBuilt:
+        setUp(*work, layout);
+        if (work->closing != 0)
+            tiCloseLayoutNow(layout);
+        break;
     case kTiEventBeforeDraw:
         if (r.changed != 0) {
             tiSendLayoutMessage(layout, r.hidden == 1 ? kTiMsgHide : kTiMsgShow, nullptr);

@@ -65,12 +65,16 @@ struct DungeonHudWork {
     std::uint8_t ghost = 0;
     TI_LOAD_HANDLE* handle = nullptr;
     TiLayout* layout = nullptr; // once built, until destroyed
+    std::uint8_t closing = 0;   // the dungeon part has ended
 };
 
 // Allocates the work, resets the request record with the HUD out of view and
 // loads the run's layout at priority -4000. False when the work or the load
 // cannot be had (nothing is left behind then).
 bool dungeonMenuOpen();
+// The dungeon part's end: the HUD's layout ends at once (a layout still
+// loading ends as soon as it is built); nothing without a HUD.
+void dungeonMenuClose();
 // The work and the request record as dungeonMenuOpen leaves them before it
 // loads the layout; null while a HUD exists or without memory. (Tests attach
 // a layout of their own to it.)

@@ -131,6 +131,9 @@ std::int32_t dungeonPartMainTask(TaskManager* manager, std::int32_t phase, Task*
     }
     if (phase == kTaskPhaseDestroy) {
         dunStop();
+        // The cockpit HUD and the popups opened with the part end with it.
+        dungeonMenuClose();
+        dunPopupsCloseAll();
         return 0;
     }
     if (phase == kTaskPhaseExecute && dunMainLoop() == 0) {

@@ -27,6 +27,7 @@
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/model/GridPlacement.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/Directions.h"
@@ -750,6 +751,7 @@ void dunUpdateDisplay(int previousState)
 {
     drawOverlays(dunLoopGetState());
     rangeMarkersFrame(dunLoopGetState());
+    dunSpeedNoticeStep();
     minimapFrame(previousState);
     iconFade();
     iconUpdate();

@@ -175,6 +175,21 @@ TEST_F(DunPopupsTest, TheDoneRecordFollowsThePopupsLife)
     EXPECT_EQ(done.closed, 1);
 }
 
+TEST_F(DunPopupsTest, AtTheDungeonPartsEndEveryPopupEnds)
+{
+    criticalPopup() = CriticalPopup{};
+    missPopup() = MissPopup{};
+    PopupLayout critical({"Block0"}, criticalPopup().head);
+    PopupLayout damage({"damage", "text"}, damageEnemyPool().records[7].head);
+    PopupLayout miss({"miss"}, missPopup().head);
+    dunPopupsCloseAll();
+    for (const PopupLayout* popup : {&critical, &damage, &miss})
+        EXPECT_EQ(tiGetLayoutState(popup->layout), kTiLayoutClosed);
+    // A record whose layout is still loading ends when it is built.
+    EXPECT_EQ(extraMovePopup().head.closeRequest, 1);
+    EXPECT_EQ(damagePcPool().records[0].head.closeRequest, 1);
+}
+
 TEST_F(DunPopupsTest, TheBannerSpeaksByTheRun)
 {
     ASSERT_TRUE(loadTuningParams({{232, 50}}));

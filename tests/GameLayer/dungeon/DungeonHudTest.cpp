@@ -396,6 +396,26 @@ TEST_F(HudTest, TheHudsCloseHealsThePlayer)
     EXPECT_EQ(chrGetPlayer()->GetHp(), 500u);
     EXPECT_EQ(chrGetPlayer()->GetMp(), 60);
 
+    // The dungeon part's end closes it at once, slid out or not, and one
+    // still loading as soon as it is built.
+    chrGetPlayer()->SetHp(100, 0);
+    open();
+    dunMenuSlideOut();
+    frame();
+    dungeonMenuClose();
+    frame();
+    EXPECT_EQ(tiGetLayoutState(layout()), kTiLayoutClosed);
+    layout_.reset();
+    EXPECT_EQ(dungeonHudWork(), nullptr);
+    EXPECT_EQ(chrGetPlayer()->GetHp(), 500u);
+    dungeonMenuClose(); // no HUD: nothing
+    DungeonHudWork* loading = dungeonHudCreate();
+    ASSERT_NE(loading, nullptr);
+    dungeonMenuClose();
+    layout_ = std::make_unique<LayoutOnWork>(cockpitLayoutPlan(true), dungeonHudLayoutCallback, loading);
+    EXPECT_EQ(tiGetLayoutState(layout()), kTiLayoutClosed);
+    layout_.reset();
+
     // A layout that never got built closes nothing: no heal.
     chrGetPlayer()->SetHp(100, 0);
     DungeonHudWork* work = dungeonHudCreate();
