@@ -5,10 +5,13 @@
 #include "GameLayer/AI/BossAi.h"
 #include "GameLayer/AI/BossOps.h"
 #include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/PlayerActions.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 
 namespace {
 
 using ::testing::Contains;
+using ::testing::ElementsAre;
 
 class BossActions : public AiWorld {
 protected:
@@ -221,6 +224,25 @@ TEST_F(BossActions, ThreatDamageCountsTheMarkedBodyCells)
     e.SetRangeRow(5); // a row without cells
     chrApplyThreatDamage(&e, 10);
     EXPECT_EQ(e.GetHp(), 960u) << "no body cells: once";
+}
+
+TEST_F(BossActions, ThreatDamageOnThePlayerIsLoggedInTenThousandsAndCanFellThePlayer)
+{
+    rangeRow(0, 2, {{0, 0}});
+    PC_CHR& p = hero(5, 5, 20, 20, 30);
+    p.SetRangeTable(0);
+    p.SetRangeRow(2);
+    dunSetRouteMark(5, 5, kChrPlayer);
+    ASSERT_TRUE(chrInThreatArea(&p));
+    shown.clear();
+    chrApplyThreatDamage(&p, 12);
+    EXPECT_EQ(p.GetHp(), 18u) << "the player's damage is not scaled";
+    EXPECT_THAT(shown.lines("log"), ElementsAre("log 661 120,000"));
+    EXPECT_THAT(shown.lines("popup"), ElementsAre("popup player 12 6"));
+    chrApplyThreatDamage(&p, 25);
+    EXPECT_EQ(p.GetState(), 99);
+    EXPECT_EQ(playerGetAction(), 99);
+    playerWorkReset();
 }
 
 TEST_F(BossActions, ABossPartTakesDirectDamageOncePerPhase)
