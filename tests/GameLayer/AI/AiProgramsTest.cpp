@@ -30,6 +30,20 @@ protected:
     }
 
     static CHR_BASE* targetOf(const CHR_BASE& chr) { return static_cast<CHR_BASE*>(chr.GetTargetPtr()); }
+
+    // A skill-choosing enemy (program 15) in slot 0 on (x, z) holding skill
+    // 12 of AI use 2, aimed at `side` over row 4 of range table 1.
+    CHR_BASE& areaSkillUser(int side, int x, int z)
+    {
+        skill(12).menu = 2;
+        skill(12).side = static_cast<std::uint8_t>(side);
+        skill(12).rangeRow167 = 4;
+        loadSkillTable();
+        CHR_BASE& e = foe(0, x, z);
+        e.SetAiProgram(15);
+        e.AddSkill(12);
+        return e;
+    }
 };
 
 TEST_F(Programs, AProgramOutOfRangeRunsProgramZero)
@@ -202,14 +216,8 @@ TEST_F(Programs, ProgramThirteenTakesTheSlotOfTheDrawAsWritten)
 TEST_F(Programs, ASkillForTheUserOnlyListsTheUser)
 {
     rangeRow(1, 4, {{0, 0}, {1, 0}, {0, 1}});
-    skill(12).menu = 2;
-    skill(12).side = 4;
-    skill(12).rangeRow167 = 4;
-    loadSkillTable();
     hero(5, 6);
-    CHR_BASE& e = foe(0, 5, 5);
-    e.SetAiProgram(15);
-    e.AddSkill(12);
+    CHR_BASE& e = areaSkillUser(4, 5, 5);
     foe(1, 6, 5);
     queue({0});
     ASSERT_EQ(aiEnemyThink(&e), 1);
@@ -226,14 +234,8 @@ TEST_F(Programs, AnAreaOfMoreThanThirtyOccupantsListsTheFirstThirty)
         for (int dx = -3; dx <= 3; ++dx)
             area.push_back({dx, dz});
     rangeRow(1, 4, area); // 35 cells below the user
-    skill(12).menu = 2;
-    skill(12).side = 3; // its own side but the user
-    skill(12).rangeRow167 = 4;
-    loadSkillTable();
     hero(10, 1);
-    CHR_BASE& e = foe(0, 5, 1);
-    e.SetAiProgram(15);
-    e.AddSkill(12);
+    CHR_BASE& e = areaSkillUser(3, 5, 1); // its own side but the user
     for (std::size_t i = 0; i < area.size(); ++i)
         foe(static_cast<int>(i) + 1, 5 + area[i].first, 1 + area[i].second);
     queue({0});
@@ -246,20 +248,14 @@ TEST_F(Programs, AnAreaOfMoreThanThirtyOccupantsListsTheFirstThirty)
 TEST_F(Programs, SkillChoiceFollowsTheConditionRowOfItsSlot)
 {
     rangeRow(1, 4, {{0, 1}});
-    skill(12).menu = 2;
-    skill(12).side = 1;
     skill(12).kind = 1;
-    skill(12).rangeRow167 = 4;
-    loadSkillTable();
     testsupport::ConditionRowFields never;
     never.conditions[0] = {8, -1, 0}; // the count is never at most -1
     conditions({testsupport::ConditionRowFields{}, never});
     status(2).skillRows[0] = 1;
     loadStatus();
     PC_CHR& p = hero(5, 6);
-    CHR_BASE& e = foe(0, 5, 5);
-    e.SetAiProgram(15);
-    e.AddSkill(12);
+    CHR_BASE& e = areaSkillUser(1, 5, 5);
     queue({0});
     EXPECT_EQ(aiEnemyThink(&e), 0) << "row 1 refuses";
     status(2).skillRows[0] = 0;
