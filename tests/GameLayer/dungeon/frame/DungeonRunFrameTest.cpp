@@ -1,8 +1,8 @@
 // A dungeon run in the real frame loop: part 71 entered through the part
 // shift on fixture archives (a table with two floors, two map files), the
 // floor load on its thread, the player on the entry cell, walking and
-// dashing with the keys, the stairs to the next floor, the exit ending the
-// run, part 72 and the part after it.
+// dashing with the keys, the floor change to the next floor, the walk to
+// the exit and its question ending the run, part 72 and the part after it.
 #include "BootedGame.h"
 
 #include "GameLayer/chr/ChrStatics.h"
@@ -16,6 +16,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/VxMessageBox.h"
 #include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
 
@@ -148,7 +149,7 @@ TEST_F(DungeonRunFrame, AWalkTakesTheFramesOfTheOptionAndADashRunsOnToTheWall)
     EXPECT_EQ(player.IsDashing(), 0);
 }
 
-TEST_F(DungeonRunFrame, FromTheEntryCellDownTheStairsToTheExitAndOut)
+TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
 {
     enterFirstFloor();
     EXPECT_EQ(partGetCurrent(), 70);
@@ -160,7 +161,9 @@ TEST_F(DungeonRunFrame, FromTheEntryCellDownTheStairsToTheExitAndOut)
     EXPECT_EQ(dunGetCellOccupantKind(1, 2), 1);
     EXPECT_EQ(dunGetCellRecord(3, 4)->kind, 2); // the stairs of the first floor
 
-    // The stairs: the next floor loads after 30 frames of the change.
+    // The floor change of the stairs: the next floor loads after 30 frames.
+    // (Arriving on the stairs asks nothing and takes them nowhere: only the
+    // exit asks, and no command sets the arrival's stairs action.)
     runSetStartFloorId(2);
     dunLoopSetState(37);
     frame();
@@ -177,10 +180,21 @@ TEST_F(DungeonRunFrame, FromTheEntryCellDownTheStairsToTheExitAndOut)
     EXPECT_EQ(player.cellZ, 2);
     EXPECT_EQ(dunGetCellRecord(2, 2)->kind, 8); // the exit of the second floor
 
-    // The exit ends the run: the escape event, the ending states, state 82,
-    // then part 72, which goes on to the town after a town trip.
-    dunLoopSetState(74);
-    frame();
+    // Two steps to the exit: the arrival asks whether to leave.
+    progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageLeft}), 7);
+    platform::injectKey(kUsageLeft, true);
+    ASSERT_TRUE(framesUntil([] { return dunLoopGetState() == 31; })) << "state " << dunLoopGetState();
+    platform::injectKey(kUsageLeft, false);
+    EXPECT_EQ(std::make_pair(int(player.cellX), int(player.cellZ)), std::make_pair(2, 2));
+    ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() != nullptr && VxMessageBoxGetWork()->ready != 0; }));
+    frames(10);
+    EXPECT_EQ(dunLoopGetState(), 31) << "the question waits";
+    // Yes (the box opens on no): the escape event, the ending states, state
+    // 82, then part 72, which goes on to the town after a town trip.
+    press({kUsageLeft});
+    press({kUsageReturn});
+    EXPECT_EQ(VxMessageBoxResult(), kVxMessageBoxYes);
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
     EXPECT_FALSE(dunIsStarted());
