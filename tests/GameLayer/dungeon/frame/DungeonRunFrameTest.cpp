@@ -1,9 +1,12 @@
 // A dungeon run in the real frame loop: part 71 entered through the part
-// shift on fixture archives (a table with two floors, two map files), the
-// floor load on its thread, the player on the entry cell, walking and
-// dashing with the keys, the floor change to the next floor, the walk to
-// the exit and its question ending the run, part 72 and the part after it.
+// shift on fixture archives (a table with an item and two floors, two map
+// files), the floor load on its thread, the player on the entry cell,
+// walking and dashing with the keys, an item picked up, the floor change to
+// the next floor, the walk to the exit and its question ending the run,
+// part 72 and the part after it.
 #include "BootedGame.h"
+
+#include <gmock/gmock.h>
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonInput.h"
@@ -11,18 +14,26 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/Presentation.h"
+#include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "support/FloorTableWriter.h"
+#include "support/ItemTableWriter.h"
 #include "support/MapFileWriter.h"
+#include "support/PresentationRecorder.h"
 
 using namespace bootedgame;
+using ::testing::ElementsAre;
 
 namespace {
+
+constexpr std::uint16_t kHerb = 21;
 
 // A map whose entry cell (kind 1, entry index 0, direction value 1) is at
 // the given cell, with stairs 'S' and an exit 'X' drawn in.
@@ -45,6 +56,10 @@ const bool g_floors = [] {
     floors[2].name = "second";
     BootedGameExtras& extras = bootedGameExtras();
     extras.masterRows[4] = floorTableFile(floors);
+    std::vector<ItemDefinitionFields> items(kHerb + 1);
+    items[kHerb].name = "herb";
+    items[kHerb].kind = 5;
+    extras.masterRows[0] = itemDefinitionFile(items);
     extras.files.push_back({2, "vorlanth/MapData/map001.dat",
                             mapWithEntry({"#########", "#.......#", "#.......#", "#...S...#", "#########"}, 2, 1)});
     extras.files.push_back({2, "vorlanth/MapData/map002.dat",
@@ -68,6 +83,7 @@ protected:
         PC_CHR* player = chrGetPlayer();
         player->SetActive(1);
         player->SetObjKind(1);
+        previousPort_ = presentationInstall(&shown);
     }
     void TearDown() override
     {
@@ -76,6 +92,7 @@ protected:
             dunLoopSetState(82);
             EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
         }
+        presentationInstall(previousPort_);
         progSetOption(8, 0);
         setControlScheme(scheme_);
         *chrGetPlayer() = PC_CHR();
@@ -119,6 +136,9 @@ protected:
         ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
     }
 
+    // What the run presents (log lines, sounds, effects).
+    testsupport::PresentationRecorder shown;
+    PresentationPort* previousPort_ = nullptr;
     int scheme_ = 0;
 };
 
@@ -147,6 +167,22 @@ TEST_F(DungeonRunFrame, AWalkTakesTheFramesOfTheOptionAndADashRunsOnToTheWall)
     EXPECT_EQ(stepFrames({kUsageRight, kUsageBackspace}), 5 * 3 + 1);
     EXPECT_EQ(cellOf(player), std::make_pair(7, 1));
     EXPECT_EQ(player.IsDashing(), 0);
+}
+
+TEST_F(DungeonRunFrame, AnItemWalkedOntoGoesIntoTheBagWithItsLogLine)
+{
+    enterFirstFloor();
+    ASSERT_LT(itemGetBag()->FindById(kHerb), 0);
+    ItemRecord herb;
+    herb.InitFromId(kHerb);
+    ASSERT_GE(dunDropItemObject(2, 2, herb, -1, 1, 0), 0); // below the player
+    progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageDown}), 7);
+    EXPECT_EQ(cellOf(*chrGetPlayer()), std::make_pair(2, 2));
+    // The command input takes it on the next frame; the pick-up ends the turn.
+    EXPECT_TRUE(framesUntil([] { return itemGetBag()->FindById(kHerb) >= 0 && playerGetActionState() == kActIdle; }));
+    EXPECT_THAT(shown.lines("log"), ElementsAre("log 296 herb"));
+    EXPECT_EQ(dunCellObjectActive(2, 2), 0);
 }
 
 TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
