@@ -15,6 +15,7 @@
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/system/DataTables.h"
+#include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "SystemLayer/graphics/MatrixStack.h"
 #include "GptTestFixture.h"
@@ -356,6 +357,61 @@ TEST_F(OverlayImageTest, AttackOrderSummonsDangerAndTurnDiamonds)
     begin3D();
     dunUpdateDisplay(28);
     EXPECT_TRUE(matchesExpectedImage(draw3D(), "GameLayer/dungeon", "overlay_attack_order"));
+    dunViewReset();
+    dunLoopReset();
+}
+
+// An enemy's danger area shows only while game-mode bit 51 is clear and the
+// enemy is linked to no other unit; a great boss's only while the boss range
+// test is on.
+TEST_F(OverlayImageTest, DangerAreasFollowTheirSwitches)
+{
+    regData_ = directionFreeRangeTable();
+    dataTablesInit();
+    ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    constexpr int kMarked = 1;
+    std::vector<StatusRecordFields> records(3);
+    records[kMarked].byte233 = 1;
+    records[kBossId].byte233 = 1;
+    records[kBossId].bossIndex = 1;
+    status_ = statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    struct Case {
+        int chrId;
+        bool linked;
+        bool bit51;
+        int bossRangeTest;
+        bool shown;
+    } const cases[] = {
+        {kMarked, false, false, 1, true}, {kMarked, false, true, 1, false}, {kMarked, true, false, 1, false},
+        {kBossId, false, false, 1, true}, {kBossId, false, false, 0, false}, {0, false, false, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "id " << c.chrId << " linked " << c.linked << " bit 51 " << c.bit51
+                                        << " boss range test " << c.bossRangeTest);
+        CHR_BASE& enemy = putOnCell(0, 6, 6, kChrEnemy, c.chrId);
+        enemy.SetKind(kChrEnemy);
+        enemy.SetRangeTable(1);
+        enemy.SetRangeRow(0);
+        enemy.SetLinkedChr(c.linked ? chrGetPlayer() : nullptr);
+        gameModeReset();
+        if (c.bit51)
+            gameModeGet().modeBits[51 >> 3] |= 1u << (51 & 7);
+        dunViewReset();
+        dunOverlayWork().bossRangeTest = c.bossRangeTest;
+        dunLoopSetState(28);
+        begin3D();
+        dunUpdateDisplay(28);
+        const testsupport::Image image = draw3D();
+        int lit = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                lit += image.pixel(x, y)[0] > 40 ? 1 : 0; // the clear colour has little red; the squares much more
+        EXPECT_EQ(lit > 0, c.shown) << lit;
+        gptBeginFrame();
+        gptFrameReset();
+    }
+    gameModeReset();
     dunViewReset();
     dunLoopReset();
 }
