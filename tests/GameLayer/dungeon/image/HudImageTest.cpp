@@ -5,6 +5,7 @@
 #include <string>
 
 #include "DungeonTestSupport.h"
+#include "GameLayer/battle/Battle.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
@@ -206,6 +207,16 @@ protected:
         gptSetPrimShader(kGptBlendMix);
     }
     testsupport::Image draw3D() { return replay({2}, {0.1f, 0.1f, 0.3f, 1}); }
+    // The pixels something was drawn on: the clear colour has little red,
+    // every overlay square much more.
+    static int litPixels(const testsupport::Image& image)
+    {
+        int lit = 0;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                lit += image.pixel(x, y)[0] > 40 ? 1 : 0;
+        return lit;
+    }
 
     std::vector<std::uint8_t> regData_;
 };
@@ -402,15 +413,66 @@ TEST_F(OverlayImageTest, DangerAreasFollowTheirSwitches)
         dunLoopSetState(28);
         begin3D();
         dunUpdateDisplay(28);
-        const testsupport::Image image = draw3D();
-        int lit = 0;
-        for (int y = 0; y < image.height; ++y)
-            for (int x = 0; x < image.width; ++x)
-                lit += image.pixel(x, y)[0] > 40 ? 1 : 0; // the clear colour has little red; the squares much more
-        EXPECT_EQ(lit > 0, c.shown) << lit;
+        EXPECT_EQ(litPixels(draw3D()) > 0, c.shown);
         gptBeginFrame();
         gptFrameReset();
     }
+    gameModeReset();
+    dunViewReset();
+    dunLoopReset();
+}
+
+// The great boss's parts lay their order areas while they act (always with
+// game-mode bit 35); with the order display on only the battle's current
+// attacker does.
+TEST_F(OverlayImageTest, TheAttackOrderShowsActingPartsOrTheAttackerAlone)
+{
+    regData_ = directionFreeRangeTable();
+    dataTablesInit();
+    ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    std::vector<StatusRecordFields> records(3);
+    records[kBossId].bossIndex = 1;
+    status_ = statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    enum Attacker { kNoAttacker, kThePart, kAnother };
+    struct Case {
+        int phase;
+        bool bit35;
+        bool orderDisplay;
+        Attacker attacker;
+        bool shown;
+    } const cases[] = {
+        {2, false, false, kNoAttacker, true}, {0, false, false, kNoAttacker, false},
+        {0, true, false, kNoAttacker, true},  {2, false, true, kThePart, true},
+        {2, false, true, kAnother, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "phase " << c.phase << " bit 35 " << c.bit35 << " order display "
+                                        << c.orderDisplay << " attacker " << c.attacker);
+        CHR_BASE& part = putOnCell(10, 6, 6, kChrEnemy, kBossId);
+        part.SetKind(kChrEnemy);
+        part.SetRangeTable(1);
+        part.SetAreaMode(1);
+        part.SetSkillId(0);
+        part.SetAiRangeBase(1);
+        part.SetActionPhase(c.phase);
+        chrSetVorlanth(&part);
+        CHR_BASE& other = putOnCell(11, 1, 1, kChrEnemy, 0);
+        CHR_BASE* attacker = c.attacker == kThePart ? &part : c.attacker == kAnother ? &other : nullptr;
+        battleGet().SetParticipants(attacker, nullptr, 0, 0, 0, 0);
+        gameModeReset();
+        if (c.bit35)
+            gameModeGet().modeBits[35 >> 3] |= 1u << (35 & 7);
+        dunViewReset();
+        dunOverlayWork().orderDisplay = c.orderDisplay ? 1 : 0;
+        dunLoopSetState(28);
+        begin3D();
+        dunUpdateDisplay(28);
+        EXPECT_EQ(litPixels(draw3D()) > 0, c.shown);
+        gptBeginFrame();
+        gptFrameReset();
+    }
+    battleGet().SetParticipants(nullptr, nullptr, 0, 0, 0, 0);
     gameModeReset();
     dunViewReset();
     dunLoopReset();
