@@ -4,6 +4,7 @@
 #include "support/EnemyFloor.h"
 
 using ::testing::ElementsAre;
+using ::testing::UnorderedElementsAre;
 
 namespace {
 
@@ -380,6 +381,32 @@ TEST_F(EnemyPhase, AnEnemyOfAbility111ThatLeftAThreatAreaTakesNoDirectDamageOnIt
         }
         follower.SetActive(0);
     }
+}
+
+TEST_F(EnemyPhase, PoisonTakesItsShareOfTheMaximumWhenAStepEndsTheTurnButNeverTheLastHitPoint)
+{
+    kind('g', {.moveAi = 3, .moveAiEngaged = 3, .search = 8, .hp = 100});
+    floor({
+        "#########",
+        "#g......#",
+        "#g.....P#",
+        "#########",
+        "##g######",
+        "#########",
+    });
+    CHR_BASE& weak = at('g', 1);
+    weak.SetHp(5, 0);
+    CHR_BASE& shut = at('g', 2); // walled in: it waits
+    for (int n = 0; n < 3; ++n)
+        ASSERT_TRUE(at('g', n).AddEffect(3, 10, 5, 2)) << n; // a tenth of the maximum a turn
+    shown.clear();
+    round();
+    EXPECT_NE(cell(at('g')), std::make_pair(1, 1));
+    EXPECT_EQ(at('g').GetHp(), 90u);
+    EXPECT_EQ(weak.GetHp(), 1u);
+    EXPECT_EQ(cell(shut), std::make_pair(2, 4));
+    EXPECT_EQ(shut.GetHp(), 100u) << "a wait ends no turn of its own";
+    EXPECT_THAT(shown.lines("popup"), UnorderedElementsAre("popup g0 10 0", "popup g1 4 0"));
 }
 
 } // namespace
