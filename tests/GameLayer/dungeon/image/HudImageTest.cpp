@@ -478,6 +478,56 @@ TEST_F(OverlayImageTest, TheAttackOrderShowsActingPartsOrTheAttackerAlone)
     dunLoopReset();
 }
 
+// A marked enemy's turn diamond takes the overlay colour of the player's
+// turns before it acts (its wait over the player's step, rounded up, at most
+// 4), and shows only in action states 0 and 5 to 7.
+TEST_F(OverlayImageTest, TurnDiamondsColouredByTheTurnsLeft)
+{
+    std::vector<StatusRecordFields> records(2);
+    records[1].byte272 = 1;
+    status_ = statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    static const OverlayColour kColours[kOverlayColours] = {
+        {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}};
+    std::copy(std::begin(kColours), std::end(kColours), overlayGet().colours);
+    struct Case {
+        int wait, step, state;
+        int colour; // -1: no diamond
+    } const cases[] = {
+        {0, 10, 0, 0},  {1, 10, 0, 1}, {10, 10, 0, 1}, {11, 10, 0, 2}, {25, 10, 5, 3},
+        {500, 10, 7, 4}, {20, 0, 6, 4}, // a step of 0 counts as 1
+        {20, 10, 3, -1}, {20, 10, 8, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "wait " << c.wait << " step " << c.step << " state " << c.state);
+        CHR_BASE& enemy = putOnCell(0, 6, 6, kChrEnemy, 1);
+        enemy.position[0] = dunCellToWorld(6);
+        enemy.position[2] = dunCellToWorld(6);
+        enemy.SetTurnValue(c.wait);
+        enemy.SetState(c.state);
+        chrGetPlayer()->mode = c.step;
+        dunViewReset();
+        dunOverlayWork().rangeMarkers = 1;
+        dunLoopSetState(28);
+        begin3D();
+        dunUpdateDisplay(28);
+        testsupport::Image image = draw3D();
+        const std::uint8_t* centre = image.pixel(kSide / 2, kSide / 2); // the camera looks straight at it
+        if (c.colour < 0) {
+            EXPECT_EQ(litPixels(image), 0);
+        } else {
+            const OverlayColour& want = kColours[c.colour];
+            const float channels[3] = {want.r, want.g, want.b};
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(centre[i] > 200, channels[i] > 0) << "channel " << i << ": " << int(centre[i]);
+        }
+        gptBeginFrame();
+        gptFrameReset();
+    }
+    dunViewReset();
+    dunLoopReset();
+}
+
 // ---- popups and the debug graph ----------------------------------------------------------------
 
 std::int32_t g_graphUsed[kMemGraphPairs][2];
