@@ -136,7 +136,9 @@ void CBattle::DropItem(CHR_BASE* chr)
         return;
     }
     item.SetDamaged(dunDropDamagedFlag(&item) != 0);
-    chr->dropItemId = dunDropItemObject(z, x, item, -1, 0, 0) > 0 ? item.id : 0;
+    // A dropped item may be picked up (value A 1) and is sought by the
+    // enemies' item search (value B 0).
+    chr->dropItemId = dunDropItemObject(z, x, item, -1, 1, 0) > 0 ? item.id : 0;
 }
 
 int CBattle::DecideEnemyDrop(CHR_BASE* chr, int roll)

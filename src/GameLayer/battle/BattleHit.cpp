@@ -385,7 +385,8 @@ void CBattle::ApplyAttackHit()
                 ItemRecord taken = *bag->GetItem(index);
                 taken.Unequip(true);
                 bag->GetItem(index)->Unequip(true);
-                dunDropItemObject(t->cellZ, t->cellX, taken, -1, 0, 0);
+                // Dropped where it may be picked up again (value A 1).
+                dunDropItemObject(t->cellZ, t->cellX, taken, -1, 1, 0);
                 if (presentation().avatarRefresh())
                     dunLoopSetState(54);
                 char itemName[128] = {};

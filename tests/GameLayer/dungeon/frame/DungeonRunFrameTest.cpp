@@ -1,12 +1,11 @@
 // A dungeon run in the real frame loop: part 71 entered through the part
-// shift on fixture archives (a table with an item and two floors, two map
-// files), the floor load on its thread, the player on the entry cell,
-// walking and dashing with the keys, an item picked up, the floor change to
-// the next floor, the walk to the exit and its question ending the run,
-// part 72 and the part after it.
+// shift on fixture archives (a table with an item, an enemy and two floors,
+// two map files), the floor load on its thread, the player on the entry
+// cell, walking and dashing with the keys, an attack killing an enemy whose
+// dropped item is picked up, the floor change to the next floor, the walk
+// to the exit and its question ending the run, part 72 and the part after
+// it.
 #include "BootedGame.h"
-
-#include <gmock/gmock.h>
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonInput.h"
@@ -24,16 +23,19 @@
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "support/FloorTableWriter.h"
+#include "support/CellPlacement.h"
+#include "support/ChrTableWriters.h"
 #include "support/ItemTableWriter.h"
 #include "support/MapFileWriter.h"
 #include "support/PresentationRecorder.h"
+#include "support/TuningParamTable.h"
 
 using namespace bootedgame;
-using ::testing::ElementsAre;
 
 namespace {
 
 constexpr std::uint16_t kHerb = 21;
+constexpr int kSlime = 2;
 
 // A map whose entry cell (kind 1, entry index 0, direction value 1) is at
 // the given cell, with stairs 'S' and an exit 'X' drawn in.
@@ -56,10 +58,19 @@ const bool g_floors = [] {
     floors[2].name = "second";
     BootedGameExtras& extras = bootedGameExtras();
     extras.masterRows[4] = floorTableFile(floors);
+    // Item 21: a herb.
     std::vector<ItemDefinitionFields> items(kHerb + 1);
     items[kHerb].name = "herb";
     items[kHerb].kind = 5;
     extras.masterRows[0] = itemDefinitionFile(items);
+    // Status record 2: an enemy of 1 hit point that always drops a herb.
+    std::vector<StatusRecordFields> status(3);
+    status[kSlime].name = "slime";
+    status[kSlime].hpLow = 1;
+    status[kSlime].rareItem = kHerb;
+    status[kSlime].dropRate = 101;
+    status[kSlime].dropAllowed = 1;
+    extras.masterRows[3] = statusTable(status);
     extras.files.push_back({2, "vorlanth/MapData/map001.dat",
                             mapWithEntry({"#########", "#.......#", "#.......#", "#...S...#", "#########"}, 2, 1)});
     extras.files.push_back({2, "vorlanth/MapData/map002.dat",
@@ -95,6 +106,7 @@ protected:
         presentationInstall(previousPort_);
         progSetOption(8, 0);
         setControlScheme(scheme_);
+        loadTuningParams({{280, 30.0f}});
         *chrGetPlayer() = PC_CHR();
         dunMapReset();
     }
@@ -169,19 +181,44 @@ TEST_F(DungeonRunFrame, AWalkTakesTheFramesOfTheOptionAndADashRunsOnToTheWall)
     EXPECT_EQ(player.IsDashing(), 0);
 }
 
-TEST_F(DungeonRunFrame, AnItemWalkedOntoGoesIntoTheBagWithItsLogLine)
+TEST_F(DungeonRunFrame, AnAttackKillsAnEnemyWhoseDroppedItemIsPickedUp)
 {
     enterFirstFloor();
     ASSERT_LT(itemGetBag()->FindById(kHerb), 0);
-    ItemRecord herb;
-    herb.InitFromId(kHerb);
-    ASSERT_GE(dunDropItemObject(2, 2, herb, -1, 1, 0), 0); // below the player
+    // Hit points and statistics up to their base, damage up to 1000.
+    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
+    // The slime below the player, in the first map slot.
+    CHR_BASE& slime = *mapGetChrSlot(0);
+    slime.PrepareSetup();
+    slime.SetKind(kChrEnemy);
+    slime.SetObjKind(3);
+    slime.SetChrId(kSlime);
+    slime.SetName("slime");
+    slime.SetBaseMaxHp(1);
+    slime.SetHp(1, 0);
+    slime.hitMode = 1;
+    slime.SetActive(1);
+    slime.turnKind = 3;
+    placeOnCell(slime, 2, 2);
+    // A step toward it turns the player to face it; the attack button strikes.
     progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageDown}), 0) << "no step onto the slime";
+    EXPECT_EQ(cellOf(*chrGetPlayer()), std::make_pair(2, 1));
+    platform::injectKey(kUsageReturn, true);
+    frame();
+    platform::injectKey(kUsageReturn, false);
+    EXPECT_EQ(slime.GetHp(), 0u);
+    EXPECT_EQ(slime.GetState(), 99);
+    EXPECT_EQ(dunCellObjectActive(2, 2), kHerb) << "the drop lies where the slime fell";
+    // Once the slime has gone, a step onto the herb; the command input takes
+    // it on the next frame and the pick-up ends the turn.
+    ASSERT_TRUE(framesUntil([&slime] { return slime.IsActive() == 0; }));
+    EXPECT_EQ(dunGetCellChr(2, 2), nullptr);
     EXPECT_EQ(stepFrames({kUsageDown}), 7);
     EXPECT_EQ(cellOf(*chrGetPlayer()), std::make_pair(2, 2));
-    // The command input takes it on the next frame; the pick-up ends the turn.
     EXPECT_TRUE(framesUntil([] { return itemGetBag()->FindById(kHerb) >= 0 && playerGetActionState() == kActIdle; }));
-    EXPECT_THAT(shown.lines("log"), ElementsAre("log 296 herb"));
+    ASSERT_FALSE(shown.lines("log").empty());
+    EXPECT_EQ(shown.lines("log").back(), "log 296 herb");
     EXPECT_EQ(dunCellObjectActive(2, 2), 0);
 }
 
