@@ -3,6 +3,7 @@
 
 #include "GameLayer/AI/EnemyProc.h"
 #include "GameLayer/AI/EnemySeams.h"
+#include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrEnmity.h"
@@ -83,7 +84,7 @@ void endTurnOrTellThrower(CHR_BASE* enemy, bool had)
     if (had)
         enemy->SetTurnActive(1);
     else
-        enemyseam::throwerSetDone(enemy);
+        throwerSetDone(enemy);
 }
 
 } // namespace

@@ -64,10 +64,6 @@ void mapObjectUpdate(CHR_BASE* object)
 {
     state.objectUpdates.push_back(object);
 }
-void throwerSetDone(CHR_BASE* struck)
-{
-    state.throwerDone.push_back(struck);
-}
 int playerGetStepFrames()
 {
     return state.playerStepFrames;

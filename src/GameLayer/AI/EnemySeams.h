@@ -2,8 +2,8 @@
 // are not in the program yet: the dungeon loop's per-frame values
 // (fast-forward, the enemy-step gate, an event holding the floor, room
 // events and the view refresh, the motion hint, the highlight colour, the
-// display option that overrides model scale) and the player update's step
-// frames and sequence state. Each keeps its state in memory
+// display option that overrides model scale), the map objects of kinds 5,
+// 7 and 8, and the player update's step frames and sequence state. Each keeps its state in memory
 // (seams(), which tests set) and is replaced by the real service when its
 // subsystem is built; the names are the services' own, inside this
 // namespace so that they never clash.
@@ -31,9 +31,8 @@ struct SeamState {
     // The player update.
     int playerStepFrames = 8;
     int playerSeqState = 0;
-    // Map objects of kinds 4, 5, 7 and 8 updated; throwers told their item is done.
+    // Map objects of kinds 5, 7 and 8 updated.
     std::vector<const CHR_BASE*> objectUpdates;
-    std::vector<const CHR_BASE*> throwerDone;
 };
 
 SeamState& seams();
@@ -55,10 +54,8 @@ void dunHighlightColour(float* r, float* g, float* b);
 // The display option's model scale; false when the option is off.
 bool dunScaleOption(float* scale);
 
-// The per-frame update of a map object of kind 4, 5, 7 or 8.
+// The per-frame update of a map object of kind 5, 7 or 8.
 void mapObjectUpdate(CHR_BASE* object);
-// The thrower of the item that struck the character: its done flag.
-void throwerSetDone(CHR_BASE* struck);
 
 int playerGetStepFrames();
 int playerGetSeqState();

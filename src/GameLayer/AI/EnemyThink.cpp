@@ -13,6 +13,7 @@
 #include "GameLayer/AI/BossRules.h"
 #include "GameLayer/AI/EnemyMove.h"
 #include "GameLayer/AI/EnemySeams.h"
+#include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/AI/WaypointGraph.h"
 #include "GameLayer/chr/ChrBase.h"
@@ -142,7 +143,9 @@ bool failsCleanUp(CHR_BASE* entry)
 // Kinds 4 to 8: item objects, breakables, boxes, panels and gates.
 void mapObjectUpdate(CHR_BASE* object)
 {
-    if (object->GetObjKind() == 6)
+    if (object->GetObjKind() == 4)
+        itemObjUpdate(object);
+    else if (object->GetObjKind() == 6)
         boxUpdate(object);
     else
         enemyseam::mapObjectUpdate(object);

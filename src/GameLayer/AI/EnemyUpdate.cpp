@@ -11,6 +11,7 @@
 #include "GameLayer/AI/BossOps.h"
 #include "GameLayer/AI/EnemyProc.h"
 #include "GameLayer/AI/EnemySeams.h"
+#include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/chr/ChrBase.h"
@@ -160,7 +161,7 @@ void warpStep(CHR_BASE* enemy, int* turnDone)
         enemy->position[1] = 0.0f;
         enemy->moveState = 0;
         enemy->SetState(0);
-        enemyseam::throwerSetDone(enemy);
+        throwerSetDone(enemy);
         roomCheck(enemy);
     }
     (void)turnDone;
@@ -355,7 +356,7 @@ int enemyActStep(CHR_BASE* enemy, int* turnDone)
         if (frames >= 26) {
             if (enemy->GetHp() > 0) {
                 enemy->SetState(0);
-                enemyseam::throwerSetDone(enemy);
+                throwerSetDone(enemy);
             } else {
                 enemy->SetState(99);
                 enemy->stateTimer = 0;
@@ -383,7 +384,7 @@ int enemyActStep(CHR_BASE* enemy, int* turnDone)
                 enemy->SetState(99);
                 enemy->stateTimer = 0;
             }
-            enemyseam::throwerSetDone(enemy);
+            throwerSetDone(enemy);
         }
         break;
     case 13:

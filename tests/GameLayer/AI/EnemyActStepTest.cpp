@@ -80,13 +80,16 @@ TEST_F(EnemyActStep, AWarpWithoutAFreeCellLandsWhereItStood)
         "###",
     });
     CHR_BASE& g = at('g');
+    PC_CHR& thrower = *chrGetPlayer(); // the warp came from an item it threw
+    g.thrower = &thrower;
+    thrower.throwDone = 0;
     g.moveState = 1;
     framesIn(g, 15);
     EXPECT_EQ(g.GetState(), 0);
     EXPECT_EQ(cell(g), std::make_pair(1, 1));
     EXPECT_EQ(g.position[1], 0.0f);
     EXPECT_EQ(g.moveState, 0);
-    EXPECT_THAT(enemyseam::seams().throwerDone, ElementsAre(&g));
+    EXPECT_EQ(thrower.throwDone, 1) << "the thrower is told its item is done";
 }
 
 TEST_F(EnemyActStep, AWarpLandsOnARandomReachableFreeCell)
