@@ -528,6 +528,49 @@ TEST_F(OverlayImageTest, TurnDiamondsColouredByTheTurnsLeft)
     dunLoopReset();
 }
 
+// A summon's leader lays its area with overlay 5, a summoned follower with 8,
+// or 7 when the follower is no enemy; a character placed on the floor lays
+// none.
+TEST_F(OverlayImageTest, SummonedCharactersLayTheirAreasByTheirPart)
+{
+    regData_ = directionFreeRangeTable();
+    dataTablesInit();
+    ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    struct Case {
+        int spawnKind;
+        int kind; // the character's own kind
+        int overlay; // -1: none
+    } const cases[] = {{1, kChrEnemy, 5}, {2, kChrEnemy, 8}, {2, kChrSupport, 7}, {0, kChrEnemy, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "spawn kind " << c.spawnKind << " kind " << c.kind);
+        // A 2 x 2 area from its own cell, whose first cell is under the camera.
+        CHR_BASE& chr = putOnCell(0, 6, 6, kChrEnemy, 0);
+        chr.SetKind(c.kind);
+        chr.SetRangeTable(1);
+        chr.SetAreaMode(1);
+        chr.SetSkillId(2);
+        chr.SetSpawnKind(c.spawnKind);
+        dunViewReset();
+        dunLoopSetState(28);
+        begin3D();
+        dunUpdateDisplay(28);
+        const testsupport::Image image = draw3D();
+        if (c.overlay < 0) {
+            EXPECT_EQ(litPixels(image), 0);
+        } else {
+            const int slot = overlayKindSlot(c.overlay);
+            const int want[3] = {60 + (slot * 97) % 196, 60 + (slot * 53) % 196, 60 + (slot * 151) % 196};
+            const std::uint8_t* centre = image.pixel(kSide / 2, kSide / 2);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_NEAR(centre[i], want[i], 8) << "channel " << i;
+        }
+        gptBeginFrame();
+        gptFrameReset();
+    }
+    dunViewReset();
+    dunLoopReset();
+}
+
 // ---- popups and the debug graph ----------------------------------------------------------------
 
 std::int32_t g_graphUsed[kMemGraphPairs][2];
