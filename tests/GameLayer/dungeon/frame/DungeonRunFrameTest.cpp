@@ -2,12 +2,14 @@
 // shift on fixture archives (a table with an item, an enemy and two floors,
 // two map files), the floor load on its thread, the player on the entry
 // cell, walking and dashing with the keys, an attack killing an enemy whose
-// dropped item is picked up, the floor change to the next floor, the walk
-// to the exit and its question ending the run, part 72 and the part after
-// it.
+// dropped item is picked up, a throw from the item menu's answer, the floor
+// change to the next floor, the walk to the exit and its question ending
+// the run, part 72 and the part after it.
 #include "BootedGame.h"
 
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/battle/ItemUse.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -141,6 +143,24 @@ protected:
     static bool stepping() { return playerGetActionState() == kActWalk || playerGetActionState() == kActDash; }
     static std::pair<int, int> cellOf(const CHR_BASE& chr) { return {chr.cellX, chr.cellZ}; }
 
+    // The slime of status record 2 in the first map slot, on a cell.
+    static CHR_BASE& slimeOn(int x, int z)
+    {
+        CHR_BASE& slime = *mapGetChrSlot(0);
+        slime.PrepareSetup();
+        slime.SetKind(kChrEnemy);
+        slime.SetObjKind(3);
+        slime.SetChrId(kSlime);
+        slime.SetName("slime");
+        slime.SetBaseMaxHp(1);
+        slime.SetHp(1, 0);
+        slime.hitMode = 1;
+        slime.SetActive(1);
+        slime.turnKind = 3;
+        placeOnCell(slime, x, z);
+        return slime;
+    }
+
     // The run from part 71 to the player on the first floor's entry cell.
     static void enterFirstFloor()
     {
@@ -187,19 +207,7 @@ TEST_F(DungeonRunFrame, AnAttackKillsAnEnemyWhoseDroppedItemIsPickedUp)
     ASSERT_LT(itemGetBag()->FindById(kHerb), 0);
     // Hit points and statistics up to their base, damage up to 1000.
     loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
-    // The slime below the player, in the first map slot.
-    CHR_BASE& slime = *mapGetChrSlot(0);
-    slime.PrepareSetup();
-    slime.SetKind(kChrEnemy);
-    slime.SetObjKind(3);
-    slime.SetChrId(kSlime);
-    slime.SetName("slime");
-    slime.SetBaseMaxHp(1);
-    slime.SetHp(1, 0);
-    slime.hitMode = 1;
-    slime.SetActive(1);
-    slime.turnKind = 3;
-    placeOnCell(slime, 2, 2);
+    CHR_BASE& slime = slimeOn(2, 2); // below the player
     // A step toward it turns the player to face it; the attack button strikes.
     progSetOption(8, 4);
     EXPECT_EQ(stepFrames({kUsageDown}), 0) << "no step onto the slime";
@@ -220,6 +228,37 @@ TEST_F(DungeonRunFrame, AnAttackKillsAnEnemyWhoseDroppedItemIsPickedUp)
     ASSERT_FALSE(shown.lines("log").empty());
     EXPECT_EQ(shown.lines("log").back(), "log 296 herb");
     EXPECT_EQ(dunCellObjectActive(2, 2), 0);
+}
+
+TEST_F(DungeonRunFrame, AThrownItemStrikesAnEnemyTwoCellsAwayAfterFourFrames)
+{
+    enterFirstFloor();
+    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
+    CHR_BASE& slime = slimeOn(2, 3); // two cells below the player
+    PC_CHR& player = *chrGetPlayer();
+    player.facing = 0.0f; // toward +z
+    ASSERT_TRUE(itemGetBag()->AddById(kHerb, false, 1));
+    const int index = itemGetBag()->FindById(kHerb);
+    // The item menu's answer: throw the herb.
+    actionSetContext(0, &player, itemGetBag()->GetItem(index), index, nullptr, nullptr, 0, 0);
+    DunMenuRequest& hud = dunMenuRequest();
+    hud.itemUseDecided = 1;
+    hud.itemUseKind = 5;
+    hud.state = 7;
+    dunLoopSetState(30);
+    frame();
+    EXPECT_EQ(playerGetActionState(), kActThrow);
+    EXPECT_EQ(dunLoopGetState(), 29);
+    // The throw leaves on the next frame and crosses a cell every two frames.
+    int flight = 0;
+    while (slime.GetState() == 0 && flight < 60) {
+        frame();
+        ++flight;
+    }
+    EXPECT_EQ(flight, 4);
+    EXPECT_EQ(slime.GetState(), 11) << "struck by the thrown item";
+    EXPECT_EQ(slime.thrownItemId, kHerb);
+    EXPECT_EQ(dunCellObjectActive(2, 2), 0) << "nothing left on the cell it crossed";
 }
 
 TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
