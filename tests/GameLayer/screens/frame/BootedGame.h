@@ -21,6 +21,7 @@
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/PartShift.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
 #include "Platform/Events.h"
 #include "Platform/InputInjection.h"
 #include "Platform/RemoteStorage.h"
@@ -63,6 +64,20 @@ inline std::vector<std::uint8_t> skinTexture()
         }
     layout.textures = {texture};
     return buildTid(layout);
+}
+
+// The device's frame clock runs on frames, 16 ms each, so that windows open,
+// fade and pulse in the same number of frames whatever the machine's speed
+// (on the system timer a window that opens in 9 frames at 60 a second opens
+// in 2 slow frames, and in more than 2 on a quicker machine).
+inline std::uint32_t g_frameMilliseconds = 1000;
+inline std::uint32_t frameMilliseconds() { return g_frameMilliseconds; }
+
+// One frame of the game's loop, 16 ms after the last one.
+inline bool runFrame(CFramework& framework)
+{
+    g_frameMilliseconds += 16;
+    return frameRunBody(framework);
 }
 
 // What a test program adds to the boot archives, set before the first
@@ -133,6 +148,7 @@ struct Game {
             return;
         if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1) || !framework.start())
             return;
+        gfxSetMillisecondTimer(frameMilliseconds);
         platform::WindowMessage activate;
         activate.type = platform::WindowMessageType::Activate;
         libWinProc(activate);
@@ -140,7 +156,7 @@ struct Game {
         // can take well over half a minute.
         ready = waitFor(
                     [this] {
-                        frameRunBody(framework);
+                        runFrame(framework);
                         return bootGetStep() == kBootStepDone || bootGetFailure() != nullptr;
                     },
                     180) &&
@@ -199,7 +215,7 @@ protected:
         platform::pumpEvents();
         while (platform::pendingWindowMessages() > 0)
             libWinPumpMessage();
-        frameRunBody(game().framework);
+        runFrame(game().framework);
     }
     static void frames(int n)
     {

@@ -85,17 +85,11 @@ TEST_F(SystemScreenImage, SaveList)
         frame();
     }
     // The selection bar pulses by a step of the average frame rate: the
-    // captured frame's step (from the average its update will read) ends at
-    // the top of the pulse. On a busy machine the average can move within
-    // the frame: such a frame is captured again.
-    for (int attempt = 0; attempt < 30; ++attempt) {
-        wndWork()->cursorPhase = 1.5707964f - 0.0872665f * wndStepOf(gfxGetAverageFps());
-        g_capture.wanted = true;
-        fileListUpdate();
-        frame();
-        if (wndGetCursorPulse() > 0.99f)
-            break;
-    }
+    // captured frame's step ends at the top of the pulse.
+    wndWork()->cursorPhase = 1.5707964f - 0.0872665f * wndStepOf(gfxGetAverageFps());
+    g_capture.wanted = true;
+    fileListUpdate();
+    frame();
     ASSERT_GT(wndGetCursorPulse(), 0.99f);
     expectPicture(g_capture.picture, "save_list");
     fileListClose();
