@@ -54,15 +54,6 @@ protected:
         frame();
         frame();
     }
-    static void clickAt(float x, float y)
-    {
-        pointTo(x, y);
-        click(x, y);
-    }
-    static void clickArrow(const std::int32_t* rect)
-    {
-        clickAt(static_cast<float>(rect[0] + rect[2] / 2), static_cast<float>(rect[1] + rect[3] / 2));
-    }
 };
 
 TEST_F(CharacterSelect, TheDefaultRosterListsPartnersThreeFiveAndSixWithTheirComments)

@@ -18,6 +18,7 @@
 #include "GameLayer/front/NewGame.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/SaveRequest.h"
 #include "GameLayer/system/SystemSound.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "support/FrontLayouts.h"
@@ -77,6 +78,9 @@ protected:
             for (auto& [path, bytes] : frontLayoutFiles())
                 options.files.push_back({2, path, bytes});
         options.files.push_back({2, "vorlanth/OnMemory/bg_common.tid", backgroundTexture()});
+        // A backup save in slot 0: a slot scan stops probing the backup saves
+        // at the first one it finds, which keeps the scans of the title roads short.
+        options.storage = saveSlotFiles(kSaveNameBackup, 0, SaveSlotBlock{});
         for (const PortraitColour& p : kPortraits) {
             char path[64];
             std::snprintf(path, sizeof path, "vorlanth/Texture/whole_body/chr_select_%02d.tid", p.character);
@@ -122,6 +126,18 @@ protected:
     {
         partShift(part, 0, nullptr);
         return framesUntil([part] { return partGetCurrent() != part; });
+    }
+
+    // The pointer brought onto the point, then clicked there.
+    static void clickAt(float x, float y)
+    {
+        pointTo(x, y);
+        click(x, y);
+    }
+    // A click in the middle of a screen's rectangle {x, y, width, height}.
+    static void clickArrow(const std::int32_t* rect)
+    {
+        clickAt(static_cast<float>(rect[0] + rect[2] / 2), static_cast<float>(rect[1] + rect[3] / 2));
     }
 
     // Waits for the question box to show, then answers it (yes: left first).

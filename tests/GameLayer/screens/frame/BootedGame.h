@@ -182,19 +182,25 @@ inline Game& game()
 }
 
 // A save slot's pair as a save leaves it, named "<name>_<slot:04>.sav" and
-// its header beside it, with the given block; damaged: the data file changed
-// afterwards.
+// its header beside it, with the given block and data; damaged: the data
+// file changed afterwards.
 inline std::vector<StorageFile> saveSlotFiles(const char* name, int slot, const SaveSlotBlock& block,
-                                              bool damaged = false)
+                                              std::vector<std::uint8_t> data, bool damaged = false)
 {
     char dataName[kSaveSlotNameSize];
     saveSlotDataFileName(name, slot, dataName);
-    std::vector<std::uint8_t> data = patternedBytes(64, static_cast<std::uint32_t>(slot));
     std::vector<std::uint8_t> header(kSaveSlotHeaderSize);
     saveSlotBuildHeader(block, data.data(), data.size(), header.data());
     if (damaged)
         data[5] ^= 0xFF;
     return {{std::string(dataName) + "slot", header}, {dataName, data}};
+}
+
+// The same with 64 bytes of data that only this slot has.
+inline std::vector<StorageFile> saveSlotFiles(const char* name, int slot, const SaveSlotBlock& block,
+                                              bool damaged = false)
+{
+    return saveSlotFiles(name, slot, block, patternedBytes(64, static_cast<std::uint32_t>(slot)), damaged);
 }
 
 // Writes a "SaveData" slot's pair into the game's storage.

@@ -1,0 +1,195 @@
+// The front end's roads walked whole in the real frame loop, each part
+// entered by the one before it: a new game from the title into the town, a
+// continued game from a save in storage, and the end of a cycle from the game
+// over through a game-clear save into the next cycle. The town's entry part is
+// a stand-in that goes on as the town's does: to the mode select after a
+// game-clear save, else to the add-on adaptation. Each road starts on an
+// emptied part stack, which then holds the road's parts in order.
+#include "RoadGame.h"
+
+#include "FrameCapture.h"
+
+#include <filesystem>
+#include <utility>
+
+#include "GameLayer/front/CharacterSelect.h"
+#include "GameLayer/front/ClearGameMode.h"
+#include "GameLayer/front/GameOver.h"
+#include "GameLayer/front/NewGameRoad.h"
+#include "GameLayer/front/PartTask.h"
+#include "GameLayer/front/Title.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameSave.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "support/image/ImageTest.h"
+
+using namespace roadgame;
+
+namespace {
+
+using Events = std::vector<std::pair<int, int>>;
+using Parts = std::vector<int>;
+
+int g_townEntries = 0;
+
+std::int32_t townEntryStep(void*) { return progGetSaveKind() == 2 ? 87 : 88; }
+
+const PartTaskPlan kTownEntryPlan = {"TownFepPart", 0, 4, "mem_TownFep", nullptr, townEntryStep};
+
+bool townEntry(std::int32_t, void*)
+{
+    ++g_townEntries;
+    return partTaskStart(kTownEntryPlan);
+}
+
+class WholeRoad : public RoadTest {
+protected:
+    void SetUp() override
+    {
+        RoadTest::SetUp();
+        g_townEntries = 0;
+        frontRegisterParts(); // the pre-title part too, which the boot left out
+        partRegisterEntry(69, townEntry);
+        dbGetPartState()->depth = 0;
+    }
+    void TearDown() override
+    {
+        partRegisterEntry(69, nullptr);
+        RoadTest::TearDown();
+    }
+
+    // The parts entered since the road started, in order.
+    static Parts road()
+    {
+        const PartStack* stack = dbGetPartState();
+        return Parts(stack->stack + 1, stack->stack + stack->depth + 1);
+    }
+    static TitleWork* title() { return titleGetWork(); }
+    static int titleCursor() { return title()->cursor.top + title()->cursor.row; }
+    // The title shown and waiting for a key (after the pre-title part's slot
+    // scan, which takes a while on a busy machine), then its menu.
+    static void toTitleMenu()
+    {
+        ASSERT_TRUE(waitFor(
+            [] {
+                frame();
+                return title() != nullptr && title()->state == kTitlePressKey;
+            },
+            240))
+            << "the title never waited for a key: part " << int(partGetCurrent());
+        press({kUsageReturn});
+        ASSERT_EQ(title()->state, kTitleMenu);
+    }
+};
+
+TEST_F(WholeRoad, ANewGameGoesFromTheTitleThroughTheCharacterSelectIntoTheTown)
+{
+    partShift(kPartTitle, 0, nullptr);
+    toTitleMenu();
+    if (titleCursor() == 1) // a save of another test is offered
+        press({kUsageUp});
+    ASSERT_EQ(titleCursor(), 0);
+    press({kUsageReturn});
+    EXPECT_EQ(boxText(), kLanguageQuestion);
+    ASSERT_TRUE(answer(false));
+
+    // The prologue and the opening event pass; the select shows partners 3, 5 and 6.
+    ASSERT_TRUE(framesUntil([] { return charSelectGetWork() != nullptr && charSelectGetWork()->ready != 0; }));
+    frame();
+    clickArrow(kCharSelectRightArrow);
+    press({kUsageReturn});
+    EXPECT_EQ(boxText().rfind("Choose ", 0), 0u);
+    ASSERT_TRUE(answer(true));
+
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "stopped at part " << int(partGetCurrent());
+    EXPECT_EQ(road(), (Parts{61, 62, 89, 84, 76, 77, 78, 69, 88, 80}));
+    EXPECT_EQ(progGetOption(0), 0);
+    EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{6, 1}, {0, 20}, {0, 21}}));
+    ASSERT_FALSE(frontseam::seams().playerSetups.empty());
+    EXPECT_EQ(frontseam::seams().playerSetups.back(), 5);
+    EXPECT_EQ(progIsCharaFlagSet(5), 2);
+    EXPECT_EQ(g_townEntries, 1);
+    EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "no add-on to give";
+}
+
+TEST_F(WholeRoad, AContinuedGameLoadsItsSaveAndGoesThroughTheTownEntryIntoTheTown)
+{
+    // The save in slot 1 (the lists' first slot): a town save of a game in its
+    // third cycle with flag 35.
+    progSetCycle(3);
+    progSetFlag(35);
+    ASSERT_TRUE(saveBuildRecord());
+    std::vector<std::uint8_t> record(saveRecord(), saveRecord() + kGameSaveRecordSize);
+    record[kSaveHeaderWordAt] = 1; // the header word a save request writes: a game save (little-endian 1)
+    for (const StorageFile& file : saveSlotFiles(kSaveName, 1, SaveSlotBlock{}, record))
+        writeFile(game().dir / "storage" / file.name, file.bytes);
+    progReset();
+
+    testsupport::ScriptedFileList::reset({-1, 1}); // the load list picks slot 1
+    partShift(kPartPreTitle, 0, nullptr);
+    toTitleMenu();
+    EXPECT_EQ(titleCursor(), 1) << "a save: the cursor starts on continue";
+    // The picture: the cursor bar and the lit face on "continue", in white.
+    {
+        framecapture::CaptureInstalled capture;
+        framecapture::g_capture.wanted = true;
+        frame();
+        ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth) << "no frame was presented";
+        EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/front/road",
+                                                      "title_menu_on_continue", 16));
+    }
+    press({kUsageReturn});
+
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "stopped at part " << int(partGetCurrent());
+    EXPECT_EQ(road(), (Parts{60, 61, 62, 66, 63, 69, 88, 80}));
+    EXPECT_EQ(testsupport::ScriptedFileList::openedAsSave, 0) << "a load list";
+    EXPECT_EQ(progGetCycle(), 3);
+    EXPECT_NE(progTestFlag(35), 0);
+    EXPECT_EQ(progGetSaveSlot(), 1);
+    EXPECT_EQ(runGetTownEntryFlag(), 1) << "a town save tells the town";
+    EXPECT_EQ(g_townEntries, 1);
+}
+
+TEST_F(WholeRoad, AGameOverSavesAGameClearSaveWhoseLoadStartsTheNextCycleWithTheKeptFlags)
+{
+    partRegisterEntry(84, nullptr); // the road ends where the next cycle's prologue starts
+    progSetClearState(1);
+    for (int flag : {207, 490, 100})
+        progSetFlag(flag);
+    setGameOverKind(1);
+    testsupport::ScriptedFileList::reset({-1, 5}); // the final save's list picks slot 5
+    partShift(75, 0, nullptr);
+    ASSERT_TRUE(framesUntil([] {
+        return gameOverGetWork() != nullptr && gameOverGetWork()->stillFrames >= kGameOverInputDelay;
+    }));
+    press({kUsageReturn});
+    EXPECT_EQ(boxText(), "Save the cleared game?");
+    ASSERT_TRUE(answer(true));
+    EXPECT_EQ(boxText(), "Back to the title?");
+    EXPECT_EQ(testsupport::ScriptedFileList::openedAsSave, 1);
+    EXPECT_EQ(smpGetResult(), 0);
+    ASSERT_TRUE(answer(true));
+
+    testsupport::ScriptedFileList::reset({-1, 5}); // the load list picks it again
+    toTitleMenu();
+    EXPECT_EQ(progTestFlag(207), 0) << "the title put the game into its new-game form";
+    ASSERT_EQ(titleCursor(), 1);
+    press({kUsageReturn});
+
+    // The town entry sends the game-clear save to the mode select: row 0, all carried over.
+    ASSERT_TRUE(framesUntil([] { return clearModeGetWork() != nullptr && clearModeGetWork()->layout != nullptr; }));
+    frames(3);
+    press({kUsageReturn});
+    EXPECT_EQ(boxText(), "Carry everything over?");
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 84; })) << "stopped at part " << int(partGetCurrent());
+    EXPECT_EQ(road(), (Parts{75, 86, 60, 61, 62, 66, 63, 69, 87, 84}));
+    EXPECT_EQ(testsupport::ScriptedFileList::openedAsSave, 0) << "a load list";
+    EXPECT_EQ(progGetClearState(), 2);
+    EXPECT_NE(progTestFlag(207), 0) << "kept";
+    EXPECT_NE(progTestFlag(490), 0) << "kept";
+    EXPECT_EQ(progTestFlag(100), 0) << "not kept";
+    EXPECT_EQ(g_townEntries, 1);
+}
+
+} // namespace
