@@ -190,6 +190,31 @@ TEST_F(Title, ThePointerMovesTheCursorOverTheRowsAndAClickDecidesTheRowItLandsOn
     EXPECT_EQ(state(), kTitleMenu);
 }
 
+TEST_F(Title, AScreenThatLeavesTheTitleClosesItAndTheGameSetPartGoesBackToThePreTitlePart)
+{
+    toMenu();
+    pointTo(rowX(), rowY(2));
+    click(rowX(), rowY(2));
+    frame(); // the options open on the state's first frame
+    ASSERT_EQ(frontseam::seams().optionOpens, 1);
+    ASSERT_NE(work()->optionsLink.onLeave, nullptr);
+
+    // The options screen leaves through its link's second function: the title
+    // closes (its close frees the work) and settings is no road of the game set part.
+    work()->optionsLink.onLeave();
+    std::vector<int> parts;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            frame();
+            if (parts.empty() || parts.back() != partGetCurrent())
+                parts.push_back(partGetCurrent());
+            return state() == kTitlePressKey;
+        },
+        240));
+    EXPECT_EQ(parts, (std::vector<int>{kPartTitle, 62, kPartPreTitle, kPartTitle}));
+    EXPECT_EQ(titleGetMode(), kTitleModeNone);
+}
+
 TEST_F(Title, AnIdleTitleFallsBackToTheOpeningMovieAfter1800FramesAndReturns)
 {
     idleUntil(kTitleIdleFrames);

@@ -1,12 +1,15 @@
 // The road's screens when their layouts cannot be loaded (the archives hold
 // none of them): none of them may leave its part waiting. The character
 // select goes on to the closing event with the player unchanged, the game
-// over goes on to the final save, and the mode select takes mode 2.
+// over goes on to the final save, the mode select takes mode 2, and the
+// loading screen is released at once.
 #include "RoadGame.h"
 
 #include "GameLayer/front/CharacterSelect.h"
 #include "GameLayer/front/ClearGameMode.h"
 #include "GameLayer/front/GameOver.h"
+#include "GameLayer/front/LoadingScreen.h"
+#include "GameLayer/system/ScreenLink.h"
 
 using namespace roadgame;
 
@@ -51,6 +54,16 @@ TEST_F(LayoutFailure, EveryScreenOfTheRoadGoesOnWithoutItsLayout)
         EXPECT_EQ(progGetClearState(), 2) << "mode 2";
         EXPECT_EQ(clearModeGetWork(), nullptr);
         EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "nothing asked";
+    }
+    {
+        SCOPED_TRACE("loading screen");
+        frontseam::resetSeams();
+        ScreenLink link{0, 1, 0, nullptr};
+        mainLoading(&link, 7, 8, true);
+        ASSERT_TRUE(framesUntil([] { return !mainLoadingIsOpen(); }));
+        EXPECT_EQ(link.open, 0);
+        EXPECT_EQ(link.done, 1) << "its caller is told it closed";
+        EXPECT_EQ(frontseam::seams().hudSlides, (std::vector<int>{1, -1})) << "the cockpit slid in and out again";
     }
 }
 

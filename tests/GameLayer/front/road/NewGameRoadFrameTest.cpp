@@ -12,6 +12,7 @@
 #include "GameLayer/front/NewGameRoad.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameSave.h"
 #include "GameLayer/system/PartnerRoster.h"
 #include "GameLayer/system/SaveRequest.h"
@@ -211,6 +212,52 @@ TEST_F(RoadTest, TheFirstSaveAsksAgainAfterAFailureAndGoesToTheLoadRoadWithTheCh
     EXPECT_EQ(testsupport::ScriptedFileList::openedAsSave, 1);
     EXPECT_GE(progGetSaveSlot(), 0);
     EXPECT_EQ(progGetSaveSlot(), smpGetChosenSlot());
+}
+
+// A load list left open holds the save service: no other request starts
+// until it is cancelled. Both saves then count the save as failed.
+TEST_F(RoadTest, ASaveThatCannotStartIsAFailedSaveInTheFirstAndTheFinalSave)
+{
+    const auto hold = [] {
+        testsupport::ScriptedFileList::reset({});
+        return smpSaveDataUtility(3, 0, 0);
+    };
+    const auto release = [] {
+        testsupport::ScriptedFileList::answers = {-2};
+        return framesUntil([] { return smpIsFinished() && !smpIsBusy(); });
+    };
+    {
+        SCOPED_TRACE("first save");
+        ASSERT_TRUE(hold());
+        partShift(73, 0, nullptr);
+        EXPECT_EQ(boxText(), "The game is saved now.");
+        ASSERT_TRUE(answer(false));
+        EXPECT_EQ(boxText(), "The save failed.");
+        EXPECT_EQ(testsupport::ScriptedFileList::opened, 1) << "no save list opened";
+        ASSERT_TRUE(answer(false));
+        EXPECT_EQ(boxText(), "The game is saved now.") << "asked again";
+        ASSERT_TRUE(release());
+        testsupport::ScriptedFileList::reset({-1, 11}); // a slot no other test of the program saves into
+        gameModeSetStartWord(1); // the load road then goes to the town entry, which starts nothing here
+        ASSERT_TRUE(answer(false));
+        ASSERT_TRUE(framesUntil([] { return partGetCurrent() != 73; }));
+        gameModeSetStartWord(0);
+        EXPECT_EQ(progGetSaveSlot(), 11);
+    }
+    {
+        SCOPED_TRACE("final save");
+        partRegisterEntry(kPartPreTitle, nullptr); // the title would follow
+        ASSERT_TRUE(hold());
+        partShift(86, 0, nullptr);
+        EXPECT_EQ(boxText(), "Save the cleared game?");
+        ASSERT_TRUE(answer(true));
+        EXPECT_EQ(boxText(), "Back to the title?") << "the failed save leads to the last question";
+        EXPECT_EQ(testsupport::ScriptedFileList::opened, 1) << "no save list opened";
+        EXPECT_EQ(progGetSaveKind(), 0);
+        ASSERT_TRUE(release());
+        ASSERT_TRUE(answer(true));
+        ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartPreTitle; }));
+    }
 }
 
 } // namespace
