@@ -92,7 +92,8 @@ protected:
             {324, "Deleted."},                {325, "Kept."},           {426, "Choose %s? 100%%"},
             {760, "Save the cleared game?"},  {761, "Really not?"},     {762, "Back to the title?"},
             {768, "Carry everything over?"},  {769, "Start from the events?"}, {770, "Everything carried."},
-            {771, "Events passed."},          {865, "Clear data found."}};
+            {771, "Events passed."},          {865, "Clear data found."},
+            {849, "Add-on 0 taken back."},    {850, "Add-on 1 given."}, {852, "Add-on 2 given."}};
         for (const auto& [number, text] : texts)
             options.texts[number] = text;
     }
