@@ -85,6 +85,21 @@ protected:
     static float rowX() { return kTitleRowX + kTitleRowWidth / 2.0f; }
     static float rowY(int row) { return kTitleRowY + kTitleRowStep * row + kTitleRowHeight / 2.0f; }
 
+    // The current parts, each once in turn, until a title waits for a key
+    // again (after the pre-title part's slot scan); empty when none does.
+    static std::vector<int> partsUntilTheTitleWaits()
+    {
+        std::vector<int> parts;
+        const bool waits = waitFor(
+            [&] {
+                frame();
+                if (parts.empty() || parts.back() != partGetCurrent())
+                    parts.push_back(partGetCurrent());
+                return state() == kTitlePressKey;
+            },
+            240);
+        return waits ? parts : std::vector<int>{};
+    }
     // From "press a key" into the menu, whose first frame takes no input.
     static void toMenu()
     {
@@ -202,15 +217,7 @@ TEST_F(Title, AScreenThatLeavesTheTitleClosesItAndTheGameSetPartGoesBackToThePre
     // The options screen leaves through its link's second function: the title
     // closes (its close frees the work) and settings is no road of the game set part.
     work()->optionsLink.onLeave();
-    std::vector<int> parts;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            frame();
-            if (parts.empty() || parts.back() != partGetCurrent())
-                parts.push_back(partGetCurrent());
-            return state() == kTitlePressKey;
-        },
-        240));
+    const std::vector<int> parts = partsUntilTheTitleWaits();
     EXPECT_EQ(parts, (std::vector<int>{kPartTitle, 62, kPartPreTitle, kPartTitle}));
     EXPECT_EQ(titleGetMode(), kTitleModeNone);
 }
@@ -224,15 +231,7 @@ TEST_F(Title, AnIdleTitleFallsBackToTheOpeningMovieAfter1800FramesAndReturns)
     EXPECT_EQ(titleGetMode(), kTitleModeNone);
 
     // Back through the movie and the pre-title part's slot scan.
-    std::vector<int> parts;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            frame();
-            if (parts.empty() || parts.back() != partGetCurrent())
-                parts.push_back(partGetCurrent());
-            return state() == kTitlePressKey;
-        },
-        240));
+    const std::vector<int> parts = partsUntilTheTitleWaits();
     EXPECT_EQ(parts, (std::vector<int>{kPartTitle, 59, kPartPreTitle, kPartTitle}));
 }
 

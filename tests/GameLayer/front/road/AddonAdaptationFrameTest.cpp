@@ -11,11 +11,9 @@
 #include "GameLayer/front/Addon.h"
 #include "GameLayer/front/AddonState.h"
 #include "GameLayer/item/ItemBox.h"
-#include "GameLayer/item/ItemTables.h"
 #include "GameLayer/system/SystemData.h"
 #include "support/ByteWriter.h"
 #include "support/HoldingEntries.h"
-#include "support/ItemTableWriter.h"
 
 using namespace roadgame;
 
@@ -31,11 +29,7 @@ protected:
     void SetUp() override
     {
         RoadTest::SetUp();
-        std::vector<testsupport::ItemDefinitionFields> items(340);
-        for (auto& item : items)
-            item.kind = 4;
-        const std::vector<std::uint8_t> definitions = testsupport::itemDefinitionFile(items);
-        ASSERT_TRUE(itemLoadDefinitions(definitions.data(), static_cast<std::int32_t>(definitions.size())));
+        ASSERT_TRUE(loadPlainItems());
         // Add-on 0 gives two herbs, add-on 1 one, add-on 2 two.
         testsupport::ByteWriter contents;
         contents.u16(0).u16(kAddonItem).u16(kHerb).u16(2);

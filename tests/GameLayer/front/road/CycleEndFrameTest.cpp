@@ -48,11 +48,7 @@ protected:
     void SetUp() override
     {
         RoadTest::SetUp();
-        std::vector<testsupport::ItemDefinitionFields> items(340);
-        for (auto& item : items)
-            item.kind = 4;
-        const std::vector<std::uint8_t> definitions = testsupport::itemDefinitionFile(items);
-        ASSERT_TRUE(itemLoadDefinitions(definitions.data(), static_cast<std::int32_t>(definitions.size())));
+        ASSERT_TRUE(loadPlainItems());
         const std::vector<std::uint8_t> supports = testsupport::supRecords(std::vector<testsupport::SupRecordFields>(12));
         ASSERT_TRUE(chrLoadSupRecords(supports.data(), supports.size()));
         std::vector<testsupport::LinkedItemFields> linked(20);

@@ -214,21 +214,11 @@ TEST_F(RoadTest, TheFirstSaveAsksAgainAfterAFailureAndGoesToTheLoadRoadWithTheCh
     EXPECT_EQ(progGetSaveSlot(), smpGetChosenSlot());
 }
 
-// A load list left open holds the save service: no other request starts
-// until it is cancelled. Both saves then count the save as failed.
 TEST_F(RoadTest, ASaveThatCannotStartIsAFailedSaveInTheFirstAndTheFinalSave)
 {
-    const auto hold = [] {
-        testsupport::ScriptedFileList::reset({});
-        return smpSaveDataUtility(3, 0, 0);
-    };
-    const auto release = [] {
-        testsupport::ScriptedFileList::answers = {-2};
-        return framesUntil([] { return smpIsFinished() && !smpIsBusy(); });
-    };
     {
         SCOPED_TRACE("first save");
-        ASSERT_TRUE(hold());
+        ASSERT_TRUE(holdSaveService());
         partShift(73, 0, nullptr);
         EXPECT_EQ(boxText(), "The game is saved now.");
         ASSERT_TRUE(answer(false));
@@ -236,7 +226,7 @@ TEST_F(RoadTest, ASaveThatCannotStartIsAFailedSaveInTheFirstAndTheFinalSave)
         EXPECT_EQ(testsupport::ScriptedFileList::opened, 1) << "no save list opened";
         ASSERT_TRUE(answer(false));
         EXPECT_EQ(boxText(), "The game is saved now.") << "asked again";
-        ASSERT_TRUE(release());
+        ASSERT_TRUE(releaseSaveService());
         testsupport::ScriptedFileList::reset({-1, 11}); // a slot no other test of the program saves into
         gameModeSetStartWord(1); // the load road then goes to the town entry, which starts nothing here
         ASSERT_TRUE(answer(false));
@@ -247,14 +237,14 @@ TEST_F(RoadTest, ASaveThatCannotStartIsAFailedSaveInTheFirstAndTheFinalSave)
     {
         SCOPED_TRACE("final save");
         partRegisterEntry(kPartPreTitle, nullptr); // the title would follow
-        ASSERT_TRUE(hold());
+        ASSERT_TRUE(holdSaveService());
         partShift(86, 0, nullptr);
         EXPECT_EQ(boxText(), "Save the cleared game?");
         ASSERT_TRUE(answer(true));
         EXPECT_EQ(boxText(), "Back to the title?") << "the failed save leads to the last question";
         EXPECT_EQ(testsupport::ScriptedFileList::opened, 1) << "no save list opened";
         EXPECT_EQ(progGetSaveKind(), 0);
-        ASSERT_TRUE(release());
+        ASSERT_TRUE(releaseSaveService());
         ASSERT_TRUE(answer(true));
         ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartPreTitle; }));
     }

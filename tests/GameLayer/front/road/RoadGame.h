@@ -16,12 +16,14 @@
 #include "GameLayer/front/FrontParts.h"
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/NewGame.h"
+#include "GameLayer/item/ItemTables.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/SaveRequest.h"
 #include "GameLayer/system/SystemSound.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "support/FrontLayouts.h"
+#include "support/ItemTableWriter.h"
 #include "support/ScriptedFileList.h"
 
 namespace roadgame {
@@ -120,6 +122,29 @@ protected:
         frontRegisterParts();
         frames(3);
         EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "a box outlived its test";
+    }
+
+    // A load list left open holds the save service: no other request starts
+    // until the list is cancelled.
+    static bool holdSaveService()
+    {
+        testsupport::ScriptedFileList::reset({});
+        return smpSaveDataUtility(3, 0, 0);
+    }
+    static bool releaseSaveService()
+    {
+        testsupport::ScriptedFileList::answers = {-2};
+        return framesUntil([] { return smpIsFinished() && !smpIsBusy(); });
+    }
+
+    // 340 item definitions of plain items (kind 4).
+    static bool loadPlainItems()
+    {
+        std::vector<testsupport::ItemDefinitionFields> items(340);
+        for (auto& item : items)
+            item.kind = 4;
+        const std::vector<std::uint8_t> definitions = testsupport::itemDefinitionFile(items);
+        return itemLoadDefinitions(definitions.data(), static_cast<std::int32_t>(definitions.size()));
     }
 
     // Shifts to the part and runs frames until the current part is another.

@@ -150,6 +150,24 @@ TEST_F(WholeRoad, AContinuedGameLoadsItsSaveAndGoesThroughTheTownEntryIntoTheTow
     EXPECT_EQ(g_townEntries, 1);
 }
 
+TEST_F(WholeRoad, AContinueWhoseLoadCannotStartGoesBackToTheMenu)
+{
+    for (const StorageFile& file : saveSlotFiles(kSaveName, 2, SaveSlotBlock{}))
+        writeFile(game().dir / "storage" / file.name, file.bytes);
+    partShift(kPartPreTitle, 0, nullptr);
+    toTitleMenu();
+    ASSERT_EQ(titleCursor(), 1);
+    ASSERT_TRUE(holdSaveService());
+    press({kUsageReturn});
+    EXPECT_EQ(titleGetMode(), kTitleModeContinue);
+    ASSERT_TRUE(framesUntil([] { return title()->state == kTitleMenu; }));
+    EXPECT_EQ(testsupport::ScriptedFileList::opened, 1) << "no load list opened";
+    EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "nothing to ask";
+    EXPECT_EQ(title()->dimTask, nullptr) << "the dimmed screen is gone";
+    EXPECT_EQ(road(), (Parts{60, 61}));
+    ASSERT_TRUE(releaseSaveService());
+}
+
 TEST_F(WholeRoad, AGameOverSavesAGameClearSaveWhoseLoadStartsTheNextCycleWithTheKeptFlags)
 {
     partRegisterEntry(84, nullptr); // the road ends where the next cycle's prologue starts
