@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "GameLayer/cards/VxMovieUty.h"
+#include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/front/FrontParts.h"
 #include "GameLayer/front/FrontSeams.h"
@@ -24,6 +26,7 @@
 #include "GameLayer/system/VxMessageBox.h"
 #include "support/FrontLayouts.h"
 #include "support/ItemTableWriter.h"
+#include "support/MovieFixtures.h"
 #include "support/ScriptedFileList.h"
 
 namespace roadgame {
@@ -76,9 +79,16 @@ protected:
             return;
         configured = true;
         GameOptions& options = gameOptions();
-        if (withLayouts)
+        if (withLayouts) {
             for (auto& [path, bytes] : frontLayoutFiles())
                 options.files.push_back({2, path, bytes});
+            // The second logo movie, a quarter of a second long, so that a
+            // key can be pressed while it plays (the others are missing and
+            // end at once).
+            platform::MovieClipPlan clip = testsupport::toneClip(24, 12);
+            clip.frames = 3;
+            options.files.push_back({kMovieArchive, kLogoMovies[1], testsupport::movieClipBytes(clip)});
+        }
         options.files.push_back({2, "vorlanth/OnMemory/bg_common.tid", backgroundTexture()});
         // A backup save in slot 0: a slot scan stops probing the backup saves
         // at the first one it finds, which keeps the scans of the title roads short.

@@ -10,17 +10,21 @@
 #include "FrameCapture.h"
 
 #include <filesystem>
+#include <string>
 #include <utility>
 
 #include "GameLayer/front/CharacterSelect.h"
 #include "GameLayer/front/ClearGameMode.h"
+#include "GameLayer/front/LogoPart.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/front/NewGameRoad.h"
 #include "GameLayer/front/PartTask.h"
 #include "GameLayer/front/Title.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameSave.h"
 #include "GameLayer/system/database/DataBase.h"
+#include "SystemLayer/window/Fade.h"
 #include "support/image/ImageTest.h"
 
 using namespace roadgame;
@@ -81,6 +85,56 @@ protected:
         ASSERT_EQ(title()->state, kTitleMenu);
     }
 };
+
+TEST_F(WholeRoad, DecideDuringTheSecondLogoMovieSkipsItOrWithTheDebugStartWordTheRestOfTheSequence)
+{
+    partRegisterEntry(59, nullptr); // the road ends where the opening movie starts
+    struct Case {
+        std::uint32_t startWord;
+        std::int32_t stateAfterPress;
+        std::vector<std::string> started;
+    };
+    const Case cases[] = {
+        {0, kLogoSkip, {kLogoMovies[0], kLogoMovies[1], kLogoMovies[2], kLogoMovies[3]}},
+        {1, kLogoEnd, {kLogoMovies[0], kLogoMovies[1]}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.startWord);
+        dbGetPartState()->depth = 0;
+        gameModeSetStartWord(c.startWord);
+        // The movies the utility plays, in order.
+        std::vector<std::string> started;
+        const VxMovieUtyWork* playing = nullptr;
+        const auto watch = [&] {
+            const VxMovieUtyWork* work = VxMovieUtyGetWork();
+            if (work == nullptr) {
+                playing = nullptr;
+            } else if (work->state == kVxMoviePlaying && work != playing) {
+                playing = work;
+                started.push_back(work->name);
+            }
+        };
+        partShift(58, 0, nullptr);
+        ASSERT_TRUE(framesUntil([&] {
+            watch();
+            return started.size() == 2;
+        }));
+        ASSERT_EQ(logoPartGetWork()->step.state, kLogoMovie);
+        ASSERT_EQ(logoPartGetWork()->row, 1);
+        platform::injectKey(kUsageReturn, true);
+        frame();
+        EXPECT_TRUE(fadeIsOpaque(6)) << "opaque at once";
+        EXPECT_EQ(logoPartGetWork()->step.state, c.stateAfterPress);
+        platform::injectKey(kUsageReturn, false);
+        ASSERT_TRUE(framesUntil([&] {
+            watch();
+            return partGetCurrent() == 59;
+        }));
+        EXPECT_EQ(started, c.started);
+        EXPECT_EQ(road(), (Parts{58, 59}));
+    }
+    gameModeSetStartWord(0);
+}
 
 TEST_F(WholeRoad, ANewGameGoesFromTheTitleThroughTheCharacterSelectIntoTheTown)
 {
