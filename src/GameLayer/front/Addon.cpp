@@ -308,21 +308,23 @@ std::int32_t handle(DlcAdaptationWork* work)
 std::int32_t step(void* data)
 {
     auto* work = static_cast<DlcAdaptationWork*>(data);
-    if (work->state == kStateEnd) {
-        if (progGetSaveKind() == 1) {
-            progSetSaveKind(0);
-            return kPartPrepareMenu;
+    if (work->state != kStateEnd) {
+        const std::int32_t next = handle(work);
+        if (next != work->state) {
+            work->state = next;
+            work->frame = 0;
+        } else if (work->frame < 0x7FFFFFFF) {
+            ++work->frame;
         }
-        return kPartTown;
+        if (work->state != kStateEnd)
+            return kPartStepContinue;
     }
-    const std::int32_t next = handle(work);
-    if (next != work->state) {
-        work->state = next;
-        work->frame = 0;
-    } else if (work->frame < 0x7FFFFFFF) {
-        ++work->frame;
+    // The end goes on in the frame that reached it.
+    if (progGetSaveKind() == 1) {
+        progSetSaveKind(0);
+        return kPartPrepareMenu;
     }
-    return kPartStepContinue;
+    return kPartTown;
 }
 
 const PartTaskPlan kPlan = {"DlcAdaptationPart", 0, sizeof(DlcAdaptationWork), "mem_DLCADAPTA", nullptr, step};

@@ -97,7 +97,16 @@ TEST_F(AddonAdaptation, SwitchedAddonsAreGivenOrTakenBackAfterTheirMessagesThenT
             shown.push_back(boxText());
             ASSERT_TRUE(answer(false));
         }
-        ASSERT_TRUE(framesUntil([] { return partGetCurrent() != 88; }));
+        int framesRun = 0;
+        ASSERT_TRUE(framesUntil([&] {
+            ++framesRun;
+            return partGetCurrent() != 88;
+        }));
+        if (c.messages.empty()) {
+            // The task is made in the first frame; the plan clears its queue in
+            // the second and in the third finds nothing to do: the part goes on.
+            EXPECT_EQ(framesRun, 3);
+        }
         EXPECT_EQ(VxMessageBoxGetWork(), nullptr);
         EXPECT_EQ(shown, c.messages);
         EXPECT_EQ(partGetCurrent(), c.nextPart);
