@@ -146,14 +146,7 @@ TEST_F(Title, TheBootRoadReachesTheTitleWhoseMenuShowsContinueGreyWithoutASave)
     press({kUsageDown});
     ASSERT_EQ(cursor(), 1);
     // The picture: the cursor bar and the lit face on "continue", grey.
-    {
-        framecapture::CaptureInstalled capture;
-        framecapture::g_capture.wanted = true;
-        frame();
-        ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth) << "no frame was presented";
-        EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/front",
-                                                      "title_menu_on_grey_continue", 16));
-    }
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/front", "title_menu_on_grey_continue", 16));
     g_sounds.clear();
     press({kUsageReturn});
     EXPECT_EQ(g_sounds, (std::vector<std::int32_t>{3}));

@@ -163,14 +163,7 @@ TEST_F(CycleEnd, TheFinalSaveAsksAgainAfterTwoNoesAndSavesAGameClearSaveAfterAFa
 
     // While the save runs, the resident background shows dimmed under it.
     ASSERT_TRUE(framesUntil([] { return testsupport::ScriptedFileList::opened == 1; }));
-    {
-        framecapture::CaptureInstalled capture;
-        framecapture::g_capture.wanted = true;
-        frame();
-        ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth) << "no frame was presented";
-        EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/front/road",
-                                                      "final_save_dim", 8));
-    }
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/front/road", "final_save_dim", 8));
     testsupport::ScriptedFileList::answers = {-2}; // and is cancelled
     EXPECT_EQ(boxText(), "Back to the title?") << "a failed save leads to the last question";
     EXPECT_EQ(progGetSaveKind(), 0);

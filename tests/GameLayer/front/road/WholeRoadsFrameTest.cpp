@@ -184,14 +184,7 @@ TEST_F(WholeRoad, AContinuedGameLoadsItsSaveAndGoesThroughTheTownEntryIntoTheTow
     toTitleMenu();
     EXPECT_EQ(titleCursor(), 1) << "a save: the cursor starts on continue";
     // The picture: the cursor bar and the lit face on "continue", in white.
-    {
-        framecapture::CaptureInstalled capture;
-        framecapture::g_capture.wanted = true;
-        frame();
-        ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth) << "no frame was presented";
-        EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/front/road",
-                                                      "title_menu_on_continue", 16));
-    }
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/front/road", "title_menu_on_continue", 16));
     press({kUsageReturn});
 
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "stopped at part " << int(partGetCurrent());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
@@ -59,5 +60,19 @@ struct CaptureInstalled {
     CaptureInstalled(const CaptureInstalled&) = delete;
     CaptureInstalled& operator=(const CaptureInstalled&) = delete;
 };
+
+// Runs one frame with the capture in front of the present and compares the
+// presented picture with the expected image.
+template <typename RunFrame>
+::testing::AssertionResult nextFrameMatches(RunFrame runFrame, const std::string& folder, const std::string& name,
+                                            int tolerance)
+{
+    CaptureInstalled capture;
+    g_capture.wanted = true;
+    runFrame();
+    if (g_capture.picture.width != kPictureWidth)
+        return ::testing::AssertionFailure() << "no frame was presented";
+    return testsupport::matchesExpectedImage(g_capture.picture, folder, name, tolerance);
+}
 
 } // namespace framecapture
