@@ -266,14 +266,17 @@ TEST_F(DungeonView, TheEnemiesThePlayerWouldHitLightUpAndTheBossPartsThereBlink)
     records[kBossId].bossIndex = 1;
     const std::vector<std::uint8_t> status = testsupport::statusTable(records);
     ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
-    // The player on (5, 5) faces +z: its front cell is (5, 6).
+    // The player on (5, 5) faces +z: its front cell is (5, 6). While a skill
+    // aims (state 50) its hit cells count instead: (7, 8) here.
     struct Case {
-        int x, z, chrId;
+        int state, x, z, chrId;
         const char* pattern; // the highlight over 16 frames
     } const cases[] = {
-        {5, 6, 1, "1111111111111111"},       // in front
-        {6, 6, 1, "0000000000000000"},       // beside the line
-        {5, 6, kBossId, "1111111000000001"}, // a boss part blinks
+        {28, 5, 6, 1, "1111111111111111"},       // in front
+        {28, 6, 6, 1, "0000000000000000"},       // beside the line
+        {28, 5, 6, kBossId, "1111111000000001"}, // a boss part blinks
+        {50, 7, 8, 1, "1111111111111111"},       // in the skill's hits
+        {50, 5, 6, 1, "0000000000000000"},       // in front, but the skill aims elsewhere
     };
     for (const Case& c : cases) {
         clear();
@@ -285,16 +288,20 @@ TEST_F(DungeonView, TheEnemiesThePlayerWouldHitLightUpAndTheBossPartsThereBlink)
         enemy.cellX = static_cast<std::int16_t>(c.x);
         enemy.cellZ = static_cast<std::int16_t>(c.z);
         enemy.SetActive(1);
+        SkillTargetRecord& skill = skillTargetRecord();
+        skill.hitX[0] = 7;
+        skill.hitZ[0] = 8;
+        skill.hitCount = 1;
         overlayReset();
         dunOverlayWork().rangeMarkers = 1;
-        dunLoopSetState(28);
+        dunLoopSetState(c.state);
         std::string seen;
         for (int frame = 0; frame < 16; ++frame) {
             enemy.SetHighlight(0); // the enemy's own update takes it each frame
-            dunUpdateDisplay(28);
+            dunUpdateDisplay(c.state);
             seen += enemy.GetHighlight() == 1 ? '1' : '0';
         }
-        EXPECT_EQ(seen, c.pattern) << c.x << "," << c.z << " id " << c.chrId;
+        EXPECT_EQ(seen, c.pattern) << "state " << c.state << " " << c.x << "," << c.z << " id " << c.chrId;
         enemy = CHR_BASE();
     }
 }
