@@ -58,13 +58,13 @@ const bool g_floors = [] {
     floors[1].name = "first";
     floors[2].id = 2;
     floors[2].name = "second";
-    BootedGameExtras& extras = bootedGameExtras();
-    extras.masterRows[4] = floorTableFile(floors);
+    GameOptions& options = gameOptions();
+    options.masterRows[4] = floorTableFile(floors);
     // Item 21: a herb.
     std::vector<ItemDefinitionFields> items(kHerb + 1);
     items[kHerb].name = "herb";
     items[kHerb].kind = 5;
-    extras.masterRows[0] = itemDefinitionFile(items);
+    options.masterRows[0] = itemDefinitionFile(items);
     // Status record 2: an enemy of 1 hit point that always drops a herb.
     std::vector<StatusRecordFields> status(3);
     status[kSlime].name = "slime";
@@ -72,10 +72,10 @@ const bool g_floors = [] {
     status[kSlime].rareItem = kHerb;
     status[kSlime].dropRate = 101;
     status[kSlime].dropAllowed = 1;
-    extras.masterRows[3] = statusTable(status);
-    extras.files.push_back({2, "vorlanth/MapData/map001.dat",
+    options.masterRows[3] = statusTable(status);
+    options.files.push_back({2, "vorlanth/MapData/map001.dat",
                             mapWithEntry({"#########", "#.......#", "#.......#", "#...S...#", "#########"}, 2, 1)});
-    extras.files.push_back({2, "vorlanth/MapData/map002.dat",
+    options.files.push_back({2, "vorlanth/MapData/map002.dat",
                             mapWithEntry({"######", "#....#", "#.X..#", "######"}, 4, 2)});
     return true;
 }();

@@ -80,29 +80,18 @@ inline bool runFrame(CFramework& framework)
     return frameRunBody(framework);
 }
 
-// What a test program adds to the boot archives, set before the first
-// game(): master-table rows beside the tuning row, and further files.
-struct BootedGameExtras {
-    std::map<int, std::vector<std::uint8_t>> masterRows;
-    std::vector<ArchiveFile> files;
-};
-
-inline BootedGameExtras& bootedGameExtras()
-{
-    static BootedGameExtras extras;
-    return extras;
-}
-
-// What a test program's game adds to the common one: archive files, and
-// whether the part road goes on from the pre-title part into the title
-// (only the front-end tests want it: elsewhere the title would take the
-// keys and the screen).
+// What a test program's game adds to the common one, set before the first
+// game(): master-table rows beside the tuning row, archive files, files in
+// the player's storage, system texts, and whether the part road goes on from
+// the pre-title part into the title (only the front-end tests want it:
+// elsewhere the title would take the keys and the screen).
 struct StorageFile {
     std::string name;
     std::vector<std::uint8_t> bytes;
 };
 
 struct GameOptions {
+    std::map<int, std::vector<std::uint8_t>> masterRows;
     std::vector<ArchiveFile> files;
     // Files in the player's storage before the game starts (saves).
     std::vector<StorageFile> storage;
@@ -128,11 +117,10 @@ struct Game {
             texts[394 + digit] = "<" + std::to_string(digit) + ">";
         for (const auto& [number, text] : options.texts)
             texts[number] = text;
-        std::map<int, std::vector<std::uint8_t>> rows = bootedGameExtras().masterRows;
+        std::map<int, std::vector<std::uint8_t>> rows = options.masterRows;
         rows[39] = tuningParamRecords({{280, 30.0f}});
         std::vector<ArchiveFile> files = {{2, "vorlanth/table.cl3", masterTable(rows)},
                                           {2, "vorlanth/TextData.bin", textDataFile(texts)}};
-        files.insert(files.end(), bootedGameExtras().files.begin(), bootedGameExtras().files.end());
         // Every system layout but the item-set popup's, which then cannot be built.
         for (auto& [path, bytes] : systemLayoutFiles())
             if (path.find("itemset_select") == std::string::npos)
