@@ -6,6 +6,7 @@
 #include <string>
 
 #include "GameLayer/AI/AiPrograms.h"
+#include "GameLayer/AI/BossOps.h"
 #include "GameLayer/AI/EnemyMove.h"
 #include "GameLayer/AI/WaypointGraph.h"
 #include "GameLayer/battle/Battle.h"
@@ -486,8 +487,14 @@ void supportTurnStep()
     else if (s.stateTimer < 0xFFFF)
         ++s.stateTimer;
 
-    if (over)
+    if (over) {
         releaseTurn(s);
+        if (chrInThreatArea(&s)) {
+            const std::int32_t threat = chrGetThreatDamage(&s);
+            if (threat >= 1)
+                chrApplyThreatDamage(&s, threat);
+        }
+    }
 
     if (moved) {
         const float dx = s.moveTo[0] - s.moveFrom[0], dz = s.moveTo[2] - s.moveFrom[2];

@@ -131,9 +131,4 @@ void floorPrepareTarget()
     ++state.floorPrepares;
 }
 
-void playerSkillThreatEnd()
-{
-    ++state.skillThreatEnds;
-}
-
 } // namespace playerseam

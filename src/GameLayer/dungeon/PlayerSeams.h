@@ -5,10 +5,11 @@
 // flag, the room events at a cell and their state for the turn flow, the
 // run's wait counter and wrap report, the effect moves of the status
 // markers, the view turn and the scripted camera's request, prologue mode,
-// the cells' runtime marks, the floor table's preparation of a stairs'
-// target floor and the player's end-of-skill threat work. Each keeps its state in memory (seams(), which tests set and
-// read) and is replaced by the real service when its owner lands; the names
-// are the services' own, inside this namespace so that they never clash.
+// the cells' runtime marks and the floor table's preparation of a stairs'
+// target floor. Each keeps its state in memory (seams(), which tests set
+// and read) and is replaced by the real service when its owner lands; the
+// names are the services' own, inside this namespace so that they never
+// clash.
 #pragma once
 
 #include <vector>
@@ -59,10 +60,8 @@ struct SeamState {
     bool prologue = false;
     // The runtime mark of every cell (a summon needs 2 or 3 in its area).
     int cellMark = 2;
-    // Calls of the floor table's preparation of a stairs' target floor and
-    // of the player's end-of-skill threat work.
+    // Calls of the floor table's preparation of a stairs' target floor.
     int floorPrepares = 0;
-    int skillThreatEnds = 0;
     // Effect moves of registered effects, in order.
     std::vector<MarkerMove> markerMoves;
 };
@@ -92,7 +91,6 @@ int roomEveStateFor(int state);
 bool prologueMode();
 int cellRuntimeMark(int x, int z);
 void floorPrepareTarget();
-void playerSkillThreatEnd();
 // Moves an effect of the effect manager to a position with a facing.
 void efcMove(int handle, float x, float y, float z, float facing);
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/AI/BossOps.h"
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/ChrEveActors.h"
 #include "GameLayer/battle/ChrEveData.h"
@@ -252,7 +253,13 @@ void finishSkill()
     turnWork.multiHit = 0;
     playerSetAction(kActArrivedEnd);
     player.SetCurrentSkill(0);
-    playerseam::playerSkillThreatEnd();
+    // Ending the turn in a threat area costs its direct damage, as it does
+    // for enemies and supports.
+    if (chrInThreatArea(&player)) {
+        const std::int32_t threat = chrGetThreatDamage(&player);
+        if (threat > 0)
+            chrApplyThreatDamage(&player, threat);
+    }
     SkillTargetContext::SetActive(0);
     SkillTargetContext::Clear();
     player.SetTurnActive(1);

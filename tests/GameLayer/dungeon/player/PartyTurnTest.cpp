@@ -203,4 +203,29 @@ TEST_F(PartyTurn, TwoStaleEntriesInARowLeaveTheEnmityListAndNeverBecomeTheTarget
     EXPECT_EQ(s.GetTarget(), mapGetChrSlot(3)) << "the nearer stale entries are skipped";
 }
 
+TEST_F(PartyTurn, ASupportEndingItsTurnInAThreatAreaUnderAFollowersAttackIsNotHurt)
+{
+    floor({"######", "#P.5.#", "#..A.#", "######"});
+    SUP_CHR& s = *chrGetSupport(0);
+    rangeRow(0, 2, {{0, 0}});
+    s.SetRangeTable(0);
+    s.SetRangeRow(2);
+    CHR_BASE& follower = *mapGetChrSlot(5);
+    follower.atk = 50;
+    follower.SetSpawnKind(2);
+    follower.SetRangeTable(1);
+    follower.SetSkillId(3);
+    for (int z = 1; z <= 2; ++z)
+        for (int x = 1; x <= 4; ++x)
+            dunSetRouteMark(z, x, kChrSupport);
+    s.SetTarget(chrGetPlayer());
+    const std::uint64_t hp = s.GetHp();
+    shown.clear();
+    chrSetCurrentSupport(0);
+    supportTurnStep();
+    ASSERT_TRUE(s.IsTurnActive()) << "its part of the phase is over";
+    EXPECT_EQ(s.GetHp(), hp);
+    EXPECT_TRUE(shown.lines("popup").empty());
+}
+
 } // namespace

@@ -226,6 +226,48 @@ TEST_F(PlayerTurnStates, AnUnreservedPulledEnemyComesBesideThePlayerOnItsLine)
     }
 }
 
+TEST_F(PlayerTurnStates, ASkillEndingInAThreatAreaUnderAFollowersAttackCostsItsDamage)
+{
+    struct Case {
+        const char* name;
+        bool marked;
+        std::uint64_t hp;
+        std::vector<std::string> log;
+    };
+    // The follower's ring reaches the player; its ATK 50 takes half of the
+    // player's 500 hit points, on the marked cell only.
+    const Case cases[] = {{"a marked cell", true, 250, {"log 661 2,500,000"}}, {"an unmarked cell", false, 500, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        floor({"#######", "#..5..#", "#..P..#", "#######"});
+        PC_CHR& player = *chrGetPlayer();
+        rangeRow(0, 2, {{0, 0}});
+        player.SetRangeTable(0);
+        player.SetRangeRow(2);
+        CHR_BASE& follower = *mapGetChrSlot(5);
+        follower.atk = 50;
+        follower.SetSpawnKind(2);
+        follower.SetRangeTable(1);
+        follower.SetSkillId(3);
+        if (c.marked)
+            dunSetRouteMark(player.cellZ, player.cellX, kChrPlayer);
+        skill(7).effectKind = 0;
+        loadSkillTable();
+        SkillTargetRecord& record = skillTargetRecord();
+        record.active = 1;
+        record.skillId = 7;
+        player.SetCurrentSkill(7);
+        playerSetAction(kActShortWait); // the turn is still ending
+        playerSetActionCounter(10);
+        shown.clear();
+        dunLoopSetState(29);
+        dunTurnFlow();
+        EXPECT_EQ(player.GetHp(), c.hp);
+        EXPECT_EQ(shown.lines("log"), c.log);
+        EXPECT_FALSE(SkillTargetContext::IsActive());
+    }
+}
+
 TEST_F(PlayerTurnStates, TheMenuResultLeadsOnOnceTheHudHasClosed)
 {
     struct Case {
