@@ -4,7 +4,8 @@
 // cell, walking and dashing with the keys, an attack killing an enemy whose
 // dropped item is picked up, a throw from the item menu's answer, the floor
 // change to the next floor, the walk to the exit and its question ending
-// the run, part 72 and the part after it.
+// the run, part 72 and the part after it; the player's death with a revival
+// or the road to the results, leaving refused and giving up.
 #include "BootedGame.h"
 
 #include "GameLayer/chr/ChrStatics.h"
@@ -96,6 +97,9 @@ protected:
         PC_CHR* player = chrGetPlayer();
         player->SetActive(1);
         player->SetObjKind(1);
+        player->SetKind(kChrPlayer);
+        player->SetBaseMaxHp(200);
+        player->SetHp(200, 0);
         previousPort_ = presentationInstall(&shown);
     }
     void TearDown() override
@@ -166,6 +170,37 @@ protected:
     {
         ASSERT_TRUE(partShift(71, 0, nullptr));
         ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    }
+
+    // The player struck down: no hit points left, the death motion from its
+    // first frame (the frames run it on).
+    static PC_CHR& strikeDown()
+    {
+        PC_CHR& player = *chrGetPlayer();
+        player.SetHp(0, 1);
+        player.SetState(99);
+        player.stateTimer = 0;
+        return player;
+    }
+    // The menu's answer taken on the next frame.
+    static void menuAnswers(void (*set)(DunMenuRequest&))
+    {
+        DunMenuRequest& hud = dunMenuRequest();
+        set(hud);
+        hud.state = 7;
+        dunLoopSetState(30);
+        frame();
+    }
+    // The loop states of the frames until the condition holds, each once.
+    static std::vector<int> statesUntil(const std::function<bool()>& condition)
+    {
+        std::vector<int> states{dunLoopGetState()};
+        framesUntil([&] {
+            if (dunLoopGetState() != states.back())
+                states.push_back(dunLoopGetState());
+            return condition();
+        });
+        return states;
     }
 
     // What the run presents (log lines, sounds, effects).
@@ -310,6 +345,62 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
     EXPECT_FALSE(dunIsStarted());
+}
+
+TEST_F(DungeonRunFrame, EffectTwentySevenRevivesThePlayerOnceTheDeathMotionHasRun)
+{
+    enterFirstFloor();
+    PC_CHR& player = strikeDown();
+    ASSERT_TRUE(player.AddEffect(27, 1, 99, 2));
+    ASSERT_TRUE(framesUntil([&player] { return player.GetHp() != 0; }));
+    EXPECT_EQ(player.GetHp(), player.GetMaxHp());
+    EXPECT_FALSE(player.HasEffect(27));
+    EXPECT_EQ(player.GetState(), 0);
+    frames(5);
+    EXPECT_EQ(dunLoopGetState(), 28) << "the run goes on";
+    EXPECT_EQ(runGetOutcome(), 0);
+}
+
+TEST_F(DungeonRunFrame, AKindOneDeathPaysThePenaltyOnceThenShowsTheResult)
+{
+    runSetDungeonKind(1);
+    enterFirstFloor();
+    progSetCharaFlag(4, 1); // a partner is left
+    ASSERT_TRUE(itemGetBag()->AddById(kHerb, false, 2));
+    runAddMoneyPicked(300);
+    strikeDown();
+    const std::vector<int> states = statesUntil([] { return dunLoopGetState() == 48; });
+    EXPECT_EQ(states, (std::vector<int>{28, 39, 64, 66, 48}));
+    EXPECT_EQ(runGetOutcome(), 1);
+    EXPECT_TRUE(progTestFlag(228));
+    EXPECT_LT(itemGetBag()->FindById(kHerb), 0) << "the bag is lost";
+    EXPECT_EQ(runGetMoneyPicked(), 0u);
+    // The results end the run.
+    EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+    progClearFlag(228);
+    progSetCharaFlag(4, 0);
+}
+
+TEST_F(DungeonRunFrame, LeavingIsRefusedUnderFlag197AndGivingUpReturnsToTheTitle)
+{
+    enterFirstFloor();
+    // Leaving under flag 197 asks nothing and goes back to the map.
+    progSetFlag(197);
+    menuAnswers([](DunMenuRequest& hud) { hud.leaveRequested = 1; });
+    EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_EQ(VxMessageBoxGetWork(), nullptr);
+    EXPECT_EQ(runGetOutcome(), 0);
+    progClearFlag(197);
+
+    // Giving up asks (the box opens on no); yes fades out to the title.
+    menuAnswers([](DunMenuRequest& hud) { hud.giveUpRequested = 1; });
+    ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() != nullptr && VxMessageBoxGetWork()->ready != 0; }));
+    press({kUsageLeft});
+    press({kUsageReturn});
+    EXPECT_EQ(VxMessageBoxResult(), kVxMessageBoxYes);
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 60; })) << "part " << int(partGetCurrent());
+    EXPECT_EQ(runGetOutcome(), 0);
+    EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
 }
 
 } // namespace
