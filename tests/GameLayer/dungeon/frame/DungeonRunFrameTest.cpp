@@ -11,6 +11,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
+#include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr std::uint16_t kHerb = 21;
 constexpr int kSlime = 2;
+constexpr int kGreatBoss = 3;
 
 // A map whose entry cell (kind 1, entry index 0, direction value 1) is at
 // the given cell, with stairs 'S' and an exit 'X' drawn in.
@@ -67,13 +69,21 @@ const bool g_floors = [] {
     items[kHerb].kind = 5;
     options.masterRows[0] = itemDefinitionFile(items);
     // Status record 2: an enemy of 1 hit point that always drops a herb.
-    std::vector<StatusRecordFields> status(3);
+    std::vector<StatusRecordFields> status(kGreatBoss + 1);
     status[kSlime].name = "slime";
     status[kSlime].hpLow = 1;
     status[kSlime].rareItem = kHerb;
     status[kSlime].dropRate = 101;
     status[kSlime].dropAllowed = 1;
+    // Status record 3: great boss 1.
+    status[kGreatBoss].name = "great";
+    status[kGreatBoss].bossIndex = 1;
     options.masterRows[3] = statusTable(status);
+    // Skills 495..499: the set skills of the last resort.
+    std::vector<SkillRecordFields> skills(500);
+    for (int id = 495; id <= 499; ++id)
+        skills[static_cast<std::size_t>(id)].kind = 4;
+    options.masterRows[20] = skillRecords(skills);
     options.files.push_back({2, "vorlanth/MapData/map001.dat",
                             mapWithEntry({"#########", "#.......#", "#.......#", "#...S...#", "#########"}, 2, 1)});
     options.files.push_back({2, "vorlanth/MapData/map002.dat",
@@ -163,6 +173,23 @@ protected:
         slime.turnKind = 3;
         placeOnCell(slime, x, z);
         return slime;
+    }
+
+    // Great boss 1 in the second map slot, with its hit points.
+    static CHR_BASE& greatBossOn(int x, int z, std::uint64_t hp)
+    {
+        CHR_BASE& boss = *mapGetChrSlot(1);
+        boss.PrepareSetup();
+        boss.SetKind(kChrEnemy);
+        boss.SetObjKind(3);
+        boss.SetChrId(kGreatBoss);
+        boss.SetName("great");
+        boss.SetBaseMaxHp(hp);
+        boss.SetHp(hp, 0);
+        boss.SetActive(1);
+        placeOnCell(boss, x, z);
+        chrSetVorlanth(&boss);
+        return boss;
     }
 
     // The run from part 71 to the player on the first floor's entry cell.
@@ -376,6 +403,30 @@ TEST_F(DungeonRunFrame, AKindOneDeathPaysThePenaltyOnceThenShowsTheResult)
     EXPECT_LT(itemGetBag()->FindById(kHerb), 0) << "the bag is lost";
     EXPECT_EQ(runGetMoneyPicked(), 0u);
     // The results end the run.
+    EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+    progClearFlag(228);
+    progSetCharaFlag(4, 0);
+}
+
+TEST_F(DungeonRunFrame, BeforeABossTheLastResortSkillIsCappedAtItsHitPointsAndTheRunEndsOnce)
+{
+    runSetDungeonKind(1);
+    runSetBossIndex(1);
+    enterFirstFloor();
+    progSetCharaFlag(4, 1); // a partner is left
+    // Statistics up to their base, no damage bound below the skill's.
+    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {250, 100.0f}, {251, 0.0f}});
+    CHR_BASE& boss = greatBossOn(6, 2, 1'000);
+    strikeDown();
+    // The skill brings the boss to 0; the penalty runs once on the way out
+    // of a boss other than the last.
+    const std::vector<int> states = statesUntil([] { return dunLoopGetState() == 48; });
+    EXPECT_EQ(states, (std::vector<int>{28, 53, 39, 64, 66, 48}));
+    EXPECT_EQ(dunLastResortChosenSkill(), 495);
+    EXPECT_EQ(boss.GetHp(), 0u);
+    EXPECT_EQ(shown.lines("log 14"), std::vector<std::string>{"log 14 1,000"});
+    EXPECT_EQ(runGetOutcome(), 1);
+    EXPECT_TRUE(progTestFlag(228));
     EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
     progClearFlag(228);
     progSetCharaFlag(4, 0);
