@@ -121,6 +121,12 @@ protected:
         }
         presentationInstall(previousPort_);
         progSetOption(8, 0);
+        // What a run's ending leaves behind.
+        progClearFlag(197);
+        progClearFlag(228);
+        progSetCharaFlag(4, 0);
+        itemGetBag()->Clear();
+        runSetOutcome(0);
         setControlScheme(scheme_);
         loadTuningParams({{280, 30.0f}});
         *chrGetPlayer() = PC_CHR();
@@ -404,8 +410,6 @@ TEST_F(DungeonRunFrame, AKindOneDeathPaysThePenaltyOnceThenShowsTheResult)
     EXPECT_EQ(runGetMoneyPicked(), 0u);
     // The results end the run.
     EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
-    progClearFlag(228);
-    progSetCharaFlag(4, 0);
 }
 
 TEST_F(DungeonRunFrame, BeforeABossTheLastResortSkillIsCappedAtItsHitPointsAndTheRunEndsOnce)
@@ -428,8 +432,6 @@ TEST_F(DungeonRunFrame, BeforeABossTheLastResortSkillIsCappedAtItsHitPointsAndTh
     EXPECT_EQ(runGetOutcome(), 1);
     EXPECT_TRUE(progTestFlag(228));
     EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
-    progClearFlag(228);
-    progSetCharaFlag(4, 0);
 }
 
 TEST_F(DungeonRunFrame, LeavingIsRefusedUnderFlag197AndGivingUpReturnsToTheTitle)
