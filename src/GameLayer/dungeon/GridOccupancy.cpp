@@ -10,6 +10,7 @@
 #include "GameLayer/dungeon/DungeonSeams.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/Directions.h"
+#include "SystemLayer/core/math/MgsRandom.h"
 
 CellLine cellLineGlobal{};
 
@@ -326,6 +327,28 @@ bool dunCanPlaceObject(int z, int x)
         return false;
     int kind = dunGetCellRecord(z, x)->kind;
     return (kind == 0 || kind == 1) && dunIsSpawnFree(z, x);
+}
+
+bool mapPickWarpCell(int fromX, int fromZ, int* x, int* z)
+{
+    const auto fits = [&](int cx, int cz) {
+        return (cx != fromX || cz != fromZ) && dunCanPlaceObject(cz, cx) && mapCanEnterCell(cx, cz, 0);
+    };
+    int candidates = 0;
+    for (int cz = 0; cz < 50; ++cz)
+        for (int cx = 0; cx < 50; ++cx)
+            candidates += fits(cx, cz) ? 1 : 0;
+    if (candidates == 0)
+        return false;
+    int pick = mgsRandInt(0, candidates - 1);
+    for (int cz = 0; cz < 50; ++cz)
+        for (int cx = 0; cx < 50; ++cx)
+            if (fits(cx, cz) && pick-- == 0) {
+                *x = cx;
+                *z = cz;
+                return true;
+            }
+    return false;
 }
 
 // ---- rings ----------------------------------------------------------------------------------------

@@ -55,6 +55,10 @@ void mapPurgeStaleOccupants();
 bool dunCanPlaceItem(int z, int x, int mode);
 bool dunCanDropItem(int z, int x);
 bool dunCanPlaceObject(int z, int x);
+// A random cell other than (fromX, fromZ) where an object may be placed and
+// a character may enter, each such cell of the 50 x 50 grid alike likely;
+// false when there is none.
+bool mapPickWarpCell(int fromX, int fromZ, int* x, int* z);
 
 // ---- rings ----------------------------------------------------------------------------------------
 // Builds the ring tables (once at boot) and resets the search state.

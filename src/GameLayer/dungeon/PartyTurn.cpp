@@ -25,7 +25,9 @@
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/GridPlacement.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/Directions.h"
@@ -141,26 +143,13 @@ bool warpStep(SUP_CHR& s)
         s.position[1] += 1.0f;
         if (s.position[1] < 10.0f)
             return false;
-        int candidates = 0;
-        for (int z = 0; z < 50; ++z)
-            for (int x = 0; x < 50; ++x)
-                if ((x != s.cellX || z != s.cellZ) && dunCanPlaceObject(z, x) && mapCanEnterCell(x, z, 0))
-                    ++candidates;
-        if (candidates > 0) {
-            int pick = mgsRandInt(0, candidates - 1);
-            for (int z = 0; z < 50 && pick >= 0; ++z)
-                for (int x = 0; x < 50 && pick >= 0; ++x)
-                    if ((x != s.cellX || z != s.cellZ) && dunCanPlaceObject(z, x) && mapCanEnterCell(x, z, 0) &&
-                        pick-- == 0) {
-                        mapMoveSmallChr(x, z, s.cellX, s.cellZ, 2, &s);
-                        s.cellX = static_cast<std::int16_t>(x);
-                        s.cellZ = static_cast<std::int16_t>(z);
-                        s.position[0] = dunCellToWorld(x);
-                        s.position[2] = dunCellToWorld(z);
-                    }
+        int x = 0, z = 0;
+        if (mapPickWarpCell(s.cellX, s.cellZ, &x, &z)) {
+            mapMoveSmallChr(x, z, s.cellX, s.cellZ, 2, &s);
+            chrPlaceOnCell(&s, x, z);
+        } else {
+            chrPlaceOnCell(&s, s.cellX, s.cellZ);
         }
-        for (int i = 0; i < 3; ++i)
-            s.moveFrom[i] = s.moveTo[i] = s.position[i];
         s.moveState = 2;
         return false;
     }
@@ -476,7 +465,7 @@ void supportTurnStep()
     if (s.GetState() == kIdle)
         immob = immobilised(s);
 
-    const int turn = playerseam::consumeWait(s, 0);
+    const int turn = TurnPhaseCtrl::ConsumeWait(&s, 0);
     const bool hasTurn = turn == 1;
 
     const int start = s.GetState();

@@ -16,21 +16,6 @@ void resetSeams()
     state = SeamState{};
 }
 
-int consumeWait(CChrTurn&, int)
-{
-    return state.consumeResult;
-}
-
-void turnPhaseClearStep()
-{
-    ++state.stepClears;
-}
-
-void turnPhaseUpdate()
-{
-    ++state.turnUpdates;
-}
-
 int chrHitReactionStep(CHR_BASE*)
 {
     return state.reaction;
@@ -53,11 +38,6 @@ int dunMotionHint(const CHR_BASE*, float* dx, float* dz)
 float dunFlashValue()
 {
     return state.flash;
-}
-
-int dunLoopGetFrames()
-{
-    return state.loopFrames;
 }
 
 bool dunLoopRefusesInput()

@@ -1,21 +1,19 @@
 // Stand-ins for the dungeon services that the player update and the party's
-// turns call and whose owners are not in the program yet: the turn order's
-// wait consumption and step, the map slots' reaction step, turn-start checks
-// and motion hint, the flash value, the loop's input refusal and model-scale
-// flag, the room events at a cell and their state for the turn flow, the
-// run's wait counter and wrap report, the effect moves of the status
-// markers, the view turn and the scripted camera's request, prologue mode,
-// the cells' runtime marks and the floor table's preparation of a stairs'
-// target floor. Each keeps its state in memory (seams(), which tests set
-// and read) and is replaced by the real service when its owner lands; the
-// names are the services' own, inside this namespace so that they never
-// clash.
+// turns call and that no issue has built yet: the map slots' hit-reaction
+// step, turn-start checks and motion hint, the flash value, the loop's input
+// refusal and model-scale flag, the room events at a cell and their state for
+// the turn flow, the run's wait counter and wrap report, the effect moves of
+// the status markers, the map model kind, the view turn and the scripted
+// camera's request, prologue mode, the cells' runtime marks and the floor
+// table's preparation of a stairs' target floor. Each keeps its state in
+// memory (seams(), which tests set and read) and is replaced by the real
+// service when its owner lands; the names are the services' own, inside this
+// namespace so that they never clash.
 #pragma once
 
 #include <vector>
 
 class CHR_BASE;
-class CChrTurn;
 
 namespace playerseam {
 
@@ -26,12 +24,6 @@ struct MarkerMove {
 };
 
 struct SeamState {
-    // The turn order: the answer of every wait consumption (0 not the
-    // phase, 1 the turn has come, 2 still waiting) and how often the phase's
-    // step was cleared.
-    int consumeResult = 1;
-    int stepClears = 0;
-    int turnUpdates = 0;
     // The map slots: the reaction step's answer, the turn-start checks run,
     // the motion hint with its display offset.
     int reaction = 0;
@@ -40,9 +32,8 @@ struct SeamState {
     float hintOffset[2] = {};
     // The dungeon's flash value.
     float flash = 0.5f;
-    // The dungeon loop: frames in its state, whether it refuses input, the
-    // model-scale flag, whether a room event waits on a cell.
-    int loopFrames = 0;
+    // The dungeon loop: whether it refuses input, the model-scale flag,
+    // whether a room event waits on a cell.
     bool inputRefused = false;
     int modelScaleFlag = 0;
     bool roomEvent = false;
@@ -70,14 +61,10 @@ SeamState& seams();
 // Back to the state at program start.
 void resetSeams();
 
-int consumeWait(CChrTurn& turn, int twice);
-void turnPhaseClearStep();
-void turnPhaseUpdate();
 int chrHitReactionStep(CHR_BASE* chr);
 void mapSlotTurnStartChecks(CHR_BASE* chr);
 int dunMotionHint(const CHR_BASE* chr, float* dx, float* dz);
 float dunFlashValue();
-int dunLoopGetFrames();
 bool dunLoopRefusesInput();
 int dunLoopModelScaleFlag();
 bool roomEveAtCell(int x, int z);

@@ -44,7 +44,8 @@ struct DunTurnWork {
 DunTurnWork& dunTurnWork();
 
 // The sub-states of the skill states: state 50 (0 direction, 1 target,
-// 2 execute, 3 cancel) and state 52 (0 loading, 1 playing).
+// 2 execute, 3 cancel) and state 52 (0 loading, 1 playing, 2 over without
+// playing: its file could not be loaded or held no commands).
 struct DunSkillUseWork {
     int useStep = 0;
     int sequenceStep = 0;

@@ -135,16 +135,6 @@ float cellCentre(int cell)
     return static_cast<float>(cell) + 0.5f;
 }
 
-void placeOnCell(CHR_BASE& chr, int x, int z)
-{
-    chr.cellX = static_cast<std::int16_t>(x);
-    chr.cellZ = static_cast<std::int16_t>(z);
-    chr.position[0] = dunCellToWorld(x);
-    chr.position[2] = dunCellToWorld(z);
-    for (int i = 0; i < 3; ++i)
-        chr.moveFrom[i] = chr.moveTo[i] = chr.position[i];
-}
-
 // One plain attack of the player on a character standing on a cell.
 void resolveAttack(CBattle& battle)
 {
@@ -239,7 +229,7 @@ void pullEnemy(CHR_BASE& chr)
         if (!onGrid(x, z))
             return;
         mapMoveChrCells(x, z, chr.cellX, chr.cellZ, chr.GetObjKind(), &chr);
-        placeOnCell(chr, x, z);
+        chrPlaceOnCell(&chr, x, z);
     }
 }
 
@@ -637,7 +627,7 @@ int dunTurnFlow()
         state = 28;
     else if (playerGetActionState() == kActWarp && player.moveState == 99)
         state = 74;
-    playerseam::turnPhaseUpdate();
+    TurnPhaseCtrl::Update();
     resolvePendingAttack();
     if (playerseam::cameraScriptRequested()) {
         dunLoopSetReturnState(state);
@@ -903,9 +893,12 @@ int dunSkillSequence()
     playerUpdate(1);
     if (dunLoopGetFrames() == 0) {
         chrEveBufferReset(buffer);
-        skillNamePopup().skillId = skillId;
+        // Opening the window starts it afresh: the skill is given after.
         skillNameOpen();
-        chrEveLoadSkill(buffer, record.s16(186), 1);
+        skillNameSetId(skillId);
+        // A sequence whose file cannot be loaded ends at once, as one that
+        // loads without data does below: the turn goes on without it.
+        const bool loading = chrEveLoadSkill(buffer, record.s16(186), 1) != 0;
         int voice = -1;
         if (record.kind() == 1)
             voice = record.subKind() == 1 ? 1 : record.subKind() == 2 ? 2 : -1;
@@ -915,18 +908,22 @@ int dunSkillSequence()
             voice = 4;
         if (voice >= 0)
             presentation().voice(VoiceSource::Speaker, player.GetChrId(), voice, 1000);
-        skillUseWork.sequenceStep = 0;
+        skillUseWork.sequenceStep = loading ? 0 : 2;
         return 52;
     }
     if (skillUseWork.sequenceStep == 0) {
         if (chrEveBufferGetLoaded(buffer) == 0)
             return 52;
+        if (!chrEveBufferHasData(buffer)) {
+            skillUseWork.sequenceStep = 2;
+            return 52;
+        }
         chrEveStart(sequence, chrEveBufferGetCommands(buffer), chrEveBufferGetCommandCount(buffer), &player, 1);
         runSetBombFlag(1);
         skillUseWork.sequenceStep = 1;
         return 52;
     }
-    if (chrEveGetState(sequence) == 0)
+    if (skillUseWork.sequenceStep == 1 && chrEveGetState(sequence) == 0)
         return 52;
     runSetBombFlag(0);
     if (record.u8(171) != 0) {
@@ -938,7 +935,7 @@ int dunSkillSequence()
             SkillTargetContext::GetTargetCell(&x, &z);
             if (onGrid(x, z) && (x != player.cellX || z != player.cellZ)) {
                 mapMoveSmallChr(x, z, player.cellX, player.cellZ, 1, &player);
-                placeOnCell(player, x, z);
+                chrPlaceOnCell(&player, x, z);
                 player.position[1] = player.moveFrom[1] = player.moveTo[1] = 0.0f;
             }
         }

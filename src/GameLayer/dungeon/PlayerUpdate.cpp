@@ -27,6 +27,7 @@
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/GridPlacement.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/Directions.h"
@@ -34,8 +35,11 @@
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/Presentation.h"
+#include "GameLayer/system/Sys3d.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "SystemLayer/graphics/Ism2Animation.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 namespace {
@@ -234,6 +238,22 @@ int movementStep(PC_CHR& player)
 
 // ---- item use, throw and warp --------------------------------------------------------------------
 
+// Part sets 5 and 6 of the avatar carry an effect model in part 9 or 10: it
+// stands at the player, unscaled, and plays its motion 0 at the pace of use
+// motion 10 or 12.
+void placeUseEffectModel(const PC_CHR& player, int partSet)
+{
+    CModel* model = getPlayerAvatar()->getModel(partSet == 5 ? 9 : 10);
+    if (model == nullptr)
+        return;
+    sys3dSetModelPosition(model->getModelWork(), player.position[0], player.position[1], player.position[2]);
+    sys3dSetModelScale(model->getModelWork(), 1.0f, 1.0f, 1.0f);
+    if (model->hasObject()) {
+        ism2ObjPlayAnimation(model->object(), 0, kIsm2LoopOnce, 0, kIsm2PlayReplace, 0);
+        ism2ObjSetAnimationSpeed(model->object(), motionTimingGetSpeed(0, partSet == 5 ? 10 : 12));
+    }
+}
+
 void useItemStep(PC_CHR& player)
 {
     CAvatar* avatar = getPlayerAvatar();
@@ -259,6 +279,8 @@ void useItemStep(PC_CHR& player)
         }
         playerSetUseMotion(motion, 1);
         avatar->showAll(partSet);
+        if (partSet == 5 || partSet == 6)
+            placeUseEffectModel(player, partSet);
         presentation().efcPlayOnChr(ItemEffectBlock::OfItem(player.itemRecord).visual, &player);
         work.useState = 0;
         work.useTick = 0;
@@ -352,34 +374,14 @@ void warpStep(PC_CHR& player)
         }
         player.position[1] += 1.0f;
         if (player.position[1] >= 10.0f) {
-            int tx = -1, tz = -1;
-            // Cells in row order; the last that qualifies of a random count.
-            int candidates = 0;
-            for (int z = 0; z < 50; ++z)
-                for (int x = 0; x < 50; ++x)
-                    if ((x != player.cellX || z != player.cellZ) && dunCanPlaceObject(z, x) &&
-                        mapCanEnterCell(x, z, 0))
-                        ++candidates;
-            if (candidates > 0) {
-                int pick = mgsRandInt(0, candidates - 1);
-                for (int z = 0; z < 50 && tx < 0; ++z)
-                    for (int x = 0; x < 50 && tx < 0; ++x)
-                        if ((x != player.cellX || z != player.cellZ) && dunCanPlaceObject(z, x) &&
-                            mapCanEnterCell(x, z, 0) && pick-- == 0) {
-                            tx = x;
-                            tz = z;
-                        }
-            }
             // Without a free cell the player comes down where it rose.
-            if (tx >= 0) {
-                mapMoveSmallChr(tx, tz, player.cellX, player.cellZ, 1, &player);
-                player.cellX = static_cast<std::int16_t>(tx);
-                player.cellZ = static_cast<std::int16_t>(tz);
-                player.position[0] = dunCellToWorld(tx);
-                player.position[2] = dunCellToWorld(tz);
+            int x = 0, z = 0;
+            if (mapPickWarpCell(player.cellX, player.cellZ, &x, &z)) {
+                mapMoveSmallChr(x, z, player.cellX, player.cellZ, 1, &player);
+                chrPlaceOnCell(&player, x, z);
+            } else {
+                chrPlaceOnCell(&player, player.cellX, player.cellZ);
             }
-            for (int i = 0; i < 3; ++i)
-                player.moveFrom[i] = player.moveTo[i] = player.position[i];
             player.moveState = 2;
         }
         break;
@@ -555,7 +557,10 @@ bool runAction(PC_CHR& player)
         }
         return false;
     case kActWarp:
+        // The warp's frames count in the action timer from its start.
         warpStep(player);
+        if (player.stateTimer < 0xFFFF)
+            ++player.stateTimer;
         return false;
     case kActArrived:
     case kActArrivedEnd:
@@ -794,6 +799,9 @@ void playerSetAction(int state)
     case kActThrow:
         work.actionCounter = 20;
         break;
+    case kActWarp:
+        chrGetPlayer()->stateTimer = 0;
+        break;
     default:
         break;
     }
@@ -818,9 +826,9 @@ void playerPlayUseMotion()
 bool playerTakeTurn()
 {
     PC_CHR& player = *chrGetPlayer();
-    const int result = playerseam::consumeWait(player, 0);
+    const int result = TurnPhaseCtrl::ConsumeWait(&player, 0);
     if (player.GetDashState() != 1 && result == 2) {
-        playerseam::turnPhaseClearStep();
+        TurnPhaseCtrl::ClearStep();
         endTurn(player);
     }
     return result == 1;

@@ -167,6 +167,16 @@ int chrStepByFacing(CHR_BASE* chr, float a, float b)
     return 1;
 }
 
+void chrPlaceOnCell(CHR_BASE* chr, int x, int z)
+{
+    chr->cellX = static_cast<std::int16_t>(x);
+    chr->cellZ = static_cast<std::int16_t>(z);
+    chr->position[0] = dunCellToWorld(x);
+    chr->position[2] = dunCellToWorld(z);
+    for (int i = 0; i < 3; ++i)
+        chr->moveFrom[i] = chr->moveTo[i] = chr->position[i];
+}
+
 void chrUpdateCell(CHR_BASE* chr)
 {
     g_previousCell = {chr->cellX, chr->cellZ};

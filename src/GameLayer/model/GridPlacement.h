@@ -38,6 +38,11 @@ int chrCellAheadFree(CHR_BASE* chr, float a, float b);
 // cell, world position at the cell's centre (height 0) and movement record.
 int chrStepByFacing(CHR_BASE* chr, float a, float b);
 
+// Puts the character on the cell: its cell, its world x and z at the cell's
+// centre (its height kept), and its move's start and target where it now is.
+// The grid's occupancy is the caller's.
+void chrPlaceOnCell(CHR_BASE* chr, int x, int z);
+
 // Remembers the character's cell (one slot for all characters), then takes
 // the cell of its world position; the restore puts the remembered one back.
 void chrUpdateCell(CHR_BASE* chr);

@@ -13,7 +13,11 @@ namespace {
 
 class PartyTurn : public PlayerWorld {
 protected:
-    PartyTurn() { dunLoopSetState(28); }
+    PartyTurn()
+    {
+        dunLoopSetState(28);
+        turnPhaseStandIn().phase = 2;
+    }
 };
 
 TEST_F(PartyTurn, TheStepOffOrderAddsOneMoreEachTry)
@@ -68,7 +72,7 @@ TEST_F(PartyTurn, SlotFiveFlashesFromItsWarningTurnAndVanishesAtItsLimit)
     floor({"#####", "#.P.#", "#...#", "#####"});
     SUP_CHR& s = ally(5, 1, 2);
     playerseam::seams().flash = 0.25f;
-    playerseam::seams().consumeResult = 0;
+    turnPhaseStandIn().phase = 3; // not the party's turn
     struct Case {
         int turns;
         bool flashes;
@@ -221,11 +225,45 @@ TEST_F(PartyTurn, ASupportEndingItsTurnInAThreatAreaUnderAFollowersAttackIsNotHu
     s.SetTarget(chrGetPlayer());
     const std::uint64_t hp = s.GetHp();
     shown.clear();
+    s.turnKind = 2; // it holds its turn in the party's phase
+    s.hold = 1;
     chrSetCurrentSupport(0);
     supportTurnStep();
     ASSERT_TRUE(s.IsTurnActive()) << "its part of the phase is over";
     EXPECT_EQ(s.GetHp(), hp);
     EXPECT_TRUE(shown.lines("popup").empty());
+}
+
+TEST_F(PartyTurn, AWarpedSupportGoesToTheOnlyFreeCellOrComesDownWhereItRose)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> rows;
+        std::pair<int, int> cell;
+    };
+    const Case cases[] = {
+        {"one free cell", {"######", "#A.#P#", "######"}, {2, 1}},
+        {"no free cell", {"#####", "#A#P#", "#####"}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        *chrGetSupport(0) = SUP_CHR();
+        floor(c.rows);
+        SUP_CHR& s = *chrGetSupport(0);
+        s.SetState(21);
+        s.stateTimer = 0;
+        int frames = 0;
+        while (s.GetState() == 21 && frames < 100) {
+            chrSetCurrentSupport(0);
+            supportTurnStep();
+            ++frames;
+        }
+        EXPECT_EQ(s.GetState(), 0) << "the warp is over";
+        EXPECT_EQ(std::make_pair(static_cast<int>(s.cellX), static_cast<int>(s.cellZ)), c.cell);
+        EXPECT_EQ(dunGetCellOccupantKind(c.cell.second, c.cell.first), 2);
+        EXPECT_FLOAT_EQ(s.position[0], dunCellToWorld(c.cell.first));
+        EXPECT_FLOAT_EQ(s.position[1], 0.0f);
+    }
 }
 
 } // namespace

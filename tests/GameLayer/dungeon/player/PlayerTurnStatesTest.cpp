@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/battle/SkillTarget.h"
@@ -8,6 +10,8 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
+#include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/model/ModelTables.h"
 #include "PlayerWorld.h"
 
 using ::testing::ElementsAre;
@@ -65,6 +69,7 @@ TEST_F(PlayerTurnStates, KnockBackPushesAMovableTargetAwayUpToItsLimit)
         int effectKind;
         int chrId;
         int expectedX; // the target's column afterwards
+        int reservations = 0; // cells the running sequence holds
     };
     const Case cases[] = {
         {"kind 45 from beside the player", "#P1.......#", 45, kMovable, 5},
@@ -77,9 +82,12 @@ TEST_F(PlayerTurnStates, KnockBackPushesAMovableTargetAwayUpToItsLimit)
         {"kind 47 with a wall behind the player stays", "#.#P1.....#", 47, kMovable, 4},
         {"an attack kind moves nobody", "#P1.......#", 1, kMovable, 2},
         {"a target without the event flag stays", "#P1.......#", 45, kAnchored, 2},
+        {"no step toward the player (every reservation taken) stays", "#P1.......#", 46, kMovable, 2,
+         kChrEveReservations},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        chrEveGetPlayer()->reservationCount = c.reservations;
         floor({"###########", c.row, "###########"});
         CHR_BASE& target = standing(*mapGetChrSlot(1));
         target.SetChrId(c.chrId);
@@ -97,6 +105,7 @@ TEST_F(PlayerTurnStates, KnockBackPushesAMovableTargetAwayUpToItsLimit)
         EXPECT_FLOAT_EQ(target.position[0], dunCellToWorld(c.expectedX)) << "snapped to its cell";
         EXPECT_EQ(battleGet().IsActive(), 0);
     }
+    chrEveGetPlayer()->reservationCount = 0;
 }
 
 TEST_F(PlayerTurnStates, KnockBackLimitsHoldOnEveryLine)
@@ -339,6 +348,226 @@ TEST_F(PlayerTurnStates, AShortPressOfButtonBOnStairsOpensTheArrivalAndALongOneD
         EXPECT_EQ(dunCommandInput(), c.expectedState);
         EXPECT_EQ(p.GetFloorWork3(5), c.expectedState == 31 ? 1 : 0);
     }
+}
+
+TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARun)
+{
+    // Without the question box's layout every question is answered no at
+    // once.
+    struct Case {
+        const char* name;
+        std::string_view row;
+        int arrival;     // the player's arrival value (0: a short press of B)
+        int promptShown; // the exit question was asked before in this run
+        bool turnEnds;
+        int floorPrepares;
+    };
+    const Case cases[] = {
+        {"stairs prepare their floor and go on", "#PS.#", 1, 0, false, 1},
+        {"an exit asks, and no ends the turn", "#PX.#", 2, 0, true, 0},
+        {"an exit asked by a short press of B keeps the turn", "#PX.#", 0, 0, false, 0},
+        {"an exit asks once a run", "#PX.#", 2, 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerWorkReset();
+        playerseam::resetSeams();
+        dunTurnWorkReset();
+        floor({"#####", c.row, "#####"});
+        PC_CHR& p = *chrGetPlayer();
+        place(p, 2, 1);
+        p.SetTurnActive(0);
+        p.SetFloorWork3(5, c.arrival);
+        p.SetFloorWork4(c.promptShown);
+        EXPECT_EQ(dunArrival(), 29);
+        EXPECT_EQ(p.GetFloorWork4(), c.row[2] == 'X' ? 1 : 0) << "the question counts as asked";
+        EXPECT_EQ(p.IsTurnActive() != 0, c.turnEnds);
+        EXPECT_EQ(p.GetFloorWork3(5), 0) << "the arrival is over";
+        EXPECT_EQ(playerseam::seams().floorPrepares, c.floorPrepares);
+        EXPECT_EQ(dunTurnWork().arrivalFirst, 0);
+        EXPECT_EQ(dunTurnWork().yesNoOpen, 0);
+    }
+}
+
+TEST_F(PlayerTurnStates, TheSkillUseSubStatesFollowThePad)
+{
+    struct Case {
+        const char* name;
+        bool directionFirst;
+        bool movement;
+        std::int16_t offsetZ;
+        std::vector<std::string_view> rows;
+        std::vector<unsigned> presses; // the buttons of frames 0, 1, ...
+        int expectedStep;
+        int expectedState;
+        std::vector<std::string> expectedLog;
+    };
+    const std::vector<std::string_view> room = {"#####", "#...#", "#.P.#", "#...#", "#####"};
+    const std::vector<std::string_view> pocket = {"###", "#P#", "###"};
+    const Case cases[] = {
+        {"direction first waits for the direction", true, false, 0, room, {0}, 0, 50, {}},
+        {"decide goes on to the target", true, false, 0, room, {0, kDecide}, 1, 50, {}},
+        {"a move onto a free cell goes on", true, true, 1, room, {0, kDecide}, 1, 50, {}},
+        {"a move onto a wall stays", true, true, 1, pocket, {0, kDecide}, 0, 50, {"log 662"}},
+        {"a move without an offset stays", true, true, 100, room, {0, kDecide}, 0, 50, {"log 662"}},
+        {"cancel gives the skill up", true, false, 0, room, {0, kCancel, 0}, 3, 29, {}},
+        {"cancel in the target goes back to the direction", true, false, 0, room, {0, kDecide, kCancel}, 0, 50, {}},
+        {"without a direction the target comes first and cancel gives up", false, false, 0, room, {kCancel, 0}, 3,
+         29, {}},
+    };
+    constexpr int kSkill = 11;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        skill(kSkill) = {};
+        skill(kSkill).aimFree170 = c.directionFirst ? 1 : 0;
+        skill(kSkill).aimCheck171 = c.movement ? 1 : 0;
+        skill(kSkill).placeB180 = c.offsetZ;
+        loadSkillTable();
+        playerWorkReset();
+        dunTurnWorkReset();
+        SkillTargetContext::ResetAll();
+        floor(c.rows);
+        PC_CHR& p = *chrGetPlayer();
+        face(p, 0);
+        p.SetCurrentSkill(kSkill);
+        SkillTargetContext::SetSkill(kSkill);
+        SkillTargetContext::SetTargetCell(p.cellX, p.cellZ);
+        SkillTargetContext::Begin(&p);
+        playerSetAction(kActSkillStart);
+        shown.clear();
+        pad(0);
+        int state = 0;
+        for (std::size_t frame = 0; frame < c.presses.size(); ++frame) {
+            pad(c.presses[frame]);
+            dunLoopSetFrames(static_cast<int>(frame));
+            state = dunSkillUse();
+        }
+        EXPECT_EQ(dunSkillUseWork().useStep, c.expectedStep);
+        EXPECT_EQ(state, c.expectedState);
+        EXPECT_EQ(shown.lines("log"), c.expectedLog);
+        if (state == 29) {
+            EXPECT_EQ(p.GetCurrentSkill(), 0);
+            EXPECT_EQ(playerGetActionState(), kActIdle);
+            EXPECT_EQ(SkillTargetContext::GetSkill(), 0);
+            EXPECT_THAT(shown.lines("se"), ElementsAre("se 3"));
+        }
+    }
+}
+
+TEST_F(PlayerTurnStates, TheDirectionChoiceTurnsThePlayerAndKeepsTheTargetOnIt)
+{
+    skill(11).aimFree170 = 1;
+    loadSkillTable();
+    floor({"#####", "#...#", "#.P.#", "#...#", "#####"});
+    PC_CHR& p = *chrGetPlayer();
+    face(p, 0);
+    SkillTargetContext::SetSkill(11);
+    SkillTargetContext::Begin(&p);
+    SkillTargetContext::SetTargetCell(1, 1);
+    pad(0);
+    pad(kRight);
+    dunLoopSetFrames(0);
+    EXPECT_EQ(dunSkillUse(), 50);
+    EXPECT_FLOAT_EQ(p.facing, dirGetAngle(padDirection(kRight)));
+    EXPECT_THAT(shown.lines("se"), ElementsAre("se 2"));
+    int x = 0, z = 0;
+    SkillTargetContext::GetTargetCell(&x, &z);
+    EXPECT_EQ(std::make_pair(x, z), cellOf(p));
+    EXPECT_FALSE(SkillTargetContext::IsActive());
+}
+
+TEST_F(PlayerTurnStates, ASkillSequenceSpeaksByItsKindAndMovesThePlayerWhenItEnds)
+{
+    // No sequence file can be read here: each sequence ends at once.
+    struct Case {
+        const char* name;
+        std::uint8_t kind, subKind;
+        bool movement;
+        std::int16_t offsetZ;
+        std::string expectedVoice; // "" none
+        std::pair<int, int> expectedCell;
+    };
+    const Case cases[] = {
+        {"kind 1/1", 1, 1, false, 0, " 1 1000", {2, 2}},
+        {"kind 1/2", 1, 2, false, 0, " 2 1000", {2, 2}},
+        {"kind 1 of another sub-kind is silent", 1, 0, false, 0, "", {2, 2}},
+        {"kind 2", 2, 0, false, 0, " 2 1000", {2, 2}},
+        {"kind 3", 3, 0, false, 0, " 4 1000", {2, 2}},
+        {"kind 4 is silent", 4, 0, false, 0, "", {2, 2}},
+        {"a movement skill without an offset goes to the target cell", 0, 0, true, 100, "", {3, 1}},
+    };
+    constexpr int kSkill = 12;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        skill(kSkill) = {};
+        skill(kSkill).kind = c.kind;
+        skill(kSkill).subKind = c.subKind;
+        skill(kSkill).aimCheck171 = c.movement ? 1 : 0;
+        skill(kSkill).placeB180 = c.offsetZ;
+        loadSkillTable();
+        playerWorkReset();
+        dunTurnWorkReset();
+        SkillTargetContext::ResetAll();
+        floor({"#####", "#...#", "#.P.#", "#...#", "#####"});
+        PC_CHR& p = *chrGetPlayer();
+        SkillTargetContext::SetSkill(kSkill);
+        SkillTargetContext::SetTargetCell(3, 1);
+        shown.clear();
+        dunLoopSetFrames(0);
+        EXPECT_EQ(dunSkillSequence(), 52);
+        EXPECT_EQ(skillNamePopup().skillId, kSkill);
+        const std::vector<std::string> voices = shown.lines("voice");
+        if (c.expectedVoice.empty()) {
+            EXPECT_TRUE(voices.empty());
+        } else {
+            EXPECT_THAT(voices, ElementsAre(::testing::EndsWith(c.expectedVoice)));
+        }
+        int state = 52, frames = 1;
+        for (; state == 52 && frames < 10; ++frames) {
+            dunLoopSetFrames(frames);
+            state = dunSkillSequence();
+        }
+        EXPECT_EQ(state, 29) << "a sequence that cannot play ends";
+        EXPECT_EQ(runGet().bombFlag, 0);
+        EXPECT_EQ(cellOf(p), c.expectedCell);
+        EXPECT_EQ(dunGetCellOccupantKind(c.expectedCell.second, c.expectedCell.first), 1);
+        EXPECT_FLOAT_EQ(p.position[0], dunCellToWorld(c.expectedCell.first));
+        EXPECT_FLOAT_EQ(p.position[1], 0.0f);
+        if (c.expectedCell != std::make_pair(2, 2)) {
+            EXPECT_FLOAT_EQ(p.moveTo[2], dunCellToWorld(c.expectedCell.second));
+            EXPECT_EQ(dunGetCellOccupantKind(2, 2), 0) << "the old cell is free";
+        }
+    }
+}
+
+TEST_F(PlayerTurnStates, Skill53PlaysItsMotionThenWaitsFifteenFrames)
+{
+    // The player's motion 0 (skill 53's) lasts 20 frames.
+    std::vector<std::uint8_t> timing(kMotionTimingRecordSize);
+    const float speed = 1.0f;
+    std::memcpy(timing.data(), &speed, sizeof speed);
+    timing[6] = 20;
+    ASSERT_TRUE(motionTimingSet(timing.data(), static_cast<std::int32_t>(timing.size())));
+    floor({"#####", "#.P.#", "#####"});
+    PC_CHR& p = *chrGetPlayer();
+    face(p, 4);
+    const int motionFrames = motionTimingGetFrames(0, 0);
+    ASSERT_EQ(motionFrames, 20);
+    int idleFrom = -1, state = 57, frame = 0;
+    for (; state == 57 && frame < motionFrames + 40; ++frame) {
+        dunLoopSetFrames(frame);
+        state = dunSkill53Motion();
+        if (frame == 0) {
+            EXPECT_EQ(playerGetActionState(), 12);
+            EXPECT_FLOAT_EQ(p.facing, dirGetAngle(0)) << "it faces direction 0";
+        }
+        if (idleFrom < 0 && playerGetActionState() == kActIdle)
+            idleFrom = frame;
+    }
+    EXPECT_EQ(idleFrom, motionFrames);
+    EXPECT_EQ(state, 29);
+    EXPECT_EQ(frame - 1, motionFrames + 15);
+    motionTimingClear(0);
 }
 
 } // namespace

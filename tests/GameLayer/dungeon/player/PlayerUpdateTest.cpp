@@ -1,8 +1,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/Directions.h"
 #include "PlayerWorld.h"
@@ -265,6 +267,70 @@ TEST_F(PlayerUpdate, SetActionPresetsTheCounterOfTheAction)
     playerWork().actionCounter = 3;
     playerSetAction(10);
     EXPECT_EQ(playerWork().actionCounter, 3) << "the same action again changes nothing";
+}
+
+TEST_F(PlayerUpdate, AWarpRisesMovesToTheOnlyFreeCellOrComesDownWhereItRose)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> rows;
+        std::pair<int, int> cell;
+    };
+    const Case cases[] = {
+        {"one free cell", {"####", "#P.#", "####"}, {2, 1}},
+        {"no free cell", {"###", "#P#", "###"}, {1, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerWorkReset();
+        floor(c.rows);
+        PC_CHR& p = *chrGetPlayer();
+        p.SetTurnActive(0);
+        p.stateTimer = 40;
+        p.moveState = 1;
+        playerSetAction(kActWarp);
+        int frames = 0;
+        float highest = 0.0f;
+        while (playerGetActionState() == kActWarp && frames < 100) {
+            frame();
+            highest = std::max(highest, p.position[1]);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 30) << "10 frames still, 10 rising, 10 coming down";
+        EXPECT_FLOAT_EQ(highest, 10.0f);
+        EXPECT_EQ(cellOf(p), c.cell);
+        EXPECT_EQ(dunGetCellOccupantKind(c.cell.second, c.cell.first), 1);
+        EXPECT_FLOAT_EQ(p.position[0], dunCellToWorld(c.cell.first));
+        EXPECT_FLOAT_EQ(p.position[1], 0.0f);
+        EXPECT_EQ(p.moveState, 0);
+        EXPECT_TRUE(p.IsTurnActive());
+    }
+}
+
+TEST_F(PlayerUpdate, AnItemOfKind6IsUsedFacingAheadWithPartSet6)
+{
+    struct Case {
+        std::uint8_t kind;
+        int partSet;
+        int facing; // the direction faced afterwards
+        std::vector<std::string> sounds;
+    };
+    for (const Case& c : {Case{6, 6, 0, {"se 0"}}, Case{5, 0, 2, {}}}) {
+        SCOPED_TRACE(static_cast<int>(c.kind));
+        playerWorkReset();
+        define(kUsed, {}, c.kind);
+        floor({"#####", "#.P.#", "#####"});
+        PC_CHR& p = *chrGetPlayer();
+        face(p, 2);
+        p.itemRecord.InitFromId(kUsed);
+        getPlayerAvatar()->showAll(3);
+        playerSetAction(kActUseItem);
+        shown.clear();
+        frame();
+        EXPECT_EQ(getPlayerAvatar()->shownWord(), c.partSet);
+        EXPECT_FLOAT_EQ(p.facing, dirGetAngle(c.facing));
+        EXPECT_EQ(shown.lines("se"), c.sounds);
+    }
 }
 
 } // namespace

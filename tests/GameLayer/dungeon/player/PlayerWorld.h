@@ -1,7 +1,9 @@
 // A world for the player on the dungeon grid: the item-use world (floors as
 // rows of text, the player, supports and enemies on cells, a recorder of
 // what is presented) with the player update's record, its stand-ins and the
-// pad fresh, and the control scheme whose dash button is 0x2000.
+// pad fresh, the turn order scripted to the player's phase (the player's
+// turn has come whenever it asks), and the control scheme whose dash button
+// is 0x2000.
 #pragma once
 
 #include "GameLayer/battle/ItemUseFixture.h"
@@ -10,6 +12,7 @@
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/GameProgress.h"
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
@@ -29,6 +32,8 @@ protected:
         *VxPad_GetPointer() = MouseState{};
         setControlScheme(1);
         progSetOption(8, 0);
+        turnPhaseStandIn() = TurnPhaseStandIn{};
+        turnPhaseStandIn().phase = 1;
     }
     ~PlayerWorld() override
     {
