@@ -22,12 +22,14 @@ void dunBossRecordSetChrId(int chrId) { g_state.bossChrId = chrId; }
 bool mapModelLoaded() { return g_state.floorModelLoaded; }
 const float* mapCamGetMatrix() { return g_state.cameraMatrix; }
 
-void mapAddBlobShadow(float x, float y, float z, float sizeX, float sizeZ, int)
+void mapAddBlobShadow(float x, float y, float z, float sizeX, float sizeZ, int layer)
 {
     ++g_state.shadows;
     const float shadow[5] = {x, y, z, sizeX, sizeZ};
     for (int i = 0; i < 5; ++i)
         g_state.lastShadow[i] = shadow[i];
+    if (g_state.shadowList.size() < kShadowListCapacity)
+        g_state.shadowList.push_back({x, y, z, sizeX, sizeZ, layer});
 }
 
 int supGetInParty(int slot) { return slot >= 0 && slot < 6 ? g_state.supportInParty[slot] : 0; }

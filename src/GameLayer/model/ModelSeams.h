@@ -8,11 +8,15 @@
 // are the services' own, inside this namespace so that they never clash.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CHR_BASE;
 
 namespace modelseam {
+
+inline constexpr std::size_t kShadowListCapacity = 256;
 
 struct SeamState {
     // The current floor's direction marks, bit d for direction d.
@@ -23,9 +27,16 @@ struct SeamState {
     bool floorModelLoaded = false;
     // The dungeon map camera's rotation matrix (4 x 4, row-major).
     float cameraMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // Blob shadows added this frame, and the last one.
+    // Blob shadows added this frame, and the last one; the first
+    // kShadowListCapacity of them (position, size, layer) in order until a
+    // test clears the list.
     int shadows = 0;
     float lastShadow[5] = {};
+    struct BlobShadow {
+        float x, y, z, sizeX, sizeZ;
+        int layer;
+    };
+    std::vector<BlobShadow> shadowList;
     // Per support slot 0..5: in the party, carries weapon parts (1), the
     // composition id of its model.
     int supportInParty[6] = {};

@@ -1,0 +1,250 @@
+// The party on a fixture floor: the player's avatar and a party member's
+// avatar placed by their own updates, and an item lying on the floor as its
+// icon. The blob shadows and the status-marker effects are not drawn by the
+// program yet; the picture draws them where the updates asked for them (a
+// dark disc of the shadow's size on the floor, a small square 1.3 above the
+// point each marker effect was moved to, where a marker floats over its
+// character).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/ItemObjects.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/MapObjects.h"
+#include "GameLayer/dungeon/PartyTurn.h"
+#include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/ModelComposition.h"
+#include "GameLayer/model/ModelFixtures.h"
+#include "GameLayer/model/ModelSeams.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
+#include "ModelSceneFixture.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
+#include "SystemLayer/graphics/RenderEnv.h"
+#include "SystemLayer/graphics/RenderTarget.h"
+#include "SystemLayer/graphics/SceneGraph.h"
+#include "support/CompositionWriter.h"
+#include "support/MapFileWriter.h"
+
+namespace {
+
+using namespace modeltest;
+
+class PartyFloorImage : public ModelSceneTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mountAvatarArchive());
+        ModelSceneTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        runReset();
+        progReset();
+        modelseam::resetSeams();
+        playerseam::resetSeams();
+        playerWorkReset();
+        TurnPhaseCtrl::Reset(false);
+        mapResetChrSlots();
+        itemIconsReset();
+    }
+    void TearDown() override
+    {
+        getPlayerAvatar()->reset();
+        optAvatarsReset();
+        compTablesReset();
+        mapResetChrSlots();
+        itemIconsReset();
+        dunMapReset();
+        playerWorkReset();
+        modelseam::resetSeams();
+        playerseam::resetSeams();
+        *chrGetPlayer() = PC_CHR();
+        *chrGetSupport(0) = SUP_CHR();
+        ModelSceneTest::TearDown();
+    }
+
+    static void fan(const std::vector<GptVertex>& corners)
+    {
+        gptDrawPrim(kGptTriangleFan, corners.data(), static_cast<int>(corners.size()) - 2, nullptr);
+    }
+
+    // The floor's cells as a checker (walls dark), in the 3D pass.
+    static void drawFloor(const std::vector<std::string_view>& rows)
+    {
+        for (std::size_t z = 0; z < rows.size(); ++z)
+            for (std::size_t x = 0; x < rows[z].size(); ++x) {
+                const float fx = static_cast<float>(x), fz = static_cast<float>(z);
+                const bool wall = rows[z][x] == '#';
+                const GptColour c = wall ? GptColour{0.2f, 0.2f, 0.25f, 1}
+                                    : (x + z) % 2 == 0 ? GptColour{0.75f, 0.72f, 0.6f, 1}
+                                                       : GptColour{0.6f, 0.58f, 0.48f, 1};
+                fan({gptVertex(fx, 0, fz, c), gptVertex(fx + 1, 0, fz, c), gptVertex(fx + 1, 0, fz + 1, c),
+                     gptVertex(fx, 0, fz + 1, c)});
+            }
+    }
+
+    // Each shadow asked for: a dark disc of its size, just above the floor.
+    static void drawShadows()
+    {
+        const GptColour c{0, 0, 0, 0.55f};
+        for (const modelseam::SeamState::BlobShadow& s : modelseam::seams().shadowList) {
+            std::vector<GptVertex> disc;
+            for (int k = 0; k < 16; ++k) {
+                const float a = 6.2831853f * static_cast<float>(k) / 16.0f;
+                disc.push_back(gptVertex(s.x + 0.4f * s.sizeX * std::cos(a), 0.01f,
+                                         s.z + 0.4f * s.sizeZ * std::sin(a), c));
+            }
+            fan(disc);
+        }
+    }
+
+    // Each marker effect moved: a small upright square over its point.
+    static void drawMarkers()
+    {
+        const GptColour colours[] = {{0.95f, 0.2f, 0.2f, 1}, {0.2f, 0.85f, 0.3f, 1}, {0.3f, 0.5f, 1.0f, 1}};
+        int i = 0;
+        for (const playerseam::MarkerMove& m : playerseam::seams().markerMoves) {
+            const GptColour c = colours[i++ % 3];
+            const float y = m.y + 1.3f;
+            fan({gptVertex(m.x - 0.1f, y - 0.1f, m.z, c), gptVertex(m.x + 0.1f, y - 0.1f, m.z, c),
+                 gptVertex(m.x + 0.1f, y + 0.1f, m.z, c), gptVertex(m.x - 0.1f, y + 0.1f, m.z, c)});
+        }
+    }
+
+};
+
+TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
+{
+    const std::vector<std::string_view> rows = {"#######", "#.....#", "#.....#", "#.....#", "#######"};
+    testsupport::MapFilePlan plan;
+    plan.width = 7;
+    plan.height = 5;
+    for (std::string_view row : rows)
+        for (char c : row)
+            plan.cells.push_back(testsupport::asciiCell(c));
+    const std::vector<std::uint8_t> map = testsupport::mapFile(plan);
+    dunMapReset();
+    ASSERT_TRUE(dunBuildGridFromMapFile(map.data(), map.size(), 1.0f));
+
+    // Both avatars show character 1's fixture body.
+    compTablesReset();
+    const std::vector<std::uint8_t> table =
+        compTable({CompTestRecord{}, compRecord("/vorlanth/ModelPC/pc01", "pc01.ism2", {}, {"bend.anm"})});
+    ASSERT_TRUE(compLoadTableA(table.data(), static_cast<std::int32_t>(table.size())));
+    ASSERT_TRUE(compLoadTableB(table.data(), static_cast<std::int32_t>(table.size())));
+    progSetTripResult(0, 0);
+
+    // The player on cell (2, 2) with two live markers.
+    PC_CHR& player = *chrGetPlayer();
+    player = PC_CHR();
+    player.chrId = 1;
+    player.SetActive(1);
+    player.SetObjKind(1);
+    player.SetShadowSize(1.0f);
+    player.SetHasShadow(1);
+    player.SetModelScale(1.0f);
+    player.cellX = 2;
+    player.cellZ = 2;
+    player.position[0] = dunCellToWorld(2);
+    player.position[2] = dunCellToWorld(2);
+    player.CChrRegEfc::Clear();
+    player.handles[0] = 11;
+    player.handles[1] = 12;
+    CAvatar& avatar = *getPlayerAvatar();
+    avatar.reset();
+    avatar.selectPartsForCharacter();
+    avatar.change(0);
+    ASSERT_TRUE(pumpLoadsUntil([&] { return avatar.isLoaded(); }));
+
+    // A party member on cell (4, 2) with one marker, dimmed.
+    SUP_CHR& member = *chrGetSupport(0);
+    member = SUP_CHR();
+    member.SetActive(1);
+    member.SetObjKind(2);
+    member.SetTurnActive(1);
+    member.SetShadowSize(0.8f);
+    member.SetHasShadow(1);
+    member.SetModelScale(1.0f);
+    member.SetModelValue(0);
+    member.cellX = 4;
+    member.cellZ = 2;
+    member.position[0] = member.moveFrom[0] = member.moveTo[0] = dunCellToWorld(4);
+    member.position[2] = member.moveFrom[2] = member.moveTo[2] = dunCellToWorld(2);
+    member.CChrRegEfc::Clear();
+    member.handles[0] = 21;
+    optAvatarInit(0);
+    getOptAvatar(0)->composition = 1;
+    optAvatarSelectParts(0, 1, 1);
+    ASSERT_TRUE(optAvatarChange(0));
+    ASSERT_TRUE(pumpLoadsUntil([] { return getOptAvatar(0)->isLoaded(); }));
+    getOptAvatar(0)->assemble(1.0f);
+    getOptAvatar(0)->setSlotColor(0, 0.5f, 0.5f, 0.5f, 1.0f);
+
+    // A herb lying on cell (3, 1), its icon a yellow square.
+    ItemRecord herb;
+    herb.InitFromId(1);
+    const int slot = dunDropItemObject(1, 3, herb, -1, 1, 0);
+    ASSERT_GE(slot, 90);
+    CHR_BASE* object = mapGetChrSlot(slot);
+    itemObjUpdate(object);
+    GptTexture* icon = poolTexture("herb", 1, 1, {rgba(240, 210, 40)});
+    ASSERT_NE(icon, nullptr);
+    itemIconGet(object->modelSlot)->iconSetup(icon, 0, 0, 1, 1);
+
+    // One frame of each update: they place the avatars and the icon, ask
+    // for the shadows and move the markers.
+    playerArm(1);
+    playerUpdate(0);
+    playerAvatarUpdate();
+    partyModelsAttach();
+    chrSetCurrentSupport(0);
+    supportTurnStep();
+    partyModelsUpdate();
+    itemObjUpdate(object);
+    ASSERT_TRUE(ism2ObjSetFixedFrame(avatar.getModel(0)->object(), true, 0));
+    ASSERT_TRUE(ism2ObjSetFixedFrame(getOptAvatar(0)->getModel(0)->object(), true, 0));
+
+    // Looking down on the floor from its +z side.
+    gptSetCameraOrbit(3.5f, 0.4f, 1.9f, -0.7f, 0, 0, 4.6f, 0.8f);
+    modelseam::seams().floorModelLoaded = true;
+    const testsupport::Image image = renderFrame([&] {
+        gptSetRenderPass(kGptMode2D, 0);
+        gptSetDefaultScreenSpace();
+        gptSetPrimShader(kGptBlendMix);
+        gptSetDepthMode(0, 0);
+        const auto background = gptQuad(0, 0, 1920, 1080, GptColour{0.08f, 0.08f, 0.12f, 1});
+        gptDrawPrim(kGptTriangleFan, background.data(), 2, nullptr);
+        // The floor, the shadows and the markers meet the avatars' depth.
+        gptSetRenderPass(kGptMode3D, -1);
+        gptSetWorldMatrix(nullptr);
+        gptSetPrimShader(kGptBlendMix);
+        gptSetCullMode(0);
+        gptSetDepthMode(2, 1);
+        drawFloor(rows);
+        itemIconsDraw();
+        gptSetRenderPass(kGptMode3D, -1);
+        gptSetWorldMatrix(nullptr);
+        gptSetPrimShader(kGptBlendMix);
+        gptSetCullMode(0);
+        gptSetDepthMode(2, 0);
+        drawShadows();
+        gptSetDepthMode(2, 1);
+        drawMarkers();
+    });
+    ASSERT_EQ(modelseam::seams().shadowList.size(), 3u) << "the player, the member and the herb";
+    ASSERT_EQ(playerseam::seams().markerMoves.size(), 3u);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/dungeon", "party_on_floor"));
+    gptReleaseTexture(icon);
+}
+
+} // namespace
