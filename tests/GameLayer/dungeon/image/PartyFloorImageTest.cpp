@@ -73,6 +73,22 @@ protected:
         ModelSceneTest::TearDown();
     }
 
+    // An active character of the map-object kind on a cell, with a shadow
+    // of the size, at scale 1 and without markers.
+    static void standOnCell(CHR_BASE& chr, int objKind, float shadow, int x, int z)
+    {
+        chr.SetActive(1);
+        chr.SetObjKind(objKind);
+        chr.SetShadowSize(shadow);
+        chr.SetHasShadow(1);
+        chr.SetModelScale(1.0f);
+        chr.cellX = static_cast<std::int16_t>(x);
+        chr.cellZ = static_cast<std::int16_t>(z);
+        chr.position[0] = chr.moveFrom[0] = chr.moveTo[0] = dunCellToWorld(x);
+        chr.position[2] = chr.moveFrom[2] = chr.moveTo[2] = dunCellToWorld(z);
+        chr.CChrRegEfc::Clear();
+    }
+
     static void fan(const std::vector<GptVertex>& corners)
     {
         gptDrawPrim(kGptTriangleFan, corners.data(), static_cast<int>(corners.size()) - 2, nullptr);
@@ -148,16 +164,7 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
     PC_CHR& player = *chrGetPlayer();
     player = PC_CHR();
     player.chrId = 1;
-    player.SetActive(1);
-    player.SetObjKind(1);
-    player.SetShadowSize(1.0f);
-    player.SetHasShadow(1);
-    player.SetModelScale(1.0f);
-    player.cellX = 2;
-    player.cellZ = 2;
-    player.position[0] = dunCellToWorld(2);
-    player.position[2] = dunCellToWorld(2);
-    player.CChrRegEfc::Clear();
+    standOnCell(player, 1, 1.0f, 2, 2);
     player.handles[0] = 11;
     player.handles[1] = 12;
     CAvatar& avatar = *getPlayerAvatar();
@@ -169,18 +176,9 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
     // A party member on cell (4, 2) with one marker, dimmed.
     SUP_CHR& member = *chrGetSupport(0);
     member = SUP_CHR();
-    member.SetActive(1);
-    member.SetObjKind(2);
+    standOnCell(member, 2, 0.8f, 4, 2);
     member.SetTurnActive(1);
-    member.SetShadowSize(0.8f);
-    member.SetHasShadow(1);
-    member.SetModelScale(1.0f);
     member.SetModelValue(0);
-    member.cellX = 4;
-    member.cellZ = 2;
-    member.position[0] = member.moveFrom[0] = member.moveTo[0] = dunCellToWorld(4);
-    member.position[2] = member.moveFrom[2] = member.moveTo[2] = dunCellToWorld(2);
-    member.CChrRegEfc::Clear();
     member.handles[0] = 21;
     optAvatarInit(0);
     getOptAvatar(0)->composition = 1;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
@@ -46,6 +47,18 @@ protected:
         for (int i = 0; i < 3; ++i)
             chr.moveFrom[i] = chr.moveTo[i] = chr.position[i];
         return chr;
+    }
+
+    // Skill id written anew with the fields set by set, and the player's
+    // turn work and the skill context fresh.
+    void freshSkill(int id, const std::function<void(testsupport::SkillRecordFields&)>& set)
+    {
+        skill(id) = {};
+        set(skill(id));
+        loadSkillTable();
+        playerWorkReset();
+        dunTurnWorkReset();
+        SkillTargetContext::ResetAll();
     }
 
     // The skill's hit cells.
@@ -418,14 +431,11 @@ TEST_F(PlayerTurnStates, TheSkillUseSubStatesFollowThePad)
     constexpr int kSkill = 11;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        skill(kSkill) = {};
-        skill(kSkill).aimFree170 = c.directionFirst ? 1 : 0;
-        skill(kSkill).aimCheck171 = c.movement ? 1 : 0;
-        skill(kSkill).placeB180 = c.offsetZ;
-        loadSkillTable();
-        playerWorkReset();
-        dunTurnWorkReset();
-        SkillTargetContext::ResetAll();
+        freshSkill(kSkill, [&](testsupport::SkillRecordFields& f) {
+            f.aimFree170 = c.directionFirst ? 1 : 0;
+            f.aimCheck171 = c.movement ? 1 : 0;
+            f.placeB180 = c.offsetZ;
+        });
         floor(c.rows);
         PC_CHR& p = *chrGetPlayer();
         face(p, 0);
@@ -499,15 +509,12 @@ TEST_F(PlayerTurnStates, ASkillSequenceSpeaksByItsKindAndMovesThePlayerWhenItEnd
     constexpr int kSkill = 12;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        skill(kSkill) = {};
-        skill(kSkill).kind = c.kind;
-        skill(kSkill).subKind = c.subKind;
-        skill(kSkill).aimCheck171 = c.movement ? 1 : 0;
-        skill(kSkill).placeB180 = c.offsetZ;
-        loadSkillTable();
-        playerWorkReset();
-        dunTurnWorkReset();
-        SkillTargetContext::ResetAll();
+        freshSkill(kSkill, [&](testsupport::SkillRecordFields& f) {
+            f.kind = c.kind;
+            f.subKind = c.subKind;
+            f.aimCheck171 = c.movement ? 1 : 0;
+            f.placeB180 = c.offsetZ;
+        });
         floor({"#####", "#...#", "#.P.#", "#...#", "#####"});
         PC_CHR& p = *chrGetPlayer();
         SkillTargetContext::SetSkill(kSkill);
