@@ -143,13 +143,7 @@ bool warpStep(SUP_CHR& s)
         s.position[1] += 1.0f;
         if (s.position[1] < 10.0f)
             return false;
-        int x = 0, z = 0;
-        if (mapPickWarpCell(s.cellX, s.cellZ, &x, &z)) {
-            mapMoveSmallChr(x, z, s.cellX, s.cellZ, 2, &s);
-            chrPlaceOnCell(&s, x, z);
-        } else {
-            chrPlaceOnCell(&s, s.cellX, s.cellZ);
-        }
+        chrWarpToFreeCell(&s, 2);
         s.moveState = 2;
         return false;
     }

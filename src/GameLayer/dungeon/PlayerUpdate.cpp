@@ -374,14 +374,7 @@ void warpStep(PC_CHR& player)
         }
         player.position[1] += 1.0f;
         if (player.position[1] >= 10.0f) {
-            // Without a free cell the player comes down where it rose.
-            int x = 0, z = 0;
-            if (mapPickWarpCell(player.cellX, player.cellZ, &x, &z)) {
-                mapMoveSmallChr(x, z, player.cellX, player.cellZ, 1, &player);
-                chrPlaceOnCell(&player, x, z);
-            } else {
-                chrPlaceOnCell(&player, player.cellX, player.cellZ);
-            }
+            chrWarpToFreeCell(&player, 1);
             player.moveState = 2;
         }
         break;

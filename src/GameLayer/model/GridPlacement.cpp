@@ -177,6 +177,14 @@ void chrPlaceOnCell(CHR_BASE* chr, int x, int z)
         chr->moveFrom[i] = chr->moveTo[i] = chr->position[i];
 }
 
+void chrWarpToFreeCell(CHR_BASE* chr, int occupantKind)
+{
+    int x = chr->cellX, z = chr->cellZ;
+    if (mapPickWarpCell(chr->cellX, chr->cellZ, &x, &z))
+        mapMoveSmallChr(x, z, chr->cellX, chr->cellZ, occupantKind, chr);
+    chrPlaceOnCell(chr, x, z);
+}
+
 void chrUpdateCell(CHR_BASE* chr)
 {
     g_previousCell = {chr->cellX, chr->cellZ};

@@ -43,6 +43,11 @@ int chrStepByFacing(CHR_BASE* chr, float a, float b);
 // The grid's occupancy is the caller's.
 void chrPlaceOnCell(CHR_BASE* chr, int x, int z);
 
+// The end of a warp's rise: a one-cell character moves (its occupancy with
+// the occupant kind) to a random free cell other than its own
+// (mapPickWarpCell); without one it comes down on its own cell.
+void chrWarpToFreeCell(CHR_BASE* chr, int occupantKind);
+
 // Remembers the character's cell (one slot for all characters), then takes
 // the cell of its world position; the restore puts the remembered one back.
 void chrUpdateCell(CHR_BASE* chr);
