@@ -16,7 +16,7 @@ protected:
     PartyTurn()
     {
         dunLoopSetState(28);
-        turnPhaseStandIn().phase = 2;
+        turnPhase(2);
     }
 };
 
@@ -72,7 +72,7 @@ TEST_F(PartyTurn, SlotFiveFlashesFromItsWarningTurnAndVanishesAtItsLimit)
     floor({"#####", "#.P.#", "#...#", "#####"});
     SUP_CHR& s = ally(5, 1, 2);
     playerseam::seams().flash = 0.25f;
-    turnPhaseStandIn().phase = 3; // not the party's turn
+    turnPhase(3); // not the party's turn
     struct Case {
         int turns;
         bool flashes;

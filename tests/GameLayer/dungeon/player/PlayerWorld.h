@@ -1,9 +1,9 @@
 // A world for the player on the dungeon grid: the item-use world (floors as
 // rows of text, the player, supports and enemies on cells, a recorder of
 // what is presented) with the player update's record, its stand-ins and the
-// pad fresh, the turn order scripted to the player's phase (the player's
-// turn has come whenever it asks), and the control scheme whose dash button
-// is 0x2000.
+// pad fresh, the turn order in the player's phase (frame() gives the player
+// its turn on every frame), and the control scheme whose dash button is
+// 0x2000.
 #pragma once
 
 #include "GameLayer/battle/ItemUseFixture.h"
@@ -32,8 +32,7 @@ protected:
         *VxPad_GetPointer() = MouseState{};
         setControlScheme(1);
         progSetOption(8, 0);
-        turnPhaseStandIn() = TurnPhaseStandIn{};
-        turnPhaseStandIn().phase = 1;
+        turnPhase(1);
     }
     ~PlayerWorld() override
     {
@@ -52,9 +51,16 @@ protected:
         port.buttons = buttons;
         vxPadStep(*VxPad_Get(0), 60.0f, port);
     }
+    // The player holds its turn in the player's phase.
+    static void giveTurn()
+    {
+        chrGetPlayer()->turnKind = 1;
+        chrGetPlayer()->hold = 1;
+    }
     // One frame of the player with these buttons down.
     static void frame(unsigned buttons = 0)
     {
+        giveTurn();
         pad(buttons);
         playerUpdate(1);
     }
