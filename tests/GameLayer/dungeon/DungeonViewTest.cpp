@@ -172,7 +172,11 @@ TEST_F(DungeonView, AQuickTurnBlendsOverSevenFramesWithTheTargetLocked)
     };
     for (const Case& c : cases) {
         clear();
-        chrGetPlayer()->hold = 1; // the player holds its turn
+        // The round has begun and the player holds its turn.
+        TurnPhaseCtrl::Reset(false);
+        TurnPhaseCtrl::Update();
+        chrGetPlayer()->turnKind = 1;
+        chrGetPlayer()->hold = 1;
         mapCamSetYaw(c.startYaw * kPi / 180.0f);
         dunLoopSetState(28);
         frame(0, c.button);
