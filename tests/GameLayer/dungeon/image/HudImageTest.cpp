@@ -70,6 +70,13 @@ protected:
         ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
     }
 
+    // The characters' status records for the test's cases.
+    void loadStatus(const std::vector<StatusRecordFields>& records)
+    {
+        status_ = statusTable(records);
+        ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    }
+
     std::vector<std::uint8_t> status_;
 };
 
@@ -81,8 +88,7 @@ TEST_F(HudImageTest, MinimapAtTheMapEdgeInBothBlinkPhases)
 {
     std::vector<StatusRecordFields> records(3);
     records[kBossId].bossIndex = 1;
-    status_ = statusTable(records);
-    ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    ASSERT_NO_FATAL_FAILURE(loadStatus(records));
 
     build(asciiMap({
                     "####################",
@@ -152,8 +158,17 @@ std::vector<std::uint8_t> rangeTableOne()
     return regDataCollection({empty, table});
 }
 
+std::vector<std::uint8_t> directionFreeRangeTable();
+
 class OverlayImageTest : public HudImageTest {
 protected:
+    // The range tables of the loop's own overlays (directionFreeRangeTable).
+    void loadDirectionFreeRanges()
+    {
+        regData_ = directionFreeRangeTable();
+        dataTablesInit();
+        ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    }
     void SetUp() override
     {
         HudImageTest::SetUp();
@@ -307,16 +322,13 @@ std::vector<std::uint8_t> directionFreeRangeTable()
 // marked enemies, coloured by the turns before they act (1 and 3).
 TEST_F(OverlayImageTest, AttackOrderSummonsDangerAndTurnDiamonds)
 {
-    regData_ = directionFreeRangeTable();
-    dataTablesInit();
-    ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    ASSERT_NO_FATAL_FAILURE(loadDirectionFreeRanges());
     constexpr int kMarked = 1;
     std::vector<StatusRecordFields> records(3);
     records[kMarked].byte233 = 1; // danger area
     records[kMarked].byte272 = 1; // turn diamond
     records[kBossId].bossIndex = 1;
-    status_ = statusTable(records);
-    ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    ASSERT_NO_FATAL_FAILURE(loadStatus(records));
     chrGetPlayer()->mode = 10; // the player's step: turn values count in tens
 
     auto enemy = [](int slot, int x, int z, int chrId, int turnValue) -> CHR_BASE& {
@@ -377,16 +389,13 @@ TEST_F(OverlayImageTest, AttackOrderSummonsDangerAndTurnDiamonds)
 // test is on.
 TEST_F(OverlayImageTest, DangerAreasFollowTheirSwitches)
 {
-    regData_ = directionFreeRangeTable();
-    dataTablesInit();
-    ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    ASSERT_NO_FATAL_FAILURE(loadDirectionFreeRanges());
     constexpr int kMarked = 1;
     std::vector<StatusRecordFields> records(3);
     records[kMarked].byte233 = 1;
     records[kBossId].byte233 = 1;
     records[kBossId].bossIndex = 1;
-    status_ = statusTable(records);
-    ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    ASSERT_NO_FATAL_FAILURE(loadStatus(records));
     struct Case {
         int chrId;
         bool linked;
@@ -427,13 +436,10 @@ TEST_F(OverlayImageTest, DangerAreasFollowTheirSwitches)
 // attacker does.
 TEST_F(OverlayImageTest, TheAttackOrderShowsActingPartsOrTheAttackerAlone)
 {
-    regData_ = directionFreeRangeTable();
-    dataTablesInit();
-    ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    ASSERT_NO_FATAL_FAILURE(loadDirectionFreeRanges());
     std::vector<StatusRecordFields> records(3);
     records[kBossId].bossIndex = 1;
-    status_ = statusTable(records);
-    ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    ASSERT_NO_FATAL_FAILURE(loadStatus(records));
     enum Attacker { kNoAttacker, kThePart, kAnother };
     struct Case {
         int phase;
@@ -485,8 +491,7 @@ TEST_F(OverlayImageTest, TurnDiamondsColouredByTheTurnsLeft)
 {
     std::vector<StatusRecordFields> records(2);
     records[1].byte272 = 1;
-    status_ = statusTable(records);
-    ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+    ASSERT_NO_FATAL_FAILURE(loadStatus(records));
     static const OverlayColour kColours[kOverlayColours] = {
         {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}, {1, 0, 1}};
     std::copy(std::begin(kColours), std::end(kColours), overlayGet().colours);
@@ -533,9 +538,7 @@ TEST_F(OverlayImageTest, TurnDiamondsColouredByTheTurnsLeft)
 // none.
 TEST_F(OverlayImageTest, SummonedCharactersLayTheirAreasByTheirPart)
 {
-    regData_ = directionFreeRangeTable();
-    dataTablesInit();
-    ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+    ASSERT_NO_FATAL_FAILURE(loadDirectionFreeRanges());
     struct Case {
         int spawnKind;
         int kind; // the character's own kind
