@@ -33,6 +33,7 @@
 #include "GameLayer/battle/BattleFixture.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/dungeon/PlayerActions.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "support/ChrTableWriters.h"
 
@@ -64,6 +65,7 @@ protected:
         aiClearRules();
         aiClearConditionRows();
         playerWorkReset();
+        playerWork().moveFrames = 8; // the player's step, which enemy waits and moves follow
         enemyProcResetFloor();
         chrEveReset(chrEveGetPlayer());
         dunLoopSetState(28);
@@ -78,6 +80,7 @@ protected:
         chrEveBufferJoin(chrEveGetBuffer());
         chrEveReset(chrEveGetPlayer());
         enemyseam::resetSeams();
+        playerWorkReset();
         aiClearRules();
         aiClearConditionRows();
         chrClearTables();

@@ -64,13 +64,5 @@ void mapObjectUpdate(CHR_BASE* object)
 {
     state.objectUpdates.push_back(object);
 }
-int playerGetStepFrames()
-{
-    return state.playerStepFrames;
-}
-int playerGetSeqState()
-{
-    return state.playerSeqState;
-}
 
 } // namespace enemyseam

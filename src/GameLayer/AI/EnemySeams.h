@@ -3,10 +3,9 @@
 // (fast-forward, the enemy-step gate, an event holding the floor, room
 // events and the view refresh, the motion hint, the highlight colour, the
 // display option that overrides model scale), the map objects of kinds 5,
-// 7 and 8, and the player update's step frames and sequence state. Each keeps its state in memory
-// (seams(), which tests set) and is replaced by the real service when its
-// subsystem is built; the names are the services' own, inside this
-// namespace so that they never clash.
+// 7 and 8. Each keeps its state in memory (seams(), which tests set) and
+// is replaced by the real service when its subsystem is built; the names
+// are the services' own, inside this namespace so that they never clash.
 #pragma once
 
 #include <vector>
@@ -28,9 +27,6 @@ struct SeamState {
     float highlight[3] = {1.0f, 0.5f, 0.5f};
     bool scaleOption = false;
     float scaleOptionValue = 1.0f;
-    // The player update.
-    int playerStepFrames = 8;
-    int playerSeqState = 0;
     // Map objects of kinds 5, 7 and 8 updated.
     std::vector<const CHR_BASE*> objectUpdates;
 };
@@ -56,8 +52,5 @@ bool dunScaleOption(float* scale);
 
 // The per-frame update of a map object of kind 5, 7 or 8.
 void mapObjectUpdate(CHR_BASE* object);
-
-int playerGetStepFrames();
-int playerGetSeqState();
 
 } // namespace enemyseam

@@ -13,6 +13,7 @@
 #include "GameLayer/AI/EnemySeams.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/AI/EnemyThink.h"
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrMapQueries.h"
@@ -23,6 +24,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/PlayerActions.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/GridPlacement.h"
@@ -278,7 +280,7 @@ int enemyActStep(CHR_BASE* enemy, int* turnDone)
 {
     int done = 0;
     const int frames = enemy->stateTimer;
-    const int stepFrames = enemyseam::playerGetStepFrames();
+    const int stepFrames = playerGetMoveFrames();
     const bool fast = enemyseam::dunFastForward() != 0;
     const bool dash = stepFrames == 2;
     switch (enemy->GetState()) {
@@ -579,7 +581,7 @@ void enemyPoseModel(CHR_BASE* enemy)
     ism2ObjSetScale(obj, scale, scale, scale);
     if (enemy->HasShadow() != 0)
         modelseam::mapAddBlobShadow(x, 0.0f, z, enemy->GetShadowSize(), enemy->GetShadowSize(), 0);
-    if (enemyseam::playerGetSeqState() == 1)
+    if (chrEveGetState(chrEveGetPlayer()) == 1)
         enemyChooseMotion(enemy, model);
     float r = 1.0f;
     float g = 1.0f;

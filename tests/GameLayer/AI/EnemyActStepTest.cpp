@@ -45,7 +45,7 @@ TEST_F(EnemyActStep, AWaitLastsOnePlayerStepAndEndsAtOnceWhenFastAndDashing)
     };
     for (const Case c : {Case{8, 0, 9}, Case{8, 1, 5}, Case{2, 1, 1}, Case{2, 0, 3}}) {
         SCOPED_TRACE(testing::Message() << c.stepFrames << " fast " << c.fast);
-        enemyseam::seams().playerStepFrames = c.stepFrames;
+        playerWork().moveFrames = c.stepFrames;
         enemyseam::seams().fastForward = c.fast;
         CHR_BASE& g = at('g');
         g.SetState(0);
@@ -58,7 +58,7 @@ TEST_F(EnemyActStep, AWaitLastsOnePlayerStepAndEndsAtOnceWhenFastAndDashing)
 TEST_F(EnemyActStep, AFastOneCellMoveNeverTakesZeroFrames)
 {
     enemyseam::seams().fastForward = 1;
-    enemyseam::seams().playerStepFrames = 0; // n = trunc(0.5 x 0) + 1 = 1, halved to 0 without the floor of 1
+    playerWork().moveFrames = 0; // n = trunc(0.5 x 0) + 1 = 1, halved to 0 without the floor of 1
     CHR_BASE& g = at('g');
     chrSetGoal(&g, 2, 1);
     g.SetState(2);

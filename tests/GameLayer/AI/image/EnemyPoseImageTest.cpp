@@ -8,7 +8,9 @@
 
 #include "GameLayer/AI/EnemyProc.h"
 #include "GameLayer/AI/EnemySeams.h"
+#include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/AI/EnemyUpdate.h"
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/model/Model.h"
@@ -119,6 +121,20 @@ TEST_F(EnemyPoseImage, RecordOffsetsScaleFacingShadowAndHighlight)
     modelseam::resetSeams();
     enemyPoseModel(&marked);
     EXPECT_EQ(modelseam::seams().shadows, 0);
+}
+
+TEST_F(EnemyPoseImage, AnEnemyTakesTheMotionOfItsLastStateOnlyWhileNoActionSequencePlays)
+{
+    records(std::vector<testsupport::StatusRecordFields>(11));
+    CHR_BASE& e = enemy(0, 10, 0.0f);
+    chrSetPrevState(&e, 1); // it has just walked
+    e.SetMotion(0);
+    chrEveGetPlayer()->ended = 0; // a sequence plays and drives the models
+    enemyPoseModel(&e);
+    EXPECT_EQ(e.GetMotion(), 0);
+    chrEveReset(chrEveGetPlayer());
+    enemyPoseModel(&e);
+    EXPECT_EQ(e.GetMotion(), 1) << "the walk";
 }
 
 TEST_F(EnemyPoseImage, ADyingEnemyBlinksFromItsTenthFrame)

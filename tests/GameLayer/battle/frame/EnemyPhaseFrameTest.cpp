@@ -74,7 +74,7 @@ TEST_F(EnemyPhaseFrame, TenEnemiesEachActTwiceWithTheEnemyPhaseRunOnceAFrame)
     TenEnemyFloor world;
     // The player's step is one frame, so a move or a wait takes one or two
     // frames and the two rounds fit in a few dozen frames of the loop.
-    enemyseam::seams().playerStepFrames = 1;
+    playerWork().moveFrames = 1;
     g_phase = PhaseStory{};
     g_phase.running = true;
     ASSERT_NE(TaskRoots::manager->createTask(TaskRoots::work, 0, "EnemyPhase", 0, 100, enemyTask, nullptr), nullptr);
