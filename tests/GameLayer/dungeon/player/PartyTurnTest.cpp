@@ -211,14 +211,7 @@ TEST_F(PartyTurn, ASupportEndingItsTurnInAThreatAreaUnderAFollowersAttackIsNotHu
 {
     floor({"######", "#P.5.#", "#..A.#", "######"});
     SUP_CHR& s = *chrGetSupport(0);
-    rangeRow(0, 2, {{0, 0}});
-    s.SetRangeTable(0);
-    s.SetRangeRow(2);
-    CHR_BASE& follower = *mapGetChrSlot(5);
-    follower.atk = 50;
-    follower.SetSpawnKind(2);
-    follower.SetRangeTable(1);
-    follower.SetSkillId(3);
+    threatenedBy(s, 5);
     for (int z = 1; z <= 2; ++z)
         for (int x = 1; x <= 4; ++x)
             dunSetRouteMark(z, x, kChrSupport);

@@ -263,14 +263,7 @@ TEST_F(PlayerTurnStates, ASkillEndingInAThreatAreaUnderAFollowersAttackCostsItsD
         SCOPED_TRACE(c.name);
         floor({"#######", "#..5..#", "#..P..#", "#######"});
         PC_CHR& player = *chrGetPlayer();
-        rangeRow(0, 2, {{0, 0}});
-        player.SetRangeTable(0);
-        player.SetRangeRow(2);
-        CHR_BASE& follower = *mapGetChrSlot(5);
-        follower.atk = 50;
-        follower.SetSpawnKind(2);
-        follower.SetRangeTable(1);
-        follower.SetSkillId(3);
+        threatenedBy(player, 5);
         if (c.marked)
             dunSetRouteMark(player.cellZ, player.cellX, kChrPlayer);
         skill(7).effectKind = 0;

@@ -77,4 +77,18 @@ protected:
         return n;
     }
     static std::pair<int, int> cellOf(const CHR_BASE& chr) { return {chr.cellX, chr.cellZ}; }
+    // The enemy in map slot `slot` becomes a summoned follower (ATK 50) whose
+    // pending attack covers the eight cells around it; chr gets a body of its
+    // own cell, which its threat-area test reads.
+    void threatenedBy(CHR_BASE& chr, int slot)
+    {
+        rangeRow(0, 2, {{0, 0}});
+        chr.SetRangeTable(0);
+        chr.SetRangeRow(2);
+        CHR_BASE& follower = *mapGetChrSlot(slot);
+        follower.atk = 50;
+        follower.SetSpawnKind(2);
+        follower.SetRangeTable(1);
+        follower.SetSkillId(3);
+    }
 };
