@@ -785,6 +785,9 @@ int dunFloorRetry()
         }
         PC_CHR* player = chrGetPlayer();
         showPlayerAvatar();
+        // The retry follows a death: the player starts again with full hit
+        // points, or the next frame's death check would end it once more.
+        player->SetHp(player->GetMaxHp(), 0);
         player->SetState(0);
         player->SetCurrentSkill(0);
         playerSetAction(kActIdle);

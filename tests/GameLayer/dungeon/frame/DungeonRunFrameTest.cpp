@@ -86,8 +86,17 @@ const bool g_floors = [] {
     options.masterRows[20] = skillRecords(skills);
     options.files.push_back({2, "vorlanth/MapData/map001.dat",
                             mapWithEntry({"#########", "#.......#", "#.......#", "#...S...#", "#########"}, 2, 1)});
-    options.files.push_back({2, "vorlanth/MapData/map002.dat",
-                            mapWithEntry({"######", "#....#", "#.X..#", "######"}, 4, 2)});
+    // The second floor's great boss (999) starts on (1, 1) in runs of kind 1.
+    std::vector<std::uint8_t> second = [] {
+        MapFilePlan plan = asciiMap({"######", "#....#", "#.X..#", "######"});
+        plan.at(2, 4).kind = 1;
+        plan.at(2, 4).param[0] = 0;
+        plan.at(2, 4).param[1] = 1;
+        plan.at(1, 1).kind = 3;
+        plan.at(1, 1).param[0] = 999;
+        return mapFile(plan);
+    }();
+    options.files.push_back({2, "vorlanth/MapData/map002.dat", std::move(second)});
     return true;
 }();
 
@@ -432,6 +441,40 @@ TEST_F(DungeonRunFrame, BeforeABossTheLastResortSkillIsCappedAtItsHitPointsAndTh
     EXPECT_EQ(runGetOutcome(), 1);
     EXPECT_TRUE(progTestFlag(228));
     EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+}
+
+TEST_F(DungeonRunFrame, CharacterElevenUnderFlag96StartsTheFloorAgainWithBossAndPlayerInPlace)
+{
+    runSetDungeonKind(1);
+    runSetStartFloorId(2);
+    runGet().head.SetChrId(kGreatBoss);
+    PC_CHR& player = *chrGetPlayer();
+    player.SetChrId(11);
+    progSetFlag(96);
+    progSetCharaFlag(4, 1);
+    ASSERT_TRUE(partShift(71, 0, nullptr));
+    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    CHR_BASE* boss = chrGetVorlanth();
+    ASSERT_NE(boss, nullptr) << "the boss of the start cell";
+    EXPECT_EQ(cellOf(*boss), std::make_pair(1, 1));
+    boss->SetBaseMaxHp(100'000'000);
+    boss->SetHp(100'000'000, 0);
+    // Both away from where the floor placed them.
+    placeOnCell(*boss, 3, 1);
+    placeOnCell(player, 3, 2);
+    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {250, 100.0f}, {251, 0.0f}});
+    strikeDown();
+    const std::vector<int> states = statesUntil([] { return dunLoopGetState() == 29; });
+    EXPECT_EQ(states, (std::vector<int>{28, 53, 39, 64, 66, 81, 29}));
+    EXPECT_NE(boss->GetHp(), 0u) << "the boss stood the last resort";
+    EXPECT_EQ(cellOf(*boss), std::make_pair(1, 1));
+    EXPECT_EQ(cellOf(player), std::make_pair(4, 2));
+    EXPECT_EQ(dunGetCellChr(2, 4), &player);
+    EXPECT_EQ(player.GetHp(), player.GetMaxHp()) << "the player starts again";
+    EXPECT_FALSE(progTestFlag(228)) << "no penalty";
+    frames(5);
+    EXPECT_EQ(dunLoopGetState(), 28) << "the run goes on";
+    progClearFlag(96);
 }
 
 TEST_F(DungeonRunFrame, LeavingIsRefusedUnderFlag197AndGivingUpReturnsToTheTitle)
