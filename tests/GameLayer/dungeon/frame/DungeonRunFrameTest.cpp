@@ -468,6 +468,7 @@ TEST_F(DungeonRunFrame, CharacterElevenUnderFlag96StartsTheFloorAgainWithBossAnd
     EXPECT_EQ(states, (std::vector<int>{28, 53, 39, 64, 66, 81, 29}));
     EXPECT_NE(boss->GetHp(), 0u) << "the boss stood the last resort";
     EXPECT_EQ(cellOf(*boss), std::make_pair(1, 1));
+    EXPECT_EQ(dunGetCellChr(1, 1), boss);
     EXPECT_EQ(cellOf(player), std::make_pair(4, 2));
     EXPECT_EQ(dunGetCellChr(2, 4), &player);
     EXPECT_EQ(player.GetHp(), player.GetMaxHp()) << "the player starts again";
