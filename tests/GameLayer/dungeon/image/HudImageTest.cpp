@@ -70,6 +70,12 @@ protected:
         ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
     }
 
+    // Ready to draw the next case's frame.
+    static void nextFrame()
+    {
+        gptBeginFrame();
+        gptFrameReset();
+    }
     // The characters' status records for the test's cases.
     void loadStatus(const std::vector<StatusRecordFields>& records)
     {
@@ -131,8 +137,7 @@ TEST_F(HudImageTest, MinimapAtTheMapEdgeInBothBlinkPhases)
         minimapDraw(dunGetMap());
         const std::string name = phase == 0 ? "minimap_edge_bright" : "minimap_edge_dim";
         EXPECT_TRUE(matchesExpectedImage(draw(), "GameLayer/dungeon", name));
-        gptBeginFrame();
-        gptFrameReset();
+        nextFrame();
         for (int i = 0; i < 15; ++i)
             minimapTrack(2, 2);
     }
@@ -162,6 +167,14 @@ std::vector<std::uint8_t> directionFreeRangeTable();
 
 class OverlayImageTest : public HudImageTest {
 protected:
+    // One frame of the loop's display work in the command state, drawn.
+    testsupport::Image displayFrame()
+    {
+        dunLoopSetState(28);
+        begin3D();
+        dunUpdateDisplay(28);
+        return draw3D();
+    }
     // The range tables of the loop's own overlays (directionFreeRangeTable).
     void loadDirectionFreeRanges()
     {
@@ -290,8 +303,7 @@ TEST_F(OverlayImageTest, MoveRangeSkillPatternAndDangerArea)
         begin3D();
         c.draw();
         EXPECT_TRUE(matchesExpectedImage(draw3D(), "GameLayer/dungeon", c.image));
-        gptBeginFrame();
-        gptFrameReset();
+        nextFrame();
     }
 }
 
@@ -376,10 +388,7 @@ TEST_F(OverlayImageTest, AttackOrderSummonsDangerAndTurnDiamonds)
     std::copy(std::begin(kColours), std::end(kColours), overlayGet().colours);
     dunViewReset();
     dunOverlayWork().rangeMarkers = 1;
-    dunLoopSetState(28);
-    begin3D();
-    dunUpdateDisplay(28);
-    EXPECT_TRUE(matchesExpectedImage(draw3D(), "GameLayer/dungeon", "overlay_attack_order"));
+    EXPECT_TRUE(matchesExpectedImage(displayFrame(), "GameLayer/dungeon", "overlay_attack_order"));
     dunViewReset();
     dunLoopReset();
 }
@@ -419,12 +428,8 @@ TEST_F(OverlayImageTest, DangerAreasFollowTheirSwitches)
             gameModeGet().modeBits[51 >> 3] |= 1u << (51 & 7);
         dunViewReset();
         dunOverlayWork().bossRangeTest = c.bossRangeTest;
-        dunLoopSetState(28);
-        begin3D();
-        dunUpdateDisplay(28);
-        EXPECT_EQ(litPixels(draw3D()) > 0, c.shown);
-        gptBeginFrame();
-        gptFrameReset();
+        EXPECT_EQ(litPixels(displayFrame()) > 0, c.shown);
+        nextFrame();
     }
     gameModeReset();
     dunViewReset();
@@ -471,12 +476,8 @@ TEST_F(OverlayImageTest, TheAttackOrderShowsActingPartsOrTheAttackerAlone)
             gameModeGet().modeBits[35 >> 3] |= 1u << (35 & 7);
         dunViewReset();
         dunOverlayWork().orderDisplay = c.orderDisplay ? 1 : 0;
-        dunLoopSetState(28);
-        begin3D();
-        dunUpdateDisplay(28);
-        EXPECT_EQ(litPixels(draw3D()) > 0, c.shown);
-        gptBeginFrame();
-        gptFrameReset();
+        EXPECT_EQ(litPixels(displayFrame()) > 0, c.shown);
+        nextFrame();
     }
     battleGet().SetParticipants(nullptr, nullptr, 0, 0, 0, 0);
     gameModeReset();
@@ -513,10 +514,7 @@ TEST_F(OverlayImageTest, TurnDiamondsColouredByTheTurnsLeft)
         chrGetPlayer()->mode = c.step;
         dunViewReset();
         dunOverlayWork().rangeMarkers = 1;
-        dunLoopSetState(28);
-        begin3D();
-        dunUpdateDisplay(28);
-        testsupport::Image image = draw3D();
+        testsupport::Image image = displayFrame();
         const std::uint8_t* centre = image.pixel(kSide / 2, kSide / 2); // the camera looks straight at it
         if (c.colour < 0) {
             EXPECT_EQ(litPixels(image), 0);
@@ -526,8 +524,7 @@ TEST_F(OverlayImageTest, TurnDiamondsColouredByTheTurnsLeft)
             for (int i = 0; i < 3; ++i)
                 EXPECT_EQ(centre[i] > 200, channels[i] > 0) << "channel " << i << ": " << int(centre[i]);
         }
-        gptBeginFrame();
-        gptFrameReset();
+        nextFrame();
     }
     dunViewReset();
     dunLoopReset();
@@ -554,10 +551,7 @@ TEST_F(OverlayImageTest, SummonedCharactersLayTheirAreasByTheirPart)
         chr.SetSkillId(2);
         chr.SetSpawnKind(c.spawnKind);
         dunViewReset();
-        dunLoopSetState(28);
-        begin3D();
-        dunUpdateDisplay(28);
-        const testsupport::Image image = draw3D();
+        const testsupport::Image image = displayFrame();
         if (c.overlay < 0) {
             EXPECT_EQ(litPixels(image), 0);
         } else {
@@ -567,8 +561,7 @@ TEST_F(OverlayImageTest, SummonedCharactersLayTheirAreasByTheirPart)
             for (int i = 0; i < 3; ++i)
                 EXPECT_NEAR(centre[i], want[i], 8) << "channel " << i;
         }
-        gptBeginFrame();
-        gptFrameReset();
+        nextFrame();
     }
     dunViewReset();
     dunLoopReset();
