@@ -24,6 +24,7 @@
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
@@ -875,30 +876,17 @@ void ghostSkillExecute(SUP_CHR& ghost)
             battle.SetActive(0);
         });
     };
-    switch (code) {
-    case 1:
-    case 2:
-    case 5:
-    case 38:
-    case 40:
-    case 45:
-    case 46:
-    case 47:
+    if (dunSkillKindAttacks(code)) {
         strikeArea(kBattleAttack);
-        break;
-    case 3:
-    case 4:
+    } else if (code == 3 || code == 4) {
         battle.SetActive(1);
         battle.SetParticipants(&ghost, nullptr, ghost.cellX, ghost.cellZ, 0, 0);
         battle.SetAttackKind(kBattleRecovery);
         battle.Resolve();
         battle.ApplyResults(1);
         battle.SetActive(0);
-        break;
-    default:
-        if ((code >= 6 && code <= 13) || code == 15 || code == 32)
-            strikeArea(kBattleSpecial);
-        break;
+    } else if (dunSkillKindIsSpecial(code)) {
+        strikeArea(kBattleSpecial);
     }
     int voice = -1;
     if (record.kind() == 1)

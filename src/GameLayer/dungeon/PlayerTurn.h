@@ -67,6 +67,11 @@ int dunSkillUse();      // 50
 int dunSkillSequence(); // 52
 int dunSkill53Motion(); // 57
 
+// The skill effect kinds that strike the characters on the target cells as
+// an attack, and those that strike them as a special action.
+bool dunSkillKindAttacks(int kind);
+bool dunSkillKindIsSpecial(int kind);
+
 // The hits of the skill that ends land; effect kinds 45 and 46 push each
 // movable target away from the player over up to 4 / 5 free cells, 47 puts
 // it on the cell behind the player. A target whose first cell is blocked

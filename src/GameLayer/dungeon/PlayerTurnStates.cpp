@@ -101,27 +101,6 @@ int truncate(float v)
     return static_cast<int>(v);
 }
 
-// The effect kinds that strike the characters on the target cells.
-bool isAttackKind(int kind)
-{
-    switch (kind) {
-    case 1:
-    case 2:
-    case 5:
-    case 38:
-    case 40:
-    case 45:
-    case 46:
-    case 47:
-        return true;
-    default:
-        return false;
-    }
-}
-bool isSpecialKind(int kind)
-{
-    return (kind >= 6 && kind <= 13) || kind == 15 || kind == 32;
-}
 
 // Great bosses, characters without their event flag and special enemies are
 // never moved by a skill.
@@ -265,7 +244,7 @@ int resolveSkillInUse(int state)
     const SkillRecord record = skillGetRecord(skillId);
     const int kind = record.effectKind();
     CBattle& battle = battleGet();
-    if (isAttackKind(kind)) {
+    if (dunSkillKindAttacks(kind)) {
         if (turnWork.multiHit != 0) {
             if (state == 29)
                 finishSkill();
@@ -328,7 +307,7 @@ int resolveSkillInUse(int state)
         clears = false;
         break;
     default:
-        if (isSpecialKind(kind)) {
+        if (dunSkillKindIsSpecial(kind)) {
             const int x = SkillTargetContext::GetHitCount() > 0 ? SkillTargetContext::GetHitX(0) : player.cellX;
             const int z = SkillTargetContext::GetHitCount() > 0 ? SkillTargetContext::GetHitZ(0) : player.cellZ;
             battle.SetActive(1);
@@ -407,7 +386,7 @@ int executeSkill()
         record.abilityKey() != 143) {
         logWithWindow(653, {skillName(record)});
     }
-    if (SkillTargetContext::IsResolvedByScan() && !isAttackKind(kind))
+    if (SkillTargetContext::IsResolvedByScan() && !dunSkillKindAttacks(kind))
         return 52;
     if (skillId == 53)
         return 57;
@@ -488,6 +467,28 @@ void turnInPlace()
 }
 
 } // namespace
+
+bool dunSkillKindAttacks(int kind)
+{
+    switch (kind) {
+    case 1:
+    case 2:
+    case 5:
+    case 38:
+    case 40:
+    case 45:
+    case 46:
+    case 47:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool dunSkillKindIsSpecial(int kind)
+{
+    return (kind >= 6 && kind <= 13) || kind == 15 || kind == 32;
+}
 
 DunTurnWork& dunTurnWork()
 {
