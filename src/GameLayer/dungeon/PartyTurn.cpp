@@ -926,6 +926,14 @@ void partyModelsUpdate()
         }
         const float scale = s.GetModelScale();
         avatar->setScaleAll(scale, scale, scale);
+        if (s.IsGhost()) {
+            // The ghost's weapons (parts 1..4) follow a stored player's
+            // build, which after a kind-5 trip is drawn at that character's
+            // own model scale.
+            const float parts = progGetPrevTripResult() == 5 ? scale * paramGetFloat(233 + s.GetChrId()) : scale;
+            for (int part = 1; part <= 4; ++part)
+                avatar->setSlotScale(part, parts, parts, parts);
+        }
         if (s.HasShadow())
             modelseam::mapAddBlobShadow(s.position[0], 0.0f, s.position[2], s.GetShadowSize(), s.GetShadowSize(), 3);
     }

@@ -28,8 +28,10 @@
 #include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/TuningParams.h"
 #include "ModelSceneFixture.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
+#include "SystemLayer/graphics/Ism2Runtime.h"
 #include "SystemLayer/graphics/RenderEnv.h"
 #include "SystemLayer/graphics/RenderTarget.h"
 #include "SystemLayer/graphics/SceneGraph.h"
@@ -243,6 +245,54 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
     ASSERT_EQ(playerseam::seams().markerMoves.size(), 3u);
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/dungeon", "party_on_floor"));
     gptReleaseTexture(icon);
+}
+
+// The ghost's weapon parts (1..4) take its model scale times that of its
+// character after a kind-5 trip; an ordinary member's weapon keeps the model
+// scale, as does the ghost's body.
+TEST_F(PartyFloorImage, TheGhostsWeaponTakesItsCharactersScaleAfterAKind5Trip)
+{
+    compTablesReset();
+    const std::vector<std::uint8_t> table =
+        compTable({CompTestRecord{}, compRecord("/vorlanth/ModelPC/pc01", "pc01.ism2", {}, {"bend.anm"})});
+    ASSERT_TRUE(compLoadTableA(table.data(), static_cast<std::int32_t>(table.size())));
+    ASSERT_TRUE(compLoadTableB(table.data(), static_cast<std::int32_t>(table.size())));
+    std::vector<float> params(kParamCapacity, 0.0f);
+    params[234] = 1.5f; // character 1's model scale
+    ASSERT_TRUE(paramLoadTable(params.data(), static_cast<std::int32_t>(sizeof(float) * params.size())));
+
+    optAvatarInit(0);
+    getOptAvatar(0)->composition = 1;
+    optAvatarSelectParts(0, 1, 1);
+    ASSERT_TRUE(optAvatarChange(0));
+    ASSERT_TRUE(pumpLoadsUntil([] { return getOptAvatar(0)->isLoaded(); }));
+    ASSERT_TRUE(getOptAvatar(0)->getModel(1)->hasObject()) << "the fixture's weapon";
+    partyModelsAttach();
+
+    const auto scaleOf = [](int part) {
+        return getOptAvatar(0)->getModel(part)->object()->database->model()->scale[0];
+    };
+    struct Case {
+        int ghost;
+        int prevTrip;
+        float weapon;
+    };
+    const Case cases[] = {{1, 5, 3.0f}, {1, 3, 2.0f}, {0, 5, 2.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "ghost " << c.ghost << ", previous trip " << c.prevTrip);
+        SUP_CHR& member = *chrGetSupport(0);
+        member = SUP_CHR();
+        standOnCell(member, 2, 0.8f, 2, 2);
+        member.SetChrId(1);
+        member.SetModelScale(2.0f);
+        member.isGhost = c.ghost;
+        progSetPrevTripResult(c.prevTrip);
+        partyModelsUpdate();
+        EXPECT_FLOAT_EQ(scaleOf(0), 2.0f);
+        EXPECT_FLOAT_EQ(scaleOf(1), c.weapon);
+    }
+    params[234] = 0.0f;
+    paramLoadTable(params.data(), static_cast<std::int32_t>(sizeof(float) * params.size()));
 }
 
 } // namespace
