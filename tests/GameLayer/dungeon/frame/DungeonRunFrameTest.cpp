@@ -43,10 +43,14 @@ constexpr int kSlime = 2;
 constexpr int kGreatBoss = 3;
 
 // A map whose entry cell (kind 1, entry index 0, direction value 1) is at
-// the given cell, with stairs 'S' and an exit 'X' drawn in.
+// the given cell, with stairs 'S' (to the next floor's entry 0) and an exit
+// 'X' drawn in.
 std::vector<std::uint8_t> mapWithEntry(std::initializer_list<std::string_view> rows, int x, int z)
 {
     MapFilePlan plan = asciiMap(rows);
+    for (MapCellPlan& cell : plan.cells)
+        if (cell.kind == 2)
+            cell.param[1] = 0xFFFF;
     MapCellPlan& entry = plan.at(z, x);
     entry.kind = 1;
     entry.param[0] = 0;
@@ -350,13 +354,16 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     EXPECT_EQ(dunGetCellOccupantKind(1, 2), 1);
     EXPECT_EQ(dunGetCellRecord(3, 4)->kind, 2); // the stairs of the first floor
 
-    // The floor change of the stairs: the next floor loads after 30 frames.
-    // (Arriving on the stairs asks nothing and takes them nowhere: only the
-    // exit asks, and no command sets the arrival's stairs action.)
-    runSetStartFloorId(2);
-    dunLoopSetState(37);
-    frame();
-    ASSERT_EQ(dunLoopGetState(), 38);
+    // Two steps right, one down, and the step down onto the stairs takes
+    // them: the next floor loads after 30 frames.
+    progSetOption(8, 4);
+    for (int key : {kUsageRight, kUsageRight, kUsageDown})
+        EXPECT_EQ(stepFrames({key}), 7);
+    platform::injectKey(kUsageDown, true);
+    ASSERT_TRUE(untilState(38)) << "state " << dunLoopGetState();
+    platform::injectKey(kUsageDown, false);
+    EXPECT_EQ(cellOf(player), std::make_pair(4, 3));
+    EXPECT_EQ(runGetStartFloorId(), 2);
     int waited = 0;
     while (dunLoopGetState() == 38 && waited < 100) {
         frame();
@@ -370,7 +377,6 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     EXPECT_EQ(dunGetCellRecord(2, 2)->kind, 8); // the exit of the second floor
 
     // Two steps to the exit: the arrival asks whether to leave.
-    progSetOption(8, 4);
     EXPECT_EQ(stepFrames({kUsageLeft}), 7);
     platform::injectKey(kUsageLeft, true);
     ASSERT_TRUE(framesUntil([] { return dunLoopGetState() == 31; })) << "state " << dunLoopGetState();

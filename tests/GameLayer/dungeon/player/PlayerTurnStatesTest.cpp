@@ -8,6 +8,7 @@
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/battle/SkillTarget.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
@@ -356,10 +357,10 @@ TEST_F(PlayerTurnStates, AShortPressOfButtonBOnStairsOpensTheArrivalAndALongOneD
     }
 }
 
-TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARun)
+TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARunAndTakesTheStairs)
 {
     // Without the question box's layout every question is answered no at
-    // once.
+    // once. The stairs lead to the next floor's second arrival point.
     struct Case {
         const char* name;
         std::string_view row;
@@ -367,12 +368,14 @@ TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARun)
         int promptShown; // the exit question was asked before in this run
         bool turnEnds;
         int floorPrepares;
+        int next;
     };
     const Case cases[] = {
-        {"stairs prepare their floor and go on", "#PS.#", 1, 0, false, 1},
-        {"an exit asks, and no ends the turn", "#PX.#", 2, 0, true, 0},
-        {"an exit asked by a short press of B keeps the turn", "#PX.#", 0, 0, false, 0},
-        {"an exit asks once a run", "#PX.#", 2, 1, false, 0},
+        {"stairs prepare their floor and are taken", "#PS.#", 1, 0, false, 1, 37},
+        {"stairs found by a short press of B are taken", "#PS.#", 0, 0, false, 1, 37},
+        {"an exit asks, and no ends the turn", "#PX.#", 2, 0, true, 0, 29},
+        {"an exit asked by a short press of B keeps the turn", "#PX.#", 0, 0, false, 0, 29},
+        {"an exit asks once a run", "#PX.#", 2, 1, false, 0, 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -380,12 +383,20 @@ TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARun)
         playerseam::resetSeams();
         dunTurnWorkReset();
         floor({"#####", c.row, "#####"});
+        DunCell& cell = *dunGetCellRecord(1, 2);
+        cell.param1 = 0xFFFF; // the next floor
+        cell.param2 = 1;      // its arrival point
+        runSetFloorId(4);
+        runSetStartFloorId(4);
+        runSetEntryPoint(0);
         PC_CHR& p = *chrGetPlayer();
         place(p, 2, 1);
         p.SetTurnActive(0);
         p.SetFloorWork3(5, c.arrival);
         p.SetFloorWork4(c.promptShown);
-        EXPECT_EQ(dunArrival(), 29);
+        EXPECT_EQ(dunArrival(), c.next);
+        EXPECT_EQ(runGetStartFloorId(), c.next == 37 ? 5 : 4);
+        EXPECT_EQ(runGetEntryPoint(), c.next == 37 ? 1 : 0);
         EXPECT_EQ(p.GetFloorWork4(), c.row[2] == 'X' ? 1 : 0) << "the question counts as asked";
         EXPECT_EQ(p.IsTurnActive() != 0, c.turnEnds);
         EXPECT_EQ(p.GetFloorWork3(5), 0) << "the arrival is over";
@@ -393,6 +404,8 @@ TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARun)
         EXPECT_EQ(dunTurnWork().arrivalFirst, 0);
         EXPECT_EQ(dunTurnWork().yesNoOpen, 0);
     }
+    runSetFloorId(0);
+    runSetStartFloorId(0);
 }
 
 TEST_F(PlayerTurnStates, TheSkillUseSubStatesFollowThePad)
