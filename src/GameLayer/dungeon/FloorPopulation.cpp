@@ -109,10 +109,13 @@ bool blockedForPinch(int x, int z)
            !dunIsSpawnFree(z, x) || !mapCanEnterCell(x, z, 0);
 }
 
-void makeItemObject(int slot, int x, int z, ItemRecord item)
+// valueA 0 makes an item the player cannot pick up and valueB 1 one the
+// enemies' item search passes over: a map cell chooses both for its item,
+// every other item lies as a dropped one does (1, 0).
+void makeItemObject(int slot, int x, int z, ItemRecord item, int valueA = 1, int valueB = 0)
 {
     item.SetDamaged(dunDropDamagedFlag(&item) != 0);
-    dunDropItemObject(z, x, item, slot, 0, 0);
+    dunDropItemObject(z, x, item, slot, valueA, valueB);
 }
 
 bool isId81To85(int id)
@@ -200,7 +203,7 @@ void spawnFixed(Counters& counters)
                 ItemRecord item;
                 dunMakeFloorItem(floorId, cell->param0, &item);
                 if (dunCanPlaceItem(z, x, 1) && cell->param0 != 0)
-                    makeItemObject(kItemFirst + counters.item, x, z, item);
+                    makeItemObject(kItemFirst + counters.item, x, z, item, cell->param1, cell->param2);
                 ++counters.item;
                 break;
             }

@@ -1,6 +1,7 @@
 #include "GameLayer/battle/BattleFixture.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/system/DunRunState.h"
@@ -92,6 +93,29 @@ TEST_F(Population, BoxesFillUpToTwenty)
     dunSpawnFloor();
     EXPECT_EQ(mapCountActiveOfKind(6), 20);
     EXPECT_EQ(runGetSpawnRoom(), 0) << "the panel pass wrote last";
+}
+
+TEST_F(Population, RandomFloorItemsLieReadyToBePickedUp)
+{
+    testsupport::FloorRecordPlan f;
+    f.id = 1;
+    f.itemRow = 1;
+    f.extraItems = 8;
+    const std::vector<std::uint8_t> floors = testsupport::floorTableFile({f});
+    ASSERT_TRUE(dunLoadFloorTable(floors.data(), static_cast<std::int32_t>(floors.size())));
+    const std::vector<std::uint8_t> groups = testsupport::itemGroupFile({{}, {0, 1, 0, 0}}, {{21, 1000.0f}});
+    ASSERT_TRUE(groupLoadItemGroups(groups.data(), static_cast<std::int32_t>(groups.size())));
+    dunSpawnFloor();
+    int items = 0;
+    for (int slot = 90; slot < kMapChrSlots; ++slot) {
+        const CHR_BASE* object = mapGetChrSlot(slot);
+        if (!object->IsActive())
+            continue;
+        ++items;
+        EXPECT_EQ(itemObjGetValueA(object), 1) << "the player may pick it up";
+        EXPECT_EQ(itemObjGetValueB(object), 0) << "the enemies' item search finds it";
+    }
+    EXPECT_GT(items, 0);
 }
 
 TEST_F(Population, EnemiesFromTheirStatusRecords)

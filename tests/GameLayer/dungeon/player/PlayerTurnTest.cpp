@@ -1,11 +1,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "GameLayer/AI/EnemyMove.h"
 #include "GameLayer/battle/Battle.h"
+#include "GameLayer/dungeon/FloorPopulation.h"
+#include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/ItemObjects.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/system/DunRunState.h"
 #include "PlayerWorld.h"
+#include "support/FloorTableWriter.h"
 
 using ::testing::ElementsAre;
 
@@ -100,6 +105,42 @@ TEST_F(PlayerTurn, CellsLeadToTheirStates)
     EXPECT_EQ(dunCellEventKind(5, 1, 1), 4);
     EXPECT_EQ(dunCellEventKind(5, 1, 0), 0);
     EXPECT_EQ(dunCellEventKind(60, 1, 1), 0) << "off the grid";
+}
+
+TEST_F(PlayerTurn, AnItemOfTheMapDataLiesWithTheCellsValues)
+{
+    // The cell's second and third values: whether the player may pick the
+    // item up, and whether the enemies' item search passes over it.
+    struct Case {
+        std::uint16_t pickable;
+        std::uint16_t unsought;
+        int pickedUp;
+        int sought;
+    };
+    const Case cases[] = {{1, 0, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 1}};
+    testsupport::FloorRecordPlan plan;
+    plan.id = 1;
+    const std::vector<std::uint8_t> floors = testsupport::floorTableFile({plan});
+    ASSERT_TRUE(dunLoadFloorTable(floors.data(), static_cast<std::int32_t>(floors.size())));
+    runSetFloorId(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "values " << c.pickable << ", " << c.unsought);
+        itemGetBag()->Clear();
+        playerWorkReset();
+        mapResetChrSlots();
+        floor({"#####", "#.P.#", "#...#", "#####"});
+        DunCell& cell = *dunGetCellRecord(2, 2);
+        cell.kind = 7;
+        cell.param0 = kHerb;
+        cell.param1 = c.pickable;
+        cell.param2 = c.unsought;
+        dunSpawnFloor();
+        itemListRebuild();
+        EXPECT_EQ(itemListCount(), c.sought);
+        frameUntilIdle(kDown);
+        EXPECT_EQ(dunPickUpItem(), c.pickedUp);
+        EXPECT_EQ(bagCount(kHerb), c.pickedUp);
+    }
 }
 
 } // namespace
