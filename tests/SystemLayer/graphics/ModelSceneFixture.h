@@ -1,8 +1,8 @@
 // Models drawn through the scene graph and the render environment into a
-// 64 × 36 test window: the scene graph, the render environment's main and
-// shadow targets and the model runtime's global environment are made for
-// each test and released after it; the camera stands on the z axis, 5 units
-// out, looking at the origin.
+// 64 × 36 test target unless a test asks for another size: the scene graph,
+// the render environment's main and shadow targets and the model runtime's
+// global environment are made for each test and released after it; the
+// camera stands on the z axis, 5 units out, looking at the origin.
 #pragma once
 
 #include <functional>
@@ -12,6 +12,9 @@
 
 class ModelSceneTest : public SceneEnvTest {
 protected:
+    ModelSceneTest() = default;
+    ModelSceneTest(int width, int height) : SceneEnvTest(width, height) {}
+
     void SetUp() override
     {
         SceneEnvTest::SetUp();

@@ -1,8 +1,8 @@
-// The scene graph and the render environment over a 64 × 36 test window
-// (1920 × 1080 at 30 units a pixel), made for each test and released after
-// it; the camera stands on the z axis, 5 units out, looking at the origin.
-// `renderFrame` runs the renderer's part of the frame loop and reads the
-// back buffer.
+// The scene graph and the render environment over a 64 × 36 test target
+// (1920 × 1080 at 30 units a pixel) unless a test asks for another size,
+// made for each test and released after it; the camera stands on the z axis,
+// 5 units out, looking at the origin. `renderFrame` runs the renderer's part
+// of the frame loop and reads the picture it presents.
 #pragma once
 
 #include <functional>
@@ -19,6 +19,7 @@ protected:
     static constexpr float kQuarterPi = 0.7853982f;
 
     SceneEnvTest() : GptTest(kWidth, kHeight) {}
+    SceneEnvTest(int width, int height) : GptTest(width, height) {}
 
     void SetUp() override
     {
@@ -26,7 +27,8 @@ protected:
         if (HasFatalFailure())
             return;
         ASSERT_TRUE(sceneGraphCreate());
-        const RenderTargetDesc main{kWidth, kHeight, 6, 2, 65538};
+        const RenderTargetDesc main{static_cast<std::uint32_t>(targetWidth_), static_cast<std::uint32_t>(targetHeight_),
+                                    6, 2, 65538};
         ASSERT_TRUE(renderEnvCreate(&main, &shadowDesc_));
         gptSetCameraOrbit(0, 0, 0, 0, 0, 0, 5, kQuarterPi);
     }
@@ -39,7 +41,8 @@ protected:
 
     // One frame: begin-frame, the recording, the scene graph's two passes
     // around the swap, the end of frame (whose present hook begins the next
-    // gpt frame); the back buffer, top row first.
+    // gpt frame); the presented target, top row first (the window may be
+    // smaller than the target).
     testsupport::Image renderFrame(const std::function<void()>& record)
     {
         gptFrameReset();
@@ -49,7 +52,7 @@ protected:
         renderEnvSwap();
         sceneGraphRender();
         gfxEndFrame();
-        return testsupport::readBackBuffer(kWidth, kHeight);
+        return readDefaultTarget();
     }
 
     RenderTargetDesc shadowDesc_{1024, 1024, 0, 0, 0}; // as start-up gives it

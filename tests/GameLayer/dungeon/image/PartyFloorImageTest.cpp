@@ -44,6 +44,8 @@ using namespace modeltest;
 
 class PartyFloorImage : public ModelSceneTest {
 protected:
+    PartyFloorImage() : ModelSceneTest(192, 108) {}
+
     void SetUp() override
     {
         ASSERT_TRUE(mountAvatarArchive());
