@@ -12,9 +12,12 @@
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
@@ -325,8 +328,13 @@ int dunStart(int loading)
     dunSetItemSummon(0);
     selectFloor(runGetStartFloorId());
     (void)loading; // the loading screen is not in the program yet
+    overlayReset();
+    overlayLoad();
     if (!dunIsResuming())
         partySetupForFloor();
+    // The icon models load beside the floor load, which waits for them.
+    iconSetInit();
+    iconLoadStart();
     if (!dunIsResuming())
         dunBannerInit();
     playerArm(0);
@@ -351,7 +359,7 @@ int dunStart(int loading)
 
 void dunStop()
 {
-    mapReleaseChrSlots();
+    dunReleaseFloor();
     runClearStatGains();
     runClearMoneyPicked();
     runClearDamageTaken();

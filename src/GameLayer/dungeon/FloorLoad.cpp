@@ -16,6 +16,7 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/DunRunState.h"
 #include "SystemLayer/core/Diagnostics.h"
@@ -129,10 +130,14 @@ int dunFloorLoadUpdate()
         dunStartFloorLoad(0);
         dunLoopSetState(1);
         break;
-    case 1:
-        if (loader.done)
+    case 1: {
+        // The icon models load on their own thread beside the floor's; the
+        // floor goes on once they are in, given up, or waited for too long.
+        const bool iconsDone = iconLoadWait() != 0;
+        if (loader.done && iconsDone)
             dunLoopSetState(loader.abort ? kStepAborted : 2);
         break;
+    }
     case 2:
         if (loader.partEntered) {
             loader.partEntered = 0;

@@ -13,7 +13,10 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
+#include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/MapIcons.h"
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/item/ItemGroupTables.h"
@@ -872,8 +875,12 @@ void dunReleaseFloor()
     presentation().avatarSetColor(1.0f, 1.0f, 1.0f, 1.0f);
     chrGetPlayer()->StopAll();
     chrGetCurrentSupport()->StopAll();
+    mapReleaseChrSlots();
     mapReleaseAllChrSlots();
     chrSetVorlanth(nullptr);
+    iconRelease();
+    mapMdlRelease();
+    overlayRelease();
     chrGetPlayer()->SetDashing(0);
     chrGetPlayer()->SetDashCount(0);
     presentation().msgWindowCloseAfter(0);

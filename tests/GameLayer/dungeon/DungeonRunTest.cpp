@@ -3,9 +3,11 @@
 // preparation of a floor load.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <climits>
 #include <initializer_list>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "GameLayer/chr/ChrStatics.h"
@@ -15,7 +17,10 @@
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/MapIcons.h"
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
@@ -47,6 +52,8 @@ protected:
     static void clear()
     {
         dunFloorLoadJoin();
+        iconRelease();
+        iconSetModelLoader(nullptr);
         dunLoopReset();
         dunloopseam::resetLoopSeams();
         playerWorkReset();
@@ -316,6 +323,34 @@ TEST_F(DungeonRun, AStartedRunIgnoresASecondStart)
     EXPECT_EQ(dunLoopGetState(), 0);
 }
 
+TEST_F(DungeonRun, EveryRunLoadsTheIconModelsAndItsStopReleasesThemWithTheMapModel)
+{
+    static std::atomic<int> loads;
+    loads = 0;
+    iconSetModelLoader([](CMapIcon&, const char*, const char*) {
+        ++loads;
+        return true;
+    });
+    struct CountedModel : CMapMdlBase {
+        int releases = 0;
+        void release() override { ++releases; }
+    } model;
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        dunStart(0);
+        EXPECT_EQ(overlayGet().shown, 0) << "the overlays start hidden";
+        while (!iconsLoaded())
+            std::this_thread::yield();
+        EXPECT_EQ(loads, 3 * run);
+        mapMdlSet(&model);
+        overlayGet().shown = 1;
+        dunStop();
+        EXPECT_FALSE(iconsLoaded());
+        EXPECT_EQ(model.releases, run);
+        EXPECT_EQ(mapMdlGet(), &mapMdlHolder().fallback);
+    }
+}
+
 TEST_F(DungeonRun, ThePlayerStartsOnTheEntryCellOfTheLastMatchingRow)
 {
     floor({"#######", "#.....#", "#.....#", "#.....#", "#######"},
@@ -417,7 +452,12 @@ TEST_F(DungeonRun, AGeneratedFloorLoadsWithoutAFileAndAnAbortStopsAtTheNextWait)
     EXPECT_EQ(dunFloorLoadGetStep(), 20);
     EXPECT_EQ(dunGetMap()->generated, 1);
 
-    // The loop side: done, then waiting for the part, then the floor-start event.
+    // The loop side: done, then waiting for the icon models (their loader
+    // ends at once here) and the part, then the floor-start event.
+    iconSetModelLoader([](CMapIcon&, const char*, const char*) { return true; });
+    iconLoadStart();
+    while (!iconsLoaded())
+        std::this_thread::yield();
     dunLoopSetState(1);
     dunFloorLoadUpdate();
     EXPECT_EQ(dunLoopGetState(), 2);
