@@ -8,6 +8,8 @@
 // or the road to the results, leaving refused and giving up.
 #include "BootedGame.h"
 
+#include <atomic>
+
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
@@ -17,6 +19,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/system/Directions.h"
@@ -24,6 +27,7 @@
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/Presentation.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "support/FloorTableWriter.h"
@@ -393,6 +397,54 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
     EXPECT_FALSE(dunIsStarted());
+}
+
+TEST_F(DungeonRunFrame, AnIconLoaderThatNeverEndsHoldsTheFloorLoadOnlyUntilItsWaitRunsOut)
+{
+    // The icon models' loader hangs until the test lets it go; the guard
+    // lets it go however the test ends, before the run's stop joins it.
+    static std::atomic<bool> letGo;
+    letGo = false;
+    struct LoaderGuard {
+        MapIconModelLoader previous = iconSetModelLoader([](CMapIcon&, const char*, const char*) {
+            while (!letGo)
+                threadSleep(1000);
+            return false;
+        });
+        ~LoaderGuard()
+        {
+            letGo = true;
+            iconSetModelLoader(previous);
+        }
+    } guard;
+    ASSERT_TRUE(partShift(71, 0, nullptr));
+    ASSERT_TRUE(untilState(1));
+    // The floor's own load ends long before the icons' wait of 101 checks
+    // runs out on the 102nd frame; the floor goes on without them.
+    int waited = 0, loadedAt = -1;
+    while (dunLoopGetState() == 1 && waited < 2000) {
+        frame();
+        ++waited;
+        if (loadedAt < 0 && dunFloorLoadDone() != 0)
+            loadedAt = waited;
+    }
+    ASSERT_GE(loadedAt, 0);
+    ASSERT_LT(loadedAt, 102) << "the floor's load was not done before the icons' wait ran out";
+    EXPECT_EQ(waited, 102);
+    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    // The icons stay hidden and untouched while their loader runs; the run
+    // goes on.
+    EXPECT_FALSE(iconsLoaded());
+    iconSetKind(0, 3);
+    iconShowAll(1);
+    EXPECT_EQ(iconGet(0)->state, 0);
+    progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageRight}), 7);
+    EXPECT_EQ(cellOf(*chrGetPlayer()), std::make_pair(3, 1));
+    // Once let go the loader gives its models up and ends.
+    letGo = true;
+    EXPECT_TRUE(framesUntil([] { return iconsLoaded(); }));
+    EXPECT_EQ(iconSet().failedModels, 3);
 }
 
 TEST_F(DungeonRunFrame, EffectTwentySevenRevivesThePlayerOnceTheDeathMotionHasRun)
