@@ -1,6 +1,7 @@
 #include "GameLayer/dungeon/DungeonLoop.h"
 
 #include <climits>
+#include <cstdint>
 
 #include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
@@ -18,12 +19,16 @@
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/DunRunState.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 // The frame of dunMainLoop, in this order:
 //   1. the state s and its frames at the frame's start; s is the state the
 //      frame count is compared with;
 //   2. in state 28 the command input answers a state first (a change
-//      restarts the count and becomes the compared state);
+//      restarts the count and becomes the compared state); in state 50 the
+//      turn button with an arrow, or a pointer drag, turns the view to the
+//      next preset (state 36, likewise restarted and compared);
 //   3. the floor load's step of the frame;
 //   4. the handler of the state (21..82) answers the next state;
 //   5. the checks after a handler, then the frame count (raised while the
@@ -63,6 +68,24 @@ constexpr int kRunOver = 82;
 int saturatingNext(int frames)
 {
     return frames == INT_MAX ? frames : frames + 1;
+}
+
+// The view's turn asked for while a skill's target is chosen: the turn
+// button held (or the pointer held) with the left or right arrow newly
+// pressed (or a drag that way); right wins. 0 when none.
+int skillTargetTurn()
+{
+    constexpr std::uint32_t kTurnButton = 0x4000, kLeft = 0x100, kRight = 0x200;
+    const MouseState* pointer = VxPad_GetPointer();
+    const bool pointerHolds = pointer != nullptr && pointer->dragging != 0;
+    if (VxPad_IsHeld(nullptr, kTurnButton) == 0 && !pointerHolds)
+        return 0;
+    const float drag = pointerHolds ? pointer->x - pointer->button0PressX : 0.0f;
+    if (VxPad_IsTriggered(nullptr, kRight) != 0 || drag > 0.0f)
+        return 1;
+    if (VxPad_IsTriggered(nullptr, kLeft) != 0 || drag < 0.0f)
+        return -1;
+    return 0;
 }
 
 // ---- the states handled by the loop itself ----
@@ -255,6 +278,12 @@ int dunMainLoop()
         if (next != 28) {
             loop.frames = 0;
             loopState = compared = next;
+        }
+    } else if (loopState == 50) {
+        if (const int direction = skillTargetTurn(); direction != 0) {
+            dunSetTurnDirection(direction);
+            loop.frames = 0;
+            loopState = compared = 36;
         }
     }
     dunFloorLoadUpdate();

@@ -231,6 +231,51 @@ TEST_F(DungeonView, TurningPastTheLastPresetWrapsToTheFirst)
     }
 }
 
+TEST_F(DungeonView, WhileASkillsTargetIsChosenTheTurnButtonWithAnArrowOrADragTurnsThePreset)
+{
+    CameraTables tables;
+    tables.putInt(264, 4);
+    for (int i = 0; i < 4; ++i)
+        tables.preset(0, i, 90.0f * static_cast<float>(i), 0.0f);
+    load(tables);
+    struct Case {
+        const char* name;
+        std::uint32_t held, pressed;
+        float drag; // the pointer held and dragged this far; 0: not held
+        float endYaw;
+    } const cases[] = {
+        {"turn button and right", 0x4000, 0x200, 0.0f, 180.0f},
+        {"turn button and left", 0x4000, 0x100, 0.0f, 0.0f},
+        {"both arrows: right wins", 0x4000, 0x300, 0.0f, 180.0f},
+        {"a drag to the left", 0, 0, -40.0f, 0.0f},
+        {"an arrow without the turn button", 0, 0x200, 0.0f, 90.0f},
+        {"the turn button alone", 0x4000, 0, 0.0f, 90.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        mapCamSetYaw(90.0f * kPi / 180.0f);
+        MouseState& pointer = *VxPad_GetPointer();
+        pointer = MouseState{};
+        if (c.drag != 0.0f) {
+            pointer.dragging = 1;
+            pointer.button0PressX = 500.0f;
+            pointer.x = 500.0f + c.drag;
+        }
+        dunLoopSetState(50);
+        dunLoopSetFrames(9);
+        frame(c.held, c.pressed);
+        pointer = MouseState{};
+        const bool turns = c.endYaw != 90.0f;
+        EXPECT_EQ(dunLoopGetState(), turns ? 36 : 50);
+        EXPECT_EQ(dunLoopGetFrames(), turns ? 1 : 10) << "restarted by the turn, counted by the frame";
+        for (int i = 0; i < 30 && dunLoopGetState() == 36; ++i)
+            frame();
+        EXPECT_EQ(dunLoopGetState(), 50) << "back to the target choice";
+        EXPECT_NEAR(yawDegrees(), c.endYaw, 1e-2f);
+    }
+}
+
 TEST_F(DungeonView, OptionFiveShowsTheRangeWithoutTheTurnButton)
 {
     struct Case {
