@@ -27,17 +27,9 @@ namespace {
 
 // A popup's layout with the named parts (plain groups), made on a block in
 // memory with the popups' callback for the given record.
-TiLayoutPlan partsPlan(std::initializer_list<const char*> parts)
-{
-    TiLayoutPlan plan;
-    for (const char* name : parts)
-        plan.part(name);
-    return plan;
-}
-
 struct PopupLayout : LayoutOnWork {
     PopupLayout(std::initializer_list<const char*> parts, DunPopupHead& head)
-        : LayoutOnWork(partsPlan(parts), dunPopupLayoutCallback, &head)
+        : LayoutOnWork(popupPartsPlan(parts), dunPopupLayoutCallback, &head)
     {
     }
     bool hidden(const char* name) const { return tiIsPartHidden(tiFindLayoutPart(layout, name)) != 0; }

@@ -203,11 +203,6 @@ protected:
         VxPad_Get(0)->triggered = 0;
     }
     static bool hidden(TiPart* part) { return tiIsPartHidden(part) != 0; }
-    static std::int64_t number(TiPart* part)
-    {
-        const std::uint8_t* params = tiGetPartParams(part);
-        return params != nullptr ? static_cast<std::int64_t>(bytes::load_le64(params + 152)) : -1;
-    }
     static bool zeroPadded(TiPart* part) { return (ti::u32(tiGetPartParams(part), 0) & 0x8) != 0; }
     static std::uint64_t pattern(TiPart* part) { return *static_cast<const std::uint64_t*>(part->kindWork); }
     static int entryOf(std::uint16_t id)
@@ -309,7 +304,7 @@ TEST_F(HudTest, BossHitPointsOnTheLayout)
             EXPECT_EQ(hidden(part("vorlanth gage1", g.unit)), !g.shown) << g.unit;
         }
         if (g.shown) {
-            EXPECT_EQ(number(digits), g.value) << g.number;
+            EXPECT_EQ(partNumber(digits), g.value) << g.number;
             EXPECT_EQ(zeroPadded(digits), g.zeroPad) << g.number;
         }
     }
@@ -319,14 +314,14 @@ TEST_F(HudTest, BossHitPointsOnTheLayout)
     // Down to 999: one group, no zeros in front.
     boss.SetHp(999, 0);
     frame();
-    EXPECT_EQ(number(part("vorlanth gage1", "HP1")), 999);
+    EXPECT_EQ(partNumber(part("vorlanth gage1", "HP1")), 999);
     EXPECT_FALSE(zeroPadded(part("vorlanth gage1", "HP1")));
     EXPECT_TRUE(hidden(part("vorlanth gage1", "HP2")));
 
     chrSetVorlanth(nullptr);
     boss = CHR_BASE();
     frame();
-    EXPECT_EQ(number(part("vorlanth gage1", "HP1")), 0); // no great boss: 0, and nothing above it
+    EXPECT_EQ(partNumber(part("vorlanth gage1", "HP1")), 0); // no great boss: 0, and nothing above it
     EXPECT_TRUE(hidden(part("vorlanth gage1", "HP2")));
 }
 
@@ -344,9 +339,9 @@ TEST_F(HudTest, CockpitPartyAndGuides)
     idle.SetActive(1); // active but not fighting: its row stays hidden
     DungeonHudWork& work = open();
 
-    EXPECT_EQ(number(part("HP", "HPcurrent")), 320);
-    EXPECT_EQ(number(part("HP", "HPmax")), 500);
-    EXPECT_EQ(number(part("MP", "MPcurrent")), 20);
+    EXPECT_EQ(partNumber(part("HP", "HPcurrent")), 320);
+    EXPECT_EQ(partNumber(part("HP", "HPmax")), 500);
+    EXPECT_EQ(partNumber(part("MP", "MPcurrent")), 20);
     EXPECT_TRUE(hidden(part("omoi gage2", "point"))); // omoi 0
     EXPECT_EQ(pattern(part("cockpit", "chara_face")), 1u << 2);
 

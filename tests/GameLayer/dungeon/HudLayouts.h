@@ -9,13 +9,17 @@
 
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "support/SystemLayouts.h"
 #include "support/TiLayoutWriter.h"
 
 namespace testsupport {
@@ -280,6 +284,69 @@ inline TiLayoutPlan battleMenuLayoutPlan()
     for (int k = 1; k <= 8; ++k)
         ring.children.push_back(b.pattern(std::to_string(k), slotX[k - 1], slotY[k - 1], 120, 120, 8));
     return b.build({ring, b.pattern("corsol_light", 890, 410, 140, 10, 8)});
+}
+
+// What a number part holds and how full a gauge part is (-1 for a part of
+// neither kind), read from the part's own parameters.
+inline std::int64_t partNumber(TiPart* part)
+{
+    const std::uint8_t* params = tiGetPartParams(part);
+    return params != nullptr ? static_cast<std::int64_t>(bytes::load_le64(params + 152)) : -1;
+}
+inline float partGaugeFill(TiPart* part)
+{
+    const std::uint8_t* params = tiGetPartParams(part);
+    return params != nullptr ? ti::f32(params, 8) : -1.0f;
+}
+
+// A popup's layout of plain groups with those names.
+inline TiLayoutPlan popupPartsPlan(std::initializer_list<const char*> parts)
+{
+    TiLayoutPlan plan;
+    for (const char* name : parts)
+        plan.part(name);
+    return plan;
+}
+
+// A damage number: the number "damage" (six digits) over its label "text"
+// (two patterns). Both parts play animation 0, red, or animation 1, yellow,
+// each 30 frames long.
+inline TiLayoutPlan damagePopupLayoutPlan()
+{
+    HudLayoutBuilder b;
+    HudNode number = b.number("damage", 0, 0, 6);
+    HudNode label = b.pattern("text", 0, -40, 96, 32, 2);
+    TiLayoutPlan plan = b.build({number, label});
+    TiAnimBlockPlan animation;
+    animation.channels = tiPartChannels();
+    TiAnimationPlan red, yellow;
+    red.tracks.resize(4);
+    red.tracks[3].keys = {tiKey(0, 1, 0, 0), tiKey(30, 1, 0, 0)};
+    yellow.tracks.resize(5);
+    yellow.tracks[3].keys = {tiKey(0, 1, 1, 0), tiKey(30, 1, 1, 0)};
+    yellow.tracks[4].keys = {tiKey(0, 1), tiKey(30, 1)};
+    animation.animations = {red, yellow};
+    for (TiPartPlan& part : plan.parts)
+        part.animation = animation;
+    return plan;
+}
+
+// Every layout the dungeon part opens, as GAME archive files (path to
+// container bytes): the cockpit HUD of both kinds, the battle menu, the
+// damage numbers of both sides and the other popups.
+inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
+{
+    using systemlayouts::container;
+    const std::string gui = "vorlanth/TI_GUI/";
+    return {{gui + "battle_boss.CL3", container("battle_boss", cockpitLayoutPlan(true))},
+            {gui + "battle_senjin.CL3", container("battle_senjin", cockpitLayoutPlan(false))},
+            {gui + "battle_menu.CL3", container("battle_menu", battleMenuLayoutPlan())},
+            {gui + "dmage_PC.CL3", container("dmage_PC", damagePopupLayoutPlan())},
+            {gui + "dmage_EN.CL3", container("dmage_EN", damagePopupLayoutPlan())},
+            {gui + "critical.CL3", container("critical", popupPartsPlan({"Block0"}))},
+            {gui + "miss.CL3", container("miss", popupPartsPlan({"miss"}))},
+            {gui + "1more.CL3", container("1more", popupPartsPlan({"1more"}))},
+            {gui + "skillname_win.CL3", container("skillname_win", popupPartsPlan({"win", "text"}))}};
 }
 
 } // namespace testsupport

@@ -5,13 +5,19 @@
 // dropped item is picked up, a throw from the item menu's answer, the floor
 // change to the next floor, the walk to the exit and its question ending
 // the run, part 72 and the part after it; the player's death with a revival
-// or the road to the results, leaving refused and giving up.
+// or the road to the results, leaving refused and giving up; the cockpit
+// HUD, the battle menu and the popups on their layouts in the archives.
 #include "BootedGame.h"
+#include "HudLayouts.h"
 
 #include <atomic>
 
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/ItemUse.h"
+#include "GameLayer/dungeon/BattleMenu.h"
+#include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/dungeon/DungeonHud.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonInput.h"
@@ -30,6 +36,8 @@
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/VxMessageBox.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/FloorTableWriter.h"
 #include "support/CellPlacement.h"
 #include "support/ChrTableWriters.h"
@@ -105,6 +113,9 @@ const bool g_floors = [] {
         return mapFile(plan);
     }();
     options.files.push_back({2, "vorlanth/MapData/map002.dat", std::move(second)});
+    // The cockpit HUD, the battle menu and the popups the dungeon part opens.
+    for (auto& [path, bytes] : dungeonLayoutFiles())
+        options.files.push_back({2, path, bytes});
     return true;
 }();
 
@@ -114,6 +125,11 @@ protected:
     {
         ASSERT_TRUE(g_floors);
         ASSERT_TRUE(game().ready) << appStartupFailedStep();
+        // The boot's road from the logos on to the pre-title part goes on for
+        // some frames after the boot: the program's first run waits for it,
+        // so that it does not take the part stack from under a run.
+        static const bool roadEnded = framesUntil([] { return partGetCurrent() == kPartPreTitle; });
+        ASSERT_TRUE(roadEnded);
         frames(2);
         // Scheme 1: the decide key (0x1000) attacks, the cancel key (0x2000) dashes.
         scheme_ = controlSchemeGetIndex();
@@ -251,6 +267,22 @@ protected:
             return condition();
         });
         return states;
+    }
+
+    // The layouts alive now: the layout loader runs one task a layout.
+    static int liveLayouts()
+    {
+        TaskManager& tasks = *TaskRoots::manager;
+        int n = 0;
+        for (int i = 0; i < tasks.getChildCount(TaskRoots::work); ++i)
+            n += std::string_view(tasks.getTaskName(tasks.getChild(TaskRoots::work, i))) == "TIL_Load_Task";
+        return n;
+    }
+    // A part of the cockpit HUD's layout under a top-level part.
+    static TiPart* hudPart(const char* parent, const char* name)
+    {
+        const DungeonHudWork* hud = dungeonHudWork();
+        return hud != nullptr ? tiFindPart(tiFindLayoutPart(hud->layout, parent), name) : nullptr;
     }
 
     // What the run presents (log lines, sounds, effects).
@@ -556,6 +588,60 @@ TEST_F(DungeonRunFrame, LeavingIsRefusedUnderFlag197AndGivingUpReturnsToTheTitle
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 60; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
     EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+}
+
+TEST_F(DungeonRunFrame, TheHudFollowsThePlayersHitPointsAndEndsWithThePartAsEveryPopupDoes)
+{
+    const int layoutsBefore = liveLayouts();
+    // Hit points and statistics up to their base, damage up to 1000.
+    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
+    PC_CHR& player = *chrGetPlayer();
+    player.SetHp(200, 0);
+    enterFirstFloor();
+    const DungeonHudWork* hud = dungeonHudWork();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->layout, nullptr) << "battle_senjin.CL3 loaded";
+    EXPECT_EQ(tiGetLayoutState(hud->layout), kTiLayoutOpen);
+    EXPECT_EQ(dunMenuRequest().hidden, 0) << "slid in when the floor began";
+    EXPECT_EQ(tiIsPartHidden(tiFindLayoutPart(hud->layout, "cockpit")), 0);
+    for (const DunPopupHead* popup : {&criticalPopup().head, &damagePcPool().records[19].head,
+                                      &damageEnemyPool().records[0].head, &missPopup().head,
+                                      &extraMovePopup().head, &skillNamePopup().head})
+        EXPECT_NE(popup->layout, nullptr);
+    // The HUD, 40 damage numbers and four more popups.
+    EXPECT_EQ(liveLayouts(), layoutsBefore + 1 + 40 + 4);
+    EXPECT_EQ(partNumber(hudPart("HP", "HPcurrent")), 200);
+    EXPECT_FLOAT_EQ(partGaugeFill(tiFindLayoutPart(hud->layout, "HPber")), 1.0f);
+
+    // The slime next to the player strikes it. Nothing in the run makes the
+    // player a target yet: its hit mode is set here, as the slime's is, to
+    // the mode where every strike lands and takes one point.
+    CHR_BASE& slime = slimeOn(2, 2);
+    player.hitMode = 2;
+    CBattle& battle = battleGet();
+    battle.SetParticipants(&slime, &player, 2, 2, 2, 1);
+    battle.SetAttackKind(kBattleAttack);
+    battle.SetActive(1);
+    battle.Resolve();
+    battle.ApplyAllHits();
+    battle.SetActive(0);
+    ASSERT_EQ(player.GetHp(), 199u);
+    frame();
+    EXPECT_EQ(partNumber(hudPart("HP", "HPcurrent")), 199);
+    EXPECT_EQ(partNumber(hudPart("HP", "HPmax")), 200);
+    EXPECT_FLOAT_EQ(partGaugeFill(tiFindLayoutPart(hud->layout, "HPber")), 0.995f);
+
+    // The run's end closes them all; the HUD's close heals the player.
+    dunLoopSetState(82);
+    ASSERT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+    frames(2);
+    EXPECT_EQ(dungeonHudWork(), nullptr);
+    EXPECT_EQ(liveLayouts(), layoutsBefore);
+    for (const DunPopupHead* popup : {&criticalPopup().head, &damagePcPool().records[19].head,
+                                      &damageEnemyPool().records[0].head, &missPopup().head,
+                                      &extraMovePopup().head, &skillNamePopup().head})
+        EXPECT_EQ(popup->layout, nullptr);
+    EXPECT_EQ(player.GetHp(), 200u);
 }
 
 } // namespace

@@ -170,22 +170,7 @@ TEST_F(HudLayoutImageTest, BattleMenuRing)
 // animation 1, which colours them yellow (animation 0 would colour them red).
 TEST_F(HudLayoutImageTest, DamageNumber)
 {
-    HudLayoutBuilder b;
-    HudNode number = b.number("damage", 0, 0, 6);
-    HudNode label = b.pattern("text", 0, -40, 96, 32, 2);
-    TiLayoutPlan plan = b.build({number, label});
-    TiAnimBlockPlan animation;
-    animation.channels = tiPartChannels();
-    TiAnimationPlan red, yellow;
-    red.tracks.resize(4);
-    red.tracks[3].keys = {tiKey(0, 1, 0, 0), tiKey(30, 1, 0, 0)};
-    yellow.tracks.resize(5);
-    yellow.tracks[3].keys = {tiKey(0, 1, 1, 0), tiKey(30, 1, 1, 0)};
-    yellow.tracks[4].keys = {tiKey(0, 1), tiKey(30, 1)};
-    animation.animations = {red, yellow};
-    for (TiPartPlan& part : plan.parts)
-        part.animation = animation;
-
+    const TiLayoutPlan plan = damagePopupLayoutPlan();
     damagePcPool() = DamagePool{};
     DamagePopup& record = damagePcPool().records[0];
     LayoutOnWork popup(plan, dunPopupLayoutCallback, &record.head, &texture_);
