@@ -43,3 +43,8 @@ bool padSchemeButtonHeld()
     const MouseState* pointer = VxPad_GetPointer();
     return pointer != nullptr && pointer->held[0] != 0;
 }
+
+bool padSchemeButtonReleased()
+{
+    return !padSchemeButtonHeld();
+}

@@ -20,3 +20,5 @@ std::uint32_t controlSchemeButtonA();
 std::uint32_t controlSchemeButtonDash();
 // Whether the dash button (or the pointer's button) is held.
 bool padSchemeButtonHeld();
+// Whether both the dash button and the pointer's button are up.
+bool padSchemeButtonReleased();

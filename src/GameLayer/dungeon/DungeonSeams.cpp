@@ -32,9 +32,4 @@ bool roomEveIsAreaBarCell(int row, int column)
     return state.areaBarCells[static_cast<std::size_t>(row * 50 + column)];
 }
 
-bool padSchemeButtonReleased()
-{
-    return state.dashButtonReleased;
-}
-
 } // namespace dunseam

@@ -1,6 +1,6 @@
-// Stand-ins for the dungeon services that the grid, the minimap and the dash
-// watch call and whose own subsystems are not in the program yet: the
-// room-event layer's house cells and area bar, and the pad's dash button.
+// Stand-ins for the dungeon services that the grid and the minimap call and
+// whose own subsystem is not in the program yet: the room-event layer's house
+// cells and area bar.
 // Each keeps its state in memory (seams(), which tests set) and is replaced
 // by the real service when its subsystem is built; the names are the
 // services' own, inside this namespace so that they never clash.
@@ -16,8 +16,6 @@ struct SeamState {
     std::array<bool, 2500> houseCells{};
     // Room events: the cells of the area bar, by row * 50 + column.
     std::array<bool, 2500> areaBarCells{};
-    // The pad: whether the control scheme's dash button was released.
-    bool dashButtonReleased = false;
 };
 
 SeamState& seams();
@@ -28,7 +26,5 @@ void resetSeams();
 bool roomEveIsHouseCell(int row, int column);
 // Whether the cell belongs to the room-event area's bar.
 bool roomEveIsAreaBarCell(int row, int column);
-// Whether the dash button was released.
-bool padSchemeButtonReleased();
 
 } // namespace dunseam

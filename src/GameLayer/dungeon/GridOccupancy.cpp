@@ -6,8 +6,8 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonMap.h"
-#include "GameLayer/dungeon/DungeonSeams.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/Directions.h"
 #include "SystemLayer/core/math/MgsRandom.h"
@@ -476,7 +476,7 @@ int dashWatchCheck(int x, int z, int d)
     ctrl.lastCellX = x;
     ctrl.lastCellZ = z;
     ctrl.lastDir = d;
-    if (dunseam::padSchemeButtonReleased())
+    if (padSchemeButtonReleased())
         stop = true;
     ctrl.stopResult = stop ? 1 : 0;
     return ctrl.stopResult;

@@ -7,8 +7,10 @@
 #include "DungeonTestSupport.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/system/DataTables.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "support/DataTableWriter.h"
 
 using namespace testsupport;
@@ -45,9 +47,15 @@ protected:
         player->SetDashCount(0);
         player->SetDashState(0);
         dataTablesInit();
+        // The dash button is held: a dash goes on until the floor stops it.
+        ASSERT_GE(VxPad_Init(2), 0);
+        setControlScheme(1);
+        VxPad_Get(0)->held = controlSchemeButtonDash();
     }
     void TearDown() override
     {
+        VxPad_Term();
+        setControlScheme(0);
         dataTablesInit();
         DungeonTest::TearDown();
     }
@@ -384,7 +392,6 @@ TEST_F(GridOccupancyTest, DashWatchStopsWhereTheCorridorChanges)
     };
     for (const Case& c : cases) {
         build(asciiMap(c.rows));
-        dunseam::seams().dashButtonReleased = false;
         dashWatchReset(c.startX, c.startZ);
         for (const Step& s : c.steps) {
             EXPECT_EQ(dashWatchCheck(s.x, s.z, s.d), s.stop) << c.name << " at " << s.x;
@@ -393,7 +400,7 @@ TEST_F(GridOccupancyTest, DashWatchStopsWhereTheCorridorChanges)
     }
     build(asciiMap({"#####", ",,,,,", "#####"}));
     dashWatchReset(0, 1);
-    dunseam::seams().dashButtonReleased = true;
+    VxPad_Get(0)->held = 0;
     EXPECT_EQ(dashWatchCheck(1, 1, 2), 1) << "the dash button was released";
 }
 

@@ -58,17 +58,29 @@ TEST_F(PlayerUpdate, ADashRunsThreeFramesAStepUntilTheWall)
     EXPECT_EQ(frameUntilIdle(kRight | kDash), 3);
     EXPECT_TRUE(p.IsDashing());
     EXPECT_EQ(cellOf(p), std::make_pair(2, 1));
-    // The dash goes on by itself, a step each three frames.
+    // The dash goes on while its button is held, a step each three frames.
     p.SetTurnActive(0);
-    EXPECT_EQ(frameUntilIdle(0), 3);
+    EXPECT_EQ(frameUntilIdle(kDash), 3);
     EXPECT_EQ(cellOf(p), std::make_pair(3, 1));
     for (int i = 0; i < 3; ++i) {
         p.SetTurnActive(0);
-        frameUntilIdle(0);
+        frameUntilIdle(kDash);
     }
     EXPECT_EQ(cellOf(p), std::make_pair(5, 1)) << "stopped by the wall";
     EXPECT_FALSE(p.IsDashing());
     EXPECT_FALSE(p.IsTurnActive()) << "the refused step leaves the turn open";
+}
+
+TEST_F(PlayerUpdate, ADashEndsWhenItsButtonIsLetGo)
+{
+    floor({"#######", "#P....#", "#######"});
+    PC_CHR& p = *chrGetPlayer();
+    dashWatchReset(p.cellX, p.cellZ);
+    frameUntilIdle(kRight | kDash);
+    p.SetTurnActive(0);
+    frameUntilIdle(0);
+    EXPECT_FALSE(p.IsDashing());
+    EXPECT_EQ(cellOf(p), std::make_pair(2, 1)) << "no step after the button is up";
 }
 
 TEST_F(PlayerUpdate, HoldingDecideAndCancelTogetherWaitsOneTurnInPlace)
