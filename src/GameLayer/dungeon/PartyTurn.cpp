@@ -888,13 +888,8 @@ void ghostSkillExecute(SUP_CHR& ghost)
     } else if (dunSkillKindIsSpecial(code)) {
         strikeArea(kBattleSpecial);
     }
-    int voice = -1;
-    if (record.kind() == 1)
-        voice = record.subKind() == 1 ? 1 : 2;
-    else if (record.kind() == 2)
-        voice = 2;
-    else if (record.kind() == 3)
-        voice = 4;
+    // The ghost speaks its skills as the player does.
+    const int voice = dunSkillVoiceCue(record);
     if (voice >= 0)
         presentation().voice(VoiceSource::SupportSpeaker, ghost.GetChrId(), voice, 1000);
 }

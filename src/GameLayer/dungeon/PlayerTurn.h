@@ -9,6 +9,8 @@
 
 #include "GameLayer/battle/ItemAbilities.h"
 
+class SkillRecord;
+
 // The extra target cells of a multi-target weapon's attack.
 struct DunAttackTargets {
     int count = 0;
@@ -71,6 +73,10 @@ int dunSkill53Motion(); // 57
 // an attack, and those that strike them as a special action.
 bool dunSkillKindAttacks(int kind);
 bool dunSkillKindIsSpecial(int kind);
+// The voice cue its user speaks as a skill starts: kind 1 by its sub-kind
+// (1 gives cue 1, 2 cue 2), kind 2 cue 2, kind 3 cue 4; -1 (silent) for any
+// other kind or sub-kind.
+int dunSkillVoiceCue(const SkillRecord& record);
 
 // The hits of the skill that ends land; effect kinds 45 and 46 push each
 // movable target away from the player over up to 4 / 5 free cells, 47 puts

@@ -468,6 +468,20 @@ void turnInPlace()
 
 } // namespace
 
+int dunSkillVoiceCue(const SkillRecord& record)
+{
+    switch (record.kind()) {
+    case 1:
+        return record.subKind() == 1 || record.subKind() == 2 ? record.subKind() : -1;
+    case 2:
+        return 2;
+    case 3:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
 bool dunSkillKindAttacks(int kind)
 {
     switch (kind) {
@@ -904,13 +918,7 @@ int dunSkillSequence()
         // A sequence whose file cannot be loaded ends at once, as one that
         // loads without data does below: the turn goes on without it.
         const bool loading = chrEveLoadSkill(buffer, record.s16(186), 1) != 0;
-        int voice = -1;
-        if (record.kind() == 1)
-            voice = record.subKind() == 1 ? 1 : record.subKind() == 2 ? 2 : -1;
-        else if (record.kind() == 2)
-            voice = 2;
-        else if (record.kind() == 3)
-            voice = 4;
+        const int voice = dunSkillVoiceCue(record);
         if (voice >= 0)
             presentation().voice(VoiceSource::Speaker, player.GetChrId(), voice, 1000);
         skillUseWork.sequenceStep = loading ? 0 : 2;

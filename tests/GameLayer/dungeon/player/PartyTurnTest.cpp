@@ -126,6 +126,38 @@ TEST_F(PartyTurn, TheGhostsSkillDrawPastItsListChoosesNothing)
     EXPECT_EQ(ghost.GetCurrentSkill(), 0);
 }
 
+TEST_F(PartyTurn, TheGhostSpeaksItsSkillsAsThePlayerDoes)
+{
+    struct Case {
+        std::uint8_t kind, subKind;
+        std::string voice; // "" none
+    };
+    const Case cases[] = {
+        {1, 1, "voice support 7 1 1000"}, {1, 2, "voice support 7 2 1000"}, {1, 0, ""}, {1, 3, ""},
+        {2, 0, "voice support 7 2 1000"}, {3, 0, "voice support 7 4 1000"}, {4, 0, ""},
+    };
+    constexpr int kSkill = 12;
+    floor({"#####", "#A1.#", "#####"});
+    SUP_CHR& ghost = *chrGetSupport(0);
+    ghost.SetChrId(7);
+    ghost.isGhost = 1;
+    ghost.SetTarget(mapGetChrSlot(1));
+    ghost.SetCurrentSkill(kSkill);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "kind " << int{c.kind} << ", sub-kind " << int{c.subKind});
+        skill(kSkill) = {};
+        skill(kSkill).kind = c.kind;
+        skill(kSkill).subKind = c.subKind;
+        loadSkillTable();
+        shown.clear();
+        ghostSkillExecute(ghost);
+        if (c.voice.empty())
+            EXPECT_TRUE(shown.lines("voice").empty());
+        else
+            EXPECT_THAT(shown.lines("voice"), ElementsAre(c.voice));
+    }
+}
+
 TEST_F(PartyTurn, WhenASupportCanHitItsTarget)
 {
     struct Case {
