@@ -107,7 +107,6 @@ protected:
     {
         return tiFindPart(tiFindLayoutPart(menu_->layout, "menu_list"), std::to_string(k).c_str());
     }
-    static std::uint64_t pattern(TiPart* part) { return *static_cast<const std::uint64_t*>(part->kindWork); }
 
     ScreenLink link_{};
     std::unique_ptr<LayoutOnWork> menu_;
@@ -121,9 +120,9 @@ TEST_F(BattleMenuTest, TheRingStartsOnStatusAndTurnsBothWays)
     EXPECT_EQ(cockpitMenuOpen(&link_), nullptr); // busy: refused
     frame();
     EXPECT_EQ(work.cursor.row, kBattleMenuStatus);
-    EXPECT_EQ(pattern(slot(1)), 1u << 0); // status
-    EXPECT_EQ(pattern(slot(2)), 1u << 5); // help
-    EXPECT_EQ(pattern(tiFindLayoutPart(menu_->layout, "corsol_light")), 1u << 0);
+    EXPECT_EQ(partPatterns(slot(1)), 1u << 0); // status
+    EXPECT_EQ(partPatterns(slot(2)), 1u << 5); // help
+    EXPECT_EQ(partPatterns(tiFindLayoutPart(menu_->layout, "corsol_light")), 1u << 0);
 
     frame(0x8); // to the next entry: the backward animation
     EXPECT_EQ(work.cursor.row, kBattleMenuSkills);
@@ -131,10 +130,10 @@ TEST_F(BattleMenuTest, TheRingStartsOnStatusAndTurnsBothWays)
     frame(); // the rotation starts
     EXPECT_EQ(work.rotating, kBattleMenuRotateBackward);
     frame(); // drawn while rotating: the entries shifted toward the next one; then it ends
-    EXPECT_EQ(pattern(slot(1)), 1u << 2); // items
+    EXPECT_EQ(partPatterns(slot(1)), 1u << 2); // items
     EXPECT_EQ(work.rotating, kBattleMenuRotateNone); // nothing animates in this layout
     frame();
-    EXPECT_EQ(pattern(slot(1)), 1u << 1); // skills
+    EXPECT_EQ(partPatterns(slot(1)), 1u << 1); // skills
     for (int i = 0; i < 4; ++i)
         frame(0x4);
     EXPECT_EQ(work.cursor.row, 6); // 3 back past 0 to the give-up entry

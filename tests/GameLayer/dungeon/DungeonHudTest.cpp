@@ -204,7 +204,6 @@ protected:
     }
     static bool hidden(TiPart* part) { return tiIsPartHidden(part) != 0; }
     static bool zeroPadded(TiPart* part) { return (ti::u32(tiGetPartParams(part), 0) & 0x8) != 0; }
-    static std::uint64_t pattern(TiPart* part) { return *static_cast<const std::uint64_t*>(part->kindWork); }
     static int entryOf(std::uint16_t id)
     {
         for (int i = 0; i < chrGetPlayer()->GetCapacity(); ++i)
@@ -309,7 +308,7 @@ TEST_F(HudTest, BossHitPointsOnTheLayout)
         }
     }
     EXPECT_TRUE(hidden(part("vorlanth gage1", "gage")));
-    EXPECT_EQ(pattern(part("vorlanth gage1", "name")), 1u << 1); // dungeon kind 1
+    EXPECT_EQ(partPatterns(part("vorlanth gage1", "name")), 1u << 1); // dungeon kind 1
 
     // Down to 999: one group, no zeros in front.
     boss.SetHp(999, 0);
@@ -343,11 +342,11 @@ TEST_F(HudTest, CockpitPartyAndGuides)
     EXPECT_EQ(partNumber(part("HP", "HPmax")), 500);
     EXPECT_EQ(partNumber(part("MP", "MPcurrent")), 20);
     EXPECT_TRUE(hidden(part("omoi gage2", "point"))); // omoi 0
-    EXPECT_EQ(pattern(part("cockpit", "chara_face")), 1u << 2);
+    EXPECT_EQ(partPatterns(part("cockpit", "chara_face")), 1u << 2);
 
     EXPECT_EQ(work.devilCount, 2);
     EXPECT_FALSE(hidden(part("devil", "devil1")));
-    EXPECT_EQ(pattern(tiFindPart(part("devil", "devil1"), "face")), 1u << 4);
+    EXPECT_EQ(partPatterns(tiFindPart(part("devil", "devil1"), "face")), 1u << 4);
     EXPECT_TRUE(hidden(part("devil", "devil2")));
     for (const char* rest : {"devil3", "devil4", "devil5"})
         EXPECT_TRUE(hidden(part("devil", rest))) << rest;

@@ -299,6 +299,12 @@ inline float partGaugeFill(TiPart* part)
     return params != nullptr ? ti::f32(params, 8) : -1.0f;
 }
 
+// The patterns a pattern part shows, one bit a pattern.
+inline std::uint64_t partPatterns(const TiPart* part)
+{
+    return *static_cast<const std::uint64_t*>(part->kindWork);
+}
+
 // A popup's layout of plain groups with those names.
 inline TiLayoutPlan popupPartsPlan(std::initializer_list<const char*> parts)
 {

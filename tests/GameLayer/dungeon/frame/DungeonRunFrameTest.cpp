@@ -644,4 +644,41 @@ TEST_F(DungeonRunFrame, TheHudFollowsThePlayersHitPointsAndEndsWithThePartAsEver
     EXPECT_EQ(player.GetHp(), 200u);
 }
 
+TEST_F(DungeonRunFrame, TheMenuKeyOpensTheBattleMenuWhoseRingWrapsAndWhoseChoiceReachesTheLoop)
+{
+    constexpr int kUsageI = 12; // the face button of the menu (pad 0x8000)
+    enterFirstFloor();
+    press({kUsageI});
+    EXPECT_EQ(dunLoopGetState(), 30) << "the loop waits for the menu";
+    ASSERT_TRUE(framesUntil([] { return battleMenuWork() != nullptr && battleMenuWork()->layout != nullptr; }));
+    const BattleMenuWork& menu = *battleMenuWork();
+    TiPart* ring = tiFindLayoutPart(menu.layout, "menu_list");
+    auto slotPatterns = [ring](int slot) { return partPatterns(tiFindPart(ring, std::to_string(slot).c_str())); };
+    ASSERT_TRUE(framesUntil([&menu] { return !popupAnimIsBusy(&menu.anim); })) << "the menu has popped up";
+    EXPECT_EQ(menu.cursor.row, kBattleMenuStatus);
+    // Left three times: help, options, then round to giving up, the last of
+    // the seven; the ring shows it in the middle with leaving on its left.
+    for (const int entry : {kBattleMenuHelp, kBattleMenuOptions, kBattleMenuGiveUp}) {
+        press({kUsageLeft});
+        EXPECT_EQ(menu.cursor.row, entry);
+    }
+    ASSERT_TRUE(framesUntil([&menu] { return menu.rotating == kBattleMenuRotateNone; })) << "the ring has turned";
+    frame(); // its slots show where it came to rest
+    EXPECT_EQ(slotPatterns(1), 1u << 6);
+    EXPECT_EQ(slotPatterns(2), 1u << 3);
+    EXPECT_EQ(slotPatterns(3), 1u << 4);
+    // Giving up: the menu closes, the HUD hands the answer to the loop, which
+    // asks; no (the box opens on no) goes back to the map.
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() != nullptr && VxMessageBoxGetWork()->ready != 0; }));
+    EXPECT_EQ(battleMenuWork(), nullptr);
+    EXPECT_EQ(dunLoopGetState(), 45);
+    EXPECT_EQ(dunMenuRequest().state, 0);
+    frames(10);
+    press({kUsageReturn});
+    EXPECT_EQ(VxMessageBoxResult(), kVxMessageBoxNo);
+    EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_EQ(runGetOutcome(), 0);
+}
+
 } // namespace
