@@ -13,6 +13,7 @@
 #include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
@@ -296,7 +297,7 @@ int dunMainLoop()
             loopState = handler();
     dunCheckPlayerDeath();
     dunCheckBossGoal();
-    dunloopseam::dunUpdateBgm();
+    dunUpdateMusic();
     loop.frames = loopState == compared ? saturatingNext(loop.frames) : 0;
     dunViewFrame();
     dunUpdateCharacters(compared);

@@ -22,8 +22,6 @@ void resetLoopSeams()
 void enemiesThink() { ++state.enemiesThink; }
 void enemiesClearPhaseRecords() { ++state.phaseRecordsCleared; }
 
-void dunUpdateBgm() {}
-
 void floorModelsStart() { ++state.modelLoads; }
 bool floorModelsLoaded() { return !state.holdModels; }
 void playerAvatarReload() {}

@@ -1,12 +1,8 @@
 // Stand-ins for the services that the dungeon loop, its floor load and the
-// turn order call and whose own code is not in the program yet:
-//   what the enemies do when their phase begins,
-//   the BGM update after each handler,
-//   the floor load's model, avatar, effect and map-model loaders, and the
-//   great boss's part models.
-// Each records its calls (loopSeams(), which tests read and script) and is
-// replaced by the real service when its code is built; the names are the
-// services' own, inside this namespace so that they never clash.
+// turn order call and whose own code is not in the program yet. Each records
+// its calls (loopSeams(), which tests read and script) and is replaced by the
+// real service when its code is built; the names are the services' own,
+// inside this namespace so that they never clash.
 #pragma once
 
 class CHR_BASE;
@@ -31,30 +27,31 @@ LoopSeamState& loopSeams();
 void resetLoopSeams();
 
 // ---- what the enemies do when their phase begins ----
-// The enemies' preparation and the clearing of their per-phase records: no
-// code of the enemy side defines either yet.
+// Stands for the enemies' think step at the start of their phase.
 void enemiesThink();
+// Stands for the clearing of the enemies' per-phase records.
 void enemiesClearPhaseRecords();
 
-// ---- the BGM update after each handler ----
-void dunUpdateBgm();
-
 // ---- floor-load loaders ----
-// The common model list, the player's avatar, the effects: started, then
-// polled until loaded.
+// Stand for the common model list's loader ("LoadDataThr" over the model
+// data 4..8), which the Load thread cannot poll: its textures are made on the
+// main thread.
 void floorModelsStart();
 bool floorModelsLoaded();
+// Stand for the player avatar's reset, part choice, assembly and reload.
 void playerAvatarReload();
 bool playerAvatarReady();
+// Stand for the effect loader ("Load Effect").
 void floorEffectsStart();
 bool floorEffectsLoaded();
-// The "Load MapMdl" loader of a character's map model: false when the
-// character has no model; its done flag (atomic: the loader thread sets it).
+// Stand for the "Load MapMdl" loader of a character's map model: false when
+// the character has no model; its done flag (atomic: the loader thread sets it).
 bool mapMdlLoadStart(CHR_BASE* chr);
 bool mapMdlLoadDone();
-// One frame of the great boss's part models and effects: true while busy.
+// Stands for one frame of the great boss's part models and part effects:
+// true while busy.
 bool bossPartModelsStep();
-// The floor's map model by number and variant.
+// Stand for the map view's load of the floor's map model by number and variant.
 void mapModelStart(int number, int variant);
 bool mapModelLoaded();
 

@@ -15,6 +15,7 @@
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOverlay.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
@@ -338,6 +339,7 @@ int dunStart(int loading)
     if (!dunIsResuming())
         dunBannerInit();
     playerArm(0);
+    dunChooseFloorMusic();
     runClearStatGains();
     runClearMoneyPicked();
     runClearDamageTaken();

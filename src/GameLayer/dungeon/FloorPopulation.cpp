@@ -21,6 +21,7 @@
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemRecord.h"
+#include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
@@ -872,6 +873,7 @@ void dunReleaseFloor()
         runSetBossHp(boss->GetHp());
         vorlanthRecordTable().StoreRecord(head);
     }
+    mapObjModelsReleaseAll();
     presentation().avatarSetColor(1.0f, 1.0f, 1.0f, 1.0f);
     chrGetPlayer()->StopAll();
     chrGetCurrentSupport()->StopAll();

@@ -17,6 +17,7 @@
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
@@ -30,6 +31,7 @@
 #include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 
 namespace {
 
@@ -349,6 +351,28 @@ TEST_F(DungeonRun, EveryRunLoadsTheIconModelsAndItsStopReleasesThemWithTheMapMod
         EXPECT_EQ(model.releases, run);
         EXPECT_EQ(mapMdlGet(), &mapMdlHolder().fallback);
     }
+}
+
+TEST_F(DungeonRun, TheLoopPlaysTheRunsFloorMusicOnceItIsSwitchedOn)
+{
+    struct Case {
+        int kind, bossIndex, music;
+    } const cases[] = {{3, 0, 14}, {1, 0, 15}, {1, 3, 17}};
+    for (const Case& c : cases) {
+        clear();
+        runSetDungeonKind(c.kind);
+        runSetBossIndex(c.bossIndex);
+        sndStopBgm();
+        dunStart(0);
+        dunLoopSetState(44); // a state without a handler
+        frames(1);
+        EXPECT_EQ(sndGetCurrentBgm(), -1) << "the music is off at the start";
+        dunSetMusicOn(1);
+        frames(1);
+        EXPECT_EQ(sndGetCurrentBgm(), c.music) << "kind " << c.kind << " boss " << c.bossIndex;
+        dunStop();
+    }
+    sndStopBgm();
 }
 
 TEST_F(DungeonRun, ThePlayerStartsOnTheEntryCellOfTheLastMatchingRow)
