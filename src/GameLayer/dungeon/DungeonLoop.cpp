@@ -15,6 +15,7 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
@@ -332,6 +333,7 @@ int dunChangeFloor()
         for (int i = 0; i < kMapChrSlots; ++i)
             mapGetChrSlot(i)->CChrRegEfc::StopAll();
         mapReleaseChrSlots();
+        iconReset();
         loop.changeStep = 2;
         return 1;
     case 2:

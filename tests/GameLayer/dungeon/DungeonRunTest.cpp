@@ -170,6 +170,9 @@ TEST_F(DungeonRun, TheFloorStartAlwaysGoesToTheEntryEvent)
 TEST_F(DungeonRun, TheFloorChangeWaitsThirtyFramesThenTakesFourSteps)
 {
     runSetStartFloorId(5);
+    // A stand placed on the floor goes with it.
+    iconSetKind(4, 1);
+    iconSetVisible(4, 1);
     dunLoopSetState(37);
     frames(1);
     ASSERT_EQ(dunLoopGetState(), 38);
@@ -181,6 +184,8 @@ TEST_F(DungeonRun, TheFloorChangeWaitsThirtyFramesThenTakesFourSteps)
     // 30 frames of waiting (frames 0..29), then the four steps.
     EXPECT_EQ(framesIn38, 34);
     EXPECT_EQ(runGetFloorId(), 5);
+    EXPECT_EQ(iconGet(4)->kind, -1);
+    EXPECT_EQ(iconGetVisible(4), 0);
     // State 11 starts the next floor's load on the next frame.
     EXPECT_EQ(dunLoopGetState(), 11);
 }
