@@ -11,6 +11,7 @@
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
@@ -347,6 +348,9 @@ int dunStart(int loading)
     chrGetPlayer()->ClearRunCounters();
     playerTurnStartReset();
     TurnPhaseCtrl::Reset(dunIsResuming());
+    postFxReset();
+    // The overlays on, their order and goal displays off, the boss range test on.
+    dunOverlaySwitchesSetAll();
     chrSetVorlanth(nullptr);
     chrSetVorlanthPart(1, nullptr);
     chrSetVorlanthPart(2, nullptr);
@@ -384,6 +388,8 @@ void dunStop()
         player->SetOmoi(player->GetOmoi() / 2, 0);
     }
     playerArm(0);
+    postFxOff();
+    dunOverlaySetMaster(0);
     chrEveReleaseGuestAvatar();
     run.started = false;
 }

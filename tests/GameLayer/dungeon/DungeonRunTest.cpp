@@ -15,6 +15,7 @@
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
@@ -330,7 +331,7 @@ TEST_F(DungeonRun, AStartedRunIgnoresASecondStart)
     EXPECT_EQ(dunLoopGetState(), 0);
 }
 
-TEST_F(DungeonRun, EveryRunLoadsTheIconModelsAndItsStopReleasesThemWithTheMapModel)
+TEST_F(DungeonRun, EveryRunStartsItsIconsAndOverlaysAndItsStopReleasesThemWithTheMapModel)
 {
     static std::atomic<int> loads;
     loads = 0;
@@ -346,6 +347,8 @@ TEST_F(DungeonRun, EveryRunLoadsTheIconModelsAndItsStopReleasesThemWithTheMapMod
         SCOPED_TRACE(run);
         dunStart(0);
         EXPECT_EQ(overlayGet().shown, 0) << "the overlays start hidden";
+        EXPECT_EQ(dunOverlayWork().master, 1);
+        EXPECT_EQ(dunOverlayWork().bossRangeTest, 1);
         while (!iconsLoaded())
             std::this_thread::yield();
         EXPECT_EQ(loads, 3 * run);
@@ -353,6 +356,7 @@ TEST_F(DungeonRun, EveryRunLoadsTheIconModelsAndItsStopReleasesThemWithTheMapMod
         overlayGet().shown = 1;
         dunStop();
         EXPECT_FALSE(iconsLoaded());
+        EXPECT_EQ(dunOverlayWork().master, 0);
         EXPECT_EQ(model.releases, run);
         EXPECT_EQ(mapMdlGet(), &mapMdlHolder().fallback);
     }
