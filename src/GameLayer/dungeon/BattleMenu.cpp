@@ -7,7 +7,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/HudSeams.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/LayoutUtil.h"
@@ -196,9 +196,9 @@ int take(BattleMenuWork& work)
     case kBattleMenuOptions: return kBattleMenuSubOptions;
     case kBattleMenuHelp: return kBattleMenuSubHelp;
     case kBattleMenuStatus: return kBattleMenuSubStatus;
-    case kBattleMenuSkills: playerseam::mapModelSetKind(0); return kBattleMenuSubSkills;
+    case kBattleMenuSkills: mapMdlSetKind(0); return kBattleMenuSubSkills;
     case kBattleMenuItems: return kBattleMenuSubItems;
-    case kBattleMenuLeave: playerseam::mapModelSetKind(0); return kBattleMenuSubLeave;
+    case kBattleMenuLeave: mapMdlSetKind(0); return kBattleMenuSubLeave;
     default: return kBattleMenuSubGiveUp;
     }
 }

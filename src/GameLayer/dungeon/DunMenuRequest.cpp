@@ -1,6 +1,6 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 
-#include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/dungeon/MapModel.h"
 
 namespace {
 DunMenuRequest request;
@@ -32,5 +32,5 @@ void dunMenuSetState(int state)
 {
     request.state = state;
     if (state == 3)
-        playerseam::mapModelSetKind(1);
+        mapMdlSetKind(1);
 }

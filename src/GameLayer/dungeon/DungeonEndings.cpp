@@ -31,7 +31,7 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapCamera.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/front/AddonState.h"
@@ -533,7 +533,7 @@ int dunLeaveConfirm()
     const int kind = runGetDungeonKind();
     if (step.sub == 0) {
         if (progTestFlag(197)) {
-            playerseam::mapModelSetKind(1);
+            mapMdlSetKind(1);
             if (!dunIsMusicPlaying())
                 dunChooseFloorMusic();
             return 29;
@@ -556,12 +556,12 @@ int dunLeaveConfirm()
             progSetFlag(18);
         } else {
             progSetFlag(19);
-            playerseam::mapModelSetKind(1);
+            mapMdlSetKind(1);
         }
         return 62;
     }
     if (!yes) {
-        playerseam::mapModelSetKind(1);
+        mapMdlSetKind(1);
         return 29;
     }
     if (kind == 2)
@@ -795,7 +795,7 @@ int dunFloorRetry()
         dunSetMusicOn(1);
         chrEveRestoreCamera();
         dunMenuSlideIn();
-        playerseam::mapModelSetKind(1);
+        mapMdlSetKind(1);
         dunPlacePlayer();
         getPlayerAvatar()->setPosition(player->position[0], player->position[1], player->position[2]);
         for (int i = 0; i < kMapChrSlots; ++i)
@@ -975,7 +975,7 @@ int dunLastResortSkill()
     case 2:
         if (step.frames >= 60) {
             dunMenuSlideOut();
-            playerseam::mapModelSetKind(0);
+            mapMdlSetKind(0);
             dunOverlayWork().rangeMarkers = 0;
             step.go(3);
         }
@@ -1053,7 +1053,7 @@ int dunLastResortSkill()
             partyAvatarsHide();
             if (fadeCleared()) {
                 dunMenuSlideIn();
-                playerseam::mapModelSetKind(1);
+                mapMdlSetKind(1);
             }
             dunOverlayWork().rangeMarkers = 1;
             step.go(9);

@@ -25,7 +25,7 @@
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/dungeon/DunPopups.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/model/GridPlacement.h"
@@ -565,7 +565,7 @@ void minimapFrame(int previousState)
     const bool normal = minimapShownIn(state, previousState);
     if (normal && pressed(kPadMinimap))
         view.minimapViewMode ^= 1;
-    minimap.visible = normal && playerseam::seams().mapModelKind != 0 ? 1 : 0;
+    minimap.visible = normal && mapMdlGetKind() != 0 ? 1 : 0;
     if (state == 33) {
         float target[3];
         mapCamGetTarget(target);

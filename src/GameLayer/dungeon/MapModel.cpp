@@ -100,6 +100,16 @@ int mapMdlGetShownB()
     return current().shownB;
 }
 
+void mapMdlSetKind(int kind)
+{
+    current().kind = kind;
+}
+
+int mapMdlGetKind()
+{
+    return current().kind;
+}
+
 MapViewWindow& mapViewWindow()
 {
     return g_view;

@@ -12,11 +12,12 @@
 class CMapMdlBase {
 public:
     virtual ~CMapMdlBase() = default;
-    // Both shown flags 0.
+    // Both shown flags and the kind 0.
     virtual void reset()
     {
         shownA = 0;
         shownB = 0;
+        kind = 0;
     }
     virtual void release() {}
     virtual void frameFirst() {}
@@ -43,6 +44,8 @@ public:
 
     std::int32_t shownA = 0;
     std::int32_t shownB = 0;
+    // 0 hides the model's grid layer (menus and cinematics), 1 shows it.
+    std::int32_t kind = 0;
 };
 
 struct MapModelHolder {
@@ -72,6 +75,9 @@ void mapMdlShow(int on);
 void mapMdlShowB(int on);
 int mapMdlGetShownA();
 int mapMdlGetShownB();
+// The model's kind: 0 hides its grid layer, 1 shows it.
+void mapMdlSetKind(int kind);
+int mapMdlGetKind();
 
 // The window of cells around the camera's cell that the map model draws, and
 // two blocks that the map model and the room events share.

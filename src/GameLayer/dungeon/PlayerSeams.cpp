@@ -71,19 +71,9 @@ void runReportStepWrap(bool wrapped)
         ++state.wrapReports;
 }
 
-void mapModelSetKind(int kind)
-{
-    state.mapModelKind = kind;
-}
-
 void efcMove(int handle, float x, float y, float z, float facing)
 {
     state.markerMoves.push_back({handle, x, y, z, facing});
-}
-
-bool viewTurnRunning()
-{
-    return state.viewTurn;
 }
 
 bool cameraScriptRequested()
@@ -94,11 +84,6 @@ bool cameraScriptRequested()
 int roomEveStateFor(int)
 {
     return state.roomEventState;
-}
-
-bool prologueMode()
-{
-    return state.prologue;
 }
 
 int cellRuntimeMark(int, int)

@@ -1,13 +1,7 @@
 // Stand-ins for the dungeon services that the player update and the party's
-// turns call and that no issue has built yet: the map slots' hit-reaction
-// step, turn-start checks and motion hint, the flash value, the loop's input
-// refusal and model-scale flag, the room events at a cell and their state for
-// the turn flow, the run's wait counter and wrap report, the effect moves of
-// the status markers, the map model kind, the view turn and the scripted
-// camera's request, prologue mode, the cells' runtime marks and the floor
-// table's preparation of a stairs' target floor. Each keeps its state in
-// memory (seams(), which tests set and read) and is replaced by the real
-// service when its owner lands; the names are the services' own, inside this
+// turns call and that no issue has built yet. Each keeps its state in memory
+// (seams(), which tests set and read) and is replaced by the real service
+// when its owner lands; the names are the services' own, inside this
 // namespace so that they never clash.
 #pragma once
 
@@ -40,15 +34,10 @@ struct SeamState {
     // The run: the wait counter and the wrap reports.
     int waitCounter = 0;
     int wrapReports = 0;
-    // The map model kind (1 while the skill list is open).
-    int mapModelKind = 0;
-    // The view: whether a view turn runs; the scripted camera's request.
-    bool viewTurn = false;
+    // The scripted camera's request.
     bool cameraScript = false;
     // The room events' state for the turn flow's state (0 none).
     int roomEventState = 0;
-    // Prologue mode (the skill list's drag does not count).
-    bool prologue = false;
     // The runtime mark of every cell (a summon needs 2 or 3 in its area).
     int cellMark = 2;
     // Calls of the floor table's preparation of a stairs' target floor.
@@ -61,22 +50,32 @@ SeamState& seams();
 // Back to the state at program start.
 void resetSeams();
 
+// The map slots' hit reaction of a character: 0, 1 while it waits, 2 as it ends.
 int chrHitReactionStep(CHR_BASE* chr);
+// The map slots' checks at the start of a character's turn.
 void mapSlotTurnStartChecks(CHR_BASE* chr);
+// The dungeon's motion hint for a character's model (0, 1 or 2) and its display offset.
 int dunMotionHint(const CHR_BASE* chr, float* dx, float* dz);
+// The dungeon's flash value: the overlay alpha that flashes a model.
 float dunFlashValue();
+// Whether the dungeon loop refuses pad input.
 bool dunLoopRefusesInput();
+// The dungeon loop's model-scale flag (1: characters take their own model scale).
 int dunLoopModelScaleFlag();
+// Whether a room event waits on the cell.
 bool roomEveAtCell(int x, int z);
+// The run's wait counter.
 int runGetWaitCounter();
 void runSetWaitCounter(int value);
+// The run's report of a step or wait count that wrapped.
 void runReportStepWrap(bool wrapped);
-void mapModelSetKind(int kind);
-bool viewTurnRunning();
+// Whether a scripted camera is requested.
 bool cameraScriptRequested();
+// The room events' state for the turn flow's state (0 none).
 int roomEveStateFor(int state);
-bool prologueMode();
+// The runtime mark of a cell that a summon's area asks for.
 int cellRuntimeMark(int x, int z);
+// The floor table's preparation of a stairs' target floor.
 void floorPrepareTarget();
 // Moves an effect of the effect manager to a position with a facing.
 void efcMove(int handle, float x, float y, float z, float facing);

@@ -27,6 +27,7 @@
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapCamera.h"
@@ -40,6 +41,7 @@
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
+#include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/Presentation.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/system/VxMessageBox.h"
@@ -424,7 +426,7 @@ bool skillListGesture()
     if (pointer->tap[0] != 0 && pointer->x >= 0.0f && pointer->y >= 0.0f && pointer->x < 1920.0f &&
         pointer->y < 1080.0f)
         return true;
-    return pointer->dragging != 0 && !playerseam::prologueMode() &&
+    return pointer->dragging != 0 && progTestFlag(0) == 0 &&
            std::fabs(pointer->x - pointer->button0PressX) > 25.0f;
 }
 
@@ -546,7 +548,7 @@ int dunCommandInput()
         return 28;
     }
     // 2.
-    if (immobilised(player) || playerseam::viewTurnRunning())
+    if (immobilised(player) || dunViewWork().quickActive != 0)
         return 28;
     // 3.
     if (!dunCountSkipTurn())

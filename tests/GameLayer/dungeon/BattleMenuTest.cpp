@@ -13,7 +13,7 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/HudSeams.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "HudLayouts.h"
@@ -62,7 +62,6 @@ protected:
     void SetUp() override
     {
         hudseam::resetSeams();
-        playerseam::resetSeams();
         dunMenuRequestClear();
         battleMenuClearClosedFlag();
         progClearFlag(0);
@@ -161,7 +160,7 @@ TEST_F(BattleMenuTest, EntriesThatCloseTheMenuWithARequest)
     };
     for (const Case& c : cases) {
         dunMenuRequestClear();
-        playerseam::seams().mapModelKind = -1;
+        mapMdlSetKind(-1);
         BattleMenuWork& work = open();
         frame();
         work.cursor.row = c.entry;
@@ -170,7 +169,7 @@ TEST_F(BattleMenuTest, EntriesThatCloseTheMenuWithARequest)
         frame();
         EXPECT_EQ(dunMenuRequest().*c.request, 1) << c.entry;
         EXPECT_TRUE(battleMenuClosedFlag()) << c.entry;
-        EXPECT_EQ(playerseam::seams().mapModelKind, c.mapModelKind) << c.entry;
+        EXPECT_EQ(mapMdlGetKind(), c.mapModelKind) << c.entry;
         EXPECT_THAT(shown_->lines(), ElementsAre("se 1"));
         frame();
         close();

@@ -11,6 +11,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/model/ModelTables.h"
@@ -184,6 +185,49 @@ TEST_F(PlayerTurnStates, CommandInputRules)
         EXPECT_EQ(battleGet().IsActive(), c.expectedAction == kActAttackMotion);
         floorState().floorBits = 0;
     }
+}
+
+TEST_F(PlayerTurnStates, ARunningQuickTurnHoldsTheCommandInput)
+{
+    floor({"#####", "#.P.#", "#.1.#", "#####"});
+    face(*chrGetPlayer(), 0);
+    dunViewWork().quickActive = 1;
+    pad(0);
+    pad(kDecide);
+    EXPECT_EQ(dunCommandInput(), 28);
+    EXPECT_EQ(playerGetActionState(), kActIdle);
+    dunViewWork().quickActive = 0;
+    EXPECT_EQ(dunCommandInput(), 28);
+    EXPECT_EQ(playerGetActionState(), kActAttackMotion) << "the view stands still again";
+    battleGet().ClearAll();
+}
+
+TEST_F(PlayerTurnStates, ADragOpensTheSkillListOutsideThePrologue)
+{
+    struct Case {
+        bool prologue;
+        float dragged;
+        int expectedState;
+    };
+    for (const Case c : {Case{false, 40.0f, 30}, Case{false, 20.0f, 28}, Case{true, 40.0f, 28}}) {
+        SCOPED_TRACE(testing::Message() << "prologue " << c.prologue << ", dragged " << c.dragged);
+        playerWorkReset();
+        dunMenuRequestClear();
+        floor({"#####", "#.P.#", "#####"});
+        if (c.prologue)
+            progSetFlag(0);
+        else
+            progClearFlag(0);
+        MouseState& pointer = *VxPad_GetPointer();
+        pointer.dragging = 1;
+        pointer.button0PressX = 500.0f;
+        pointer.x = 500.0f + c.dragged;
+        pointer.y = 300.0f;
+        pad(0);
+        EXPECT_EQ(dunCommandInput(), c.expectedState);
+        pointer = MouseState{};
+    }
+    progClearFlag(0);
 }
 
 TEST_F(PlayerTurnStates, TheLastTurnOfAForcedWaitPlaysTheVoice)
