@@ -21,6 +21,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonSeams.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
+#include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
@@ -417,7 +418,8 @@ void partySlot5Flash()
     chrSetCurrentSupport(5);
     SUP_CHR& s = *chrGetCurrentSupport();
     if (s.IsActive()) {
-        const float f = playerseam::dunFlashValue();
+        // The grid overlay's pulse: the flash follows the overlays' beat.
+        const float f = overlayGetAlpha();
         s.color[0] = 1.0f;
         s.color[1] = f;
         s.color[2] = f;

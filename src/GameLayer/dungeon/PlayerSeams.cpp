@@ -35,11 +35,6 @@ int dunMotionHint(const CHR_BASE*, float* dx, float* dz)
     return state.motionHint;
 }
 
-float dunFlashValue()
-{
-    return state.flash;
-}
-
 bool dunLoopRefusesInput()
 {
     return state.inputRefused;

@@ -24,8 +24,6 @@ struct SeamState {
     int turnStartChecks = 0;
     int motionHint = 0;
     float hintOffset[2] = {};
-    // The dungeon's flash value.
-    float flash = 0.5f;
     // The dungeon loop: whether it refuses input, the model-scale flag,
     // whether a room event waits on a cell.
     bool inputRefused = false;
@@ -56,8 +54,6 @@ int chrHitReactionStep(CHR_BASE* chr);
 void mapSlotTurnStartChecks(CHR_BASE* chr);
 // The dungeon's motion hint for a character's model (0, 1 or 2) and its display offset.
 int dunMotionHint(const CHR_BASE* chr, float* dx, float* dz);
-// The dungeon's flash value: the overlay alpha that flashes a model.
-float dunFlashValue();
 // Whether the dungeon loop refuses pad input.
 bool dunLoopRefusesInput();
 // The dungeon loop's model-scale flag (1: characters take their own model scale).

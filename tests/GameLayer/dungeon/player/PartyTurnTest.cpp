@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/system/Directions.h"
@@ -71,7 +72,11 @@ TEST_F(PartyTurn, SlotFiveFlashesFromItsWarningTurnAndVanishesAtItsLimit)
     EXPECT_EQ(partySlot5TurnLimit(), 7);
     floor({"#####", "#.P.#", "#...#", "#####"});
     SUP_CHR& s = ally(5, 1, 2);
-    playerseam::seams().flash = 0.25f;
+    // The flash takes the grid overlay's pulse: 0.75 on its twelfth frame.
+    overlayReset();
+    for (int i = 0; i < 12; ++i)
+        overlayStepFrame();
+    overlayPulse();
     turnPhase(3); // not the party's turn
     struct Case {
         int turns;
@@ -86,7 +91,7 @@ TEST_F(PartyTurn, SlotFiveFlashesFromItsWarningTurnAndVanishesAtItsLimit)
         s.holdCount = c.turns;
         shown.clear();
         partyTurnUpdate();
-        EXPECT_FLOAT_EQ(s.color[1], c.flashes ? 0.25f : 1.0f);
+        EXPECT_FLOAT_EQ(s.color[1], c.flashes ? 0.75f : 1.0f);
         EXPECT_EQ(s.GetState() == 99, c.vanishes);
         if (c.vanishes) {
             EXPECT_EQ(s.stateTimer, 10) << "it vanishes at once";
