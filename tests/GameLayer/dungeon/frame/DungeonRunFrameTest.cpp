@@ -25,6 +25,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
@@ -118,6 +119,22 @@ const bool g_floors = [] {
         options.files.push_back({2, path, bytes});
     return true;
 }();
+
+// Stands in for the hit presentation, which no port of the game hands to
+// the popups yet: the struck character's number goes at once to the damage
+// numbers of the player's side, at the place of the character on the screen
+// (1.5 above its feet). Recorded as well.
+class HitNumbers : public PresentationRecorder {
+public:
+    void efcPlaySkillHit(std::int64_t damage, int critical, const CHR_BASE* attacker, const CHR_BASE* target,
+                         int effect) override
+    {
+        PresentationRecorder::efcPlaySkillHit(damage, critical, attacker, target, effect);
+        float x = 0.0f, y = 0.0f;
+        mapCamProject(target->position[0], target->position[1] + 1.5f, target->position[2], &x, &y);
+        damageShowOnChr(damagePcPool(), 0, damage, x, y, 0, const_cast<CHR_BASE*>(target), 0, 0, 0);
+    }
+};
 
 class DungeonRunFrame : public BootedGameTest {
 protected:
@@ -679,6 +696,42 @@ TEST_F(DungeonRunFrame, TheMenuKeyOpensTheBattleMenuWhoseRingWrapsAndWhoseChoice
     EXPECT_EQ(VxMessageBoxResult(), kVxMessageBoxNo);
     EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
     EXPECT_EQ(runGetOutcome(), 0);
+}
+
+TEST_F(DungeonRunFrame, AStruckEnemysNumberShowsOverItOnTheFrameOfTheAttackAndGoesAfterItsFrames)
+{
+    enterFirstFloor();
+    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
+    CHR_BASE& slime = slimeOn(2, 2); // below the player
+    slime.SetBaseMaxHp(5000);
+    slime.SetHp(5000, 0);
+    progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageDown}), 0) << "the step turns the player toward the slime";
+    HitNumbers hits;
+    platform::injectKey(kUsageReturn, true);
+    frame();
+    platform::injectKey(kUsageReturn, false);
+    const std::uint64_t damage = 5000 - slime.GetHp();
+    ASSERT_GT(damage, 0u) << "struck";
+    // The number of the first record, over the slime.
+    const DamagePopup& record = damagePcPool().records[0];
+    EXPECT_EQ(record.chr, &slime);
+    TiPart* number = tiFindLayoutPart(record.head.layout, "damage");
+    EXPECT_EQ(tiIsPartHidden(number), 0);
+    EXPECT_EQ(partNumber(number), static_cast<std::int64_t>(damage));
+    float x = 0.0f, y = 0.0f, at[3] = {};
+    mapCamProject(slime.position[0], slime.position[1] + 1.5f, slime.position[2], &x, &y);
+    tiGetPartWorldPosition(number, at);
+    EXPECT_FLOAT_EQ(at[0], x - 20.0f);
+    EXPECT_FLOAT_EQ(at[1], y + 20.0f);
+    // It shows on the attack's frame and the 30 of its animation, then hides.
+    int visible = 0;
+    while (tiIsPartHidden(number) == 0 && visible < 100) {
+        ++visible;
+        frame();
+    }
+    EXPECT_EQ(visible, 1 + 30);
+    EXPECT_NE(tiIsPartHidden(tiFindLayoutPart(record.head.layout, "text")), 0);
 }
 
 } // namespace
