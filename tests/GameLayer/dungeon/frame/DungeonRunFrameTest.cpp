@@ -54,6 +54,7 @@ namespace {
 constexpr std::uint16_t kHerb = 21;
 constexpr int kSlime = 2;
 constexpr int kGreatBoss = 3;
+constexpr int kUsageI = 12; // the face button of the menu (pad 0x8000)
 
 // A map whose entry cell (kind 1, entry index 0, direction value 1) is at
 // the given cell, with stairs 'S' (to the next floor's entry 0) and an exit
@@ -294,6 +295,15 @@ protected:
         for (int i = 0; i < tasks.getChildCount(TaskRoots::work); ++i)
             n += std::string_view(tasks.getTaskName(tasks.getChild(TaskRoots::work, i))) == "TIL_Load_Task";
         return n;
+    }
+    // The menu key in the command input: the loop waits in state 30 while
+    // the battle menu pops up on its layout.
+    static void openBattleMenu()
+    {
+        press({kUsageI});
+        EXPECT_EQ(dunLoopGetState(), 30);
+        ASSERT_TRUE(framesUntil([] { return battleMenuWork() != nullptr && battleMenuWork()->layout != nullptr; }));
+        ASSERT_TRUE(framesUntil([] { return !popupAnimIsBusy(&battleMenuWork()->anim); }));
     }
     // A part of the cockpit HUD's layout under a top-level part.
     static TiPart* hudPart(const char* parent, const char* name)
@@ -663,15 +673,11 @@ TEST_F(DungeonRunFrame, TheHudFollowsThePlayersHitPointsAndEndsWithThePartAsEver
 
 TEST_F(DungeonRunFrame, TheMenuKeyOpensTheBattleMenuWhoseRingWrapsAndWhoseChoiceReachesTheLoop)
 {
-    constexpr int kUsageI = 12; // the face button of the menu (pad 0x8000)
     enterFirstFloor();
-    press({kUsageI});
-    EXPECT_EQ(dunLoopGetState(), 30) << "the loop waits for the menu";
-    ASSERT_TRUE(framesUntil([] { return battleMenuWork() != nullptr && battleMenuWork()->layout != nullptr; }));
+    ASSERT_NO_FATAL_FAILURE(openBattleMenu());
     const BattleMenuWork& menu = *battleMenuWork();
     TiPart* ring = tiFindLayoutPart(menu.layout, "menu_list");
     auto slotPatterns = [ring](int slot) { return partPatterns(tiFindPart(ring, std::to_string(slot).c_str())); };
-    ASSERT_TRUE(framesUntil([&menu] { return !popupAnimIsBusy(&menu.anim); })) << "the menu has popped up";
     EXPECT_EQ(menu.cursor.row, kBattleMenuStatus);
     // Left three times: help, options, then round to giving up, the last of
     // the seven; the ring shows it in the middle with leaving on its left.
@@ -732,6 +738,25 @@ TEST_F(DungeonRunFrame, AStruckEnemysNumberShowsOverItOnTheFrameOfTheAttackAndGo
     }
     EXPECT_EQ(visible, 1 + 30);
     EXPECT_NE(tiIsPartHidden(tiFindLayoutPart(record.head.layout, "text")), 0);
+}
+
+TEST_F(DungeonRunFrame, TheSkillsEntrySlidesOutTheSkillListWhichACancelSlidesBack)
+{
+    enterFirstFloor();
+    ASSERT_NO_FATAL_FAILURE(openBattleMenu());
+    press({kUsageRight});
+    ASSERT_EQ(battleMenuWork()->cursor.row, kBattleMenuSkills);
+    press({kUsageReturn});
+    // The menu's answer goes round the loop to the command input, which
+    // asks the HUD for its skill list.
+    ASSERT_TRUE(framesUntil([] { return dunMenuRequest().state == 4; })) << "HUD state " << dunMenuRequest().state;
+    EXPECT_EQ(battleMenuWork(), nullptr);
+    EXPECT_EQ(dunLoopGetState(), 30);
+    EXPECT_EQ(dunMenuRequest().skillListRequested, 0);
+    press({kUsageBackspace});
+    EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_EQ(dunMenuRequest().state, 0);
+    EXPECT_EQ(dunMenuRequest().skillDecided, 0);
 }
 
 } // namespace
