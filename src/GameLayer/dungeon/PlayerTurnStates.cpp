@@ -3,6 +3,7 @@
 // menu's result (30), the arrival on a cell (31) and the skill states (50,
 // 52, 57). Each handler runs once a frame for its state and answers the next
 // state; the frames spent in the state come from the loop.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -148,15 +149,16 @@ void resolvePendingAttack()
         DunAttackTargets& targets = dunAttackTargets();
         if (!itemHasAttackAreaAbility(&player.GetWeapon()))
             return;
+        // Each cell is cleared once used, so the characters already struck
+        // are kept apart: one standing on two listed cells is hit once.
+        const CHR_BASE* struck[kItemAttackCells] = {};
+        int struckCount = 0;
         for (int i = 0; i < targets.count && i < kItemAttackCells; ++i) {
             const int x = targets.cells[i].x, z = targets.cells[i].z;
             CHR_BASE* chr = onGrid(x, z) ? dunGetCellChr(z, x) : nullptr;
-            bool hitBefore = false;
-            for (int j = 0; j < i && chr != nullptr; ++j) {
-                const int px = targets.cells[j].x, pz = targets.cells[j].z;
-                hitBefore = hitBefore || (onGrid(px, pz) && dunGetCellChr(pz, px) == chr);
-            }
+            const bool hitBefore = std::find(struck, struck + struckCount, chr) != struck + struckCount;
             if (chr != nullptr && !hitBefore) {
+                struck[struckCount++] = chr;
                 battle.SetActive(1);
                 battle.SetParticipants(&player, chr, player.cellX, player.cellZ, x, z);
                 battle.SetAttackKind(kBattleAttack);

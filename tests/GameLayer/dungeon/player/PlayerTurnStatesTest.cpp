@@ -328,6 +328,36 @@ TEST_F(PlayerTurnStates, ASkillEndingInAThreatAreaUnderAFollowersAttackCostsItsD
     }
 }
 
+TEST_F(PlayerTurnStates, AnAreaAttackHitsACharacterOnTwoListedCellsOnce)
+{
+    // The weapon lists the front cell and both front diagonals; the enemy
+    // stands on the front cell and, when wide, on the right diagonal too.
+    std::uint64_t loss[2] = {};
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        playerWorkReset();
+        battleGet().ResetAll();
+        floor({"#####", "#.P.#", "#.1.#", "#####"});
+        PC_CHR& p = *chrGetPlayer();
+        p.GetWeapon() = item(kSword, {1});
+        CHR_BASE& target = standing(*mapGetChrSlot(1));
+        if (wide)
+            dunSetCellOccupant(2, 3, dunGetCellOccupantKind(2, 2), &target);
+        const std::uint64_t hp = target.GetHp();
+        mgsRandTestSeed(7);
+        ASSERT_EQ(dunAttackFront(28), 29);
+        ASSERT_EQ(dunAttackTargets().count, wide ? 2 : 1);
+        playerSetAction(kActShortWait); // the turn is still going on
+        playerSetActionCounter(10);
+        dunLoopSetState(29);
+        dunTurnFlow();
+        loss[wide] = hp - target.GetHp();
+        EXPECT_EQ(dunAttackTargets().count, 0) << "the list is used up";
+    }
+    EXPECT_GT(loss[0], 0u);
+    EXPECT_EQ(loss[1], loss[0]) << "one hit, as on a single cell";
+}
+
 TEST_F(PlayerTurnStates, TheMenuResultLeadsOnOnceTheHudHasClosed)
 {
     struct Case {

@@ -80,6 +80,40 @@ TEST_F(PlayerTurn, TheAttackCommandSetsUpTheBattleOnTheFrontCell)
     EXPECT_FALSE(battleGet().IsActive());
 }
 
+TEST_F(PlayerTurn, AnAreaWeaponThatFindsNoCellAttacksTheFrontCell)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<std::uint16_t> codes;
+        std::vector<std::string_view> rows;
+        int cells;           // cells the area listed
+        bool plainAttack;    // the battle is set up on the front cell
+        bool supportInFront; // and strikes the support standing there
+    };
+    const Case cases[] = {
+        {"nothing in reach", {4}, {"#####", "#.P.#", "#...#", "#...#", "#####"}, 0, true, false},
+        {"a support stops the piercing walk", {2}, {"#####", "#.P.#", "#.A.#", "#.1.#", "#####"}, 0, true, true},
+        {"an enemy beside the support is listed", {1}, {"#####", "#.P.#", "#.A1#", "#####"}, 1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerWorkReset();
+        battleGet().ResetAll();
+        floor(c.rows);
+        PC_CHR& p = *chrGetPlayer();
+        p.GetWeapon() = item(kSword, c.codes);
+        EXPECT_EQ(dunAttackFront(28), 29);
+        EXPECT_EQ(playerGetActionState(), kActAttackMotion);
+        EXPECT_EQ(dunAttackTargets().count, c.cells);
+        const CBattle& b = battleGet();
+        EXPECT_EQ(b.IsActive() != 0, c.plainAttack);
+        if (c.plainAttack) {
+            EXPECT_EQ(b.GetAttacker(), &p);
+            EXPECT_EQ(b.GetTarget(), c.supportInFront ? static_cast<CHR_BASE*>(chrGetSupport(0)) : nullptr);
+        }
+    }
+}
+
 TEST_F(PlayerTurn, CellsLeadToTheirStates)
 {
     floor({"#######", "#S.XB.#", "#######"});
