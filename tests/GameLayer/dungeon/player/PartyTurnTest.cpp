@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/PartyTurn.h"
@@ -227,6 +228,37 @@ TEST_F(PartyTurn, ASupportWithSkill101PicksUpTheItemItEndsItsMoveOnAndUsesIt)
     EXPECT_EQ(mapGetChrSlot(object)->GetState(), 99);
     EXPECT_EQ(dunCellObjectActive(2, 3), 0) << "the herb left the floor";
     EXPECT_EQ(s.itemRecord.id, kHerb);
+}
+
+TEST_F(PartyTurn, AFallenSupportRevivedByAThrownItemSaysSoThirtyFramesLater)
+{
+    floor({"######", "#P.A.#", "######"});
+    SUP_CHR& s = *chrGetSupport(0);
+    s.SetHp(0, 0);
+    const int index = bagAdd(kHerb, 2);
+    actionSetContext(kActionUse, chrGetPlayer(), itemGetBag()->GetItem(index), index, nullptr, nullptr, 0, 0);
+    const int slot = itemThrowFrom(*chrGetPlayer(), *itemGetBag()->GetItem(index), 2, index);
+    ASSERT_GE(slot, 90);
+    for (int frame = 0; frame < 10 && s.GetState() != 10; ++frame)
+        itemObjUpdate(mapGetChrSlot(slot));
+    ASSERT_EQ(s.GetState(), 10) << "the herb reached the support";
+
+    shown.clear();
+    chrSetCurrentSupport(0);
+    supportTurnStep();
+    EXPECT_EQ(s.GetState(), 11) << "revived";
+    EXPECT_EQ(s.GetHp(), 1u);
+    const std::vector<std::string> usedLog = shown.lines("log");
+    int steps = 0;
+    while (shown.lines("log") == usedLog && steps < 60) {
+        chrSetCurrentSupport(0);
+        supportTurnStep();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 31) << "frames 0 to 29 pass, frame 30 speaks";
+    EXPECT_EQ(shown.lines("log").back(), "log 385 ally0");
+    EXPECT_EQ(s.GetState(), 0);
+    EXPECT_EQ(chrGetPlayer()->throwDone, 1);
 }
 
 TEST_F(PartyTurn, TwoStaleEntriesInARowLeaveTheEnmityListAndNeverBecomeTheTarget)
