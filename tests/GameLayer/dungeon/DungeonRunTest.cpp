@@ -148,6 +148,29 @@ TEST_F(DungeonRun, TheCommandInputAnswersBeforeTheHandler)
     EXPECT_EQ(dunLoopGetFrames(), 1); // restarted by the input, counted by the frame
 }
 
+TEST_F(DungeonRun, AFrameWhileTheFloorLoadsLeavesTheCharactersToTheLoadThread)
+{
+    // A support just after its attack counts its frames whenever the
+    // characters are updated.
+    struct Case {
+        int state;
+        int framesAfter;
+    } const cases[] = {{2, 0}, {3, 0}, {12, 0}, {20, 0}, {44, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        SUP_CHR& s = *chrGetSupport(0);
+        s = SUP_CHR();
+        s.SetActive(1);
+        s.SetState(2);
+        s.stateTimer = 0;
+        dunLoopSetState(c.state);
+        frames(1);
+        EXPECT_EQ(dunLoopGetState(), c.state);
+        EXPECT_EQ(s.stateTimer, c.framesAfter);
+        EXPECT_EQ(s.GetState(), 2);
+    }
+}
+
 TEST_F(DungeonRun, TheFloorStartAlwaysGoesToTheEntryEvent)
 {
     for (bool resuming : {false, true}) {
