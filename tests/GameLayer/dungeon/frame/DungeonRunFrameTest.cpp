@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/dungeon/BattleMenu.h"
@@ -757,6 +758,44 @@ TEST_F(DungeonRunFrame, TheSkillsEntrySlidesOutTheSkillListWhichACancelSlidesBac
     EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
     EXPECT_EQ(dunMenuRequest().state, 0);
     EXPECT_EQ(dunMenuRequest().skillDecided, 0);
+}
+
+TEST_F(DungeonRunFrame, InAKindOneRunTheHudShowsTheGreatBossesHitPointsInGroupsOfThreeDigits)
+{
+    runSetDungeonKind(1);
+    runSetBossIndex(1);
+    // The boss fight's hit points as its notice in the town starts them: a
+    // pool of 100,000,000 that caps what the HUD shows.
+    loadTuningParams({{280, 30.0f}, {265, 1.0f}});
+    chrStartVorlanthHp(kGreatBoss);
+    enterFirstFloor();
+    ASSERT_NE(dungeonHudWork(), nullptr);
+    ASSERT_NE(dungeonHudWork()->layout, nullptr) << "battle_boss.CL3 loaded";
+    CHR_BASE& boss = greatBossOn(6, 2, 1'234'567);
+    frame();
+    struct Group {
+        const char* number;
+        const char* unit;
+        std::int64_t value; // -1: hidden with its unit
+    } const groups[] = {
+        {"HP1", nullptr, 567}, {"HP2", "man", 234}, {"HP3", "oku", 1}, {"HP4", "tyou", -1}, {"HP5", "cyou", -1},
+    };
+    for (const Group& g : groups) {
+        TiPart* number = hudPart("vorlanth gage1", g.number);
+        EXPECT_EQ(tiIsPartHidden(number) != 0, g.value < 0) << g.number;
+        if (g.value >= 0) {
+            EXPECT_EQ(partNumber(number), g.value) << g.number;
+        }
+        if (g.unit != nullptr) {
+            EXPECT_EQ(tiIsPartHidden(hudPart("vorlanth gage1", g.unit)) != 0, g.value < 0) << g.unit;
+        }
+    }
+    // Fewer hit points show on the next frame, in one group.
+    boss.SetHp(999, 0);
+    frame();
+    EXPECT_EQ(partNumber(hudPart("vorlanth gage1", "HP1")), 999);
+    EXPECT_NE(tiIsPartHidden(hudPart("vorlanth gage1", "HP2")), 0);
+    chrResetVorlanthHpTables();
 }
 
 } // namespace
