@@ -648,9 +648,10 @@ void dunBattleStartBanner(int value)
         work->~DunBannerWork();
         mgsMemFree(work);
     }
+    // The player's own voice: its character id is the speaker.
     const int place = dunBannerVoicePlace();
     if (place >= 0)
-        presentation().voiceUsePlace(1, place);
+        presentation().voiceUsePlace(chrGetPlayer()->GetChrId(), place);
 }
 
 bool dunBannerClosed()

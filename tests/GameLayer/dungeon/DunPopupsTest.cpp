@@ -196,16 +196,17 @@ TEST_F(DunPopupsTest, TheBannerSpeaksByTheRun)
         int kind, clears, flag64, heart;
         std::vector<std::string> lines;
     } const cases[] = {
-        {1, 2, 0, 10, {"se 49", "voice place 1 72"}},
-        {1, 2, 0, 50, {"se 49", "voice place 1 73"}},
-        {1, 1, 1, 80, {"se 49", "voice place 1 74"}},
-        {1, 0, 0, 49, {"se 49", "voice place 1 70"}},
-        {1, 0, 0, 50, {"se 49", "voice place 1 71"}},
-        {2, 5, 1, 50, {"voice place 1 76"}},
-        {5, 0, 0, 0, {"voice place 1 75"}},
-        {4, 0, 0, 0, {"voice place 1 77"}},
+        {1, 2, 0, 10, {"se 49", "voice place 4 72"}},
+        {1, 2, 0, 50, {"se 49", "voice place 4 73"}},
+        {1, 1, 1, 80, {"se 49", "voice place 4 74"}},
+        {1, 0, 0, 49, {"se 49", "voice place 4 70"}},
+        {1, 0, 0, 50, {"se 49", "voice place 4 71"}},
+        {2, 5, 1, 50, {"voice place 4 76"}},
+        {5, 0, 0, 0, {"voice place 4 75"}},
+        {4, 0, 0, 0, {"voice place 4 77"}},
         {3, 3, 1, 90, {}}, // the town's trips say nothing
     };
+    chrGetPlayer()->SetChrId(4); // the speaker of the voices
     for (const Case& c : cases) {
         runSetDungeonKind(c.kind);
         progSetClearCount(c.clears);
@@ -224,6 +225,7 @@ TEST_F(DunPopupsTest, TheBannerSpeaksByTheRun)
     progClearFlag(64);
     progSetClearCount(0);
     runSetDungeonKind(0);
+    chrGetPlayer()->SetChrId(0);
 }
 
 std::vector<std::string> g_reports;
