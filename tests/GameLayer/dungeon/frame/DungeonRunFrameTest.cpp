@@ -26,6 +26,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapObjects.h"
@@ -796,6 +797,32 @@ TEST_F(DungeonRunFrame, InAKindOneRunTheHudShowsTheGreatBossesHitPointsInGroupsO
     EXPECT_EQ(partNumber(hudPart("vorlanth gage1", "HP1")), 999);
     EXPECT_NE(tiIsPartHidden(hudPart("vorlanth gage1", "HP2")), 0);
     chrResetVorlanthHpTables();
+}
+
+TEST_F(DungeonRunFrame, TheItemScreenOpenedFromTheMenuBringsItBackOnItsEntryWhenItCloses)
+{
+    enterFirstFloor();
+    hudseam::resetSeams();
+    ASSERT_NO_FATAL_FAILURE(openBattleMenu());
+    press({kUsageRight});
+    press({kUsageRight});
+    ASSERT_EQ(battleMenuWork()->cursor.row, kBattleMenuItems);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return battleMenuWork() != nullptr && battleMenuWork()->layout == nullptr; }))
+        << "the menu's layout makes way for the screen";
+    EXPECT_EQ(hudseam::seams().open, hudseam::Screen::ItemMenu);
+    frames(5);
+    EXPECT_EQ(dunLoopGetState(), 30) << "the loop waits while the screen is open";
+    // The screen closes: the menu comes back on the items, and a cancel ends it.
+    hudseam::closeOpenScreen();
+    ASSERT_TRUE(framesUntil([] { return battleMenuWork() != nullptr && battleMenuWork()->layout != nullptr; }));
+    ASSERT_TRUE(framesUntil([] { return !popupAnimIsBusy(&battleMenuWork()->anim); }));
+    EXPECT_EQ(battleMenuWork()->cursor.row, kBattleMenuItems);
+    press({kUsageBackspace});
+    EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_EQ(battleMenuWork(), nullptr);
+    EXPECT_EQ(hudseam::seams().itemMenuOpens, 1);
+    hudseam::resetSeams();
 }
 
 } // namespace
