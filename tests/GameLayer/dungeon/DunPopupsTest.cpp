@@ -15,14 +15,12 @@
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameArchiveChild.h"
 #include "HudLayouts.h"
 #include "SystemLayer/core/Diagnostics.h"
-#include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
-#include "support/BootArchives.h"
 #include "support/PresentationRecorder.h"
-#include "support/TestSupport.h"
 #include "support/TiLayoutWriter.h"
 #include "support/TuningParamTable.h"
 
@@ -235,14 +233,9 @@ std::vector<std::string> g_reports;
 // built; polls until it counts as closed and prints the poll and the reports.
 void bannerThatNeverArrives()
 {
-    TempDir dir;
-    std::string error;
-    FsoInitParams params{172, 0, 155, 0};
-    if (!writeBootArchives(dir.path(), {{kArchiveGame, "vorlanth/TI_GUI/battle_start.CL3", {1, 2, 3, 4}}}, &error) ||
-        !fsoInit(&params, 0) ||
-        !fsoEntryArchive(kArchiveGame, (dir.path() / "GAME.cpk").string().c_str(), nullptr, 0, 0) ||
-        (TaskRoots::manager == nullptr && TaskRoots::init() != 0)) {
-        std::fprintf(stderr, "no archive or task tree\n");
+    mountGameArchiveOrExit({{kArchiveGame, "vorlanth/TI_GUI/battle_start.CL3", {1, 2, 3, 4}}});
+    if (TaskRoots::manager == nullptr && TaskRoots::init() != 0) {
+        std::fprintf(stderr, "no task tree\n");
         std::exit(1);
     }
     diagSetSink([](const char* text) { g_reports.emplace_back(text); });
@@ -259,8 +252,6 @@ void bannerThatNeverArrives()
 
 TEST_F(DunPopupsTest, ABannerWhoseLayoutNeverArrivesCountsAsClosedAfterItsTimeOut)
 {
-    // The archive and the task tree stay for the process: the story runs in
-    // a child of its own, so that the other tests open banners without them.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(bannerThatNeverArrives(), ::testing::ExitedWithCode(0),
                 "^closed at poll 600; report: dunBattleStartBanner : the banner did not appear within 600 frames\n$");

@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "DungeonTestSupport.h"
+#include "GameArchiveChild.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -25,13 +27,16 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/TextData.h"
 #include "HudLayouts.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/ChrTableWriters.h"
 #include "support/PresentationRecorder.h"
+#include "support/SystemTextWriter.h"
 #include "support/TuningParamTable.h"
 
 using namespace testsupport;
@@ -66,6 +71,51 @@ TEST(HudRules, BossHitPointsShowInGroupsOfThreeDigits)
             }
         }
     }
+}
+
+// Checks each text against what it reads with the value "7"; prints the
+// ones that differ and exits with 1 when any did.
+void formatTextsOfTheData()
+{
+    struct Case {
+        int text;
+        const char* data;
+        const char* shown;
+    } const cases[] = {
+        {2, "%s%s", "7"},
+        {3, "a%nb%n", "a7b"},
+        {4, "%d%d", "7"},
+        {5, "HP %", "HP "},
+        {6, "100%% of %s", "100% of 7"},
+        {7, "%-08lld then %5.2f", "7 then "},
+    };
+    std::map<int, std::string> texts;
+    for (const Case& c : cases)
+        texts[c.text] = c.data;
+    mountGameArchiveOrExit({{kArchiveGame, "vorlanth/TextData.bin", textDataFile(texts)}});
+    GameMemory::init();
+    if (!textDataLoad() || !waitFor([] {
+            fsoPump();
+            return textDataGetState() == kTextDataLoaded;
+        })) {
+        std::fprintf(stderr, "no system texts\n");
+        std::exit(1);
+    }
+    int differed = 0;
+    for (const Case& c : cases) {
+        const std::string shown = hudFormatText(c.text, "7");
+        if (shown != c.shown) {
+            std::fprintf(stderr, "\"%s\" reads \"%s\", not \"%s\"\n", c.data, shown.c_str(), c.shown);
+            ++differed;
+        }
+    }
+    std::exit(differed == 0 ? 0 : 1);
+}
+
+TEST(HudRules, ASystemTextIsNeverUsedAsAFormat)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(formatTextsOfTheData(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(HudRules, ScrollBarOfACategory)
