@@ -5,6 +5,7 @@
 #include <string>
 
 #include "GameLayer/battle/BattleRules.h"
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/system/DunRunState.h"
@@ -227,6 +228,9 @@ void updateSkillName(TiLayout* layout)
     SkillNamePopup& p = g_skillName;
     TiPart* window = tiFindLayoutPart(layout, "win");
     TiPart* text = tiFindLayoutPart(layout, "text");
+    // The window lasts as long as the action sequence that showed it.
+    if (p.show == 1 && chrEveGetState(chrEveGetPlayer()) != 0)
+        p.show = 0;
     tiShowPartIf(window, p.show == 1);
     tiShowPartIf(text, p.show == 1);
     if (p.show == 1 && p.skillId >= 0)

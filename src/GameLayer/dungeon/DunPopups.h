@@ -116,6 +116,8 @@ void extraMoveShow(int value);
 void extraMoveHideAfter(int delay);
 void extraMoveSetPosition(float x, float y);
 void extraMoveClose();
+// The window shows while its action sequence plays: its show byte is cleared
+// once the sequence player reports the sequence ended.
 void skillNameShow(int on);
 void skillNameSetId(int skillId);
 void skillNameClose();

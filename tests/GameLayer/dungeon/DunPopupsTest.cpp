@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DunPopups.h"
@@ -153,6 +154,26 @@ TEST_F(DunPopupsTest, MissAndExtraMoveMarks)
     EXPECT_FALSE(more.hidden("1more"));
     more.frame();
     EXPECT_TRUE(more.hidden("1more"));
+}
+
+TEST_F(DunPopupsTest, TheSkillNameWindowShowsWhileItsSequencePlays)
+{
+    skillNamePopup() = SkillNamePopup{};
+    PopupLayout window({"win", "text"}, skillNamePopup().head);
+    EXPECT_TRUE(window.hidden("win"));
+    ChrEvePlayer& player = *chrEveGetPlayer();
+    player.ended = 0; // a sequence plays
+    skillNameShow(1);
+    window.frame();
+    EXPECT_FALSE(window.hidden("win"));
+    EXPECT_FALSE(window.hidden("text"));
+    window.frame();
+    EXPECT_FALSE(window.hidden("win"));
+    player.ended = 1;
+    window.frame();
+    EXPECT_TRUE(window.hidden("win"));
+    EXPECT_TRUE(window.hidden("text"));
+    EXPECT_EQ(skillNamePopup().show, 0);
 }
 
 TEST_F(DunPopupsTest, TheDoneRecordFollowsThePopupsLife)
