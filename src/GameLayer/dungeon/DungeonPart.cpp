@@ -5,6 +5,7 @@
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonHud.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
@@ -24,11 +25,16 @@
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemBox.h"
+#include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/Model.h"
+#include "GameLayer/model/ModelPools.h"
+#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/TextLog.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -45,6 +51,8 @@ constexpr int kPartTown = 80;
 constexpr int kPartResult = 82;
 constexpr int kPartLoading = 83;
 constexpr int kPartPrologue = 84;
+
+constexpr const char* kShadowTexture = "/vorlanth/Texture/obj_sh_01_c.tid";
 
 // The small work record of parts 71 and 72.
 constexpr std::size_t kPartWorkSize = 16;
@@ -83,6 +91,16 @@ std::int32_t smallPartWork(std::int32_t phase, Task* task)
         TaskRoots::manager->setTaskData(task, nullptr);
     }
     return 0;
+}
+
+// The run totals that a run's start and stop clear.
+void clearRunTotals()
+{
+    runClearStatGains();
+    runClearMoneyPicked();
+    runClearDamageTaken();
+    runClearActionCount();
+    runSetFloorTally(0);
 }
 
 void selectFloor(int floorId)
@@ -322,6 +340,9 @@ int dunStart(int loading)
     dunFloorLoadSetPartEntered(0);
     dunSetResuming(run.suspendFlag == 1);
     run.suspendFlag = 0;
+    charaModelsInit();
+    if (!getPlayerAvatar()->isLoaded())
+        getPlayerAvatar()->reset();
     if (!dunIsResuming())
         dunMapReset();
     dunLoopSetState(0);
@@ -330,21 +351,26 @@ int dunStart(int loading)
     dunSetItemSummon(0);
     selectFloor(runGetStartFloorId());
     (void)loading; // the loading screen is not in the program yet
+    modelseam::mapShadowReset();
+    if (!modelseam::mapShadowTextureLoaded())
+        modelseam::mapShadowLoadTexture(kShadowTexture);
     overlayReset();
     overlayLoad();
+    mapCamGet()->init();
     if (!dunIsResuming())
         partySetupForFloor();
+    dunMenuRequestClear();
     // The icon models load beside the floor load, which waits for them.
     iconSetInit();
     iconLoadStart();
     if (!dunIsResuming())
         dunBannerInit();
+    textLogClearLines();
+    mapObjModelsInit();
+    dunLoopSetFrames(0);
     playerArm(0);
     dunChooseFloorMusic();
-    runClearStatGains();
-    runClearMoneyPicked();
-    runClearDamageTaken();
-    runSetFloorTally(0);
+    clearRunTotals();
     chrGetPlayer()->ClearRunCounters();
     playerTurnStartReset();
     TurnPhaseCtrl::Reset(dunIsResuming());
@@ -366,10 +392,9 @@ int dunStart(int loading)
 void dunStop()
 {
     dunReleaseFloor();
-    runClearStatGains();
-    runClearMoneyPicked();
-    runClearDamageTaken();
-    runSetFloorTally(0);
+    clearRunTotals();
+    textLogClear();
+    msgWindowCloseAfter(0);
     PC_CHR* player = chrGetPlayer();
     player->ClearRunCounters();
     dunClearOptionBytes();

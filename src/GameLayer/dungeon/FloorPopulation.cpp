@@ -21,6 +21,7 @@
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemRecord.h"
+#include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
@@ -28,6 +29,7 @@
 #include "GameLayer/system/Presentation.h"
 #include "GameLayer/system/ProgressSeams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 
 namespace {
 
@@ -874,14 +876,22 @@ void dunReleaseFloor()
         vorlanthRecordTable().StoreRecord(head);
     }
     mapObjModelsReleaseAll();
+    CAvatar* avatar = getPlayerAvatar();
+    avatar->setExpression(1, 0);
     presentation().avatarSetColor(1.0f, 1.0f, 1.0f, 1.0f);
+    avatar->hideAll();
     chrGetPlayer()->StopAll();
     chrGetCurrentSupport()->StopAll();
+    for (int i = 0; i < kOptAvatars; ++i) {
+        getOptAvatar(i)->setExpression(1, 0);
+        getOptAvatar(i)->hideAll();
+    }
     mapReleaseChrSlots();
     mapReleaseAllChrSlots();
     chrSetVorlanth(nullptr);
     iconRelease();
     mapMdlRelease();
+    sndUnloadAllCueSheets();
     overlayRelease();
     chrGetPlayer()->SetDashing(0);
     chrGetPlayer()->SetDashCount(0);

@@ -1,7 +1,7 @@
 // Stand-ins for the dungeon and character services that the model objects,
 // the avatars and the placement helpers call and whose own subsystem is not
 // in the program yet: the floor's eight direction marks, the dungeon's
-// great-boss record, the floor map model, the support characters' party,
+// great-boss record, the floor map model, the blob shadow layer, the support characters' party,
 // part-kind and composition words, the map-model load of a map character,
 // the effect manager's effects on characters and a character's motion speed. Each keeps its state in memory (seams(), which tests set)
 // and is replaced by the real service when the dungeon builds it; the names
@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CHR_BASE;
@@ -37,6 +38,8 @@ struct SeamState {
         int layer;
     };
     std::vector<BlobShadow> shadowList;
+    // The shadow layer's texture, once loaded (empty before).
+    std::string shadowTexture;
     // Per support slot 0..5: in the party, carries weapon parts (1), the
     // composition id of its model.
     int supportInParty[6] = {};
@@ -72,6 +75,10 @@ void dunBossRecordSetChrId(int chrId);
 bool mapModelLoaded();
 const float* mapCamGetMatrix();
 void mapAddBlobShadow(float x, float y, float z, float sizeX, float sizeZ, int kind);
+// The shadow layer's reset (no shadows), its texture and whether it is loaded.
+void mapShadowReset();
+void mapShadowLoadTexture(const char* path);
+bool mapShadowTextureLoaded();
 // Support slot 0..5 (other slots: 0).
 int supGetInParty(int slot);
 int supGetPartKind(int slot);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -26,9 +27,14 @@
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/Model.h"
+#include "GameLayer/model/ModelPools.h"
+#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/TextLog.h"
 #include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
@@ -352,6 +358,104 @@ TEST_F(DungeonRun, AStartedRunIgnoresASecondStart)
     dunStop();
     dunStart(0);
     EXPECT_EQ(dunLoopGetState(), 0);
+}
+
+// What a run leaves behind, set between two runs: the next start clears it.
+TEST_F(DungeonRun, ARunsStartClearsWhatThePreviousRunLeft)
+{
+    struct Case {
+        const char* what;
+        void (*dirty)();
+        bool (*clean)();
+    } const cases[] = {
+        {"text-log lines", [] { textLogPrintf("line"); },
+         [] {
+             for (const char* line : textLogState().log)
+                 if (line[0] != '\0')
+                     return false;
+             return true;
+         }},
+        {"HUD requests",
+         [] {
+             dunMenuRequest().state = 7;
+             dunMenuRequest().giveUpRequested = 1;
+             dunMenuRequest().skillListRequested = 1;
+         },
+         [] {
+             const DunMenuRequest& r = dunMenuRequest();
+             return r.state == 0 && r.giveUpRequested == 0 && r.skillListRequested == 0;
+         }},
+        {"map camera",
+         [] {
+             mapCamSetYaw(1.0f);
+             mapCamGet()->zoom = 2;
+             mapCamGet()->mode = 2;
+             mapCamGet()->followed = chrGetPlayer();
+         },
+         [] {
+             const CMapCamEx& cam = *mapCamGet();
+             return cam.yaw == 0.0f && cam.zoom == 0 && cam.mode == 1 && cam.followed == nullptr;
+         }},
+        {"map-object models", [] { mapObjModelTake(nullptr, nullptr, 0); }, [] { return mapObjModelIsFree(0); }},
+        {"character models", [] { getCharaModel(7)->userWord = 5; }, [] { return getCharaModel(7)->userWord == 0; }},
+        {"player avatar not loaded", [] { getPlayerAvatar()->requested()[1] = 9; },
+         [] { return getPlayerAvatar()->requested()[1] == 0 && getPlayerAvatar()->loaded()[0] == -1; }},
+        {"loop frames", [] { dunLoopSetFrames(40); }, [] { return dunLoopGetFrames() == 0; }},
+        {"blob shadows", [] { modelseam::mapAddBlobShadow(1.0f, 0.0f, 2.0f, 1.0f, 1.0f, 0); },
+         [] {
+             return modelseam::seams().shadowList.empty() &&
+                    modelseam::seams().shadowTexture == "/vorlanth/Texture/obj_sh_01_c.tid";
+         }},
+        {"run totals",
+         [] {
+             runAddActionCount(3);
+             runAddMoneyPicked(50);
+             runAddDamageTaken(8);
+             runSetFloorTally(2);
+         },
+         [] {
+             return runGetActionCount() == 0 && runGetMoneyPicked() == 0 && runGetDamageTaken() == 0 &&
+                    runGetFloorTally() == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dunStart(0);
+        dunStop();
+        c.dirty();
+        ASSERT_FALSE(c.clean());
+        dunStart(0);
+        EXPECT_TRUE(c.clean());
+        dunStop();
+    }
+}
+
+TEST_F(DungeonRun, ARunsStopEmptiesTheLogAndLeavesTheAvatarsHiddenWithTheirNeutralFaces)
+{
+    dunStart(0);
+    textLogPrintf("line");
+    msgWindowCloseAfter(-1);
+    runAddActionCount(2);
+    CAvatarBase* avatars[] = {getPlayerAvatar(), getOptAvatar(0), getOptAvatar(5)};
+    CMdlFacial* faces[] = {getPlayerAvatar(), getOptAvatar(0), getOptAvatar(5)};
+    for (int i = 0; i < 3; ++i) {
+        avatars[i]->showAll(1);
+        faces[i]->setExpression(1, 2);
+    }
+    dunStop();
+    const TextLogState& log = textLogState();
+    for (const char* line : log.log)
+        EXPECT_EQ(line[0], '\0');
+    for (const char* line : log.queue)
+        EXPECT_EQ(line[0], '\0');
+    EXPECT_EQ(log.windowClosePending, 1);
+    EXPECT_EQ(log.windowCloseDelay, 0) << "the message window closes at once";
+    EXPECT_EQ(runGetActionCount(), 0);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(avatars[i]->shownWord(), 0);
+        EXPECT_EQ(faces[i]->faceSet(1)->expression, 0);
+    }
 }
 
 TEST_F(DungeonRun, EveryRunStartsItsIconsAndOverlaysAndItsStopReleasesThemWithTheMapModel)
