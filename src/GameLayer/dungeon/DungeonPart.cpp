@@ -338,6 +338,8 @@ int dunStart(int loading)
         return 1;
     dunFloorLoadSetAbort(0);
     dunFloorLoadSetPartEntered(0);
+    memGraphClear();
+    memGraphSample(1.0f, 1.0f, 1.0f);
     dunSetResuming(run.suspendFlag == 1);
     run.suspendFlag = 0;
     charaModelsInit();

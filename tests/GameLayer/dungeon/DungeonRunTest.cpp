@@ -12,6 +12,7 @@
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
+#include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -400,6 +401,15 @@ TEST_F(DungeonRun, ARunsStartClearsWhatThePreviousRunLeft)
         {"character models", [] { getCharaModel(7)->userWord = 5; }, [] { return getCharaModel(7)->userWord == 0; }},
         {"player avatar not loaded", [] { getPlayerAvatar()->requested()[1] = 9; },
          [] { return getPlayerAvatar()->requested()[1] == 0 && getPlayerAvatar()->loaded()[0] == -1; }},
+        {"memory graph",
+         [] {
+             memGraphSample(1.0f, 0.0f, 0.0f);
+             memGraphSample(1.0f, 0.0f, 0.0f);
+         },
+         [] {
+             const MemGraph& graph = memGraph();
+             return graph.count == 1 && graph.samples[0].colour[1] == 1.0f && graph.samples[0].colour[2] == 1.0f;
+         }},
         {"loop frames", [] { dunLoopSetFrames(40); }, [] { return dunLoopGetFrames() == 0; }},
         {"blob shadows", [] { modelseam::mapAddBlobShadow(1.0f, 0.0f, 2.0f, 1.0f, 1.0f, 0); },
          [] {
