@@ -38,6 +38,24 @@ inline std::vector<std::uint8_t> dungeonSettingsWithCamera(const std::vector<Cam
     return out.bytes();
 }
 
+// A plain camera for pictures and runs: per zoom a view from behind and
+// above, further, steeper and narrower at the higher zooms; near 0.1, far 100.
+inline std::vector<CameraEntryPlan> plainCameraEntries()
+{
+    std::vector<CameraEntryPlan> entries(12);
+    for (int zoom = 0; zoom < 4; ++zoom)
+        for (int sub = 0; sub < 3; ++sub) {
+            CameraEntryPlan& e = entries[static_cast<std::size_t>(zoom * 3 + sub)];
+            e.distance = 9.0f + 3.0f * static_cast<float>(zoom);
+            e.pitchDegrees = 30.0f + 10.0f * static_cast<float>(zoom);
+            e.lookOffset = {0.0f, 0.5f, 0.0f};
+            e.fovDegrees = 50.0f - 5.0f * static_cast<float>(zoom);
+        }
+    entries[0].nearPlane = 0.1f;
+    entries[0].farPlane = 100.0f;
+    return entries;
+}
+
 struct PostFxPlan {
     std::int32_t number = 0;
     float exposure = 0.0f;

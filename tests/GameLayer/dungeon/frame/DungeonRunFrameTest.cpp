@@ -105,19 +105,8 @@ const bool g_floors = [] {
     for (int id = 495; id <= 499; ++id)
         skills[static_cast<std::size_t>(id)].kind = 4;
     options.masterRows[20] = skillRecords(skills);
-    // The map camera's entries, which a run's start reads: a view from behind
-    // and above, nearer at the lower zooms.
-    std::vector<CameraEntryPlan> camera(12);
-    for (int entry = 0; entry < 12; ++entry) {
-        CameraEntryPlan& e = camera[static_cast<std::size_t>(entry)];
-        e.distance = 9.0f + 3.0f * static_cast<float>(entry / 3);
-        e.pitchDegrees = 30.0f + 10.0f * static_cast<float>(entry / 3);
-        e.lookOffset = {0.0f, 0.5f, 0.0f};
-        e.fovDegrees = 50.0f - 5.0f * static_cast<float>(entry / 3);
-    }
-    camera[0].nearPlane = 0.1f;
-    camera[0].farPlane = 100.0f;
-    options.masterRows[35] = dungeonSettingsWithCamera(camera);
+    // The map camera's entries, which a run's start reads.
+    options.masterRows[35] = dungeonSettingsWithCamera(plainCameraEntries());
     options.files.push_back({2, "vorlanth/MapData/map001.dat",
                             mapWithEntry({"#########", "#.......#", "#.......#", "#...S...#", "#########"}, 2, 1)});
     // The second floor's great boss (999) starts on (1, 1) in runs of kind 1.

@@ -39,22 +39,6 @@ const Box kBoxes[] = {
     {4.5f, 7.5f, 0.5f, {0.95f, 0.85f, 0.2f, 1}},
 };
 
-std::vector<CameraEntryPlan> cameraEntries()
-{
-    std::vector<CameraEntryPlan> entries(12);
-    for (int zoom = 0; zoom < 4; ++zoom)
-        for (int sub = 0; sub < 3; ++sub) {
-            CameraEntryPlan& e = entries[static_cast<std::size_t>(zoom * 3 + sub)];
-            e.distance = 9.0f + 3.0f * static_cast<float>(zoom);
-            e.pitchDegrees = 30.0f + 10.0f * static_cast<float>(zoom);
-            e.lookOffset = {0.0f, 0.5f, 0.0f};
-            e.fovDegrees = 50.0f - 5.0f * static_cast<float>(zoom);
-        }
-    entries[0].nearPlane = 0.1f;
-    entries[0].farPlane = 100.0f;
-    return entries;
-}
-
 class MapCameraImage : public GptTest {
 protected:
     MapCameraImage() : GptTest(160, 90) {}
@@ -64,7 +48,7 @@ protected:
         GptTest::SetUp();
         if (HasFatalFailure())
             return;
-        const std::vector<std::uint8_t> settings = dungeonSettingsWithCamera(cameraEntries());
+        const std::vector<std::uint8_t> settings = dungeonSettingsWithCamera(plainCameraEntries());
         ASSERT_TRUE(dunLoadDungeonSettings(settings.data(), static_cast<std::int32_t>(settings.size())));
         *mapCamGet() = CMapCamEx{};
         mapCamGet()->init();
