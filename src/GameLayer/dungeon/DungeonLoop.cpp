@@ -20,6 +20,8 @@
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/model/ModelPools.h"
+#include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/DunRunState.h"
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
@@ -315,8 +317,13 @@ void dunUpdateCharacters(int previousState)
     partyTurnUpdate();
     partyModelsUpdate();
     TurnPhaseCtrl::Update();
+    // The battle actions' model reloads move on before the enemies look at
+    // them; the great bosses' weapons follow the enemies' frame, so that the
+    // weapon of one gone this frame goes with it.
+    battleActSlotsUpdate();
     enemyPhase();
     TurnPhaseCtrl::Update();
+    weaponPoolUpdate();
     dunUpdateDisplay(previousState);
 }
 

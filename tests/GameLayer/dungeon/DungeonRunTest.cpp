@@ -32,6 +32,7 @@
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/ModelSeams.h"
+#include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
@@ -176,6 +177,31 @@ TEST_F(DungeonRun, AFrameWhileTheFloorLoadsLeavesTheCharactersToTheLoadThread)
         EXPECT_EQ(s.stateTimer, c.framesAfter);
         EXPECT_EQ(s.GetState(), 2);
     }
+}
+
+TEST_F(DungeonRun, AFrameMovesTheModelReloadsOnAndTakesAGoneBossesWeaponAway)
+{
+    battleActSlotsClear();
+    weaponPoolInit();
+    mapGetChrSlot(7)->SetActive(1);
+    BattleActSlot& reload = *battleActSlotGet(1);
+    ASSERT_TRUE(battleActSlotSet(&reload, 0, 7, 0));
+    CHR_BASE& boss = *mapGetChrSlot(3);
+    WeaponOwner owner{&boss, nullptr};
+    const int weapon = weaponPoolAdd(&owner, nullptr, 0, 2, 0);
+    WeaponPoolEntry& entry = *weaponPoolGet(weapon);
+    entry.state = 3; // hung on the boss
+    boss.SetState(99);
+    ASSERT_EQ(weaponPoolRegisteredCount(), 1);
+
+    dunLoopSetState(44);
+    frames(1);
+    EXPECT_EQ(reload.state, 3) << "the reload of slot 7's model is under way";
+    EXPECT_EQ(reload.cursor, 0);
+    EXPECT_EQ(entry.state, 0) << "the weapon went with its boss";
+    EXPECT_EQ(weaponPoolRegisteredCount(), 0);
+    battleActSlotsClear();
+    weaponPoolInit();
 }
 
 TEST_F(DungeonRun, TheFloorStartAlwaysGoesToTheEntryEvent)
