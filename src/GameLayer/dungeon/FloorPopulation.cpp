@@ -44,9 +44,10 @@ constexpr int kRandomCellDraws = 64;
 
 EnemyBag bag;
 
-// Breakable object definitions: value stored, hit points, model offset.
+// Breakable object definitions: hit mode (0 cannot be struck), hit points,
+// model offset.
 struct BreakableDefinition {
-    int value;
+    int hitMode;
     int hp;
     int modelOffset;
 };
@@ -532,6 +533,7 @@ void dunCreateEnemy(int x, int z, int enemyId, int slot, int modelSlot, int isFo
 
     chr->SetState(0);
     placeAt(chr, x, z);
+    chr->hitMode = 1;
     chr->SetObjKind(3);
     chr->SetTarget(nullptr);
     chr->SetAiSubMode(1);
@@ -658,7 +660,7 @@ void dunMakeBreakable(int counter, int x, int z, int definition)
     activateObject(chr, x, z, 5, 57 + counter, d.modelOffset + 4);
     chr->SetBaseMaxHp(static_cast<std::uint64_t>(d.hp));
     chr->SetHp(static_cast<std::uint64_t>(d.hp), 0);
-    chr->CChrTurn::value = d.value;
+    chr->hitMode = static_cast<std::uint32_t>(d.hitMode);
     mapMoveChrCells(x, z, x, z, 5, chr);
 }
 
@@ -670,7 +672,7 @@ void dunMakeItemBreakable(int counter, int x, int z, int itemId, int look)
     activateObject(chr, x, z, 5, 57 + counter, look);
     chr->SetBaseMaxHp(3);
     chr->SetHp(3, 0);
-    chr->CChrTurn::value = 2;
+    chr->hitMode = 2;
     chr->dropItemId = static_cast<std::uint32_t>(itemId);
     dunMakeFloorItem(runGetFloorId(), itemId, &chr->itemRecord);
     mapMoveChrCells(x, z, x, z, 5, chr);
@@ -712,7 +714,7 @@ void dunMakeBox(int floorId, int counter, int x, int z, int row, int trapFlag)
     dunMakeFloorItem(floorId, itemId, &item);
     item.SetDamaged(dunDropDamagedFlag(&item) != 0);
     activateObject(chr, x, z, 6, 77 + counter, look);
-    chr->CChrTurn::value = 2;
+    chr->hitMode = 2;
     chr->SetBaseMaxHp(static_cast<std::uint64_t>(hp));
     chr->SetHp(static_cast<std::uint64_t>(hp), 0);
     chr->dropItemId = static_cast<std::uint32_t>(itemId);

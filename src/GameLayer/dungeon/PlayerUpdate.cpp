@@ -922,6 +922,7 @@ void playerSetup(int chrId)
     player.Setup(chrId);
     player.SetActive(1);
     player.SetObjKind(1);
+    player.hitMode = 1; // enemies can strike the player
     player.SetHitGroup(1);
     player.SetRangeTable(0);
     player.SetRangeRow(100);
@@ -1049,6 +1050,7 @@ void partySetup()
         if (support.GetHp() < support.GetMaxHp())
             support.SetHp(support.GetMaxHp(), 0);
         support.SetObjKind(2);
+        support.hitMode = 1;
         support.SetKind(kChrSupport);
         support.SetShadowSize(1.0f);
         support.SetState(0);
@@ -1069,6 +1071,7 @@ void guestSetup(int mode)
     ghost.SetActive(1);
     ghost.SetModelValue(5);
     ghost.SetObjKind(2);
+    ghost.hitMode = 1;
     ghost.SetShadowSize(1.0f);
     ghost.SetState(0);
     ghost.turnKind = 2;

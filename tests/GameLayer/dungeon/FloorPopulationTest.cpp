@@ -3,7 +3,9 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/item/ItemGroupTables.h"
+#include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/ProgressSeams.h"
 #include "support/FloorTableWriter.h"
@@ -242,6 +244,47 @@ TEST_F(Population, SummonedEnemiesAppearOneAfterAnother)
     while (dunSummonStep() && frames < 100);
     EXPECT_EQ(frames, 4 * (1 + 3));
     EXPECT_EQ(shown.lines("appear").size(), 4u);
+}
+
+// Everything the floor and the party set-ups create can be struck as its
+// hit mode says: 1 normal, 2 one point a strike, 0 never.
+TEST_F(Population, CreatedCharactersCarryTheirHitMode)
+{
+    floor({0, 0});
+    const std::vector<std::uint8_t> supports = testsupport::supRecords(std::vector<testsupport::SupRecordFields>(2));
+    ASSERT_TRUE(chrLoadSupRecords(supports.data(), supports.size()));
+    struct Case {
+        const char* what;
+        CHR_BASE* (*make)();
+        std::uint32_t hitMode;
+    };
+    const Case cases[] = {
+        {"enemy", [] { return dunCreateEnemy(3, 4, 2, 5, 12, 0, 0, 0), mapGetChrSlot(5); }, 1},
+        {"breakable 0", [] { return dunMakeBreakable(0, 5, 5, 0), mapGetChrSlot(50); }, 2},
+        {"breakable 1", [] { return dunMakeBreakable(1, 6, 5, 1), mapGetChrSlot(51); }, 2},
+        {"breakable 2", [] { return dunMakeBreakable(2, 7, 5, 2), mapGetChrSlot(52); }, 2},
+        {"breakable 3", [] { return dunMakeBreakable(3, 8, 5, 3), mapGetChrSlot(53); }, 0},
+        {"breakable 4", [] { return dunMakeBreakable(4, 9, 5, 4), mapGetChrSlot(54); }, 0},
+        {"breakable 5", [] { return dunMakeBreakable(5, 10, 5, 5), mapGetChrSlot(55); }, 0},
+        {"item breakable", [] { return dunMakeItemBreakable(6, 11, 5, 1, 4), mapGetChrSlot(56); }, 2},
+        {"box", [] { return dunMakeBox(1, 0, 12, 5, 0, 0), mapGetChrSlot(70); }, 2},
+        {"player", [] { return playerSetup(1), static_cast<CHR_BASE*>(chrGetPlayer()); }, 1},
+        {"support",
+         [] {
+             EXPECT_TRUE(optChrGetPartyStock()->Add(1, 1));
+             partySetup();
+             optChrGetPartyStock()->Clear();
+             return static_cast<CHR_BASE*>(chrGetSupport(0));
+         },
+         1},
+        {"ghost", [] { return guestSetup(1), static_cast<CHR_BASE*>(chrGetGhost()); }, 1},
+    };
+    for (const Case& c : cases) {
+        const CHR_BASE* chr = c.make();
+        EXPECT_EQ(chr->IsActive(), 1) << c.what;
+        EXPECT_EQ(chr->hitMode, c.hitMode) << c.what;
+    }
+    EXPECT_EQ(mapGetChrSlot(5)->CChrTurn::value, 3) << "the enemy's turn record keeps its status value";
 }
 
 } // namespace

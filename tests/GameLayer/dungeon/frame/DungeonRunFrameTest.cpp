@@ -230,7 +230,7 @@ protected:
         slime.SetName("slime");
         slime.SetBaseMaxHp(1);
         slime.SetHp(1, 0);
-        slime.hitMode = 1;
+        slime.hitMode = 1; // as enemy creation sets it
         slime.SetActive(1);
         slime.turnKind = 3;
         placeOnCell(slime, x, z);
@@ -645,9 +645,8 @@ TEST_F(DungeonRunFrame, TheHudFollowsThePlayersHitPointsAndEndsWithThePartAsEver
     EXPECT_EQ(partNumber(hudPart("HP", "HPcurrent")), 200);
     EXPECT_FLOAT_EQ(partGaugeFill(tiFindLayoutPart(hud->layout, "HPber")), 1.0f);
 
-    // The slime next to the player strikes it. Nothing in the run makes the
-    // player a target yet: its hit mode is set here, as the slime's is, to
-    // the mode where every strike lands and takes one point.
+    // The slime next to the player strikes it. The player takes one-point
+    // strikes here so that the hit lands and the HUD shows exactly 199.
     CHR_BASE& slime = slimeOn(2, 2);
     player.hitMode = 2;
     CBattle& battle = battleGet();
