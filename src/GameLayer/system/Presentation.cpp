@@ -3,18 +3,24 @@
 namespace {
 
 PresentationPort silentPort;
-PresentationPort* installedPort = &silentPort;
+PresentationPort* standingPort = &silentPort;
+PresentationPort* installedPort = nullptr;
 
 } // namespace
 
 PresentationPort& presentation()
 {
-    return *installedPort;
+    return installedPort != nullptr ? *installedPort : *standingPort;
 }
 
 PresentationPort* presentationInstall(PresentationPort* port)
 {
-    PresentationPort* previous = installedPort == &silentPort ? nullptr : installedPort;
-    installedPort = port ? port : &silentPort;
+    PresentationPort* previous = installedPort;
+    installedPort = port;
     return previous;
+}
+
+void presentationSetStanding(PresentationPort* port)
+{
+    standingPort = port != nullptr ? port : &silentPort;
 }

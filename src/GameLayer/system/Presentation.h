@@ -3,8 +3,8 @@
 // window, and the player avatar's colour. Game logic (characters, battle, AI,
 // dungeon) calls these instead of the effect, sound and window layers
 // directly, so that the rules run headless and a test can record exactly what
-// a step presented. The installed port forwards to the real layers; with none
-// installed nothing is presented.
+// a step presented. The game's own port forwards to the real layers; before
+// the game layer starts nothing is presented.
 #pragma once
 
 #include <cstdint>
@@ -110,10 +110,14 @@ public:
     virtual void debugLine(const char* text) {}
 };
 
-// The installed port (a silent one when none is installed).
+// The installed port; with none installed, the standing port.
 PresentationPort& presentation();
-// Installs a port (null restores the silent one); returns the previous one.
+// Installs a port over the standing one (null takes it away); returns the
+// port installed before (null for none).
 PresentationPort* presentationInstall(PresentationPort* port);
+// The port in force while none is installed: the game's own while the game
+// layer runs; null puts back the silent one.
+void presentationSetStanding(PresentationPort* port);
 
 // textLogLine with the arguments written inline.
 inline void presentLogLine(int textNumber, std::initializer_list<LogArg> args = {})

@@ -178,7 +178,12 @@ std::size_t textFormatBounded(char* destination, std::size_t size, const char* f
     return length;
 }
 
-void msgFormatV(char* destination, std::size_t size, const char* format, std::va_list arguments)
+namespace {
+
+// msgFormat's loop: each "%s" takes nextText() (null ends the output there),
+// each "%d" nextNumber()'s digits.
+template <class NextText, class NextNumber>
+void formatWith(char* destination, std::size_t size, const char* format, NextText nextText, NextNumber nextNumber)
 {
     if (destination == nullptr || size == 0 || format == nullptr)
         return;
@@ -188,7 +193,7 @@ void msgFormatV(char* destination, std::size_t size, const char* format, std::va
     destination[0] = '\0';
     for (std::size_t i = 0; pattern[i] != '\0';) {
         if (pattern[i] == '%' && pattern[i + 1] == 's') {
-            const char* text = va_arg(arguments, const char*);
+            const char* text = nextText();
             if (text == nullptr)
                 return; // the output ends here
             if (!append(destination, size, length, text, kFormatLimit))
@@ -197,9 +202,8 @@ void msgFormatV(char* destination, std::size_t size, const char* format, std::va
             continue;
         }
         if (pattern[i] == '%' && pattern[i + 1] == 'd') {
-            char number[16];
-            std::snprintf(number, sizeof(number), "%d", va_arg(arguments, int));
-            if (!append(destination, size, length, number, sizeof(number)))
+            const std::string number = nextNumber();
+            if (!append(destination, size, length, number.c_str(), number.size()))
                 return;
             i += 2;
             continue;
@@ -212,15 +216,22 @@ void msgFormatV(char* destination, std::size_t size, const char* format, std::va
     }
 }
 
-void msgFormat(char* destination, std::size_t size, const char* format, ...)
-{
-    std::va_list arguments;
-    va_start(arguments, format);
-    msgFormatV(destination, size, format, arguments);
-    va_end(arguments);
-}
+// A listed argument in its turn; past the last one, an empty text.
+struct ListedArguments {
+    const char* const* arguments;
+    std::size_t count;
+    std::size_t next = 0;
+    const char* take()
+    {
+        const char* text = next < count && arguments[next] != nullptr ? arguments[next] : "";
+        ++next;
+        return text;
+    }
+};
 
-std::int32_t textLogPrintf(const char* format, ...)
+// Entry 49 made by `format` (which writes the text into it), queued for the
+// message window; the entry's line count.
+template <class Format> std::int32_t addEntry(Format format)
 {
     if (gameModeTestBit(kTextLogSilentModeBit))
         return 1;
@@ -230,14 +241,53 @@ std::int32_t textLogPrintf(const char* format, ...)
     std::memmove(&s.logLineCounts[0], &s.logLineCounts[1], sizeof(s.logLineCounts) - sizeof(s.logLineCounts[0]));
     char* entry = s.log[kTextLogEntries - 1];
     entry[0] = '\0';
-    std::va_list arguments;
-    va_start(arguments, format);
-    msgFormatV(entry, kTextLogLineSize, format, arguments);
-    va_end(arguments);
+    format(entry);
     queueEntry(entry);
     std::int32_t lines = countLineBreaks(entry, kTextLogLineSize - 1) + 2;
     s.logLineCounts[kTextLogEntries - 1] = lines;
     return lines;
+}
+
+} // namespace
+
+void msgFormatV(char* destination, std::size_t size, const char* format, std::va_list arguments)
+{
+    // The caller's list is walked through a copy of it.
+    std::va_list walk;
+    va_copy(walk, arguments);
+    formatWith(
+        destination, size, format, [&] { return va_arg(walk, const char*); },
+        [&] { return std::to_string(va_arg(walk, int)); });
+    va_end(walk);
+}
+
+void msgFormat(char* destination, std::size_t size, const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    msgFormatV(destination, size, format, arguments);
+    va_end(arguments);
+}
+
+void msgFormatList(char* destination, std::size_t size, const char* format, const char* const* arguments,
+                   std::size_t count)
+{
+    ListedArguments list{arguments, count};
+    formatWith(destination, size, format, [&] { return list.take(); }, [&] { return std::string(list.take()); });
+}
+
+std::int32_t textLogPrintf(const char* format, ...)
+{
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::int32_t lines = addEntry([&](char* entry) { msgFormatV(entry, kTextLogLineSize, format, arguments); });
+    va_end(arguments);
+    return lines;
+}
+
+std::int32_t textLogPrintList(const char* format, const char* const* arguments, std::size_t count)
+{
+    return addEntry([&](char* entry) { msgFormatList(entry, kTextLogLineSize, format, arguments, count); });
 }
 
 bool msgWindowOpen()

@@ -31,6 +31,11 @@ inline constexpr int kTextLogLineFramesParam = 280;
 // ends inside the destination with a terminator.
 void msgFormat(char* destination, std::size_t size, const char* format, ...);
 void msgFormatV(char* destination, std::size_t size, const char* format, std::va_list arguments);
+// The same rules over arguments already written out as text: "%s" and "%d"
+// each take the next one in turn; once they run out (or for a null one)
+// nothing is written. The format is never given more than it takes.
+void msgFormatList(char* destination, std::size_t size, const char* format, const char* const* arguments,
+                   std::size_t count);
 
 // Bounded writes of Shift-JIS text for the screens' own buffers: the result
 // always ends inside the destination, never in the middle of a double-byte
@@ -42,6 +47,8 @@ std::size_t textFormatBounded(char* destination, std::size_t size, const char* f
 // The newest log entry and its queued lines; the entry's line count ("#n"
 // pairs + 2), or a non-zero value at once while game-mode bit 47 is set.
 std::int32_t textLogPrintf(const char* format, ...);
+// textLogPrintf with msgFormatList's arguments.
+std::int32_t textLogPrintList(const char* format, const char* const* arguments, std::size_t count);
 
 // Message-window requests: open (unless bit 47 is set; answers the bit),
 // close once the queue has run out and then frames have passed (negative:

@@ -15,6 +15,7 @@
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/GamePresentation.h"
 #include "GameLayer/front/FrontParts.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/BootSteps.h"
@@ -122,6 +123,9 @@ void registerGameParts()
     vxRegisterStartupParts();
     achRegisterPart();
     dunRegisterParts();
+    // What the rules present reaches the sound, the text log, the popups
+    // and the effects from here on.
+    presentationSetStanding(&gamePresentation());
     installFrameworkServices(&gameFrameworkServices());
     frontRegisterParts();
 }
@@ -233,6 +237,7 @@ std::int32_t windowTaskProc(TaskManager* manager, std::int32_t phase, Task* task
 
 void gameShutdown()
 {
+    presentationSetStanding(nullptr);
     dbCoreRelease();
     partShiftEffectRelease();
     mcDestroy();
