@@ -36,6 +36,7 @@
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/Presentation.h"
+#include "GameLayer/system/TextLog.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/VxMessageBox.h"
@@ -84,6 +85,7 @@ const bool g_floors = [] {
     floors[2].name = "second";
     GameOptions& options = gameOptions();
     options.masterRows[4] = floorTableFile(floors);
+    options.texts[296] = "Picked up %s.";
     // Item 21: a herb.
     std::vector<ItemDefinitionFields> items(kHerb + 1);
     items[kHerb].name = "herb";
@@ -126,22 +128,6 @@ const bool g_floors = [] {
     return true;
 }();
 
-// Stands in for the hit presentation, which no port of the game hands to
-// the popups yet: the struck character's number goes at once to the damage
-// numbers of the player's side, at the place of the character on the screen
-// (1.5 above its feet). Recorded as well.
-class HitNumbers : public PresentationRecorder {
-public:
-    void efcPlaySkillHit(std::int64_t damage, int critical, const CHR_BASE* attacker, const CHR_BASE* target,
-                         int effect) override
-    {
-        PresentationRecorder::efcPlaySkillHit(damage, critical, attacker, target, effect);
-        float x = 0.0f, y = 0.0f;
-        mapCamProject(target->position[0], target->position[1] + 1.5f, target->position[2], &x, &y);
-        damageShowOnChr(damagePcPool(), 0, damage, x, y, 0, const_cast<CHR_BASE*>(target), 0, 0, 0);
-    }
-};
-
 class DungeonRunFrame : public BootedGameTest {
 protected:
     void SetUp() override
@@ -166,7 +152,6 @@ protected:
         player->SetKind(kChrPlayer);
         player->SetBaseMaxHp(200);
         player->SetHp(200, 0);
-        previousPort_ = presentationInstall(&shown);
     }
     void TearDown() override
     {
@@ -175,7 +160,6 @@ protected:
             dunLoopSetState(82);
             EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
         }
-        presentationInstall(previousPort_);
         progSetOption(8, 0);
         // What a run's ending leaves behind.
         progClearFlag(197);
@@ -317,9 +301,13 @@ protected:
         return hud != nullptr ? tiFindPart(tiFindLayoutPart(hud->layout, parent), name) : nullptr;
     }
 
-    // What the run presents (log lines, sounds, effects).
+    // The recorder taken away for the rest of the test: the game's own
+    // port, which the boot set standing, presents.
+    static void presentForReal() { presentationInstall(nullptr); }
+
+    // What the run presents (log lines, sounds, effects); it stands in for
+    // the game's port until the test ends.
     testsupport::PresentationRecorder shown;
-    PresentationPort* previousPort_ = nullptr;
     int scheme_ = 0;
 };
 
@@ -353,6 +341,7 @@ TEST_F(DungeonRunFrame, AWalkTakesTheFramesOfTheOptionAndADashRunsOnToTheWall)
 TEST_F(DungeonRunFrame, AnAttackKillsAnEnemyWhoseDroppedItemIsPickedUp)
 {
     enterFirstFloor();
+    presentForReal();
     ASSERT_LT(itemGetBag()->FindById(kHerb), 0);
     // Hit points and statistics up to their base, damage up to 1000.
     loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
@@ -374,8 +363,7 @@ TEST_F(DungeonRunFrame, AnAttackKillsAnEnemyWhoseDroppedItemIsPickedUp)
     EXPECT_EQ(stepFrames({kUsageDown}), 7);
     EXPECT_EQ(cellOf(*chrGetPlayer()), std::make_pair(2, 2));
     EXPECT_TRUE(framesUntil([] { return itemGetBag()->FindById(kHerb) >= 0 && playerGetActionState() == kActIdle; }));
-    ASSERT_FALSE(shown.lines("log").empty());
-    EXPECT_EQ(shown.lines("log").back(), "log 296 herb");
+    EXPECT_STREQ(textLogState().log[kTextLogEntries - 1], "Picked up herb.");
     EXPECT_EQ(dunCellObjectActive(2, 2), 0);
 }
 
@@ -717,7 +705,7 @@ TEST_F(DungeonRunFrame, AStruckEnemysNumberShowsOverItOnTheFrameOfTheAttackAndGo
     slime.SetHp(5000, 0);
     progSetOption(8, 4);
     EXPECT_EQ(stepFrames({kUsageDown}), 0) << "the step turns the player toward the slime";
-    HitNumbers hits;
+    presentForReal();
     platform::injectKey(kUsageReturn, true);
     frame();
     platform::injectKey(kUsageReturn, false);
