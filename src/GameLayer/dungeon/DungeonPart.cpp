@@ -9,6 +9,7 @@
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonHud.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
+#include "GameLayer/dungeon/DungeonEvePort.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -386,6 +387,7 @@ int dunStart(int loading)
     dunSetAlternateSet(progGetTripResult() == 5 ? 1 : 0);
     dunClearOptionBytes();
     playerSetMarkerSwitch(1);
+    dunEvePortInstall();
     prep = ModelPrepWork{};
     run.started = true;
     return 1;
@@ -418,6 +420,7 @@ void dunStop()
     postFxOff();
     dunOverlaySetMaster(0);
     chrEveReleaseGuestAvatar();
+    dunEvePortRemove();
     run.started = false;
 }
 
