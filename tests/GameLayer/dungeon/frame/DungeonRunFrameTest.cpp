@@ -15,6 +15,8 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/battle/Battle.h"
+#include "GameLayer/battle/ChrEveData.h"
+#include "GameLayer/battle/SkillTarget.h"
 #include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/dungeon/BattleMenu.h"
 #include "GameLayer/dungeon/DunPopups.h"
@@ -44,6 +46,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/FloorTableWriter.h"
 #include "support/CellPlacement.h"
+#include "support/ChrEveWriter.h"
 #include "support/ChrTableWriters.h"
 #include "support/ItemTableWriter.h"
 #include "support/MapCameraWriter.h"
@@ -58,6 +61,7 @@ namespace {
 constexpr std::uint16_t kHerb = 21;
 constexpr int kSlime = 2;
 constexpr int kGreatBoss = 3;
+constexpr int kFlare = 10; // a skill whose sequence shows a number over its user
 constexpr int kUsageI = 12; // the face button of the menu (pad 0x8000)
 
 // A map whose entry cell (kind 1, entry index 0, direction value 1) is at
@@ -106,7 +110,13 @@ const bool g_floors = [] {
     std::vector<SkillRecordFields> skills(500);
     for (int id = 495; id <= 499; ++id)
         skills[static_cast<std::size_t>(id)].kind = 4;
-    options.masterRows[20] = skillRecords(skills);
+    skills[kFlare].name = "flare";
+    std::vector<std::uint8_t> skillFile = skillRecords(skills);
+    skillFile[kFlare * 616 + 186] = 5; // the number of its sequence (616-byte records)
+    options.masterRows[20] = std::move(skillFile);
+    // Its sequence for character 1: the user's number at once, the end 20 steps on.
+    options.files.push_back({2, "vorlanth/ChrEventData/skill_pc01/01005.dat",
+                            sequenceFile({{0, 89, {100.0f}}, {20, 0, {}}})});
     // The map camera's entries, which a run's start reads.
     options.masterRows[35] = dungeonSettingsWithCamera(plainCameraEntries());
     options.files.push_back({2, "vorlanth/MapData/map001.dat",
@@ -813,6 +823,36 @@ TEST_F(DungeonRunFrame, TheItemScreenOpenedFromTheMenuBringsItBackOnItsEntryWhen
     EXPECT_EQ(battleMenuWork(), nullptr);
     EXPECT_EQ(hudseam::seams().itemMenuOpens, 1);
     hudseam::resetSeams();
+}
+
+TEST_F(DungeonRunFrame, ASkillsSequenceShowsTheSkillsNameAndTheNumberItAsksFor)
+{
+    enterFirstFloor();
+    PC_CHR& player = *chrGetPlayer();
+    ASSERT_STREQ(chrEveSkillSeqFile(kFlare, 1), "/vorlanth/ChrEventData/skill_pc01/01005.dat");
+    player.AddToDamageTotal(7);
+    SkillTargetContext::SetSkill(kFlare);
+    dunLoopSetState(52);
+    // The window's show byte comes with the sequence's start; its layout
+    // shows the text on its next update.
+    ASSERT_TRUE(framesUntil([] { return skillNamePopup().show == 1; }));
+    frame();
+    EXPECT_EQ(skillNamePopup().skillId, kFlare);
+    EXPECT_EQ(tiIsPartHidden(tiFindLayoutPart(skillNamePopup().head.layout, "text")), 0);
+    // The player's number goes to the numbers of damage the party takes.
+    auto playersRecord = [&player]() -> const DamagePopup* {
+        for (const DamagePopup& r : damageEnemyPool().records)
+            if (r.chr == &player && r.number == 70000)
+                return &r;
+        return nullptr;
+    };
+    ASSERT_TRUE(framesUntil([&] { return playersRecord() != nullptr; }));
+    const DamagePopup& record = *playersRecord();
+    TiPart* number = tiFindLayoutPart(record.head.layout, "damage");
+    EXPECT_EQ(tiIsPartHidden(number), 0);
+    EXPECT_EQ(partNumber(number), 70000);
+    EXPECT_TRUE(framesUntil([] { return dunLoopGetState() != 52; })) << "the sequence ends";
+    SkillTargetContext::Clear();
 }
 
 } // namespace
