@@ -31,13 +31,8 @@ void closeOpenScreen()
     screenLinkClosed(link);
 }
 
-void playerSetup(int n) { g_seams.playerSetups.push_back(n); }
-
 void stcm2SetSuspendRequest(bool on) { g_seams.suspendRequest = on; }
 bool stcm2IsSuspendRequested() { return g_seams.suspendRequest; }
-
-void dunMenuRequestShow() { g_seams.hudSlides.push_back(1); }
-void dunMenuRequestHide() { g_seams.hudSlides.push_back(-1); }
 
 void efcStartLoadThread() { ++g_seams.effectLoadStarts; }
 bool efcIsLoadThreadDone() { return g_seams.effectLoadStarts > 0 && g_seams.effectsLoaded; }

@@ -1,6 +1,6 @@
 #include "GameLayer/front/LoadingScreen.h"
 
-#include "GameLayer/front/FrontSeams.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/system/ScreenLink.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -23,7 +23,7 @@ void close(LoadingScreenWork* work)
         work->link->done = 1;
     }
     if (work->showCockpit != 0)
-        frontseam::dunMenuRequestHide();
+        dunMenuSlideOut();
     if (g_screen == work)
         g_screen = nullptr;
     mgsMemFree(work);
@@ -47,7 +47,7 @@ bool mainLoading(ScreenLink* link, std::int32_t value1, std::int32_t value2, boo
     work->value2 = value2;
     work->showCockpit = showCockpit ? 1 : 0;
     if (showCockpit)
-        frontseam::dunMenuRequestShow();
+        dunMenuSlideIn();
     g_screen = work;
     if (tilLoad(kArchiveGame, kLoadingLayoutPath, kLayoutPriority, mainLoadingLayoutCallback,
                 reinterpret_cast<std::intptr_t>(work)) == nullptr) {

@@ -5,7 +5,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
 #include "GameLayer/chr/Vorlanth.h"
-#include "GameLayer/front/FrontSeams.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/item/Wallet.h"
@@ -67,5 +67,5 @@ void newGameSetup()
     sndSetBgmVolume(progGetBgmVolume());
     sndSetVoiceVolume(progGetVoiceVolume());
     sndSetSeVolume(progGetSeVolume());
-    frontseam::playerSetup(1);
+    playerSetup(1);
 }

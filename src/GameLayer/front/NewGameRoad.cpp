@@ -4,7 +4,7 @@
 #include "GameLayer/chr/ChrImage.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/GrowthSeams.h"
-#include "GameLayer/front/FrontSeams.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
@@ -337,7 +337,7 @@ void charSelectApply(int character)
 {
     for (int j = 0; j < 6; ++j)
         progClearCharaValue(character, j);
-    frontseam::playerSetup(character);
+    playerSetup(character);
     progSetCharaFlag(character, 2);
     progClearIdList();
     progSetGrowthWord(0);

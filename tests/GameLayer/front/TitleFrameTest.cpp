@@ -10,6 +10,7 @@
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/LoadingScreen.h"
 #include "GameLayer/front/MovieParts.h"
@@ -22,6 +23,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/Fade.h"
 #include "support/FrontLayouts.h"
+#include "support/FrontPlayer.h"
 
 using namespace bootedgame;
 
@@ -241,6 +243,7 @@ TEST_F(Title, NewGameFadesOutAndTheGameSetPartSetsUpTheNewGameRoad)
 {
     toMenu();
     g_sounds.clear();
+    frontPlayerMarkUnset();
     press({kUsageReturn});
     EXPECT_EQ(titleGetMode(), kTitleModeNewGame);
     EXPECT_TRUE(g_sounds.empty()) << "new game plays no sound";
@@ -249,7 +252,7 @@ TEST_F(Title, NewGameFadesOutAndTheGameSetPartSetsUpTheNewGameRoad)
     for (int c = 1; c <= 11; ++c)
         EXPECT_EQ(progIsCharaFlagSet(c), 1) << "character " << c;
     // The game set part's new-game set-up placed the player.
-    EXPECT_EQ(frontseam::seams().playerSetups, (std::vector<int>{1}));
+    EXPECT_EQ(frontPlayerSetUpAs(), 1);
     EXPECT_FALSE(fadeIsOpaque(6)) << "the title's close clears the fade";
 }
 
@@ -298,10 +301,15 @@ TEST_F(Loading, OpensOpaqueFadesInAndClosesWithItsAnimationSlidingTheHudBothWays
     mainLoadingClose(); // nothing to close: nothing happens
     EXPECT_FALSE(mainLoadingIsOpen());
 
+    DunMenuRequest& hud = dunMenuRequest();
+    dunMenuSlideOut();
+    hud.changed = 0;
     ASSERT_TRUE(mainLoadingOpen(7, 8));
     EXPECT_TRUE(mainLoadingIsOpen());
     EXPECT_TRUE(fadeIsOpaque(6)) << "opaque at once";
-    EXPECT_EQ(frontseam::seams().hudSlides, (std::vector<int>{1}));
+    EXPECT_EQ(hud.hidden, 0) << "the cockpit slides in";
+    EXPECT_EQ(hud.changed, 1);
+    hud.changed = 0;
     EXPECT_FALSE(mainLoadingOpen(1, 2)) << "one loading screen at a time";
     EXPECT_EQ(mainLoadingGetWork()->value1, 7);
 
@@ -314,7 +322,8 @@ TEST_F(Loading, OpensOpaqueFadesInAndClosesWithItsAnimationSlidingTheHudBothWays
     frame();
     EXPECT_TRUE(mainLoadingIsOpen()) << "open while the close animation plays";
     ASSERT_TRUE(framesUntil([] { return !mainLoadingIsOpen(); }));
-    EXPECT_EQ(frontseam::seams().hudSlides, (std::vector<int>{1, -1}));
+    EXPECT_EQ(hud.hidden, 1) << "and out again";
+    EXPECT_EQ(hud.changed, 1);
     EXPECT_EQ(mainLoadingGetWork(), nullptr);
 }
 
@@ -330,6 +339,7 @@ TEST_F(Loading, AScreenWithALinkMarksItOpenThenDoneAndARefusedLinkOpensNothing)
         {"not ready", {0, 0, 0, nullptr}, false},
         {"already open", {1, 1, 0, nullptr}, false},
     };
+    dunMenuRequestClear();
     for (const LinkCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScreenLink link = c.link;
@@ -346,7 +356,7 @@ TEST_F(Loading, AScreenWithALinkMarksItOpenThenDoneAndARefusedLinkOpensNothing)
         EXPECT_EQ(link.open, 0);
         EXPECT_EQ(link.done, 1);
     }
-    EXPECT_TRUE(frontseam::seams().hudSlides.empty()) << "no cockpit asked for";
+    EXPECT_EQ(dunMenuRequest().changed, 0) << "no cockpit asked for";
 }
 
 } // namespace

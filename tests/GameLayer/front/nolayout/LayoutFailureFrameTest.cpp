@@ -5,6 +5,7 @@
 // loading screen is released at once.
 #include "RoadGame.h"
 
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/front/CharacterSelect.h"
 #include "GameLayer/front/ClearGameMode.h"
 #include "GameLayer/front/GameOver.h"
@@ -29,7 +30,7 @@ TEST_F(LayoutFailure, EveryScreenOfTheRoadGoesOnWithoutItsLayout)
         partShift(77, 0, nullptr);
         ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 78; }));
         EXPECT_EQ(charSelectGetWork(), nullptr) << "its work is released";
-        EXPECT_TRUE(frontseam::seams().playerSetups.empty());
+        EXPECT_EQ(frontPlayerSetUpAs(), 0);
         for (int character = 1; character <= 11; ++character)
             EXPECT_EQ(progIsCharaFlagSet(character), 1) << "character " << character << " was not chosen";
     }
@@ -57,13 +58,16 @@ TEST_F(LayoutFailure, EveryScreenOfTheRoadGoesOnWithoutItsLayout)
     }
     {
         SCOPED_TRACE("loading screen");
-        frontseam::resetSeams();
+        dunMenuRequestClear();
+        dunMenuSlideOut();
+        dunMenuRequest().changed = 0;
         ScreenLink link{0, 1, 0, nullptr};
         mainLoading(&link, 7, 8, true);
         ASSERT_TRUE(framesUntil([] { return !mainLoadingIsOpen(); }));
         EXPECT_EQ(link.open, 0);
         EXPECT_EQ(link.done, 1) << "its caller is told it closed";
-        EXPECT_EQ(frontseam::seams().hudSlides, (std::vector<int>{1, -1})) << "the cockpit slid in and out again";
+        EXPECT_EQ(dunMenuRequest().hidden, 1) << "the cockpit slid in and out again";
+        EXPECT_EQ(dunMenuRequest().changed, 1);
     }
 }
 

@@ -167,13 +167,13 @@ TEST_F(CharacterSelect, AChosenPartnerIsRefusedAndAnAvailableOneIsAskedForAndBec
     ASSERT_TRUE(answer(false));
     frame();
     EXPECT_EQ(work()->step.state, kCharSelectChoose) << "no: back to the choice";
-    EXPECT_TRUE(frontseam::seams().playerSetups.empty());
+    EXPECT_EQ(frontPlayerSetUpAs(), 0);
 
     press({kUsageReturn});
     ASSERT_EQ(work()->step.state, kCharSelectConfirm);
     ASSERT_TRUE(answer(true));
     ASSERT_TRUE(framesUntil([] { return charSelectGetWork() == nullptr; }));
-    EXPECT_EQ(frontseam::seams().playerSetups, (std::vector<int>{6}));
+    EXPECT_EQ(frontPlayerSetUpAs(), 6);
     EXPECT_EQ(progIsCharaFlagSet(6), 2);
     EXPECT_EQ(partGetCurrent(), 78);
 }

@@ -45,7 +45,7 @@ struct OpeningCase {
     std::vector<int> joined; // joined bits set before
     bool eventStarts;
     int nextPart;
-    std::vector<int> applied; // characters set up as the player, in order
+    std::vector<int> applied; // characters chosen in order; the last is the player
     int gameOverKind;         // 0: not set by the part
 };
 
@@ -71,6 +71,7 @@ TEST_F(RoadTest, TheOpeningEventChoosesTheNextPartFromTheFlagsAndTheClearState)
         progReset();
         newGameSetup();
         frontseam::resetSeams();
+        frontPlayerMarkUnset();
         growth_seam::standInReset();
         growth_seam::standIn().requestEventStarts = c.eventStarts;
         setGameOverKind(0);
@@ -85,7 +86,7 @@ TEST_F(RoadTest, TheOpeningEventChoosesTheNextPartFromTheFlagsAndTheClearState)
         ASSERT_TRUE(runPartUntilShift(76));
         EXPECT_EQ(partGetCurrent(), c.nextPart);
         EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{0, 20}}));
-        EXPECT_EQ(frontseam::seams().playerSetups, c.applied);
+        EXPECT_EQ(frontPlayerSetUpAs(), c.applied.empty() ? 0 : c.applied.back());
         for (int character : c.applied)
             EXPECT_EQ(progIsCharaFlagSet(character), 2) << "character " << character << " chosen";
         EXPECT_EQ(progTestFlag(228), 0);
@@ -107,7 +108,7 @@ TEST_F(RoadTest, ChoosingACharacterClearsItsGrowthAndTheRunCountersAndMarksItCho
     for (int j = 0; j < 6; ++j)
         EXPECT_EQ(progGetCharaValue(5, j), 0) << "value " << j;
     EXPECT_EQ(progGetCharaValue(6, 0), 40) << "only the chosen character's";
-    EXPECT_EQ(frontseam::seams().playerSetups, (std::vector<int>{5}));
+    EXPECT_EQ(frontPlayerSetUpAs(), 5);
     EXPECT_EQ(progIsCharaFlagSet(5), 2);
     EXPECT_EQ(progIsCharaFlagSet(6), 1);
     EXPECT_EQ(progGetIdListCount(), 0);

@@ -25,6 +25,7 @@
 #include "GameLayer/system/SystemSound.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "support/FrontLayouts.h"
+#include "support/FrontPlayer.h"
 #include "support/ItemTableWriter.h"
 #include "support/MovieFixtures.h"
 #include "support/ScriptedFileList.h"
@@ -125,6 +126,7 @@ protected:
         progReset();
         newGameSetup();
         frontseam::resetSeams();
+        frontPlayerMarkUnset();
         sounds().clear();
     }
     void TearDown() override

@@ -159,8 +159,7 @@ TEST_F(WholeRoad, ANewGameGoesFromTheTitleThroughTheCharacterSelectIntoTheTown)
     EXPECT_EQ(road(), (Parts{61, 62, 89, 84, 76, 77, 78, 69, 88, 80}));
     EXPECT_EQ(progGetOption(0), 0);
     EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{6, 1}, {0, 20}, {0, 21}}));
-    ASSERT_FALSE(frontseam::seams().playerSetups.empty());
-    EXPECT_EQ(frontseam::seams().playerSetups.back(), 5);
+    EXPECT_EQ(frontPlayerSetUpAs(), 5);
     EXPECT_EQ(progIsCharaFlagSet(5), 2);
     EXPECT_EQ(g_townEntries, 1);
     EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "no add-on to give";
