@@ -147,7 +147,7 @@ TEST_F(RoadTest, InASecondCycleWithEveryPartnerMetTheCarriedTrainingApplies)
         progSetClearState(c.clearState);
         charSelectApply(3);
         for (int j = 0; j < 6; ++j)
-            EXPECT_EQ(player->GetTraining(j), c.applies ? 50 + j : 7) << "parameter " << j;
+            EXPECT_EQ(player->GetTraining(j), c.applies ? 50 + j : 0) << "parameter " << j << ": the set-up clears it";
     }
 }
 
