@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/EffectSeams.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
@@ -66,6 +67,13 @@ public:
             startOn(effect, chr, chrIsLarge(*chr) ? 2.0f : 1.0f);
     }
     void efcStop(int handle) override { CEffectMgr::Stop(handle); }
+    // The skill's user effect on the user, its target effect on the target.
+    void efcPlaySkillEffects(const CHR_BASE* user, const CHR_BASE* target, int skillId) override
+    {
+        const SkillRecord record = skillGetRecord(skillId);
+        efcPlayOnChr(record.u16(348), user);
+        efcPlayOnChr(record.u16(350), target);
+    }
     void efcStartOnChr(int effect, const CHR_BASE* chr) override
     {
         if (chr != nullptr)
@@ -166,9 +174,9 @@ public:
     }
 
     // Silent until their services exist: the plain-attack swing effect and
-    // sound, the counter effect, the skill's voice and its user and target
-    // effects, the avatar's rebuild after an equipment loss, a summoned
-    // enemy's appearance, and the map objects' models.
+    // sound, the counter effect, the player's skill voice, the avatar's
+    // rebuild after an equipment loss, a summoned enemy's appearance, and the
+    // map objects' models.
 
 private:
     int startOn(int effect, const CHR_BASE* chr, float scale)
