@@ -242,6 +242,43 @@ const std::uint8_t* chrSlotTableGetEntry(int record, int entry)
 }
 
 int chrSlotTableGetCount() { return kChrSlotEntries; }
+
+namespace {
+
+// A name field of the table: up to its size, or to its first zero.
+void copyField(char* out, const std::uint8_t* field, std::size_t size)
+{
+    std::size_t n = 0;
+    while (n < size && field[n] != 0)
+        ++n;
+    std::memcpy(out, field, n);
+    out[n] = 0;
+}
+
+} // namespace
+
+ChrSlotEntry chrSlotTableReadEntry(int record, int entry)
+{
+    const std::uint8_t* e = chrSlotTableGetEntry(record, entry);
+    ChrSlotEntry out;
+    out.used = e[0] != 0;
+    out.group = e[1];
+    copyField(out.model, e + 4, ChrSlotEntry::kNameSize);
+    copyField(out.node, e + 36, ChrSlotEntry::kNameSize);
+    for (int i = 0; i < 3; ++i) {
+        out.rotation[i] = static_cast<std::int16_t>(load_le16(e + 68 + 2 * i));
+        out.position[i] = static_cast<std::int16_t>(load_le16(e + 74 + 2 * i));
+    }
+    return out;
+}
+
+void chrSlotTableGetName(int record, char out[kChrSlotHeadSize + 1])
+{
+    const std::uint8_t* r = chrSlotTableGetRecord(record);
+    out[0] = 0;
+    if (r != nullptr)
+        copyField(out, r, kChrSlotHeadSize);
+}
 int chrSlotTableGetRecordCount() { return static_cast<int>(g_tables.slotRecords); }
 
 // ---- handlers -----------------------------------------------------------------------------

@@ -13,7 +13,11 @@
 // the start), rows of {u32 entry count, entries of 68 bytes beginning with a
 // zero-terminated joint name}.
 // Character slot table: u32 word, u32 record count, records of a 64-byte
-// head and 32 entries of 112 bytes (byte 0 in use, byte 1 group 0..9).
+// head and 32 entries of 112 bytes. The head holds the record's table name,
+// the folder of its part models. An entry: byte 0 in use, byte 1 group
+// 0..9, the part's model file at 4 and the node it hangs on at 36 (32
+// bytes each), i16 rotation x, y, z (degrees) at 68 and i16 position x, y,
+// z (hundredths) at 74. Names end at a zero or fill their field.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +36,17 @@ constexpr std::size_t kChrSlotHeadSize = 64;
 constexpr std::size_t kChrSlotEntrySize = 112;
 constexpr std::size_t kChrSlotRecordSize = kChrSlotHeadSize + kChrSlotEntries * kChrSlotEntrySize;
 static_assert(kChrSlotRecordSize == 3648);
+
+// A slot-table entry's fields, its names zero-terminated.
+struct ChrSlotEntry {
+    static constexpr std::size_t kNameSize = 32;
+    bool used = false;
+    int group = 0;
+    char model[kNameSize + 1] = {};
+    char node[kNameSize + 1] = {};
+    std::int16_t rotation[3] = {};
+    std::int16_t position[3] = {};
+};
 
 struct MotionTimingEntry {
     float speed;
@@ -89,6 +104,10 @@ const std::uint8_t* chrSlotTableGetEntry(int record, int entry);
 const std::uint8_t* chrSlotTableGetRecord(int record);
 int chrSlotTableGetCount();
 int chrSlotTableGetRecordCount();
+// The fields of an entry (all zero where chrSlotTableGetEntry falls back).
+ChrSlotEntry chrSlotTableReadEntry(int record, int entry);
+// The record's table name, "" for a record outside the count.
+void chrSlotTableGetName(int record, char out[kChrSlotHeadSize + 1]);
 
 // The master-table handlers of rows 11, 22, 29 and 41-43.
 bool modelTablesLoadMotionTiming(const void* data, std::int32_t length);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/system/MasterTable.h"
 #include "support/ByteWriter.h"
+#include "support/SlotTableWriter.h"
 
 namespace {
 
@@ -198,6 +200,53 @@ TEST_F(ModelTablesTest, CharacterSlotTable)
     EXPECT_FALSE(row(29, slotTable(3, 2))) << "a count past the block";
     EXPECT_EQ(chrSlotTableGetRecordCount(), 0);
     EXPECT_FALSE(row(29, slotTable(0, 0))) << "an empty table";
+}
+
+TEST_F(ModelTablesTest, SlotTableEntryFieldsAndTheTableName)
+{
+    // Names that fill their field end there; signed words stay signed.
+    const std::string full(32, 'n');
+    const std::string fullHead(64, 'h');
+    testsupport::SlotTablePlan plan;
+    plan.records.resize(2);
+    plan.records[0].name = "/vorlanth/ModelEN/boss";
+    plan.records[1].name = fullHead;
+    plan.records[0].entries[3] = {1, 4, "part.ism2", "joint_a", {90, -180, 0}, {150, -20, 5}};
+    plan.records[1].entries[31] = {1, 9, full, full, {-1, 0, 32767}, {0, 0, -32768}};
+    ASSERT_TRUE(row(29, testsupport::writeSlotTable(plan)));
+
+    struct Case {
+        int record, entry;
+        bool used;
+        int group;
+        std::string model, node;
+        std::array<std::int16_t, 3> rotation, position;
+    };
+    const Case cases[] = {
+        {0, 3, true, 4, "part.ism2", "joint_a", {90, -180, 0}, {150, -20, 5}},
+        {1, 31, true, 9, full, full, {-1, 0, 32767}, {0, 0, -32768}},
+        {0, 4, false, 0, "", "", {}, {}},
+        {2, 3, false, 0, "", "", {}, {}},
+        {0, 32, false, 0, "", "", {}, {}},
+        {-1, 0, false, 0, "", "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        const ChrSlotEntry e = chrSlotTableReadEntry(c.record, c.entry);
+        EXPECT_EQ(e.used, c.used) << c.record << "," << c.entry;
+        EXPECT_EQ(e.group, c.group) << c.record << "," << c.entry;
+        EXPECT_EQ(e.model, c.model) << c.record << "," << c.entry;
+        EXPECT_EQ(e.node, c.node) << c.record << "," << c.entry;
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(e.rotation[i], c.rotation[i]) << c.record << "," << c.entry;
+            EXPECT_EQ(e.position[i], c.position[i]) << c.record << "," << c.entry;
+        }
+    }
+
+    char name[kChrSlotHeadSize + 1];
+    for (auto [record, expected] : {std::pair<int, std::string>{0, "/vorlanth/ModelEN/boss"}, {1, fullHead}, {2, ""}}) {
+        chrSlotTableGetName(record, name);
+        EXPECT_EQ(std::string(name), expected) << record;
+    }
 }
 
 } // namespace
