@@ -1366,7 +1366,7 @@ bool dunBossFormStep()
         form.step = 2;
         return false;
     case 2:
-        if (dunloopseam::bossPartModelsStep())
+        if (dunBossPartModelsStep())
             return false;
         form.step = 3;
         [[fallthrough]];

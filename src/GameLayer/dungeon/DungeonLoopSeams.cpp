@@ -36,7 +36,6 @@ bool mapMdlLoadStart(CHR_BASE*)
 }
 
 bool mapMdlLoadDone() { return chrModelDone.load(); }
-bool bossPartModelsStep() { return false; }
 void mapModelStart(int number, int) { state.mapModelNumber = number; }
 bool mapModelLoaded() { return !state.holdModels; }
 

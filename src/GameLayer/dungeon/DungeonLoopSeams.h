@@ -48,9 +48,6 @@ bool floorEffectsLoaded();
 // the character has no model; its done flag (atomic: the loader thread sets it).
 bool mapMdlLoadStart(CHR_BASE* chr);
 bool mapMdlLoadDone();
-// Stands for one frame of the great boss's part models and part effects:
-// true while busy.
-bool bossPartModelsStep();
 // Stand for the map view's load of the floor's map model by number and variant.
 void mapModelStart(int number, int variant);
 bool mapModelLoaded();

@@ -1,6 +1,8 @@
 #include "GameLayer/dungeon/DungeonPart.h"
 
 #include <atomic>
+#include <cstring>
+#include <numbers>
 
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -14,6 +16,7 @@
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonView.h"
+#include "GameLayer/dungeon/EffectSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
@@ -23,6 +26,7 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/PartyTurn.h"
+#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemBox.h"
@@ -30,6 +34,7 @@
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/ModelSeams.h"
+#include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
@@ -39,6 +44,7 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
 
 namespace {
 
@@ -66,6 +72,18 @@ struct RunRecord {
     int nextBossClass = 0;
 };
 
+// The great boss's part models: the step (0 start, 1 the next entry, 2 wait
+// for its model), the boss, the slot-table entry, the map-object model taken
+// for it, the frames spent waiting and the node the part hangs on.
+struct BossPartWork {
+    int step = 0;
+    CHR_BASE* boss = nullptr;
+    int entry = 0;
+    int model = -1;
+    int waitFrames = 0;
+    char node[ChrSlotEntry::kNameSize + 1] = {};
+};
+
 // The model preparation of a floor load: the outer step, the inner step of
 // its sub-machine, a cursor over the map slots, and the frames spent waiting
 // for the current model.
@@ -75,6 +93,7 @@ struct ModelPrepWork {
     int cursor = 0;
     int waitFrames = 0;
     int skipped = 0;
+    BossPartWork boss;
 };
 
 RunRecord run;
@@ -236,6 +255,34 @@ bool prepareSlotModels()
         return true;
     }
 }
+
+float degreesToRadians(std::int16_t degrees) { return static_cast<float>(degrees) * std::numbers::pi_v<float> / 180.0f; }
+
+// A part model has loaded: placed by its entry and, unless the boss record
+// marks the entry's part as broken (1), hung on the boss's model at the node
+// and shown.
+void placeBossPart(const BossPartWork& w, CModel& model)
+{
+    const ChrSlotEntry entry = chrSlotTableReadEntry(chrGetVorlanthIndexOf(w.boss), w.entry);
+    Ism2Obj* obj = model.object();
+    ism2ObjSetScale(obj, 1.0f, 1.0f, 1.0f);
+    ism2ObjSetRotation(obj, degreesToRadians(entry.rotation[0]), degreesToRadians(entry.rotation[1]),
+                       degreesToRadians(entry.rotation[2]));
+    ism2ObjSetPosition(obj, entry.position[0] / 100.0f, entry.position[1] / 100.0f, entry.position[2] / 100.0f);
+    std::int32_t broken = 0;
+    runGet().head.GetPartFlag(w.entry, &broken);
+    CModel* parent = chrGetModel(w.boss);
+    if (broken == 1 || parent == nullptr)
+        return;
+    model.attach(parent, w.node);
+    model.setVisible(1);
+}
+
+// The models, the scene and the map-object pool belong to the main thread,
+// which the floor load's "Load" thread is not: it hands each frame of the
+// boss steps over and waits until the main thread has run it.
+void bossPartModelsJob(void* busy) { *static_cast<bool*>(busy) = dunBossPartModelsStep(); }
+void bossPartEffectsJob(void*) { dunBossPartEffectsStart(); }
 
 } // namespace
 
@@ -493,17 +540,82 @@ bool dunModelPrepStep()
         prep.step = 1;
         prep.subStep = 0;
         return true;
-    case 1:
-        // The great boss's part models and effects.
-        if (chrGetVorlanth() != nullptr && dunloopseam::bossPartModelsStep())
+    case 1: {
+        bool busy = false;
+        modelRunOnMainThread(bossPartModelsJob, &busy);
+        if (busy)
             return true;
         prep.step = 2;
         return true;
+    }
     default:
+        modelRunOnMainThread(bossPartEffectsJob, nullptr);
         prep.step = 0;
         prep.subStep = 0;
         return false;
     }
+}
+
+bool dunBossPartModelsStep()
+{
+    BossPartWork& w = prep.boss;
+    if (w.step == 0) {
+        w = BossPartWork{};
+        w.boss = chrGetVorlanth();
+        if (w.boss == nullptr)
+            return false;
+        w.step = 1;
+    }
+    const int bossIndex = chrGetVorlanthIndexOf(w.boss);
+    if (w.step == 1) {
+        while (w.entry < chrSlotTableGetCount() && !chrSlotTableReadEntry(bossIndex, w.entry).used)
+            ++w.entry;
+        if (w.entry >= chrSlotTableGetCount()) {
+            mapObjGroupsBuild(bossIndex);
+            playerseam::cameraScriptSetTarget(w.boss);
+            w.step = 0;
+            return false;
+        }
+        w.model = mapObjModelTake(chrGetModel(w.boss), w.boss, w.entry);
+        if (w.model < 0) {
+            w.step = 0;
+            return false;
+        }
+        const ChrSlotEntry entry = chrSlotTableReadEntry(bossIndex, w.entry);
+        char folder[kChrSlotHeadSize + 1];
+        chrSlotTableGetName(bossIndex, folder);
+        CModel& model = mapObjModelGet(w.model)->model;
+        model.init();
+        model.loadModel(3, kArchiveGame, folder, entry.model, 0);
+        std::memcpy(w.node, entry.node, sizeof w.node);
+        w.waitFrames = 0;
+        w.step = 2;
+        return true;
+    }
+    CModel& model = mapObjModelGet(w.model)->model;
+    if (model.isModelLoaded()) {
+        placeBossPart(w, model);
+    } else if (model.isModelSettled() || ++w.waitFrames >= kModelPrepTimeoutFrames) {
+        // A part that cannot be had, or does not come in time, is left out.
+        diagPrint("dunBossPartModelsStep: the part model of slot-table entry %d did not load; skipped\n", w.entry);
+        ++prep.skipped;
+    } else {
+        return true;
+    }
+    ++w.entry;
+    w.step = 1;
+    return true;
+}
+
+void dunBossPartEffectsStart()
+{
+    CHR_BASE* boss = chrGetVorlanth();
+    if (boss == nullptr)
+        return;
+    const VorlanthRecord& record = runGet().head;
+    for (const VorlanthPartEffect& e : record.partEffects)
+        if (e.active != 0)
+            partEffectStart(boss, chrGetModel(boss), e.part, e.value, chrGetVorlanthIndexOf(boss));
 }
 
 bool dunLoadChrModel(CHR_BASE* chr)

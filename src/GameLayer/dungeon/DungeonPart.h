@@ -48,6 +48,14 @@ void dunPlaceParty();
 bool dunModelPrepStep();
 // Starts the map-model load of a character; false without a model.
 bool dunLoadChrModel(CHR_BASE* chr);
+// One frame of the great boss's part models (main thread): for each used
+// entry of the boss's row in the character slot table a map-object model,
+// loaded, placed and hung on the boss at its node; then the map-object groups
+// and the scripted camera's target. True while busy. The floor load's
+// preparation runs it, and the boss's change of form.
+bool dunBossPartModelsStep();
+// The part effects of the run's boss record whose flag is set (main thread).
+void dunBossPartEffectsStart();
 // Frames the preparation waits for one model before it skips it.
 inline constexpr int kModelPrepTimeoutFrames = 600;
 // The models skipped because their load did not end in time (since dunStart).

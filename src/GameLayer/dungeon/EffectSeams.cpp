@@ -16,6 +16,13 @@ EffectSeamState& effectSeams() { return g_state; }
 
 void resetEffectSeams() { g_state = EffectSeamState{}; }
 
+int partEffectStart(CHR_BASE* boss, CModel* model, int a, int b, int bossIndex)
+{
+    const int slot = static_cast<int>(g_state.partEffects.size());
+    g_state.partEffects.push_back({boss, model, a, b, bossIndex});
+    return slot < kPartEffectSlots ? slot : 0;
+}
+
 int CEffectMgr::StartAtPos(int effect, float x, float y, float z, float rx, float ry, float rz, float scale,
                            float speed)
 {

@@ -1,5 +1,5 @@
-// Stand-ins for the dungeon services that the action sequences and the map
-// camera call and whose own subsystem is not in the program yet: the effect
+// Stand-ins for the dungeon services that the action sequences, the map
+// camera and the floor's model preparation call and whose own subsystem is not in the program yet: the effect
 // manager with its 400 slots, the preload of the non-resident effects a
 // sequence names, and the screen post effect. Each records what it was
 // asked in memory (effectSeams(), which tests read and set) and is replaced
@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+class CHR_BASE;
+class CModel;
 struct ChrEveCommand;
 
 constexpr int kEffectSlots = 400;
@@ -49,6 +51,17 @@ struct PostFxParams {
     float threshold = 0.0f;
 };
 
+// A great-boss part effect as it was started.
+struct PartEffectStart {
+    const CHR_BASE* boss = nullptr;
+    const CModel* model = nullptr;
+    int a = 0;
+    int b = 0;
+    int bossIndex = 0;
+};
+
+constexpr int kPartEffectSlots = 10;
+
 struct EffectSeamState {
     EffectSlot slots[kEffectSlots];
     EffectSlot fallback;
@@ -64,6 +77,8 @@ struct EffectSeamState {
     int postFxNumber = 0;
     PostFxParams postFx;
     std::vector<int> postFxSwitches;
+    // The great-boss part effects started, in order.
+    std::vector<PartEffectStart> partEffects;
 };
 
 EffectSeamState& effectSeams();
@@ -76,6 +91,12 @@ void efcPreloadStart(const ChrEveCommand* commands, int count);
 bool efcPreloadFinished();
 bool efcPreloadHas(int effect);
 void efcPreloadRelease();
+
+// Stands for the effect manager's great-boss part effect: takes the first
+// free of its ten part-effect slots for the boss (its model record) and
+// starts the effect there with the two values and the great-boss index; the
+// slot, 0 also when none is free.
+int partEffectStart(CHR_BASE* boss, CModel* model, int a, int b, int bossIndex);
 
 // The screen post effect's switch and its two parameters.
 void postFxSetEnabled(int number);

@@ -18,6 +18,7 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/model/Model.h"
 #include "GameLayer/system/DunRunState.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -162,6 +163,8 @@ void dunStartFloorLoad(int firstStep)
 {
     dunFloorLoadJoin();
     dunloopseam::playerAvatarReload();
+    // The thread hands the great boss's model steps to the main thread.
+    modelEnableLoaderThreads();
     loader.step = firstStep;
     loader.done = 0;
     const std::int32_t argument = 0;
@@ -175,6 +178,9 @@ void dunStartFloorLoad(int firstStep)
 void dunFloorLoadJoin()
 {
     if (loader.thread != 0) {
+        // The thread may be waiting for the main thread to run a step for it.
+        while (loader.done == 0)
+            modelPumpLoads();
         threadJoin(loader.thread);
         loader.thread = 0;
     }

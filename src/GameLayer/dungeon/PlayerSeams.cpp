@@ -76,6 +76,11 @@ bool cameraScriptRequested()
     return state.cameraScript;
 }
 
+void cameraScriptSetTarget(CHR_BASE* chr)
+{
+    state.cameraTarget = chr;
+}
+
 int roomEveStateFor(int)
 {
     return state.roomEventState;

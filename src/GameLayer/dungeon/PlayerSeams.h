@@ -32,8 +32,9 @@ struct SeamState {
     // The run: the wait counter and the wrap reports.
     int waitCounter = 0;
     int wrapReports = 0;
-    // The scripted camera's request.
+    // The scripted camera's request and the character it looks at.
     bool cameraScript = false;
+    CHR_BASE* cameraTarget = nullptr;
     // The room events' state for the turn flow's state (0 none).
     int roomEventState = 0;
     // The runtime mark of every cell (a summon needs 2 or 3 in its area).
@@ -67,6 +68,8 @@ void runSetWaitCounter(int value);
 void runReportStepWrap(bool wrapped);
 // Whether a scripted camera is requested.
 bool cameraScriptRequested();
+// The character the scripted camera looks at.
+void cameraScriptSetTarget(CHR_BASE* chr);
 // The room events' state for the turn flow's state (0 none).
 int roomEveStateFor(int state);
 // The runtime mark of a cell that a summon's area asks for.

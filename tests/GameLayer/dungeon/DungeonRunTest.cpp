@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
@@ -18,6 +20,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
+#include "GameLayer/dungeon/EffectSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
@@ -25,6 +28,7 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
@@ -32,13 +36,16 @@
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/ModelSeams.h"
+#include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TextLog.h"
+#include "support/ChrTableWriters.h"
 #include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
+#include "support/SlotTableWriter.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
@@ -628,6 +635,141 @@ TEST_F(DungeonRun, AModelThatNeverLoadsIsSkippedAndThePreparationGoesOn)
     EXPECT_LT(calls, 10 * kModelPrepTimeoutFrames);
     EXPECT_EQ(dunloopseam::loopSeams().chrModelLoads, 2);
     EXPECT_EQ(dunModelPrepSkipped(), 2);
+}
+
+// The great boss (index 1) in map slot 0, status records loaded; the slot
+// table's record 1 holds the entries marked used.
+class DungeonBossParts : public DungeonRun {
+protected:
+    static constexpr int kBossId = 2;
+
+    void SetUp() override
+    {
+        DungeonRun::SetUp();
+        std::vector<testsupport::StatusRecordFields> records(3);
+        records[kBossId].bossIndex = 1;
+        status_ = testsupport::statusTable(records);
+        ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
+        resetEffectSeams();
+        playerseam::resetSeams();
+        mapObjModelsInit();
+    }
+    void TearDown() override
+    {
+        mapObjModelsReleaseAll();
+        mapObjGroupsClear();
+        modelTablesReset();
+        chrSetVorlanth(nullptr);
+        playerseam::resetSeams();
+        resetEffectSeams();
+        DungeonRun::TearDown();
+    }
+
+    static CHR_BASE* boss()
+    {
+        CHR_BASE* chr = mapGetChrSlot(0);
+        chr->SetChrId(kBossId);
+        chr->SetObjKind(3);
+        chr->SetActive(1);
+        chrSetVorlanth(chr);
+        return chr;
+    }
+
+    void slotTable(const std::vector<int>& used)
+    {
+        testsupport::SlotTablePlan plan;
+        plan.records.resize(2);
+        plan.records[1].name = "/vorlanth/ModelEN/none";
+        for (int e : used)
+            plan.records[1].entries[static_cast<std::size_t>(e)] = {1, 0, "part.ism2", "joint"};
+        slots_ = testsupport::writeSlotTable(plan);
+        ASSERT_TRUE(modelTablesLoadSlotTable(slots_.data(), static_cast<std::int32_t>(slots_.size())));
+    }
+
+    // The preparation to its end; false when it keeps going.
+    static bool prepareAll()
+    {
+        for (int calls = 0; calls < 100; ++calls)
+            if (!dunModelPrepStep())
+                return true;
+        return false;
+    }
+
+    std::vector<std::uint8_t> status_;
+    std::vector<std::uint8_t> slots_;
+};
+
+TEST_F(DungeonBossParts, WithoutPartModelsToMakeThePreparationEndsAndTheLoadGoesOn)
+{
+    // No model file here: a part whose file cannot be had is left out.
+    struct Case {
+        const char* what;
+        bool hasBoss;
+        std::vector<int> used;
+        int modelsTaken; // by the preparation
+        bool fullPool;
+        int skipped;
+        bool cameraOnBoss;
+    };
+    const Case cases[] = {
+        {"no great boss", false, {3}, 0, false, 0, false},
+        {"a boss without part entries", true, {}, 0, false, 0, true},
+        {"no map-object model left to take", true, {3, 8}, 0, true, 0, false},
+        {"parts whose files cannot be had", true, {3, 8}, 2, false, 2, true},
+    };
+    for (const Case& c : cases) {
+        clear();
+        mapObjModelsReleaseAll();
+        chrSetVorlanth(nullptr);
+        playerseam::resetSeams();
+        slotTable(c.used);
+        CHR_BASE* chr = c.hasBoss ? boss() : nullptr;
+        if (c.fullPool)
+            for (int i = 0; i < kMapObjModels; ++i)
+                mapObjModelTake(nullptr, nullptr, 0);
+        const int skippedBefore = dunModelPrepSkipped();
+
+        EXPECT_TRUE(prepareAll()) << c.what;
+        int taken = 0;
+        for (int i = 0; i < kMapObjModels; ++i)
+            taken += mapObjModelIsFree(i) ? 0 : 1;
+        EXPECT_EQ(taken, c.fullPool ? kMapObjModels : c.modelsTaken) << c.what;
+        EXPECT_EQ(dunModelPrepSkipped() - skippedBefore, c.skipped) << c.what;
+        EXPECT_EQ(playerseam::seams().cameraTarget, c.cameraOnBoss ? chr : nullptr) << c.what;
+        for (int i = 0; i < kMapObjModels && !c.fullPool; ++i)
+            EXPECT_EQ(mapObjModelGet(i)->model.getAttachState(), 0) << c.what;
+    }
+}
+
+TEST_F(DungeonBossParts, PartEffectsStartForTheFlaggedEntriesOnly)
+{
+    slotTable({});
+    CHR_BASE* chr = boss();
+    VorlanthRecord& record = runGet().head;
+    record.partEffects[1] = {1, 3, 40};
+    record.partEffects[4] = {1, 7, 0};
+    record.partEffects[6] = {0, 9, 9};
+    record.partEffects[9] = {2, 5, 6};
+    ASSERT_TRUE(prepareAll());
+
+    struct Started {
+        int a, b;
+    };
+    const Started expected[] = {{3, 40}, {7, 0}, {5, 6}};
+    const std::vector<PartEffectStart>& started = effectSeams().partEffects;
+    ASSERT_EQ(started.size(), std::size(expected));
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        EXPECT_EQ(started[i].boss, chr) << i;
+        EXPECT_EQ(started[i].a, expected[i].a) << i;
+        EXPECT_EQ(started[i].b, expected[i].b) << i;
+        EXPECT_EQ(started[i].bossIndex, 1) << i;
+    }
+
+    // Without a great boss none start.
+    resetEffectSeams();
+    chrSetVorlanth(nullptr);
+    ASSERT_TRUE(prepareAll());
+    EXPECT_TRUE(effectSeams().partEffects.empty());
 }
 
 TEST_F(DungeonRun, AGeneratedFloorLoadsWithoutAFileAndAnAbortStopsAtTheNextWait)
