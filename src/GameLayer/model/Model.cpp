@@ -57,9 +57,12 @@ struct MainThreadJob {
     void* argument;
     bool done;
 };
-std::mutex g_jobLock;
-std::condition_variable g_jobDone;
-std::vector<MainThreadJob*> g_jobs;
+// Never destroyed: a loader thread can still wait on them while the process
+// exits (a floor load in flight when the game quits), and destroying a
+// condition variable with a waiter blocks the exit for good.
+std::mutex& g_jobLock = *new std::mutex;
+std::condition_variable& g_jobDone = *new std::condition_variable;
+std::vector<MainThreadJob*>& g_jobs = *new std::vector<MainThreadJob*>;
 bool g_jobCallbackAdded = false;
 
 std::int32_t serveJobsCallback(void*)
