@@ -772,6 +772,32 @@ TEST_F(DungeonBossParts, PartEffectsStartForTheFlaggedEntriesOnly)
     EXPECT_TRUE(effectSeams().partEffects.empty());
 }
 
+// A floor whose map and map-effect files are missing loads to its end with
+// the grid its reset left (every cell the fallback wall) instead of waiting
+// for files that never come.
+TEST_F(DungeonRun, AFloorWhoseFilesAreMissingLoadsToItsEndWithAnEmptyGrid)
+{
+    std::vector<testsupport::FloorRecordPlan> floors(2);
+    floors[1].id = 7;
+    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
+    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
+    runSetFloorId(7);
+    floorTable().SetCurrent(7);
+    floor({"...", "...", "..."});
+    ASSERT_EQ(dunGetMap()->width, 3);
+    std::vector<std::uint8_t> effectBefore(dunGetMapEffectRecord(), dunGetMapEffectRecord() + kMapEffectRecordSize);
+
+    dunStartFloorLoad(11);
+    dunFloorLoadJoin();
+    EXPECT_EQ(dunFloorLoadDone(), 1);
+    EXPECT_EQ(dunFloorLoadGetStep(), 20);
+    EXPECT_EQ(dunGetMap()->generated, 0);
+    EXPECT_EQ(dunGetMap()->width, 0);
+    EXPECT_EQ(std::vector<std::uint8_t>(dunGetMapEffectRecord(), dunGetMapEffectRecord() + kMapEffectRecordSize),
+              effectBefore);
+    floorTable().LoadRecords(nullptr, 0);
+}
+
 TEST_F(DungeonRun, AGeneratedFloorLoadsWithoutAFileAndAnAbortStopsAtTheNextWait)
 {
     std::vector<testsupport::FloorRecordPlan> floors(2);
