@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 
 #include "GameLayer/model/ModelSeams.h"
 #include "ModelFixtures.h"
@@ -259,6 +263,26 @@ TEST_F(ModelTest, ItemIcons)
     EXPECT_FLOAT_EQ(modelseam::seams().lastShadow[2], 2.0f);
     EXPECT_FLOAT_EQ(itemIconGet(4)->position[1], 0.0f) << "moved back after drawing";
     itemIconsInit();
+}
+
+// A loader thread may still wait for the main thread when the game quits (a
+// floor load in flight): the process must end all the same.
+TEST(ModelMainThreadJobs, TheProcessEndsWhileALoaderThreadStillWaitsForTheMainThread)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static std::atomic<bool> asking{false};
+            std::thread([] {
+                asking = true;
+                modelRunOnMainThread([](void*) {}, nullptr);
+            }).detach();
+            while (!asking)
+                std::this_thread::yield();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // into its wait
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
