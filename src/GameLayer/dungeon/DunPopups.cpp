@@ -503,6 +503,28 @@ void damageShow(DamagePool& pool, int textPattern, std::int64_t number, float x,
     request(r, textPattern, number, x, y, delay);
 }
 
+namespace {
+
+bool isPartyMember(const CHR_BASE* chr)
+{
+    if (chr == nullptr)
+        return false;
+    return chr->GetKind() == kChrPlayer || (chr->GetKind() == kChrSupport && chr->IsMine() == 0);
+}
+
+} // namespace
+
+DamagePool& damagePoolFor(const CHR_BASE* chr)
+{
+    return isPartyMember(chr) ? damageEnemyPool() : damagePcPool();
+}
+
+std::int64_t damageShownNumber(const CHR_BASE* chr, std::int64_t value)
+{
+    const bool lifeLimited = chr != nullptr && chr->GetKind() == kChrEnemy && chr->HasLifeLimit() != 0;
+    return isPartyMember(chr) || lifeLimited ? value * 10000 : value;
+}
+
 void damageShowOnChr(DamagePool& pool, int textPattern, std::int64_t number, float x, float y, int delay,
                      CHR_BASE* chr, int sound, int effect, int effectNow)
 {

@@ -105,6 +105,13 @@ void criticalClose();
 void damageShow(DamagePool& pool, int textPattern, std::int64_t number, float x, float y, int delay);
 // The same for a character: the record already showing that character's number
 // is reused, otherwise the next one; its sound and effect play with the number.
+// Where a character's damage number goes and what it shows: the losses of
+// the party (the player, a support that is not mine) go to the enemies'
+// list, every other number to the party's. The party's hit points and those
+// of a life-limited enemy count in ten-thousands, so their numbers are shown
+// times 10000.
+DamagePool& damagePoolFor(const CHR_BASE* chr);
+std::int64_t damageShownNumber(const CHR_BASE* chr, std::int64_t value);
 void damageShowOnChr(DamagePool& pool, int textPattern, std::int64_t number, float x, float y, int delay,
                      CHR_BASE* chr, int sound, int effect, int effectNow);
 void damageCloseAll(DamagePool& pool);

@@ -60,14 +60,9 @@ void DungeonEvePort::bossAttach(CHR_BASE* chr, bool attached)
 
 void dunDamagePopupAt(CHR_BASE* chr, float x, float y, float z, std::int64_t value)
 {
-    const int kind = chr != nullptr ? chr->GetKind() : kChrNone;
-    const bool mine = chr != nullptr && chr->IsMine() != 0;
-    const bool partyHurt = kind == kChrPlayer || (kind == kChrSupport && !mine);
-    if (partyHurt || (kind == kChrEnemy && chr->HasLifeLimit() != 0))
-        value *= 10000;
     float sx = 0.0f, sy = 0.0f;
     mapCamProject(x, y + 1.5f, z, &sx, &sy);
-    damageShowOnChr(partyHurt ? damageEnemyPool() : damagePcPool(), 0, value, sx, sy, 0, chr, 0, 0, 0);
+    damageShowOnChr(damagePoolFor(chr), 0, damageShownNumber(chr, value), sx, sy, 0, chr, 0, 0, 0);
 }
 
 void dunEvePortInstall()

@@ -7,6 +7,7 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/EffectSeams.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
@@ -19,23 +20,18 @@
 
 namespace {
 
-// A number's place: 1.5 above the character's feet, through the map camera.
+// A number's place: 1.5 above the character's feet, through the map camera;
+// over the great boss's cells (a column to the right of its own) rather than
+// at its model's place.
 void screenPlace(const CHR_BASE* chr, float* x, float* y)
 {
     *x = 0.0f;
     *y = 0.0f;
+    if (chrIsVorlanthEnemy(chr)) {
+        mapCamProject(static_cast<float>(chr->cellX + 1), 1.5f, static_cast<float>(chr->cellZ), x, y);
+        return;
+    }
     mapCamProject(chr->position[0], chr->position[1] + 1.5f, chr->position[2], x, y);
-}
-
-bool onPlayersSide(const CHR_BASE* chr)
-{
-    return chr != nullptr && (chr->GetKind() == kChrPlayer || chr->GetKind() == kChrSupport);
-}
-
-// The numbers the player's side deals go to its pool, the enemies' to theirs.
-DamagePool& poolOfStriker(bool playersSide)
-{
-    return playersSide ? damagePcPool() : damageEnemyPool();
 }
 
 // Frames the miss mark stays.
@@ -132,7 +128,6 @@ public:
     void avatarSetColor(float r, float g, float b, float a) override { getPlayerAvatar()->setColor(r, g, b, a); }
 
     // ---- hits on the map ----
-    // A loss with no striker named comes from the other side.
     void dmgPopupAtChr(const CHR_BASE* chr, std::int64_t value, int kind) override
     {
         if (!popupsOn_ || chr == nullptr)
@@ -140,8 +135,8 @@ public:
         float x = 0.0f, y = 0.0f;
         screenPlace(chr, &x, &y);
         // Kind 0 and 1 choose the line under the number; others show none.
-        damageShowOnChr(poolOfStriker(!onPlayersSide(chr)), kind, value, x, y, 0, const_cast<CHR_BASE*>(chr), 0, 0,
-                        0);
+        damageShowOnChr(damagePoolFor(chr), kind, damageShownNumber(chr, value), x, y, 0, const_cast<CHR_BASE*>(chr),
+                        0, 0, 0);
     }
     void efcPlaySkillHit(std::int64_t damage, int critical, const CHR_BASE* attacker, const CHR_BASE* target,
                          int effect) override
@@ -150,8 +145,8 @@ public:
             return;
         float x = 0.0f, y = 0.0f;
         screenPlace(target, &x, &y);
-        damageShowOnChr(poolOfStriker(onPlayersSide(attacker)), 0, damage, x, y, 0, const_cast<CHR_BASE*>(target), 0,
-                        effect > 0 ? effect : 0, 0);
+        damageShowOnChr(damagePoolFor(target), 0, damageShownNumber(target, damage), x, y, 0,
+                        const_cast<CHR_BASE*>(target), 0, effect > 0 ? effect : 0, 0);
         if (critical != 0)
             criticalShow(critical, 0, x, y);
     }

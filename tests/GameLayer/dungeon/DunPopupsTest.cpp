@@ -13,7 +13,10 @@
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/dungeon/GamePresentation.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameArchiveChild.h"
@@ -21,6 +24,7 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "support/ChrTableWriters.h"
 #include "support/PresentationRecorder.h"
 #include "support/TiLayoutWriter.h"
 #include "support/TuningParamTable.h"
@@ -54,6 +58,84 @@ protected:
 
     std::unique_ptr<PresentationRecorder> shown_;
 };
+
+// The game's port shows a hit in the list of the character that lost it and
+// at its scale, whoever struck: the party's losses in the enemies' list, the
+// hit points of the party and of a life-limited enemy in ten-thousands.
+TEST_F(DunPopupsTest, TheGamesPortShowsAHitInTheListAndAtTheScaleOfTheStruckCharacter)
+{
+    struct Case {
+        const char* what;
+        int kind, mine, lifeLimit;
+        bool enemiesList;
+        std::int64_t shown;
+    };
+    const Case cases[] = {
+        {"the player", kChrPlayer, 0, 0, true, 70000},
+        {"a support", kChrSupport, 0, 0, true, 70000},
+        {"a support that is mine", kChrSupport, 1, 0, false, 7},
+        {"an enemy", kChrEnemy, 0, 0, false, 7},
+        {"a life-limited enemy", kChrEnemy, 0, 1, false, 70000},
+    };
+    for (const Case& c : cases) {
+        for (const bool skillHit : {false, true}) {
+            SetUp();
+            CHR_BASE struck;
+            struck.SetKind(c.kind);
+            struck.SetMine(c.mine);
+            struck.SetLifeLimit(c.lifeLimit);
+            CHR_BASE striker; // an enemy, even where it strikes an enemy
+            striker.SetKind(kChrEnemy);
+            if (skillHit)
+                gamePresentation().efcPlaySkillHit(7, 0, &striker, &struck, 0);
+            else
+                gamePresentation().dmgPopupAtChr(&struck, 7, 0);
+            const DamagePopup& in = (c.enemiesList ? damageEnemyPool() : damagePcPool()).records[0];
+            const DamagePopup& other = (c.enemiesList ? damagePcPool() : damageEnemyPool()).records[0];
+            const std::string where = std::string(c.what) + (skillHit ? ", skill hit" : ", number");
+            EXPECT_EQ(in.chr, &struck) << where;
+            EXPECT_EQ(in.number, c.shown) << where;
+            EXPECT_EQ(other.chr, nullptr) << where;
+        }
+    }
+}
+
+// The great boss's number stands over its cells (a column to the right of
+// its own), not at its model's place; another enemy's at its place.
+TEST_F(DunPopupsTest, TheGreatBossesNumberStandsOverItsCells)
+{
+    std::vector<StatusRecordFields> records(3);
+    records[2].bossIndex = 1;
+    const std::vector<std::uint8_t> status = statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
+    const float eye[3] = {5.0f, 12.0f, -6.0f}, look[3] = {10.0f, 0.0f, 20.0f};
+    mapCamApply(eye, look);
+
+    for (const int id : {2, 1}) {
+        SetUp();
+        CHR_BASE enemy;
+        enemy.SetKind(kChrEnemy);
+        enemy.SetObjKind(3);
+        enemy.SetChrId(id);
+        enemy.cellX = 10;
+        enemy.cellZ = 20;
+        enemy.position[0] = 14.0f;
+        enemy.position[2] = 23.0f;
+        gamePresentation().dmgPopupAtChr(&enemy, 5, 0);
+        float x = 0.0f, y = 0.0f;
+        if (id == 2)
+            mapCamProject(11.0f, 1.5f, 20.0f, &x, &y);
+        else
+            mapCamProject(14.0f, 1.5f, 23.0f, &x, &y);
+        const DamagePopup& r = damagePcPool().records[0];
+        EXPECT_FLOAT_EQ(r.x, x) << id;
+        EXPECT_FLOAT_EQ(r.y, y) << id;
+    }
+    float bx = 0.0f, mx = 0.0f;
+    mapCamProject(11.0f, 1.5f, 20.0f, &bx, nullptr);
+    mapCamProject(14.0f, 1.5f, 23.0f, &mx, nullptr);
+    EXPECT_NE(bx, mx) << "the two places must differ on the screen for the test to mean anything";
+}
 
 TEST_F(DunPopupsTest, ThePoolTakesItsRecordsInTurnAndReusesACharactersRecord)
 {
