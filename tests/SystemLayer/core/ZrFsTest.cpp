@@ -234,7 +234,10 @@ TEST_F(ZrFsLoaderTest, SmallFileArrivingLaterWaitsForTheLargeOne)
 
 TEST_F(ZrFsLoaderTest, StopEndsALoadAfterAtMostOneStep)
 {
-    constexpr std::uint32_t kUnit = 256 * 1024;
+    // Small steps (the thread sleeps a millisecond after each), so that the
+    // load still runs, for half a second at least, when it is asked again
+    // and stopped.
+    constexpr std::uint32_t kUnit = 4 * 1024;
     const auto large = patternedBytes(2 * kMiB, 5);
     ZrFsBinder* binder = archive("STOP", {{"large.bin", large, false}, {"part.bin", large, false}});
     ZrFsLoader* busy = loader(1, kUnit);
