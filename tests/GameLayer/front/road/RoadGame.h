@@ -6,10 +6,13 @@
 
 #include "BootedGame.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "GameLayer/cards/VxMovieUty.h"
@@ -24,6 +27,8 @@
 #include "GameLayer/system/SaveRequest.h"
 #include "GameLayer/system/SystemSound.h"
 #include "GameLayer/system/VxMessageBox.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "SystemLayer/core/TaskTree.h"
 #include "support/FrontLayouts.h"
 #include "support/FrontPlayer.h"
 #include "support/ItemTableWriter.h"
@@ -122,6 +127,12 @@ protected:
         // the pre-title part, which starts nothing here: the tests shift from there.
         static const bool settled = framesUntil([] { return partGetCurrent() == kPartPreTitle; });
         ASSERT_TRUE(settled) << "the boot road stopped at part " << int(partGetCurrent());
+        residentTasks(); // what the settled boot leaves running, taken once
+        // The way back is forgotten: the stack is the pre-title part alone, so
+        // that a test's shifts never reach the stack's last entry.
+        PartStack* stack = dbGetPartState();
+        stack->stack[0] = kPartPreTitle;
+        stack->depth = 0;
         growth_seam::standInReset();
         progReset();
         newGameSetup();
@@ -131,9 +142,71 @@ protected:
     }
     void TearDown() override
     {
-        frontRegisterParts();
         frames(3);
         EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "a box outlived its test";
+        endLeftovers();
+        // The parts a test took out come back; the pre-title part stays out,
+        // as the boot left it.
+        frontRegisterParts();
+        partRegisterEntry(kPartPreTitle, nullptr);
+    }
+
+    // The tasks under the work root, in their order.
+    static std::vector<Task*> workTasks()
+    {
+        std::vector<Task*> tasks;
+        TaskManager* manager = TaskRoots::manager;
+        const int count = manager->getChildCount(TaskRoots::work);
+        for (int i = 0; i < count; ++i)
+            tasks.push_back(manager->getChild(TaskRoots::work, i));
+        return tasks;
+    }
+    // The work root's tasks once the boot's road has settled (each with its
+    // callback, as a record is used again after its task ends).
+    static const std::vector<std::pair<Task*, TaskCallback>>& residentTasks()
+    {
+        static const std::vector<std::pair<Task*, TaskCallback>> resident = [] {
+            std::vector<std::pair<Task*, TaskCallback>> tasks;
+            for (Task* task : workTasks())
+                tasks.emplace_back(task, task->callback);
+            return tasks;
+        }();
+        return resident;
+    }
+    // The tasks a test left running (a save request aside).
+    static std::vector<Task*> leftoverTasks()
+    {
+        std::vector<Task*> left;
+        for (Task* task : workTasks()) {
+            const std::pair<Task*, TaskCallback> entry{task, task->callback};
+            if (task->callback != nullptr &&
+                std::find(residentTasks().begin(), residentTasks().end(), entry) == residentTasks().end() &&
+                std::string_view(TaskRoots::manager->getTaskName(task)) != "smpSaveDataUtility")
+                left.push_back(task);
+        }
+        return left;
+    }
+    // What a test leaves running would go on into the next one: a part still
+    // on its road, a screen or a box on its layout, a dimming, a save request
+    // waiting on its list. Each such task ends as its own end would end it
+    // (its destroy runs). An end may go on to the next part (a screen whose
+    // layout is destroyed shifts on), whose new tasks end in the next round.
+    // A save request ends through its list, cancelled, which frees its save
+    // service.
+    static void endLeftovers()
+    {
+        constexpr int kRounds = 16;
+        int round = 0;
+        for (std::vector<Task*> left = leftoverTasks(); !left.empty() && round < kRounds;
+             left = leftoverTasks(), ++round)
+            for (Task* task : left)
+                TaskRoots::manager->killTask(task);
+        EXPECT_LT(round, kRounds) << "the ends of the left tasks keep starting new ones";
+        if (smpIsBusy()) {
+            testsupport::ScriptedFileList::answers = {-2};
+            EXPECT_TRUE(framesUntil([] { return !smpIsBusy(); })) << "the save request never ended";
+        }
+        frame(); // the ended tasks' records are freed
     }
 
     // A load list left open holds the save service: no other request starts
