@@ -18,6 +18,7 @@
 #include "GameLayer/cards/VxMovieUty.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/chr/GrowthSeams.h"
+#include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/front/FrontParts.h"
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/NewGame.h"
@@ -192,9 +193,11 @@ protected:
     // (its destroy runs). An end may go on to the next part (a screen whose
     // layout is destroyed shifts on), whose new tasks end in the next round.
     // A save request ends through its list, cancelled, which frees its save
-    // service.
+    // service. A run's floor load still on its thread ends before the run's
+    // part does: the run's stop releases what the load works on.
     static void endLeftovers()
     {
+        dunFloorLoadJoin();
         constexpr int kRounds = 16;
         int round = 0;
         for (std::vector<Task*> left = leftoverTasks(); !left.empty() && round < kRounds;
