@@ -21,7 +21,10 @@ int dunFloorLoadAborted();
 int dunFloorLoadDone();
 void dunFloorLoadSetPartEntered(int flag);
 int dunFloorLoadGetStep();
-// Waits for a running "Load" thread to end (the dungeon's stop, tests).
+// Waits for a running "Load" thread to end (the next floor load, tests). The
+// dungeon's stop does not wait: the loop only reports a run over once its
+// floor has loaded. While it waits it serves the main-thread work the load
+// asks for.
 void dunFloorLoadJoin();
 
 // The map file of a floor into memory (a generated floor reads none), and
