@@ -683,9 +683,9 @@ void dunBattleStartBanner(int value)
 bool dunBannerClosed()
 {
     DunBannerWork* work = g_banner;
-    if (work != nullptr && work->layout == nullptr && ++work->polls >= kBannerLoadTimeout) {
+    if (work != nullptr && work->layout == nullptr && ++work->polls >= kWaitLimitFrames) {
         // A layout that never appears must not hold the floor's start for ever.
-        diagPrint("dunBattleStartBanner : the banner did not appear within %d frames\n", kBannerLoadTimeout);
+        diagPrint("dunBattleStartBanner : the banner did not appear within %d frames\n", kWaitLimitFrames);
         work->abandoned = 1;
         g_banner = nullptr;
         g_bannerClosed = 1;

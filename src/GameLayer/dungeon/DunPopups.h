@@ -12,6 +12,8 @@
 // Main thread only.
 #pragma once
 
+#include "SystemLayer/core/WaitLimit.h"
+
 #include <cstdint>
 
 class CHR_BASE;
@@ -138,12 +140,10 @@ std::int32_t dunPopupLayoutCallback(TiLayout* layout, std::int32_t event, void* 
                                     struct TiPart* part);
 
 // ---- the battle start banner ----
-// Frames the banner may take to appear before it counts as closed.
-inline constexpr int kBannerLoadTimeout = 600;
 // Clears the closed flag and opens the banner with its sound and the player's
 // voice; nothing while the previous banner still lives.
 void dunBattleStartBanner(int value);
-// The closed flag; a banner that has not appeared within kBannerLoadTimeout
+// The closed flag; a banner that has not appeared within kWaitLimitFrames
 // polls is given up, reported and counts as closed.
 bool dunBannerClosed();
 // The player's voice place of the banner for the current run (-1: none).

@@ -1358,7 +1358,7 @@ bool dunBossFormStep()
         }
         ++form.waited;
         if (!dunloopseam::mapMdlLoadDone()) {
-            if (form.waited < kBossFormModelTimeoutFrames)
+            if (form.waited < kWaitLimitFrames)
                 return false;
             // A model that never loads counts as loaded, reported.
             presentation().debugLine("boss form: the new model did not load in time; going on without it");

@@ -11,6 +11,8 @@
 // end banner) or 48/49 (results), or goes straight to 82 (the run is over).
 #pragma once
 
+#include "SystemLayer/core/WaitLimit.h"
+
 #include <cstdint>
 
 // ---- the checks after every handler ----
@@ -46,9 +48,8 @@ int dunBossDefeat();      // 59, 73
 // true once done.
 void dunBossFormReset();
 bool dunBossFormStep();
-// Frames the form change waits for the new model before it goes on without
-// it (reported).
-inline constexpr int kBossFormModelTimeoutFrames = 600;
+// The form change waits kWaitLimitFrames for the new model before it goes on
+// without it (reported).
 // The finishing steps of the last-resort skills 495, 496 and 499, one a
 // frame with the frame within the step: true once done.
 bool dunLastResortDamage(int frame);

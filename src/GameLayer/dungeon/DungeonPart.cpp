@@ -242,7 +242,7 @@ bool prepareSlotModels()
         return false;
     case 2:
         if (!dunloopseam::mapMdlLoadDone()) {
-            if (++prep.waitFrames < kModelPrepTimeoutFrames)
+            if (++prep.waitFrames < kWaitLimitFrames)
                 return true;
             diagPrint("dunModelPrepStep: the model of map slot %d did not load in time; skipped\n", prep.cursor);
             ++prep.skipped;
@@ -595,7 +595,7 @@ bool dunBossPartModelsStep()
     CModel& model = mapObjModelGet(w.model)->model;
     if (model.isModelLoaded()) {
         placeBossPart(w, model);
-    } else if (model.isModelSettled() || ++w.waitFrames >= kModelPrepTimeoutFrames) {
+    } else if (model.isModelSettled() || ++w.waitFrames >= kWaitLimitFrames) {
         // A part that cannot be had, or does not come in time, is left out.
         diagPrint("dunBossPartModelsStep: the part model of slot-table entry %d did not load; skipped\n", w.entry);
         ++prep.skipped;

@@ -6,6 +6,8 @@
 // during a floor load.
 #pragma once
 
+#include "SystemLayer/core/WaitLimit.h"
+
 class CHR_BASE;
 
 // Registers parts 70, 71 and 72 with the part shift.
@@ -56,8 +58,7 @@ bool dunLoadChrModel(CHR_BASE* chr);
 bool dunBossPartModelsStep();
 // The part effects of the run's boss record whose flag is set (main thread).
 void dunBossPartEffectsStart();
-// Frames the preparation waits for one model before it skips it.
-inline constexpr int kModelPrepTimeoutFrames = 600;
+// The preparation waits kWaitLimitFrames for one model before it skips it.
 // The models skipped because their load did not end in time (since dunStart).
 int dunModelPrepSkipped();
 

@@ -118,7 +118,7 @@ std::int32_t stepMenu(TitleWork* work)
         return kTitleMenu;
     }
     if (work->exiting != 0) {
-        if (sysDataPoll() != kSysDataRunning || ++work->exitFrames >= kTitleExitSaveFrameLimit)
+        if (sysDataPoll() != kSysDataRunning || ++work->exitFrames >= kWaitLimitFrames)
             libWinRequestQuit();
         return kTitleMenu;
     }

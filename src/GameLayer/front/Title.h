@@ -10,6 +10,8 @@
 // screen fade and the part shift made when the layout has closed.
 #pragma once
 
+#include "SystemLayer/core/WaitLimit.h"
+
 #include <cstdint>
 
 #include "GameLayer/system/PopupAnim.h"
@@ -47,8 +49,8 @@ inline constexpr int kTitleMenuRows = 5;
 // Menu row r lies at (630, 655 + 72 r), 713 x 70 layout units.
 inline constexpr std::int32_t kTitleRowX = 630, kTitleRowY = 655, kTitleRowStep = 72, kTitleRowWidth = 713,
                               kTitleRowHeight = 70;
-// Frames the exit waits for the system data save before it quits anyway.
-inline constexpr std::int32_t kTitleExitSaveFrameLimit = 600;
+// The exit waits kWaitLimitFrames for the system data save before it quits
+// anyway.
 
 // A link to a screen opened from the title, with the second function the
 // screen may call to leave the title altogether.

@@ -76,7 +76,7 @@ std::int32_t trophyInitTask(TaskManager*, std::int32_t phase, Task*)
     default:
         if (storeServices().trophyIsReady() != 0)
             return kTaskResultEnd;
-        if (++g_trophyInitFrames >= kTrophyInitFrameLimit) {
+        if (++g_trophyInitFrames >= kWaitLimitFrames) {
             diagPrint("achievements: the store client is not ready after %d frames; going on\n", g_trophyInitFrames);
             return kTaskResultEnd;
         }

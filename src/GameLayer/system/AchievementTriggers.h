@@ -11,13 +11,15 @@
 // asks for unlocks at thresholds, without touching the progress bits.
 #pragma once
 
+#include "SystemLayer/core/WaitLimit.h"
+
 #include <cstdint>
 
 class CHR_BASE;
 
 inline constexpr int kAchievementIdCount = 36;
-// Frames part 2 waits for the store client before it goes on without it.
-inline constexpr int kTrophyInitFrameLimit = 600;
+// Part 2 waits kWaitLimitFrames for the store client before it goes on
+// without it.
 
 // Queues achievement n for the store client's unlock worker, sets it by its
 // name and applies the store's all-clear rule. True when the store took the
@@ -80,7 +82,7 @@ void VxTrophyCountParam6();
 // ---- part 2 ------------------------------------------------------------------------------------
 // Starts the achievement layer: the task "VxTrophyInit" makes the store
 // client's achievement object, waits until it reports ready (at most
-// kTrophyInitFrameLimit frames) and then shifts to part 4. False when the
+// kWaitLimitFrames frames) and then shifts to part 4. False when the
 // task cannot be made.
 bool VxTrophyInit();
 // Registers VxTrophyInit as the entry of part 2 with the part shift.

@@ -182,7 +182,7 @@ bool sysDataBootStep(int frame)
     }
     if (sysDataPoll() != kSysDataRunning)
         return true;
-    if (frame < kSystemDataLoadFrameLimit)
+    if (frame < kWaitLimitFrames)
         return false;
     diagPrint("systemData: no answer after %d frames; going on without it\n", frame);
     std::memset(g_record.systemDataBlock, 0, kSystemDataBlockSize);

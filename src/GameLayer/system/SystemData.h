@@ -9,13 +9,14 @@
 // writes is not touched until that worker has finished.
 #pragma once
 
+#include "SystemLayer/core/WaitLimit.h"
+
 #include <cstddef>
 #include <cstdint>
 
 inline constexpr std::size_t kSystemDataBlockSize = 192;
 inline constexpr const char* kSystemDataName = "systemData";
-// Frames boot waits for the load before it goes on without it.
-inline constexpr int kSystemDataLoadFrameLimit = 600;
+// Boot waits kWaitLimitFrames for the load before it goes on without it.
 
 struct SystemDataRecord {
     std::uint64_t clockStartUs;   // time of the last start or tick
@@ -73,7 +74,7 @@ std::int32_t sysDataPoll();
 // Boot step: called once per frame with the step's frame counter (0 on its
 // first frame). Frame 0 starts the load, later frames poll it. True when the
 // step is over: the block is loaded, or stays zero after a failure (reported)
-// or after kSystemDataLoadFrameLimit frames without an answer.
+// or after kWaitLimitFrames frames without an answer.
 bool sysDataBootStep(int frame);
 
 // Ends the service object (shut-down); a worker still running is waited for.

@@ -344,7 +344,7 @@ void bannerThatNeverArrives()
     diagSetSink([](const char* text) { g_reports.emplace_back(text); });
     dunBattleStartBanner(0);
     int polls = 1;
-    while (!dunBannerClosed() && polls < 2 * kBannerLoadTimeout)
+    while (!dunBannerClosed() && polls < 2 * kWaitLimitFrames)
         ++polls;
     const bool staysClosed = dunBannerClosed();
     std::fprintf(stderr, "closed at poll %d%s;", polls, staysClosed ? "" : " then open again");

@@ -741,7 +741,7 @@ TEST_F(DungeonEndings, AGreatBossDefeatedTakesItsNextFormOrEndsTheRun)
         }
         EXPECT_EQ(dunLoopGetState(), 47) << c.what;
         // A model that never loads holds the form change for its time-out, reported once.
-        EXPECT_EQ(frames >= kBossFormModelTimeoutFrames, c.modelHangs) << c.what << " " << frames;
+        EXPECT_EQ(frames >= kWaitLimitFrames, c.modelHangs) << c.what << " " << frames;
         EXPECT_EQ(shown.lines("debug").size(), c.modelHangs ? 1u : 0u) << c.what;
         EXPECT_EQ(runGetOutcome(), 0) << c.what;
         EXPECT_EQ(great.GetChrId(), c.bossIdAfter) << c.what;

@@ -629,10 +629,10 @@ TEST_F(DungeonRun, AModelThatNeverLoadsIsSkippedAndThePreparationGoesOn)
     dunloopseam::resetLoopSeams();
     dunloopseam::loopSeams().chrModelHangs = true;
     calls = 0;
-    while (dunModelPrepStep() && calls < 10 * kModelPrepTimeoutFrames)
+    while (dunModelPrepStep() && calls < 10 * kWaitLimitFrames)
         ++calls;
-    EXPECT_GE(calls, 2 * kModelPrepTimeoutFrames);
-    EXPECT_LT(calls, 10 * kModelPrepTimeoutFrames);
+    EXPECT_GE(calls, 2 * kWaitLimitFrames);
+    EXPECT_LT(calls, 10 * kWaitLimitFrames);
     EXPECT_EQ(dunloopseam::loopSeams().chrModelLoads, 2);
     EXPECT_EQ(dunModelPrepSkipped(), 2);
 }

@@ -275,7 +275,7 @@ TEST(AchievementTriggers, PartTwoWaitsForTheStoreAtMostItsFrameLimit)
         ASSERT_TRUE(VxTrophyInit());
         EXPECT_EQ(records.store.creates, 1);
         int frames = 0;
-        while (recordStandIn().partShifts.empty() && frames < 2 * kTrophyInitFrameLimit) {
+        while (recordStandIn().partShifts.empty() && frames < 2 * kWaitLimitFrames) {
             if (storeReady && frames == 5)
                 records.store.ready = 1;
             runFrame();
@@ -285,7 +285,7 @@ TEST(AchievementTriggers, PartTwoWaitsForTheStoreAtMostItsFrameLimit)
         if (storeReady)
             EXPECT_EQ(frames, 6) << "ends on the first frame the store is ready";
         else
-            EXPECT_EQ(frames, kTrophyInitFrameLimit + 1) << "a new task first runs in the walk after its creation";
+            EXPECT_EQ(frames, kWaitLimitFrames + 1) << "a new task first runs in the walk after its creation";
     }
 }
 
@@ -305,7 +305,7 @@ TEST(AchievementTriggers, PartTwoIsEnteredThroughThePartShiftAndShiftsOnToPartFo
     EXPECT_EQ(partGetCurrent(), kPartTrophyInit);
     EXPECT_EQ(records.store.creates, 1) << "the entry started the task";
     int frames = 0;
-    while (partGetCurrent() == kPartTrophyInit && frames < 2 * kTrophyInitFrameLimit) {
+    while (partGetCurrent() == kPartTrophyInit && frames < 2 * kWaitLimitFrames) {
         if (frames == 3)
             records.store.ready = 1;
         runFrame();

@@ -187,9 +187,9 @@ TEST(SystemData, BootStopsWaitingAtTheFrameLimitAndNeverAppliesTheLateAnswer)
         // The worker waits on the file lock the whole time.
         std::unique_lock<std::recursive_mutex> hold(fileLock());
         ReportCapture reports;
-        for (int frame = 0; frame < kSystemDataLoadFrameLimit; ++frame)
+        for (int frame = 0; frame < kWaitLimitFrames; ++frame)
             ASSERT_FALSE(sysDataBootStep(frame)) << frame;
-        EXPECT_TRUE(sysDataBootStep(kSystemDataLoadFrameLimit));
+        EXPECT_TRUE(sysDataBootStep(kWaitLimitFrames));
         EXPECT_NE(g_reported.find("no answer"), std::string::npos) << g_reported;
         EXPECT_EQ(block(), std::vector<std::uint8_t>(kSystemDataBlockSize, 0));
         EXPECT_FALSE(sysDataLoad()) << "the abandoned worker still owns the buffer";

@@ -188,10 +188,10 @@ TEST_F(BossPartModels, APartThatNeverLoadsIsSkippedAfterTheTimeOut)
     // time-out, is left out and reported, and the step still ends.
     const int skippedBefore = dunModelPrepSkipped();
     int frames = 0;
-    while (dunBossPartModelsStep() && frames < 10 * kModelPrepTimeoutFrames)
+    while (dunBossPartModelsStep() && frames < 10 * kWaitLimitFrames)
         ++frames;
-    EXPECT_GE(frames, 3 * kModelPrepTimeoutFrames);
-    EXPECT_LT(frames, 10 * kModelPrepTimeoutFrames);
+    EXPECT_GE(frames, 3 * kWaitLimitFrames);
+    EXPECT_LT(frames, 10 * kWaitLimitFrames);
     EXPECT_EQ(dunModelPrepSkipped() - skippedBefore, 3);
     for (const PartPlan& p : kParts)
         EXPECT_EQ(partOf(p.entry)->model.getAttachState(), 0) << p.entry;
