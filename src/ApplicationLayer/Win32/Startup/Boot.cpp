@@ -12,6 +12,7 @@
 #include "SystemLayer/window/KeyGuide.h"
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/cards/BgEffect.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
@@ -242,6 +243,7 @@ void gameShutdown()
     partShiftEffectRelease();
     mcDestroy();
     keyGuideTerm();
+    VxReleaseBgEffects();
     VxMainRelease();
 
     // An exit chosen right after a settings change finds the system data

@@ -17,6 +17,7 @@
 #include "GameLayer/system/database/DataBaseFixture.h"
 #include "support/CardDataBaseWriter.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/window/WindowFixture.h"
 
 namespace cardkit {
@@ -30,6 +31,16 @@ using Box = std::array<float, 4>;
 
 class CardKitTest : public windowtest::WindowTest {
 protected:
+    // What the boot step loaded gives way to the test's sheets.
+    static void releaseLoaded(VxMainWork* work)
+    {
+        for (GptTexture*& texture : work->textures) {
+            if (texture != nullptr)
+                gptReleaseTexture(texture);
+            texture = nullptr;
+        }
+    }
+
     static void SetUpTestSuite() { GameMemory::init(); } // -1 once an earlier test made the heaps
 
     void SetUp() override
@@ -44,6 +55,7 @@ protected:
         smallBack = graphics.make("small back", 128, 256);
         bigBack = graphics.make("big back", 256, 512);
         VxMainWork* work = VxMainGetWork();
+        releaseLoaded(work);
         work->textures[kVxSkinTextureSlot] = asTexture(plate);
         work->textures[kVxCardPartsSlot] = asTexture(parts);
         work->textures[kVxSmallBackSlot] = asTexture(smallBack);

@@ -75,6 +75,12 @@ protected:
         parts = poolTexture("parts", 1024, 1024, testsupport::cardSheetPixels(true));
         picture = poolTexture("picture", 256, 512, testsupport::cardPicturePixels());
         VxMainWork* work = VxMainGetWork();
+        for (GptTexture*& texture : work->textures) {
+            // What the boot step loaded gives way to the test's sheets.
+            if (texture != nullptr)
+                gptReleaseTexture(texture);
+            texture = nullptr;
+        }
         work->textures[kVxSkinTextureSlot] = plate;
         work->textures[kVxCardPartsSlot] = parts;
         previousClock_ = uiPulseSetClock(fixedClock);
