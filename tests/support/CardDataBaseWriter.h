@@ -49,6 +49,7 @@ inline CardPlan drawnCardPlan()
 
 struct PackPlan {
     std::uint32_t id = 0;
+    std::string name; // text at 4, when given
     std::uint8_t seriesByte = 0, draws = 0;
     std::uint32_t seriesNumber = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs; // card id, rate (at most 100)
@@ -112,6 +113,7 @@ struct StoreItemPlan {
     std::string name;
     std::uint32_t value8 = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> listA, listB;
+    std::string packageName, help; // texts at 8 (in place of value8) and 12, when given
 };
 
 // Records given as 32-bit words from offset 0, for tables read by position only.
@@ -153,6 +155,8 @@ inline std::vector<std::uint8_t> packTable(const std::vector<PackPlan>& packs)
     for (const PackPlan& p : packs) {
         auto r = w.record();
         r.u32(0, p.id).u8(12, p.seriesByte).u8(13, p.draws).u32(20, p.seriesNumber);
+        if (!p.name.empty())
+            r.string(4, p.name);
         for (std::size_t i = 0; i < p.pairs.size() && i < 100; ++i)
             r.u32(static_cast<std::uint32_t>(24 + 8 * i), p.pairs[i].first)
                 .u32(static_cast<std::uint32_t>(28 + 8 * i), p.pairs[i].second);
@@ -249,6 +253,10 @@ inline std::vector<std::uint8_t> storeItemTable(const std::vector<StoreItemPlan>
     for (const StoreItemPlan& s : items) {
         auto r = w.record();
         r.u32(0, s.id).string(4, s.name).u32(8, s.value8);
+        if (!s.packageName.empty())
+            r.string(8, s.packageName);
+        if (!s.help.empty())
+            r.string(12, s.help);
         for (std::uint32_t i = 0; i < s.listA.size() && i < 20; ++i)
             r.u32(24 + 8 * i, s.listA[i].first).u32(28 + 8 * i, s.listA[i].second);
         for (std::uint32_t i = 0; i < s.listB.size() && i < 15; ++i)

@@ -1,9 +1,18 @@
 #include "GameLayer/cards/VxStartupParts.h"
 
+#include "GameLayer/cards/CommerceCheck/CommerceCheck.h"
+#include "GameLayer/cards/PackStock.h"
+#include "GameLayer/cards/Utility/VxLogWork.h"
 #include "GameLayer/cards/VxMovieUty.h"
+#include "GameLayer/system/MemoryCard.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/PartShiftEffect.h"
+#include "GameLayer/system/VxMessageBox.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseSave.h"
+#include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 
 namespace {
@@ -12,6 +21,12 @@ constexpr std::int32_t kLogoEnd = 1000;
 
 VxTitleLogoWork* g_logo = nullptr;
 VxTitleOpWork* g_op = nullptr;
+VxAutoSaveWork* g_autoSave = nullptr;
+VxVersionupWork* g_versionup = nullptr;
+
+// The packs the version-up report adds to the stock, one each.
+constexpr std::uint32_t kVersionupPacks[2] = {40, 49};
+constexpr std::int32_t kVersionupBoxKind = 4; // no button: decide closes it
 
 // Logo movie n starts at state 10 n (0 for the first) and waits at state
 // 10 n + 5 (10 for the first); the table gives (start state, wait state, next).
@@ -63,10 +78,48 @@ bool GTS_VxTitleMovieOp(std::int32_t, void*)
     return true;
 }
 
+bool VxExecAutoSave(std::int32_t, void*)
+{
+    if (g_autoSave == nullptr)
+        g_autoSave = static_cast<VxAutoSaveWork*>(
+            GameMemory::allocInterface(sizeof(VxAutoSaveWork), "Root\\GameLayer\\Member\\kavrell\\Part_AutoSave"));
+    if (g_autoSave == nullptr) {
+        partShift(kPartVersionupReport, 0, nullptr);
+        return true;
+    }
+    *g_autoSave = VxAutoSaveWork{};
+    if (TaskRoots::manager != nullptr)
+        TaskRoots::manager->createTask(TaskRoots::work, 0, "VxExecAutoSave", 0, -4500, vxAutoSaveTaskProc, g_autoSave);
+    return true;
+}
+
+bool VxVersionupReport(std::int32_t, void*)
+{
+    if (dbGetSystemFlag(kVersionupReportedFlag)) {
+        partShift(kPartContentsReceive, 0, nullptr);
+        return true;
+    }
+    if (g_versionup == nullptr)
+        g_versionup = static_cast<VxVersionupWork*>(GameMemory::allocInterface(
+            sizeof(VxVersionupWork), "Root\\GameLayer\\Member\\kavrell\\Part_VersionupReport"));
+    if (g_versionup == nullptr) {
+        partShift(kPartContentsReceive, 0, nullptr);
+        return true;
+    }
+    *g_versionup = VxVersionupWork{};
+    if (TaskRoots::manager != nullptr)
+        TaskRoots::manager->createTask(TaskRoots::work, 0, "VxVersionupReport", 0, -4500, vxVersionupTaskProc,
+                                       g_versionup);
+    return true;
+}
+
 void vxRegisterStartupParts()
 {
     partRegisterEntry(kPartLogo, GTS_VxTitleLogo);
     partRegisterEntry(kPartOpeningMovie, GTS_VxTitleMovieOp);
+    partRegisterEntry(kPartAutoSave, VxExecAutoSave);
+    partRegisterEntry(kPartVersionupReport, VxVersionupReport);
+    partSetContentsReceiveEntry(VxContentsReceivePart);
 }
 
 std::int32_t vxTitleLogoTaskProc(TaskManager*, std::int32_t phase, Task*)
@@ -121,5 +174,65 @@ std::int32_t vxTitleOpTaskProc(TaskManager*, std::int32_t phase, Task*)
     }
 }
 
+std::int32_t vxAutoSaveTaskProc(TaskManager*, std::int32_t phase, Task*)
+{
+    switch (phase) {
+    case kTaskPhaseCreate:
+        return kTaskResultContinue;
+    case kTaskPhaseDestroy:
+        GameMemory::freeInterface(g_autoSave);
+        g_autoSave = nullptr;
+        partShift(kPartVersionupReport, 0, nullptr);
+        return kTaskResultContinue;
+    default:
+        break;
+    }
+    if (g_autoSave == nullptr || mcAutoSaveSystemData() != 0)
+        return kTaskResultEnd;
+    // Without the memory card's work the save answers busy for ever: past
+    // the wait limit the part goes on as after a failed save.
+    if (++g_autoSave->busyFrames < kWaitLimitFrames)
+        return kTaskResultContinue;
+    diagPrint("VxExecAutoSave : AutoSave Timeout !!\n");
+    return kTaskResultEnd;
+}
+
+std::int32_t vxVersionupTaskProc(TaskManager*, std::int32_t phase, Task*)
+{
+    switch (phase) {
+    case kTaskPhaseCreate:
+        if (g_versionup == nullptr)
+            return kTaskResultContinue;
+        g_versionup->log = VxLogWorkCreate(kVersionupLogSize);
+        VxLogClear(g_versionup->log);
+        VxLogAddConverted(dbGetStrSystem(195), g_versionup->log);
+        // The box shows text 194; the report's lines are made for it but it shows no detail.
+        VxMessageBoxOpenEx(kVersionupBoxKind, 0, 0, 0, 0, 0, 0, "%s",
+                           dbGetStrSystem(194) != nullptr ? dbGetStrSystem(194) : "");
+        if (!dbGetSystemFlag(kVersionupReportedFlag)) {
+            for (std::uint32_t pack = kVersionupPacks[0]; pack <= kVersionupPacks[1]; ++pack)
+                vxPackStockAdd(pack, 1);
+            dbSetSystemFlagOn(kVersionupReportedFlag);
+        }
+        g_versionup->word = 0;
+        return kTaskResultContinue;
+    case kTaskPhaseDestroy:
+        if (g_versionup != nullptr)
+            VxLogFree(g_versionup->log);
+        GameMemory::freeInterface(g_versionup);
+        g_versionup = nullptr;
+        partShift(kPartContentsReceive, 0, nullptr);
+        return kTaskResultContinue;
+    default:
+        break;
+    }
+    // The box has no button that answers: it ends once it is closed.
+    if (g_versionup == nullptr || VxMessageBoxGetWork() == nullptr)
+        return kTaskResultEnd;
+    return kTaskResultContinue;
+}
+
 std::int32_t vxTitleLogoState() { return g_logo != nullptr ? g_logo->state : -1; }
 std::int32_t vxTitleOpState() { return g_op != nullptr ? g_op->state : -1; }
+VxVersionupWork* vxVersionupGetWork() { return g_versionup; }
+VxAutoSaveWork* vxAutoSaveGetWork() { return g_autoSave; }

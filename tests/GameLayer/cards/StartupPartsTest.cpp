@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "GameLayer/cards/CommerceCheck/CommerceCheck.h"
+#include "GameLayer/cards/PackStock.h"
+#include "GameLayer/cards/RingComplete/RingComplete.h"
 #include "GameLayer/cards/VxMovieUty.h"
 #include "GameLayer/cards/VxStartupParts.h"
+#include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/PartShift.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
@@ -22,7 +28,7 @@ class StartupParts : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        ASSERT_EQ(GameMemory::init(), 0);
+        GameMemory::init(); // -1 once an earlier test of the program made the heaps
         ASSERT_EQ(TaskRoots::init(), 0);
         VxPad_Init(2);
         keyGuideInit();
@@ -98,6 +104,69 @@ TEST_F(StartupParts, AnOpeningMovieThatCannotStartStillLeadsOn)
     EXPECT_EQ(partGetCurrent(), kPartPreTitle);
     while (!VxMovieUtyExec()) {
     }
+}
+
+// ---- the receive screen and the exit chain, in a program without archives -------------------
+
+// Frames until the road reaches the pre-title part; how many it took.
+int framesToPreTitle(int limit)
+{
+    int frames = 0;
+    for (; partGetCurrent() != kPartPreTitle && frames < limit; ++frames)
+        TaskRoots::manager->execute(nullptr, kTaskPhaseExecute);
+    return frames;
+}
+
+TEST_F(StartupParts, AReceiveScreenWhoseLayoutCannotLoadLeadsOnToTheOpeningMovie)
+{
+    dbSetSystemFlagOn(0);
+    ASSERT_TRUE(partShift(kPartContentsReceive, 0, nullptr));
+    EXPECT_EQ(CommerceCheckGetWork(), nullptr) << "ended at once, nothing left waiting";
+    EXPECT_LT(framesToPreTitle(100), 100);
+    EXPECT_EQ(partGetCurrent(), kPartPreTitle);
+
+    // From the online shop the work stays until its poll takes the cancel.
+    ASSERT_EQ(CommerceCheck(kCommerceFromShop), nullptr);
+    EXPECT_EQ(CommercePoll(), kCommerceCancelled);
+    EXPECT_EQ(CommercePoll(), 0);
+
+    // The ring complete screen, opened with all six pieces, ends the same way.
+    for (int bit = 0; bit < 6; ++bit)
+        dbSetPrizeBit(bit);
+    VxRingCompleteOpen(0);
+    EXPECT_EQ(VxRingCompletePoll(), 0) << "no layout: done at once, nothing taken";
+    EXPECT_EQ(dbGetPrizeBits() & 0x3F, 0x3Fu) << "nothing granted";
+}
+
+TEST_F(StartupParts, TheVersionUpReportShowsOnceThenLeadsToTheReceivePart)
+{
+    // Flag 1001 clear: the report is made, its box ends (it has no layout
+    // here), the flag is set and the road goes on through 5 and 6.
+    ASSERT_FALSE(dbGetSystemFlag(kVersionupReportedFlag));
+    ASSERT_TRUE(partShift(kPartVersionupReport, 0, nullptr));
+    EXPECT_NE(vxVersionupGetWork(), nullptr);
+    EXPECT_LT(framesToPreTitle(100), 100);
+    EXPECT_TRUE(dbGetSystemFlag(kVersionupReportedFlag));
+    EXPECT_EQ(vxVersionupGetWork(), nullptr) << "the work and its log are freed";
+
+    // Set: straight to 5, no task.
+    ASSERT_TRUE(partShift(kPartVersionupReport, 0, nullptr));
+    EXPECT_EQ(vxVersionupGetWork(), nullptr);
+    EXPECT_LT(framesToPreTitle(100), 100);
+}
+
+TEST_F(StartupParts, AnAutoSaveThatNeverAnswersEndsAfterTheWaitLimit)
+{
+    // No memory card work: the save answers busy every frame.
+    dbSetSystemFlagOn(kVersionupReportedFlag);
+    ASSERT_TRUE(partShift(kPartAutoSave, 0, nullptr));
+    int frames = 0;
+    for (; partGetCurrent() == kPartAutoSave && frames < kWaitLimitFrames + 10; ++frames)
+        TaskRoots::manager->execute(nullptr, kTaskPhaseExecute);
+    EXPECT_GE(frames, kWaitLimitFrames - 1);
+    EXPECT_LE(frames, kWaitLimitFrames + 2) << "the task ends, and its ending shifts a frame later";
+    EXPECT_EQ(vxAutoSaveGetWork(), nullptr);
+    EXPECT_LT(framesToPreTitle(100), 100);
 }
 
 } // namespace

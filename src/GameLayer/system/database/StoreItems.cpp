@@ -17,6 +17,8 @@ std::int32_t pairWord(const std::uint8_t* record, std::uint32_t i, std::uint32_t
 const std::uint8_t* storeItemGet(std::uint32_t index) { return dbGetRecord(kDbStoreItem, index); }
 std::uint32_t storeItemCount() { return dbGetTableCount(kDbStoreItem); }
 const char* storeItemName(const std::uint8_t* record) { return dbGetRecordText(kDbStoreItem, record, 4); }
+const char* storeItemPackageName(const std::uint8_t* record) { return dbGetRecordText(kDbStoreItem, record, 8); }
+const char* storeItemHelp(const std::uint8_t* record) { return dbGetRecordText(kDbStoreItem, record, 12); }
 std::int32_t storeItemListA1(const std::uint8_t* record, std::uint32_t i) { return pairWord(record, i, 20, 24); }
 std::int32_t storeItemListA2(const std::uint8_t* record, std::uint32_t i) { return pairWord(record, i, 20, 28); }
 std::int32_t storeItemListB1(const std::uint8_t* record, std::uint32_t i) { return pairWord(record, i, 15, 184); }

@@ -8,6 +8,9 @@
 const std::uint8_t* storeItemGet(std::uint32_t index);
 std::uint32_t storeItemCount();
 const char* storeItemName(const std::uint8_t* record);
+// The package name and help texts of a record (texts at 8 and 12).
+const char* storeItemPackageName(const std::uint8_t* record);
+const char* storeItemHelp(const std::uint8_t* record);
 // -1 for a null record or i past the list (20 pairs in A, 15 in B).
 std::int32_t storeItemListA1(const std::uint8_t* record, std::uint32_t i);
 std::int32_t storeItemListA2(const std::uint8_t* record, std::uint32_t i);
