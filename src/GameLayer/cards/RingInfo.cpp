@@ -93,6 +93,7 @@ void ringInfoWindowOpen(RingInfo* ring, const char* caption, WndAnimFunc anim, s
     desc.h = 240.0f;
     desc.proc = ringProc;
     desc.anim = anim != nullptr ? anim : sysWndAnimNone;
+    desc.layoutSpace = 1;
     ring->window = wndCreate(&desc);
     if (ring->window == nullptr)
         return;

@@ -92,6 +92,7 @@ void sysBtnWinCreate(SysBtnWin* button, std::int32_t value, WndAnimFunc anim, st
     desc.h = static_cast<float>(button->h);
     desc.proc = buttonProc;
     desc.anim = anim != nullptr ? anim : sysWndAnimNone;
+    desc.layoutSpace = 1;
     Wnd* window = wndCreate(&desc);
     if (window == nullptr)
         return;
@@ -225,8 +226,11 @@ std::int32_t sysBtnWinHitTest(SysBtnWin* button)
     }
     WndRect rect;
     wndGetContentRect(button->window, &rect);
+    // The pointer and the touches come in screen units, the button in layout units.
     float x = 0.0f, y = 0.0f;
-    if (pointerGetState(0, &x, &y) != 0 && inside(rect, x, y))
+    const bool clicked = pointerGetState(0, &x, &y) != 0;
+    wndPointToWindow(button->window, &x, &y);
+    if (clicked && inside(rect, x, y))
         return kSysBtnClicked;
     if (button->touchId >= 0) {
         const TouchRecord* drag = sysTouchTakeEvent(kTouchDrag, kFrontPanel, button->touchId);
@@ -235,6 +239,7 @@ std::int32_t sysBtnWinHitTest(SysBtnWin* button)
             return kSysBtnClicked;
         }
         sysTouchGetPos(drag, &x, &y);
+        wndPointToWindow(button->window, &x, &y);
         if (inside(rect, x, y))
             return kSysBtnPressed;
         button->touchId = kSysBtnIdle;
@@ -245,6 +250,8 @@ std::int32_t sysBtnWinHitTest(SysBtnWin* button)
         float startX = 0.0f, startY = 0.0f;
         sysTouchGetStartPos(drag, &startX, &startY);
         sysTouchGetPos(drag, &x, &y);
+        wndPointToWindow(button->window, &startX, &startY);
+        wndPointToWindow(button->window, &x, &y);
         if (inside(rect, startX, startY) && inside(rect, x, y)) {
             button->touchId = sysTouchGetId(drag);
             return kSysBtnPressed;
@@ -264,6 +271,7 @@ std::int32_t sysBtnWinHoldTest(SysBtnWin* button, std::int32_t frames)
         const TouchRecord* hold = sysTouchGetEvent(kTouchHold, kFrontPanel, n);
         float x = 0.0f, y = 0.0f;
         sysTouchGetHoldPos(hold, &x, &y);
+        wndPointToWindow(button->window, &x, &y);
         if (inside(rect, x, y) && sysTouchGetHoldTime(hold) > frames) {
             button->touchId = kSysBtnIdle;
             return kSysBtnClicked;

@@ -11,6 +11,7 @@
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/window/KeyGuide.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/WndSystem.h"
 
 namespace {
@@ -133,7 +134,8 @@ std::int32_t entryProc(Wnd* window, std::int32_t message, std::intptr_t a, std::
     return sysMessBoxProc(window, message, a, b);
 }
 
-// A "sys_mess_box" window centred on the screen, without a frame of its own.
+// A "sys_mess_box" window centred on the screen, without a frame of its own,
+// in layout units; its size comes in screen units (shares of the screen).
 WndDesc boxDesc(std::uint32_t style, float w, float h, WndProc proc, WndAnimFunc anim)
 {
     WndDesc desc;
@@ -141,12 +143,13 @@ WndDesc boxDesc(std::uint32_t style, float w, float h, WndProc proc, WndAnimFunc
     desc.name = "sys_mess_box";
     desc.style = style;
     desc.frameKind = 0;
-    desc.x = static_cast<float>(getScreenWidth()) * 0.5f;
-    desc.y = static_cast<float>(getScreenHeight()) * 0.5f;
-    desc.w = w;
-    desc.h = h;
+    desc.x = kLayoutSpaceWidth * 0.5f;
+    desc.y = kLayoutSpaceHeight * 0.5f;
+    desc.w = w / kLayoutSpaceScale;
+    desc.h = h / kLayoutSpaceScale;
     desc.proc = proc;
     desc.anim = anim;
+    desc.layoutSpace = 1;
     return desc;
 }
 

@@ -6,6 +6,7 @@
 
 #include "GameLayer/cards/UiPulse.h"
 #include "SystemLayer/graphics/Gpt.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 namespace {
@@ -152,7 +153,7 @@ void drawCells(Wnd* window, SysSelectBox& b)
     const float z = wndGetDrawZ();
     b.drawnScroll = (b.scroll + b.drawnScroll) * 0.5f;
     const float cw = static_cast<float>(b.cellWidth), ch = static_cast<float>(b.cellHeight);
-    gptSetScissor(r.left, r.top, r.right, r.bottom);
+    layoutSpaceSetScissor(r.left, r.top, r.right, r.bottom);
     for (std::int32_t i = 0; i < b.count; ++i) {
         float ox, oy;
         if (!isGrid(b)) {
@@ -292,6 +293,7 @@ bool sysSelectBoxOpen(SysSelectBox* box)
     desc.w = boxWidth(*box);
     desc.h = boxHeight(*box);
     desc.proc = sysSelectBoxProc;
+    desc.layoutSpace = 1;
     box->window = wndCreate(&desc);
     if (box->window != nullptr) {
         box->window->anim = box->anim; // null: none
@@ -426,7 +428,8 @@ std::int32_t sysSelectBoxHit(const SysSelectBox* box, float x, float y, bool cla
         return -1;
     const SysSelectBox& b = *box;
     const WndRect r = content(b);
-    const float rx = x - r.left, ry = y - r.top;
+    // The point comes in screen units, the box in layout units.
+    const float rx = screenToLayoutX(x) - r.left, ry = screenToLayoutY(y) - r.top;
     std::int32_t index;
     if (isGrid(b)) {
         const auto row = static_cast<std::int32_t>(std::floor((ry - b.scroll) / static_cast<float>(b.cellHeight)));

@@ -79,8 +79,9 @@ bool sysSelectBoxUpWrap(SysSelectBox* box);
 bool sysSelectBoxLeftWrap(SysSelectBox* box);
 bool sysSelectBoxRightWrap(SysSelectBox* box);
 
-// The cell at (x, y) of the screen; with clamp the nearest cell, else -1
-// outside the cells.
+// The cell at the screen point (x, y), in the units the touches and the
+// pointer give (the box itself lies in layout units); with clamp the nearest
+// cell, else -1 outside the cells.
 std::int32_t sysSelectBoxHit(const SysSelectBox* box, float x, float y, bool clamp);
 
 // Follows the touch from (x, y): the cell there becomes the selection.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/MenuCursor.h"
 #include "SystemLayer/window/SystemSound.h"
 #include "SystemLayer/window/WndWork.h"
@@ -405,8 +406,19 @@ bool wndPointerInside(Wnd* window, bool hover)
     const WndFrameRecord& frame = window->frame;
     const float w = frame.w == 0.0f ? 29.0f : frame.w;
     const float h = frame.w == 0.0f ? 29.0f : frame.h;
-    const float px = mouse().x, py = mouse().y;
+    float px = mouse().x, py = mouse().y;
+    wndPointToWindow(window, &px, &py);
     return frame.x < px && px < frame.x + w && frame.y < py && py < frame.y + h;
+}
+
+void wndPointToWindow(const Wnd* window, float* x, float* y)
+{
+    if (window == nullptr || window->layoutSpace == 0)
+        return;
+    if (x != nullptr)
+        *x = screenToLayoutX(*x);
+    if (y != nullptr)
+        *y = screenToLayoutY(*y);
 }
 
 std::uint8_t pointerGetState(std::int32_t button, float* x, float* y)

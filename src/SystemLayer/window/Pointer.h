@@ -64,3 +64,7 @@ bool wndPointerInside(Wnd* window, bool hover);
 // The pointer position (either may be null) and whether the button 0-7 was
 // pressed this frame.
 std::uint8_t pointerGetState(std::int32_t button, float* x, float* y);
+// A point of the 1920 x 1080 screen (the pointer's, a touch's) in the units
+// the window is given in: layout units for a layout-space window, else as it
+// stands.
+void wndPointToWindow(const Wnd* window, float* x, float* y);

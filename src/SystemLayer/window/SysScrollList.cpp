@@ -5,9 +5,17 @@
 #include <cstring>
 
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/SysTouch.h"
 
 namespace {
+
+// The touches come in screen units, the list's rectangle in layout units.
+void toLayout(float* x, float* y)
+{
+    *x = screenToLayoutX(*x);
+    *y = screenToLayoutY(*y);
+}
 
 constexpr std::uint32_t kPadUp = 0x1, kPadDown = 0x2, kPadLeft = 0x4, kPadRight = 0x8;
 constexpr float kFlickThreshold = 0.2f;
@@ -188,6 +196,7 @@ int sysScrollListTouch(SysScrollList* list)
             const TouchRecord* touch = sysTouchGetEvent(kSysTouchDrag, kSysTouchFront, n);
             float sx = 0, sy = 0;
             sysTouchGetStartPos(touch, &sx, &sy);
+            toLayout(&sx, &sy);
             if (!inView(l, sx, sy) || !sysScrollListPick(list, sx, sy))
                 continue;
             l.touchId = sysTouchGetId(touch);
@@ -232,6 +241,10 @@ bool sysScrollListDrag(SysScrollList* list, const TouchRecord* touch)
     sysTouchGetPos(touch, &x, &y);
     sysTouchGetStartPos(touch, &sx, &sy);
     sysTouchGetDragStep(touch, &dx, &dy);
+    toLayout(&x, &y);
+    toLayout(&sx, &sy);
+    dx /= kLayoutSpaceScale;
+    dy /= kLayoutSpaceScale;
     const float moved = l.horizontal != 0 ? x - sx : y - sy;
     const float step = l.horizontal != 0 ? dx : dy;
     l.scroll = l.dragStartScroll + moved;

@@ -7,7 +7,9 @@
 //   item i at (view start + i x pitch + drawn scroll) along the axis
 //
 // Per frame: sysScrollListTouch (or the pad calls), then
-// sysScrollListSmoothPos for the drawn position. Main thread only.
+// sysScrollListSmoothPos for the drawn position. The view and the items are
+// in the card layer's layout units; touches are mapped into them
+// (LayoutSpace.h). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -63,8 +65,8 @@ bool sysScrollListPageByPad(SysScrollList* list, const VxPadState* pad);
 // Once per frame with the front panel's drags: 0, 1 while a drag is
 // followed, 2 when a touch was released as a tap.
 int sysScrollListTouch(SysScrollList* list);
-// The item under the point becomes the cursor (clamped); true when the point
-// lay on an item.
+// The item under the point (layout units) becomes the cursor (clamped); true
+// when the point lay on an item.
 bool sysScrollListPick(SysScrollList* list, float x, float y);
 // One step of a followed drag; false when it left the view.
 bool sysScrollListDrag(SysScrollList* list, const TouchRecord* touch);

@@ -178,6 +178,7 @@ struct WndDesc {
     WndProc proc;             // null: answers 0 to everything
     WndAnimFunc anim;         // null: wndDefaultAnim
     std::uint8_t halfResolution; // drawn in a 960x540 screen space, with its skin frame
+    std::uint8_t layoutSpace;    // given and drawn in the card layer's layout space (LayoutSpace.h)
 };
 
 struct WndItem {
@@ -296,6 +297,7 @@ struct Wnd {
     float rowHitWidth;
     float rowPitch;
     std::uint8_t halfResolution;
+    std::uint8_t layoutSpace;
     std::uint8_t pointerInput;
 };
 

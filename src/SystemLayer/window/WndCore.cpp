@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/WndWork.h"
 
 namespace {
@@ -134,6 +135,7 @@ WndDesc* wndDescInit(WndDesc* desc)
     desc->proc = nullptr;
     desc->anim = nullptr;
     desc->halfResolution = 0;
+    desc->layoutSpace = 0;
     return desc;
 }
 
@@ -162,6 +164,7 @@ Wnd* wndCreate(const WndDesc* desc)
     window->runtime = kWndInputHeld | kWndLayoutDirty;
     window->style = (desc->style & kDescriptorStyles) | (pooled ? std::uint32_t{kWndStylePool} : 0u);
     window->halfResolution = desc->halfResolution;
+    window->layoutSpace = desc->layoutSpace;
     std::snprintf(window->name, sizeof window->name, "%s", desc->name != nullptr ? desc->name : "unknown");
 
     WndFrameRecord& frame = window->frame;
@@ -337,6 +340,11 @@ void wndDrawAll(float frameRate)
             graphics.setScreenSpace(960.0f, 540.0f);
             halfSpace = true;
         }
+        // A layout-space window draws through the layout mapping, then the
+        // space of the windows around it comes back.
+        const bool layout = window->layoutSpace != 0;
+        if (layout)
+            graphics.setWorldMatrix(kLayoutSpaceMatrix);
         if (window->style & kWndStyleAnimating) {
             if (window->anim != nullptr)
                 window->anim(window, (window->runtime & kWndClosing) ? 3 : 2);
@@ -344,6 +352,8 @@ void wndDrawAll(float frameRate)
         } else {
             wndDrawWindow(window, frameRate);
         }
+        if (layout)
+            graphics.setScreenSpace(halfSpace ? 960.0f : 1920.0f, halfSpace ? 540.0f : 1080.0f);
         window->runtime &= ~kWndClearedAfterDraw;
         if (window->runtime & kWndLinked)
             next = window->next;

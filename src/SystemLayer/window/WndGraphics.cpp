@@ -10,6 +10,7 @@ namespace {
 class PrimitiveLayerGraphics final : public WndGraphics {
 public:
     void setScreenSpace(float width, float height) override { gptSetScreenSpace(width, height); }
+    void setWorldMatrix(const float* matrix) override { gptSetWorldMatrix(matrix); }
     void setPrimShader(std::int32_t variant) override { gptSetPrimShader(variant); }
     void setCullMode(std::int32_t index) override { gptSetCullMode(index); }
     void setDepthMode(std::int32_t function, bool write) override { gptSetDepthMode(function, write ? 1 : 0); }

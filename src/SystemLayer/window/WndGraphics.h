@@ -22,6 +22,8 @@ public:
 
     // Draw state of the window pass.
     virtual void setScreenSpace(float width, float height) = 0;
+    // The world matrix of the next draws in the 1920 x 1080 screen space.
+    virtual void setWorldMatrix(const float* matrix) = 0;
     virtual void setPrimShader(std::int32_t variant) = 0;
     virtual void setCullMode(std::int32_t index) = 0;
     virtual void setDepthMode(std::int32_t function, bool write) = 0;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/WindowFixture.h"
 
 namespace {
@@ -187,22 +188,22 @@ TEST_F(SysSelectBoxTest, HitsFindTheCellUnderAPoint)
     SysSelectBox grid = boxOf(3, 2, 7);
     ASSERT_TRUE(sysSelectBoxOpen(&grid));
     const WndRect g = contentOf(grid);
-    EXPECT_EQ(sysSelectBoxHit(&grid, g.left + 50, g.top + 45, false), 4);
-    EXPECT_EQ(sysSelectBoxHit(&grid, g.left - 5, g.top + 45, false), -1) << "left of the cells";
-    EXPECT_EQ(sysSelectBoxHit(&grid, g.left - 5, g.top + 45, true), 3);
+    EXPECT_EQ(sysSelectBoxHit(&grid, layoutToScreenX(g.left + 50), layoutToScreenY(g.top + 45), false), 4);
+    EXPECT_EQ(sysSelectBoxHit(&grid, layoutToScreenX(g.left - 5), layoutToScreenY(g.top + 45), false), -1) << "left of the cells";
+    EXPECT_EQ(sysSelectBoxHit(&grid, layoutToScreenX(g.left - 5), layoutToScreenY(g.top + 45), true), 3);
     grid.scroll = -40.0f;
-    EXPECT_EQ(sysSelectBoxHit(&grid, g.left + 50, g.top + 45, false), -1) << "cell 7 does not exist";
-    EXPECT_EQ(sysSelectBoxHit(&grid, g.left + 50, g.top + 45, true), 6);
-    EXPECT_EQ(sysSelectBoxHit(&grid, g.left + 5, g.top + 45, false), 6);
+    EXPECT_EQ(sysSelectBoxHit(&grid, layoutToScreenX(g.left + 50), layoutToScreenY(g.top + 45), false), -1) << "cell 7 does not exist";
+    EXPECT_EQ(sysSelectBoxHit(&grid, layoutToScreenX(g.left + 50), layoutToScreenY(g.top + 45), true), 6);
+    EXPECT_EQ(sysSelectBoxHit(&grid, layoutToScreenX(g.left + 5), layoutToScreenY(g.top + 45), false), 6);
     sysSelectBoxClose(&grid);
 
     SysSelectBox row = boxOf(5, 1, 10);
     ASSERT_TRUE(sysSelectBoxOpen(&row));
     const WndRect r = contentOf(row);
-    EXPECT_EQ(sysSelectBoxHit(&row, r.left + 130, r.top + 10, false), 3);
+    EXPECT_EQ(sysSelectBoxHit(&row, layoutToScreenX(r.left + 130), layoutToScreenY(r.top + 10), false), 3);
     row.scroll = -80.0f;
-    EXPECT_EQ(sysSelectBoxHit(&row, r.left + 130, r.top + 10, false), 5);
-    EXPECT_EQ(sysSelectBoxHit(&row, r.left + 999, r.top + 10, true), 9);
+    EXPECT_EQ(sysSelectBoxHit(&row, layoutToScreenX(r.left + 130), layoutToScreenY(r.top + 10), false), 5);
+    EXPECT_EQ(sysSelectBoxHit(&row, layoutToScreenX(r.left + 999), layoutToScreenY(r.top + 10), true), 9);
     sysSelectBoxClose(&row);
 }
 
@@ -211,7 +212,7 @@ TEST_F(SysSelectBoxTest, ATouchSelectsAndAFlickScrollsOnCarryingTheSelection)
     SysSelectBox row = boxOf(5, 1, 10); // 224 wide, 400 of cells: scroll -176 .. 0
     ASSERT_TRUE(sysSelectBoxOpen(&row));
     const WndRect r = contentOf(row);
-    EXPECT_EQ(sysSelectBoxTouch(&row, 9, r.left + 10, r.top + 10), 0);
+    EXPECT_EQ(sysSelectBoxTouch(&row, 9, layoutToScreenX(r.left + 10), layoutToScreenY(r.top + 10)), 0);
     EXPECT_EQ(row.touchId, 9);
 
     row.flick = 0.15f;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/SysTouch.h"
 #include "support/TouchGestures.h"
 
@@ -33,11 +34,14 @@ VxPadState padWith(std::uint32_t triggered, std::uint32_t repeat)
     return pad;
 }
 
-// A drag of one touch on the front panel in screen units.
+// A drag of one touch on the front panel at layout positions (the list's
+// units), posted where the screen shows them; dy, the frame's step, in layout
+// units too.
 GesturePlan drag(float startX, float startY, float x, float y, float dy = 0.0f)
 {
-    return {.kind = kSysTouchDrag, .id = 5, .x = x / 1920.0f, .y = y / 1080.0f, .startX = startX / 1920.0f,
-            .startY = startY / 1080.0f, .dy = dy};
+    return {.kind = kSysTouchDrag, .id = 5, .x = layoutToScreenX(x) / 1920.0f, .y = layoutToScreenY(y) / 1080.0f,
+            .startX = layoutToScreenX(startX) / 1920.0f, .startY = layoutToScreenY(startY) / 1080.0f,
+            .dy = dy * kLayoutSpaceScale};
 }
 
 class SysScrollListTest : public ::testing::Test {

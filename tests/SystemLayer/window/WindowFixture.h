@@ -61,6 +61,11 @@ public:
     {
         log.push_back("space " + std::to_string(static_cast<int>(width)) + "x" + std::to_string(static_cast<int>(height)));
     }
+    void setWorldMatrix(const float* matrix) override
+    {
+        log.push_back(matrix != nullptr ? "world " + std::to_string(matrix[0]) + " " + std::to_string(matrix[13])
+                                        : std::string("world none"));
+    }
     void setPrimShader(std::int32_t variant) override { log.push_back("shader " + std::to_string(variant)); }
     void setCullMode(std::int32_t index) override { log.push_back("cull " + std::to_string(index)); }
     void setDepthMode(std::int32_t function, bool write) override

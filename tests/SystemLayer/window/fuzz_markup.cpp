@@ -28,6 +28,7 @@ struct Texture {
 class FuzzGraphics final : public WndGraphics {
 public:
     void setScreenSpace(float, float) override {}
+    void setWorldMatrix(const float*) override {}
     void setPrimShader(std::int32_t) override {}
     void setCullMode(std::int32_t) override {}
     void setDepthMode(std::int32_t, bool) override {}

@@ -5,6 +5,7 @@
 // where each cell was cut, with a white ring in the pulse frame's cell.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "GptTestFixture.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/core/memory/LibAmasNamed.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
 #include "support/CardDataBaseWriter.h"
@@ -260,6 +262,60 @@ TEST_F(WindowImages, TheRingWindowAndAGauge)
     ringInfoWindowClose(&ring);
     EXPECT_TRUE(testsupport::matchesExpectedImage(replay({3}, {0.15f, 0.15f, 0.2f, 1}), "GameLayer/cards/kit",
                                                   "ring_window_gauge"));
+}
+
+// The layout space through its mapping: a 960 x 544 picture whose rows 0-1
+// are red and 542-543 blue, with a white mark around layout (480, 272),
+// fills the screen with neither red nor blue showing and the mark at the
+// screen's centre; a button window given in layout units shows at twice its
+// place.
+TEST_F(WindowImages, TheLayoutSpaceFillsTheScreenThroughItsMapping)
+{
+    constexpr std::uint32_t kRed = 0xFF0000FFu, kBlue = 0xFFFF0000u, kWhite = 0xFFFFFFFFu;
+    std::vector<std::uint32_t> pixels(960 * 544);
+    for (int y = 0; y < 544; ++y)
+        for (int x = 0; x < 960; ++x) {
+            std::uint32_t colour = 0xFF000000u | static_cast<std::uint32_t>(40 + y * 150 / 544) << 8 |
+                                   static_cast<std::uint32_t>(x * 200 / 960);
+            if (y < 2)
+                colour = kRed;
+            else if (y >= 542)
+                colour = kBlue;
+            else if (std::abs(x - 480) < 8 && std::abs(y - 272) < 8)
+                colour = kWhite;
+            pixels[static_cast<std::size_t>(y) * 960 + static_cast<std::size_t>(x)] = colour;
+        }
+    GptTexture* layout = poolTexture("layout", 960, 544, pixels);
+    SysBtnWin button;
+    std::memset(&button, 0, sizeof button);
+    sysBtnWinInit(&button);
+    sysBtnWinPreset(&button, 1);
+    sysBtnWinSetPos(&button, 40, 440);
+    sysBtnWinCreate(&button, 0, nullptr, 0, nullptr);
+    ASSERT_NE(button.window, nullptr);
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+    begin2D();
+    layoutSpaceBegin();
+    sysDrawTexels(layout, 0, 0, 960, 544, 0, 0, 960, 544, 0, 1, 1, 1, 1);
+    layoutSpaceEnd();
+    wndDrawAll(60.0f);
+    const testsupport::Image image = replay({3}, {0.15f, 0.15f, 0.2f, 1});
+    sysBtnWinClose(&button);
+    gptReleaseTexture(layout);
+    ASSERT_EQ(image.width, 480);
+    for (int x = 0; x < image.width; ++x) {
+        const std::uint8_t* top = image.pixel(x, 0);
+        const std::uint8_t* bottom = image.pixel(x, image.height - 1);
+        ASSERT_FALSE(top[0] > 200 && top[1] < 60) << "a red row shows at x " << x;
+        ASSERT_FALSE(bottom[2] > 200 && bottom[1] < 60) << "a blue row shows at x " << x;
+    }
+    // Screen (960, 540) is the target's (240, 136).
+    const std::uint8_t* centre = image.pixel(240, 136);
+    EXPECT_GT(centre[0], 240);
+    EXPECT_GT(centre[1], 240);
+    EXPECT_GT(centre[2], 240);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "layout_space"));
 }
 
 // A cell of the select box: a piece of the plate sheet that differs for

@@ -49,9 +49,10 @@ protected:
         mouseStateGet() = MouseState{};
         VxPad_MessageFunctionClear();
         ASSERT_TRUE(sysTouchStart(&block));
-        // The button covers x 960-1152, y 540-648: fractions 0.5-0.6, 0.5-0.6.
-        sysBtnWinSetPos(&button, 960, 540);
-        sysBtnWinSetSize(&button, 192, 108);
+        // The button covers layout x 480-576, y 272-326, shown at screen x
+        // 960-1152, y 540-648: fractions 0.5-0.6, 0.5-0.6.
+        sysBtnWinSetPos(&button, 480, 272);
+        sysBtnWinSetSize(&button, 96, 54);
     }
     void TearDown() override
     {

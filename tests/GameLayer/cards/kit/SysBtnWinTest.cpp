@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "CardKitFixture.h"
 #include "GameLayer/cards/SysBtnWin.h"
 #include "GameLayer/cards/UiPulse.h"
@@ -28,11 +29,12 @@ protected:
         mouseStateGet() = MouseState{};
         CardKitTest::TearDown();
     }
+    // A click at a layout position, where the screen shows it.
     static void click(float x, float y)
     {
         MouseState& mouse = mouseStateGet();
-        mouse.x = x;
-        mouse.y = y;
+        mouse.x = layoutToScreenX(x);
+        mouse.y = layoutToScreenY(y);
         mouse.pressed[0] = 1;
     }
 

@@ -10,6 +10,8 @@
 
 #include "GameLayer/cards/SysBtnWin.h"
 #include "GameLayer/cards/SysState.h"
+#include "SystemLayer/window/LayoutSpace.h"
+#include "SystemLayer/window/Pointer.h"
 #include "SystemLayer/window/SysTouch.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "support/TouchGestures.h"
@@ -30,10 +32,11 @@ protected:
         std::memset(&button, 0, sizeof button);
         sysStateTouchBegin(&state);
         sysStateSet(&state, buttonState);
-        // x 960-1152, y 540-648: fractions 0.5-0.6 of the screen both ways.
+        // Layout x 480-576, y 272-326, shown at screen x 960-1152, y 540-648:
+        // fractions 0.5-0.6 of the screen both ways.
         sysBtnWinInit(&button);
-        sysBtnWinSetPos(&button, 960, 540);
-        sysBtnWinSetSize(&button, 192, 108);
+        sysBtnWinSetPos(&button, 480, 272);
+        sysBtnWinSetSize(&button, 96, 54);
         sysBtnWinCreate(&button, 7, nullptr, kWndStyleTopmost, nullptr);
         ASSERT_NE(button.window, nullptr);
         frames(2); // every key and button up
@@ -107,4 +110,41 @@ TEST_F(SysBtnWinFrame, AClickAndAFollowedDragBothPressIt)
         << "back on it, the same drag does not arm it";
     EXPECT_EQ(partFrame(), kSysBtnNone);
     EXPECT_EQ(partFrame({drag(5, 0.3f, 0.3f, 0.55f, 0.55f)}), kSysBtnNone) << "a drag from elsewhere never presses it";
+}
+
+// A button given in layout units shows at twice its place, four rows up, and
+// a click there presses it; the pointer maps back the same way.
+TEST_F(SysBtnWinFrame, AButtonInLayoutUnitsIsPressedWhereTheScreenShowsIt)
+{
+    sysBtnWinClose(&button);
+    sysBtnWinSetPos(&button, 100, 60);
+    sysBtnWinSetSize(&button, 160, 64);
+    sysBtnWinCreate(&button, 7, nullptr, kWndStyleTopmost, nullptr);
+    ASSERT_NE(button.window, nullptr);
+    EXPECT_EQ(partFrame(), kSysBtnNone) << "armed";
+
+    // Layout (100, 60) is at screen (200, 116); the layout place itself misses.
+    const auto clickAt = [this](float x, float y) {
+        int wx = 0, wy = 0;
+        toWindow(x, y, &wx, &wy);
+        platform::injectMouseInWindow(true);
+        platform::injectMouseMotion(wx, wy, 1, 1);
+        partFrame();
+        platform::injectMouseButton(platform::kMouseLeft, true, wx, wy);
+        const std::int32_t answer = partFrame();
+        platform::injectMouseButton(platform::kMouseLeft, false, wx, wy);
+        partFrame();
+        return answer;
+    };
+    EXPECT_EQ(clickAt(layoutToScreenX(180), layoutToScreenY(92)), kSysBtnClicked) << "its centre, mapped";
+    EXPECT_EQ(clickAt(204, 120), kSysBtnClicked) << "just inside its top-left corner";
+    EXPECT_EQ(clickAt(180, 92), kSysBtnNone) << "the unmapped place is outside it";
+
+    // The screen's corner is layout (0, 2).
+    float x = 0.0f, y = 0.0f;
+    wndPointToWindow(button.window, &x, &y);
+    EXPECT_FLOAT_EQ(x, 0.0f);
+    EXPECT_FLOAT_EQ(y, 2.0f);
+    EXPECT_FLOAT_EQ(screenToLayoutX(960.0f), 480.0f);
+    EXPECT_FLOAT_EQ(screenToLayoutY(540.0f), 272.0f);
 }

@@ -11,6 +11,7 @@
 #include "ApplicationLayer/Win32/Ime/ImeTextInput.h"
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GameLayer/cards/SysMessBox.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/WndSystem.h"
 
 using namespace bootedgame;
@@ -76,7 +77,8 @@ protected:
     {
         const SysBtnWin& b = box.buttons[slot];
         int wx = 0, wy = 0;
-        toWindow(static_cast<float>(b.x + b.w / 2), static_cast<float>(b.y + b.h / 2), &wx, &wy);
+        toWindow(layoutToScreenX(static_cast<float>(b.x + b.w / 2)), layoutToScreenY(static_cast<float>(b.y + b.h / 2)),
+                 &wx, &wy);
         platform::injectMouseInWindow(true);
         platform::injectMouseMotion(wx, wy, 1, 1);
         frame();

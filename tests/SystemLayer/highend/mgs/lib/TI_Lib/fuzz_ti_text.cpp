@@ -26,6 +26,7 @@ struct Page {
 class PageGraphics final : public WndGraphics {
 public:
     void setScreenSpace(float, float) override {}
+    void setWorldMatrix(const float*) override {}
     void setPrimShader(std::int32_t) override {}
     void setCullMode(std::int32_t) override {}
     void setDepthMode(std::int32_t, bool) override {}
