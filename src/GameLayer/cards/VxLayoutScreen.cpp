@@ -158,6 +158,16 @@ std::int32_t VxListItemCommon(TiPart* part, std::int32_t message, void* item, st
     return 0;
 }
 
+void VxShadePress(const TiTouchRecord* touch, float shade)
+{
+    if (touch == nullptr)
+        return;
+    if (touch->phase == kTiTouchPressed)
+        tiSetPartColor(touch->part, shade, shade, shade);
+    else if (touch->phase == kTiTouchEnded)
+        tiSetPartColor(touch->part, 1.0f, 1.0f, 1.0f);
+}
+
 void VxListItemDim(TiPart* part)
 {
     const float shade = tiIsPartHeld(part) != 0 ? 0.3f : 0.5f;

@@ -14,9 +14,12 @@
 
 #include <cstdint>
 
+#include "SystemLayer/core/memory/GameMemory.h"
+
 struct TiLayout;
 struct TiListControl;
 struct TiPart;
+struct TiTouchRecord;
 
 // The first four words of a screen's own work and of a dialog record.
 struct VxScreenHeader {
@@ -28,6 +31,22 @@ struct VxScreenHeader {
 
 // The result of a dialog record once done, else 0.
 std::int32_t VxLinkResult(const VxScreenHeader* link);
+
+// The poll of a single-instance screen, whose work (from mgsMemAlloc) holds
+// a done word and a result: 0 without work, 1 until done, then the result
+// once, the work freed and its pointer cleared.
+template <typename Work>
+std::int32_t VxScreenPoll(Work*& work, std::int32_t Work::*done, std::int32_t Work::*result)
+{
+    if (work == nullptr)
+        return 0;
+    if (work->*done != 1)
+        return 1;
+    const std::int32_t answer = work->*result;
+    mgsMemFree(work);
+    work = nullptr;
+    return answer;
+}
 
 // The item record in battle item slot `slot` of the battle item set; null
 // for a slot past the set's limit or an empty one.
@@ -42,6 +61,9 @@ inline constexpr std::uint32_t kVxLayoutOpenSilent = 0x2; // no opening sound
 // sounds; a decided "cancel" plays UI sound 2 and a plain button darkens
 // while held.
 bool VxLayoutCommonEvent(std::int32_t event, void* record, std::uint32_t flags);
+
+// A pressed part shows at the shade while held and at full brightness once let go.
+void VxShadePress(const TiTouchRecord* touch, float shade);
 
 // Part messages a list item callback hears.
 inline constexpr std::int32_t kVxItemUpdate = 1;

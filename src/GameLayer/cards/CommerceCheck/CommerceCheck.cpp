@@ -231,13 +231,7 @@ TI_LOAD_HANDLE* CommerceCheck(std::int32_t opener)
 
 std::int32_t CommercePoll()
 {
-    if (g_work == nullptr)
-        return 0;
-    if (g_work->closed != 1)
-        return 1;
-    const std::int32_t result = g_work->closeResult;
-    freeWork();
-    return result;
+    return VxScreenPoll(g_work, &CommerceCheckWork::closed, &CommerceCheckWork::closeResult);
 }
 
 CommerceCheckWork* CommerceCheckGetWork() { return g_work; }
@@ -259,10 +253,7 @@ std::int32_t CommerceCheck_CallbackFunc(TiLayout* layout, std::int32_t event, vo
         const auto* touch = static_cast<const TiTouchRecord*>(argument);
         if (touch == nullptr)
             break;
-        if (touch->phase == kTiTouchPressed)
-            tiSetPartColor(touch->part, 0.5f, 0.5f, 0.5f);
-        else if (touch->phase == kTiTouchEnded)
-            tiSetPartColor(touch->part, 1.0f, 1.0f, 1.0f);
+        VxShadePress(touch, 0.5f);
         if (touch->phase == kTiTouchTapped && tiPartNameIs(touch->part, "cancel")) {
             work->closeResult = kCommerceCancelled;
             tiCloseLayoutNow(layout);

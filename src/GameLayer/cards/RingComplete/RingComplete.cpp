@@ -189,10 +189,7 @@ void step(RingCompleteWork* work)
 
 void press(RingCompleteWork* work, const TiTouchRecord* touch)
 {
-    if (touch->phase == kTiTouchPressed)
-        tiSetPartColor(touch->part, 0.5f, 0.5f, 0.5f);
-    else if (touch->phase == kTiTouchEnded)
-        tiSetPartColor(touch->part, 1.0f, 1.0f, 1.0f);
+    VxShadePress(touch, 0.5f);
     if (work->step != kRingChoose)
         return;
     for (std::int32_t choice = 0; choice < kRingChoices; ++choice) {
@@ -247,17 +244,7 @@ void VxRingCompleteOpen(std::int32_t timed)
     }
 }
 
-std::int32_t VxRingCompletePoll()
-{
-    if (g_work == nullptr)
-        return 0;
-    if (g_work->done != 1)
-        return 1;
-    const std::int32_t result = g_work->result;
-    mgsMemFree(g_work);
-    g_work = nullptr;
-    return result;
-}
+std::int32_t VxRingCompletePoll() { return VxScreenPoll(g_work, &RingCompleteWork::done, &RingCompleteWork::result); }
 
 RingCompleteWork* VxRingCompleteGetWork() { return g_work; }
 
