@@ -1,5 +1,4 @@
 # Build helpers shared by every layer, test folder, fuzz target and benchmark.
-include(GoogleTest OPTIONAL)
 
 set(VORLANTH_SOURCE_ROOT ${PROJECT_SOURCE_DIR}/src)
 
@@ -16,6 +15,29 @@ if(VORLANTH_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
+
+# Test code (test programs, their support libraries and the fuzz replays) is
+# most of what the test build compiles, and optimising it buys nothing the
+# tests check: under the Debug settings it is built at -O0, while the product
+# code it links keeps the build's own level (-O1 under the sanitizers), so
+# sanitized product code runs as it would. The fuzzing build keeps its level.
+#
+# A test program's sources are also compiled in unity batches of eight: most
+# of a test file's cost is the test framework's headers and templates, which a
+# batch compiles once instead of eight times. Names at file scope of the test
+# files of one program must therefore differ (an anonymous namespace spans the
+# batch). The warning about types of anonymous namespaces in bases only fires
+# because the batch includes the .cpp files.
+option(VORLANTH_UNITY_TESTS "Compile test programs in unity batches" ON)
+function(vorlanth_test_code target)
+  if(NOT VORLANTH_FUZZ)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+  if(VORLANTH_UNITY_TESTS)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
 
 function(vorlanth_warnings target)
   target_compile_options(${target} PRIVATE
@@ -63,40 +85,79 @@ set(VORLANTH_TEST_ENV
     "VORLANTH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "VORLANTH_BINARY_DIR=${PROJECT_BINARY_DIR}"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    # Mesa's software driver would start a rendering thread per core in every
+    # test program that opens a window; the tests' small frames draw as fast
+    # on the calling thread, and the parallel programs keep the cores busy.
+    "LP_NUM_THREADS=0")
 file(MAKE_DIRECTORY ${VORLANTH_TEST_HOME}/data ${VORLANTH_TEST_HOME}/run)
 
-# vorlanth_test(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>])
+# vorlanth_test(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>]
+#               [SHARDS <n>] [FRESH <filter>])
 # Without SOURCES every .cpp in the calling folder (not below it) is used,
 # except fuzz_*.cpp: those are fuzz targets declared with vorlanth_fuzz.
+#
+# A test program runs whole, as one ctest test named after it: starting a
+# sanitized program (its shared libraries, the sanitizer runtime, the leak
+# check at exit) costs about a second of CPU, which once per test case was a
+# large share of the suite's time. A long program is cut into SHARDS ctest
+# tests (<name>.0, <name>.1, ...) by GoogleTest's own sharding, so the suite
+# still spreads over the cores. Pick cases inside the programs with
+# GTEST_FILTER in the environment; TIMEOUT is for the whole program or shard.
+# The cases matching FRESH (a GoogleTest filter; "*" for all) need what a
+# process sets up only once, such as the window or the whole start-up: they
+# run as one more test, <name>.fresh, each case in a process of its own, and
+# the whole program leaves them out.
 function(vorlanth_test name)
   if(NOT VORLANTH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;FRESH" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER ARG_SOURCES EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
   endif()
   if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+    set(ARG_TIMEOUT 900)
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vl_testsupport GTest::gmock GTest::gtest_main)
   vorlanth_warnings(${name})
-  # The environment goes in through the test launcher: a list-valued
-  # ENVIRONMENT property does not survive gtest_discover_tests (it keeps
-  # only the first entry). The launcher's script reruns a passing program
-  # whose leak check at exit could not run (see the script).
-  set_target_properties(${name} PROPERTIES
-    CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${VORLANTH_TEST_ENV};${PROJECT_SOURCE_DIR}/tests/run-test.sh")
-  # Listing a test program's cases takes about a second, but on a busy
-  # machine, with many programs listed at once, it can pass the default 5 s.
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+  vorlanth_test_code(${name})
+  # The launcher's script reruns a passing program whose leak check at exit
+  # could not run (see the script).
+  set(launch ${CMAKE_COMMAND} -E env ${VORLANTH_TEST_ENV})
+  set(run_whole ${PROJECT_SOURCE_DIR}/tests/run-test.sh $<TARGET_FILE:${name}>)
+  if(ARG_FRESH)
+    vorlanth_add_sharded_test(${name}.fresh ${ARG_SHARDS} ${ARG_TIMEOUT}
+      ${launch} ${PROJECT_SOURCE_DIR}/tests/run-fresh.sh $<TARGET_FILE:${name}> ${ARG_FRESH})
+    if(ARG_FRESH STREQUAL "*")
+      return()
+    endif()
+    list(APPEND launch GTEST_FILTER=-${ARG_FRESH})
+  endif()
+  vorlanth_add_sharded_test(${name} ${ARG_SHARDS} ${ARG_TIMEOUT} ${launch} ${run_whole})
+endfunction()
+
+# vorlanth_add_sharded_test(<name> <shards> <timeout> <command...>)
+# One ctest test, or with several shards <name>.0, <name>.1, ..., each run
+# with GoogleTest's shard variables (run-fresh.sh honours them too).
+function(vorlanth_add_sharded_test name shards timeout)
+  if(shards EQUAL 1)
+    add_test(NAME ${name} COMMAND ${ARGN} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${timeout})
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.${shard}
+             COMMAND ${CMAKE_COMMAND} -E env GTEST_TOTAL_SHARDS=${shards} GTEST_SHARD_INDEX=${shard} ${ARGN}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.${shard} PROPERTIES TIMEOUT ${timeout})
+  endforeach()
 endfunction()
 
 # vorlanth_fuzz(<name> SOURCE <file> LIBS <targets...>)
@@ -115,6 +176,7 @@ function(vorlanth_fuzz name)
     add_executable(fuzz_${name} ${ARG_SOURCE})
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS} vl_fuzzreplay)
     vorlanth_warnings(fuzz_${name})
+    vorlanth_test_code(fuzz_${name})
     add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name} ${corpus})
     set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "${VORLANTH_TEST_ENV}" TIMEOUT 600)
   endif()

@@ -38,6 +38,14 @@ std::vector<std::uint8_t> bytesOf(std::string_view text);
 bool waitFor(const std::function<bool()>& condition, double seconds = 30);
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
+
+// A byte buffer's length as the 32-bit sizes the game's loaders take.
+inline std::int32_t lengthOf(const std::vector<std::uint8_t>& bytes)
+{
+    return static_cast<std::int32_t>(bytes.size());
+}
+
+inline constexpr std::uint32_t kMiB = 1u << 20;
 bool writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 bool writeFile(const std::filesystem::path& path, const std::string& text);
 

@@ -16,26 +16,14 @@
 #include "support/ChrTableWriters.h"
 #include "support/GrowthTableWriter.h"
 #include "support/PresentationRecorder.h"
+#include "support/RandomDraws.h"
 #include "support/StoreRecorder.h"
+#include "support/TestSupport.h"
 #include "support/TuningParamTable.h"
 
 using namespace testsupport;
 
 namespace {
-
-std::int32_t lengthOf(const std::vector<std::uint8_t>& bytes)
-{
-    return static_cast<std::int32_t>(bytes.size());
-}
-
-// Queues the draws so that mgsRandInt (lo, hi) returns each value in turn.
-void queueDraws(const std::vector<std::pair<int, int>>& valuesFromLo)
-{
-    std::vector<int> raw;
-    for (auto [value, lo] : valuesFromLo)
-        raw.push_back(value - lo);
-    mgsRandTestQueue(raw.data(), raw.size());
-}
 
 // Skills of the learning fixture: one ability key (7) of menu category 2
 // with the chain 501 -> 502 -> 503, and a lone skill 520 of key 9.

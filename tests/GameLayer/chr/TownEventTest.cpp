@@ -15,21 +15,13 @@
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "support/GrowthTableWriter.h"
 #include "support/PresentationRecorder.h"
+#include "support/RandomDraws.h"
 #include "support/StoreRecorder.h"
 #include "support/TuningParamTable.h"
 
 using namespace testsupport;
 
 namespace {
-
-// Queues the draws so that mgsRandInt (lo, hi) returns each value in turn.
-void queueDraws(const std::vector<std::pair<int, int>>& valuesFromLo)
-{
-    std::vector<int> raw;
-    for (auto [value, lo] : valuesFromLo)
-        raw.push_back(value - lo);
-    mgsRandTestQueue(raw.data(), raw.size());
-}
 
 class TownEventTest : public ::testing::Test {
 protected:

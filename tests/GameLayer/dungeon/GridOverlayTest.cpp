@@ -153,7 +153,7 @@ TEST(GridOverlayState, KindsPickTheirTextureSlots)
 
 std::atomic<int> g_gate{0};
 std::atomic<int> g_started{0};
-std::vector<std::string> g_reports;
+std::vector<std::string> g_overlayReports;
 
 bool blockedLoader(CMapIcon&, const char*, const char*)
 {
@@ -174,8 +174,8 @@ protected:
     {
         g_gate = 0;
         g_started = 0;
-        g_reports.clear();
-        previousSink_ = diagSetSink([](const char* text) { g_reports.emplace_back(text); });
+        g_overlayReports.clear();
+        previousSink_ = diagSetSink([](const char* text) { g_overlayReports.emplace_back(text); });
     }
     void TearDown() override
     {
@@ -222,7 +222,7 @@ TEST_F(MapIconsTest, AModelThatFailsIsGivenUpAndReported)
     EXPECT_EQ(iconLoadWait(), 1);
     EXPECT_EQ(iconSet().failedModels, 1);
     bool reported = false;
-    for (const std::string& report : g_reports)
+    for (const std::string& report : g_overlayReports)
         reported = reported || report.find("obj_sta_01.ism2") != std::string::npos;
     EXPECT_TRUE(reported);
     // Loaded once: a second start does nothing.

@@ -12,7 +12,7 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int kBossId = 2;
+constexpr int kMinimapBossId = 2;
 
 class MinimapTest : public DungeonTest {
 protected:
@@ -35,7 +35,7 @@ protected:
     void loadBossRecord()
     {
         std::vector<StatusRecordFields> records(3);
-        records[kBossId].bossIndex = 1;
+        records[kMinimapBossId].bossIndex = 1;
         status_ = statusTable(records);
         ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
     }
@@ -101,7 +101,7 @@ TEST_F(MinimapTest, DynamicCodesShowWhatStandsOnTheCellNow)
     putOnCell(3, 3, 1, kChrEnemy);
     CHR_BASE& hidden = putOnCell(4, 4, 1, kChrEnemy);
     hidden.CHR_STATUS_PARAM::AddEffect(32, 1, 5, 3);
-    putOnCell(5, 5, 1, kChrEnemy, kBossId);
+    putOnCell(5, 5, 1, kChrEnemy, kMinimapBossId);
     putOnCell(6, 6, 1, 6);                               // an occupant of kind 6
     dunSetRouteMark(1, 7, 1);
     dunSetRouteMark(1, 8, 3);

@@ -6,15 +6,11 @@
 #include "GameLayer/item/ItemGroupTables.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "support/ItemTableWriter.h"
+#include "support/TestSupport.h"
 
 using namespace testsupport;
 
 namespace {
-
-std::int32_t lengthOf(const std::vector<std::uint8_t>& bytes)
-{
-    return static_cast<std::int32_t>(bytes.size());
-}
 
 // Queues the draws so that mgsRandInt (lo, hi) returns each value in turn.
 void queueDraws(std::initializer_list<std::pair<int, int>> drawsFromLo)

@@ -6,17 +6,9 @@
 
 #include "GameLayer/item/ItemTables.h"
 #include "support/ItemTableWriter.h"
+#include "support/TestSupport.h"
 
 using namespace testsupport;
-
-namespace {
-
-std::int32_t lengthOf(const std::vector<std::uint8_t>& bytes)
-{
-    return static_cast<std::int32_t>(bytes.size());
-}
-
-} // namespace
 
 TEST(ItemTables, HandlersRefuseBadLengthsAndKeepWhatTheyHad)
 {

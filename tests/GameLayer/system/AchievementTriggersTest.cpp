@@ -17,14 +17,13 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemTestSupport.h"
+#include "support/ReportCapture.h"
 
 namespace {
 
 // Characters in battle are only ever compared by address.
 const CHR_BASE* fighter(int n) { return reinterpret_cast<const CHR_BASE*>(static_cast<std::uintptr_t>(0x1000 + 16 * n)); }
 
-std::string g_reported;
-void capture(const char* text) { g_reported += text; }
 
 } // namespace
 
@@ -204,14 +203,13 @@ TEST(AchievementTriggers, ARefusedRequestLeavesTheBitClearForTheNextTry)
 TEST(AchievementTriggers, IdsPastTheStoresTableAreDroppedAndReported)
 {
     systemtest::Records records;
-    g_reported.clear();
-    DiagnosticSink previous = diagSetSink(capture);
+    testsupport::ReportCapture reports;
     EXPECT_FALSE(VxTrophyUnlock(36));
     EXPECT_FALSE(VxTrophyUnlock(-1));
     EXPECT_TRUE(VxTrophyUnlock(35));
-    diagSetSink(previous);
+    reports.stop();
     EXPECT_EQ(records.store.queued, std::vector<int>{35});
-    EXPECT_NE(g_reported.find("36"), std::string::npos) << g_reported;
+    EXPECT_NE(reports.text().find("36"), std::string::npos) << reports.text();
 }
 
 TEST(AchievementTriggers, CardLayerCountersUnlockAtTheirThresholds)
@@ -262,7 +260,7 @@ bool ensureTaskRoots()
     return made;
 }
 
-void runFrame() { TaskRoots::manager->execute(nullptr, kTaskPhaseExecute); }
+void runTaskFrame() { TaskRoots::manager->execute(nullptr, kTaskPhaseExecute); }
 
 } // namespace
 
@@ -278,7 +276,7 @@ TEST(AchievementTriggers, PartTwoWaitsForTheStoreAtMostItsFrameLimit)
         while (recordStandIn().partShifts.empty() && frames < 2 * kWaitLimitFrames) {
             if (storeReady && frames == 5)
                 records.store.ready = 1;
-            runFrame();
+            runTaskFrame();
             ++frames;
         }
         EXPECT_EQ(recordStandIn().partShifts, std::vector<int>{4});
@@ -308,7 +306,7 @@ TEST(AchievementTriggers, PartTwoIsEnteredThroughThePartShiftAndShiftsOnToPartFo
     while (partGetCurrent() == kPartTrophyInit && frames < 2 * kWaitLimitFrames) {
         if (frames == 3)
             records.store.ready = 1;
-        runFrame();
+        runTaskFrame();
         ++frames;
     }
     EXPECT_EQ(partGetCurrent(), kPartSystemCheck);

@@ -16,18 +16,18 @@
 
 namespace {
 
-using Image = std::vector<std::uint8_t>;
+using ProgressImage = std::vector<std::uint8_t>;
 
-Image imageOf(const GameProgress& progress)
+ProgressImage imageOf(const GameProgress& progress)
 {
-    Image image(kGameProgressImageSize, 0xCD);
+    ProgressImage image(kGameProgressImageSize, 0xCD);
     progWriteImage(progress, image.data());
     return image;
 }
 
-Image currentImage()
+ProgressImage currentImage()
 {
-    Image image(kGameProgressImageSize);
+    ProgressImage image(kGameProgressImageSize);
     progCopyOut(image.data());
     return image;
 }
@@ -102,7 +102,7 @@ TEST(GameProgressImage, EveryFieldLandsAtItsOffsetAndNowhereElse)
     for (const Case& c : cases) {
         GameProgress progress{};
         c.set(progress);
-        Image image = imageOf(progress);
+        ProgressImage image = imageOf(progress);
         EXPECT_EQ(systemtest::readLe(image, c.offset, c.width), c.value) << c.field;
         for (std::size_t i = 0; i < image.size(); ++i) {
             if (i >= c.offset && i < c.offset + static_cast<std::size_t>(c.width))
@@ -123,14 +123,14 @@ TEST(GameProgressImage, OptionTypesSitInTheirBytes)
     const std::size_t offsetOfType[9] = {433, 432, 430, 431, 434, 435, 437, 438, 436};
     for (int type = 0; type <= 8; ++type)
         progSetOption(type, 10 + type);
-    Image image = currentImage();
+    ProgressImage image = currentImage();
     for (int type = 0; type <= 8; ++type)
         EXPECT_EQ(image[offsetOfType[type]], 10 + type) << "option type " << type;
 }
 
 TEST(GameProgressImage, AnImageReadAndWrittenAgainIsUnchangedByteForByte)
 {
-    Image image = testsupport::patternedBytes(kGameProgressImageSize, 27);
+    ProgressImage image = testsupport::patternedBytes(kGameProgressImageSize, 27);
     image[11600] = 17; // a valid id-list count
     image[11601] = 0;
     GameProgress progress{};
@@ -152,7 +152,7 @@ TEST(GameProgressImage, AStoredIdListCountOutsideTheListIsCut)
         int read;
     };
     for (Case c : {Case{40, 30}, Case{30, 30}, Case{-3, 0}, Case{0, 0}}) {
-        Image image(kGameProgressImageSize, 0);
+        ProgressImage image(kGameProgressImageSize, 0);
         image[11600] = static_cast<std::uint8_t>(c.stored);
         image[11601] = static_cast<std::uint8_t>(static_cast<std::uint16_t>(c.stored) >> 8);
         progCopyIn(image.data());
@@ -191,7 +191,7 @@ TEST(GameProgress, ResetSetsTheOptionDefaultsAndTheLanguageSwitch)
     progSetOption(0, 5);
     EXPECT_EQ(recordStandIn().languageSwitches.back(), 1) << "any non-zero value switches on";
     EXPECT_EQ(progGetOption(9), 0);
-    Image before = currentImage();
+    ProgressImage before = currentImage();
     progSetOption(9, 50);
     progSetOption(-1, 50);
     EXPECT_EQ(currentImage(), before);
@@ -307,7 +307,7 @@ TEST(GameProgress, CountersSaturateAndBoundedValuesClamp)
 TEST(GameProgress, BitNumbersOutsideTheirArraysReadZeroAndChangeNothing)
 {
     systemtest::Records records;
-    Image before = currentImage();
+    ProgressImage before = currentImage();
     struct Array {
         const char* name;
         std::function<int(int)> test;
@@ -376,15 +376,15 @@ TEST(GameProgress, CarryOverTakesExactlyTheKeptParts)
 {
     systemtest::Records records;
     // An old record with every byte set.
-    Image old = testsupport::patternedBytes(kGameProgressImageSize, 5);
+    ProgressImage old = testsupport::patternedBytes(kGameProgressImageSize, 5);
     old[11600] = 3;
     old[11601] = 0;
     old[433] = 1; // language
     progReset();
     progCarryOver(old.data());
-    Image now = currentImage();
+    ProgressImage now = currentImage();
 
-    Image reset(kGameProgressImageSize);
+    ProgressImage reset(kGameProgressImageSize);
     progReset();
     progCopyOut(reset.data());
 

@@ -26,8 +26,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-std::uint64_t g_now = 0;
-std::uint64_t fakeNow() { return g_now; }
+std::uint64_t g_saveClock = 0;
+std::uint64_t saveClockNow() { return g_saveClock; }
 
 Bytes recordBytes() { return Bytes(saveRecord(), saveRecord() + kGameSaveRecordSize); }
 
@@ -129,8 +129,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(systemtest::ensureSystemTexts());
-        sysDataSetTimeSource(fakeNow);
-        g_now = 1'000'000;
+        sysDataSetTimeSource(saveClockNow);
+        g_saveClock = 1'000'000;
         sysDataStartClock();
     }
     void TearDown() override { sysDataSetTimeSource(nullptr); }
@@ -190,7 +190,7 @@ TEST_F(GameSaveTest, ABuiltRecordRestoresTheGameAndBuildsAgainUnchanged)
 TEST_F(GameSaveTest, FieldsSitAtTheirOffsets)
 {
     arrangeGame();
-    g_now += 2'500'000;
+    g_saveClock += 2'500'000;
     std::uint64_t playTime = progGetTotal64();
     ASSERT_TRUE(saveBuildRecord());
     Bytes r = recordBytes();

@@ -24,7 +24,7 @@ namespace fs = std::filesystem;
 using testsupport::ScriptedFileList;
 
 // One frame of what a request needs: the save list's per-frame step.
-void runFrame()
+void runSaveListFrame()
 {
     systemCallbackRunAll();
     std::this_thread::sleep_for(std::chrono::microseconds(200)); // the worker reads and writes files
@@ -34,7 +34,7 @@ void runFrame()
 int pollUntilAnswered(int (*poll)())
 {
     for (int frame = 0; frame < 50000; ++frame) {
-        runFrame();
+        runSaveListFrame();
         if (int answer = poll(); answer != kMcBusy)
             return answer;
     }
@@ -82,7 +82,7 @@ protected:
         std::vector<std::uint8_t> data(192, fill);
         bool saved = service != nullptr && service->Save(&file, static_cast<std::int32_t>(data.size()), data.data()) == 0;
         while (saved && service->workerState.load() != kSaveWorkerIdle)
-            runFrame();
+            runSaveListFrame();
         saved = saved && service->GetResultCode() == kSaveResultOk;
         saveDataUtilityDelete(&service);
         return saved;

@@ -37,7 +37,7 @@ namespace fs = std::filesystem;
 
 // One frame of the parts the requests live in: the task tree, then the
 // system callbacks (the save list's steps).
-void runFrame()
+void runRequestFrame()
 {
     TaskRoots::manager->execute(nullptr, kTaskPhaseExecute);
     systemCallbackRunAll();
@@ -47,7 +47,7 @@ void runFrame()
 int runUntilFinished()
 {
     for (int frame = 1; frame < 100000; ++frame) {
-        runFrame();
+        runRequestFrame();
         if (smpIsFinished() && !smpIsBusy())
             return frame;
         std::this_thread::sleep_for(std::chrono::microseconds(100)); // the worker reads and writes files

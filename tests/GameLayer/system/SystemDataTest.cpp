@@ -20,22 +20,10 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemTestSupport.h"
+#include "support/ReportCapture.h"
 #include "support/TestSupport.h"
 
 namespace {
-
-std::string g_reported;
-void capture(const char* text) { g_reported += text; }
-
-struct ReportCapture {
-    ReportCapture()
-    {
-        g_reported.clear();
-        previous = diagSetSink(capture);
-    }
-    ~ReportCapture() { diagSetSink(previous); }
-    DiagnosticSink previous;
-};
 
 std::vector<std::uint8_t> block()
 {
@@ -65,7 +53,7 @@ int runBootStep(int limit = 100000)
 std::uint64_t g_now = 0;
 std::uint64_t fakeNow() { return g_now; }
 
-void* refuseAligned(std::size_t, std::size_t, const char*) { return nullptr; }
+void* refuseAlignedBlock(std::size_t, std::size_t, const char*) { return nullptr; }
 
 } // namespace
 
@@ -150,12 +138,12 @@ TEST(SystemData, BootLoadsTheBlockOrGoesOnWithZeroes)
         std::filesystem::create_directories(storage.folder());
         c.prepare(saved, storage.folder());
         std::memset(sysDataGet().systemDataBlock, 0xEE, kSystemDataBlockSize);
-        ReportCapture reports;
+        testsupport::ReportCapture reports;
         int frames = runBootStep();
         EXPECT_GE(frames, 1) << c.what << ": frame 0 only starts the load";
         EXPECT_EQ(sysDataPoll(), c.loads ? kSysDataSucceeded : kSysDataFailed) << c.what;
         EXPECT_EQ(block(), c.loads ? saved : std::vector<std::uint8_t>(kSystemDataBlockSize, 0)) << c.what;
-        EXPECT_EQ(g_reported.empty(), c.loads) << c.what << ": " << g_reported;
+        EXPECT_EQ(reports.text().empty(), c.loads) << c.what << ": " << reports.text();
         for (int n = 0; n <= 8 && !c.loads; ++n)
             EXPECT_FALSE(sysDataTestFlag(n)) << c.what << ": add-on switch " << n;
     }
@@ -167,13 +155,13 @@ TEST(SystemData, BootGoesOnWhenNoServiceCanBeHad)
     systemtest::Storage storage;
     sysDataShutdown();
     AllocatorHooks saved = allocatorHooks();
-    ASSERT_TRUE(setAllocatorHooks(saved.alloc, refuseAligned, saved.free));
+    ASSERT_TRUE(setAllocatorHooks(saved.alloc, refuseAlignedBlock, saved.free));
     std::memset(sysDataGet().systemDataBlock, 0xEE, kSystemDataBlockSize);
-    ReportCapture reports;
+    testsupport::ReportCapture reports;
     EXPECT_TRUE(sysDataBootStep(0)) << "the step ends at once";
     setAllocatorHooks(saved.alloc, saved.allocAligned, saved.free);
     EXPECT_EQ(block(), std::vector<std::uint8_t>(kSystemDataBlockSize, 0));
-    EXPECT_NE(g_reported.find("no save service"), std::string::npos) << g_reported;
+    EXPECT_NE(reports.text().find("no save service"), std::string::npos) << reports.text();
 }
 
 TEST(SystemData, BootStopsWaitingAtTheFrameLimitAndNeverAppliesTheLateAnswer)
@@ -186,11 +174,11 @@ TEST(SystemData, BootStopsWaitingAtTheFrameLimitAndNeverAppliesTheLateAnswer)
     {
         // The worker waits on the file lock the whole time.
         std::unique_lock<std::recursive_mutex> hold(fileLock());
-        ReportCapture reports;
+        testsupport::ReportCapture reports;
         for (int frame = 0; frame < kWaitLimitFrames; ++frame)
             ASSERT_FALSE(sysDataBootStep(frame)) << frame;
         EXPECT_TRUE(sysDataBootStep(kWaitLimitFrames));
-        EXPECT_NE(g_reported.find("no answer"), std::string::npos) << g_reported;
+        EXPECT_NE(reports.text().find("no answer"), std::string::npos) << reports.text();
         EXPECT_EQ(block(), std::vector<std::uint8_t>(kSystemDataBlockSize, 0));
         EXPECT_FALSE(sysDataLoad()) << "the abandoned worker still owns the buffer";
     }

@@ -7,6 +7,7 @@
 
 #include "SystemLayer/core/Diagnostics.h"
 #include "support/ByteWriter.h"
+#include "support/ReportCapture.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ std::vector<std::uint8_t> floats(int count, float first)
     return out.bytes();
 }
 
-std::string g_reported;
-void capture(const char* text) { g_reported += text; }
 
 } // namespace
 
@@ -43,11 +42,10 @@ TEST(TuningParams, LengthsThatAreNotWholeFloatsAreRefusedAndKeepTheOldValues)
 TEST(TuningParams, NumbersOutsideTheTableReadZeroAndALongTableIsCut)
 {
     std::vector<std::uint8_t> many = floats(1001, 1.0f);
-    g_reported.clear();
-    DiagnosticSink previous = diagSetSink(capture);
+    testsupport::ReportCapture reports;
     ASSERT_TRUE(paramLoadTable(many.data(), static_cast<std::int32_t>(many.size())));
-    diagSetSink(previous);
-    EXPECT_NE(g_reported.find("1001"), std::string::npos) << g_reported;
+    reports.stop();
+    EXPECT_NE(reports.text().find("1001"), std::string::npos) << reports.text();
     EXPECT_EQ(paramGetCount(), 1000);
     EXPECT_FLOAT_EQ(paramGetFloat(0), 1.0f);
     EXPECT_FLOAT_EQ(paramGetFloat(999), 1000.0f);

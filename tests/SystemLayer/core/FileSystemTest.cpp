@@ -17,7 +17,6 @@ using namespace testsupport;
 
 namespace {
 
-constexpr std::uint32_t kMiB = 1u << 20;
 
 // Shift-JIS 表/ソ.txt: both characters end in the byte 0x5C.
 const std::string kJapaneseName = "\x95\x5C/\x83\x5C.txt";

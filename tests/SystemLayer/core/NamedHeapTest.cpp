@@ -21,7 +21,7 @@ struct NamedHeap {
     CLibAmasNamed heap;
 };
 
-std::string labelOf(const CLibAmasNamed& heap, const void* block)
+std::string heapLabelOf(const CLibAmasNamed& heap, const void* block)
 {
     char text[64];
     return heap.readLabel(block, text, sizeof text) ? std::string(text) : std::string("<none>");
@@ -38,20 +38,20 @@ TEST(NamedHeap, TagsBlocksAtTheirEndAndReportsTheUsableSize)
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(h.heap.blockSize(block), 256u);
     EXPECT_EQ(h.heap.usableSize(block), 234u);
-    EXPECT_EQ(labelOf(h.heap, block), "memDataBaseCo");
+    EXPECT_EQ(heapLabelOf(h.heap, block), "memDataBaseCo");
     EXPECT_TRUE(h.heap.labelEquals(block, "memDataBaseCo"));
     EXPECT_FALSE(h.heap.labelEquals(block, "memDataBaseCx"));
     EXPECT_FALSE(h.heap.labelEquals(block, "memDataBase"));
 
     void* plain = h.heap.allocate(HeapFlags::Fixed | HeapFlags::ZeroFill, 300, nullptr);
     EXPECT_EQ(h.heap.usableSize(plain), 512u);
-    EXPECT_EQ(labelOf(h.heap, plain), "<none>");
+    EXPECT_EQ(heapLabelOf(h.heap, plain), "<none>");
 
     // The caller's bytes never reach the tag.
     void* full = h.heap.allocate(HeapFlags::Fixed, 234, "memDataBaseCo");
     EXPECT_EQ(h.heap.blockSize(full), 256u);
     std::memset(full, 0xFF, 234);
-    EXPECT_EQ(labelOf(h.heap, full), "memDataBaseCo");
+    EXPECT_EQ(heapLabelOf(h.heap, full), "memDataBaseCo");
     EXPECT_EQ(h.heap.free(full), nullptr);
     EXPECT_NE(h.heap.free(full), nullptr);
 }
@@ -66,7 +66,7 @@ TEST(NamedHeap, UntaggedBlocksWithRandomEndsReportNoTag)
     std::memcpy(bytes + 248, static_cast<std::uint8_t*>(tagged) + 248, 4);
     const std::uint32_t huge = 100000;
     std::memcpy(bytes + 252, &huge, 4);
-    EXPECT_EQ(labelOf(h.heap, block), "<none>");
+    EXPECT_EQ(heapLabelOf(h.heap, block), "<none>");
     EXPECT_EQ(h.heap.usableSize(block), 256u);
 }
 
@@ -75,10 +75,10 @@ TEST(NamedHeap, MovableLabelledBlocksKeepTheirLabelThroughLocks)
     NamedHeap h(64 * 1024, 256, true);
     void* handle = h.heap.allocate(HeapFlags::Movable, 100, "libSngm");
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(labelOf(h.heap, handle), "libSngm");
+    EXPECT_EQ(heapLabelOf(h.heap, handle), "libSngm");
     EXPECT_EQ(h.heap.unlock(handle), 0u); // reading the tag left no lock behind
     void* address = h.heap.lock(handle);
-    EXPECT_EQ(labelOf(h.heap, address), "libSngm");
+    EXPECT_EQ(heapLabelOf(h.heap, address), "libSngm");
     EXPECT_EQ(h.heap.unlock(handle), 0u);
 }
 
@@ -92,14 +92,14 @@ TEST(NamedHeap, ResizeKeepingTheUnitsRefusesATagTheBlockCannotHold)
     const std::size_t freeBytes = h.heap.getFreeBytes();
     // Size 0 keeps the unit; a 30-character label's tag does not fit in it.
     EXPECT_EQ(h.heap.resize(block, HeapFlags::AlwaysMove, 0, "a_label_of_thirty_characters_x"), nullptr);
-    EXPECT_EQ(labelOf(h.heap, block), "m");
+    EXPECT_EQ(heapLabelOf(h.heap, block), "m");
     EXPECT_EQ(before[0], 0x3C);
     EXPECT_EQ(before[15], 0x3C);
     EXPECT_STREQ(h.heap.name(), "test");
     EXPECT_EQ(h.heap.getFreeBytes(), freeBytes);
     // A tag that fits is written again at the same end.
     EXPECT_EQ(h.heap.resize(block, 0, 0, "n"), block);
-    EXPECT_EQ(labelOf(h.heap, block), "n");
+    EXPECT_EQ(heapLabelOf(h.heap, block), "n");
 }
 
 TEST(NamedHeap, FallsBackToTheNextHeapOfTheChain)
@@ -110,7 +110,7 @@ TEST(NamedHeap, FallsBackToTheNextHeapOfTheChain)
     void* big = first.heap.allocate(HeapFlags::Fixed, 16 * 1024, "spill");
     ASSERT_NE(big, nullptr);
     EXPECT_TRUE(second.heap.owns(big));
-    EXPECT_EQ(labelOf(first.heap, big), "spill");
+    EXPECT_EQ(heapLabelOf(first.heap, big), "spill");
     EXPECT_EQ(first.heap.usableSize(big), second.heap.usableSize(big));
     EXPECT_EQ(first.heap.lock(big), big);
     first.heap.unlock(big);

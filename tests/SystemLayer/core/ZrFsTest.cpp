@@ -14,8 +14,6 @@ using namespace testsupport;
 
 namespace {
 
-constexpr std::uint32_t kMiB = 1u << 20;
-
 std::int32_t statusOf(ZrFsLoader* loader)
 {
     std::int32_t status = -1;

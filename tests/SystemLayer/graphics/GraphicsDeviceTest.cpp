@@ -17,7 +17,7 @@ namespace {
 
 const char* kFolder = "SystemLayer/graphics";
 
-CShaderSet* builtin(const char* name)
+CShaderSet* builtinSet(const char* name)
 {
     CShaderSet* set = gfxFindShaderSet(name);
     if (set != nullptr)
@@ -55,7 +55,7 @@ TEST_F(GraphicsTest, InitializeSetsTheDefaultClearColourAndState)
     EXPECT_EQ(device()->modeWord(), 1);
     EXPECT_TRUE(gfxIsAvailable());
     for (const char* name : {"clear", "draw2dflat", "draw2dtex", "draw2dtex_noblend", "draw3dflat", "draw3dtex"})
-        EXPECT_NE(builtin(name), nullptr) << name;
+        EXPECT_NE(builtinSet(name), nullptr) << name;
     CShaderContainer* container = gfxGetShaderContainer();
     CShaderSet* byId = container->findShaderSetById(2);
     ASSERT_NE(byId, nullptr);
@@ -77,7 +77,7 @@ TEST_F(GraphicsTest, ClearSetDrawsItsTriangleFromAWholeVertexArray)
     beginDefaultTarget(0, 0, 0);
     gfxSetCullMode(0);
     gfxSetDepthFunc(7);
-    CShaderSet* set = builtin("clear");
+    CShaderSet* set = builtinSet("clear");
     ASSERT_TRUE(gfxBindShaderSet(set, 0));
     const float colour[4] = {1.0f, 0.5f, 0.0f, 1.0f};
     set->setUniform(kSemanticColor, "modColor", kValueVec4, 0, colour);
@@ -96,7 +96,7 @@ TEST_F(GraphicsTest, FlatQuadThroughTheBuiltInSet)
     beginDefaultTarget(0, 0, 0);
     gfxSetCullMode(0);
     gfxSetDepthFunc(7);
-    ASSERT_TRUE(gfxBindShaderSet(builtin("draw2dflat"), 0));
+    ASSERT_TRUE(gfxBindShaderSet(builtinSet("draw2dflat"), 0));
     const FlatVertex vertices[4] = {
         {-0.5f, -0.5f, 0.5f, {255, 0, 0, 255}},
         {0.5f, -0.5f, 0.5f, {0, 255, 0, 255}},
@@ -119,7 +119,7 @@ TEST_F(GraphicsTest, TexturedQuadThroughTheBuiltInSet)
     beginDefaultTarget(0, 0, 0);
     gfxSetCullMode(0);
     gfxSetDepthFunc(7);
-    CShaderSet* set = builtin("draw2dtex");
+    CShaderSet* set = builtinSet("draw2dtex");
     ASSERT_TRUE(gfxBindShaderSet(set, 0));
     const auto quad = texQuad(-0.75f, -0.75f, 0.75f, 0.75f);
     gfxSetVertexStream(0, quad.data());
@@ -144,7 +144,7 @@ TEST_F(GraphicsTest, AlphaTestDropsFullyTransparentTexelsEvenWithoutBlending)
     beginDefaultTarget(0, 0, 1);
     gfxSetCullMode(0);
     gfxSetDepthFunc(7);
-    CShaderSet* set = builtin("draw2dtex_noblend");
+    CShaderSet* set = builtinSet("draw2dtex_noblend");
     ASSERT_TRUE(gfxBindShaderSet(set, 0));
     const auto quad = texQuad(-1, -1, 1, 1);
     gfxSetVertexStream(0, quad.data());
@@ -164,7 +164,7 @@ TEST_F(GraphicsTest, EndOfFrameCopiesTheDefaultTargetOntoTheBackBuffer)
     beginDefaultTarget(0, 0.5f, 0);
     gfxSetCullMode(0);
     gfxSetDepthFunc(7);
-    ASSERT_TRUE(gfxBindShaderSet(builtin("draw2dflat"), 0));
+    ASSERT_TRUE(gfxBindShaderSet(builtinSet("draw2dflat"), 0));
     const auto quad = flatQuad(-1, 0, 0, 1, {255, 0, 255, 255}); // top-left quarter
     gfxSetVertexStream(0, quad.data());
     gfxDraw(kPrimitiveTriangleFan, kIndex16, kQuadFan, 4);
@@ -237,7 +237,7 @@ TEST_F(GraphicsTest, ThreeDimensionalDrawWithDepthThroughTheMatrixStack)
     gfxSetCullMode(0);
     gfxSetDepthFunc(3);
     gfxSetDepthWrite(true);
-    ASSERT_TRUE(gfxBindShaderSet(builtin("draw3dflat"), 0));
+    ASSERT_TRUE(gfxBindShaderSet(builtinSet("draw3dflat"), 0));
     // The near red square is drawn first; the far blue one behind it must not cover it.
     const FlatVertex nearSquare[4] = {
         {-1, -1, 1, {255, 0, 0, 255}}, {1, -1, 1, {255, 0, 0, 255}}, {1, 1, 1, {255, 0, 0, 255}}, {-1, 1, 1, {255, 0, 0, 255}}};

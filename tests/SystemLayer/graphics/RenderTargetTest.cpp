@@ -12,9 +12,9 @@
 
 namespace {
 
-const char* kFolder = "SystemLayer/graphics";
+const char* kTargetFolder = "SystemLayer/graphics";
 
-GLint glInteger(GLenum name)
+GLint targetInteger(GLenum name)
 {
     GLint value = 0;
     glGetIntegerv(name, &value);
@@ -48,7 +48,7 @@ TEST_F(GraphicsTest, TargetBindsItsOwnTexturesAndSetsViewportAndScissor)
     EXPECT_STREQ(target->getColorTexture()->getName(), "RenderColorTarget");
     EXPECT_STREQ(target->getDepthTexture()->getName(), "RenderDepthStencilTarget");
     EXPECT_EQ(gfxSetRenderTarget(target, nullptr, nullptr, 0), 1);
-    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING),
+    EXPECT_EQ(targetInteger(GL_FRAMEBUFFER_BINDING),
               static_cast<GLint>(static_cast<IWin32RenderTarget*>(target->native())->mainFramebuffer()));
     EXPECT_EQ(attachmentName(GL_COLOR_ATTACHMENT0), surfaceName(target->getColorSurface()));
     EXPECT_EQ(attachmentName(GL_DEPTH_ATTACHMENT), surfaceName(target->getDepthSurface()));
@@ -63,7 +63,7 @@ TEST_F(GraphicsTest, TargetBindsItsOwnTexturesAndSetsViewportAndScissor)
     EXPECT_EQ(box[3], 32);
     EXPECT_TRUE(device()->virtualScreen());
     gfxRestoreRenderTarget();
-    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(targetInteger(GL_FRAMEBUFFER_BINDING), 0);
     EXPECT_EQ(device()->boundRenderTarget(), nullptr);
     releaseRenderTarget(&target);
     EXPECT_EQ(target, nullptr);
@@ -97,8 +97,8 @@ TEST_F(GraphicsTest, ColourOnlyTargetTurnsDepthAndStencilWritesOff)
     ASSERT_EQ(gfxSetRenderTarget(target, nullptr, nullptr, 0), 1);
     EXPECT_EQ(gfxGetDepthFunc(), 7);
     EXPECT_FALSE(gfxGetDepthWrite());
-    EXPECT_EQ(glInteger(GL_STENCIL_WRITEMASK), 0);
-    EXPECT_EQ(glInteger(GL_STENCIL_FUNC), GL_ALWAYS);
+    EXPECT_EQ(targetInteger(GL_STENCIL_WRITEMASK), 0);
+    EXPECT_EQ(targetInteger(GL_STENCIL_FUNC), GL_ALWAYS);
     EXPECT_EQ(attachmentName(GL_DEPTH_ATTACHMENT), 0);
     gfxRestoreRenderTarget();
     glStencilMask(0xFF);
@@ -124,7 +124,7 @@ TEST_F(GraphicsTest, TargetBindsGivenSurfacesInPlaceOfItsOwn)
     device()->viewport(&x, &y, &w, &h);
     EXPECT_EQ(w, 16);
     gfxRestoreRenderTarget();
-    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(targetInteger(GL_FRAMEBUFFER_BINDING), 0);
     releaseRenderTarget(&a);
     releaseRenderTarget(&b);
 }
@@ -137,7 +137,7 @@ TEST_F(GraphicsTest, ResolveWithoutMultisamplingOnlyBindsTheWindow)
     EXPECT_EQ(static_cast<IWin32RenderTarget*>(target->native())->multisampleFramebuffer(), 0u);
     target->bind(nullptr, nullptr);
     target->resolve();
-    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(targetInteger(GL_FRAMEBUFFER_BINDING), 0);
     releaseRenderTarget(&target);
 }
 
@@ -156,9 +156,9 @@ TEST_F(GraphicsTest, MultisampleTargetIsResolvedByBlit)
     CRenderTarget* target = createRenderTarget(&desc);
     ASSERT_NE(target, nullptr);
     ASSERT_EQ(gfxSetRenderTarget(target, nullptr, nullptr, 0), 1);
-    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING),
+    EXPECT_EQ(targetInteger(GL_FRAMEBUFFER_BINDING),
               static_cast<GLint>(static_cast<IWin32RenderTarget*>(target->native())->multisampleFramebuffer()));
-    EXPECT_EQ(glInteger(GL_SAMPLES), 4);
+    EXPECT_EQ(targetInteger(GL_SAMPLES), 4);
     gfxSetClearColor(0, 0, 0, 1);
     gfxClear(0);
     gfxSetCullMode(0);
@@ -176,9 +176,9 @@ TEST_F(GraphicsTest, MultisampleTargetIsResolvedByBlit)
     gfxDrawTriangles(kIndex16, indices, 3);
     gfxUnbindShaderSet();
     gfxRestoreRenderTarget();
-    EXPECT_EQ(glInteger(GL_FRAMEBUFFER_BINDING), 0);
+    EXPECT_EQ(targetInteger(GL_FRAMEBUFFER_BINDING), 0);
     const testsupport::Image image = readTarget(target);
-    EXPECT_TRUE(testsupport::matchesExpectedImage(image, kFolder, "multisample_resolve"));
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, kTargetFolder, "multisample_resolve"));
     int partial = 0;
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
+constexpr float kSceneGraphPi = 3.14159265f;
 
 // A matrix stack for the scenes; teardown checks that every node, scene and
 // order made was destroyed.
@@ -203,7 +203,7 @@ TEST_F(SceneTest, VisibilityTestsTheBoundingSphereAgainstEveryPlane)
 {
     CScene scene;
     // 90 degrees vertically: at z = -5 the view spans ±5 both ways.
-    CCameraNode* camera = makeCamera({0, 0, 0}, {0, 0, -1}, kPi / 2, 1.0f, 1.0f, 10.0f);
+    CCameraNode* camera = makeCamera({0, 0, 0}, {0, 0, -1}, kSceneGraphPi / 2, 1.0f, 1.0f, 10.0f);
     struct Case {
         const char* what;
         std::int32_t mode;
@@ -240,7 +240,7 @@ TEST_F(SceneTest, VisibilityTestsTheBoundingSphereAgainstEveryPlane)
 
     // The horizontal half-angle is the vertical one times the aspect (here
     // 22.5 × 2 = 45 degrees), not atan(tan(22.5) × 2) = 39.7 degrees.
-    CCameraNode* wide = makeCamera({0, 0, 0}, {0, 0, -1}, kPi / 4, 2.0f, 1.0f, 10.0f);
+    CCameraNode* wide = makeCamera({0, 0, 0}, {0, 0, -1}, kSceneGraphPi / 4, 2.0f, 1.0f, 10.0f);
     scene.setCamera(wide);
     node.setDrawMode(kDrawModeFrustum);
     node.setBoundingRadius(0);
@@ -296,13 +296,13 @@ TEST_F(SceneTest, TheActiveLightIsTheLastEnabledOne)
 
 TEST_F(SceneTest, PerspectiveBuildsTheMatrixAndThePlanesAsWritten)
 {
-    CCameraNode* camera = makeCamera({0, 0, 0}, {0, 0, -1}, kPi / 3, 1.5f, 0.5f, 50.0f);
+    CCameraNode* camera = makeCamera({0, 0, 0}, {0, 0, -1}, kSceneGraphPi / 3, 1.5f, 0.5f, 50.0f);
     auto* native = static_cast<IWin32CameraNode*>(camera->native());
     float expected[16];
-    m4MakePerspective(expected, kPi / 3, 1.5f, 0.5f, 50.0f);
+    m4MakePerspective(expected, kSceneGraphPi / 3, 1.5f, 0.5f, 50.0f);
     expectMatrixNear(camera->getProjectionMatrix(), expected);
-    const float c = 1.0f / std::tan(kPi / 6);
-    const float k = 1.0f / std::tan(kPi / 6 * 1.5f);
+    const float c = 1.0f / std::tan(kSceneGraphPi / 6);
+    const float k = 1.0f / std::tan(kSceneGraphPi / 6 * 1.5f);
     const float kn = std::sqrt(k * k + 1), cn = std::sqrt(c * c + 1);
     const float planes[6][4] = {{0, 0, -1, -50},       {0, 0, 1, 0.5f},       {-k / kn, 0, 1 / kn, 0},
                                 {k / kn, 0, 1 / kn, 0}, {0, -c / cn, 1 / cn, 0}, {0, c / cn, 1 / cn, 0}};
@@ -335,7 +335,7 @@ TEST_F(SceneTest, PerspectiveBuildsTheMatrixAndThePlanesAsWritten)
 
 TEST_F(SceneTest, OrthographicBoxFollowsTheModeAndTheStoredNearAndFar)
 {
-    CCameraNode* camera = makeCamera({0, 0, 0}, {0, 0, -1}, kPi / 2, 1.0f, 1.0f, 10.0f);
+    CCameraNode* camera = makeCamera({0, 0, 0}, {0, 0, -1}, kSceneGraphPi / 2, 1.0f, 1.0f, 10.0f);
     auto* native = static_cast<IWin32CameraNode*>(camera->native());
     float perspective[16];
     std::copy_n(camera->getProjectionMatrix(), 16, perspective);
@@ -369,11 +369,11 @@ TEST_F(SceneTest, OrthographicBoxFollowsTheModeAndTheStoredNearAndFar)
     // The projection follows the mode when it is asked for.
     camera->setProjectionMode(kProjectionPerspective);
     float widerPerspective[16];
-    m4MakePerspective(widerPerspective, kPi / 2, 1.0f, 2, 20);
+    m4MakePerspective(widerPerspective, kSceneGraphPi / 2, 1.0f, 2, 20);
     expectMatrixNear(camera->getProjectionMatrix(), widerPerspective);
     EXPECT_FLOAT_EQ(camera->getNear(), 2);
     EXPECT_FLOAT_EQ(camera->getFar(), 20);
-    EXPECT_FLOAT_EQ(camera->getFov(), kPi / 2);
+    EXPECT_FLOAT_EQ(camera->getFov(), kSceneGraphPi / 2);
     releaseCameraNode(&camera);
 }
 

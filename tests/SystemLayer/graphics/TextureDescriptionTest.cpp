@@ -18,7 +18,7 @@ using testsupport::buildTid;
 using testsupport::TidFileLayout;
 using testsupport::TidTextureLayout;
 
-TidFile view(const std::vector<std::uint8_t>& bytes)
+TidFile descriptionView(const std::vector<std::uint8_t>& bytes)
 {
     return {bytes.data(), bytes.size()};
 }
@@ -181,7 +181,7 @@ std::vector<FormatCase> formatCases()
 
 std::vector<std::uint8_t> fill(const std::vector<std::uint8_t>& bytes, std::uint32_t i, TidLayerPlan* planOut = nullptr)
 {
-    TidFile file = view(bytes);
+    TidFile file = descriptionView(bytes);
     TidLayerPlan plan;
     EXPECT_TRUE(tidDescribeLayer(file, i, &plan));
     EXPECT_TRUE(tidLayerFitsFile(file, i, plan));
@@ -260,25 +260,25 @@ TEST(TextureLayers, DescriptionWords)
     layout.textures[0].mipCount = 0;
     std::vector<std::uint8_t> bytes = buildTid(layout);
     TidLayerPlan plan;
-    ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
+    ASSERT_TRUE(tidDescribeLayer(descriptionView(bytes), 0, &plan));
     EXPECT_EQ(plan.width, 8u);
     EXPECT_EQ(plan.mipCount, 1u);
     EXPECT_EQ(plan.formatCode, kTidDeviceFormatDxt5);
     EXPECT_EQ(plan.dataSize, 64u);
     EXPECT_EQ(plan.filter, 1u);
-    ASSERT_TRUE(tidDescribeLayer(view(bytes), 1, &plan));
+    ASSERT_TRUE(tidDescribeLayer(descriptionView(bytes), 1, &plan));
     EXPECT_EQ(plan.formatCode, kTidDeviceFormatRgba8);
     EXPECT_EQ(plan.dataSize, 0u);
-    ASSERT_TRUE(tidDescribeLayer(view(bytes), 2, &plan));
+    ASSERT_TRUE(tidDescribeLayer(descriptionView(bytes), 2, &plan));
     EXPECT_EQ(plan.formatCode, kTidDeviceFormatRgba8);
     EXPECT_EQ(plan.dataSize, 32u);
     EXPECT_EQ(tidLayerStagingSize(plan), 8u * 8 * 4);
-    EXPECT_FALSE(tidDescribeLayer(view(bytes), 3, &plan));
+    EXPECT_FALSE(tidDescribeLayer(descriptionView(bytes), 3, &plan));
 
     // 24-bit textures have no device format.
     layout.textures = {plainTexture(2, 2, 24, 12)};
     bytes = buildTid(layout);
-    EXPECT_FALSE(tidDescribeLayer(view(bytes), 0, &plan));
+    EXPECT_FALSE(tidDescribeLayer(descriptionView(bytes), 0, &plan));
 }
 
 TEST(TextureLayers, PalettesOfFourAndEightBitTextures)
@@ -294,10 +294,10 @@ TEST(TextureLayers, PalettesOfFourAndEightBitTextures)
             layout.textures = {t};
             std::vector<std::uint8_t> bytes = buildTid(layout);
             TidLayerPlan plan;
-            ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
+            ASSERT_TRUE(tidDescribeLayer(descriptionView(bytes), 0, &plan));
             ASSERT_EQ(tidPaletteColourCount(plan), colours);
             std::vector<std::uint32_t> entries(colours, 0xDEADBEEF);
-            tidFillPalette(view(bytes), 0, entries.data(), colours);
+            tidFillPalette(descriptionView(bytes), 0, entries.data(), colours);
             // Colour 1 is bytes 4, 5, 6, 7.
             EXPECT_EQ(entries[1], argb ? 0x05060704u : 0x04050607u);
             EXPECT_EQ(entries[colours - 1] & 0xFF, (argb ? colours * 4 - 4 : colours * 4 - 1) & 0xFF);
@@ -311,7 +311,7 @@ TEST(TextureLayers, PalettesOfFourAndEightBitTextures)
     std::vector<std::uint8_t> bytes = buildTid(layout);
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.begin() + 136);
     std::vector<std::uint32_t> entries(256, 7);
-    tidFillPalette(view(cut), 0, entries.data(), 256);
+    tidFillPalette(descriptionView(cut), 0, entries.data(), 256);
     EXPECT_EQ(entries[2], 7u);
 }
 
@@ -390,10 +390,10 @@ TEST(TextureLayers, SizesTheFileCannotHoldAreRefusedBeforeAnyLayerIsMade)
         layout.textures = {c.texture()};
         std::vector<std::uint8_t> bytes = buildTid(layout);
         TidLayerPlan plan;
-        ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
-        EXPECT_TRUE(tidLayerFitsFile(view(bytes), 0, plan));
+        ASSERT_TRUE(tidDescribeLayer(descriptionView(bytes), 0, &plan));
+        EXPECT_TRUE(tidLayerFitsFile(descriptionView(bytes), 0, plan));
         bytes.pop_back();
-        EXPECT_FALSE(tidLayerFitsFile(view(bytes), 0, plan));
+        EXPECT_FALSE(tidLayerFitsFile(descriptionView(bytes), 0, plan));
     }
     // A damaged size far beyond the data, and one whose byte count overflows.
     for (std::uint32_t size : {4096u, 0xFFFFFFFFu}) {
@@ -401,8 +401,8 @@ TEST(TextureLayers, SizesTheFileCannotHoldAreRefusedBeforeAnyLayerIsMade)
         layout.textures = {plainTexture(size, size, 32, 16)};
         std::vector<std::uint8_t> bytes = buildTid(layout);
         TidLayerPlan plan;
-        ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
-        EXPECT_FALSE(tidLayerFitsFile(view(bytes), 0, plan)) << size;
+        ASSERT_TRUE(tidDescribeLayer(descriptionView(bytes), 0, &plan));
+        EXPECT_FALSE(tidLayerFitsFile(descriptionView(bytes), 0, plan)) << size;
     }
 }
 
@@ -413,30 +413,30 @@ TEST(TextureLayers, DamagedSourcesFail)
     layout.textures = {compressedTexture(16, 16, "DXT1", 0x4, 128)};
     std::vector<std::uint8_t> bytes = buildTid(layout);
     TidLayerPlan plan;
-    ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
+    ASSERT_TRUE(tidDescribeLayer(descriptionView(bytes), 0, &plan));
     std::vector<std::uint8_t> layer(tidLayerStagingSize(plan));
     // Cut inside the data: the image data size no longer fits.
     std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 1);
-    EXPECT_FALSE(tidFillLayer(view(cut), 0, plan, 16, layer.data(), layer.size()));
+    EXPECT_FALSE(tidFillLayer(descriptionView(cut), 0, plan, 16, layer.data(), layer.size()));
     // A layer smaller than the data.
-    EXPECT_FALSE(tidFillLayer(view(bytes), 0, plan, 16, layer.data(), layer.size() - 1));
+    EXPECT_FALSE(tidFillLayer(descriptionView(bytes), 0, plan, 16, layer.data(), layer.size() - 1));
     // Swizzled and cut: the deswizzle would read past the end.
     layout.swizzled = true;
     bytes = buildTid(layout);
     cut.assign(bytes.begin(), bytes.end() - 8);
-    EXPECT_FALSE(tidFillLayer(view(cut), 0, plan, 16, layer.data(), layer.size()));
-    EXPECT_TRUE(tidFillLayer(view(bytes), 0, plan, 16, layer.data(), layer.size()));
+    EXPECT_FALSE(tidFillLayer(descriptionView(cut), 0, plan, 16, layer.data(), layer.size()));
+    EXPECT_TRUE(tidFillLayer(descriptionView(bytes), 0, plan, 16, layer.data(), layer.size()));
 
     // 16-bit pixels cut short, and 32-bit rows longer than the layer.
     layout = {};
     layout.textures = {plainTexture(4, 4, 16, 32)};
     bytes = buildTid(layout);
-    ASSERT_TRUE(tidDescribeLayer(view(bytes), 0, &plan));
+    ASSERT_TRUE(tidDescribeLayer(descriptionView(bytes), 0, &plan));
     layer.assign(tidLayerStagingSize(plan), 0);
     cut.assign(bytes.begin(), bytes.end() - 2);
-    EXPECT_FALSE(tidFillLayer(view(cut), 0, plan, 4, layer.data(), layer.size()));
-    EXPECT_FALSE(tidFillLayer(view(bytes), 0, plan, 8, layer.data(), layer.size()));
-    EXPECT_TRUE(tidFillLayer(view(bytes), 0, plan, 4, layer.data(), layer.size()));
+    EXPECT_FALSE(tidFillLayer(descriptionView(cut), 0, plan, 4, layer.data(), layer.size()));
+    EXPECT_FALSE(tidFillLayer(descriptionView(bytes), 0, plan, 8, layer.data(), layer.size()));
+    EXPECT_TRUE(tidFillLayer(descriptionView(bytes), 0, plan, 4, layer.data(), layer.size()));
 }
 
 } // namespace

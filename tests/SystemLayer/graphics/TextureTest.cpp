@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* kFolder = "SystemLayer/graphics";
+const char* kTextureFolder = "SystemLayer/graphics";
 
 // Textures drawn over the whole default target (drawFullScreen: no
 // blending; the layers made here sample the nearest texels).
@@ -78,7 +78,7 @@ TEST_F(TextureDrawTest, S3tcTextureDrawsItsBlocks)
     dxt1Block(blocks + 24, 0xFFE0, 0x0000, solid); // yellow
     texture->unlockLayer(0);
     const testsupport::Image image = drawFullScreen(texture);
-    EXPECT_TRUE(testsupport::matchesExpectedImage(image, kFolder, "s3tc"));
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, kTextureFolder, "s3tc"));
     expectColour(image.pixel(4, 1), 255, 0, 0, 255, 8);
     expectColour(image.pixel(4, 12), 0, 0, 255, 255, 8);
     expectColour(image.pixel(40, 4), 0, 255, 0, 255, 8);
@@ -132,7 +132,7 @@ TEST_F(TextureDrawTest, ColourIndexTextureUploadsOnceBothPixelsAndPaletteAreIn)
     EXPECT_EQ(surface->paletteState(), kStageUploaded);
 
     const testsupport::Image image = drawFullScreen(texture);
-    EXPECT_TRUE(testsupport::matchesExpectedImage(image, kFolder, "colour_index"));
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, kTextureFolder, "colour_index"));
     expectColour(image.pixel(8, 8), 255, 0, 0, 255, 2);
     expectColour(image.pixel(40, 8), 0, 255, 0, 255, 2);
     expectColour(image.pixel(8, 40), 0, 0, 255, 255, 2);
@@ -197,11 +197,11 @@ TEST_F(TextureDrawTest, ClampAndMirrorClampWrapModes)
     texture->setWrapS(kWrapClamp);
     texture->setWrapT(kWrapClamp);
     const testsupport::Image clamped = drawFullScreen(texture, -1, 2, 2, -1);
-    EXPECT_TRUE(testsupport::matchesExpectedImage(clamped, kFolder, "wrap_clamp"));
+    EXPECT_TRUE(testsupport::matchesExpectedImage(clamped, kTextureFolder, "wrap_clamp"));
     texture->setWrapS(kWrapMirrorClamp);
     texture->setWrapT(kWrapMirrorClamp);
     const testsupport::Image mirrored = drawFullScreen(texture, -1, 2, 2, -1);
-    EXPECT_TRUE(testsupport::matchesExpectedImage(mirrored, kFolder, "wrap_mirror_clamp"));
+    EXPECT_TRUE(testsupport::matchesExpectedImage(mirrored, kTextureFolder, "wrap_mirror_clamp"));
     // Left of the image: clamp repeats the edge texel, mirror clamp the mirrored image.
     expectColour(clamped.pixel(2, 30), 255, 0, 0, 255, 2);
     expectColour(mirrored.pixel(2, 30), 0, 255, 0, 255, 2);

@@ -30,7 +30,7 @@ protected:
     }
 };
 
-void expectColour(const std::uint8_t* p, int r, int g, int b, int a, int tolerance = 8)
+void expectTidColour(const std::uint8_t* p, int r, int g, int b, int a, int tolerance = 8)
 {
     EXPECT_NEAR(p[0], r, tolerance);
     EXPECT_NEAR(p[1], g, tolerance);
@@ -75,12 +75,12 @@ TEST_F(TidTextureTest, Dxt1TwinsUploadAndReadBackAlike)
         }
     }
     const testsupport::Image& image = images[0];
-    expectColour(image.pixel(4, 1), 255, 0, 0, 255);    // top rows of block 0: colour 0
-    expectColour(image.pixel(4, 20), 85, 0, 170, 255);  // third row: index 3, a third of the way
-    expectColour(image.pixel(4, 28), 0, 0, 255, 255);   // fourth row: index 1, colour 1
-    expectColour(image.pixel(40, 4), 0, 255, 0, 255);   // block 1
-    expectColour(image.pixel(4, 40), 255, 255, 255, 255); // block 2
-    expectColour(image.pixel(40, 40), 255, 255, 0, 255);  // block 3
+    expectTidColour(image.pixel(4, 1), 255, 0, 0, 255);    // top rows of block 0: colour 0
+    expectTidColour(image.pixel(4, 20), 85, 0, 170, 255);  // third row: index 3, a third of the way
+    expectTidColour(image.pixel(4, 28), 0, 0, 255, 255);   // fourth row: index 1, colour 1
+    expectTidColour(image.pixel(40, 4), 0, 255, 0, 255);   // block 1
+    expectTidColour(image.pixel(4, 40), 255, 255, 255, 255); // block 2
+    expectTidColour(image.pixel(40, 40), 255, 255, 0, 255);  // block 3
     for (const testsupport::Image& other : images)
         EXPECT_TRUE(other.rgba == image.rgba);
 }
@@ -102,7 +102,7 @@ TEST_F(TidTextureTest, Dxt3AndDxt5CarryTheirAlpha)
         layout.extended = true;
         layout.textures = {compressed(c.code, 0x4, 4, c.block)};
         testsupport::Image image = drawFile(buildTid(layout));
-        expectColour(image.pixel(32, 32), c.r, c.g, c.b, c.a);
+        expectTidColour(image.pixel(32, 32), c.r, c.g, c.b, c.a);
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(TidTextureTest, UncompressedPalettedAndPvrtcTextures)
     for (int p = 0; p < 4; ++p)
         argb.pixels.insert(argb.pixels.end(), {0xFF, 0xFF, 0x00, 0x00});
     layout.textures = {argb};
-    expectColour(drawFile(buildTid(layout)).pixel(32, 32), 255, 0, 0, 255);
+    expectTidColour(drawFile(buildTid(layout)).pixel(32, 32), 255, 0, 0, 255);
 
     // 8-bit indices through a palette: colour 1 is green.
     layout = {};
@@ -130,7 +130,7 @@ TEST_F(TidTextureTest, UncompressedPalettedAndPvrtcTextures)
     indexed.palette[4 + 1] = 0xFF;
     indexed.palette[4 + 3] = 0xFF;
     layout.textures = {indexed};
-    expectColour(drawFile(buildTid(layout)).pixel(32, 32), 0, 255, 0, 255);
+    expectTidColour(drawFile(buildTid(layout)).pixel(32, 32), 0, 255, 0, 255);
 
     // PVRTC (first generation, 4 bpp): opaque red A with weight 0 everywhere.
     std::vector<std::uint8_t> pvrtc;
@@ -139,7 +139,7 @@ TEST_F(TidTextureTest, UncompressedPalettedAndPvrtcTextures)
     layout = {};
     layout.extended = true;
     layout.textures = {compressed("PV14", 0x8, 8, pvrtc)};
-    expectColour(drawFile(buildTid(layout)).pixel(32, 32), 255, 0, 0, 255, 1);
+    expectTidColour(drawFile(buildTid(layout)).pixel(32, 32), 255, 0, 0, 255, 1);
 }
 
 TEST_F(TidTextureTest, RefusalsLeaveNoTextureBehind)

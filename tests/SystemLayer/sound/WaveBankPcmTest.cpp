@@ -14,7 +14,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kRate = 22050;
+constexpr int kPcmRate = 22050;
 
 // A bank of a PCM entry and a WMA entry (mono, or stereo for the second).
 Bytes mixedBank(bool streaming, std::vector<std::int16_t>* source, int channels = 1)
@@ -24,14 +24,14 @@ Bytes mixedBank(bool streaming, std::vector<std::int16_t>* source, int channels 
     plan.streaming = streaming;
     xactwriter::WavePlan pcm;
     pcm.name = "pcm";
-    pcm.samples = xactwriter::sine(300, 0.4, kRate, 1, 3000);
+    pcm.samples = xactwriter::sine(300, 0.4, kPcmRate, 1, 3000);
     xactwriter::WavePlan wma;
     wma.name = "wma";
     wma.codec = xactwriter::Codec::Wma;
     wma.channels = channels;
-    wma.samples = xactwriter::sine(441, 0.5, kRate, channels, kRate / 2);
+    wma.samples = xactwriter::sine(441, 0.5, kPcmRate, channels, kPcmRate / 2);
     wma.loopStart = 0;
-    wma.loopLength = kRate / 2;
+    wma.loopLength = kPcmRate / 2;
     *source = wma.samples;
     plan.waves = {pcm, wma};
     std::string error;
@@ -104,7 +104,7 @@ TEST(WaveBankPcm, InMemoryBankDecodesItsWmaEntryToTheSource)
         EXPECT_LE(wma.loopStart + wma.loopLength, wma.duration);
         EXPECT_LT(bestError(entrySamples(image, decoded, 1), source, channels), 0.02) << channels << " channels";
         // The PCM entry is copied as it stands.
-        EXPECT_EQ(entrySamples(image, decoded, 0), xactwriter::sine(300, 0.4, kRate, 1, 3000));
+        EXPECT_EQ(entrySamples(image, decoded, 0), xactwriter::sine(300, 0.4, kPcmRate, 1, 3000));
     }
 }
 
@@ -201,7 +201,7 @@ TEST(WaveBankPcm, BanksWithoutWmaStreamAsTheyStand)
     xactwriter::WavePlan wave;
     wave.name = "adpcm";
     wave.codec = xactwriter::Codec::Adpcm;
-    wave.samples = xactwriter::sine(500, 0.5, kRate, 1, 5000);
+    wave.samples = xactwriter::sine(500, 0.5, kPcmRate, 1, 5000);
     plan.waves = {wave};
     Bytes file = xactwriter::writeWaveBank(plan);
     xact::WaveBankInfo bank;

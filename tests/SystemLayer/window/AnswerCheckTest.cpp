@@ -13,10 +13,10 @@ namespace {
 
 using namespace windowtest;
 
-constexpr std::uint32_t kUp = 0x1, kDown = 0x2;
+constexpr std::uint32_t kAnswerUp = 0x1, kAnswerDown = 0x2;
 
-std::vector<std::int32_t> g_sounds;
-void recordSound(std::int32_t id, std::int32_t) { g_sounds.push_back(id); }
+std::vector<std::int32_t> g_answerSounds;
+void recordAnswerSound(std::int32_t id, std::int32_t) { g_answerSounds.push_back(id); }
 
 class AnswerCheck : public WindowTest {
 protected:
@@ -29,8 +29,8 @@ protected:
         WindowTest::SetUp();
         ASSERT_TRUE(install(0, blockFont(22, 11)));
         ASSERT_TRUE(install(3, blockFont()));
-        wndSetSoundFunc(recordSound);
-        g_sounds.clear();
+        wndSetSoundFunc(recordAnswerSound);
+        g_answerSounds.clear();
         press(0);
     }
     void TearDown() override
@@ -210,10 +210,10 @@ TEST_F(AnswerCheck, TheOverwriteQuestionFadesInOnCancelAndEndsOnlyOnDecide)
     EXPECT_FLOAT_EQ(data->answers[1].box->frame.alpha, 1.0f) << "the selected row of a list that took input";
     EXPECT_FLOAT_EQ(data->answers[0].box->frame.alpha, 0.5f);
 
-    g_sounds.clear();
+    g_answerSounds.clear();
     press(vxPadDecideMask);
     EXPECT_EQ(confirmOverwritePoll(), 3);
-    EXPECT_EQ(g_sounds, std::vector<std::int32_t>{2}) << "the cancel sound";
+    EXPECT_EQ(g_answerSounds, std::vector<std::int32_t>{2}) << "the cancel sound";
     press(0);
     EXPECT_EQ(confirmOverwritePoll(), 0);
     for (int f = 0; f < 20; ++f)
@@ -231,18 +231,18 @@ TEST_F(AnswerCheck, DecidingOkReturnsTwoWithTheDecideSoundAndADecideWithAMoveIsI
         confirmOverwritePoll();
         frame();
     }
-    g_sounds.clear();
-    press(kUp | vxPadDecideMask);
+    g_answerSounds.clear();
+    press(kAnswerUp | vxPadDecideMask);
     EXPECT_EQ(confirmOverwritePoll(), 1) << "the cursor moved this frame";
     frame();
-    EXPECT_EQ(g_sounds, std::vector<std::int32_t>{3}) << "the cursor sound";
+    EXPECT_EQ(g_answerSounds, std::vector<std::int32_t>{3}) << "the cursor sound";
     press(0);
     confirmOverwritePoll();
     frame();
-    g_sounds.clear();
+    g_answerSounds.clear();
     press(vxPadDecideMask);
     EXPECT_EQ(confirmOverwritePoll(), 2);
-    EXPECT_EQ(g_sounds, std::vector<std::int32_t>{1}) << "the decide sound";
+    EXPECT_EQ(g_answerSounds, std::vector<std::int32_t>{1}) << "the decide sound";
 }
 
 TEST_F(AnswerCheck, AnswerBoxesFollowTheRowsOnScreen)
@@ -283,7 +283,7 @@ TEST_F(AnswerCheck, AnswerBoxesFollowTheRowsOnScreen)
             }
         }
     };
-    tapFourTimes(kDown);
+    tapFourTimes(kAnswerDown);
     EXPECT_EQ(data->selectWindow->list.topRow, 2);
     EXPECT_EQ(shownLabels(), (std::vector<std::string>{"Third", "Fourth", "Fifth"}));
     press(vxPadDecideMask);
@@ -291,7 +291,7 @@ TEST_F(AnswerCheck, AnswerBoxesFollowTheRowsOnScreen)
     EXPECT_EQ(value, 14);
     press(0);
     frame();
-    tapFourTimes(kUp);
+    tapFourTimes(kAnswerUp);
     EXPECT_EQ(shownLabels(), (std::vector<std::string>{"First", "Second", "Third"})) << "made again when they return";
 
     for (int i = 0; i < 8; ++i)

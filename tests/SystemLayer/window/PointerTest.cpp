@@ -11,8 +11,8 @@
 
 namespace {
 
-std::vector<std::int32_t> g_played;
-void recordSound(std::int32_t n) { g_played.push_back(n); }
+std::vector<std::int32_t> g_pointerSounds;
+void recordPointerSound(std::int32_t n) { g_pointerSounds.push_back(n); }
 
 using Pointer = windowtest::PointerFrame;
 
@@ -20,8 +20,8 @@ class PointerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_played.clear();
-        uiSetSystemSoundFunc(recordSound);
+        g_pointerSounds.clear();
+        uiSetSystemSoundFunc(recordPointerSound);
         mouseStateGet() = MouseState{};
         release();
     }
@@ -80,7 +80,7 @@ TEST_F(PointerTest, SlotsFollowTheMovingPointerAndTakeClicksOnItemsOnly)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        g_played.clear();
+        g_pointerSounds.clear();
         set(test.pointer);
         MenuCursor cursor{4, test.rowBefore};
         bool result = test.rows ? mouseListHitTestRows(100, 100, 40, 40, 5, 50, &cursor, 3, 0, 7)
@@ -88,7 +88,7 @@ TEST_F(PointerTest, SlotsFollowTheMovingPointerAndTakeClicksOnItemsOnly)
         EXPECT_EQ(result, test.result);
         EXPECT_EQ(cursor.row, test.rowAfter);
         EXPECT_EQ(cursor.top, 4) << "the top is never changed";
-        EXPECT_EQ(g_played, test.sounds);
+        EXPECT_EQ(g_pointerSounds, test.sounds);
     }
 }
 
@@ -190,13 +190,13 @@ TEST_F(PointerTest, TheScrollBarMovesACursorAndItsArrowsPage)
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.what);
-        g_played.clear();
+        g_pointerSounds.clear();
         set(test.pointer);
         MenuCursor cursor = test.before;
         mouseListScroll(kBarX, kBarY, kBarW, kBarH, 0.25f, 20, test.position, &cursor, 5, true);
         EXPECT_EQ(cursor.top, test.after.top);
         EXPECT_EQ(cursor.row, test.after.row);
-        EXPECT_EQ(g_played, test.sound ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{});
+        EXPECT_EQ(g_pointerSounds, test.sound ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{});
         release();
     }
 }
@@ -224,7 +224,7 @@ TEST_F(PointerTest, ArrowHalvesPageTheCursor)
         EXPECT_EQ(cursor.top, test.after.top) << test.pointer.x << "," << test.pointer.y;
         EXPECT_EQ(cursor.row, test.after.row) << test.pointer.x << "," << test.pointer.y;
     }
-    EXPECT_TRUE(g_played.empty());
+    EXPECT_TRUE(g_pointerSounds.empty());
 
     // A list shorter than its window keeps its top at 0.
     set({20, 280, false, true});

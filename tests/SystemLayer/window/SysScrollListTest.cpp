@@ -14,7 +14,7 @@ namespace {
 using testsupport::GesturePlan;
 using testsupport::touchFrame;
 
-constexpr std::uint32_t kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8;
+constexpr std::uint32_t kListUp = 0x1, kListDown = 0x2, kListLeft = 0x4, kListRight = 0x8;
 
 // A column of ten 40-pixel items in a view 200 high: (100, 200) to (500, 400).
 void columnOfTen(SysScrollList& list)
@@ -105,14 +105,14 @@ TEST_F(SysScrollListTest, PadMovesWrapOnAPressAndStopOnARepeat)
         float scroll; // afterwards
     };
     const Case cases[] = {
-        {"down", 0, 0, kDown, 0, 1, 0.0f},
-        {"down from the last wraps", 0, 9, kDown, 0, 0, 0.0f},
-        {"up from the first wraps and scrolls to it", 0, 0, kUp, 0, 9, -200.0f},
-        {"a repeat stops at the first", 0, 0, 0, kUp, 0, 0.0f},
-        {"a repeat stops at the last", 0, 9, 0, kDown, 9, 0.0f},
-        {"a repeat moves inside", 0, 4, 0, kDown, 5, -40.0f},
-        {"a row takes left", 1, 3, kLeft, 0, 2, 0.0f},
-        {"a row ignores down", 1, 3, kDown, 0, 3, 0.0f},
+        {"down", 0, 0, kListDown, 0, 1, 0.0f},
+        {"down from the last wraps", 0, 9, kListDown, 0, 0, 0.0f},
+        {"up from the first wraps and scrolls to it", 0, 0, kListUp, 0, 9, -200.0f},
+        {"a repeat stops at the first", 0, 0, 0, kListUp, 0, 0.0f},
+        {"a repeat stops at the last", 0, 9, 0, kListDown, 9, 0.0f},
+        {"a repeat moves inside", 0, 4, 0, kListDown, 5, -40.0f},
+        {"a row takes left", 1, 3, kListLeft, 0, 2, 0.0f},
+        {"a row ignores down", 1, 3, kListDown, 0, 3, 0.0f},
     };
     for (const Case& c : cases) {
         columnOfTen(list);
@@ -124,13 +124,13 @@ TEST_F(SysScrollListTest, PadMovesWrapOnAPressAndStopOnARepeat)
         EXPECT_FLOAT_EQ(list.scroll, c.scroll) << c.what;
     }
     sysScrollListSetCount(&list, 0, 0);
-    VxPadState pad = padWith(kDown, 0);
+    VxPadState pad = padWith(kListDown, 0);
     EXPECT_FALSE(sysScrollListMoveByPad(&list, &pad)) << "no items";
 }
 
 TEST_F(SysScrollListTest, PagesAndTheCursorFollowsIntoView)
 {
-    VxPadState down = padWith(kDown, 0), up = padWith(kUp, 0);
+    VxPadState down = padWith(kListDown, 0), up = padWith(kListUp, 0);
     EXPECT_TRUE(sysScrollListPageByPad(&list, &down));
     EXPECT_FLOAT_EQ(list.scroll, -200.0f);
     EXPECT_EQ(list.cursor, 1) << "the cursor steps back towards the view";

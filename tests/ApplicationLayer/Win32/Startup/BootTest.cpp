@@ -65,7 +65,7 @@ struct BootStory {
     PresentCallback previousPresent = nullptr;
     std::chrono::steady_clock::time_point deadline;
 };
-BootStory g_story;
+BootStory g_bootStory;
 
 // The movie utility as a frame begins: which movie it holds, whether the
 // player has a picture of it, and a click on the one to skip.
@@ -73,15 +73,15 @@ void watchMovies()
 {
     // A focus change of the offscreen window at start-up can leave the
     // platform's pause holding the movies: the test lets them run.
-    if (g_story.frames == 1)
+    if (g_bootStory.frames == 1)
         sysPauseMovies(0);
-    g_story.showing.clear();
+    g_bootStory.showing.clear();
     const VxMovieUtyWork* work = VxMovieUtyGetWork();
     if (work == nullptr || work->player == nullptr)
         return;
-    if (g_story.movies.empty() || g_story.movies.back() != work->name)
-        g_story.movies.push_back(work->name);
-    MovieStory& movie = g_story.movie[work->name];
+    if (g_bootStory.movies.empty() || g_bootStory.movies.back() != work->name)
+        g_bootStory.movies.push_back(work->name);
+    MovieStory& movie = g_bootStory.movie[work->name];
     const bool active = work->player->isActive();
     if (work->state == kVxMovieStopping && active)
         movie.stoppedWhilePlaying = true;
@@ -89,8 +89,8 @@ void watchMovies()
         mmMovieGetFrame(work->player->handle(), nullptr, nullptr, nullptr, nullptr) == nullptr)
         return;
     ++movie.framesShown;
-    g_story.showing = work->name;
-    if (work->name == g_story.click && !movie.clicked) {
+    g_bootStory.showing = work->name;
+    if (work->name == g_bootStory.click && !movie.clicked) {
         // A press of the pointer's first button in this frame, as the input
         // update leaves it; the parts' tasks run after this one.
         VxPad_GetPointer()->pressed[0] = 1;
@@ -101,16 +101,16 @@ void watchMovies()
 // Reads the centre of the screen of a frame that drew a movie's picture.
 int moviePresent(std::uint32_t a, std::uint32_t b)
 {
-    if (!g_story.showing.empty()) {
+    if (!g_bootStory.showing.empty()) {
         float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, windowWidth = 0, windowHeight = 0;
         libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &windowWidth, &windowHeight);
         const testsupport::Image centre =
             testsupport::readFramebuffer(static_cast<int>(centreX), static_cast<int>(centreY), 1, 1);
-        std::array<int, 3>& seen = g_story.movie[g_story.showing].centre;
+        std::array<int, 3>& seen = g_bootStory.movie[g_bootStory.showing].centre;
         for (int c = 0; c < 3; ++c)
             seen[static_cast<std::size_t>(c)] = centre.pixel(0, 0)[c];
     }
-    return g_story.previousPresent != nullptr ? g_story.previousPresent(a, b) : 0;
+    return g_bootStory.previousPresent != nullptr ? g_bootStory.previousPresent(a, b) : 0;
 }
 
 int countTasks(const char* name)
@@ -126,15 +126,15 @@ std::int32_t watcherTask(TaskManager*, std::int32_t phase, Task*)
 {
     if (phase != kTaskPhaseExecute)
         return 0;
-    ++g_story.frames;
-    g_story.stepAtFrame.push_back(bootGetStep());
+    ++g_bootStory.frames;
+    g_bootStory.stepAtFrame.push_back(bootGetStep());
     std::uint8_t part = partGetCurrent();
-    if (g_story.parts.empty() || g_story.parts.back() != part)
-        g_story.parts.push_back(part);
-    if (part == kPartLogo && g_story.logoFrame < 0)
-        g_story.logoFrame = g_story.frames;
+    if (g_bootStory.parts.empty() || g_bootStory.parts.back() != part)
+        g_bootStory.parts.push_back(part);
+    if (part == kPartLogo && g_bootStory.logoFrame < 0)
+        g_bootStory.logoFrame = g_bootStory.frames;
     watchMovies();
-    if (part == kPartPreTitle || std::chrono::steady_clock::now() > g_story.deadline)
+    if (part == kPartPreTitle || std::chrono::steady_clock::now() > g_bootStory.deadline)
         libWinRequestQuit();
     return 0;
 }
@@ -144,8 +144,8 @@ protected:
     void SetUp() override
     {
         StartUpTest::SetUp();
-        g_story = BootStory{};
-        g_story.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        g_bootStory = BootStory{};
+        g_bootStory.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     }
     // Starts up in the game folder and runs the real frame loop until the
     // pre-title part (or the deadline).
@@ -156,9 +156,9 @@ protected:
         started_ = true;
         ASSERT_NE(TaskRoots::manager->createTask(TaskRoots::work, 0, "BootWatcher", 0, 10, watcherTask, nullptr),
                   nullptr);
-        g_story.previousPresent = gfxSetPresentCallback(moviePresent, 0, 0);
+        g_bootStory.previousPresent = gfxSetPresentCallback(moviePresent, 0, 0);
         frameLoopRun(framework_);
-        gfxSetPresentCallback(g_story.previousPresent, 0, 0);
+        gfxSetPresentCallback(g_bootStory.previousPresent, 0, 0);
     }
     void TearDown() override
     {
@@ -189,20 +189,20 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
     // No part before the database exists (0), then the logos, the contents
     // check going on to the opening movie, and the pre-title part (the
     // movies end at once: the MOVIE archive holds none of them).
-    EXPECT_EQ(g_story.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
-        << "frames run: " << g_story.frames;
+    EXPECT_EQ(g_bootStory.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
+        << "frames run: " << g_bootStory.frames;
 
     // The steps in order, never more than one a frame, eight frames at least.
     const std::vector<std::int32_t> order = {0, 1, 2, 3, 4, 5, 6, kBootStepDone};
     std::vector<std::int32_t> seen;
-    for (std::int32_t step : g_story.stepAtFrame)
+    for (std::int32_t step : g_bootStory.stepAtFrame)
         if (seen.empty() || seen.back() != step)
             seen.push_back(step);
     EXPECT_EQ(seen, order);
     // Step 0 ran in the last frame that began at step 0 (frames count from 1).
-    auto resetFrame = static_cast<int>(std::find(g_story.stepAtFrame.begin(), g_story.stepAtFrame.end(), 1) -
-                                       g_story.stepAtFrame.begin());
-    EXPECT_GE(g_story.logoFrame - resetFrame + 1, 8);
+    auto resetFrame = static_cast<int>(std::find(g_bootStory.stepAtFrame.begin(), g_bootStory.stepAtFrame.end(), 1) -
+                                       g_bootStory.stepAtFrame.begin());
+    EXPECT_GE(g_bootStory.logoFrame - resetFrame + 1, 8);
 
     // What step 0 requested arrived, and the resident tasks exist once each.
     EXPECT_EQ(paramGetFloat(1), 2.5f);
@@ -258,24 +258,24 @@ TEST_F(Boot, TheStartUpPartsPlayTheirMoviesFullScreenAndAClickSkipsOne)
     }
     std::string error;
     ASSERT_TRUE(testsupport::writeBootArchives(gameFolder() / "data", files, &error)) << error;
-    g_story.click = kLogoMovies[1];
+    g_bootStory.click = kLogoMovies[1];
     runBoot();
     ASSERT_FALSE(HasFatalFailure());
 
     EXPECT_EQ(bootGetFailure(), nullptr);
-    EXPECT_EQ(g_story.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
-        << "frames run: " << g_story.frames;
-    EXPECT_EQ(g_story.movies, (std::vector<std::string>{kLogoMovies[0], kLogoMovies[1], kLogoMovies[2],
+    EXPECT_EQ(g_bootStory.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
+        << "frames run: " << g_bootStory.frames;
+    EXPECT_EQ(g_bootStory.movies, (std::vector<std::string>{kLogoMovies[0], kLogoMovies[1], kLogoMovies[2],
                                                         kLogoMovies[3], kOpeningMovie}));
     for (const Movie& movie : movies) {
         SCOPED_TRACE(movie.name);
-        const MovieStory& story = g_story.movie[movie.name];
+        const MovieStory& story = g_bootStory.movie[movie.name];
         // Each is drawn over the whole screen in its own colour.
         EXPECT_GT(story.framesShown, 0);
         for (std::size_t c = 0; c < 3; ++c)
             EXPECT_NEAR(story.centre[c], movie.colour[c], 40) << "channel " << c;
         // The clicked one stops at once; the others play to their end.
-        const bool clicked = movie.name == g_story.click;
+        const bool clicked = movie.name == g_bootStory.click;
         EXPECT_EQ(story.stoppedWhilePlaying, clicked);
         if (clicked) {
             EXPECT_LE(story.framesShown, 2);
@@ -304,7 +304,7 @@ TEST_F(Boot, DamagedDatabaseFilesEndTheirLoadsAndTheBootGoesOn)
     runBoot();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(bootGetFailure(), nullptr);
-    EXPECT_EQ(g_story.parts.back(), kPartPreTitle) << "frames run: " << g_story.frames;
+    EXPECT_EQ(g_bootStory.parts.back(), kPartPreTitle) << "frames run: " << g_bootStory.frames;
     EXPECT_EQ(dbGetTableCount(kDbCardRoot), 0u);
     EXPECT_EQ(dbGetStrSystem(0), nullptr);
     EXPECT_EQ(dbGetWorldRootCount(), 2u);
@@ -318,8 +318,8 @@ TEST_F(Boot, TheSampleDataBootsThroughTheStartUpParts)
     runBoot();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(bootGetFailure(), nullptr);
-    EXPECT_EQ(g_story.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
-        << "frames run: " << g_story.frames;
+    EXPECT_EQ(g_bootStory.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle}))
+        << "frames run: " << g_bootStory.frames;
     EXPECT_EQ(paramGetFloat(280), 120.0f);
     ASSERT_NE(getTextDataString(394), nullptr);
     EXPECT_STREQ(getTextDataString(394), "\x82\x4f");

@@ -37,7 +37,7 @@ struct CameraSeen {
 };
 
 // What the tasks saw and what the last frame looked like.
-struct Story {
+struct CoreStory {
     int frame = 0;
     std::vector<std::string> firstFrame; // "task mode/pass" as each recorder ran
     std::vector<CameraSeen> cameras;     // the 3D scene camera at the start of frames 2 to 4
@@ -47,7 +47,7 @@ struct Story {
     PresentCallback previousPresent = nullptr;
     std::chrono::steady_clock::time_point deadline;
 };
-Story g_story;
+CoreStory g_coreStory;
 
 constexpr int kFrames = 4;
 
@@ -61,10 +61,10 @@ const char* const kPassNames[kGamePassTaskCount] = {
 // selected. (A task runs from the frame after the one it was made in.)
 std::int32_t recorderTask(TaskManager*, std::int32_t phase, Task* task)
 {
-    if (phase == kTaskPhaseExecute && g_story.firstFrame.size() < kGamePassTaskCount) {
+    if (phase == kTaskPhaseExecute && g_coreStory.firstFrame.size() < kGamePassTaskCount) {
         const int index = static_cast<int>(reinterpret_cast<std::intptr_t>(task->data));
         const GptContext* context = gptContext();
-        g_story.firstFrame.push_back(std::string(kPassNames[index]) + " " + std::to_string(context->mode) + "/" +
+        g_coreStory.firstFrame.push_back(std::string(kPassNames[index]) + " " + std::to_string(context->mode) + "/" +
                                      std::to_string(context->pass));
     }
     return kTaskResultContinue;
@@ -84,7 +84,7 @@ std::int32_t directorTask(TaskManager*, std::int32_t phase, Task*)
 {
     if (phase != kTaskPhaseExecute)
         return kTaskResultContinue;
-    Story& story = g_story;
+    CoreStory& story = g_coreStory;
     ++story.frame;
     if (story.frame >= 2) {
         story.cameras.push_back(cameraNow());
@@ -168,7 +168,7 @@ std::int32_t windowFrontTask(TaskManager*, std::int32_t phase, Task*)
 // window shows it.
 int capturingPresent(std::uint32_t a, std::uint32_t b)
 {
-    Story& story = g_story;
+    CoreStory& story = g_coreStory;
     if (story.capture) {
         float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, windowWidth = 0, windowHeight = 0;
         libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &windowWidth, &windowHeight);
@@ -200,9 +200,9 @@ TEST_F(GameCoreFrameLoop, PassTasksOrderTheFrameAndComposeItsPicture)
     ASSERT_TRUE(framework.start());
     ASSERT_TRUE(gameCoreSetup());
 
-    g_story = Story{};
-    g_story.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    g_story.previousPresent = gfxSetPresentCallback(capturingPresent, 0, 0);
+    g_coreStory = CoreStory{};
+    g_coreStory.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    g_coreStory.previousPresent = gfxSetPresentCallback(capturingPresent, 0, 0);
 
     TaskManager* manager = TaskRoots::manager;
     const GameCore& core = *gameCoreGet();
@@ -220,10 +220,10 @@ TEST_F(GameCoreFrameLoop, PassTasksOrderTheFrameAndComposeItsPicture)
               nullptr);
 
     frameLoopRun(framework);
-    gfxSetPresentCallback(g_story.previousPresent, 0, 0);
+    gfxSetPresentCallback(g_coreStory.previousPresent, 0, 0);
     framework.shutdown();
 
-    const Story& story = g_story;
+    const CoreStory& story = g_coreStory;
     ASSERT_EQ(story.frame, kFrames);
     // Mode 1 is 2D, 0 3D; the markers and the shadow stage leave the pass the
     // frame began with.

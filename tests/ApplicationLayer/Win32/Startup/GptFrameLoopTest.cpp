@@ -23,7 +23,7 @@
 namespace {
 
 // What the task saw at the start of each frame.
-struct Story {
+struct GptStory {
     GptTexture* textures[2] = {};
     std::vector<std::string> seen[2];
     int frame = 0;
@@ -33,7 +33,7 @@ struct Story {
     bool drewWithBoth = false;
     std::chrono::steady_clock::time_point deadline;
 };
-Story g_story;
+GptStory g_gptStory;
 
 std::string stateOf(const GptTexture* texture)
 {
@@ -58,7 +58,7 @@ std::int32_t textureTask(TaskManager*, std::int32_t phase, Task*)
 {
     if (phase != kTaskPhaseExecute)
         return 0;
-    Story& story = g_story;
+    GptStory& story = g_gptStory;
     ++story.frame;
     const GptFrameRecord& frame = *gptContext()->writeFrame;
     // Nothing of the last frame is left in the memories (the first frame
@@ -131,13 +131,13 @@ TEST_F(GptFrameLoop, ATaskLoadsDrawsAndReleasesTexturesFromAPackArchive)
 
     CFramework framework;
     ASSERT_TRUE(framework.start());
-    g_story = Story{};
-    g_story.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    g_gptStory = GptStory{};
+    g_gptStory.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     ASSERT_NE(TaskRoots::manager->createTask(TaskRoots::work, 0, "TextureTask", 0, 5, textureTask, nullptr), nullptr);
 
     frameLoopRun(framework);
 
-    const Story& story = g_story;
+    const GptStory& story = g_gptStory;
     EXPECT_EQ(story.seen[0], (std::vector<std::string>{"loading", "loaded", "free"})) << "DXT: loaded in its callback";
     EXPECT_EQ(story.seen[1], (std::vector<std::string>{"loading", "made", "loaded", "free"}))
         << "A, R, G, B: made in its callback, loaded at the next update";

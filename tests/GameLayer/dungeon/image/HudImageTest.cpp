@@ -27,7 +27,7 @@ using namespace testsupport;
 
 namespace {
 
-constexpr int kBossId = 2;
+constexpr int kHudBossId = 2;
 
 // A 192 x 192 target showing a 192 x 192 pixel screen.
 class HudImageTest : public GptTest {
@@ -93,7 +93,7 @@ protected:
 TEST_F(HudImageTest, MinimapAtTheMapEdgeInBothBlinkPhases)
 {
     std::vector<StatusRecordFields> records(3);
-    records[kBossId].bossIndex = 1;
+    records[kHudBossId].bossIndex = 1;
     ASSERT_NO_FATAL_FAILURE(loadStatus(records));
 
     build(asciiMap({
@@ -114,7 +114,7 @@ TEST_F(HudImageTest, MinimapAtTheMapEdgeInBothBlinkPhases)
     putOnCell(0, 2, 2, kChrPlayer);
     putOnCell(1, 3, 3, kChrSupport);
     putOnCell(2, 6, 2, kChrEnemy);
-    CHR_BASE& boss = putOnCell(3, 13, 1, kChrEnemy, kBossId);
+    CHR_BASE& boss = putOnCell(3, 13, 1, kChrEnemy, kHudBossId);
     chrSetVorlanth(&boss);
     dunSetRouteMark(4, 4, 1);
     dunSetRouteMark(4, 5, 3);
@@ -339,7 +339,7 @@ TEST_F(OverlayImageTest, AttackOrderSummonsDangerAndTurnDiamonds)
     std::vector<StatusRecordFields> records(3);
     records[kMarked].byte233 = 1; // danger area
     records[kMarked].byte272 = 1; // turn diamond
-    records[kBossId].bossIndex = 1;
+    records[kHudBossId].bossIndex = 1;
     ASSERT_NO_FATAL_FAILURE(loadStatus(records));
     chrGetPlayer()->mode = 10; // the player's step: turn values count in tens
 
@@ -356,8 +356,8 @@ TEST_F(OverlayImageTest, AttackOrderSummonsDangerAndTurnDiamonds)
     // The boss: a part acting on its own cell (3 x 3, order 1) and one acting
     // on a target cell (three cells ahead, order 4), whose first cell lies
     // under the other's area.
-    CHR_BASE& root = enemy(10, 3, 8, kBossId, 10);
-    CHR_BASE& far = enemy(11, 4, 9, kBossId, 40);
+    CHR_BASE& root = enemy(10, 3, 8, kHudBossId, 10);
+    CHR_BASE& far = enemy(11, 4, 9, kHudBossId, 40);
     for (CHR_BASE* part : {&root, &far}) {
         part->SetActionPhase(2);
         part->SetAiRangeBase(1);
@@ -402,8 +402,8 @@ TEST_F(OverlayImageTest, DangerAreasFollowTheirSwitches)
     constexpr int kMarked = 1;
     std::vector<StatusRecordFields> records(3);
     records[kMarked].byte233 = 1;
-    records[kBossId].byte233 = 1;
-    records[kBossId].bossIndex = 1;
+    records[kHudBossId].byte233 = 1;
+    records[kHudBossId].bossIndex = 1;
     ASSERT_NO_FATAL_FAILURE(loadStatus(records));
     struct Case {
         int chrId;
@@ -413,7 +413,7 @@ TEST_F(OverlayImageTest, DangerAreasFollowTheirSwitches)
         bool shown;
     } const cases[] = {
         {kMarked, false, false, 1, true}, {kMarked, false, true, 1, false}, {kMarked, true, false, 1, false},
-        {kBossId, false, false, 1, true}, {kBossId, false, false, 0, false}, {0, false, false, 1, false},
+        {kHudBossId, false, false, 1, true}, {kHudBossId, false, false, 0, false}, {0, false, false, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "id " << c.chrId << " linked " << c.linked << " bit 51 " << c.bit51
@@ -443,7 +443,7 @@ TEST_F(OverlayImageTest, TheAttackOrderShowsActingPartsOrTheAttackerAlone)
 {
     ASSERT_NO_FATAL_FAILURE(loadDirectionFreeRanges());
     std::vector<StatusRecordFields> records(3);
-    records[kBossId].bossIndex = 1;
+    records[kHudBossId].bossIndex = 1;
     ASSERT_NO_FATAL_FAILURE(loadStatus(records));
     enum Attacker { kNoAttacker, kThePart, kAnother };
     struct Case {
@@ -460,7 +460,7 @@ TEST_F(OverlayImageTest, TheAttackOrderShowsActingPartsOrTheAttackerAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "phase " << c.phase << " bit 35 " << c.bit35 << " order display "
                                         << c.orderDisplay << " attacker " << c.attacker);
-        CHR_BASE& part = putOnCell(10, 6, 6, kChrEnemy, kBossId);
+        CHR_BASE& part = putOnCell(10, 6, 6, kChrEnemy, kHudBossId);
         part.SetKind(kChrEnemy);
         part.SetRangeTable(1);
         part.SetAreaMode(1);

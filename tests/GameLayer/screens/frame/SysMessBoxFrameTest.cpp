@@ -18,7 +18,7 @@ using namespace bootedgame;
 
 namespace {
 
-std::vector<std::int32_t> g_sounds;
+std::vector<std::int32_t> g_boxSounds;
 
 class SysMessBoxFrame : public BootedGameTest {
 protected:
@@ -26,9 +26,9 @@ protected:
     {
         ASSERT_TRUE(game().ready) << appStartupFailedStep();
         ASSERT_TRUE(sysMessBoxClear(&box));
-        wndSetSoundFunc([](std::int32_t id, std::int32_t) { g_sounds.push_back(id); });
+        wndSetSoundFunc([](std::int32_t id, std::int32_t) { g_boxSounds.push_back(id); });
         frames(2); // every key up
-        g_sounds.clear();
+        g_boxSounds.clear();
     }
     void TearDown() override
     {
@@ -129,7 +129,7 @@ TEST_F(SysMessBoxFrame, ButtonsAppearAfterTheSlideAndAnswerDecideAndLeftRight)
     EXPECT_EQ(box.selected, 0);
     EXPECT_NE(box.buttons[0].flags & kSysBtnFocused, 0u);
     EXPECT_EQ(box.buttons[1].flags & kSysBtnFocused, 0u);
-    EXPECT_EQ(g_sounds, std::vector<std::int32_t>{3});
+    EXPECT_EQ(g_boxSounds, std::vector<std::int32_t>{3});
     EXPECT_EQ(pollPressing({kUsageLeft}), 0);
     EXPECT_EQ(box.selected, 1);
     EXPECT_EQ(pollPressing({kUsageReturn}), 2) << "decide answers the selected button's kind";
@@ -149,7 +149,7 @@ TEST_F(SysMessBoxFrame, OneButtonAnswersAClickAndIgnoresLeftRight)
     frame();
     EXPECT_EQ(pollPressing({kUsageLeft}), 0);
     EXPECT_EQ(box.selected, 0);
-    EXPECT_TRUE(g_sounds.empty()) << "one button: left and right do nothing";
+    EXPECT_TRUE(g_boxSounds.empty()) << "one button: left and right do nothing";
     EXPECT_EQ(clickButton(0, [this] { return sysMessBoxPoll(&box); }), 4);
 
     // Show replaces it by a plain message at once, without buttons.

@@ -12,7 +12,7 @@ using namespace testsupport;
 using dbtest::DataBaseTest;
 
 namespace {
-std::string text(const char* s) { return s != nullptr ? s : "<null>"; }
+std::string recordText(const char* s) { return s != nullptr ? s : "<null>"; }
 } // namespace
 
 TEST_F(DataBaseTest, CardFieldsAndTheSaleValue)
@@ -28,8 +28,8 @@ TEST_F(DataBaseTest, CardFieldsAndTheSaleValue)
     install(t);
     const std::uint8_t* card = dbGetCardRootById(100001);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(text(dbGetCardRootName(card)), "Ember");
-    EXPECT_EQ(text(dbGetCardRootSortName(card)), "EMBER");
+    EXPECT_EQ(recordText(dbGetCardRootName(card)), "Ember");
+    EXPECT_EQ(recordText(dbGetCardRootSortName(card)), "EMBER");
     EXPECT_EQ(dbGetCardRootRace(card), 1);
     EXPECT_EQ(dbGetCardRootLevel(card), 2);
     EXPECT_EQ(dbGetCardRootAura(card), 3);
@@ -185,7 +185,7 @@ TEST_F(DataBaseTest, MuseumNumbersItemsAndSmallTables)
     install(t);
     EXPECT_EQ(dbFindMuseumCgIndex(501), 1);
     EXPECT_EQ(dbFindMuseumCgIndex(502), -1);
-    EXPECT_EQ(text(dbGetMuseumCgName(1)), "Dawn");
+    EXPECT_EQ(recordText(dbGetMuseumCgName(1)), "Dawn");
     EXPECT_EQ(dbGetVersionNumber(), 123u);
 
     const std::uint8_t* stone = dbGetItemRootById(38);
@@ -193,14 +193,14 @@ TEST_F(DataBaseTest, MuseumNumbersItemsAndSmallTables)
     EXPECT_EQ(dbGetItemSaleValue(dbGetItemRootById(39)), 0u) << "no sale value";
     EXPECT_NE(dbGetItemAbility(stone), nullptr);
     EXPECT_EQ(dbGetItemAbility(dbGetItemRootById(39)), nullptr) << "first argument not 0";
-    EXPECT_EQ(text(dbGetItemRootHelp(stone)), "Helps");
+    EXPECT_EQ(recordText(dbGetItemRootHelp(stone)), "Helps");
     EXPECT_EQ(dbGetItemRootById(40), nullptr);
 
     EXPECT_FALSE(dbGetSoundTestUnlocked(dbGetSoundTestData(0)));
     dbSetSystemFlagOn(6);
     EXPECT_TRUE(dbGetSoundTestUnlocked(dbGetSoundTestData(0)));
 
-    EXPECT_EQ(text(dbNameOrDefault("")), "<null>") << "battle text 221 is not loaded";
+    EXPECT_EQ(recordText(dbNameOrDefault("")), "<null>") << "battle text 221 is not loaded";
     char name[20];
     dbCopyName18(name, "a name of twenty-four");
     EXPECT_EQ(std::string(name), "a name of twenty-f");

@@ -28,7 +28,7 @@ using namespace testsupport;
 
 namespace {
 
-std::vector<std::string>& reports()
+std::vector<std::string>& uploadReports()
 {
     static std::vector<std::string> texts;
     return texts;
@@ -73,8 +73,8 @@ protected:
 
     void SetUp() override
     {
-        reports().clear();
-        previousSink_ = diagSetSink([](const char* text) { reports().emplace_back(text); });
+        uploadReports().clear();
+        previousSink_ = diagSetSink([](const char* text) { uploadReports().emplace_back(text); });
     }
     void TearDown() override
     {
@@ -103,7 +103,7 @@ protected:
     }
     static bool reported(const std::string& part)
     {
-        for (const std::string& text : reports())
+        for (const std::string& text : uploadReports())
             if (text.find(part) != std::string::npos)
                 return true;
         return false;

@@ -52,7 +52,7 @@ TEST(Mgp2Test, OpeningFixesZOnAPrivateCopy)
     mgp2Close(h);
 }
 
-void put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { bytes::store_le32(&b[at], v); }
+void putWord32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) { bytes::store_le32(&b[at], v); }
 
 TEST(Mgp2Test, DamagedFilesAreRefused)
 {
@@ -66,11 +66,11 @@ TEST(Mgp2Test, DamagedFilesAreRefused)
     const Case cases[] = {
         {"shorter than the descriptors", [](auto& b) { b.resize(1500); }},
         {"no magic", [](auto& b) { b[3] = '3'; }},
-        {"part table outside", [](auto& b) { put32(b, 568 + 4, 0xFFFFFFF0u); }},
-        {"more polygons than fit", [](auto& b) { put32(b, 600, 0x10000000u); }},
-        {"vertex table outside", [](auto& b) { put32(b, 632 + 4, static_cast<std::uint32_t>(b.size() - 8)); }},
-        {"a part past the polygons", [&](auto& b) { put32(b, parts + 524, 1); }},
-        {"a huge polygon count", [&](auto& b) { put32(b, parts + 528, 0xFFFFFFFFu); }},
+        {"part table outside", [](auto& b) { putWord32(b, 568 + 4, 0xFFFFFFF0u); }},
+        {"more polygons than fit", [](auto& b) { putWord32(b, 600, 0x10000000u); }},
+        {"vertex table outside", [](auto& b) { putWord32(b, 632 + 4, static_cast<std::uint32_t>(b.size() - 8)); }},
+        {"a part past the polygons", [&](auto& b) { putWord32(b, parts + 524, 1); }},
+        {"a huge polygon count", [&](auto& b) { putWord32(b, parts + 528, 0xFFFFFFFFu); }},
         {"five corners", [&](auto& b) { bytes::store_le16(&b[polygons], 5); }},
         {"a vertex index past the vertices", [&](auto& b) { bytes::store_le16(&b[polygons + 4], 4); }},
         {"a fourth corner past the vertices", [&](auto& b) {
@@ -79,8 +79,8 @@ TEST(Mgp2Test, DamagedFilesAreRefused)
          }},
         // The coordinate fix negates vertex words: over the header or a part
         // they would change ranges already checked.
-        {"vertex table over the descriptors", [](auto& b) { put32(b, 632 + 4, 568); }},
-        {"vertex table over the parts", [&](auto& b) { put32(b, 632 + 4, static_cast<std::uint32_t>(parts)); }},
+        {"vertex table over the descriptors", [](auto& b) { putWord32(b, 632 + 4, 568); }},
+        {"vertex table over the parts", [&](auto& b) { putWord32(b, 632 + 4, static_cast<std::uint32_t>(parts)); }},
         {"big-endian", [](auto& b) {
              for (std::size_t at = 568; at < 568 + 1024; at += 4)
                  std::swap(b[at], b[at + 3]), std::swap(b[at + 1], b[at + 2]);

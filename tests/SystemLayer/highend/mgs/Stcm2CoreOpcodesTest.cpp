@@ -10,7 +10,7 @@
 using namespace testsupport;
 
 namespace {
-constexpr std::uint32_t kAssign = 0xFFFFFF14, kAddTo = 0xFFFFFF0A;
+constexpr std::uint32_t kCoreAssign = 0xFFFFFF14, kCoreAddTo = 0xFFFFFF0A;
 }
 
 TEST_F(ScriptTest, ComparisonsBranchAndLoopsCount)
@@ -29,11 +29,11 @@ TEST_F(ScriptTest, ComparisonsBranchAndLoopsCount)
         a.exportLabel("main");
         a.op(3, {Imm(static_cast<std::uint32_t>(c.a)), Imm(static_cast<std::uint32_t>(c.relation)),
                  Imm(static_cast<std::uint32_t>(c.b)), Label("no")});
-        a.op(kAddTo, {Var("r"), Imm(1)});
+        a.op(kCoreAddTo, {Var("r"), Imm(1)});
         a.label("no");
         a.op(4, {Var("fa"), Imm(static_cast<std::uint32_t>(c.relation)), Imm(static_cast<std::uint32_t>(c.b)),
                  Label("end")});
-        a.op(kAddTo, {Var("r"), Imm(10)});
+        a.op(kCoreAddTo, {Var("r"), Imm(10)});
         a.label("end");
         a.op(0);
         start(a);
@@ -50,7 +50,7 @@ TEST_F(ScriptTest, ComparisonsBranchAndLoopsCount)
         a.variable("runs", 0, 1, {0});
         a.exportLabel("main");
         a.label("body");
-        a.op(kAddTo, {Var("runs"), Imm(1)});
+        a.op(kCoreAddTo, {Var("runs"), Imm(1)});
         a.op(5, {Label("body"), Var("i"), Imm(5)});
         a.op(0);
         start(a);
@@ -70,7 +70,7 @@ TEST_F(ScriptTest, TextOpcodesBuildShiftJisNumbers)
     a.op(82, {Label("text"), Imm(1), Imm(7)});
     a.op(82, {Label("text"), Imm(9), Imm(7)}); // unknown mode: nothing
     a.op(81, {Label("text"), Label("hello")});
-    a.op(kAssign, {IntReg(0), Imm(205)});
+    a.op(kCoreAssign, {IntReg(0), Imm(205)});
     a.op(0xFFFFFF01, {IntReg(0), Imm(0), IntReg(0)}); // -205
     a.op(82, {Label("text"), Imm(2), IntReg(0)});
     a.op(0);
@@ -135,7 +135,7 @@ TEST_F(ScriptTest, KvTimeWaitFollowsTheTimeStep)
     a.variable("done", 0, 1, {0});
     a.exportLabel("main");
     a.op(7, {Imm(4)});
-    a.op(kAssign, {Var("done"), Imm(1)});
+    a.op(kCoreAssign, {Var("done"), Imm(1)});
     a.op(0);
     int t = start(a);
     kvGetTimeStep().current = 2.0f; // twice as fast: s × 2 reaches 4 at s = 2

@@ -8,10 +8,10 @@ using namespace testsupport;
 
 namespace {
 
-constexpr std::uint32_t kAssign = 0xFFFFFF14;
+constexpr std::uint32_t kSystemAssign = 0xFFFFFF14;
 std::vector<int> order;
 
-int recordOrder(Stcm2Vm* vm)
+int recordSystemOrder(Stcm2Vm* vm)
 {
     order.push_back(stcm2GetCurrentIndex(vm));
     return kStcm2Advance | kStcm2Yield;
@@ -21,7 +21,7 @@ int recordOrder(Stcm2Vm* vm)
 
 TEST_F(ScriptTest, ThreadsRunByRunOrderThenHighestNumberFirst)
 {
-    stcm2RegisterOpcode(&vm->opcodes, 1501, recordOrder);
+    stcm2RegisterOpcode(&vm->opcodes, 1501, recordSystemOrder);
     Stcm2Assembler a;
     a.exportLabel("main");
     a.label("loop");
@@ -104,7 +104,7 @@ TEST_F(ScriptTest, ThreadOpcodesStartFindAndDriveOtherThreads)
     a.op(2);
     a.op(0);
     a.label("worker");
-    a.op(kAssign, {Var("seen", IndexImm(1)), IntReg(1)});
+    a.op(kSystemAssign, {Var("seen", IndexImm(1)), IntReg(1)});
     a.label("park");
     a.op(2);
     a.op(6, {Label("park")});
@@ -132,11 +132,11 @@ TEST_F(ScriptTest, FindingAnOwnersThreadsWalksThemInOrder)
     a.variable("hits", 0, 1, {0, 0, 0, 0});
     a.exportLabel("main");
     a.op(205, {Imm(5), Var("pos")});
-    a.op(kAssign, {Var("hits"), Var("pos")});
+    a.op(kSystemAssign, {Var("hits"), Var("pos")});
     a.op(205, {Imm(5), Var("pos")});
-    a.op(kAssign, {Var("hits", IndexImm(1)), Var("pos")});
+    a.op(kSystemAssign, {Var("hits", IndexImm(1)), Var("pos")});
     a.op(205, {Imm(5), Var("pos")});
-    a.op(kAssign, {Var("hits", IndexImm(2)), Var("pos")});
+    a.op(kSystemAssign, {Var("hits", IndexImm(2)), Var("pos")});
     a.op(0);
     a.exportLabel("idle");
     a.op(2);

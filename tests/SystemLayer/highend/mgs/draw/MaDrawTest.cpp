@@ -13,7 +13,7 @@ using namespace testsupport;
 
 namespace {
 
-constexpr const char* kFolder = "SystemLayer/highend/mgs/draw";
+constexpr const char* kMaFolder = "SystemLayer/highend/mgs/draw";
 
 class MaDrawTest : public GptTest {
 protected:
@@ -106,7 +106,7 @@ TEST_F(MaDrawTest, LayersDrawWithTheirTexturesUVOffsetsAndAlphas)
     plan.groups = {under, right, left, skipped};
     MaInstance* instance = create(plan);
     ASSERT_NE(instance, nullptr);
-    EXPECT_TRUE(matchesExpectedImage(draw(instance, 2), kFolder, "ma_layers"));
+    EXPECT_TRUE(matchesExpectedImage(draw(instance, 2), kMaFolder, "ma_layers"));
 }
 
 TEST_F(MaDrawTest, ACrossFadeHalfWayShowsBothTextures)
@@ -129,7 +129,7 @@ TEST_F(MaDrawTest, ACrossFadeHalfWayShowsBothTextures)
         maUpdate(instance);
     ASSERT_EQ(maGetDrawCommands(instance)[0].textureCount, 2u);
     EXPECT_NEAR(maGetDrawCommands(instance)[0].crossFade, 0.49f, 1e-4f);
-    EXPECT_TRUE(matchesExpectedImage(draw(instance, 0), kFolder, "ma_crossfade"));
+    EXPECT_TRUE(matchesExpectedImage(draw(instance, 0), kMaFolder, "ma_crossfade"));
 }
 
 TEST_F(MaDrawTest, EachPhysicsKindBendsUnderAPoke)
@@ -174,7 +174,7 @@ TEST_F(MaDrawTest, EachPhysicsKindBendsUnderAPoke)
         poke->y = 850;
         poke->radius = 300;
     }
-    EXPECT_TRUE(matchesExpectedImage(draw(instance, 12), kFolder, "ma_physics"));
+    EXPECT_TRUE(matchesExpectedImage(draw(instance, 12), kMaFolder, "ma_physics"));
 }
 
 TEST_F(MaDrawTest, AnInstanceDestroyedUnderItsQueuedDrawIsFreedByTheReplay)
