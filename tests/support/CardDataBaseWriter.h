@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -103,9 +104,31 @@ struct ItemPlan {
     std::string help;
 };
 
+// One reward entry: rule (0 always, 1 by rank, 2 by chance), threshold, reward id, count.
+struct EnemyRewardPlan {
+    std::int8_t rule = 0;
+    std::int16_t threshold = 0;
+    std::uint32_t id = 0;
+    std::uint8_t count = 0;
+};
+
 struct EnemyPlan {
-    std::uint32_t key = 0, pictureId = 0;
+    std::uint32_t key = 0, pictureId = 0; // bit 0 of the key's first byte: a battle against it marks system flag 250 + number
     std::string battlePicture;
+    std::string name;                       // text at word 1, when given
+    std::uint32_t area = 0, variant = 0;    // words 2 and 3
+    std::uint32_t number = 0, chara = 0;    // words 4 and 6
+    std::uint32_t aiId = 0;                 // word 7
+    // The rule (bytes 44..59): number, flags, time limit, second value, life, start mana, max mana, gain.
+    std::uint32_t ruleNumber = 0, ruleFlags = 0;
+    std::uint16_t ruleTime = 0, ruleValue10 = 0;
+    std::array<std::int8_t, 4> ruleBytes{};
+    // The rule choice list (bytes 60..91).
+    std::uint32_t choiceKind = 0, choiceItem = 0;
+    std::array<std::int32_t, 3> choiceValues{-1, -1, -1};
+    std::array<float, 3> choiceBonuses{};
+    std::uint32_t moneyBase = 0, pointsBase = 0; // bytes 92 and 96
+    std::array<EnemyRewardPlan, 15> rewards{};   // items 0..4, packs 5..9, cards 10..14
 };
 
 struct StoreItemPlan {
@@ -240,9 +263,31 @@ inline std::vector<std::uint8_t> itemTable(const std::vector<ItemPlan>& items)
 inline std::vector<std::uint8_t> enemyTable(const std::vector<EnemyPlan>& enemies)
 {
     Rtw w(false, 284);
-    w.field(Rtw::kTypeString, 280);
-    for (const EnemyPlan& s : enemies)
-        w.record().u32(0, s.key).u32(20, s.pictureId).string(280, s.battlePicture);
+    w.field(Rtw::kTypeString, 4).field(Rtw::kTypeString, 280);
+    for (const EnemyPlan& s : enemies) {
+        auto r = w.record();
+        r.u32(0, s.key).u32(20, s.pictureId).string(280, s.battlePicture);
+        if (!s.name.empty())
+            r.string(4, s.name);
+        else
+            r.noString(4);
+        r.u32(8, s.area).u32(12, s.variant).u32(16, s.number).u32(24, s.chara).u32(28, s.aiId);
+        r.u32(44, s.ruleNumber).u32(48, s.ruleFlags).u16(52, s.ruleTime).u16(54, s.ruleValue10);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            r.u8(56 + i, static_cast<std::uint8_t>(s.ruleBytes[i]));
+        r.u32(60, s.choiceKind).u32(64, s.choiceItem);
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, &s.choiceBonuses[i], 4);
+            r.s32(68 + 8 * i, s.choiceValues[i]).u32(72 + 8 * i, bits);
+        }
+        r.u32(92, s.moneyBase).u32(96, s.pointsBase);
+        for (std::uint32_t i = 0; i < 15; ++i) {
+            const EnemyRewardPlan& e = s.rewards[i];
+            r.u8(100 + 12 * i, static_cast<std::uint8_t>(e.rule)).u16(102 + 12 * i, static_cast<std::uint16_t>(e.threshold));
+            r.u32(104 + 12 * i, e.id).u8(108 + 12 * i, e.count);
+        }
+    }
     return w.buildGbn();
 }
 

@@ -4,6 +4,7 @@
 
 #include "GameLayer/cards/BatUnit.h"
 #include "GameLayer/cards/SysDraw.h"
+#include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
@@ -35,9 +36,9 @@ struct FaceInfo {
 FaceInfo gather(const UiSprite* sprite, float pictureWidth)
 {
     FaceInfo info{};
-    const BatUnit* unit = nullptr;
+    const BattleUnit* unit = nullptr;
     if (sprite->contentKind == kUiSpriteUnit) {
-        unit = static_cast<const BatUnit*>(sprite->content);
+        unit = static_cast<const BattleUnit*>(sprite->content);
         info.card = batGetUnitCard(unit);
     } else {
         info.card = static_cast<const std::uint8_t*>(sprite->content);
@@ -384,7 +385,7 @@ const std::uint8_t* uiSpriteSetCardId(UiSprite* sprite, std::uint32_t cardId)
     return card;
 }
 
-void uiSpriteSetUnit(UiSprite* sprite, const BatUnit* unit)
+void uiSpriteSetUnit(UiSprite* sprite, const BattleUnit* unit)
 {
     sprite->contentKind = kUiSpriteUnit;
     sprite->content = unit;

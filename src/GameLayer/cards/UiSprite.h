@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-struct BatUnit;
+struct BattleUnit;
 struct GptTexture;
 
 enum UiSpriteFlags : std::uint32_t {
@@ -59,7 +59,7 @@ void uiSpriteSetCard(UiSprite* sprite, const std::uint8_t* card);
 // The card record of the id (null when there is none; the sprite then
 // draws its back or nothing).
 const std::uint8_t* uiSpriteSetCardId(UiSprite* sprite, std::uint32_t cardId);
-void uiSpriteSetUnit(UiSprite* sprite, const BatUnit* unit);
+void uiSpriteSetUnit(UiSprite* sprite, const BattleUnit* unit);
 
 // The card back (big with flag 0x20) over the rectangle moved by offset on
 // both axes, in the sprite's colour.

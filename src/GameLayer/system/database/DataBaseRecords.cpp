@@ -354,6 +354,14 @@ const std::uint8_t* dbGetEnemyGroup0(const std::uint8_t* enemy, int i) { return 
 const std::uint8_t* dbGetEnemyGroup1(const std::uint8_t* enemy, int i) { return enemyGroup(enemy, 160, i); }
 const std::uint8_t* dbGetEnemyGroup2(const std::uint8_t* enemy, int i) { return enemyGroup(enemy, 220, i); }
 const char* dbGetEnemyBattlePicName(const std::uint8_t* enemy) { return dbGetRecordText(kDbEnemyRoot, enemy, 280); }
+const char* dbGetEnemyRootName(const std::uint8_t* enemy) { return dbGetRecordText(kDbEnemyRoot, enemy, 4); }
+std::uint32_t dbGetEnemyRootArea(const std::uint8_t* enemy) { return u32At(enemy, 8); }
+std::uint32_t dbGetEnemyRootVariant(const std::uint8_t* enemy) { return u32At(enemy, 12); }
+std::uint32_t dbGetEnemyRootNumber(const std::uint8_t* enemy) { return u32At(enemy, 16); }
+std::uint32_t dbGetEnemyRootChara(const std::uint8_t* enemy) { return u32At(enemy, 24); }
+std::uint32_t dbGetEnemyRootAiId(const std::uint8_t* enemy) { return u32At(enemy, 28); }
+std::uint32_t dbGetEnemyRootMoneyBase(const std::uint8_t* enemy) { return u32At(enemy, 92); }
+std::uint32_t dbGetEnemyRootPointsBase(const std::uint8_t* enemy) { return u32At(enemy, 96); }
 bool dbEventHasBattlePic(const std::uint8_t* enemy)
 {
     const char* name = dbGetEnemyBattlePicName(enemy);
@@ -405,6 +413,38 @@ void dbSetRuleValue(BattleRule* rule, int which, std::int32_t value)
     } else if (which >= 9 && which <= 14) {
         setBit(kSwitchBits[which - 9], value != 0);
     }
+}
+
+bool dbGetEnemyRootRule(const std::uint8_t* enemy, BattleRule* rule)
+{
+    if (rule == nullptr)
+        return false;
+    *rule = BattleRule{};
+    if (enemy == nullptr)
+        return false;
+    rule->word0 = u32At(enemy, 44);
+    rule->flags = u32At(enemy, 48);
+    rule->value8 = image::get<std::uint16_t>(enemy, 52);
+    rule->value10 = image::get<std::uint16_t>(enemy, 54);
+    for (int i = 0; i < 4; ++i)
+        rule->bytes[i] = enemy[56 + i];
+    return true;
+}
+
+bool dbGetEnemyRootRuleChoice(const std::uint8_t* enemy, EnemyRuleChoice* choice)
+{
+    if (choice == nullptr)
+        return false;
+    *choice = EnemyRuleChoice{};
+    if (enemy == nullptr)
+        return false;
+    choice->kind = u32At(enemy, 60);
+    choice->ruleItem = u32At(enemy, 64);
+    for (std::size_t i = 0; i < 3; ++i) {
+        choice->values[i] = static_cast<std::int32_t>(u32At(enemy, 68 + 8 * i));
+        choice->bonuses[i] = dbRecordFloat(enemy, 72 + 8 * i);
+    }
+    return true;
 }
 
 namespace {

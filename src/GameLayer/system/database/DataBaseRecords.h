@@ -147,6 +147,17 @@ const std::uint8_t* dbGetEnemyGroup0(const std::uint8_t* enemy, int i); // 12-by
 const std::uint8_t* dbGetEnemyGroup1(const std::uint8_t* enemy, int i);
 const std::uint8_t* dbGetEnemyGroup2(const std::uint8_t* enemy, int i);
 const char* dbGetEnemyBattlePicName(const std::uint8_t* enemy);
+// The fields a card battle reads: name text (word 1), stage area (2), stage
+// variant (3), enemy number (4, 0..511), character number (6), NPC program id
+// (7, an mEnemyAI key), money and points bases (bytes 92 and 96).
+const char* dbGetEnemyRootName(const std::uint8_t* enemy);
+std::uint32_t dbGetEnemyRootArea(const std::uint8_t* enemy);
+std::uint32_t dbGetEnemyRootVariant(const std::uint8_t* enemy);
+std::uint32_t dbGetEnemyRootNumber(const std::uint8_t* enemy);
+std::uint32_t dbGetEnemyRootChara(const std::uint8_t* enemy);
+std::uint32_t dbGetEnemyRootAiId(const std::uint8_t* enemy);
+std::uint32_t dbGetEnemyRootMoneyBase(const std::uint8_t* enemy);
+std::uint32_t dbGetEnemyRootPointsBase(const std::uint8_t* enemy);
 bool dbEventHasBattlePic(const std::uint8_t* enemy);
 const std::uint8_t* dbGetEnemyAIData(std::uint32_t id);
 const std::uint8_t* dbGetEnemyAIBody(const std::uint8_t* ai);
@@ -167,6 +178,18 @@ struct BattleRule {
 };
 static_assert(sizeof(BattleRule) == 16);
 void dbSetRuleValue(BattleRule* rule, int which, std::int32_t value);
+// An opponent's rule (bytes 44..59 of its mEnemyRoot record), read field by
+// field; false (and a zero rule) for a null record.
+bool dbGetEnemyRootRule(const std::uint8_t* enemy, BattleRule* rule);
+// An opponent's rule choice list (bytes 60..91): a choice kind, a rule item
+// id and three choices of {value, bonus}, value -1 marking a free slot.
+struct EnemyRuleChoice {
+    std::uint32_t kind;
+    std::uint32_t ruleItem;
+    std::int32_t values[3];
+    float bonuses[3];
+};
+bool dbGetEnemyRootRuleChoice(const std::uint8_t* enemy, EnemyRuleChoice* choice);
 // The rule pieces joined by "#n"; false when nothing was written.
 bool dbRuleText(char* buffer, std::int32_t worldValue, const BattleRule* rule, std::size_t size);
 bool dbRuleBonusText(const std::uint8_t* ruleItem, std::int32_t value, float bonus, char* buffer, std::size_t size);

@@ -18,6 +18,7 @@
 #include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/UiSprite.h"
 #include "GameLayer/cards/VxMain.h"
+#include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseFixture.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
@@ -209,6 +210,27 @@ TEST_F(CardFaceImages, TheThreeSizes)
     uiSpriteDraw(&medium);
     uiSpriteDraw(&big);
     EXPECT_TRUE(testsupport::matchesExpectedImage(render(), "GameLayer/cards/kit", "card_faces"));
+}
+
+// A battle unit's face shows its current figures: the drawn card fused with
+// a second copy of itself (Atk 90, Int 24, Hp 46, one fusion mark), then 6
+// damage and 4 Int lost.
+TEST_F(CardFaceImages, AFusedUnitShowsItsCurrentFigures)
+{
+    beginLayout();
+    BattleUnit unit{};
+    const BattleCardEntry entry{1, 0, 0};
+    ASSERT_TRUE(batSetUnitFromCard(&unit, &entry));
+    batFuseUnitCard(&unit, dbGetCardRootData(0));
+    batIncUnitFusionCount(&unit);
+    batAddUnitDamage(&unit, 6);
+    batAddUnitIntLoss(&unit, 4);
+    UiSprite card = face(80, 60, 256, kUiSpriteStandardView);
+    UiSprite fused = face(520, 60, 256, kUiSpriteStandardView);
+    uiSpriteSetUnit(&fused, &unit);
+    uiSpriteDraw(&card);
+    uiSpriteDraw(&fused);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(render(), "GameLayer/cards/kit", "fused_unit_face"));
 }
 
 // The window system on the gpt layer, with skin texture 0 from the fixture:

@@ -9,6 +9,7 @@
 
 #include "CardKitFixture.h"
 #include "GameLayer/cards/BatUnit.h"
+#include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/cards/UiSprite.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseCards.h"
@@ -237,19 +238,19 @@ TEST_F(UiSpriteTest, AUnitShowsItsCurrentFiguresSkillValuesAndFusions)
 {
     testsupport::CardPlan plan = card(1);
     plan.type = 3;
+    plan.param = {30, 0, 12, 23, 1, 1, 1, 4}; // Atk 30, Int 12, Hp 23, range 1, mana 4
+    plan.skills = {1, 0, 0, 0};
     installCards({plan});
-    BatUnit unit{};
-    unit.card = dbGetCardRootData(0);
-    unit.fusionCount = 2;
-    unit.hp = 12;
-    unit.intel = 9;
-    unit.atk = 30;
-    unit.mana = 4;
-    unit.range = 1;
-    unit.skillType[0] = 1;
-    unit.skillValue[0] = 5;
-    unit.skillType[1] = 2;
-    unit.skillValue[1] = 9999;
+    // A battle unit filled from the card, then changed as a battle would.
+    BattleUnit unit{};
+    const BattleCardEntry entry{1, 0, 0};
+    ASSERT_TRUE(batSetUnitFromCard(&unit, &entry));
+    batAddUnitDamage(&unit, 11);  // Hp 12
+    batAddUnitIntLoss(&unit, 3);  // Int 9
+    batSetUnitSkillTurns(&unit, 0, 5);
+    ASSERT_TRUE(batAddUnitSkill(&unit, 2, 9999));
+    batIncUnitFusionCount(&unit);
+    batIncUnitFusionCount(&unit);
     UiSprite sprite = spriteOf(0, 256);
     uiSpriteSetUnit(&sprite, &unit);
     uiSpriteDraw(&sprite);
