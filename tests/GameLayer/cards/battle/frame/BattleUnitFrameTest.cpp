@@ -1,0 +1,189 @@
+// Battle units in the booted game: a unit's model loads from the pack
+// archive, its eight motions load and bind, it stands in the scene, plays
+// motions and slides 24 frames; a missing model, a missing animation, an
+// animation the model cannot take and a missing ability effect each end
+// their wait. The ability effect loads from the game archive when the patch
+// archive lacks it.
+#include "BootedGame.h"
+
+#include <string>
+#include <vector>
+
+#include "GameLayer/cards/battle/BattleData.h"
+#include "GameLayer/cards/battle/BattleEffects.h"
+#include "GameLayer/cards/battle/BattleUnit.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
+#include "support/CardDataBaseWriter.h"
+#include "support/Cl3Writer.h"
+#include "support/Ism2ModelWriter.h"
+#include "support/KvdWriter.h"
+
+using namespace bootedgame;
+
+namespace {
+
+// Card rows and their model numbers: 1002 whole, 1003 without motion 5,
+// 1004 without a model, 1005 with motion 3 not an animation at all.
+constexpr std::uint32_t kModels[4] = {1002, 1003, 1004, 1005};
+
+std::vector<std::uint8_t> walk()
+{
+    Ism2TestAnimation animation;
+    animation.groups = {{"root", {{1, 1, 1, {{0, 0, 1, 0, 0}, {30, 1, 1, 0, 0}}}}}};
+    return writeIsm2Animation(animation);
+}
+
+// An effect whose one record ends with its timeline in its first update.
+std::vector<std::uint8_t> blink()
+{
+    KvdWriter w;
+    KvdRecord& r = w.record("blink");
+    r.flags = kvdStart | kvdEndWithTimeline;
+    r.track(4) = {kvdKey(0, {1})};
+    Cl3Writer c;
+    c.addFile("fx/blink.kvd", w.build());
+    return c.build();
+}
+
+class BattleUnitFrames : public BootedGameTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        GameOptions& options = gameOptions();
+        if (!options.files.empty())
+            return;
+        testsupport::Tables t;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            testsupport::CardPlan card;
+            card.key = i + 1;
+            card.id = 100001 + i;
+            card.race = 1;
+            card.param = {10, 0, 0, 10, 1, 1, 1, 1};
+            card.model = kModels[i];
+            t.cards.push_back(card);
+        }
+        options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[kDbCardRoot] + ".gbin", t.table(kDbCardRoot)});
+        const std::vector<std::uint8_t> model = writeIsm2Model(texturedSquare(0.5f, {}));
+        const std::vector<std::uint8_t> motion = walk();
+        for (std::uint32_t number : {1002u, 1003u, 1005u}) {
+            char folder[64];
+            std::snprintf(folder, sizeof folder, "MODEL/CHARA/UNIT/%02u_%03u", number / 1000, number % 1000);
+            options.files.push_back({2, std::string(folder) + "/MODEL/model.ism2", model});
+            for (int i = 0; i < 8; ++i) {
+                if (number == 1003 && i == 5)
+                    continue;
+                char path[96];
+                std::snprintf(path, sizeof path, "%s/ANIME/%03d.ism2", folder, i);
+                options.files.push_back(
+                    {2, path, number == 1005 && i == 3 ? bytesOf("words, not an animation") : motion});
+            }
+        }
+        options.files.push_back({2, "Effect/0455.CL3", blink()});
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(game().ready);
+        ASSERT_TRUE(batCreateMainData());
+    }
+    void TearDown() override
+    {
+        batReleaseEffects();
+        batReleaseUnitModels();
+        batDeleteMainData();
+    }
+    // A unit of player 0 from card row i at (c, r).
+    static BattleUnit* unitOf(std::uint32_t row, int c, int r)
+    {
+        BattleUnit* unit = batGetFreeUnit(batGetField0());
+        const BattleCardEntry entry{100001 + row, row, 0};
+        if (unit == nullptr || !batSetUnitFromCard(unit, &entry))
+            return nullptr;
+        batSetUnitCell(unit, c, r, false);
+        batSetFieldCell(batGetField0(), c, r, unit);
+        return unit;
+    }
+    // Loads the unit's model and motions as the battle's loading state does, a frame at a time.
+    static bool standUp(BattleUnit* unit)
+    {
+        batLoadUnitModel(unit);
+        if (!framesUntil([&] { return batWaitUnitModel(unit); }))
+            return false;
+        batLoadUnitAnime(unit);
+        return framesUntil([&] { return batWaitUnitLoadAnime(unit); });
+    }
+};
+
+TEST_F(BattleUnitFrames, AUnitLoadsBindsStandsPlaysAndSlides)
+{
+    BattleUnit* unit = unitOf(0, 1, 1);
+    ASSERT_NE(unit, nullptr);
+    ASSERT_TRUE(standUp(unit));
+    BattleUnitModel* slot = unit->model;
+    ASSERT_NE(slot, nullptr);
+    EXPECT_NE(slot->flags & kModelLoaded, 0u);
+    EXPECT_NE(slot->flags & kModelInScene, 0u);
+    EXPECT_EQ(slot->requestedMask, 0xFF);
+    EXPECT_EQ(slot->boundMask, 0xFF);
+    EXPECT_EQ(ism2ObjGetAnimationBankCount(slot->model.obj), 8u);
+    for (std::uint32_t i = 0; i < 8; ++i)
+        EXPECT_EQ(slot->anime[i].flags & kSys3dComplete, kSys3dComplete) << i;
+    EXPECT_EQ(slot->currentAnime, kMotionAppear) << "placed with its appearance";
+
+    batPlayUnitMotion(unit, kMotionAttack);
+    EXPECT_EQ(slot->currentAnime, kMotionAttack);
+    frames(2);
+
+    // A slide to the next column takes 24 frames of 16 ms and ends idle.
+    batStartUnitSlide(unit, 2, 1);
+    int frameCount = 0;
+    bool sliding = true;
+    while (sliding && frameCount < 100) {
+        frame();
+        sliding = batStepUnitSlides();
+        ++frameCount;
+    }
+    EXPECT_EQ(frameCount, 24);
+    EXPECT_EQ(unit->state & kUnitSliding, 0u);
+    EXPECT_EQ(slot->currentAnime, kMotionIdle);
+
+    batReleaseUnitModels();
+    EXPECT_EQ(slot->flags, 0u);
+    EXPECT_EQ(slot->model.obj, nullptr);
+}
+
+TEST_F(BattleUnitFrames, MissingDataEndsEveryWait)
+{
+    // No model: the unit stands without one.
+    BattleUnit* bare = unitOf(2, 0, 0);
+    ASSERT_NE(bare, nullptr);
+    ASSERT_TRUE(standUp(bare));
+    ASSERT_NE(bare->model, nullptr);
+    EXPECT_NE(bare->model->flags & kModelUnusable, 0u);
+    EXPECT_EQ(bare->model->flags & kModelInScene, 0u);
+    batPlayUnitMotion(bare, kMotionAttack); // nothing to play
+    EXPECT_EQ(bare->model->currentAnime, 0u);
+
+    // A motion file missing: its load never starts, the other seven bind.
+    BattleUnit* sixLegs = unitOf(1, 1, 0);
+    ASSERT_TRUE(standUp(sixLegs));
+    EXPECT_EQ(sixLegs->model->requestedMask, 0xDF);
+    EXPECT_NE(sixLegs->model->flags & kModelInScene, 0u);
+
+    // A motion file the bank refuses: given up, the unit stands.
+    BattleUnit* odd = unitOf(3, 2, 0);
+    ASSERT_TRUE(standUp(odd));
+    EXPECT_EQ(odd->model->requestedMask, 0xFF);
+    EXPECT_NE(odd->model->flags & kModelInScene, 0u);
+
+    // The ability effect: kind 0 from the game archive (the patch archive
+    // has none), played to its end; kind 1 has no file anywhere.
+    ASSERT_TRUE(batLoadAbilityEffect(0));
+    ASSERT_TRUE(framesUntil([] { return batStartAbilityEffect(); }));
+    ASSERT_TRUE(framesUntil([] { return batReleaseAbilityEffectIfDone(); }));
+    EXPECT_FALSE(batLoadAbilityEffect(1));
+    EXPECT_TRUE(batStartAbilityEffect()) << "a failed load has nothing to wait for";
+    EXPECT_TRUE(batReleaseAbilityEffectIfDone());
+}
+
+} // namespace
