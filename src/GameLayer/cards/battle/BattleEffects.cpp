@@ -53,6 +53,12 @@ bool startShared(SysEffect* target, const SysEffect* source, float x, float y, f
     return sysEffectStart(target, x, y, z);
 }
 
+void stopAndRelease(SysEffect* effect)
+{
+    sysEffectStop(effect);
+    sysEffectRelease(effect);
+}
+
 void stopShared(SysEffect* effect)
 {
     if (effect == nullptr)
@@ -97,8 +103,7 @@ bool batLoadAbilityEffect(int kind)
     BattleEffectData* e = effects();
     if (e == nullptr || kind < 0 || kind >= kAbilityEffectKinds)
         return false;
-    sysEffectStop(&e->ability);
-    sysEffectRelease(&e->ability);
+    stopAndRelease(&e->ability);
     e->abilityFlags = 0;
     if (sysEffectLoad(&e->ability, kPatchArchive, kAbilityFiles[kind]) ||
         sysEffectLoad(&e->ability, kGameArchive, kAbilityFiles[kind]))
@@ -140,8 +145,7 @@ bool batReleaseAbilityEffectIfDone()
     BattleEffectData* e = effects();
     if (e == nullptr || plays(&e->ability))
         return false;
-    sysEffectStop(&e->ability);
-    sysEffectRelease(&e->ability);
+    stopAndRelease(&e->ability);
     e->abilityFlags = 0;
     return true;
 }
@@ -201,10 +205,8 @@ void batReleaseAbilitySubEffects()
     BattleEffectData* e = effects();
     if (e == nullptr)
         return;
-    for (SysEffect& sub : e->subEffects) {
-        sysEffectStop(&sub);
-        sysEffectRelease(&sub);
-    }
+    for (SysEffect& sub : e->subEffects)
+        stopAndRelease(&sub);
 }
 
 AbilityWork* batGetAbilityWork() { return effects() != nullptr ? &effects()->abilityWork : nullptr; }
@@ -235,8 +237,7 @@ bool batLoadEffectCutin(BattleCutin* cutin, int variant)
 {
     if (cutin == nullptr)
         return false;
-    sysEffectStop(&cutin->effect);
-    sysEffectRelease(&cutin->effect);
+    stopAndRelease(&cutin->effect);
     cutin->flags = 0;
     cutin->variant = static_cast<std::uint32_t>(variant);
     const BattlePlayerData* player = batGetPlayerData(static_cast<int>(cutin->player));
@@ -284,8 +285,7 @@ bool batFinishCutins()
             done = false;
             continue;
         }
-        sysEffectStop(&cutin.effect);
-        sysEffectRelease(&cutin.effect);
+        stopAndRelease(&cutin.effect);
         cutin.flags = 0;
     }
     return done;
@@ -303,17 +303,13 @@ void batReleaseEffects()
         for (BattleStageBase& base : stage->bases)
             for (SysEffect& effect : base.effects)
                 stopShared(&effect);
-    for (SysEffect& effect : e->preloaded) {
-        sysEffectStop(&effect);
-        sysEffectRelease(&effect);
-    }
-    sysEffectStop(&e->ability);
-    sysEffectRelease(&e->ability);
+    for (SysEffect& effect : e->preloaded)
+        stopAndRelease(&effect);
+    stopAndRelease(&e->ability);
     e->abilityFlags = 0;
     batReleaseAbilitySubEffects();
     for (BattleCutin& cutin : e->cutins) {
-        sysEffectStop(&cutin.effect);
-        sysEffectRelease(&cutin.effect);
+        stopAndRelease(&cutin.effect);
         cutin.flags = 0;
     }
 }

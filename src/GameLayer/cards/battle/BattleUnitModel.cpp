@@ -5,7 +5,8 @@
 // until true, batLoadUnitAnime, then batWaitUnitLoadAnime until true. Every
 // wait ends: a model that is absent or failed is marked unusable (the unit
 // stands without it), an animation that failed to load or cannot be bound is
-// given up, and a unit with nothing requested stands at once.
+// given up, and a unit with nothing requested stands at once. A model whose
+// load cannot start leaves the unit without one.
 #include <cstdio>
 
 #include "GameLayer/cards/SysDraw.h"
@@ -62,10 +63,11 @@ void batLoadUnitModel(BattleUnit* unit)
     slot->flags = kModelInUse;
     char folder[64];
     unitFolder(unit, folder, sizeof folder);
-    if (sys3dLoadModel(-1, &slot->model, kUnitArchive, folder, "model.ism2", false))
-        slot->flags |= kModelLoading;
-    else
-        slot->flags |= kModelUnusable;
+    if (!sys3dLoadModel(-1, &slot->model, kUnitArchive, folder, "model.ism2", false)) {
+        batReleaseUnitModel(slot); // the unit goes on without a model
+        return;
+    }
+    slot->flags |= kModelLoading;
     unit->model = slot;
 }
 

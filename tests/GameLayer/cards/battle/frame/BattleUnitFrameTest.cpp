@@ -15,35 +15,23 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "support/CardDataBaseWriter.h"
-#include "support/Cl3Writer.h"
 #include "support/Ism2ModelWriter.h"
-#include "support/KvdWriter.h"
+#include "support/KvEffects.h"
 
 using namespace bootedgame;
 
 namespace {
 
 // Card rows and their model numbers: 1002 whole, 1003 without motion 5,
-// 1004 without a model, 1005 with motion 3 not an animation at all.
-constexpr std::uint32_t kModels[4] = {1002, 1003, 1004, 1005};
+// 1004 without a model, 1005 with motion 3 not an animation at all, 1006
+// with a model file that is not a model.
+constexpr std::uint32_t kModels[5] = {1002, 1003, 1004, 1005, 1006};
 
 std::vector<std::uint8_t> walk()
 {
     Ism2TestAnimation animation;
     animation.groups = {{"root", {{1, 1, 1, {{0, 0, 1, 0, 0}, {30, 1, 1, 0, 0}}}}}};
     return writeIsm2Animation(animation);
-}
-
-// An effect whose one record ends with its timeline in its first update.
-std::vector<std::uint8_t> blink()
-{
-    KvdWriter w;
-    KvdRecord& r = w.record("blink");
-    r.flags = kvdStart | kvdEndWithTimeline;
-    r.track(4) = {kvdKey(0, {1})};
-    Cl3Writer c;
-    c.addFile("fx/blink.kvd", w.build());
-    return c.build();
 }
 
 class BattleUnitFrames : public BootedGameTest {
@@ -54,7 +42,7 @@ protected:
         if (!options.files.empty())
             return;
         testsupport::Tables t;
-        for (std::uint32_t i = 0; i < 4; ++i) {
+        for (std::uint32_t i = 0; i < 5; ++i) {
             testsupport::CardPlan card;
             card.key = i + 1;
             card.id = 100001 + i;
@@ -79,7 +67,8 @@ protected:
                     {2, path, number == 1005 && i == 3 ? bytesOf("words, not an animation") : motion});
             }
         }
-        options.files.push_back({2, "Effect/0455.CL3", blink()});
+        options.files.push_back({2, "MODEL/CHARA/UNIT/01_006/MODEL/model.ism2", bytesOf("words, not a model")});
+        options.files.push_back({2, "Effect/0455.CL3", blinkEffectPackage()});
     }
     void SetUp() override
     {
@@ -154,15 +143,24 @@ TEST_F(BattleUnitFrames, AUnitLoadsBindsStandsPlaysAndSlides)
 
 TEST_F(BattleUnitFrames, MissingDataEndsEveryWait)
 {
-    // No model: the unit stands without one.
+    // No model file: the unit goes on without a model, and its slot stays free.
     BattleUnit* bare = unitOf(2, 0, 0);
     ASSERT_NE(bare, nullptr);
     ASSERT_TRUE(standUp(bare));
-    ASSERT_NE(bare->model, nullptr);
-    EXPECT_NE(bare->model->flags & kModelUnusable, 0u);
-    EXPECT_EQ(bare->model->flags & kModelInScene, 0u);
+    EXPECT_EQ(bare->model, nullptr);
     batPlayUnitMotion(bare, kMotionAttack); // nothing to play
-    EXPECT_EQ(bare->model->currentAnime, 0u);
+    batPlaceUnitModel(bare);
+    for (const BattleUnitModel& slot : batGetMainData()->models)
+        EXPECT_EQ(slot.flags, 0u);
+
+    // A model file that is not a model: its load ends failed, the unit stands without it.
+    BattleUnit* broken = unitOf(4, 0, 1);
+    ASSERT_TRUE(standUp(broken));
+    ASSERT_NE(broken->model, nullptr);
+    EXPECT_NE(broken->model->flags & kModelUnusable, 0u);
+    EXPECT_EQ(broken->model->flags & kModelInScene, 0u);
+    batPlayUnitMotion(broken, kMotionAttack);
+    EXPECT_EQ(broken->model->currentAnime, 0u);
 
     // A motion file missing: its load never starts, the other seven bind.
     BattleUnit* sixLegs = unitOf(1, 1, 0);

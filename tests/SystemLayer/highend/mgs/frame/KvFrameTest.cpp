@@ -26,6 +26,7 @@
 #include "SystemLayer/highend/mgs/Mgp2.h"
 #include "SystemLayer/highend/mgs/Stcm2System.h"
 #include "support/Cl3Writer.h"
+#include "support/KvEffects.h"
 #include "support/KvdWriter.h"
 #include "support/LoaderFixtures.h"
 #include "support/Mgp2Writer.h"
@@ -73,18 +74,6 @@ std::vector<std::uint8_t> package()
     return w.build();
 }
 
-// One record that ends with its timeline in its first update.
-std::vector<std::uint8_t> blink()
-{
-    KvdWriter w;
-    KvdRecord& r = w.record("blink");
-    r.flags = kvdStart | kvdEndWithTimeline;
-    r.track(4) = {kvdKey(0, {1})};
-    Cl3Writer c;
-    c.addFile("fx/blink.kvd", w.build());
-    return c.build();
-}
-
 struct Game {
     TempDir dir;
     CFramework framework;
@@ -98,7 +87,7 @@ struct Game {
             return;
         writeArchive(dir.path(), "GAME",
                      {{"KV_GUI/ring.CL3", package()},
-                      {"KV_GUI/blink.CL3", blink()},
+                      {"KV_GUI/blink.CL3", blinkEffectPackage()},
                       {"KV_GUI/foreign.bin", bytesOf("no package here")}});
         ready = fsoEntryArchive(kArchiveGame, (dir / "GAME.cpk").c_str(), nullptr, 0, 0) && gameCoreSetup() &&
                 TaskRoots::manager->createTask(TaskRoots::work, 0, "KelvoraLoader", 80000, -5, kvLoaderTaskProc,
