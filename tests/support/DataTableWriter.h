@@ -44,4 +44,11 @@ inline std::vector<std::uint8_t> regDataCollection(const std::vector<std::vector
     return writer.build();
 }
 
+// The cells of one range-table row, (dx, dz) each, the same in all eight
+// direction columns.
+using RangeRowCells = std::vector<std::pair<int, int>>;
+// A "RegData" collection whose table `table` holds the rows (row i the i-th
+// entry) and whose tables before it are empty.
+std::vector<std::uint8_t> rangeTableRegData(int table, const std::vector<RangeRowCells>& rows);
+
 } // namespace testsupport

@@ -23,6 +23,7 @@
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/GridPlacement.h"
@@ -140,15 +141,28 @@ bool failsCleanUp(CHR_BASE* entry)
            static_cast<std::int64_t>(entry->GetHp()) <= 0;
 }
 
-// Kinds 4 to 8: item objects, breakables, boxes, panels and gates.
+// Kinds 4 to 8: item objects, breakables, boxes, shrines and gates.
 void mapObjectUpdate(CHR_BASE* object)
 {
-    if (object->GetObjKind() == 4)
+    switch (object->GetObjKind()) {
+    case 4:
         itemObjUpdate(object);
-    else if (object->GetObjKind() == 6)
+        break;
+    case 5:
+        mapObjKind5Update(object);
+        break;
+    case 6:
         boxUpdate(object);
-    else
-        enemyseam::mapObjectUpdate(object);
+        break;
+    case 7:
+        mapObjKind7Update(object);
+        break;
+    case 8:
+        mapObjKind8Update(object);
+        break;
+    default:
+        break;
+    }
 }
 
 } // namespace

@@ -23,8 +23,10 @@
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/GridPlacement.h"
@@ -58,19 +60,24 @@ void logWindow(int text, std::initializer_list<LogArg> args)
 }
 
 // The room check after a move: with room events, the player must stand in
-// a room whose enemies are gone; without, only a great boss passes.
+// a room whose enemies are gone; without, only a great boss passes. A room
+// the room event shut is cleared then: every gate opens again.
 void roomCheck(CHR_BASE* enemy)
 {
     bool pass = false;
-    if (enemyseam::dunHasRoomEvents()) {
+    const bool roomEvents = dunHasRoomEvents();
+    if (roomEvents) {
         const PC_CHR* player = chrGetPlayer();
-        const int room = enemyseam::roomEveRoomAt(player->cellX, player->cellZ);
-        pass = room >= 0 && enemyseam::dunRoomTest(room) == 1;
+        const int room = dunGetCellRecord(player->cellZ, player->cellX)->room;
+        pass = room >= 0 && mapNoEnemyInRoom(room);
     } else {
         pass = chrIsVorlanthEnemy(enemy);
     }
-    if (pass)
-        enemyseam::dunRoomRefresh(-1);
+    if (!pass)
+        return;
+    if (roomEvents)
+        dunOpenGates(-1);
+    enemyseam::dunRoomRefresh(-1);
 }
 
 void endWaitState(CHR_BASE* enemy)
@@ -222,7 +229,7 @@ float chrGetMotionSpeed(const CHR_BASE* chr, int motion)
 
 void enemyUpdate(CHR_BASE* enemy)
 {
-    if (playerGetAction() == 0 && TurnPhaseCtrl::IsPhase(3) && enemyseam::dunEnemyStepGate() == 1) {
+    if (playerGetAction() == 0 && TurnPhaseCtrl::IsPhase(3) && enemyListIdle()) {
         if (enemy->GetState() != 99 && enemy->IsImmobilized())
             enemy->SetState(13);
         if ((enemy->GetState() == 5 || enemy->GetState() == 10) && enemy->HasEffect(32)) {
@@ -273,7 +280,7 @@ void enemyUpdate(CHR_BASE* enemy)
         if (chrInThreatArea(enemy) && threat > 0)
             chrApplyThreatDamage(enemy, threat);
     }
-    enemyPoseModel(enemy);
+    enemyPoseModel(enemy, chrHitReactionStep(enemy));
 }
 
 int enemyActStep(CHR_BASE* enemy, int* turnDone)
@@ -281,7 +288,7 @@ int enemyActStep(CHR_BASE* enemy, int* turnDone)
     int done = 0;
     const int frames = enemy->stateTimer;
     const int stepFrames = playerGetMoveFrames();
-    const bool fast = enemyseam::dunFastForward() != 0;
+    const bool fast = mapIsFastEnemy() != 0;
     const bool dash = stepFrames == 2;
     switch (enemy->GetState()) {
     case 0:
@@ -462,7 +469,7 @@ int enemyActStep(CHR_BASE* enemy, int* turnDone)
     return done;
 }
 
-void enemyChooseMotion(CHR_BASE* enemy, CModel* model)
+void enemyChooseMotion(CHR_BASE* enemy, CModel* model, int reaction)
 {
     int motionClass = 0;
     int mode = kIsm2LoopRepeat;
@@ -481,7 +488,9 @@ void enemyChooseMotion(CHR_BASE* enemy, CModel* model)
     default:
         break;
     }
-    const int hint = enemyseam::dunMotionHint(enemy);
+    // The hit reaction: the hurt motion while it waits, the idle one when
+    // it ends on the hurt motion.
+    const int hint = reaction;
     if (hint == 1) {
         motionClass = 3;
         mode = kIsm2LoopOnce;
@@ -561,7 +570,7 @@ void enemyChooseMotion(CHR_BASE* enemy, CModel* model)
         enemy->StartListedEffects();
 }
 
-void enemyPoseModel(CHR_BASE* enemy)
+void enemyPoseModel(CHR_BASE* enemy, int reaction)
 {
     CModel* model = chrGetModel(enemy);
     if (model == nullptr || !model->hasObject())
@@ -582,7 +591,7 @@ void enemyPoseModel(CHR_BASE* enemy)
     if (enemy->HasShadow() != 0)
         modelseam::mapAddBlobShadow(x, 0.0f, z, enemy->GetShadowSize(), enemy->GetShadowSize(), 0);
     if (chrEveGetState(chrEveGetPlayer()) == 1)
-        enemyChooseMotion(enemy, model);
+        enemyChooseMotion(enemy, model, reaction);
     float r = 1.0f;
     float g = 1.0f;
     float b = 1.0f;

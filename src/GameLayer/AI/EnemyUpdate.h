@@ -19,9 +19,10 @@ void enemyUpdate(CHR_BASE* enemy);
 // One frame of the state machine; turnDone becomes 1 when the enemy's turn
 // ended this frame. Returns turnDone.
 int enemyActStep(CHR_BASE* enemy, int* turnDone);
-// Model position, rotation, scale, shadow, effects and colour.
-void enemyPoseModel(CHR_BASE* enemy);
-void enemyChooseMotion(CHR_BASE* enemy, CModel* model);
+// Model position, rotation, scale, shadow, effects and colour; the motion
+// follows the frame's hit reaction (chrHitReactionStep's answer).
+void enemyPoseModel(CHR_BASE* enemy, int reaction = 0);
+void enemyChooseMotion(CHR_BASE* enemy, CModel* model, int reaction = 0);
 // The motion timing of the character's model class (a great boss: its own speed).
 int chrGetMotionFrames(const CHR_BASE* chr, int motion);
 float chrGetMotionSpeed(const CHR_BASE* chr, int motion);

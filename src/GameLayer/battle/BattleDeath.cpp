@@ -39,6 +39,7 @@ void endCharacter(CHR_BASE* chr)
     chr->SetHp(0, 1);
     chr->SetState(99);
     chr->attackHit = 0;
+    chr->hitState = 0;
     chr->stateTimer = 0;
 }
 

@@ -17,6 +17,7 @@
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapObjects.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/Directions.h"
@@ -41,7 +42,7 @@ bool survivalAllowed(bool* stop)
 {
     *stop = false;
     bool allowed = true;
-    if (runGetDungeonKind() == 1 && chrGetPlayer()->GetReviveCount() == 0 && bossAreaReachesGoal() == 1)
+    if (runGetDungeonKind() == 1 && chrGetPlayer()->GetReviveCount() == 0 && dunBossReachesGoal())
         allowed = false;
     if (runGetDungeonKind() == 2 && progTestFlag(366))
         *stop = true;
@@ -222,6 +223,10 @@ void CBattle::ApplyAttackHit()
         }
     } else {
         t->attackHit = 10; // hit reaction frames
+        // The map slots' hit reaction begins: an enemy's hurt voice plays
+        // here, so its reaction starts past the voice with the short wait.
+        t->hitState = t->GetKind() == kChrEnemy ? 2 : 1;
+        t->hitFrames = 0;
         if (t->GetKind() == kChrEnemy) {
             if (!chrIsVorlanthEnemy(t)) {
                 dataVoice(t, 12);

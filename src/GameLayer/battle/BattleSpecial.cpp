@@ -243,6 +243,7 @@ void CBattle::SpecialByPlayer(CHR_BASE* a, CHR_BASE* t)
                 t->SetHp(0, 1);
                 t->SetState(14);
                 t->attackHit = 0;
+                t->hitState = 0;
                 t->stateTimer = 0;
             }
         } else if (rule->on == RuleTarget::User) {

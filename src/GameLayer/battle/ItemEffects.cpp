@@ -16,6 +16,7 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/Minimap.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemRecord.h"
 #include "GameLayer/item/ItemTables.h"
@@ -149,10 +150,8 @@ bool warp(CHR_BASE* t)
                 continue;
             if (!dunCellIsPlaceable(x, z) || !mapCanMoveChr(x, z, t->cellX, t->cellZ, *t, 0, 0, 0))
                 continue;
-            int x0 = 0, z0 = 0, x1 = 0, z1 = 0;
-            const auto inside = [&](int cx, int cz) { return cx >= x0 && cx <= x1 && cz >= z0 && cz <= z1; };
-            if (t == chrGetPlayer() && roomEveGetActiveArea(&x0, &z0, &x1, &z1) && inside(t->cellX, t->cellZ) &&
-                !inside(x, z))
+            const CMapEveMHouse& room = roomEveMonsterHouse();
+            if (t == chrGetPlayer() && room.Contains(t->cellX, t->cellZ) && !room.Contains(x, z))
                 dunOpenGates(-1);
             t->moveState = 1;
             presentLogLine(42, {nameOf(t)});

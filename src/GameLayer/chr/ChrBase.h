@@ -81,6 +81,9 @@ public:
     bool AddEffectListed(int id, std::int16_t value, std::int16_t turns, std::int16_t clearKey);
     // Starts the pending visuals in list order and empties the list.
     void StartListedEffects();
+    // Empties the pending visuals without starting them (a phase of the
+    // turn order begins).
+    void ClearStatusEffects();
     // UpdateEffectChanges, then the visual of every icon effect, lowest first.
     void RefreshEffectVisuals();
 

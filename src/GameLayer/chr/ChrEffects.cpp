@@ -3,8 +3,8 @@
 // stopped on this character.
 #include "GameLayer/battle/ItemAbilities.h"
 #include "GameLayer/chr/ChrBase.h"
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/Presentation.h"
 
 namespace {
@@ -32,7 +32,7 @@ bool CHR_BASE::AddEffectWithRules(int id, std::int16_t value, std::int16_t turns
         if (itemGuardsEffect(EquippedWeapon(), id))
             return false;
         // An effect given during the player's own phase is counted from the next turn.
-        if (clearKey == 2 && chrseam::turnPhaseIsPhase(1))
+        if (clearKey == 2 && TurnPhaseCtrl::IsPhase(1))
             turns = static_cast<std::int16_t>(turns + 1);
         break;
     case kChrSupport:
@@ -82,6 +82,11 @@ void CHR_BASE::StartListedEffects()
     CurrentChr current(this);
     for (int i = 0; i < pendingVisualCount && i < kPendingVisualSlots; ++i)
         presentation().efcRegisterOnCurrentChr(pendingVisuals[i]);
+    ClearStatusEffects();
+}
+
+void CHR_BASE::ClearStatusEffects()
+{
     for (std::uint8_t& id : pendingVisuals)
         id = 0;
     pendingVisualCount = 0;

@@ -210,6 +210,8 @@ void walk(ImageCursor& c, CChr& m)
     c.field(m.modelValue);
     c.field(m.flags);
     c.field(m.reserved);
+    c.field(m.hitState);
+    c.field(m.hitFrames);
     c.field(m.stablePosition);
     c.field(m.useStablePosition);
     c.align(8);

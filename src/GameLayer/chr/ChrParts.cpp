@@ -84,6 +84,8 @@ void CChr::Reset()
     modelValue = 0;
     std::fill(std::begin(flags), std::end(flags), 0);
     std::fill(std::begin(reserved), std::end(reserved), 0);
+    hitState = 0;
+    hitFrames = 0;
     std::fill(std::begin(stablePosition), std::end(stablePosition), 0.0f);
     useStablePosition = 0;
     turnToFace = 1;

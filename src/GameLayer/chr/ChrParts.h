@@ -72,7 +72,7 @@ struct ChrKnockback {
 class CChr {
 public:
     static constexpr int kFlagWords = 4;
-    static constexpr int kReservedBytes = 254;
+    static constexpr int kReservedBytes = 246;
 
     CChr() { Reset(); }
 
@@ -116,6 +116,11 @@ public:
     std::int16_t modelValue = 0; // handed to the map models with the model
     std::uint16_t flags[kFlagWords] = {};
     std::uint8_t reserved[kReservedBytes] = {};
+    // The reaction to a hit that left the character standing: 0 none, 1 just
+    // struck, 2 a short wait, 3 waiting for the hurt motion; and the frames
+    // spent in that state (MapChrSlots.h, chrHitReactionStep).
+    std::int32_t hitState = 0;
+    std::int32_t hitFrames = 0;
     // Where an action sequence keeps the character while a vibration shakes
     // its world position, and whether that place stands for its position.
     float stablePosition[3] = {};

@@ -21,11 +21,6 @@ void resetStandIns()
     state = StandInState{};
 }
 
-bool turnPhaseIsPhase(int n)
-{
-    return state.turnPhase == n;
-}
-
 bool dunLoopIsRunning()
 {
     return state.dungeonLoopRunning;

@@ -33,6 +33,7 @@
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/front/AddonState.h"
 #include "GameLayer/item/ItemBox.h"
@@ -158,7 +159,7 @@ int availableReviveSkill(PC_CHR& player)
     const int skill = player.FindByAbility(13);
     if (skill == 0 || work.reviveUsed)
         return 0;
-    if (runGetDungeonKind() == 1 && player.GetReviveCount() == 0 && bossAreaReachesGoal() == 1)
+    if (runGetDungeonKind() == 1 && player.GetReviveCount() == 0 && dunBossReachesGoal())
         return 0;
     return skill;
 }
@@ -314,12 +315,14 @@ void dunCheckPlayerDeath()
 
 void dunCheckBossGoal()
 {
+    // The goal route shows once the floor has begun.
+    dunGoalRouteSetShown(dunLoopGetState() > 21);
     if (dunLoopGetState() != 28)
         return;
     PC_CHR* player = chrGetPlayer();
     const int kind = runGetDungeonKind();
     CHR_BASE* boss = chrGetVorlanth();
-    if (boss && bossAreaReachesGoal() == 1 && boss->GetState() < 2 && !bossHoldsTurn(boss) &&
+    if (boss && dunBossReachesGoal() && boss->GetState() < 2 && !bossHoldsTurn(boss) &&
         chrEveGetState(chrEveGetPlayer()) != 0) {
         if (kind == 1 && player->GetReviveCount() == 0) {
             stopDash(*player);

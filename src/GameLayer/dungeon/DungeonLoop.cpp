@@ -19,6 +19,7 @@
 #include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/BattleActSlots.h"
@@ -57,7 +58,6 @@ struct RunWords {
     int optionByte = 0;
 };
 
-DungeonLoopStandIn standIn;
 DunLoop loop;
 RunWords words;
 int pendingRequestEventId = -1;
@@ -189,6 +189,8 @@ Handler handlerOf(int state)
     case 22: return stateFloorStart;
     case 23: return stateLoadAborted;
     case 24: return dunEntrySequence;
+    case 25: return dunStateRoomEvent;
+    case 26: return dunStateTripEvent;
     case 27:
     case 28:
     case 29: return stateTurnFlow;
@@ -223,6 +225,7 @@ Handler handlerOf(int state)
     case 65: return dunDeathEvent;
     case 66:
     case 67: return dunRunOver;
+    case 68: return dunStateSwitchCell;
     case 70: return dunEventMove;
     case 71: return dunBossGoalMessage;
     case 72: return dunBossGoal;
@@ -313,16 +316,16 @@ void dunUpdateCharacters(int previousState)
     // nothing here touches them until the run's states begin.
     if (loopState < kFirstHandled)
         return;
+    // The turn cycle moves once a frame, in the turn flow of states 27-29;
+    // here the characters act on the phase it left.
     playerAvatarUpdate();
     partyTurnUpdate();
     partyModelsUpdate();
-    TurnPhaseCtrl::Update();
     // The battle actions' model reloads move on before the enemies look at
     // them; the great bosses' weapons follow the enemies' frame, so that the
     // weapon of one gone this frame goes with it.
     battleActSlotsUpdate();
     enemyPhase();
-    TurnPhaseCtrl::Update();
     weaponPoolUpdate();
     dunUpdateDisplay(previousState);
 }
@@ -341,6 +344,7 @@ int dunChangeFloor()
             mapGetChrSlot(i)->CChrRegEfc::StopAll();
         mapReleaseChrSlots();
         iconReset();
+        dunRoomEventFloorLeft();
         loop.changeStep = 2;
         return 1;
     case 2:
@@ -382,26 +386,3 @@ int dunGetLoopFlagWord() { return words.flagWord; }
 int dunGetAlternateSet() { return words.alternateSet; }
 void dunSetAlternateSet(int value) { words.alternateSet = value; }
 void dunClearOptionBytes() { words.optionByte = 0; }
-
-// ---- stand-ins ----
-
-DungeonLoopStandIn& dungeonLoopStandIn()
-{
-    return standIn;
-}
-
-int bossAreaReachesGoal()
-{
-    return standIn.bossAtGoal;
-}
-
-bool roomEveGetActiveArea(int* x0, int* z0, int* x1, int* z1)
-{
-    if (!standIn.roomArea)
-        return false;
-    *x0 = standIn.area[0];
-    *z0 = standIn.area[1];
-    *x1 = standIn.area[2];
-    *z1 = standIn.area[3];
-    return true;
-}

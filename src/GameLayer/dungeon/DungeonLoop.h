@@ -64,18 +64,3 @@ void dunClearOptionBytes();
 void dunViewFrame();
 // The character updates of the frame, given the state the frame began with.
 void dunUpdateCharacters(int previousState);
-
-// ---- services of the room events and the great boss not built yet ----
-// 1 when the current great boss's attack area reaches the goal; 0 without one.
-int bossAreaReachesGoal();
-// The active area of the room-event layer (x0, z0, x1, z1 inclusive); false when none.
-bool roomEveGetActiveArea(int* x0, int* z0, int* x1, int* z1);
-
-// Stand-in for those two until the room events and the great boss's goal
-// test are built: tests set them.
-struct DungeonLoopStandIn {
-    int bossAtGoal = 0;
-    bool roomArea = false;
-    int area[4] = {};
-};
-DungeonLoopStandIn& dungeonLoopStandIn();

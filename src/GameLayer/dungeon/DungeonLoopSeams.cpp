@@ -19,9 +19,6 @@ void resetLoopSeams()
     state = LoopSeamState{};
 }
 
-void enemiesThink() { ++state.enemiesThink; }
-void enemiesClearPhaseRecords() { ++state.phaseRecordsCleared; }
-
 void floorModelsStart() { ++state.modelLoads; }
 bool floorModelsLoaded() { return !state.holdModels; }
 void playerAvatarReload() {}

@@ -1,8 +1,8 @@
-// Stand-ins for the services that the dungeon loop, its floor load and the
-// turn order call and whose own code is not in the program yet. Each records
-// its calls (loopSeams(), which tests read and script) and is replaced by the
-// real service when its code is built; the names are the services' own,
-// inside this namespace so that they never clash.
+// Stand-ins for the services that the dungeon loop and its floor load call
+// and whose own code is not in the program yet. Each records its calls
+// (loopSeams(), which tests read and script) and is replaced by the real
+// service when its code is built; the names are the services' own, inside
+// this namespace so that they never clash.
 #pragma once
 
 class CHR_BASE;
@@ -10,9 +10,6 @@ class CHR_BASE;
 namespace dunloopseam {
 
 struct LoopSeamState {
-    // The enemies' phase begins.
-    int enemiesThink = 0;
-    int phaseRecordsCleared = 0;
     // Loaders: each is done at once unless held.
     bool holdModels = false;
     int modelLoads = 0;
@@ -25,12 +22,6 @@ struct LoopSeamState {
 
 LoopSeamState& loopSeams();
 void resetLoopSeams();
-
-// ---- what the enemies do when their phase begins ----
-// Stands for the enemies' think step at the start of their phase.
-void enemiesThink();
-// Stands for the clearing of the enemies' per-phase records.
-void enemiesClearPhaseRecords();
 
 // ---- floor-load loaders ----
 // Stand for the common model list's loader ("LoadDataThr" over the model

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "GameLayer/chr/ChrBase.h"
-#include "GameLayer/dungeon/DungeonSeams.h"
 #include "GameLayer/dungeon/FloorGenerator.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/math/MgsRandom.h"
@@ -13,6 +13,7 @@
 namespace {
 
 DungeonMap g_map{};
+MapFileHeader g_lastHeader{};
 DunCell g_fallback{};
 
 // The four orthogonal steps in direction order 0, 2, 4, 6, as (column, row).
@@ -194,6 +195,11 @@ int wallShape(int row, int column)
 DungeonMap* dunGetMap(int)
 {
     return &g_map;
+}
+
+MapFileHeader dunGetLastMapHeader()
+{
+    return g_lastHeader;
 }
 
 // ---- accessors ------------------------------------------------------------------------------
@@ -585,6 +591,7 @@ bool dunParseMapFile(const std::uint8_t* file, std::size_t size, MapFileView* vi
             return false;
         }
     }
+    g_lastHeader = MapFileHeader{version, second, width, height};
     view->width = width;
     view->height = height;
     view->version = static_cast<std::uint16_t>(version);
@@ -675,7 +682,7 @@ void dunAddRoomGates()
     if (mgsRandInt(0, 1000) <= 100) {
         for (int row = 0; row < g_map.height; ++row)
             for (int column = 0; column < g_map.width; ++column) {
-                if (!dunseam::roomEveIsHouseCell(row, column))
+                if (!roomEveMonsterHouse().Contains(column, row))
                     continue;
                 for (int k = 0; k < 4; ++k) {
                     int r = row + kRow[k];

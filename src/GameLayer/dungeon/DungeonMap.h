@@ -104,6 +104,16 @@ struct MapFileView {
     std::size_t size;
 };
 
+// The header fields of the last map file the loader accepted (all 0 before
+// the first).
+struct MapFileHeader {
+    std::int32_t version;
+    std::int32_t reserved;
+    std::int32_t width;
+    std::int32_t height;
+};
+MapFileHeader dunGetLastMapHeader();
+
 // The one grid (index 0; any index gives it).
 DungeonMap* dunGetMap(int index = 0);
 

@@ -28,6 +28,7 @@
 #include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/model/Avatar.h"
@@ -424,6 +425,10 @@ int dunStart(int loading)
     chrGetPlayer()->ClearRunCounters();
     playerTurnStartReset();
     TurnPhaseCtrl::Reset(dunIsResuming());
+    // A new run's turn allowance is examined from its first turn: the count
+    // a previous run fired at must not hide the same count now.
+    if (!dunIsResuming())
+        dunTripLimitReset();
     postFxReset();
     // The overlays on, their order and goal displays off, the boss range test on.
     dunOverlaySwitchesSetAll();

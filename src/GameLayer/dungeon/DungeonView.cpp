@@ -27,6 +27,7 @@
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/model/GridPlacement.h"
 #include "GameLayer/model/ModelPools.h"
@@ -271,16 +272,9 @@ void bossVisibilityFrame()
 
 // ---- overlays ----
 
-float cellWorld(int i)
-{
-    return static_cast<float>(i) * (dunGetCellSize() > 0.0f ? dunGetCellSize() : 1.0f);
-}
-
 void drawCell(int kind, int x, int z, float height)
 {
-    if (x < 0 || z < 0 || x >= kMapSide || z >= kMapSide)
-        return;
-    overlayKindQuad(kind, cellWorld(x), height, cellWorld(z), dunGetCellSize(), overlayGetAlpha());
+    gridOverlayDrawCell(kind, x, height, z, dunGetCellSize());
 }
 
 void drawGoalLine()
@@ -450,8 +444,7 @@ void drawOverlays(int state)
     }
     if (state < 22)
         return;
-    if (bossAreaReachesGoal() != 0)
-        drawGoalLine();
+    dunGoalRouteDraw();
     drawBossMarkers();
     drawAttackOrder(false);
     drawSpawnAreas();

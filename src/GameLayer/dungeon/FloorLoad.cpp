@@ -17,6 +17,7 @@
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/system/DunRunState.h"
@@ -276,6 +277,11 @@ void dunReadMapFile(int floorId)
 void dunBuildFloorGrid(int floorId)
 {
     const bool fresh = !dunIsResuming();
+    // A resumed floor keeps its monster room as the run left it.
+    roomEveItemHouse().Init();
+    if (fresh)
+        roomEveMonsterHouse().Init();
+    roomEveResetUsedRooms();
     if (fresh)
         dunMapReset();
     if (floorTable().GetRandomFlag(floorId) != 0) {
@@ -286,6 +292,9 @@ void dunBuildFloorGrid(int floorId)
                     floorTable().GetGeneratorColumns(floorId), 4, 0);
             dunGenerateFloor(generator);
             dunBuildFromGenerator(generator, objects, 1.0f);
+            const DunRoomList rooms = dunRoomListFrom(generator);
+            roomEveItemHouse().SetUp(rooms);
+            roomEveMonsterHouse().SetUp(rooms);
         }
         dunAddRoomGates();
     } else if (fresh && !loader.mapData.empty()) {
@@ -294,6 +303,7 @@ void dunBuildFloorGrid(int floorId)
     }
     loader.mapData.clear();
     loader.mapData.shrink_to_fit();
+    dunGoalRouteInit(dunGetMap());
 }
 
 void dunReadMapEffectFile(int floorId)

@@ -18,6 +18,7 @@
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/MapObjects.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemRecord.h"
@@ -130,17 +131,6 @@ bool isId81To85(int id)
     return id >= 81 && id <= 85;
 }
 
-bool orthogonalNeighbourIs81To85(int x, int z)
-{
-    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const auto& step : steps) {
-        const CHR_BASE* chr = dunGetCellChr(z + step[1], x + step[0]);
-        if (chr && chr->IsActive() && chr->GetObjKind() == 3 && isId81To85(chr->GetChrId()))
-            return true;
-    }
-    return false;
-}
-
 // ---- the passes ---------------------------------------------------------------------------------
 
 struct Counters {
@@ -150,27 +140,28 @@ struct Counters {
     int item = 0;
 };
 
+// The item room: 5 to 10 items on free cells inside it, until the floor has
+// no item to give.
 void spawnRoomEventItems(Counters& counters)
 {
-    int x0 = 0;
-    int z0 = 0;
-    int x1 = 0;
-    int z1 = 0;
-    if (floorBitTest(6) || !roomEveGetActiveArea(&x0, &z0, &x1, &z1))
+    const CMapEveIHouse& room = roomEveItemHouse();
+    if (floorBitTest(6) || !room.IsActive())
         return;
+    int area[4];
+    room.GetInnerRect(area);
     const int n = mgsRandInt(5, 10);
     for (int i = 0; i < n; ++i) {
         int x = 0;
         int z = 0;
-        if (!dunPickRandomCell(&x, &z, x0, z0, x1, z1))
+        if (!dunPickRandomCell(&x, &z, area[0], area[1], area[2], area[3]))
             return;
         ItemRecord item;
         if (dunPickFloorItem(runGetFloorId(), &item) == 0)
             return;
         if (counters.item >= kRangeSize)
             return;
-        if (dunCanPlaceItem(z, x, 0))
-            makeItemObject(kItemFirst + counters.item++, x, z, item);
+        if (dunPlaceItemObject(counters.item, x, z, item))
+            ++counters.item;
     }
 }
 
@@ -262,7 +253,7 @@ void spawnRandomEnemies(const Counters& counters)
             int z = 0;
             if (!dunPickRandomCell(&x, &z, 0, 0, kMapSide - 1, kMapSide - 1))
                 break;
-            if (isId81To85(id) && orthogonalNeighbourIs81To85(x, z))
+            if (!dunCellSuitsEnemy(x, z, id))
                 continue;
             dunCreateEnemy(x, z, id, slot, slot + 7, 0, 0, 0);
             break;
@@ -333,8 +324,8 @@ void spawnRandomItems()
         if (!dunPickRandomCell(&x, &z, 0, 0, kMapSide - 1, kMapSide - 1))
             return;
         ItemRecord item;
-        if (dunPickFloorItem(floorId, &item) != 0 && item.id != 0 && dunCanPlaceItem(z, x, 0))
-            makeItemObject(slot, x, z, item);
+        if (dunPickFloorItem(floorId, &item) != 0)
+            dunPlaceItemObject(slot - kItemFirst, x, z, item);
     }
 }
 
@@ -601,6 +592,27 @@ void dunCreateEnemy(int x, int z, int enemyId, int slot, int modelSlot, int isFo
 bool dunPickRandomCell(int* x, int* z, int x0, int z0, int x1, int z1)
 {
     return pickCell(x, z, x0, z0, x1, z1, kRandomCellDraws, freeCell);
+}
+
+bool dunCellSuitsEnemy(int x, int z, int enemyId)
+{
+    if (!isId81To85(enemyId))
+        return true;
+    const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+    for (const auto& step : steps) {
+        const CHR_BASE* chr = dunGetCellChr(z + step[1], x + step[0]);
+        if (chr && chr->IsActive() && chr->GetObjKind() == 3 && isId81To85(chr->GetChrId()))
+            return false;
+    }
+    return true;
+}
+
+bool dunPlaceItemObject(int index, int x, int z, const ItemRecord& item)
+{
+    if (index < 0 || index >= kRangeSize || item.id == 0 || !dunCanPlaceItem(z, x, 0))
+        return false;
+    makeItemObject(kItemFirst + index, x, z, item);
+    return true;
 }
 
 bool dunPinchTestOk(int x, int z)

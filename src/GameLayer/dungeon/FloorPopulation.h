@@ -37,6 +37,12 @@ bool dunPickRandomCell(int* x, int* z, int x0, int z0, int x1, int z1);
 bool dunPickObjectCell(int* x, int* z, int x0, int z0, int x1, int z1);
 // The pinch test over the 3x3 block around a cell.
 bool dunPinchTestOk(int x, int z);
+// False for an enemy of ids 81 to 85 on a cell beside (left, right, above,
+// below) another enemy of those ids; else true.
+bool dunCellSuitsEnemy(int x, int z, int enemyId);
+// The item as the item object of slot 90 + index on the cell, when the cell
+// can take it and the item is one; whether it was placed.
+bool dunPlaceItemObject(int index, int x, int z, const ItemRecord& item);
 bool dunHasFreeCell();
 bool dunCellIsPlaceable(int x, int z);
 // The enemies that appear around a cell; the number summoned.

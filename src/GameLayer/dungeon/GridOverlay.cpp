@@ -108,6 +108,15 @@ void overlayKindQuad(int kind, float x, float y, float z, float size, float alph
     overlayQuad(g_overlay.textures[overlayKindSlot(kind)], x, y, z, size, size, 1.0f, 1.0f, 1.0f, alpha);
 }
 
+void gridOverlayDrawCell(int kind, int column, float height, int row, float size)
+{
+    if (column < 0 || row < 0 || column >= kMapSide || row >= kMapSide)
+        return;
+    const float step = size > 0.0f ? size : 1.0f;
+    overlayKindQuad(kind, static_cast<float>(column) * step, height, static_cast<float>(row) * step, size,
+                    overlayGetAlpha());
+}
+
 float overlayGetAlpha()
 {
     return g_overlay.pulse;

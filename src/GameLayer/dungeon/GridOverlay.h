@@ -66,6 +66,10 @@ void overlayQuad(GptTexture* texture, float x, float y, float z, float w, float 
 // The square with the kind's texture and colour.
 void overlayKindQuad(int kind, float x, float y, float z, float size, float alpha);
 
+// The kind's square on one cell: from (column, row) x size at the height,
+// one cell wide, with the pulse alpha. Nothing for a cell outside 0..49.
+void gridOverlayDrawCell(int kind, int column, float height, int row, float size);
+
 float overlayGetAlpha();
 void overlayStepFrame();
 // alpha = |cos((frame mod 36) x 5 degrees) x 0.5| + 0.5

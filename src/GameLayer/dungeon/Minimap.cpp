@@ -5,7 +5,6 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/Vorlanth.h"
-#include "GameLayer/dungeon/DungeonSeams.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "SystemLayer/graphics/Gpt.h"
 
@@ -181,17 +180,10 @@ void minimapBuild(const DungeonMap* map)
         for (int x = 0; x < std::min(map->width, kMapSide); ++x)
             m.inMap[cellIndex(x, z)] = 1;
     m.built = 1;
-    for (int z = 0; z < kMapSide; ++z) {
-        for (int x = 0; x < kMapSide; ++x) {
+    // No room event marks a row for the area bar: the bar stays empty.
+    for (int z = 0; z < kMapSide; ++z)
+        for (int x = 0; x < kMapSide; ++x)
             m.baseCodes[cellIndex(x, z)] = baseCode(x, z);
-            if (!dunseam::roomEveIsAreaBarCell(z, x))
-                continue;
-            if (m.barRow != z || m.barStart < 0)
-                m.barStart = x;
-            m.barEnd = x + 1;
-            m.barRow = z;
-        }
-    }
 }
 
 void minimapTrack(int x, int z)

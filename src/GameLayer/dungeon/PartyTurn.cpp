@@ -19,14 +19,15 @@
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
-#include "GameLayer/dungeon/DungeonSeams.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapObjects.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/GridPlacement.h"
@@ -158,7 +159,7 @@ bool warpStep(SUP_CHR& s)
     return true;
 }
 
-void chooseMotion(SUP_CHR& s, int startState, bool moved)
+void chooseMotion(SUP_CHR& s, int startState, bool moved, int reaction)
 {
     int motion = 0, mode = 2;
     float factor = 1.0f;
@@ -199,7 +200,9 @@ void chooseMotion(SUP_CHR& s, int startState, bool moved)
     default:
         break;
     }
-    const int hint = playerseam::dunMotionHint(&s, nullptr, nullptr);
+    // The hit reaction: the hurt motion while it waits, the idle one when
+    // it ends on the hurt motion.
+    const int hint = reaction;
     if (hint == 1) {
         motion = 4;
         mode = 1;
@@ -519,12 +522,13 @@ void supportTurnStep()
 
     float ox = 0.0f, oz = 0.0f;
     const int startForMotion = moved ? kMoving : start;
-    playerseam::dunMotionHint(&s, &ox, &oz);
+    const int reaction = chrHitReactionStep(&s);
+    playerseam::dunMotionOffset(&s, &ox, &oz);
     CAvatarOpt* avatar = getOptAvatar(s.GetModelValue());
     avatar->setPosition(s.position[0] + ox, s.position[1], s.position[2] + oz);
     if (!s.IsEventControlled())
         avatar->setRotation(0.0f, s.facing * 180.0f / kDirPi, 0.0f);
-    chooseMotion(s, startForMotion, moved);
+    chooseMotion(s, startForMotion, moved, reaction);
     chrRegEfcPlace(s);
 }
 
@@ -603,7 +607,7 @@ bool supportStepOffPlayer()
         const int x = s.cellX + dirGetDx(d), z = s.cellZ + dirGetDy(d);
         if (!mapCanStep(x, z, s.cellX, s.cellZ, 0, 0, 1, 0))
             continue;
-        if (dunGetCellKindRecord(z, x)->kind == 10 && dunseam::roomEveIsHouseCell(s.cellZ, s.cellX))
+        if (dunGetCellKindRecord(z, x)->kind == 10 && roomEveMonsterHouse().Contains(s.cellX, s.cellZ))
             continue;
         moveTo(s, x, z);
         return true;

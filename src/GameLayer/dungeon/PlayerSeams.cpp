@@ -16,23 +16,17 @@ void resetSeams()
     state = SeamState{};
 }
 
-int chrHitReactionStep(CHR_BASE*)
-{
-    return state.reaction;
-}
-
 void mapSlotTurnStartChecks(CHR_BASE*)
 {
     ++state.turnStartChecks;
 }
 
-int dunMotionHint(const CHR_BASE*, float* dx, float* dz)
+void dunMotionOffset(const CHR_BASE*, float* dx, float* dz)
 {
     if (dx)
         *dx = state.hintOffset[0];
     if (dz)
         *dz = state.hintOffset[1];
-    return state.motionHint;
 }
 
 bool dunLoopRefusesInput()
@@ -43,11 +37,6 @@ bool dunLoopRefusesInput()
 int dunLoopModelScaleFlag()
 {
     return state.modelScaleFlag;
-}
-
-bool roomEveAtCell(int, int)
-{
-    return state.roomEvent;
 }
 
 int runGetWaitCounter()
@@ -79,11 +68,6 @@ bool cameraScriptRequested()
 void cameraScriptSetTarget(CHR_BASE* chr)
 {
     state.cameraTarget = chr;
-}
-
-int roomEveStateFor(int)
-{
-    return state.roomEventState;
 }
 
 int cellRuntimeMark(int, int)

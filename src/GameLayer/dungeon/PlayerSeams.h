@@ -18,25 +18,19 @@ struct MarkerMove {
 };
 
 struct SeamState {
-    // The map slots: the reaction step's answer, the turn-start checks run,
-    // the motion hint with its display offset.
-    int reaction = 0;
+    // The map slots: the turn-start checks run, a character's display
+    // offset.
     int turnStartChecks = 0;
-    int motionHint = 0;
     float hintOffset[2] = {};
-    // The dungeon loop: whether it refuses input, the model-scale flag,
-    // whether a room event waits on a cell.
+    // The dungeon loop: whether it refuses input, the model-scale flag.
     bool inputRefused = false;
     int modelScaleFlag = 0;
-    bool roomEvent = false;
     // The run: the wait counter and the wrap reports.
     int waitCounter = 0;
     int wrapReports = 0;
     // The scripted camera's request and the character it looks at.
     bool cameraScript = false;
     CHR_BASE* cameraTarget = nullptr;
-    // The room events' state for the turn flow's state (0 none).
-    int roomEventState = 0;
     // The runtime mark of every cell (a summon needs 2 or 3 in its area).
     int cellMark = 2;
     // Calls of the floor table's preparation of a stairs' target floor.
@@ -49,18 +43,14 @@ SeamState& seams();
 // Back to the state at program start.
 void resetSeams();
 
-// The map slots' hit reaction of a character: 0, 1 while it waits, 2 as it ends.
-int chrHitReactionStep(CHR_BASE* chr);
 // The map slots' checks at the start of a character's turn.
 void mapSlotTurnStartChecks(CHR_BASE* chr);
-// The dungeon's motion hint for a character's model (0, 1 or 2) and its display offset.
-int dunMotionHint(const CHR_BASE* chr, float* dx, float* dz);
+// The display offset of a character's model.
+void dunMotionOffset(const CHR_BASE* chr, float* dx, float* dz);
 // Whether the dungeon loop refuses pad input.
 bool dunLoopRefusesInput();
 // The dungeon loop's model-scale flag (1: characters take their own model scale).
 int dunLoopModelScaleFlag();
-// Whether a room event waits on the cell.
-bool roomEveAtCell(int x, int z);
 // The run's wait counter.
 int runGetWaitCounter();
 void runSetWaitCounter(int value);
@@ -70,8 +60,6 @@ void runReportStepWrap(bool wrapped);
 bool cameraScriptRequested();
 // The character the scripted camera looks at.
 void cameraScriptSetTarget(CHR_BASE* chr);
-// The room events' state for the turn flow's state (0 none).
-int roomEveStateFor(int state);
 // The runtime mark of a cell that a summon's area asks for.
 int cellRuntimeMark(int x, int z);
 // The floor table's preparation of a stairs' target floor.

@@ -32,9 +32,11 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/GridPlacement.h"
@@ -631,12 +633,12 @@ int dunTurnFlow()
     PC_CHR& player = *chrGetPlayer();
     int state = dunLoopGetState();
     turnWork.turnHandled = 0;
-    const int eventState = playerseam::roomEveStateFor(state);
+    // A trip event or the monster room takes over before the turn goes on
+    // (the check stops the player's dashing itself).
+    const int eventState = dunTurnEndCheck(state);
     if (eventState != 0 && (eventState < 27 || eventState > 29)) {
         playerUpdate(1);
         turnWork.turnHandled = 1;
-        if (eventState == 25)
-            player.SetDashing(0);
         return eventState;
     }
     const bool escapeSkill =
@@ -801,6 +803,9 @@ int dunArrival()
     if (turnWork.arrivalFirst == 0) {
         if (kind == 2)
             playerseam::floorPrepareTarget();
+        // A panel cell: the shrine on it is touched.
+        if (kind == 9)
+            mapShrineStart(player.cellX, player.cellZ);
         if (kind == 8 && player.GetFloorWork4() == 0) {
             player.SetFloorWork4(1);
             const char* text = dbGetStrSystem(210);

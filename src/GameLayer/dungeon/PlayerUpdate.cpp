@@ -16,11 +16,13 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/ItemObjects.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemBox.h"
@@ -212,7 +214,8 @@ int movementStep(PC_CHR& player)
                 work.onItem = 1;
             else if (event != 0)
                 player.SetFloorWork3(5, event);
-            if (!(dunCellObjectActive(z, x) != 0 || event != 0 || playerseam::roomEveAtCell(x, z)))
+            // The armed monster room keeps the turn open: its event ends it.
+            if (!(dunCellObjectActive(z, x) != 0 || event != 0 || roomEveMonsterHouse().ContainsArmed(x, z)))
                 endTurn(player);
         }
     } else {
@@ -877,6 +880,9 @@ void playerUpdate(int inputAllowed)
             playerSetAction(kActArrived);
             work.moveTick = 0;
             arrived = true;
+            // The step has ended: a threat area strikes, a great boss's
+            // guard pushes.
+            dunThreatCheck(&player);
         }
     }
 
@@ -900,7 +906,7 @@ void playerUpdate(int inputAllowed)
 
     // 9-11: the avatar, its motion, the turn start, the markers.
     ++work.actionFrames;
-    const int reaction = playerseam::chrHitReactionStep(&player);
+    const int reaction = chrHitReactionStep(&player);
     CAvatar* avatar = getPlayerAvatar();
     avatar->setPosition(player.position[0], player.position[1], player.position[2]);
     avatar->setRotation(0.0f, player.facing * 180.0f / kDirPi, 0.0f);

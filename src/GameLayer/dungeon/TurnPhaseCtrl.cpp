@@ -6,7 +6,6 @@
 #include "GameLayer/AI/EnemyMove.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerActions.h"
@@ -125,9 +124,9 @@ bool partyPhase()
     partyMinWait = smallestPartyWait();
     call(order.callbacks.enemiesBegin);
     order.phase = 3;
-    dunloopseam::enemiesThink();
     mapNoteFastEnemy();
-    dunloopseam::enemiesClearPhaseRecords();
+    // The enemies' phase starts from a fresh item list: every route to an
+    // item is forgotten.
     itemListRebuild();
     if (greatBossDown())
         TurnPhaseCtrl::SavePhase();
@@ -162,7 +161,9 @@ bool enemyPhaseDone()
 // Default callbacks.
 void playerBegin()
 {
-    turnBegin(*chrGetPlayer());
+    PC_CHR* player = chrGetPlayer();
+    turnBegin(*player);
+    player->SetFloorWork2(0);
 }
 
 bool playerDone()
@@ -360,6 +361,7 @@ void turnBegin(CHR_BASE& chr)
     chr.CHR_BASE::SetTurnActive(0);
     chr.further[0] = 1;
     chr.hold = 0;
+    chr.ClearStatusEffects();
 }
 
 void turnEnd(CHR_BASE& chr)

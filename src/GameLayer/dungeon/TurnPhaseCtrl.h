@@ -69,7 +69,7 @@ int turnIsReady(const CHR_BASE& chr);
 int turnRemaining(const CHR_BASE& chr);
 void turnSetRemaining(CHR_BASE& chr, int n);
 // A character waits for its turn in the phase that begins: turn flag
-// cleared, counting, not ready.
+// cleared, counting, not ready, its pending status visuals emptied.
 void turnBegin(CHR_BASE& chr);
 // Ends the character's turn: the turn flag set (a held turn counts) and
 // ready cleared.

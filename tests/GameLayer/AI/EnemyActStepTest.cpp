@@ -2,6 +2,7 @@
 
 #include "GameLayer/battle/ChrEveTestSupport.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/system/DunRunState.h"
 #include "Platform/Clock.h"
 #include "support/ChrEveWriter.h"
@@ -22,6 +23,15 @@ protected:
             "#g...P#",
             "#######",
         });
+    }
+    // The turns play fast while an enemy reloads its wait faster than the
+    // player: g's carry 0 against the player's 1.
+    void fastForward(int on)
+    {
+        at('g').prevMode = 0;
+        chrGetPlayer()->prevMode = on;
+        mapNoteFastEnemy();
+        ASSERT_EQ(mapIsFastEnemy(), on);
     }
     // Frames the enemy spends in the state before it leaves it (at most limit).
     static int framesIn(CHR_BASE& e, int state, int limit = 200)
@@ -46,7 +56,7 @@ TEST_F(EnemyActStep, AWaitLastsOnePlayerStepAndEndsAtOnceWhenFastAndDashing)
     for (const Case c : {Case{8, 0, 9}, Case{8, 1, 5}, Case{2, 1, 1}, Case{2, 0, 3}}) {
         SCOPED_TRACE(testing::Message() << c.stepFrames << " fast " << c.fast);
         playerWork().moveFrames = c.stepFrames;
-        enemyseam::seams().fastForward = c.fast;
+        fastForward(c.fast);
         CHR_BASE& g = at('g');
         g.SetState(0);
         enemyUpdate(&g);
@@ -57,7 +67,7 @@ TEST_F(EnemyActStep, AWaitLastsOnePlayerStepAndEndsAtOnceWhenFastAndDashing)
 
 TEST_F(EnemyActStep, AFastOneCellMoveNeverTakesZeroFrames)
 {
-    enemyseam::seams().fastForward = 1;
+    fastForward(1);
     playerWork().moveFrames = 0; // n = trunc(0.5 x 0) + 1 = 1, halved to 0 without the floor of 1
     CHR_BASE& g = at('g');
     chrSetGoal(&g, 2, 1);

@@ -23,6 +23,7 @@
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/DataTables.h"
@@ -60,7 +61,7 @@ protected:
         battleGet().ResetAll();
         TurnPhaseCtrl::Init(TurnCallbacks{});
         TurnPhaseCtrl::Reset(false);
-        dungeonLoopStandIn() = DungeonLoopStandIn{};
+        dunRoomEventsReset();
         dunLoopReset();
         bossOpsStandIn() = BossOpsStandIn{};
         SkillTargetContext::ResetAll();

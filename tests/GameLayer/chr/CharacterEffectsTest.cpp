@@ -1,5 +1,7 @@
 #include "CharacterFixture.h"
 
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
+
 using testing::ElementsAre;
 using testing::IsEmpty;
 
@@ -82,14 +84,29 @@ TEST_F(CharacterEffects, ResistanceByKind)
 
 TEST_F(CharacterEffects, ThePlayersOwnPhaseAddsATurn)
 {
-    chrseam::standIns().turnPhase = 1;
+    // The turn order in the player's phase: its turn has not ended.
+    TurnPhaseCtrl::Init(TurnCallbacks{});
+    TurnPhaseCtrl::Reset(false);
+    TurnPhaseCtrl::Update();
+    ASSERT_TRUE(TurnPhaseCtrl::IsPhase(1));
     EXPECT_TRUE(player.AddEffect(10, 1, 3, 2));
     EXPECT_EQ(player.GetEffectTurns(10), 4);
     EXPECT_TRUE(player.AddEffect(12, 1, 3, 3));
     EXPECT_EQ(player.GetEffectTurns(12), 3);
-    chrseam::standIns().turnPhase = 3;
+    // On to the enemies' phase: the player's and the party's end at once.
+    TurnCallbacks quick;
+    quick.playerDone = [] { return true; };
+    quick.partyDone = [] { return true; };
+    TurnPhaseCtrl::Init(quick);
+    TurnPhaseCtrl::Reset(false);
+    TurnPhaseCtrl::Update();
+    ASSERT_TRUE(TurnPhaseCtrl::IsPhase(3));
+    EXPECT_TRUE(player.AddEffect(14, 1, 3, 2));
+    EXPECT_EQ(player.GetEffectTurns(14), 3);
     EXPECT_TRUE(support.AddEffect(10, 1, 3, 2));
     EXPECT_EQ(support.GetEffectTurns(10), 3);
+    TurnPhaseCtrl::Init(TurnCallbacks{});
+    TurnPhaseCtrl::Reset(false);
 }
 
 TEST_F(CharacterEffects, TheLastAilmentEndingPlaysVoice22)

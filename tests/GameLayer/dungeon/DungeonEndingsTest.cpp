@@ -20,22 +20,24 @@
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
-#include "GameLayer/dungeon/DungeonSeams.h"
 #include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/EndingSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/item/OptChrStock.h"
+#include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/window/Fade.h"
 #include "support/ChrTableWriters.h"
+#include "support/DataTableWriter.h"
 #include "support/ItemTableWriter.h"
 #include "support/MapFileWriter.h"
 #include "support/PresentationRecorder.h"
@@ -94,7 +96,8 @@ protected:
         for (int i = 0; i < kSupportSlots; ++i)
             *chrGetSupport(i) = SUP_CHR();
         chrSetVorlanth(nullptr);
-        dungeonLoopStandIn().bossAtGoal = 0;
+        dunRoomEventsReset();
+        dataTablesInit();
         dunMapReset();
         runReset();
         progReset();
@@ -161,6 +164,19 @@ protected:
         return chr;
     }
 
+    // The boss's attack range (range table 0, row 0) reaches two rows on, to
+    // a goal route that begins on row 12.
+    void bossAtGoal()
+    {
+        regData_ = rangeTableRegData(0, {{{0, 2}}});
+        ASSERT_TRUE(dataTablesLoadRegData(regData_.data(), static_cast<std::int32_t>(regData_.size())));
+        DungeonMap* map = dunGetMap();
+        map->markedCells[0][0] = 10;
+        map->markedCells[0][1] = 12;
+        map->markedCount = 1;
+        dunGoalRouteInit(map);
+    }
+
     static void bagAdd(std::uint16_t id, int n)
     {
         ASSERT_TRUE(itemGetBag()->AddById(id, false, n));
@@ -197,7 +213,7 @@ protected:
     }
 
     ScriptedQuestion question;
-    std::vector<std::uint8_t> status_, skills_, items_;
+    std::vector<std::uint8_t> status_, skills_, items_, regData_;
 };
 
 TEST_F(DungeonEndings, TheDeathCheckRevivesOrLetsThePlayerDie)
@@ -480,7 +496,7 @@ TEST_F(DungeonEndings, TheGreatBossAtItsGoalLine)
         chrGetPlayer()->SetReviveCount(c.revives);
         chrGetPlayer()->SetDashing(1);
         boss(10, 10, 500).SetState(c.bossState);
-        dungeonLoopStandIn().bossAtGoal = 1;
+        bossAtGoal();
         dunLoopSetState(28);
         dunMainLoop();
         EXPECT_EQ(dunLoopGetState(), c.state) << c.what;
@@ -595,7 +611,6 @@ TEST_F(DungeonEndings, TheEntrySequenceEndsWithTheBannerAndTheDeathEventWaitsFor
 {
     // No entry sequence on file: the banner opens at once, and with no banner
     // layout to load (reported) it is over on that frame.
-    dunseam::resetSeams();
     {
         static std::vector<std::string> reports;
         reports.clear();

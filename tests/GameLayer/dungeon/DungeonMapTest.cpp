@@ -8,7 +8,7 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/dungeon/DungeonMap.h"
-#include "GameLayer/dungeon/DungeonSeams.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "DungeonTestSupport.h"
 #include "support/MapFileWriter.h"
@@ -88,6 +88,24 @@ TEST_F(DungeonMapTest, HeaderCheckRefusesWhatDoesNotFitTheGrid)
             EXPECT_EQ(dunGetMap()->width, 0) << c.name << ": the grid stays as the reset left it";
         }
     }
+}
+
+TEST_F(DungeonMapTest, TheLoaderKeepsTheLastAcceptedHeader)
+{
+    MapFilePlan plan = asciiMap({"....", "...."});
+    plan.version = 3;
+    plan.secondField = 7;
+    std::vector<std::uint8_t> bytes = mapFile(plan);
+    dunMapReset();
+    ASSERT_TRUE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
+    const MapFileHeader kept = dunGetLastMapHeader();
+    EXPECT_EQ((std::vector<int>{kept.version, kept.reserved, kept.width, kept.height}), (std::vector<int>{3, 7, 4, 2}));
+    // A refused file leaves it as it was.
+    plan.version = 0;
+    bytes = mapFile(plan);
+    dunMapReset();
+    ASSERT_FALSE(dunBuildGridFromMapFile(bytes.data(), bytes.size(), 1.0f));
+    EXPECT_EQ(dunGetLastMapHeader().version, 3);
 }
 
 TEST_F(DungeonMapTest, WidthOrHeightAboveFiftyIsRefused)
@@ -395,8 +413,10 @@ TEST_F(DungeonMapTest, RoomGatesTurnHouseDoorsIntoOpenGates)
         ",.,",
         "#.#",
     });
-    build(plan);
-    dunseam::seams().houseCells[1 * 50 + 1] = true;
+    // The monster room's house is the one centre cell.
+    CMapEveMHouse& house = roomEveMonsterHouse();
+    house.active = 1;
+    house.rect[0] = house.rect[1] = house.rect[2] = house.rect[3] = 1;
     for (int draw : {101, 100}) {
         build(plan);
         dunCloseGates(-1);

@@ -28,6 +28,7 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
@@ -46,6 +47,7 @@
 #include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
 #include "support/SlotTableWriter.h"
+#include "support/TuningParamTable.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
@@ -460,6 +462,26 @@ TEST_F(DungeonRun, ARunsStartClearsWhatThePreviousRunLeft)
              return runGetActionCount() == 0 && runGetMoneyPicked() == 0 && runGetDamageTaken() == 0 &&
                     runGetFloorTally() == 0;
          }},
+        // A trip whose allowance ran out at 20 turns: the next one ends at 20 too.
+        {"the turn allowance's last count",
+         [] {
+             testsupport::loadTuningParams({{207, 20.0f}});
+             runSetDungeonKind(3);
+             playerSetAction(0);
+             TurnCallbacks quick;
+             quick.playerDone = [] { return true; };
+             quick.partyDone = [] { return true; };
+             quick.enemiesDone = [] { return true; };
+             TurnPhaseCtrl::Init(quick);
+             TurnPhaseCtrl::Reset(false);
+             for (int i = 0; i < 20; ++i)
+                 TurnPhaseCtrl::Update();
+             dunTurnEndCheck(28);
+             TurnPhaseCtrl::Init(turnDefaultCallbacks());
+             runSetDungeonKind(0);
+             testsupport::loadTuningParams({});
+         },
+         [] { return dunTripLimitLastCount() == 0 && dunTripEventPending() == 0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

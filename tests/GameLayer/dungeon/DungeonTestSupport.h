@@ -1,4 +1,4 @@
-// A fixture for the grid tests: an empty floor, fresh stand-ins, a fixed
+// A fixture for the grid tests: an empty floor, no room events, a fixed
 // random seed, and a helper that builds a floor from a map file; characters
 // put on cells, and the great boss of 1,234,567 hit points the HUD tests show.
 #pragma once
@@ -13,7 +13,7 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonMap.h"
-#include "GameLayer/dungeon/DungeonSeams.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "GameLayer/system/DunRunState.h"
 #include "support/ChrTableWriters.h"
@@ -23,7 +23,7 @@ class DungeonTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dunseam::resetSeams();
+        dunRoomEventsReset();
         mgsRandTestSeed(1234);
         dunMapReset();
     }

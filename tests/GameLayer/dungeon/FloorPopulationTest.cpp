@@ -4,12 +4,14 @@
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/ProgressSeams.h"
 #include "support/FloorTableWriter.h"
 #include "support/ItemTableWriter.h"
+#include "support/PresentationRecorder.h"
 
 namespace {
 
@@ -50,6 +52,29 @@ protected:
         ASSERT_TRUE(groupLoadEnemyLists(lists_.data(), static_cast<std::int32_t>(lists_.size())));
     }
 
+    // Floor 1's item row 1 gives item 21 (the enemy list stays).
+    void floorItems()
+    {
+        testsupport::FloorRecordPlan f;
+        f.id = 1;
+        f.itemRow = 1;
+        floors_ = testsupport::floorTableFile({f});
+        ASSERT_TRUE(dunLoadFloorTable(floors_.data(), static_cast<std::int32_t>(floors_.size())));
+        groups_ = testsupport::itemGroupFile({{}, {0, 1, 0, 0}}, {{21, 1000.0f}});
+        ASSERT_TRUE(groupLoadItemGroups(groups_.data(), static_cast<std::int32_t>(groups_.size())));
+    }
+
+    // The armed monster room over cells (x0, z0)..(x1, z1) of the room.
+    static void monsterRoom(int x0, int z0, int x1, int z1)
+    {
+        dunRoomEventsReset();
+        CMapEveMHouse& room = roomEveMonsterHouse();
+        room.active = room.armed = 1;
+        const int area[4] = {x0, z0, x1, z1};
+        std::copy(area, area + 4, room.rect);
+        std::copy(area, area + 4, room.inner);
+    }
+
     static void occupy(int first, int count, int kind)
     {
         for (int i = first; i < first + count; ++i) {
@@ -59,7 +84,7 @@ protected:
     }
 
 private:
-    std::vector<std::uint8_t> status_, floors_, lists_;
+    std::vector<std::uint8_t> status_, floors_, lists_, groups_;
 };
 
 TEST_F(Population, RandomEnemiesStayWithinTheSlotsAndTheLimitOfSixteen)
@@ -285,6 +310,75 @@ TEST_F(Population, CreatedCharactersCarryTheirHitMode)
         EXPECT_EQ(chr->hitMode, c.hitMode) << c.what;
     }
     EXPECT_EQ(mapGetChrSlot(5)->CChrTurn::value, 3) << "the enemy's turn record keeps its status value";
+}
+
+TEST_F(Population, TheMonsterRoomSpawnsFiveEnemiesInsideItAndItemsAnywhere)
+{
+    floor({0, 0}, {0, 0}, {2});
+    floorItems();
+    monsterRoom(3, 3, 6, 6);
+    testsupport::PresentationRecorder shown;
+    dunRoomEventStart();
+    EXPECT_EQ(shown.lines("log"), std::vector<std::string>{"log 267"});
+    EXPECT_FALSE(roomEveMonsterHouse().IsArmed()) << "disarmed";
+    ASSERT_EQ(dunRoomSpawnCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const CHR_BASE* enemy = mapGetChrSlot(dunRoomSpawnSlot(i));
+        EXPECT_EQ(enemy->IsActive(), 1);
+        EXPECT_EQ(enemy->GetChrId(), 2);
+        EXPECT_TRUE(enemy->cellX >= 3 && enemy->cellX <= 6 && enemy->cellZ >= 3 && enemy->cellZ <= 6)
+            << enemy->cellX << "," << enemy->cellZ;
+    }
+    EXPECT_EQ(dunRoomSpawnSlot(5), -1);
+    EXPECT_EQ(mapCountActiveOfKind(4), 5) << "five items";
+}
+
+TEST_F(Population, TheMonsterRoomsSpawnsRespectTheEnemyLimitsAndGiveUp)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::int16_t> ids;
+        std::vector<std::array<int, 3>> present; // id, x, z
+        std::array<int, 4> room;
+        bool blockFloor;
+        int spawned;
+        int spawnedId;
+    };
+    const Case cases[] = {
+        {"two of 51-55 stand: entry 0 instead", {2, 53}, {{53, 9, 9}, {53, 10, 9}}, {3, 3, 6, 6}, false, 5, 2},
+        {"every cell beside an 81: 16 misses each", {81}, {{81, 5, 4}, {81, 6, 4}}, {5, 5, 6, 5}, false, 0, 0},
+        {"one suitable cell", {81}, {{81, 5, 4}, {81, 6, 4}}, {5, 5, 7, 5}, false, 1, 81},
+        {"no free cell on the floor", {2}, {}, {3, 3, 6, 6}, true, 0, 0},
+        {"no enemy in the floor's row", {}, {}, {3, 3, 6, 6}, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetCharacters();
+        buildRoom();
+        floor({0, 0}, {0, 0}, c.ids);
+        int slot = 40;
+        for (const auto& [id, x, z] : c.present)
+            dunCreateEnemy(x, z, id, slot, slot + 7, 0, 0, 0), ++slot;
+        if (c.blockFloor)
+            dunSetSpawnBlock(0, 0, 11, 11, 0);
+        monsterRoom(c.room[0], c.room[1], c.room[2], c.room[3]);
+        dunRoomEventStart();
+        EXPECT_EQ(dunRoomSpawnCount(), c.spawned);
+        for (int i = 0; i < dunRoomSpawnCount(); ++i)
+            EXPECT_EQ(mapGetChrSlot(dunRoomSpawnSlot(i))->GetChrId(), c.spawnedId);
+    }
+    // With the enemy slots full nothing is spawned; with two item slots
+    // left, two items.
+    resetCharacters();
+    buildRoom();
+    floor({0, 0}, {0, 0}, {2});
+    floorItems();
+    occupy(0, 50, 3);
+    occupy(90, 18, 4);
+    monsterRoom(3, 3, 6, 6);
+    dunRoomEventStart();
+    EXPECT_EQ(dunRoomSpawnCount(), 0);
+    EXPECT_EQ(mapCountActiveOfKind(4), 20);
 }
 
 } // namespace

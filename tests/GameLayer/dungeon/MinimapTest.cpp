@@ -6,6 +6,7 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/Minimap.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "support/ChrTableWriters.h"
 
 using namespace testsupport;
@@ -159,17 +160,18 @@ TEST_F(MinimapTest, ThePlayersSquareBlinksEveryFifteenTrackedFrames)
     EXPECT_EQ(m.tracking, 0);
 }
 
-TEST_F(MinimapTest, TheAreaBarTakesTheRowAndColumnsOfTheRoomEventBar)
+TEST_F(MinimapTest, TheAreaBarStaysEmptyEvenWithAMonsterRoom)
 {
     build(asciiMap({"##########", "#........#", "#........#", "##########"}));
+    CMapEveMHouse& room = roomEveMonsterHouse();
+    room.active = room.armed = 1;
+    room.rect[0] = 1, room.rect[1] = 1, room.rect[2] = 8, room.rect[3] = 2;
+    Minimap& m = minimapGet();
+    m.barStart = m.barEnd = m.barRow = 5;
     minimapBuild(dunGetMap());
-    EXPECT_EQ(minimapGet().barRow, -1);
-    for (int x = 3; x <= 6; ++x)
-        dunseam::seams().areaBarCells[static_cast<std::size_t>(2 * 50 + x)] = true;
-    minimapBuild(dunGetMap());
-    EXPECT_EQ(minimapGet().barRow, 2);
-    EXPECT_EQ(minimapGet().barStart, 3);
-    EXPECT_EQ(minimapGet().barEnd, 7);
+    EXPECT_EQ(m.barRow, -1);
+    EXPECT_EQ(m.barStart, -1);
+    EXPECT_EQ(m.barEnd, -1);
 }
 
 TEST_F(MinimapTest, ForgettingWorksOncePerFloor)

@@ -5,12 +5,13 @@
 
 #include "GameLayer/AI/EnemyMove.h"
 #include "GameLayer/chr/ChrStatics.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/DunRunState.h"
+#include "support/TuningParamTable.h"
 
 namespace {
 
@@ -29,7 +30,6 @@ protected:
         for (int i = 0; i < kMapChrSlots; ++i)
             *mapGetChrSlot(i) = CHR_BASE();
         playerWorkReset();
-        dunloopseam::loopSeams() = dunloopseam::LoopSeamState{};
         dunMapReset();
         TurnPhaseCtrl::Init(turnDefaultCallbacks());
         TurnPhaseCtrl::Reset(false);
@@ -173,14 +173,17 @@ TEST_F(TurnOrder, ACycleWithThePartyAndEnemies)
     EXPECT_EQ(TurnPhaseCtrl::GetTurnCount(), 1);
     EXPECT_EQ(turnIsCounting(support), 1);
 
-    // The party's turn ends: the enemies begin, think and rebuild their item
-    // list, which forgets every route to an item.
+    // The party's turn ends: the enemies begin and rebuild their item list,
+    // which forgets every route to an item; their pending visuals go.
     chrSetItemPointIndex(&foe, 4);
+    foe.SetKind(kChrEnemy);
+    ASSERT_TRUE(foe.AddEffectListed(10, 1, 3, 3));
+    ASSERT_EQ(foe.GetPendingVisualCount(), 1);
     turnEnd(support);
     TurnPhaseCtrl::Update();
     ASSERT_TRUE(TurnPhaseCtrl::IsPhase(3));
     EXPECT_EQ(turnIsCounting(foe), 1);
-    EXPECT_EQ(dunloopseam::loopSeams().enemiesThink, 1);
+    EXPECT_EQ(foe.GetPendingVisualCount(), 0);
     EXPECT_EQ(chrGetItemPointIndex(&foe), -1);
 
     // An enemy that has acted but still moves (state 1) holds the phase.
@@ -278,6 +281,59 @@ TEST_F(TurnOrder, APhaseWithoutATurnIsNotCountedAndADashStepIsNot)
     player.SetDashState(2); // a dash step ended the turn
     TurnPhaseCtrl::Update();
     EXPECT_EQ(TurnPhaseCtrl::GetTurnCount(), 0);
+}
+
+TEST_F(TurnOrder, AGreatBossDownInKindOnePausesTheCycleAfterThePlayerAndAfterTheParty)
+{
+    struct Case {
+        int kind;
+        std::uint64_t bossHp;
+        bool pauses;
+    } const cases[] = {{1, 0, true}, {1, 5, false}, {2, 0, false}};
+    testsupport::loadTuningParams({{249, 100.0f}}); // hit points up to their base
+    for (const Case& c : cases) {
+        clearAll();
+        runSetDungeonKind(c.kind);
+        CHR_BASE& boss = enemy(0, 9);
+        boss.SetBaseMaxHp(10);
+        boss.SetHp(c.bossHp, 0);
+        chrSetVorlanth(&boss);
+        TurnPhaseCtrl::Update(); // phase 1
+        turnEnd(*chrGetPlayer());
+        TurnPhaseCtrl::Update(); // the player's phase ends, and the party's (none)
+        if (c.pauses) {
+            EXPECT_TRUE(TurnPhaseCtrl::IsPhase(0)) << "paused after the player";
+            EXPECT_EQ(TurnPhaseCtrl::RestorePhase(), 2);
+            TurnPhaseCtrl::Update(); // the party has none in use: the enemies begin
+            EXPECT_TRUE(TurnPhaseCtrl::IsPhase(0)) << "paused again after the party";
+            EXPECT_EQ(TurnPhaseCtrl::RestorePhase(), 3);
+        } else {
+            EXPECT_TRUE(TurnPhaseCtrl::IsPhase(3)) << c.kind << " " << c.bossHp;
+        }
+        chrSetVorlanth(nullptr);
+    }
+    runSetDungeonKind(0);
+    testsupport::loadTuningParams({});
+}
+
+TEST_F(TurnOrder, APhaseBeginsWithThePendingVisualsEmptiedAndThePlayersTurnWordCleared)
+{
+    PC_CHR& player = *chrGetPlayer();
+    SUP_CHR& support = *chrGetSupport(0);
+    player.SetKind(kChrPlayer);
+    support.SetKind(kChrSupport);
+    support.SetActive(1);
+    for (CHR_BASE* chr : {static_cast<CHR_BASE*>(&player), static_cast<CHR_BASE*>(&support)})
+        ASSERT_TRUE(chr->AddEffectListed(10, 1, 3, 3));
+    player.SetFloorWork2(7);
+    TurnPhaseCtrl::Update(); // the player's phase begins
+    EXPECT_EQ(player.GetPendingVisualCount(), 0);
+    EXPECT_EQ(player.GetFloorWork2(), 0);
+    EXPECT_EQ(support.GetPendingVisualCount(), 1) << "the party's phase has not begun";
+    turnEnd(player);
+    TurnPhaseCtrl::Update();
+    ASSERT_TRUE(TurnPhaseCtrl::IsPhase(2));
+    EXPECT_EQ(support.GetPendingVisualCount(), 0);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "BootedGame.h"
 #include "HudLayouts.h"
 
+#include <algorithm>
 #include <atomic>
 
 #include "GameLayer/chr/ChrStatics.h"
@@ -28,11 +29,16 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/FloorPopulation.h"
+#include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapIcons.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RoomEvents.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
@@ -41,9 +47,11 @@
 #include "GameLayer/system/TextLog.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/item/ItemBox.h"
+#include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 #include "support/FloorTableWriter.h"
 #include "support/CellPlacement.h"
 #include "support/ChrEveWriter.h"
@@ -138,6 +146,15 @@ const bool g_floors = [] {
     return true;
 }();
 
+// The turn order's player-phase updates: each asks the player's done test
+// once.
+int g_playerDoneCalls = 0;
+bool countingPlayerDone()
+{
+    ++g_playerDoneCalls;
+    return turnDefaultCallbacks().playerDone();
+}
+
 class DungeonRunFrame : public BootedGameTest {
 protected:
     void SetUp() override
@@ -153,6 +170,7 @@ protected:
         // Scheme 1: the decide key (0x1000) attacks, the cancel key (0x2000) dashes.
         scheme_ = controlSchemeGetIndex();
         setControlScheme(1);
+        params({});
         runSetDungeonKind(3);
         runSetStartFloorId(1);
         runSetEntryPoint(0);
@@ -178,9 +196,25 @@ protected:
         itemGetBag()->Clear();
         runSetOutcome(0);
         setControlScheme(scheme_);
-        loadTuningParams({{280, 30.0f}});
+        params({});
         *chrGetPlayer() = PC_CHR();
+        // The player's work goes with its record: a dash a test ended at a
+        // wall would otherwise leave the next test's keys read as new presses only.
+        playerWorkReset();
         dunMapReset();
+        dunRoomEventsReset();
+        const std::vector<std::uint8_t> noEnemies = enemyListFile({{0, {}}});
+        groupLoadEnemyLists(noEnemies.data(), static_cast<std::int32_t>(noEnemies.size()));
+    }
+
+    // The tuning parameters a test names over the boot's own: a line stays
+    // 30 frames, and a town trip's turn allowance (207) is far beyond any
+    // test's walk unless the test names it.
+    static void params(std::map<int, float> values)
+    {
+        values.emplace(280, 30.0f);
+        values.emplace(207, 999.0f);
+        loadTuningParams(values);
     }
 
     // Frames until the loop is in the state (at most a few seconds' worth).
@@ -354,7 +388,7 @@ TEST_F(DungeonRunFrame, AnAttackKillsAnEnemyWhoseDroppedItemIsPickedUp)
     presentForReal();
     ASSERT_LT(itemGetBag()->FindById(kHerb), 0);
     // Hit points and statistics up to their base, damage up to 1000.
-    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
+    params({{249, 100.0f}, {164, 1000.0f}});
     CHR_BASE& slime = slimeOn(2, 2); // below the player
     // A step toward it turns the player to face it; the attack button strikes.
     progSetOption(8, 4);
@@ -380,7 +414,7 @@ TEST_F(DungeonRunFrame, AnAttackKillsAnEnemyWhoseDroppedItemIsPickedUp)
 TEST_F(DungeonRunFrame, AThrownItemStrikesAnEnemyTwoCellsAwayAfterFourFrames)
 {
     enterFirstFloor();
-    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
+    params({{249, 100.0f}, {164, 1000.0f}});
     CHR_BASE& slime = slimeOn(2, 3); // two cells below the player
     PC_CHR& player = *chrGetPlayer();
     player.facing = 0.0f; // toward +z
@@ -548,7 +582,7 @@ TEST_F(DungeonRunFrame, BeforeABossTheLastResortSkillIsCappedAtItsHitPointsAndTh
     enterFirstFloor();
     progSetCharaFlag(4, 1); // a partner is left
     // Statistics up to their base, no damage bound below the skill's.
-    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {250, 100.0f}, {251, 0.0f}});
+    params({{249, 100.0f}, {250, 100.0f}, {251, 0.0f}});
     CHR_BASE& boss = greatBossOn(6, 2, 1'000);
     strikeDown();
     // The skill brings the boss to 0; the penalty runs once on the way out
@@ -582,7 +616,7 @@ TEST_F(DungeonRunFrame, CharacterElevenUnderFlag96StartsTheFloorAgainWithBossAnd
     // Both away from where the floor placed them.
     placeOnCell(*boss, 3, 1);
     placeOnCell(player, 3, 2);
-    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {250, 100.0f}, {251, 0.0f}});
+    params({{249, 100.0f}, {250, 100.0f}, {251, 0.0f}});
     strikeDown();
     const std::vector<int> states = statesUntil([] { return dunLoopGetState() == 29; });
     EXPECT_EQ(states, (std::vector<int>{28, 53, 39, 64, 66, 81, 29}));
@@ -624,7 +658,7 @@ TEST_F(DungeonRunFrame, TheHudFollowsThePlayersHitPointsAndEndsWithThePartAsEver
 {
     const int layoutsBefore = liveLayouts();
     // Hit points and statistics up to their base, damage up to 1000.
-    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
+    params({{249, 100.0f}, {164, 1000.0f}});
     PC_CHR& player = *chrGetPlayer();
     player.SetHp(200, 0);
     enterFirstFloor();
@@ -709,7 +743,7 @@ TEST_F(DungeonRunFrame, TheMenuKeyOpensTheBattleMenuWhoseRingWrapsAndWhoseChoice
 TEST_F(DungeonRunFrame, AStruckEnemysNumberShowsOverItOnTheFrameOfTheAttackAndGoesAfterItsFrames)
 {
     enterFirstFloor();
-    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
+    params({{249, 100.0f}, {164, 1000.0f}});
     CHR_BASE& slime = slimeOn(2, 2); // below the player
     slime.SetBaseMaxHp(5000);
     slime.SetHp(5000, 0);
@@ -767,7 +801,7 @@ TEST_F(DungeonRunFrame, InAKindOneRunTheHudShowsTheGreatBossesHitPointsInGroupsO
     runSetBossIndex(1);
     // The boss fight's hit points as its notice in the town starts them: a
     // pool of 100,000,000 that caps what the HUD shows.
-    loadTuningParams({{280, 30.0f}, {265, 1.0f}});
+    params({{265, 1.0f}});
     chrStartVorlanthHp(kGreatBoss);
     enterFirstFloor();
     ASSERT_NE(dungeonHudWork(), nullptr);
@@ -853,6 +887,153 @@ TEST_F(DungeonRunFrame, ASkillsSequenceShowsTheSkillsNameAndTheNumberItAsksFor)
     EXPECT_EQ(partNumber(number), 70000);
     EXPECT_TRUE(framesUntil([] { return dunLoopGetState() != 52; })) << "the sequence ends";
     SkillTargetContext::Clear();
+}
+
+TEST_F(DungeonRunFrame, TheTurnCycleMovesOnceAFrameInTheTurnFlowAndRestsInOtherStates)
+{
+    enterFirstFloor();
+    TurnCallbacks callbacks = turnDefaultCallbacks();
+    callbacks.playerDone = countingPlayerDone;
+    TurnPhaseCtrl::Init(callbacks);
+    frame();
+    ASSERT_TRUE(TurnPhaseCtrl::IsPhase(1)) << "the player's phase waits for its command";
+    struct Case {
+        int state;
+        int updates; // in five frames
+    } const cases[] = {{28, 5}, {30, 0}, {28, 5}};
+    for (const Case& c : cases) {
+        dunLoopSetState(c.state);
+        g_playerDoneCalls = 0;
+        frames(5);
+        EXPECT_EQ(dunLoopGetState(), c.state);
+        EXPECT_EQ(g_playerDoneCalls, c.updates) << "state " << c.state;
+    }
+    dunLoopSetState(28);
+    TurnPhaseCtrl::Init(turnDefaultCallbacks());
+}
+
+TEST_F(DungeonRunFrame, StepsIntoTheMonsterRoomShutTheGatesAndFillItUntilItsEnemiesFlyAway)
+{
+    enterFirstFloor();
+    // Floor 1's enemies are slimes; the room over cells (4, 1)..(7, 2) is the
+    // armed monster room, a room of the grid; an open gate at (1, 2).
+    const std::vector<std::uint8_t> lists = enemyListFile({{1, {kSlime}}});
+    ASSERT_TRUE(groupLoadEnemyLists(lists.data(), static_cast<std::int32_t>(lists.size())));
+    CMapEveMHouse& room = roomEveMonsterHouse();
+    room.active = room.armed = 1;
+    const int area[4] = {4, 1, 7, 2};
+    std::copy(area, area + 4, room.rect);
+    std::copy(area, area + 4, room.inner);
+    for (int z = 1; z <= 2; ++z)
+        for (int x = 4; x <= 7; ++x)
+            dunGetCellRecord(z, x)->room = 0;
+    DunCell* gate = dunGetCellRecord(2, 1);
+    gate->kind = kCellKindGate;
+    gate->param1 = 0;
+    const int loadsBefore = dunloopseam::loopSeams().chrModelLoads;
+    const int floorMusic = dunFloorMusic().musicNumber;
+
+    // Two steps right: the second enters the room, whose event begins as
+    // the player stands in it.
+    progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageRight}), 7);
+    EXPECT_EQ(stepFrames({kUsageRight}), 7);
+    ASSERT_TRUE(untilState(25)) << "state " << dunLoopGetState();
+    frame(); // the event's first frame
+    EXPECT_EQ(cellOf(*chrGetPlayer()), std::make_pair(4, 1));
+    EXPECT_EQ(gate->param1, 1) << "every gate shuts";
+    EXPECT_FALSE(room.IsArmed());
+    EXPECT_EQ(shown.lines("log 267"), std::vector<std::string>{"log 267"});
+    ASSERT_EQ(dunRoomSpawnCount(), 5);
+    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_EQ(dunloopseam::loopSeams().chrModelLoads - loadsBefore, 5) << "each spawn's model loaded in turn";
+    std::vector<CHR_BASE*> spawned;
+    for (int i = 0; i < 5; ++i) {
+        CHR_BASE* enemy = mapGetChrSlot(dunRoomSpawnSlot(i));
+        EXPECT_EQ(enemy->GetChrId(), kSlime);
+        EXPECT_TRUE(room.Contains(enemy->cellX, enemy->cellZ));
+        spawned.push_back(enemy);
+    }
+    frames(5);
+    EXPECT_EQ(dunLoopGetState(), 28) << "entering a second time starts nothing";
+    EXPECT_EQ(sndGetCurrentBgm(), 17) << "the room's music goes on";
+    EXPECT_EQ(dunFloorMusic().musicNumber, 17);
+
+    // The enemies fly away; the last to leave finds the player's room clear
+    // and every gate opens.
+    for (CHR_BASE* enemy : spawned) {
+        enemy->SetState(14);
+        enemy->stateTimer = 0;
+    }
+    ASSERT_TRUE(framesUntil([&spawned] {
+        return std::none_of(spawned.begin(), spawned.end(), [](const CHR_BASE* e) { return e->IsActive() != 0; });
+    }));
+    EXPECT_EQ(gate->param1, 0) << "the gates open again";
+    // Leaving the floor gives it its own music back.
+    dunRoomEventFloorLeft();
+    EXPECT_EQ(dunFloorMusic().musicNumber, floorMusic);
+    EXPECT_FALSE(room.IsActive());
+}
+
+TEST_F(DungeonRunFrame, ASwitchShutsItsGatesAndAShrineHealsThePlayer)
+{
+    enterFirstFloor();
+    PC_CHR& player = *chrGetPlayer();
+    // A switch on (3, 1) for the gates of id 2, whose text is 369 + 5; a
+    // healing shrine (type 1) on the panel at (4, 1).
+    DunCell* sw = dunGetCellRecord(1, 3);
+    sw->kind = 11;
+    sw->param0 = 2;
+    sw->param1 = 5;
+    DunCell* gate = dunGetCellRecord(2, 6);
+    gate->kind = kCellKindGate;
+    gate->param0 = 2;
+    gate->param1 = 0;
+    const int shrineSlot = dunMakePanelObject(0, 4, 1, 5);
+    ASSERT_GE(shrineSlot, 0);
+    DunCell* panel = dunGetCellRecord(1, 4);
+    panel->kind = 9;
+    panel->param1 = static_cast<std::uint16_t>(shrineSlot);
+    panel->param2 = 1;
+    CHR_BASE& shrine = *mapGetChrSlot(shrineSlot);
+    player.SetHp(50, 0);
+
+    // The step onto the switch: the command input takes it on the next
+    // frame (state 68, which ends at once).
+    progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageRight}), 7);
+    ASSERT_TRUE(framesUntil([sw] { return sw->kind == 0; }));
+    EXPECT_EQ(dunLoopGetState(), 28);
+    EXPECT_EQ(gate->param1, 1) << "shut";
+    EXPECT_EQ(sw->kind, 0);
+    EXPECT_EQ(shown.lines("log 374"), std::vector<std::string>{"log 374"});
+
+    // On to the panel: the arrival touches the shrine, whose effect comes on
+    // its tenth frame; then it blinks away.
+    EXPECT_EQ(stepFrames({kUsageRight}), 7);
+    ASSERT_TRUE(framesUntil([&shrine] { return shrine.GetState() == 99; }));
+    EXPECT_EQ(player.GetHp(), player.GetMaxHp());
+    EXPECT_EQ(shown.lines("log 149"), std::vector<std::string>{"log 149"});
+    EXPECT_TRUE(framesUntil([&shrine] { return shrine.IsActive() == 0; }));
+}
+
+TEST_F(DungeonRunFrame, ATownTripEndsWhenItsTurnAllowanceRunsOut)
+{
+    params({{207, 2.0f}});
+    enterFirstFloor();
+    ASSERT_EQ(runGetDungeonKind(), 3);
+    progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageRight}), 7);
+    const std::vector<int> states = [this] {
+        platform::injectKey(kUsageRight, true);
+        std::vector<int> seen = statesUntil([] { return dunLoopGetState() == 47; });
+        platform::injectKey(kUsageRight, false);
+        return seen;
+    }();
+    EXPECT_EQ(TurnPhaseCtrl::GetTurnCount(), 2);
+    ASSERT_GE(states.size(), 3u);
+    EXPECT_EQ((std::vector<int>(states.end() - 3, states.end())), (std::vector<int>{26, 46, 47}));
+    EXPECT_EQ(runGetOutcome(), 3);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/Minimap.h"
+#include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
@@ -39,7 +40,7 @@ protected:
     void SetUp() override
     {
         GptTest::SetUp();
-        dunseam::resetSeams();
+        dunRoomEventsReset();
         dunMapReset();
         minimapReset();
         chrSetVorlanth(nullptr);
@@ -50,7 +51,7 @@ protected:
         for (int i = 0; i < kMapChrSlots; ++i)
             *mapGetChrSlot(i) = CHR_BASE();
         minimapReset();
-        dunseam::resetSeams();
+        dunRoomEventsReset();
         dunMapReset();
         GptTest::TearDown();
     }
@@ -106,8 +107,6 @@ TEST_F(HudImageTest, MinimapAtTheMapEdgeInBothBlinkPhases)
                     "#..........#########",
                     "#..........#########",
                     "####################"}));
-    for (int x = 1; x <= 10; ++x)
-        dunseam::seams().areaBarCells[static_cast<std::size_t>(7 * 50 + x)] = true;
     dunSetBlockMark(5, 8, 0);
     minimapBuild(dunGetMap());
 
@@ -120,6 +119,11 @@ TEST_F(HudImageTest, MinimapAtTheMapEdgeInBothBlinkPhases)
     dunSetRouteMark(4, 5, 3);
 
     Minimap& m = minimapGet();
+    // No room event marks a row for the area bar: its drawing is shown on a
+    // row set by hand.
+    m.barStart = 1;
+    m.barEnd = 11;
+    m.barRow = 7;
     m.ready = 1;
     m.visible = 1;
     m.tracking = 1;
@@ -305,6 +309,44 @@ TEST_F(OverlayImageTest, MoveRangeSkillPatternAndDangerArea)
         EXPECT_TRUE(matchesExpectedImage(draw3D(), "GameLayer/dungeon", c.image));
         nextFrame();
     }
+}
+
+// The enemy goal's route: the marked cells, its first with overlay 11, its
+// last with 12 and those between with 10; a route of one cell shows 11 and
+// 12 on the same cell; a hidden route shows nothing.
+TEST_F(OverlayImageTest, TheGoalRouteFromItsFirstCellToItsLast)
+{
+    struct Case {
+        const char* image; // none: nothing drawn
+        std::vector<std::pair<int, int>> cells; // (column, row)
+        bool shown;
+    } const cases[] = {
+        {"overlay_goal_route", {{3, 9}, {4, 9}, {5, 9}, {6, 9}, {7, 9}, {8, 9}, {9, 9}, {9, 8}}, true},
+        {"overlay_goal_route_one_cell", {{6, 6}}, true},
+        {nullptr, {{3, 9}, {4, 9}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.image != nullptr ? c.image : "hidden");
+        MapFilePlan plan = asciiMap({"#############", "#...........#", "#...........#", "#...........#",
+                                     "#...........#", "#...........#", "#...........#", "#...........#",
+                                     "#...........#", "#...........#", "#...........#", "#...........#",
+                                     "#############"});
+        for (const auto& [column, row] : c.cells)
+            plan.at(row, column).flags |= 0x20;
+        build(plan);
+        dunGoalRouteInit(dunGetMap());
+        dunGoalRouteSetShown(c.shown);
+        begin3D();
+        dunGoalRouteDraw();
+        const testsupport::Image picture = draw3D();
+        if (c.image != nullptr) {
+            EXPECT_TRUE(matchesExpectedImage(picture, "GameLayer/dungeon", c.image));
+        } else {
+            EXPECT_EQ(litPixels(picture), 0);
+        }
+        nextFrame();
+    }
+    dunRoomEventsReset();
 }
 
 // Range table 1 for the loop's own overlays: every direction line of row 0

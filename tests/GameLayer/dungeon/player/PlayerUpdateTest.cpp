@@ -253,7 +253,11 @@ TEST_F(PlayerUpdate, TheTurnStartNamesTheEffectsThatEnded)
         PC_CHR& p = *chrGetPlayer();
         p.SetTurnActive(0);
         p.ResetEffects();
+        // Given in the enemies' phase, the effect ends at the player's next
+        // turn start (one given in the player's own phase would last a turn more).
+        turnPhase(3);
         ASSERT_TRUE(p.AddEffect(c.effect, 1, 1, 2));
+        turnPhase(1);
         p.UpdateEffectChanges();
         shown.clear();
         frame(kDecide | kCancel); // a wait: the turn becomes active at once
