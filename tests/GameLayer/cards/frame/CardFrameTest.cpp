@@ -3,6 +3,7 @@
 // complete, in the real frame loop on fixture archives, driven by injected
 // keys and the mouse.
 #include "BootedGame.h"
+#include "CardGame.h"
 
 #include <algorithm>
 #include <set>
@@ -38,8 +39,7 @@ using namespace framecapture;
 
 namespace {
 
-constexpr std::uint32_t kPotion = 1;
-constexpr std::uint32_t kCoins = 10; // 1000 of the second currency a unit
+constexpr std::uint32_t kPotion = kCardGamePotion;
 
 std::vector<std::int32_t> g_uiSounds;
 
@@ -55,37 +55,7 @@ class CardFrame : public BootedGameTest {
 protected:
     static void SetUpTestSuite()
     {
-        GameOptions& options = gameOptions();
-        if (!options.files.empty())
-            return;
-        for (auto& [path, bytes] : testsupport::cardLayoutFiles())
-            options.files.push_back({2, path, bytes});
-        testsupport::Tables t;
-        t.items = {{.id = 0, .name = "none"},
-                   {.id = kPotion, .name = "Potion", .kind = 1},
-                   {.id = kCoins, .name = "Coins", .kind = 2, .args = {3, 1000, 0, 0}}};
-        for (std::uint32_t pack = 40; pack < 50; ++pack)
-            t.packs.push_back({.id = pack, .name = "Pack", .seriesNumber = pack});
-        t.storeItems = {{.id = 0, .name = "none"},
-                        {.id = 1, .name = "potions", .listA = {{kPotion, 3}}, .packageName = "Potions"},
-                        {.id = 2, .name = "coins", .listA = {{kCoins, 1}}, .packageName = "Coins"}};
-        for (int id : {kDbItemRoot, kDbCardPacRoot, kDbStoreItem})
-            options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
-        std::map<int, std::string> vx;
-        for (int n = 0; n < 70; ++n)
-            vx[n] = "[" + std::to_string(n) + "]";
-        options.files.push_back({2, "StringData/strVx.gstr", testsupport::stringTable(vx)});
-        options.files.push_back({2, "StringData/strSystem.gstr",
-                                 testsupport::stringTable({{6, "(empty)"}, {194, "Updated!"}, {195, "New<br>packs"}})});
-        // The common work's sheets, and the pack pictures: 4 x 4 of one colour each.
-        for (const VxTextureFile& file : kVxTextureFiles)
-            options.files.push_back({2, file.path + 1, testsupport::buildArgbTid("sheet", 4, 4, 255, 200, 200, 200)});
-        for (std::uint32_t pack = 40; pack < 50; ++pack) {
-            char path[32];
-            std::snprintf(path, sizeof path, "CardPackage/%04u.tid", pack);
-            options.files.push_back(
-                {2, path, testsupport::buildArgbTid("pack", 64, 64, 255, 40, static_cast<std::uint8_t>(pack * 5), 220)});
-        }
+        fillCardGameOptions();
     }
     void SetUp() override
     {

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLayer/Win32/Device/HumanInterface/KeyCodes.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseFixture.h"
@@ -132,6 +134,32 @@ protected:
         }
         dbBuildIndexes();
         dbCoreSetup();
+    }
+};
+
+// The program's pointer record driven as the input step drives it, one
+// sample a frame: over the picture at (x, y) of the 1920 x 1080 screen with
+// button 0 down or up. Starting makes it present (four samples up).
+struct CardPointer {
+    std::uint8_t buttons[kMouseButtonCount] = {};
+    std::uint32_t now = 1000;
+
+    CardPointer()
+    {
+        mouseStateGet() = MouseState{};
+        for (int i = 0; i < 4; ++i)
+            sample(0.0f, 0.0f, false);
+    }
+    void sample(float x, float y, bool down)
+    {
+        buttons[0] = down ? static_cast<std::uint8_t>(buttons[0] | kInputDownBit) : 0;
+        PointerInput input;
+        input.windowActive = true;
+        input.x = x;
+        input.y = y;
+        input.buttons = buttons;
+        input.now = now += 16;
+        mouseStateStep(mouseStateGet(), input);
     }
 };
 

@@ -1,0 +1,33 @@
+// Small drawing steps the card layer's 2D classes share: the layout-space
+// world matrix on and off through the window system's graphics, and frames
+// of nine or three pieces cut from a sheet. Everything draws through
+// wndGraphics in the current space; nothing is drawn while the texture is
+// missing or loading. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct GptTexture;
+
+// The world matrix of layout-unit drawing, and back to identity (the 1920 x
+// 1080 screen).
+void vxLayoutDrawBegin();
+void vxLayoutDrawEnd();
+
+// A frame of nine pieces from the 3 x 3 cells of `cell` texels whose top-left
+// is (left, top) on the sheet, over (x, y, w, h): corners of `corner` units,
+// edges and body stretched.
+void vxDrawNinePiece(GptTexture* sheet, float left, float top, float cell, float x, float y, float w, float h,
+                     float corner, float z, float alpha);
+// A frame of three pieces side by side (caps of `cap` texels drawn `cap`
+// units wide, the middle stretched) from the sheet's (left, top, width,
+// height) over (x, y, w, h).
+void vxDrawThreePiece(GptTexture* sheet, float left, float top, float width, float height, float cap, float x,
+                      float y, float w, float h, float z, float alpha);
+
+// The system sound effects of the 2D classes (the map camera's zoom, the
+// card view's rare-card effects): gamePlaySystemSE unless a test listens.
+// Returns the previous player; null restores the game's.
+using VxSystemSoundFn = bool (*)(int n);
+VxSystemSoundFn vxSetSystemSoundFn(VxSystemSoundFn fn);
+void vxPlaySystemSound(int n);
