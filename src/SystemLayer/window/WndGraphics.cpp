@@ -28,6 +28,7 @@ public:
     }
     void releaseTexture(GptTexture* texture) override { gptReleaseTexture(texture); }
     bool textureReady(const GptTexture* texture) override { return gptTextureIsDrawable(texture); }
+    bool textureFailed(const GptTexture* texture) override { return gptTextureIsFailed(texture); }
     void textureSize(const GptTexture* texture, std::uint32_t* width, std::uint32_t* height) override
     {
         bool known = gptTextureIsDrawable(texture);

@@ -36,6 +36,9 @@ public:
     virtual void releaseTexture(GptTexture* texture) = 0;
     // True once the texture can be drawn.
     virtual bool textureReady(const GptTexture* texture) = 0;
+    // True once its load has ended without a texture (a bad file, no device
+    // texture): it never becomes ready.
+    virtual bool textureFailed(const GptTexture*) { return false; }
     // Its size in texels (0, 0 while unknown).
     virtual void textureSize(const GptTexture* texture, std::uint32_t* width, std::uint32_t* height) = 0;
     // A glyph page's sampling: clamped at the edges, linear filtering, and

@@ -27,6 +27,7 @@ struct FakeTexture {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     bool ready = true;
+    bool failed = false;     // the load ended without a texture
     bool prepared = false;
     bool released = false;
     int locks = 0;
@@ -95,6 +96,7 @@ public:
     }
     void releaseTexture(GptTexture* texture) override { asFake(texture)->released = true; }
     bool textureReady(const GptTexture* texture) override { return asFake(texture)->ready; }
+    bool textureFailed(const GptTexture* texture) override { return asFake(texture)->failed; }
     void textureSize(const GptTexture* texture, std::uint32_t* width, std::uint32_t* height) override
     {
         *width = asFake(texture)->width;
