@@ -1,7 +1,7 @@
 // The card faces of one battle screen: 21 medium faces (the fields), 10
 // small ones (the hand) and 1 big one (the card looked at), composed, drawn
 // into the 1920×1080 default target and presented, per frame. The goal is
-// half of the 16.7 ms frame.
+// half of the 16.7 ms frame. Beside it, the 2D widgets of one shop screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,7 +10,11 @@
 
 #include "BenchDevice.h"
 #include "GameLayer/cards/UiSprite.h"
+#include "GameLayer/cards/VxCardView.h"
+#include "GameLayer/cards/VxCommandList.h"
 #include "GameLayer/cards/VxMain.h"
+#include "GameLayer/cards/VxTalkWindow.h"
+#include "GameLayer/cards/VxTouchPanel.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -18,7 +22,11 @@
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/Texture.h"
+#include "SystemLayer/window/WndSystem.h"
+#include "SystemLayer/window/WndWork.h"
 #include "support/CardDataBaseWriter.h"
+#include "support/FileTextures.h"
+#include "support/WindowMemory.h"
 
 namespace {
 
@@ -148,5 +156,131 @@ void EmptyFrame(benchmark::State& state)
     }
 }
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The widgets of one shop screen: a 15-slot button panel, a command list of
+// 12 rows (6 showing, open, with its gauge and arrow), the talk window's
+// band and name plate, 3 caption balloons and 5 card views (two of them
+// cross-fading to the big picture), updated, drawn into the 1920×1080
+// default target and presented, per frame. Texts are not drawn (no font is
+// installed). The goal is a quarter of the 16.7 ms frame beside EmptyFrame.
+void ShopScreenWidgets(benchmark::State& state)
+{
+    if (!benchOpenGpt()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    if (!makeDataBase()) {
+        state.SkipWithError("no database");
+        return;
+    }
+    // The window system, started once for the process when the device has not.
+    static testsupport::WindowMemory memory(4u << 20);
+    if (wndWork() == nullptr && (!memory.create() || !memory.startWindowSystem())) {
+        dbCoreRelease();
+        state.SkipWithError("no window system");
+        return;
+    }
+    VxMain();
+    VxMainWork* work = VxMainGetWork();
+    GptTexture* sheet = filledTexture("sheet", 1024, 1024, 1);
+    work->textures[kVxSkinTextureSlot] = filledTexture("plate", 1024, 1024, 2);
+    work->textures[kVxCardPartsSlot] = filledTexture("parts", 1024, 1024, 3);
+    work->textures[kVxSmallBackSlot] = filledTexture("small back", 128, 256, 4);
+    work->textures[kVxBigBackSlot] = filledTexture("big back", 256, 512, 5);
+    GptTexture* picture = filledTexture("picture", 256, 512, 6);
+    testsupport::FileTextures files;
+    files.files["/Shop/shop_menu00.tid"] = sheet;
+
+    VxTouchPanel buttons{};
+    buttons.Init();
+    buttons.SetTouchEnabled(true);
+    buttons.SetVisible(true);
+    for (int i = 0; i < 15; ++i) {
+        const std::int32_t slot = buttons.AddSlot(static_cast<float>(i % 4) * 160, 512, 120, 48, sheet);
+        buttons.SetSlotCentre(slot, 70.0f + static_cast<float>(i % 5) * 130, 60.0f + static_cast<float>(i / 5) * 60, 0);
+        buttons.SetSlotShown(slot, true);
+        buttons.SetSlotTouchable(slot, true);
+    }
+    VxTouchPanel rows{};
+    rows.Init();
+    VxCommandList menu{};
+    menu.Init(2, &rows);
+    for (int i = 0; i < 12; ++i)
+        menu.Add(0, 96.0f + static_cast<float>(i % 8) * 48, 224, 48, sheet);
+    menu.SetVisibleRows(6);
+    menu.SetPosition(704, 48, 0);
+    menu.SetWidth(240);
+    menu.Open();
+    for (int n = 0; n < 10; ++n)
+        menu.Update();
+
+    VxMapTalkWindow talk{};
+    talk.Init();
+    talk.frameTexture = sheet;
+    talk.SetName("Shopkeeper");
+    talk.OpenName(true);
+    talk.SetMessage("Welcome");
+    talk.OpenMessage(true);
+    VxBalloon balloons[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        balloons[i].Init("bench_balloon", sheet, 0, 400, 200, 40, true);
+        balloons[i].Open(400.0f + static_cast<float>(i) * 300, 700, "New packs", 4);
+        for (int n = 0; n < 6; ++n)
+            balloons[i].Update();
+    }
+    VxCardView views[5] = {};
+    for (int i = 0; i < 5; ++i) {
+        VxCardView& view = views[i];
+        view.Reset();
+        view.SetCard(dbGetCardRootData(static_cast<std::uint32_t>(i)), -1);
+        view.smallTexture = view.bigTexture = picture;
+        uiSpriteSetTexture(&view.smallSprite, picture);
+        uiSpriteSetBigTexture(&view.bigSprite, picture);
+        view.SetPos(120.0f + static_cast<float>(i) * 130, 360);
+        view.SetScale(i < 2 ? 1.5f : 1.0f, kVxCardSmallImage | kVxCardBigImage);
+        view.SetShown(true);
+    }
+
+    for (auto _ : state) {
+        gptFrameReset();
+        gptSetRenderPass(kGptMode2D, 3);
+        gptSetDefaultScreenSpace();
+        gptSetPrimShader(kGptBlendMix);
+        wndSendFrameMessage();
+        wndUpdateAll(60.0f);
+        menu.Update();
+        for (VxBalloon& balloon : balloons)
+            balloon.Update();
+        for (VxCardView& view : views)
+            view.Update();
+        buttons.Draw();
+        menu.Draw();
+        rows.Draw();
+        for (VxCardView& view : views)
+            view.Draw(0);
+        for (VxBalloon& balloon : balloons)
+            balloon.Draw(0);
+        wndDrawAll(60.0f);
+        drawAndPresent();
+    }
+    state.counters["widgets"] = 1 + 1 + 1 + 3 + 5;
+    for (VxCardView& view : views) {
+        view.smallTexture = view.bigTexture = nullptr;
+        view.Release();
+    }
+    for (VxBalloon& balloon : balloons)
+        balloon.Release();
+    talk.frameTexture = nullptr;
+    talk.Release();
+    menu.Release();
+    rows.Release();
+    buttons.Release();
+    gptReleaseTexture(picture);
+    gptReleaseTexture(sheet);
+    VxMainRelease();
+    gptUpdateTextures();
+    dbCoreRelease();
+}
+BENCHMARK(ShopScreenWidgets)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -7,7 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "GameLayer/cards/RingInfo.h"
@@ -17,7 +19,12 @@
 #include "GameLayer/cards/SysSelectBox.h"
 #include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/UiSprite.h"
+#include "GameLayer/cards/VxCardView.h"
+#include "GameLayer/cards/VxCommandList.h"
 #include "GameLayer/cards/VxMain.h"
+#include "GameLayer/cards/VxScreenPlates.h"
+#include "GameLayer/cards/VxTalkWindow.h"
+#include "GameLayer/cards/VxTouchPanel.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseFixture.h"
@@ -26,10 +33,12 @@
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/core/memory/LibAmasNamed.h"
 #include "SystemLayer/window/LayoutSpace.h"
+#include "SystemLayer/window/WindowFixture.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardSheets.h"
+#include "support/FileTextures.h"
 #include "support/WindowMemory.h"
 #include "support/image/ImageTest.h"
 
@@ -261,7 +270,7 @@ protected:
 
     GptTexture* skin = nullptr;
 
-private:
+protected:
     testsupport::WindowMemory memory_{1u << 20};
 };
 
@@ -425,6 +434,223 @@ TEST_F(WindowImages, AMessageBoxSlidingInAndWithItsButtons)
     sysMessBoxClose(&box);
     EXPECT_TRUE(testsupport::matchesExpectedImage(replay({3}, {0.15f, 0.15f, 0.2f, 1}), "GameLayer/cards/kit",
                                                   "message_box"));
+}
+
+// ---- the 2D classes --------------------------------------------------------------------------
+
+// A touch panel with its middle button pressed, a command list half open
+// (4 of its 8 frames) and one open on six entries with its gauge and
+// cursor arrow, all in layout units shown through the mapping.
+TEST_F(WindowImages, ATouchPanelAndCommandListsInTheLayoutSpace)
+{
+    testsupport::FileTextures files;
+    files.files["/Shop/shop_menu00.tid"] = plate;
+
+    VxTouchPanel buttons{};
+    buttons.Init();
+    buttons.SetTouchEnabled(true);
+    buttons.SetVisible(true);
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t slot = buttons.AddSlot(static_cast<float>(i) * 160, 512, 140, 56, plate);
+        buttons.SetSlotCentre(slot, 110, 120.0f + static_cast<float>(i) * 80, 0);
+        buttons.SetSlotShown(slot, true);
+        buttons.SetSlotTouchable(slot, true);
+    }
+    buttons.pressed = 1; // the press of a pointer held on slot 1
+    buttons.trackedSlot = 1;
+    buttons.pressSerial = 7;
+
+    VxTouchPanel halfPanel{}, openPanel{};
+    halfPanel.Init();
+    openPanel.Init();
+    VxCommandList half{}, open{};
+    half.Init(2, &halfPanel);
+    open.Init(2, &openPanel);
+    for (int i = 0; i < 3; ++i)
+        half.Add(0, 96.0f + static_cast<float>(i) * 48, 224, 48, plate);
+    for (int i = 0; i < 6; ++i)
+        open.Add(256, 96.0f + static_cast<float>(i) * 48, 224, 48, plate);
+    half.SetPosition(260, 60, 0);
+    half.SetWidth(240);
+    open.SetPosition(620, 60, 0);
+    open.SetWidth(260);
+    half.Open();
+    open.Open();
+    for (int n = 0; n < 4; ++n) {
+        half.Update();
+        open.Update();
+    }
+    for (int n = 0; n < 6; ++n)
+        open.Update();
+    ASSERT_TRUE(open.IsOpen());
+    open.SetCursor(2, 1);
+    open.bob = 16; // the arrow at its furthest
+    begin2D();
+    buttons.Draw();
+    half.Draw();
+    halfPanel.Draw();
+    open.Draw();
+    openPanel.Draw();
+    const testsupport::Image image = replay({3}, {0.15f, 0.15f, 0.2f, 1});
+    half.Release();
+    open.Release();
+    halfPanel.Release();
+    openPanel.Release();
+    buttons.Release();
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "touch_panel_command_lists"));
+}
+
+class CardViewImages : public CardFaceImages {
+protected:
+    void SetUp() override
+    {
+        CardFaceImages::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The common work's backs: dark blue with a light border, the big one darker red.
+        // The card's texels (the top-left 128 x 180 or 256 x 360) have a light
+        // border and a lattice of light squares.
+        auto back = [](int w, int h, int cardW, int cardH, std::uint32_t ground) {
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h, ground);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (x < 6 || y < 6 || x >= cardW - 6 || (y >= cardH - 6 && y < cardH) ||
+                        (x / 16 + y / 16) % 5 == 0)
+                        pixels[static_cast<std::size_t>(y) * w + x] = rgba(230, 220, 180);
+            return pixels;
+        };
+        VxMainWork* work = VxMainGetWork();
+        work->textures[kVxSmallBackSlot] =
+            poolTexture("small back", 128, 256, back(128, 256, 128, 180, rgba(40, 60, 150)));
+        work->textures[kVxBigBackSlot] = poolTexture("big back", 256, 512, back(256, 512, 256, 360, rgba(140, 40, 50)));
+    }
+    // A view of the card with the fixture's picture as both images.
+    void show(VxCardView& view, float x, float y)
+    {
+        view.Reset();
+        view.SetCard(dbGetCardRootData(0), -1);
+        view.smallTexture = picture;
+        view.bigTexture = picture;
+        uiSpriteSetTexture(&view.smallSprite, picture);
+        uiSpriteSetBigTexture(&view.bigSprite, picture);
+        uiSpriteOrFlags(&view.smallSprite, kUiSpriteStandardView);
+        uiSpriteOrFlags(&view.bigSprite, kUiSpriteStandardView);
+        view.SetPos(x, y);
+        view.SetShown(true);
+    }
+    // The picture is the fixture's: the views must not give it back.
+    static void forget(VxCardView& view)
+    {
+        view.smallTexture = nullptr;
+        view.bigTexture = nullptr;
+        view.Release();
+    }
+};
+
+// A card a third of the way through its flip, one at scale 1.5 with the big
+// picture cross-faded in at half alpha over the small one, and two backs:
+// small at scale 1 and big at 1.2.
+TEST_F(CardViewImages, MidFlipCrossFadingAndOnTheirBacks)
+{
+    VxCardView flipping{}, growing{}, smallBack{}, bigBack{};
+    show(flipping, 120, 272);
+    flipping.FlipTo(1, 30);
+    for (int n = 0; n < 10; ++n)
+        flipping.Update();
+    show(growing, 340, 272);
+    growing.SetScale(1.5f, kVxCardSmallImage | kVxCardBigImage);
+    show(smallBack, 580, 272);
+    smallBack.SetFace(1);
+    show(bigBack, 810, 272);
+    bigBack.SetFace(1);
+    bigBack.SetScale(1.2f, kVxCardBigImage);
+    begin2D();
+    for (VxCardView* view : {&flipping, &growing, &smallBack, &bigBack})
+        view->Draw(0);
+    const testsupport::Image image = render();
+    for (VxCardView* view : {&flipping, &growing, &smallBack, &bigBack})
+        forget(*view);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "card_views"));
+}
+
+// The shop's fade plate seven frames into its fade-in, and a pack picture at
+// scale 1.2 and alpha 0.8 over it.
+TEST_F(CardKitImages, APackPictureOverTheFadePlate)
+{
+    VxFadePlate fade{};
+    fade.texture = plate;
+    fade.x = 480;
+    fade.y = -40;
+    fade.mode = 2;
+    fade.counter = 15;
+    VxPackPicture pack{};
+    pack.Init();
+    pack.texture = picture;
+    pack.SetVisible(true);
+    pack.SetPosition(480, 280);
+    pack.SetScale(1.2f);
+    pack.SetAlpha(0.8f);
+    begin2D();
+    for (int n = 0; n < 6; ++n) // the plate steps as it draws: the seventh draw is recorded
+        fade.Draw(0, 1);
+    gptBeginFrame();
+    gptFrameReset();
+    begin2D();
+    fade.Draw(0, 1);
+    pack.Draw(0);
+    const testsupport::Image image = render();
+    pack.texture = nullptr;
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "pack_picture_fade_plate"));
+}
+
+// In 1920 x 1080 units: the talk window's band with a message and its name
+// plate stretched for a long name, a text window, and a balloon three frames
+// into an eight-frame close.
+TEST_F(WindowImages, TheTalkBandANameTextWindowAndAClosingBalloon)
+{
+    ASSERT_TRUE(windowtest::installFont(memory_.fileHeap, 0, ffuwriter::write(windowtest::blockFont(24, 12)), 256,
+                                        256, 1));
+    ASSERT_TRUE(windowtest::installFont(memory_.fileHeap, 1, ffuwriter::write(windowtest::blockFont(32, 16)), 256,
+                                        256, 1));
+    vxSetMessageSpeed(3);
+    VxMapTalkWindow talk{};
+    talk.Init();
+    talk.frameTexture = plate;
+    talk.SetName("Merlin");
+    talk.OpenName(true);
+    talk.SetMessage("Welcome to the shop");
+    talk.OpenMessage(true);
+    VxTextWindow text{};
+    text.Init(plate);
+    text.Open(1400, 300, "Saved");
+    VxBalloon balloon{};
+    balloon.Init("pack_balloon", plate, 0, 400, 200, 40, true);
+    balloon.Open(600, 560, "New packs", 4);
+    for (int n = 0; n < 5; ++n)
+        balloon.Update();
+    balloon.Close(8);
+    for (int n = 0; n < 3; ++n)
+        balloon.Update();
+    for (int n = 0; n < 30; ++n) {
+        wndSendFrameMessage();
+        wndUpdateAll(60.0f);
+        begin2D();
+        wndDrawAll(60.0f);
+        gptBeginFrame();
+        gptFrameReset();
+    }
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+    begin2D();
+    wndDrawAll(60.0f);
+    balloon.Draw(0);
+    const testsupport::Image image = replay({3}, {0.15f, 0.15f, 0.2f, 1});
+    vxSetMessageSpeed(0);
+    talk.frameTexture = nullptr;
+    talk.Release();
+    text.Release();
+    balloon.Release();
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "talk_text_balloon"));
 }
 
 } // namespace
