@@ -481,12 +481,14 @@ int chooseRoom(const FloorGenerator& g)
     return r;
 }
 
-void pickRoomCell(const FloorGenerator& g, int r, int* outRow, int* outColumn)
+// A cell of room r's interior for an object: a random free floor cell, else
+// the first one in row order. False, with (0, 0), when the interior has none.
+bool pickRoomCell(const FloorGenerator& g, int r, int* outRow, int* outColumn)
 {
     *outRow = 0;
     *outColumn = 0;
     if (r < 0 || r >= g.rangeCount)
-        return;
+        return false;
     const GenRange& room = g.ranges[r];
     int w = room.roomColEnd - room.roomColStart - 2;
     int h = room.roomRowEnd - room.roomRowStart - 2;
@@ -496,19 +498,71 @@ void pickRoomCell(const FloorGenerator& g, int r, int* outRow, int* outColumn)
         if (valueAt(g, row, column) == kFloor && !hasObject(g, row, column)) {
             *outRow = row;
             *outColumn = column;
-            return;
+            return true;
         }
     }
-    // So many misses: take the first free interior cell there is.
-    *outRow = room.roomRowStart + 1;
-    *outColumn = room.roomColStart + 1;
     for (int row = room.roomRowStart + 1; row <= room.roomRowEnd - 2; ++row)
         for (int column = room.roomColStart + 1; column <= room.roomColEnd - 2; ++column)
             if (valueAt(g, row, column) == kFloor && !hasObject(g, row, column)) {
                 *outRow = row;
                 *outColumn = column;
-                return;
+                return true;
             }
+    return false;
+}
+
+bool someRoomHasFreeFloor(const FloorGenerator& g)
+{
+    for (int i = 0; i < g.rangeCount; ++i)
+        if (roomHasFreeFloor(g, i))
+            return true;
+    return false;
+}
+
+// The 2x2 exit with (row, column) as its first cell, or its four cells cleared.
+void setExit(GenObjectGrid& objects, int row, int column, bool on)
+{
+    for (int i = 0; i < 4; ++i) {
+        const int atRow = row + i / 2;
+        const int atColumn = column + i % 2;
+        if (on) {
+            const std::uint16_t values[4] = {static_cast<std::uint16_t>(i == 0 ? 3 : 0xFFFF), 0, 0, 0};
+            genObjSet(objects, atRow, atColumn, 8, values);
+        } else {
+            genObjCell(objects, atRow, atColumn) = GenObjectCell{};
+        }
+    }
+}
+
+// The exit goes on a random free interior cell of room r. The start is placed
+// after it and needs a free interior cell of its own; the only room of a
+// small floor may be 4 cells a side, whose interior the exit fills when it
+// takes the interior's first cell. Then the exit moves to the first interior
+// cell of its room that leaves one free.
+void placeExit(FloorGenerator& g, int r)
+{
+    GenObjectGrid& objects = *g.objects;
+    int row = 0;
+    int column = 0;
+    if (!pickRoomCell(g, r, &row, &column))
+        return;
+    setExit(objects, row, column, true);
+    if (someRoomHasFreeFloor(g))
+        return;
+    setExit(objects, row, column, false);
+    const GenRange& room = g.ranges[r];
+    for (int atRow = room.roomRowStart + 1; atRow <= room.roomRowEnd - 2; ++atRow)
+        for (int atColumn = room.roomColStart + 1; atColumn <= room.roomColEnd - 2; ++atColumn) {
+            if (valueAt(g, atRow, atColumn) != kFloor)
+                continue;
+            setExit(objects, atRow, atColumn, true);
+            if (someRoomHasFreeFloor(g))
+                return;
+            setExit(objects, atRow, atColumn, false);
+        }
+    // Unreachable with rooms of 4 cells a side or more: some first cell of
+    // the exit leaves one free. The exit then keeps its drawn cell.
+    setExit(objects, row, column, true);
 }
 
 void placeObjects(FloorGenerator& g)
@@ -518,26 +572,22 @@ void placeObjects(FloorGenerator& g)
     int row = 0;
     int column = 0;
     if (runGetDungeonKind() == 3) {
-        int r = chooseRoom(g);
-        pickRoomCell(g, r, &row, &column);
-        for (int i = 0; i < 4; ++i) {
-            const std::uint16_t values[4] = {static_cast<std::uint16_t>(i == 0 ? 3 : 0xFFFF), 0, 0, 0};
-            genObjSet(objects, row + i / 2, column + i % 2, 8, values);
-        }
+        placeExit(g, chooseRoom(g));
     } else {
         int r = chooseRoom(g);
-        pickRoomCell(g, r, &row, &column);
-        const std::uint16_t values[4] = {0, 0xFFFF, 0, 1};
-        genObjSet(objects, row, column, 2, values);
-        if (r >= 0 && r < g.rangeCount)
+        if (pickRoomCell(g, r, &row, &column)) {
+            const std::uint16_t values[4] = {0, 0xFFFF, 0, 1};
+            genObjSet(objects, row, column, 2, values);
             g.ranges[r].hasStairs = 1;
+        }
     }
+    // The start never shares a cell with the stairs or the exit.
     int r = chooseRoom(g);
-    pickRoomCell(g, r, &row, &column);
-    const std::uint16_t none[4] = {0, 0, 0, 0};
-    genObjSet(objects, row, column, 1, none);
-    if (r >= 0 && r < g.rangeCount)
+    if (pickRoomCell(g, r, &row, &column)) {
+        const std::uint16_t none[4] = {0, 0, 0, 0};
+        genObjSet(objects, row, column, 1, none);
         g.ranges[r].hasStart = 1;
+    }
 }
 
 } // namespace

@@ -234,3 +234,48 @@ TEST_F(FloorGeneratorTest, TheGridIsBuiltFromTheGenerator)
         }
     EXPECT_EQ(dunGetCellRecord(30, 0)->readOnly, 1);
 }
+
+// On the smallest floor the only room is 4 cells a side and its interior 2x2,
+// which the exit can fill: the start still gets a cell of its own, off the
+// stairs and the exit, whatever the kind, the seed, or the request clamped to
+// 6 x 6.
+TEST_F(FloorGeneratorTest, TheStartKeepsOffTheStairsAndTheExitOnTheSmallestFloor)
+{
+    const std::pair<int, int> requests[] = {{6, 6}, {0, 0}, {3, 5}, {-4, 6}, {6, 2}};
+    for (int kind = 0; kind <= 5; ++kind)
+        for (const auto& [rows, columns] : requests)
+            for (std::uint32_t seed = 0; seed < 400; ++seed) {
+                SCOPED_TRACE(::testing::Message() << "kind " << kind << " request " << rows << "x" << columns
+                                                  << " seed " << seed);
+                Generated floor = generate(seed, rows, columns, kind);
+                const FloorGenerator& g = *floor.generator;
+                ASSERT_EQ(g.rows, 6);
+                ASSERT_EQ(g.columns, 6);
+                int starts = 0, stairs = 0, exits = 0;
+                int startRow = -1, startColumn = -1;
+                for (int row = 0; row < 6; ++row)
+                    for (int column = 0; column < 6; ++column) {
+                        const int object = genObjCell(*floor.objects, row, column).kind;
+                        starts += object == 1;
+                        stairs += object == 2;
+                        exits += object == 8;
+                        if (object == 1) {
+                            startRow = row;
+                            startColumn = column;
+                        }
+                    }
+                // One object a cell: a start on the stairs or the exit would leave fewer of them.
+                ASSERT_EQ(starts, 1);
+                ASSERT_EQ(stairs, kind == 3 ? 0 : 1);
+                ASSERT_EQ(exits, kind == 3 ? 4 : 0);
+                ASSERT_EQ(genCellClass(g, startRow, startColumn), 3);
+                const int inRoom = genRoomOfCell(g, startRow, startColumn);
+                ASSERT_GE(inRoom, 0);
+                const GenRange& room = g.ranges[inRoom];
+                ASSERT_EQ(room.hasStart, 1);
+                ASSERT_GT(startRow, room.roomRowStart);
+                ASSERT_LT(startRow, room.roomRowEnd - 1);
+                ASSERT_GT(startColumn, room.roomColStart);
+                ASSERT_LT(startColumn, room.roomColEnd - 1);
+            }
+}
