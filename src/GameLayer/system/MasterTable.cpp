@@ -5,9 +5,12 @@
 #include <utility>
 #include <vector>
 
+#include "GameLayer/AI/AiConditions.h"
 #include "GameLayer/battle/BodyShapeTable.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/chr/Growth.h"
+#include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/FloorGenerator.h"
 #include "GameLayer/dungeon/FloorTable.h"
@@ -88,6 +91,19 @@ constexpr std::array<TableRow, kMasterTableRows> kRows = {{
     {kForward, 14, 32, false},   // 51 status parameters
     {kCopy, 8, 50, false},       // 52 add-on contents
 }};
+
+// The owners' tables read the records in place: the rows' shapes are theirs.
+constexpr bool shapeIs(int row, std::size_t recordSize, int capacity)
+{
+    return kRows[static_cast<std::size_t>(row)].recordSize == recordSize &&
+           kRows[static_cast<std::size_t>(row)].capacity == static_cast<std::uint32_t>(capacity);
+}
+static_assert(shapeIs(14, TrainingMenuRow::kSize, kTrainingMenuCapacity));
+static_assert(shapeIs(15, GrowthRow::kSize, kGrowthRowCapacity));
+static_assert(shapeIs(27, LearningRow::kSize, kLearningRowCapacity));
+static_assert(shapeIs(34, TownEventRow::kSize, kTownEventCapacity));
+static_assert(shapeIs(40, LearningRow::kSize, kLearningRowCapacity));
+static_assert(shapeIs(44, kAiConditionRowSize, kAiConditionRowCapacity));
 
 // What a row not taken over by its owner keeps.
 struct StandInRow {
@@ -205,6 +221,8 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[9] = groupLoadEnemyLists;
     handlers[11] = modelTablesLoadMotionTiming;
     handlers[12] = dunSetRoomTemplates;
+    handlers[14] = growthLoadMenus;
+    handlers[15] = growthLoadRows;
     handlers[18] = sized<chrLoadPlayerRecords>;
     handlers[19] = sized<chrLoadNames>;
     handlers[20] = keepSkillTable;
@@ -213,17 +231,21 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[23] = compLoadTableA;
     handlers[24] = compLoadTableB;
     handlers[26] = sized<chrLoadLinkedItems>;
+    handlers[27] = growthLoadLearnA;
     handlers[28] = bodyShapeLoad;
     handlers[29] = modelTablesLoadSlotTable;
     handlers[30] = sized<chrLoadSupNames>;
     handlers[31] = sized<chrLoadSupRecords>;
     handlers[33] = itemLoadPresents;
+    handlers[34] = townEventLoad;
     handlers[35] = dunLoadDungeonSettings;
     handlers[38] = keepBossData;
     handlers[39] = paramLoadTable;
+    handlers[40] = growthLoadLearnB;
     handlers[41] = modelTablesLoadWeaponOffsets0;
     handlers[42] = modelTablesLoadWeaponOffsets1;
     handlers[43] = modelTablesLoadWeaponOffsets2;
+    handlers[44] = sized<aiLoadConditionRows>;
     handlers[45] = postFxLoadTable;
     handlers[46] = sized<sndLoadSceneBgmTable>;
     handlers[49] = sized<voiceUsePlaceLoad>;

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
 #include <vector>
 
+#include "GameLayer/AI/AiConditions.h"
 #include "GameLayer/battle/BodyShapeTable.h"
+#include "GameLayer/chr/Growth.h"
+#include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/dungeon/FloorGenerator.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/item/ItemTables.h"
@@ -18,6 +22,7 @@
 #include "support/ByteWriter.h"
 #include "support/DataTableWriter.h"
 #include "support/FloorTableWriter.h"
+#include "support/GrowthAiRows.h"
 #include "support/MasterTableWriter.h"
 #include "support/TuningParamTable.h"
 
@@ -282,6 +287,55 @@ TEST_F(MasterTable, TheDungeonRowsReachTheFloorTablesTemplatesAndBodyShapes)
     EXPECT_EQ(dunGetDungeonSettings()[0], 0x5A);
     for (int row : {4, 5, 6, 12, 28, 35})
         EXPECT_EQ(masterTableData(row), nullptr) << row;
+}
+
+// Every row goes to its owner's handler but the rows whose owners are not in
+// the program yet, which keep their sub-files here: a row's handler is the
+// stand-in storage exactly when giving the row back changes nothing.
+TEST_F(MasterTable, OnlyRowsWithoutAnOwnerKeepTheirSubFilesHere)
+{
+    // Shop lineup, companion setting, monster dictionary, help list, gacha,
+    // shop table, present dictionary, event CG gallery, progress results,
+    // effect requests.
+    const std::set<int> withoutOwner = {10, 13, 16, 17, 25, 32, 36, 37, 47, 48};
+    for (int row = 0; row < kMasterTableRows; ++row) {
+        masterTableRestoreHandlers();
+        const TableHandler handler = masterTableGetHandler(row);
+        ASSERT_NE(handler, nullptr) << row;
+        ASSERT_TRUE(masterTableSetHandler(row, nullptr));
+        EXPECT_EQ(masterTableGetHandler(row) == handler, withoutOwner.count(row) == 1) << "row " << row;
+    }
+}
+
+TEST_F(MasterTable, TheGrowthTownEventAndAiRowsReachTheirOwnersTables)
+{
+    using testsupport::GrowthAiRows;
+    std::vector<std::uint8_t> container = testsupport::masterTable(testsupport::growthAiRows());
+    masterTableDispatch(container.data(), container.size());
+    // The tables keep copies: the loaded block goes after the dispatch.
+    std::fill(container.begin(), container.end(), std::uint8_t{0});
+
+    const GrowthState& growth = growthGetState();
+    EXPECT_EQ(growth.menuCount, 2);
+    TrainingMenuRow menu{};
+    growthGetMenu(&menu, 1);
+    EXPECT_EQ(menu.staminaChange, GrowthAiRows::kMenuStaminaChange);
+    EXPECT_EQ(growth.rowCount, 2);
+    EXPECT_EQ(growthRow(1, GrowthAiRows::kHpBound).gain, GrowthAiRows::kHpGain);
+    EXPECT_EQ(growth.learnCountA, 2);
+    EXPECT_EQ(growthLearnRow(1).skill, GrowthAiRows::kSkillA);
+    EXPECT_EQ(growth.learnCountB, 1);
+    EXPECT_EQ(townEventGetCount(), 2);
+    EXPECT_EQ(townEventGetRow(1).eventId, GrowthAiRows::kEventId);
+    EXPECT_EQ(aiConditionRowCount(), 2);
+    for (int row : {14, 15, 27, 34, 40, 44})
+        EXPECT_EQ(masterTableData(row), nullptr) << row;
+
+    growthClearMenus();
+    growthClearRows();
+    growthClearLearnA();
+    growthClearLearnB();
+    aiClearConditionRows();
 }
 
 TEST_F(MasterTable, AnOwnerTakesOverItsRowAndCanGiveItBack)

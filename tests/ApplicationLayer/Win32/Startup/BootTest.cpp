@@ -16,10 +16,16 @@
 #include "ApplicationLayer/Win32/Startup/Boot.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "GameLayer/AI/AiConditions.h"
 #include "GameLayer/adv/AdvMoviePlayer.h"
 #include "GameLayer/cards/VxMovieUty.h"
 #include "GameLayer/cards/VxStartupParts.h"
+#include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/Growth.h"
+#include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/system/BootSteps.h"
+#include "GameLayer/system/MasterTable.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TuningParams.h"
@@ -37,6 +43,7 @@
 #include "SampleData.h"
 #include "support/BootArchives.h"
 #include "support/CardDataBaseWriter.h"
+#include "support/GrowthAiRows.h"
 #include "support/MasterTableWriter.h"
 #include "support/MovieFixtures.h"
 #include "support/SystemTextWriter.h"
@@ -215,6 +222,35 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
     // The model runtime was set up once, by a task that ended as it was made.
     EXPECT_NE(ism2GetGlobalParameter(), nullptr);
     EXPECT_EQ(countTasks("Ism2Global"), 0);
+}
+
+// The master table's growth, town-event and AI rows reach their owners in the
+// booted game.
+TEST_F(Boot, TheBootLoadsTheGrowthTownEventAndAiRowsOfTheMasterTable)
+{
+    using testsupport::GrowthAiRows;
+    std::string error;
+    ASSERT_TRUE(testsupport::writeBootArchives(
+        gameFolder() / "data", {{2, "vorlanth/table.cl3", testsupport::masterTable(testsupport::growthAiRows())}},
+        &error))
+        << error;
+    runBoot();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(bootGetFailure(), nullptr);
+
+    TrainingMenuRow menu{};
+    growthGetMenu(&menu, 1);
+    EXPECT_EQ(menu.staminaChange, GrowthAiRows::kMenuStaminaChange);
+    EXPECT_EQ(growthRow(1, GrowthAiRows::kHpBound).gain, GrowthAiRows::kHpGain);
+    EXPECT_EQ(growthLearnRow(1).skill, GrowthAiRows::kSkillA);
+    EXPECT_EQ(growthGetState().learnCountB, 1);
+    EXPECT_EQ(townEventGetRow(1).eventId, GrowthAiRows::kEventId);
+    ASSERT_EQ(aiConditionRowCount(), 2);
+    ChrTargetList none;
+    EXPECT_TRUE(aiEvalConditionRow(chrGetPlayer(), &none, 0));
+    EXPECT_FALSE(aiEvalConditionRow(chrGetPlayer(), &none, 1));
+    for (int row : {14, 15, 27, 34, 40, 44})
+        EXPECT_EQ(masterTableData(row), nullptr) << "row " << row << " kept as a stand-in";
 }
 
 // A clip of one colour, six frames at 15 a second, without sound.
