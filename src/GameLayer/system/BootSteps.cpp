@@ -4,6 +4,10 @@
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/chr/Growth.h"
+#include "GameLayer/dungeon/GridOccupancy.h"
+#include "GameLayer/dungeon/GridOverlay.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/ModelComposition.h"
@@ -33,6 +37,7 @@ constexpr int kRowMonsterDictionary = 16;
 constexpr int kRowGacha = 25;
 constexpr int kRowPresentDictionary = 36;
 constexpr int kRowEventCgGallery = 37;
+constexpr int kRowProgressMapBlocks = 47; // the progress map screen's block positions
 
 struct BootState {
     std::int32_t step = 0;
@@ -42,17 +47,8 @@ struct BootState {
     BootScreenLink messageLink{};
 };
 BootState g_boot;
-BootHooks g_hooks;
-
-void call(void (*hook)())
-{
-    if (hook != nullptr)
-        hook();
-}
 
 } // namespace
-
-BootHooks& bootHooks() { return g_hooks; }
 
 bool bootResetAll()
 {
@@ -60,25 +56,28 @@ bool bootResetAll()
     runReset();
     gameModeReset();
     gameModeBitsClear();
-    call(g_hooks.mapCamReset);
+    mapCamGet()->init();
 
-    call(g_hooks.cellRingTableReset);
+    // The work areas in their fixed order. The growth module's four tables
+    // come as pairs: the training menus and growth rows after the companion
+    // screen, learning table A after the linked items, table B last but one.
+    ringTableBuild();
     itemBoxResetAll();
     itemResetTables();
     chrClearTables();
     masterTableClearRow(kRowCompanionSetting);
-    call(g_hooks.growthTableResetD);
-    call(g_hooks.growthTableResetA);
+    growthClearMenus();
+    growthClearRows();
     compTablesReset();
     modelTablesReset();
     masterTableClearRow(kRowGacha);
     linkedItemsClear();
-    call(g_hooks.growthTableResetB);
+    growthClearLearnA();
     masterTableClearRow(kRowEventCgGallery);
     masterTableClearRow(kRowMonsterDictionary);
     masterTableClearRow(kRowPresentDictionary);
-    call(g_hooks.growthTableResetC);
-    call(g_hooks.progressMapReset);
+    growthClearLearnB();
+    masterTableClearRow(kRowProgressMapBlocks);
 
     tableCl3Load();
     bool texts = textDataLoad();
@@ -114,7 +113,7 @@ void bootCreateSystemTasks()
     msgWindowStart(&g_boot.messageLink);
     chrInitPlayer();
     chrInitSupports();
-    call(g_hooks.gridOverlayInit);
+    overlayColoursFromParams();
 }
 
 int bootStepRun()

@@ -13,9 +13,6 @@
 //   5     wait until no load of priority 2 or lower is pending       6
 //   6     the system data load, polled each frame (bounded)          99
 //   99    done: the boot task shifts to part 3
-//
-// The resets and system tasks of modules that are not in the program yet are
-// hooks (BootHooks); a hook left null is skipped.
 #pragma once
 
 #include <cstdint>
@@ -32,25 +29,10 @@ struct BootScreenLink {
     std::uint8_t done;
 };
 
-struct BootHooks {
-    // Step 0, in call order around the resets of the modules already here.
-    void (*mapCamReset)() = nullptr;
-    void (*cellRingTableReset)() = nullptr;
-    void (*growthTableResetD)() = nullptr;
-    void (*growthTableResetA)() = nullptr;
-    void (*growthTableResetB)() = nullptr;
-    void (*growthTableResetC)() = nullptr;
-    void (*progressMapReset)() = nullptr;
-    // Step 4, in call order.
-    void (*gridOverlayInit)() = nullptr;
-};
-
-// The hooks in force (all null at program start); owners fill theirs.
-BootHooks& bootHooks();
-
-// Step 0: the progress and game-mode records, the module resets in their
-// fixed order, the master-table and system-text requests, the resident
-// texture counter. Answers the system-text request's result.
+// Step 0: the progress, run and game-mode records and the map camera, the
+// module resets in their fixed order, the master-table and system-text
+// requests, the resident texture counter. Answers the system-text request's
+// result.
 bool bootResetAll();
 
 // Requests the next resident texture ("/vorlanth/OnMemory/" + "dungeon.tid",
@@ -61,7 +43,8 @@ bool bootLoadOnMemoryTexture();
 bool bootOnMemoryTexturesReady();
 GptTexture* bootGetOnMemoryTexture(int i);
 
-// Step 4.
+// Step 4: the digit texts, the fade, textured-background and message-window
+// tasks, the player and the support characters, the grid overlays' colours.
 void bootCreateSystemTasks();
 
 // One step; 1 while steps remain, 0 once step 99 is reached.

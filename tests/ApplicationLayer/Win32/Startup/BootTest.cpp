@@ -24,6 +24,8 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
 #include "GameLayer/chr/TownEvent.h"
+#include "GameLayer/dungeon/GridOverlay.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/MasterTable.h"
 #include "GameLayer/system/PartShift.h"
@@ -251,6 +253,65 @@ TEST_F(Boot, TheBootLoadsTheGrowthTownEventAndAiRowsOfTheMasterTable)
     EXPECT_FALSE(aiEvalConditionRow(chrGetPlayer(), &none, 1));
     for (int row : {14, 15, 27, 34, 40, 44})
         EXPECT_EQ(masterTableData(row), nullptr) << "row " << row << " kept as a stand-in";
+}
+
+// Step 0 resets the map camera, the growth tables and the progress map's
+// block table, step 4 sets the grid overlays' colours from the tuning
+// parameters the master table brought.
+TEST_F(Boot, TheBootResetsTheCameraGrowthTablesProgressMapAndOverlays)
+{
+    CMapCamEx& camera = *mapCamGet();
+    camera.mode = 2;
+    camera.subMode = 0;
+    camera.zoom = 3;
+    camera.yaw = 1.5f;
+    camera.followed = chrGetPlayer();
+    // The growth tables and the progress map's block table (28-byte records) filled.
+    std::map<int, std::vector<std::uint8_t>> rows = testsupport::growthAiRows();
+    rows[47] = std::vector<std::uint8_t>(3 * 28, 0x5A);
+    const std::vector<std::uint8_t> filled = testsupport::masterTable(rows);
+    masterTableDispatch(filled.data(), filled.size());
+    ASSERT_EQ(growthGetState().menuCount, 2);
+    ASSERT_EQ(growthGetState().learnCountB, 1);
+    ASSERT_EQ(masterTableCount(47), 3u);
+    for (OverlayColour& colour : overlayGet().colours)
+        colour = {0.5f, 0.5f, 0.5f};
+
+    // Colour i from parameters 120 + 3i .. 122 + 3i; 300 is kept to 255.
+    std::map<int, float> params;
+    for (int i = 0; i < kOverlayColours; ++i) {
+        params[120 + 3 * i] = 51.0f * static_cast<float>(i);
+        params[121 + 3 * i] = 300.0f;
+        params[122 + 3 * i] = 0.0f;
+    }
+    std::string error;
+    ASSERT_TRUE(testsupport::writeBootArchives(
+        gameFolder() / "data",
+        {{2, "vorlanth/table.cl3", testsupport::masterTable({{39, testsupport::tuningParamRecords(params)}})}},
+        &error))
+        << error;
+    runBoot();
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(bootGetFailure(), nullptr);
+
+    EXPECT_EQ(camera.mode, 1);
+    EXPECT_EQ(camera.subMode, 1);
+    EXPECT_EQ(camera.zoom, 0);
+    EXPECT_EQ(camera.yaw, 0.0f);
+    EXPECT_EQ(camera.followed, nullptr);
+    const GrowthState& growth = growthGetState();
+    EXPECT_EQ(growth.menuCount, 0);
+    EXPECT_EQ(growth.rowCount, 0);
+    EXPECT_EQ(growth.learnCountA, 0);
+    EXPECT_EQ(growth.learnCountB, 0);
+    EXPECT_EQ(masterTableCount(47), 0u);
+    EXPECT_EQ(masterTableData(47), nullptr);
+    for (int i = 0; i < kOverlayColours; ++i) {
+        const OverlayColour& colour = overlayGet().colours[i];
+        EXPECT_FLOAT_EQ(colour.r, 0.2f * static_cast<float>(i)) << i;
+        EXPECT_FLOAT_EQ(colour.g, 1.0f) << i;
+        EXPECT_FLOAT_EQ(colour.b, 0.0f) << i;
+    }
 }
 
 // A clip of one colour, six frames at 15 a second, without sound.
