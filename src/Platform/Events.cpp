@@ -42,6 +42,7 @@ bool take(std::deque<T>& queue, T& out)
 struct Controller {
     ControllerInfo info;
     ControllerState state;
+    ControllerState latched; // buttons and hat directions since the last poll; axes unused
     SDL_Joystick* joystick = nullptr;
     SDL_GameController* gamepad = nullptr;
 };
@@ -50,9 +51,11 @@ std::mutex g_messageLock;
 std::deque<WindowMessage> g_messages;
 
 std::uint8_t g_keys[kKeyCount] = {};
+std::uint8_t g_keysPressed[kKeyCount] = {}; // since the last pollKeys
 std::deque<KeyEvent> g_keyEvents;
 
 MouseSnapshot g_mouse;
+std::uint32_t g_mousePressed = 0; // MouseButtonBits since the last pollMouse
 int g_motionX = 0, g_motionY = 0;
 int g_wheelX = 0, g_wheelY = 0;
 
@@ -114,6 +117,8 @@ void openController(int deviceIndex)
     state.axes.resize(static_cast<std::size_t>(info.axisCount));
     state.buttons.resize(static_cast<std::size_t>(info.buttonCount));
     state.hats.resize(static_cast<std::size_t>(info.hatCount));
+    controller.latched.buttons.resize(state.buttons.size());
+    controller.latched.hats.resize(state.hats.size());
     for (int i = 0; i < info.axisCount; ++i)
         state.axes[static_cast<std::size_t>(i)] = SDL_JoystickGetAxis(joystick, i);
     for (int i = 0; i < info.buttonCount; ++i)
@@ -163,6 +168,25 @@ void setAt(std::array<T, N>& values, int index, T value)
         values[static_cast<std::size_t>(index)] = value;
 }
 
+// The held value, and in the latch every bit that went down since the last poll.
+template <typename Values>
+void setLatched(Values& values, Values& latched, int index, std::uint8_t value)
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= values.size())
+        return;
+    values[static_cast<std::size_t>(index)] = value;
+    latched[static_cast<std::size_t>(index)] |= value;
+}
+
+template <typename Values>
+void mergeLatched(Values& values, Values& latched)
+{
+    for (std::size_t i = 0; i < values.size() && i < latched.size(); ++i) {
+        values[i] |= latched[i];
+        latched[i] = 0;
+    }
+}
+
 std::uint32_t mouseBit(std::uint8_t button)
 {
     switch (button) {
@@ -202,6 +226,8 @@ void handle(const SDL_Event& event)
             break;
         bool down = event.type == SDL_KEYDOWN;
         g_keys[key] = down ? 1 : 0;
+        if (down)
+            g_keysPressed[key] = 1;
         pushBounded(g_keyEvents, KeyEvent{key, down, event.key.repeat != 0, ++g_inputSequence}, kKeyEventLimit);
         break;
     }
@@ -216,10 +242,12 @@ void handle(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
         g_mouse.x = event.button.x;
         g_mouse.y = event.button.y;
-        if (event.type == SDL_MOUSEBUTTONDOWN)
+        if (event.type == SDL_MOUSEBUTTONDOWN) {
             g_mouse.buttons |= mouseBit(event.button.button);
-        else
+            g_mousePressed |= mouseBit(event.button.button);
+        } else {
             g_mouse.buttons &= ~mouseBit(event.button.button);
+        }
         break;
     case SDL_MOUSEWHEEL: {
         int sign = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
@@ -237,11 +265,12 @@ void handle(const SDL_Event& event)
     case SDL_JOYBUTTONDOWN:
     case SDL_JOYBUTTONUP:
         if (Controller* c = findController(event.jbutton.which))
-            setAt(c->state.buttons, event.jbutton.button, static_cast<std::uint8_t>(event.jbutton.state));
+            setLatched(c->state.buttons, c->latched.buttons, event.jbutton.button,
+                       static_cast<std::uint8_t>(event.jbutton.state));
         break;
     case SDL_JOYHATMOTION:
         if (Controller* c = findController(event.jhat.which))
-            setAt(c->state.hats, event.jhat.hat, static_cast<std::uint8_t>(event.jhat.value));
+            setLatched(c->state.hats, c->latched.hats, event.jhat.hat, static_cast<std::uint8_t>(event.jhat.value));
         break;
     case SDL_CONTROLLERAXISMOTION:
         if (Controller* c = findController(event.caxis.which))
@@ -250,7 +279,8 @@ void handle(const SDL_Event& event)
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
         if (Controller* c = findController(event.cbutton.which))
-            setAt(c->state.padButtons, event.cbutton.button, static_cast<std::uint8_t>(event.cbutton.state));
+            setLatched(c->state.padButtons, c->latched.padButtons, event.cbutton.button,
+                       static_cast<std::uint8_t>(event.cbutton.state));
         break;
 
     case SDL_TEXTEDITING: {
@@ -323,7 +353,22 @@ bool keyHeld(int key) { return key > 0 && key < kKeyCount && g_keys[key] != 0; }
 
 bool takeKeyEvent(KeyEvent& out) { return take(g_keyEvents, out); }
 
+void pollKeys(std::uint8_t (&out)[kKeyCount])
+{
+    for (int key = 0; key < kKeyCount; ++key)
+        out[key] = g_keys[key] | g_keysPressed[key];
+    std::memset(g_keysPressed, 0, sizeof g_keysPressed);
+}
+
 MouseSnapshot mouseState() { return g_mouse; }
+
+MouseSnapshot pollMouse()
+{
+    MouseSnapshot snapshot = g_mouse;
+    snapshot.buttons |= g_mousePressed;
+    g_mousePressed = 0;
+    return snapshot;
+}
 
 void takeMouseMotion(int& dx, int& dy)
 {
@@ -354,6 +399,18 @@ bool controllerState(int id, ControllerState& out)
     if (controller == nullptr)
         return false;
     out = controller->state;
+    return true;
+}
+
+bool pollController(int id, ControllerState& out)
+{
+    Controller* controller = findController(id);
+    if (controller == nullptr)
+        return false;
+    out = controller->state;
+    mergeLatched(out.buttons, controller->latched.buttons);
+    mergeLatched(out.hats, controller->latched.hats);
+    mergeLatched(out.padButtons, controller->latched.padButtons);
     return true;
 }
 

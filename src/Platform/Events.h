@@ -7,6 +7,12 @@
 // the window procedure, and keyboard, mouse and controller events update the
 // state below at once, so input never lags behind a burst of events.
 //
+// The held-state reads (keyboardState, keyHeld, mouseState, controllerState)
+// say what is down at the last pump. The game's once-a-frame read uses the
+// polls instead (pollKeys, pollMouse, pollController): a press is latched
+// until the next poll of its device reads it, so a key, button or click that
+// goes down and up again between two polls still counts, in exactly one.
+//
 // Main thread only, except postWindowMessage.
 #pragma once
 
@@ -67,6 +73,10 @@ struct KeyEvent {
 // Key presses and releases in arrival order (at most 256 wait; older ones are dropped).
 bool takeKeyEvent(KeyEvent& out);
 
+// Fills out with 1 for each key held now or pressed since the previous call,
+// then forgets those presses.
+void pollKeys(std::uint8_t (&out)[kKeyCount]);
+
 // ---- mouse -------------------------------------------------------------------
 
 enum MouseButtonBits : std::uint32_t {
@@ -85,6 +95,10 @@ struct MouseSnapshot {
 };
 
 MouseSnapshot mouseState();
+
+// mouseState() with every button pressed since the previous call counted as
+// down, then forgets those presses.
+MouseSnapshot pollMouse();
 
 // Relative motion in pixels since the last call.
 void takeMouseMotion(int& dx, int& dy);
@@ -130,6 +144,11 @@ std::vector<ControllerInfo> controllers();
 
 // False when no controller has that id (any more).
 bool controllerState(int id, ControllerState& out);
+
+// controllerState() with every button pressed and every hat direction pushed
+// since the previous call for that controller counted as down, then forgets
+// them.
+bool pollController(int id, ControllerState& out);
 
 struct DeviceEvent {
     bool added = false; // false: removed

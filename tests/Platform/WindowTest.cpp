@@ -40,6 +40,9 @@ protected:
         platform::DeviceEvent device;
         while (platform::takeDeviceEvent(device)) {
         }
+        std::uint8_t keys[platform::kKeyCount];
+        platform::pollKeys(keys);
+        platform::pollMouse();
     }
 
     static void pushWindowEvent(Uint8 kind)
@@ -278,6 +281,77 @@ TEST_F(PlatformWindow, ControllersArriveReportStateAndLeave)
     EXPECT_FALSE(device.added);
     EXPECT_TRUE(platform::controllers().empty());
     EXPECT_FALSE(platform::controllerState(device.id, state));
+}
+
+TEST_F(PlatformWindow, APressReleasedBeforeThePollCountsInThatPollOnly)
+{
+    int deviceIndex = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 1);
+    ASSERT_GE(deviceIndex, 0) << SDL_GetError();
+    platform::pumpEvents();
+    platform::DeviceEvent device;
+    ASSERT_TRUE(platform::takeDeviceEvent(device));
+    drain();
+
+    // Taps: each goes down and up again within one pump (as a real device's
+    // events do when frames are slow), and A stays held across the polls.
+    pushKey(SDL_SCANCODE_A, true);
+    pushKey(SDL_SCANCODE_RETURN, true);
+    pushKey(SDL_SCANCODE_RETURN, false);
+    SDL_Event click{};
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        click.type = type;
+        click.button.button = SDL_BUTTON_LEFT;
+        SDL_PushEvent(&click);
+    }
+    SDL_Event pad{};
+    for (Uint8 state : {SDL_PRESSED, SDL_RELEASED}) {
+        pad.type = state == SDL_PRESSED ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
+        pad.jbutton.which = device.id;
+        pad.jbutton.button = 2;
+        pad.jbutton.state = state;
+        SDL_PushEvent(&pad);
+        pad.type = state == SDL_PRESSED ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        pad.cbutton.which = device.id;
+        pad.cbutton.button = SDL_CONTROLLER_BUTTON_DPAD_UP;
+        pad.cbutton.state = state;
+        SDL_PushEvent(&pad);
+        pad.type = SDL_JOYHATMOTION;
+        pad.jhat.which = device.id;
+        pad.jhat.hat = 0;
+        pad.jhat.value = state == SDL_PRESSED ? SDL_HAT_DOWN : SDL_HAT_CENTERED;
+        SDL_PushEvent(&pad);
+    }
+    platform::pumpEvents();
+
+    // The held-state reads see only what is down now.
+    EXPECT_FALSE(platform::keyHeld(SDL_SCANCODE_RETURN));
+    EXPECT_EQ(platform::mouseState().buttons & platform::kMouseLeft, 0u);
+    platform::ControllerState state;
+    ASSERT_TRUE(platform::controllerState(device.id, state));
+    EXPECT_EQ(state.buttons[2], 0);
+    EXPECT_EQ(state.hats[0], 0);
+
+    const int dpadUp = static_cast<int>(platform::PadButton::DpadUp);
+    for (int poll = 0; poll < 2; ++poll) {
+        const std::uint8_t tapped = poll == 0 ? 1 : 0;
+        std::uint8_t keys[platform::kKeyCount];
+        platform::pollKeys(keys);
+        EXPECT_EQ(keys[SDL_SCANCODE_RETURN], tapped) << poll;
+        EXPECT_EQ(keys[SDL_SCANCODE_A], 1) << poll;
+        EXPECT_EQ(keys[SDL_SCANCODE_B], 0) << poll;
+        EXPECT_EQ(platform::pollMouse().buttons & platform::kMouseLeft, poll == 0 ? platform::kMouseLeft : 0u) << poll;
+        ASSERT_TRUE(platform::pollController(device.id, state));
+        EXPECT_EQ(state.buttons[2], tapped) << poll;
+        EXPECT_EQ(state.buttons[3], 0) << poll;
+        EXPECT_EQ(state.padButtons[static_cast<std::size_t>(dpadUp)], tapped) << poll;
+        EXPECT_EQ(state.hats[0], poll == 0 ? platform::kHatDown : 0) << poll;
+        platform::pumpEvents();
+    }
+    EXPECT_FALSE(platform::pollController(device.id + 1000, state));
+
+    pushKey(SDL_SCANCODE_A, false);
+    ASSERT_EQ(SDL_JoystickDetachVirtual(deviceIndex), 0);
+    drain();
 }
 
 TEST_F(PlatformWindow, TextEditingAndInputArriveInOrder)

@@ -141,6 +141,49 @@ TEST_F(DeviceTest, KeyIsTakenOncePerPress)
     frame();
 }
 
+TEST_F(DeviceTest, ATapBetweenTwoFramesCountsInExactlyOneFrame)
+{
+    // Key: down and up before the frame reads it.
+    platform::injectKey(kUsageK, true);
+    platform::injectKey(kUsageK, false);
+    EXPECT_EQ(frame(), 0x1000u);
+    EXPECT_TRUE(ksKeyboardTakeKey(keycode::kK));
+    EXPECT_EQ(frame(), 0u);
+    EXPECT_FALSE(ksKeyboardTakeKey(keycode::kK));
+
+    // Mouse: a click within one frame is a press, then a release and click.
+    MouseState& pointer = mouseStateGet();
+    platform::injectMouseInWindow(true);
+    platform::injectMouseMotion(10, 10, 0, 0);
+    for (int i = 0; i < 4; ++i)
+        frame();
+    platform::injectMouseButton(platform::kMouseLeft, true, 10, 10);
+    platform::injectMouseButton(platform::kMouseLeft, false, 10, 10);
+    frame();
+    EXPECT_TRUE(pointer.pressed[0]);
+    EXPECT_TRUE(pointer.held[0]);
+    frame();
+    EXPECT_FALSE(pointer.held[0]);
+    EXPECT_TRUE(pointer.clicked[0]);
+    frame();
+    EXPECT_FALSE(pointer.pressed[0] || pointer.held[0] || pointer.clicked[0]);
+
+    // Game controller: its press and release each reach the pump, neither a
+    // frame.
+    const int id = platform::virtualControllerAttach(true, 0, 0, 0);
+    ASSERT_GE(id, 0);
+    pump();
+    const int south = static_cast<int>(platform::PadButton::South);
+    platform::virtualControllerButton(id, south, true);
+    pump();
+    platform::virtualControllerButton(id, south, false);
+    pump();
+    EXPECT_EQ(frame(), 0x1000u);
+    EXPECT_EQ(frame(), 0u);
+    ASSERT_TRUE(platform::virtualControllerDetach(id));
+    pump();
+}
+
 TEST_F(DeviceTest, FirstStartWritesTheDefaultBindings)
 {
     const ksControllerManager& manager = ksControllerManagerGet();
@@ -376,4 +419,12 @@ TEST_F(DeviceTest, InputReadsAllUpWhileTheWindowIsInTheBackground)
     EXPECT_EQ(frame(), 0x1000u);
     platform::injectKey(kUsageK, false);
     frame();
+
+    // A tap in the background is not kept for later.
+    activate(false);
+    platform::injectKey(kUsageK, true);
+    platform::injectKey(kUsageK, false);
+    EXPECT_EQ(frame(), 0u);
+    activate(true);
+    EXPECT_EQ(frame(), 0u);
 }

@@ -1,6 +1,10 @@
 // The controller list over the platform's input state. The event pump keeps
 // the keyboard, mouse and game controller state current; the controllers
 // read it by polling once per frame, so a burst of events never delays them.
+// The poll also hands over each press since the previous one: a tap shorter
+// than a frame still counts in exactly one frame, however slow the frames.
+// Every read polls, even while its input is ignored, so a press made in the
+// background never surfaces later.
 #include "ApplicationLayer/Win32/Device/HumanInterface/ctrl/Controller.h"
 
 #include <algorithm>
@@ -274,9 +278,10 @@ bool ksKeyboard::acquire()
 
 void ksKeyboard::readState()
 {
+    std::uint8_t keys[platform::kKeyCount];
+    platform::pollKeys(keys);
     std::uint8_t fresh[keycode::kCount] = {};
     if (device && acquired_ && libWinIsActive()) {
-        const std::uint8_t* keys = platform::keyboardState();
         for (int usage = 1; usage < platform::kKeyCount; ++usage) {
             if (keys[usage]) {
                 const int code = platform::keyCodeFromUsage(usage);
@@ -343,11 +348,12 @@ void ksMouse::readState()
     previous = current;
     MouseRecord fresh;
     platform::MouseSnapshot snapshot;
+    const platform::MouseSnapshot polled = platform::pollMouse();
     if (device && acquired_) {
         int dx = 0, dy = 0, wheelX = 0, wheelY = 0;
         platform::takeMouseMotion(dx, dy);
         platform::takeMouseWheel(wheelX, wheelY);
-        snapshot = platform::mouseState();
+        snapshot = polled;
         fresh.x = dx;
         fresh.y = dy;
         fresh.wheel = wheelY * 120; // a notch is 120 units, forward positive
@@ -472,7 +478,8 @@ bool ksJoystick::acquire()
 void ksJoystick::readState()
 {
     platform::ControllerState& input = g_controllerInput;
-    if (!device || !acquired_ || !libWinIsActive() || !platform::controllerState(instance.platformId, input)) {
+    const bool present = platform::pollController(instance.platformId, input);
+    if (!device || !acquired_ || !libWinIsActive() || !present) {
         reacquire(false);
         resetState();
         return;
