@@ -6,13 +6,41 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <string>
 
 namespace platform {
 namespace {
 
 bool g_videoReady = false;
+std::string g_videoFailure;
 SDL_Window* g_window = nullptr;
 SDL_GLContext g_context = nullptr;
+
+// True when the driver is one of the comma-separated names the
+// SDL_VIDEODRIVER setting (environment or hint) lists.
+bool driverAskedFor(const char* driver)
+{
+    const char* list = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (list == nullptr)
+        return false;
+    const std::size_t length = SDL_strlen(driver);
+    for (const char* item = list; *item != '\0';) {
+        const char* end = SDL_strchr(item, ',');
+        const std::size_t itemLength = end != nullptr ? static_cast<std::size_t>(end - item) : SDL_strlen(item);
+        if (itemLength == length && SDL_strncasecmp(item, driver, length) == 0)
+            return true;
+        if (end == nullptr)
+            break;
+        item = end + 1;
+    }
+    return false;
+}
+
+// The drivers that draw into memory only: nobody would see the game.
+bool drawsUnseen(const char* driver)
+{
+    return driver != nullptr && (SDL_strcasecmp(driver, "offscreen") == 0 || SDL_strcasecmp(driver, "dummy") == 0);
+}
 
 } // namespace
 
@@ -30,8 +58,21 @@ bool videoInit()
     // Controllers are read while the window is in the background as well;
     // the input layer decides whether inactive input counts.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    g_videoFailure.clear();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        g_videoFailure = std::string("the video driver could not be started: ") + SDL_GetError();
         return false;
+    }
+    // Without a display (or with one that refuses us) SDL falls back to a
+    // driver that draws into memory, and the game would run unseen until
+    // killed. Only a run that asks for such a driver gets it (the tests do).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (drawsUnseen(driver) && !driverAskedFor(driver)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        g_videoFailure = "no display was found (set DISPLAY or WAYLAND_DISPLAY to one; "
+                         "SDL_VIDEODRIVER=offscreen runs the game without one, unseen)";
+        return false;
+    }
     // Without controller support the keyboard and mouse still work.
     SDL_InitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     g_videoReady = true;
@@ -39,6 +80,8 @@ bool videoInit()
 }
 
 bool videoReady() { return g_videoReady; }
+
+const char* videoFailure() { return g_videoFailure.empty() ? nullptr : g_videoFailure.c_str(); }
 
 DisplaySize desktopSize()
 {

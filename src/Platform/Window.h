@@ -17,9 +17,13 @@ struct DisplaySize {
 };
 
 // Starts the video, event, joystick and game-controller services once.
-// False when no video driver can be started.
+// False when no video driver can be started, or when the only one that
+// starts draws into memory (no display was found) and SDL_VIDEODRIVER did
+// not ask for it.
 bool videoInit();
 bool videoReady();
+// Why the last videoInit() failed, one line; null when it has not failed.
+const char* videoFailure();
 
 // Size of the main display's desktop mode (0 x 0 before videoInit).
 DisplaySize desktopSize();

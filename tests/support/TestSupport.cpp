@@ -116,6 +116,8 @@ int spawn(const std::vector<std::string>& argv, const std::filesystem::path& wor
         auto equals = entry.find('=');
         if (equals != std::string::npos)
             ::setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        else
+            ::unsetenv(entry.c_str());
     }
     std::vector<char*> args;
     for (const auto& arg : argv)

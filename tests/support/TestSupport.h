@@ -57,7 +57,8 @@ struct ProcessResult {
 };
 
 // Runs argv[0] with the given arguments in workingDirectory, with the extra
-// environment entries ("NAME=value") added to the test's own.
+// environment entries ("NAME=value") added to the test's own; an entry
+// "NAME" alone removes that variable.
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::filesystem::path& workingDirectory,
                          const std::vector<std::string>& extraEnvironment = {});

@@ -18,6 +18,7 @@
 #include "Platform/InstanceLock.h"
 #include "Platform/MessageBox.h"
 #include "Platform/Resources.h"
+#include "Platform/Window.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/MessageManager.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -143,8 +144,11 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
     if (!threadSystemInit())
         return fail("the thread service could not be started");
 
-    if (!libWinInit(kFallbackWidth, kFallbackHeight, 0, 0))
+    if (!libWinInit(kFallbackWidth, kFallbackHeight, 0, 0)) {
+        if (!platform::videoReady() && platform::videoFailure() != nullptr)
+            return fail(platform::videoFailure());
         return fail("the window with its OpenGL 3.3 context could not be made");
+    }
     registerShaderResources();
     gfxSetPresentRectHook(libWinGetScreenMetrics);
     gfxSetShaderSourceHook(libWinLoadShaderResource);

@@ -48,6 +48,27 @@ TEST(Process, MissingDataFolderFailsWithNonZeroExitAndNamesIt)
     EXPECT_NE(result.standardError.find("start-up failed"), std::string::npos) << result.standardError;
 }
 
+TEST(Process, WithoutADisplayStartUpFailsWithExitCode1AndSaysSo)
+{
+    // No driver asked for, and no display (or one nobody serves): SDL would
+    // fall back to drawing into memory, and the game would run unseen.
+    const std::vector<std::vector<std::string>> cases = {
+        {"DISPLAY", "WAYLAND_DISPLAY"},
+        {"DISPLAY=:7919", "WAYLAND_DISPLAY"},
+    };
+    for (const auto& display : cases) {
+        Sandbox sandbox;
+        std::filesystem::create_directories(sandbox.game / "data");
+        std::vector<std::string> environment = sandbox.environment;
+        environment.push_back("SDL_VIDEODRIVER");
+        environment.insert(environment.end(), display.begin(), display.end());
+        auto result = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, environment);
+        EXPECT_EQ(result.exitCode, 1) << display[0] << ": " << result.standardError;
+        EXPECT_NE(result.standardError.find("start-up failed: no display was found"), std::string::npos)
+            << display[0] << ": " << result.standardError;
+    }
+}
+
 TEST(Process, ASecondInstanceIsRefusedWhileTheFirstRunsOnAndTheFirstQuitsCleanly)
 {
     Sandbox sandbox;
