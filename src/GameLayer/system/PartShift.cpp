@@ -26,6 +26,8 @@ struct Registry {
     PartEntry contentsReceive = nullptr;
 };
 Registry g_registry;
+// The id entered last through the table without a registered entry, or -1.
+std::int32_t g_enteredWithoutEntry = -1;
 
 constexpr std::array<Route, kPartIdCount> makeRoutes()
 {
@@ -88,6 +90,8 @@ void push(PartStack& stack, std::int32_t part)
 bool enter(std::int32_t part, std::int32_t arg, void* object)
 {
     PartEntry entry = g_registry.entries[static_cast<std::size_t>(part)];
+    // Noted before the entry runs: an entry may shift on at once.
+    g_enteredWithoutEntry = entry == nullptr ? part : -1;
     bool result = entry != nullptr ? entry(arg, object) : true;
     return routeOf(part) == Route::EntryOwn ? result : true;
 }
@@ -114,7 +118,11 @@ void partSetEventHook(PartEventHook hook) { g_registry.eventHook = hook; }
 
 void partSetContentsReceiveEntry(PartEntry entry) { g_registry.contentsReceive = entry; }
 
-void partResetRegistry() { g_registry = Registry{}; }
+void partResetRegistry()
+{
+    g_registry = Registry{};
+    g_enteredWithoutEntry = -1;
+}
 
 bool partIsEnterable(std::int32_t part) { return routeOf(part) != Route::Refused; }
 
@@ -209,6 +217,11 @@ std::uint8_t partGetCurrent()
 {
     const PartStack* stack = dbGetPartState();
     return stack != nullptr ? stack->stack[depthOf(*stack)] : 0;
+}
+
+bool partCurrentStartsNothing()
+{
+    return g_enteredWithoutEntry >= 0 && partGetCurrent() == g_enteredWithoutEntry;
 }
 
 std::uint8_t partGetPrevious()

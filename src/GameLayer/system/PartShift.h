@@ -87,6 +87,10 @@ bool partReturn();
 bool partShiftMain(std::int32_t part, std::int32_t arg, void* object);
 
 std::uint8_t partGetCurrent();
+// True while the current part was entered through an id of the table whose
+// entry is not registered (its owner is not in the program): nothing runs in
+// it, so nothing of the part will ever shift away from it.
+bool partCurrentStartsNothing();
 std::uint8_t partGetPrevious(); // 0 at depth 0
 bool partIsShiftFlagSet();
 void partSetShiftFlag();

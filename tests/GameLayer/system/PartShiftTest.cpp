@@ -233,6 +233,26 @@ TEST_F(PartShift, PartsThatStartNothingStayAsTheCurrentPart)
     EXPECT_EQ(partGetCurrent(), 68);
 }
 
+TEST_F(PartShift, APartWhoseEntryIsNotInTheProgramIsToldApartFromOnesThatRun)
+{
+    partRegisterEntry(69, nullptr);
+    partShift(3, 0, nullptr);
+    EXPECT_FALSE(partCurrentStartsNothing());
+    EXPECT_TRUE(partShift(69, 0, nullptr));
+    EXPECT_EQ(partGetCurrent(), 69);
+    EXPECT_TRUE(partCurrentStartsNothing());
+    // Parts that start nothing by design, and parts that run, are not such parts.
+    partShift(68, 0, nullptr);
+    EXPECT_FALSE(partCurrentStartsNothing());
+    partShift(69, 0, nullptr);
+    partShift(80, 0, nullptr);
+    EXPECT_FALSE(partCurrentStartsNothing());
+    // Its entry registered, the same id runs.
+    partRegisterEntry(69, &recordEntry<69>);
+    partShift(69, 0, nullptr);
+    EXPECT_FALSE(partCurrentStartsNothing());
+}
+
 TEST_F(PartShift, AReturnWithNothingBelowEntersTheCardTitleAndClearsTheFlags)
 {
     partShift(3, 0, nullptr);

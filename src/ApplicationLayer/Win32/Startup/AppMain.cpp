@@ -13,6 +13,7 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/SaveWriteDone.h"
 #include "GameLayer/system/SoundHooks.h"
 #include "Platform/InstanceLock.h"
@@ -21,7 +22,9 @@
 #include "Platform/Window.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/MessageManager.h"
+#include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/GpuMemory.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
@@ -51,6 +54,37 @@ constexpr float kVirtualWidth = 1920.0f;
 constexpr float kVirtualHeight = 1080.0f;
 
 const char* g_failedStep = nullptr;
+
+// A road that reaches a part whose owner is not in the program yet (its id
+// has no entry) would stand there for ever on a black screen, deaf to keys.
+// Once a frame: after kWaitLimitFrames in such a part the game names it on
+// standard error and ends, and appMain answers 1.
+struct PartWatch {
+    int part = -1;
+    int frames = 0;
+    char failure[128] = {};
+};
+PartWatch g_partWatch;
+
+std::int32_t watchPart(void*)
+{
+    if (g_partWatch.failure[0] != '\0' || !partCurrentStartsNothing()) {
+        g_partWatch.frames = 0;
+        return 0;
+    }
+    const int part = partGetCurrent();
+    if (part != g_partWatch.part) {
+        g_partWatch.part = part;
+        g_partWatch.frames = 0;
+    }
+    if (++g_partWatch.frames < kWaitLimitFrames)
+        return 0;
+    std::snprintf(g_partWatch.failure, sizeof g_partWatch.failure,
+                  "the game reached part %d, which this program does not have yet", part);
+    std::fprintf(stderr, "vorlanth: %s; it ends\n", g_partWatch.failure);
+    libWinRequestQuit();
+    return 0;
+}
 
 // The GLSL sources embedded at build time become the window layer's "SHADER" resources.
 void registerShaderResources()
@@ -105,6 +139,8 @@ void installKvSoundServices()
 } // namespace
 
 const char* appStartupFailedStep() { return g_failedStep; }
+
+const char* appPartFailure() { return g_partWatch.failure[0] != '\0' ? g_partWatch.failure : nullptr; }
 
 // Every service is created once, in one straight sequence; nothing is torn
 // down on a failure (the process ends right after).
@@ -263,6 +299,9 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
         return 1;
     }
 
+    g_partWatch = PartWatch{};
+    // Its node stays registered until the process ends, like the heap it came from.
+    systemCallbackAdd("PartWatch", watchPart, nullptr);
     frameLoopRun(*framework);
 
     framework->shutdown();
@@ -271,7 +310,8 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
     saveLockTerm();
     St_Shutdown();
     instanceLock.release();
-    // A boot that could not go on, or a title that could not be shown, has
-    // named its cause on standard error.
-    return bootGetFailure() != nullptr || titleGetFailure() != nullptr ? 1 : 0;
+    // A boot that could not go on, a title that could not be shown, or a road
+    // that reached a part the program does not have, has named its cause on
+    // standard error.
+    return bootGetFailure() != nullptr || titleGetFailure() != nullptr || appPartFailure() != nullptr ? 1 : 0;
 }

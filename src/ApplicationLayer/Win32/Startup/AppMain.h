@@ -4,8 +4,12 @@
 
 // Whole process run; the exit code. 0 after a normal quit and after refusing
 // a second instance (with its message box); 1 when start-up or the boot
-// fails, after naming the failed step on standard error.
+// fails, or the game stands kWaitLimitFrames in a part the program does not
+// have yet, after naming the cause on standard error.
 int appMain(void* instance, void* previousInstance, const char16_t* commandLine, int showCommand);
+
+// The part the game stood in, when that ended it (see appMain); else null.
+const char* appPartFailure();
 
 // Brings every engine service up in the fixed order. False at the first
 // failing step (appStartupFailedStep tells which); services started before
