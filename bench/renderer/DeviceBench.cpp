@@ -1,6 +1,6 @@
 // Textured 2D quads drawn one at a time through the graphics device: the
 // baseline that later batching is measured against. One iteration is one
-// frame of 10,000 quads into the 1920×1080 default target and its end of
+// frame of 100 or 10,000 quads into the 1920×1080 default target and its end of
 // frame; the counters give the draw calls a frame took.
 #include <benchmark/benchmark.h>
 
@@ -85,6 +85,6 @@ void TexturedQuadsThroughTheDevice(benchmark::State& state)
     memory.destroyHandle(&vertices);
     releaseTexture(&texture);
 }
-BENCHMARK(TexturedQuadsThroughTheDevice)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TexturedQuadsThroughTheDevice)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

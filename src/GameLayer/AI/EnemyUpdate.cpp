@@ -11,6 +11,7 @@
 #include "GameLayer/AI/BossOps.h"
 #include "GameLayer/AI/EnemyProc.h"
 #include "GameLayer/AI/EnemySeams.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
@@ -32,7 +33,6 @@
 #include "GameLayer/model/GridPlacement.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/Directions.h"
@@ -589,7 +589,7 @@ void enemyPoseModel(CHR_BASE* enemy, int reaction)
     enemyseam::dunScaleOption(&scale);
     ism2ObjSetScale(obj, scale, scale, scale);
     if (enemy->HasShadow() != 0)
-        modelseam::mapAddBlobShadow(x, 0.0f, z, enemy->GetShadowSize(), enemy->GetShadowSize(), 0);
+        mapAddBlobShadow(x, 0.0f, z, enemy->GetShadowSize(), 1.0f, 0);
     if (chrEveGetState(chrEveGetPlayer()) == 1)
         enemyChooseMotion(enemy, model, reaction);
     float r = 1.0f;

@@ -7,6 +7,7 @@
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/PostFx.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
@@ -185,8 +186,8 @@ void savePostFx()
     if (g_run.postFxSaved)
         return;
     g_run.postFxSaved = 1;
-    g_run.savedExposure = postFxParamRecord().exposure;
-    g_run.savedThreshold = postFxParamRecord().threshold;
+    g_run.savedExposure = postFxGetExposure();
+    g_run.savedThreshold = postFxGetThreshold();
 }
 
 // One step of the guest avatar load; true when it has completed.
@@ -253,9 +254,9 @@ void endSequence(ChrEvePlayer* player)
         mapCamSetTarget(g_run.lookAt[0], g_run.lookAt[1], g_run.lookAt[2]);
         g_run.cameraTaken = 0;
     }
+    // The levels go back to what they were; the switch stays.
     if (g_run.postFxSaved) {
-        postFxParamRecord().exposure = g_run.savedExposure;
-        postFxParamRecord().threshold = g_run.savedThreshold;
+        postFxSetParams(g_run.savedExposure, g_run.savedThreshold);
         g_run.postFxSaved = 0;
     }
     chrEveActorsRelease(g_run.snapBack);

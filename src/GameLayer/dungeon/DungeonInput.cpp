@@ -1,6 +1,8 @@
 #include "GameLayer/dungeon/DungeonInput.h"
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/system/GameProgress.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/TouchPanel.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
 namespace {
@@ -47,4 +49,60 @@ bool padSchemeButtonHeld()
 bool padSchemeButtonReleased()
 {
     return !padSchemeButtonHeld();
+}
+
+int stickDirectionBits(int stick)
+{
+    const float x = VxPad_GetStick(nullptr, stick, 0);
+    const float y = VxPad_GetStick(nullptr, stick, 1);
+    int bits = 0;
+    if (y <= -0.5f)
+        bits |= 1;
+    if (y >= 0.5f)
+        bits |= 2;
+    if (x <= -0.5f)
+        bits |= 4;
+    if (x >= 0.5f)
+        bits |= 8;
+    return bits;
+}
+
+bool padButton4000Held()
+{
+    if (VxPad_IsHeld(nullptr, 0x4000) != 0)
+        return true;
+    const MouseState* pointer = VxPad_GetPointer();
+    return pointer != nullptr && pointer->holdCount[0] != 0;
+}
+
+namespace {
+
+// A touch of the front panel held on the screen.
+bool touchOnScreen()
+{
+    const TouchPanel* panel = touchPanelGet(0);
+    for (int i = 0; i < kTouchPointCount; ++i) {
+        if (touchPanelGetTouchFrames(panel, i) <= 0)
+            continue;
+        float at[2] = {};
+        touchPanelGetTouchPos(panel, i, at, false);
+        if (at[0] >= 0.0f && at[0] <= 1920.0f && at[1] >= 0.0f && at[1] <= 1080.0f)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool stickOrPointerMove()
+{
+    if (progTestFlag(0) != 0)
+        return false;
+    const float x = VxPad_GetStick(nullptr, 1, 0);
+    return x >= 0.5f || x <= -0.5f || touchOnScreen();
+}
+
+bool padDecideAndCancelHeld()
+{
+    return VxPad_IsHeld(nullptr, 0x2000) != 0 && VxPad_IsHeld(nullptr, 0x1000) != 0;
 }

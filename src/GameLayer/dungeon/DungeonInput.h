@@ -1,7 +1,8 @@
-// The dungeon's control scheme: which pad buttons its commands use. Two
-// schemes of three button masks {first, second, third}; the pad set-up
-// selects scheme 1, in which the second mask is the decide button and the
-// first and third masks the cancel button.
+// The dungeon's pad and stick tests. Its control scheme says which pad
+// buttons its commands use: two schemes of three button masks {first,
+// second, third}; the pad set-up selects scheme 1, in which the second mask
+// is the decide button and the first and third masks the cancel button.
+// Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,3 +23,14 @@ std::uint32_t controlSchemeButtonDash();
 bool padSchemeButtonHeld();
 // Whether both the dash button and the pointer's button are up.
 bool padSchemeButtonReleased();
+
+// Bits of pad 0's analogue stick 0 or 1: 1 up (y <= -0.5), 2 down
+// (y >= 0.5), 4 left (x <= -0.5), 8 right (x >= 0.5).
+int stickDirectionBits(int stick);
+// Whether pad button 0x4000 is held or the pointer holds.
+bool padButton4000Held();
+// False while progress flag 0 is set; else whether stick 1 leans to a side
+// (x at least 0.5 either way) or a touch lies on the screen.
+bool stickOrPointerMove();
+// Whether pad buttons 0x2000 and 0x1000 are both held.
+bool padDecideAndCancelHeld();

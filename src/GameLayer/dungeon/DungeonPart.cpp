@@ -7,6 +7,7 @@
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonHud.h"
@@ -34,7 +35,6 @@
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/Directions.h"
@@ -60,7 +60,6 @@ constexpr int kPartResult = 82;
 constexpr int kPartLoading = 83;
 constexpr int kPartPrologue = 84;
 
-constexpr const char* kShadowTexture = "/vorlanth/Texture/obj_sh_01_c.tid";
 
 // The small work record of parts 71 and 72.
 constexpr std::size_t kPartWorkSize = 16;
@@ -402,9 +401,8 @@ int dunStart(int loading)
     dunSetItemSummon(0);
     selectFloor(runGetStartFloorId());
     (void)loading; // the loading screen is not in the program yet
-    modelseam::mapShadowReset();
-    if (!modelseam::mapShadowTextureLoaded())
-        modelseam::mapShadowLoadTexture(kShadowTexture);
+    blobShadowsReset();
+    blobShadowsLoadTexture();
     overlayReset();
     overlayLoad();
     mapCamGet()->init();
@@ -470,6 +468,7 @@ void dunStop()
     }
     playerArm(0);
     postFxOff();
+    blobShadowsRelease();
     dunOverlaySetMaster(0);
     chrEveReleaseGuestAvatar();
     dunEvePortRemove();

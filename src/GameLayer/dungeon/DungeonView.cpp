@@ -16,6 +16,7 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -744,6 +745,7 @@ void dunUpdateDisplay(int previousState)
 {
     drawOverlays(dunLoopGetState());
     rangeMarkersFrame(dunLoopGetState());
+    blobShadowsDraw();
     dunSpeedNoticeStep();
     minimapFrame(previousState);
     iconFade();

@@ -108,16 +108,3 @@ void efcPreloadRelease()
     g_state.preloadList.clear();
 }
 
-void postFxSetEnabled(int number)
-{
-    g_state.postFxNumber = number;
-    g_state.postFxSwitches.push_back(number);
-}
-
-void postFxSetParams(float exposure, float threshold)
-{
-    g_state.postFx.exposure = exposure;
-    g_state.postFx.threshold = threshold;
-}
-
-PostFxParams& postFxParamRecord() { return g_state.postFx; }

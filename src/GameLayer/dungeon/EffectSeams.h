@@ -1,7 +1,7 @@
 // Stand-ins for the dungeon services that the action sequences, the map
 // camera and the floor's model preparation call and whose own subsystem is not in the program yet: the effect
-// manager with its 400 slots, the preload of the non-resident effects a
-// sequence names, and the screen post effect. Each records what it was
+// manager with its 400 slots and the preload of the non-resident effects a
+// sequence names. Each records what it was
 // asked in memory (effectSeams(), which tests read and set) and is replaced
 // by the real service when the dungeon's effect subsystem is built.
 #pragma once
@@ -46,11 +46,6 @@ public:
     static EffectSlot* GetSlot(int i);
 };
 
-struct PostFxParams {
-    float exposure = 0.0f;
-    float threshold = 0.0f;
-};
-
 // A great-boss part effect as it was started.
 struct PartEffectStart {
     const CHR_BASE* boss = nullptr;
@@ -73,10 +68,6 @@ struct EffectSeamState {
     int preloadStarts = 0;
     int preloadReleases = 0;
     std::vector<int> resident;
-    // The post effect: its switch, its parameters, and every switch made.
-    int postFxNumber = 0;
-    PostFxParams postFx;
-    std::vector<int> postFxSwitches;
     // The great-boss part effects started, in order.
     std::vector<PartEffectStart> partEffects;
 };
@@ -98,7 +89,3 @@ void efcPreloadRelease();
 // slot, 0 also when none is free.
 int partEffectStart(CHR_BASE* boss, CModel* model, int a, int b, int bossIndex);
 
-// The screen post effect's switch and its two parameters.
-void postFxSetEnabled(int number);
-void postFxSetParams(float exposure, float threshold);
-PostFxParams& postFxParamRecord();

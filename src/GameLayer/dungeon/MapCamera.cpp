@@ -6,7 +6,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/RecordBytes.h"
 #include "GameLayer/chr/Vorlanth.h"
-#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/PostFx.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/DunRunState.h"

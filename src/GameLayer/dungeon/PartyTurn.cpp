@@ -17,6 +17,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
@@ -31,7 +32,6 @@
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/GridPlacement.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/GameProgress.h"
@@ -936,7 +936,7 @@ void partyModelsUpdate()
                 avatar->setSlotScale(part, parts, parts, parts);
         }
         if (s.HasShadow())
-            modelseam::mapAddBlobShadow(s.position[0], 0.0f, s.position[2], s.GetShadowSize(), s.GetShadowSize(), 3);
+            mapAddBlobShadow(s.position[0], 0.0f, s.position[2], s.GetShadowSize(), 1.0f, 3);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -1008,8 +1009,7 @@ void playerAvatarUpdate()
     for (int part = 1; part <= 4; ++part)
         avatar->setSlotScale(part, sx * scale, sy * scale, sz * scale);
     if (avatar->isLoaded() && player.HasShadow())
-        modelseam::mapAddBlobShadow(player.position[0], 0.0f, player.position[2], player.GetShadowSize(),
-                                    player.GetShadowSize(), 3);
+        mapAddBlobShadow(player.position[0], 0.0f, player.position[2], player.GetShadowSize(), 1.0f, 3);
 }
 
 void playerExtraAction()

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "GameLayer/model/Model.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/math/MgsMath.h"
@@ -259,7 +260,7 @@ void itemIconsDraw()
     for (CMdlIcon& icon : g_itemIcons.icons) {
         if (icon.inUse == 0 || icon.shown == 0)
             continue;
-        modelseam::mapAddBlobShadow(icon.position[0], icon.position[1], icon.position[2], 1.0f, 1.0f, 0);
+        mapAddBlobShadow(icon.position[0], icon.position[1], icon.position[2], 1.0f, 1.0f, 0);
         icon.position[1] += g_itemIcons.height;
         icon.draw();
         icon.position[1] -= g_itemIcons.height;

@@ -22,25 +22,6 @@ void dunBossRecordSetChrId(int chrId) { g_state.bossChrId = chrId; }
 bool mapModelLoaded() { return g_state.floorModelLoaded; }
 const float* mapCamGetMatrix() { return g_state.cameraMatrix; }
 
-void mapAddBlobShadow(float x, float y, float z, float sizeX, float sizeZ, int layer)
-{
-    ++g_state.shadows;
-    const float shadow[5] = {x, y, z, sizeX, sizeZ};
-    for (int i = 0; i < 5; ++i)
-        g_state.lastShadow[i] = shadow[i];
-    if (g_state.shadowList.size() < kShadowListCapacity)
-        g_state.shadowList.push_back({x, y, z, sizeX, sizeZ, layer});
-}
-
-void mapShadowReset()
-{
-    g_state.shadows = 0;
-    g_state.shadowList.clear();
-}
-
-void mapShadowLoadTexture(const char* path) { g_state.shadowTexture = path != nullptr ? path : ""; }
-bool mapShadowTextureLoaded() { return !g_state.shadowTexture.empty(); }
-
 int supGetInParty(int slot) { return slot >= 0 && slot < 6 ? g_state.supportInParty[slot] : 0; }
 int supGetPartKind(int slot) { return slot >= 0 && slot < 6 ? g_state.supportPartKind[slot] : 0; }
 int supGetComposition(int slot) { return slot >= 0 && slot < 6 ? g_state.supportComposition[slot] : 0; }

@@ -1,7 +1,7 @@
 // Stand-ins for the dungeon and character services that the model objects,
 // the avatars and the placement helpers call and whose own subsystem is not
 // in the program yet: the floor's eight direction marks, the dungeon's
-// great-boss record, the floor map model, the blob shadow layer, the support characters' party,
+// great-boss record, the floor map model, the support characters' party,
 // part-kind and composition words, the map-model load of a map character,
 // the effect manager's effects on characters and a character's motion speed. Each keeps its state in memory (seams(), which tests set)
 // and is replaced by the real service when the dungeon builds it; the names
@@ -10,14 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 class CHR_BASE;
 
 namespace modelseam {
-
-inline constexpr std::size_t kShadowListCapacity = 256;
 
 struct SeamState {
     // The current floor's direction marks, bit d for direction d.
@@ -28,18 +24,6 @@ struct SeamState {
     bool floorModelLoaded = false;
     // The dungeon map camera's rotation matrix (4 x 4, row-major).
     float cameraMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // Blob shadows added this frame, and the last one; the first
-    // kShadowListCapacity of them (position, size, layer) in order until a
-    // test clears the list.
-    int shadows = 0;
-    float lastShadow[5] = {};
-    struct BlobShadow {
-        float x, y, z, sizeX, sizeZ;
-        int layer;
-    };
-    std::vector<BlobShadow> shadowList;
-    // The shadow layer's texture, once loaded (empty before).
-    std::string shadowTexture;
     // Per support slot 0..5: in the party, carries weapon parts (1), the
     // composition id of its model.
     int supportInParty[6] = {};
@@ -74,11 +58,6 @@ void dunClearDirMarks();
 void dunBossRecordSetChrId(int chrId);
 bool mapModelLoaded();
 const float* mapCamGetMatrix();
-void mapAddBlobShadow(float x, float y, float z, float sizeX, float sizeZ, int kind);
-// The shadow layer's reset (no shadows), its texture and whether it is loaded.
-void mapShadowReset();
-void mapShadowLoadTexture(const char* path);
-bool mapShadowTextureLoaded();
 // Support slot 0..5 (other slots: 0).
 int supGetInParty(int slot);
 int supGetPartKind(int slot);

@@ -7,6 +7,8 @@
 
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/PostFx.h"
+#include "SystemLayer/graphics/PostEffects.h"
 #include "SystemLayer/window/Fade.h"
 
 using namespace chrevetest;
@@ -231,12 +233,16 @@ TEST_F(ChrEvePlay, PostEffectValuesAndTheEffectVolumeAreSavedAndGivenBack)
                    command(1, 0)});
     for (int i = 0; i < 5; ++i)
         dungeonFrame();
-    EXPECT_FLOAT_EQ(postFxParamRecord().exposure, 2.0f);
+    EXPECT_FLOAT_EQ(postFxGetExposure(), 2.0f);
+    EXPECT_TRUE(SPFX::instance().isEnabled());
     EXPECT_FLOAT_EQ(port.volume, 0.3f);
     runToEnd();
-    EXPECT_FLOAT_EQ(postFxParamRecord().exposure, 0.7f);
-    EXPECT_FLOAT_EQ(postFxParamRecord().threshold, 0.2f);
-    EXPECT_EQ(effectSeams().postFxNumber, 3) << "the switch stays";
+    EXPECT_FLOAT_EQ(postFxGetExposure(), 0.7f);
+    EXPECT_FLOAT_EQ(postFxGetThreshold(), 0.2f);
+    EXPECT_FLOAT_EQ(SPFX::instance().luminance(), 0.7f) << "the screen effect has the levels back";
+    EXPECT_FLOAT_EQ(SPFX::instance().threshold(), 0.2f);
+    EXPECT_EQ(postFx().enabled, 3) << "the switch stays";
+    postFxSetEnabled(0);
     EXPECT_FLOAT_EQ(port.volume, 0.3f) << "the volume stays until opcode 98";
     startSequence({command(0, 98), command(1, 0)});
     runToEnd();

@@ -13,6 +13,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
@@ -446,10 +447,14 @@ TEST_F(DungeonRun, ARunsStartClearsWhatThePreviousRunLeft)
              return graph.count == 1 && graph.samples[0].colour[1] == 1.0f && graph.samples[0].colour[2] == 1.0f;
          }},
         {"loop frames", [] { dunLoopSetFrames(40); }, [] { return dunLoopGetFrames() == 0; }},
-        {"blob shadows", [] { modelseam::mapAddBlobShadow(1.0f, 0.0f, 2.0f, 1.0f, 1.0f, 0); },
+        {"blob shadows",
          [] {
-             return modelseam::seams().shadowList.empty() &&
-                    modelseam::seams().shadowTexture == "/vorlanth/Texture/obj_sh_01_c.tid";
+             mapAddBlobShadow(1.0f, 0.0f, 2.0f, 1.0f, 1.0f, 2);
+             blobShadowsSetEnabled(0);
+         },
+         [] {
+             const BlobShadows& s = blobShadows();
+             return s.used == 0 && s.layers[2].count == 0 && s.enabled == 1;
          }},
         {"run totals",
          [] {

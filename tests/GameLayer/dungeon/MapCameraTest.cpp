@@ -8,10 +8,11 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
-#include "GameLayer/dungeon/EffectSeams.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/PostFx.h"
 #include "GameLayer/system/DunRunState.h"
+#include "SystemLayer/graphics/PostEffects.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 #include "support/MapCameraWriter.h"
 #include "support/TuningParamTable.h"
@@ -48,7 +49,6 @@ protected:
         mapCamGet()->init();
         chrSetVorlanth(nullptr);
         runReset();
-        resetEffectSeams();
     }
     void TearDown() override { chrSetVorlanth(nullptr); }
 
@@ -248,21 +248,26 @@ TEST(PostEffect, OneSwitchPerIndexByModeAndKind)
     EXPECT_EQ(postFxTableCount(), 5);
     EXPECT_EQ(postFxGetRecord(9).number, 0) << "past the table: the zeroed record";
     EXPECT_EQ(postFxGetRecord(-1).number, 0);
-    resetEffectSeams();
     runReset();
     runSetDungeonKind(1);
     *mapCamGet() = CMapCamEx{};
     mapCamGet()->mode = 1;
     mapCamGet()->subMode = 1;
 
+    postFxSetEnabled(0);
+    postFxSetParams(0.0f, 0.0f);
     postFxReset();
     postFxUpdate();
-    EXPECT_TRUE(effectSeams().postFxSwitches.empty()) << "nothing until enabled";
+    EXPECT_EQ(postFx().enabled, 0) << "nothing until enabled";
     postFxEnable();
-    for (int i = 0; i < 3; ++i)
+    postFxUpdate();
+    EXPECT_EQ(postFx().enabled, 11) << "sub-mode 1 chooses index 1";
+    EXPECT_FLOAT_EQ(postFxGetExposure(), 1.1f);
+    EXPECT_FLOAT_EQ(postFxGetThreshold(), 0.2f);
+    postFxSetEnabled(7);
+    for (int i = 0; i < 2; ++i)
         postFxUpdate();
-    EXPECT_EQ(effectSeams().postFxSwitches, std::vector<int>{11}) << "sub-mode 1 chooses index 1, once";
-    EXPECT_FLOAT_EQ(effectSeams().postFx.exposure, 1.1f);
+    EXPECT_EQ(postFx().enabled, 7) << "the same choice is not made again";
 
     struct Case {
         int kind, mode, subMode, index;
@@ -276,6 +281,7 @@ TEST(PostEffect, OneSwitchPerIndexByModeAndKind)
     }
     postFxOff();
     EXPECT_EQ(postFxGetCurrent(), -1);
-    EXPECT_EQ(effectSeams().postFxNumber, 0);
+    EXPECT_EQ(postFx().enabled, 0);
+    EXPECT_FALSE(SPFX::instance().isEnabled());
     runReset();
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "ModelFixtures.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
@@ -254,13 +255,17 @@ TEST_F(ModelTest, ItemIcons)
     // Drawn only with the floor's map model; one blob shadow each.
     itemIconGet(4)->iconSetup(nullptr, 0, 0, 1, 1);
     itemIconGet(4)->setPosition(1, 0, 2);
+    blobShadowsReset();
     itemIconsDraw();
-    EXPECT_EQ(modelseam::seams().shadows, 0);
+    EXPECT_EQ(blobShadows().used, 0);
     modelseam::seams().floorModelLoaded = true;
     itemIconsDraw();
-    EXPECT_EQ(modelseam::seams().shadows, 1);
-    EXPECT_FLOAT_EQ(modelseam::seams().lastShadow[0], 1.0f);
-    EXPECT_FLOAT_EQ(modelseam::seams().lastShadow[2], 2.0f);
+    ASSERT_EQ(blobShadows().layers[0].count, 1);
+    EXPECT_FLOAT_EQ(blobShadows().layers[0].shadows[0]->x, 1.0f);
+    EXPECT_FLOAT_EQ(blobShadows().layers[0].shadows[0]->z, 2.0f);
+    EXPECT_FLOAT_EQ(blobShadows().layers[0].shadows[0]->size, 1.0f);
+    EXPECT_FLOAT_EQ(blobShadows().layers[0].shadows[0]->alpha, 1.0f);
+    blobShadowsReset();
     EXPECT_FLOAT_EQ(itemIconGet(4)->position[1], 0.0f) << "moved back after drawing";
     itemIconsInit();
 }

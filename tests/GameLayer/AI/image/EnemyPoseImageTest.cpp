@@ -13,6 +13,7 @@
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/ModelSeams.h"
@@ -106,21 +107,23 @@ TEST_F(EnemyPoseImage, RecordOffsetsScaleFacingShadowAndHighlight)
     enemyseam::seams().highlight[1] = 0.9f;
     enemyseam::seams().highlight[2] = 0.2f;
 
+    blobShadowsReset();
     enemyPoseModel(&plain);
     enemyPoseModel(&marked);
     EXPECT_EQ(marked.GetHighlight(), 0) << "a highlight lasts one frame";
-    EXPECT_EQ(modelseam::seams().shadows, 2);
-    const float* shadow = modelseam::seams().lastShadow;
-    EXPECT_EQ((std::vector<float>{shadow, shadow + 5}), (std::vector<float>{1.0f, 0.0f, -2.0f, 0.75f, 0.75f}))
-        << "under the model, not under the cell";
+    ASSERT_EQ(blobShadows().layers[0].count, 2);
+    const BlobShadow& shadow = *blobShadows().layers[0].shadows[1];
+    EXPECT_EQ((std::vector<float>{shadow.x, shadow.y, shadow.z, shadow.size, shadow.alpha}),
+              (std::vector<float>{1.0f, 0.0f, -2.0f, 0.75f, 1.0f}))
+        << "under the model, not under the cell, at full alpha";
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "GameLayer/AI", "enemy_pose"));
 
     // Without its shadow, the marked enemy casts none; the next frame is
     // white again.
     marked.SetHasShadow(0);
-    modelseam::resetSeams();
+    blobShadowsReset();
     enemyPoseModel(&marked);
-    EXPECT_EQ(modelseam::seams().shadows, 0);
+    EXPECT_EQ(blobShadows().used, 0);
 }
 
 TEST_F(EnemyPoseImage, AnEnemyTakesTheMotionOfItsLastStateOnlyWhileNoActionSequencePlays)

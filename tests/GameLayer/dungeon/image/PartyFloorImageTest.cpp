@@ -1,10 +1,9 @@
 // The party on a fixture floor: the player's avatar and a party member's
 // avatar placed by their own updates, and an item lying on the floor as its
-// icon. The blob shadows and the status-marker effects are not drawn by the
-// program yet; the picture draws them where the updates asked for them (a
-// dark disc of the shadow's size on the floor, a small square 1.3 above the
-// point each marker effect was moved to, where a marker floats over its
-// character).
+// icon, with the blob shadows the updates asked for drawn by the shadow layer
+// (its texture here a dark disc). The status-marker effects are not drawn by
+// the program yet; the picture draws a small square 1.3 above the point each
+// marker effect was moved to, where a marker floats over its character.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
@@ -60,6 +60,7 @@ protected:
         TurnPhaseCtrl::Reset(false);
         mapResetChrSlots();
         itemIconsReset();
+        blobShadowsReset();
     }
     void TearDown() override
     {
@@ -68,6 +69,7 @@ protected:
         compTablesReset();
         mapResetChrSlots();
         itemIconsReset();
+        blobShadowsReset();
         dunMapReset();
         playerWorkReset();
         modelseam::resetSeams();
@@ -113,19 +115,19 @@ protected:
             }
     }
 
-    // Each shadow asked for: a dark disc of its size, just above the floor.
-    static void drawShadows()
+    // The shadow texture: a dark disc, clear outside it.
+    static GptTexture* shadowDisc()
     {
-        const GptColour c{0, 0, 0, 0.55f};
-        for (const modelseam::SeamState::BlobShadow& s : modelseam::seams().shadowList) {
-            std::vector<GptVertex> disc;
-            for (int k = 0; k < 16; ++k) {
-                const float a = 6.2831853f * static_cast<float>(k) / 16.0f;
-                disc.push_back(gptVertex(s.x + 0.4f * s.sizeX * std::cos(a), 0.01f,
-                                         s.z + 0.4f * s.sizeZ * std::sin(a), c));
+        constexpr int kSide = 16;
+        std::vector<std::uint32_t> pixels(kSide * kSide);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x) {
+                const float dx = static_cast<float>(x) + 0.5f - kSide / 2.0f;
+                const float dy = static_cast<float>(y) + 0.5f - kSide / 2.0f;
+                const bool inside = dx * dx + dy * dy <= (kSide / 2.0f) * (kSide / 2.0f);
+                pixels[static_cast<std::size_t>(y) * kSide + x] = inside ? rgba(0, 0, 0, 140) : rgba(0, 0, 0, 0);
             }
-            fan(disc);
-        }
+        return poolTexture("shadow", kSide, kSide, pixels);
     }
 
     // Each marker effect moved: a small upright square over its point.
@@ -202,6 +204,8 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
     GptTexture* icon = poolTexture("herb", 1, 1, {rgba(240, 210, 40)});
     ASSERT_NE(icon, nullptr);
     itemIconGet(object->modelSlot)->iconSetup(icon, 0, 0, 1, 1);
+    blobShadows().texture = shadowDisc();
+    ASSERT_NE(blobShadows().texture, nullptr);
 
     // One frame of each update: they place the avatars and the icon, ask
     // for the shadows and move the markers.
@@ -234,19 +238,28 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
         gptSetDepthMode(2, 1);
         drawFloor(rows);
         itemIconsDraw();
+        // The player's and the member's shadows in layer 3, the herb's in 0,
+        // each at full alpha.
+        const BlobShadows& shadows = blobShadows();
+        ASSERT_EQ(shadows.layers[3].count, 2);
+        ASSERT_EQ(shadows.layers[0].count, 1);
+        EXPECT_FLOAT_EQ(shadows.layers[3].shadows[0]->size, 1.0f);
+        EXPECT_FLOAT_EQ(shadows.layers[3].shadows[1]->size, 0.8f);
+        for (const BlobShadow* s : {shadows.layers[3].shadows[0], shadows.layers[3].shadows[1],
+                                    shadows.layers[0].shadows[0]})
+            EXPECT_FLOAT_EQ(s->alpha, 1.0f);
+        blobShadowsDraw();
         gptSetRenderPass(kGptMode3D, -1);
         gptSetWorldMatrix(nullptr);
         gptSetPrimShader(kGptBlendMix);
         gptSetCullMode(0);
-        gptSetDepthMode(2, 0);
-        drawShadows();
         gptSetDepthMode(2, 1);
         drawMarkers();
     });
-    ASSERT_EQ(modelseam::seams().shadowList.size(), 3u) << "the player, the member and the herb";
     ASSERT_EQ(playerseam::seams().markerMoves.size(), 3u);
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/dungeon", "party_on_floor"));
     gptReleaseTexture(icon);
+    blobShadowsRelease();
 }
 
 // The ghost's weapon parts (1..4) take its model scale times that of its
