@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/SysTouch.h"
 
 namespace testsupport {
@@ -68,6 +69,22 @@ inline void post(int panel, const GesturePlan& g)
     GestureRecord r = gestureRecord(g);
     VxPad_DispatchMessage(panel == kSysTouchFront ? kSysTouchMessageFront : kSysTouchMessageBack, 0,
                           static_cast<std::uintptr_t>(g.kind), reinterpret_cast<std::uintptr_t>(r.data()));
+}
+
+// A front-panel drag of the id between two points of the card layer's layout
+// space, with its vertical velocity, as the platform posts it (fractions of
+// the 1920 x 1080 screen).
+inline void postLayoutDrag(std::int16_t id, float startX, float startY, float x, float y, float velocityY)
+{
+    GesturePlan g;
+    g.kind = kSysTouchDrag;
+    g.id = id;
+    g.startX = layoutToScreenX(startX) / 1920.0f;
+    g.startY = layoutToScreenY(startY) / 1080.0f;
+    g.x = layoutToScreenX(x) / 1920.0f;
+    g.y = layoutToScreenY(y) / 1080.0f;
+    g.dy = velocityY;
+    post(kSysTouchFront, g);
 }
 
 // One frame of the active touch block: the last frame's events end, the

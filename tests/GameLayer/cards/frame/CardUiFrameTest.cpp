@@ -26,15 +26,7 @@ std::uint8_t tapOnCursorRow(void*, float, float) { return 1; }
 // A drag of id 6 between layout points as the platform posts it.
 void postUiDrag(float startX, float startY, float x, float y, float velocityY)
 {
-    testsupport::GesturePlan g;
-    g.kind = kSysTouchDrag;
-    g.id = 6;
-    g.startX = layoutToScreenX(startX) / 1920.0f;
-    g.startY = layoutToScreenY(startY) / 1080.0f;
-    g.x = layoutToScreenX(x) / 1920.0f;
-    g.y = layoutToScreenY(y) / 1080.0f;
-    g.dy = velocityY;
-    testsupport::post(kSysTouchFront, g);
+    testsupport::postLayoutDrag(6, startX, startY, x, y, velocityY);
 }
 
 class CardUiFrame : public BootedGameTest {

@@ -21,15 +21,7 @@ std::vector<std::int32_t> g_commandSounds;
 // A drag of id 4 between layout points.
 void postMenuDrag(float startX, float startY, float x, float y, float velocityY)
 {
-    testsupport::GesturePlan g;
-    g.kind = kSysTouchDrag;
-    g.id = 4;
-    g.startX = layoutToScreenX(startX) / 1920.0f;
-    g.startY = layoutToScreenY(startY) / 1080.0f;
-    g.x = layoutToScreenX(x) / 1920.0f;
-    g.y = layoutToScreenY(y) / 1080.0f;
-    g.dy = velocityY;
-    testsupport::post(kSysTouchFront, g);
+    testsupport::postLayoutDrag(4, startX, startY, x, y, velocityY);
 }
 
 // The shop frame's list: at (720, 48), 240 wide, rows of 224 x 48 texels.

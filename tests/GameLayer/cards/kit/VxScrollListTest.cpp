@@ -34,15 +34,7 @@ std::uint8_t listTapTest(void* context, float x, float y)
 // A drag of id 1 between layout points, posted as the platform would.
 void postListDrag(float startX, float startY, float x, float y, float velocityY)
 {
-    testsupport::GesturePlan g;
-    g.kind = kSysTouchDrag;
-    g.id = 1;
-    g.startX = layoutToScreenX(startX) / 1920.0f;
-    g.startY = layoutToScreenY(startY) / 1080.0f;
-    g.x = layoutToScreenX(x) / 1920.0f;
-    g.y = layoutToScreenY(y) / 1080.0f;
-    g.dy = velocityY;
-    testsupport::post(kSysTouchFront, g);
+    testsupport::postLayoutDrag(1, startX, startY, x, y, velocityY);
 }
 
 // 20 items, 4 rows of 80, the item selection list's zone (376, 144)-(956, 432).
