@@ -7,22 +7,20 @@
 #include "GameLayer/chr/ChrMath.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/CopyTable.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
-
-using growth_seam::dbGetSystemFlag;
 
 namespace {
 
 constexpr std::uint64_t kPoolCap = 9999; // HP and MP
 constexpr int kStatCap = 999;
-constexpr int kSystemFlagFreeTraining = 40;
+constexpr int kModeBitFreeTraining = 40; // the cost checks lifted
 constexpr int kTripResultTableB = 5;
 constexpr int kConditionDoubleGain = 6;
 constexpr int kConditionRest = 5;
@@ -497,7 +495,7 @@ bool growthIsBelowCap(int kind)
 
 bool growthCanTrain(int kind, std::int64_t value, bool check)
 {
-    if (g_state.rowCount < kind || !check || dbGetSystemFlag(kSystemFlagFreeTraining))
+    if (g_state.rowCount < kind || !check || gameModeTestBit(kModeBitFreeTraining))
         return true;
     if (!growthIsBelowCap(kind))
         return false;
@@ -605,7 +603,7 @@ int growthLearnStatus(int row)
     int prerequisite = skillPrerequisite(skill);
     if (prerequisite != 0 && !playerHolds(prerequisite) && !queued(prerequisite))
         return 4;
-    if (pointsCover(learnCostsFor(learning)) || dbGetSystemFlag(kSystemFlagFreeTraining))
+    if (pointsCover(learnCostsFor(learning)) || gameModeTestBit(kModeBitFreeTraining))
         return 0;
     return 2;
 }

@@ -13,17 +13,6 @@ void standInReset()
     standIn() = StandIn{};
 }
 
-bool dbGetSystemFlag(int n)
-{
-    const std::vector<bool>& flags = standIn().systemFlags;
-    return n >= 0 && static_cast<std::size_t>(n) < flags.size() && flags[static_cast<std::size_t>(n)];
-}
-
-int systemValueOfFlag53()
-{
-    return standIn().flag53Value;
-}
-
 bool reqEveStart(int kind, int id)
 {
     standIn().requestEvents.emplace_back(kind, id);
@@ -33,11 +22,6 @@ bool reqEveStart(int kind, int id)
 int reqEveUpdate()
 {
     return standIn().requestEventRunning;
-}
-
-int dunGetStartFloor()
-{
-    return standIn().startFloor;
 }
 
 } // namespace growth_seam

@@ -6,10 +6,12 @@
 #include "GameLayer/chr/ChrMath.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/GrowthSeams.h"
+#include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/CopyTable.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/Presentation.h"
 #include "GameLayer/system/TuningParams.h"
@@ -21,9 +23,11 @@ namespace {
 
 constexpr int kRequestEventKindTown = 7;
 constexpr int kSoundEventStart = 17;
-constexpr int kSystemFlagNoEvents = 23;
-constexpr int kSystemFlagAlwaysEvents = 52;
-constexpr int kSystemFlagForcedCategory = 53;
+// Game-mode bits: no town events, every event fires, one category forced
+// (the game-mode record's byte selects it).
+constexpr int kModeBitNoEvents = 23;
+constexpr int kModeBitAlwaysEvents = 52;
+constexpr int kModeBitForcedCategory = 53;
 constexpr int kStoryCategory = 5;
 constexpr int kChrIdListedApart = 11;
 
@@ -36,6 +40,9 @@ struct TownEvents {
 
 TownEvents g_events{};
 TownEventPicker g_picker = {{-1, -1, -1, -1, -1}, 0, -1, 0, 0, 0, 0, 0};
+
+// The category value that goes with the forcing bit: 0..3 categories 1..4, 4 the story list.
+int forcedCategory() { return gameModeGet().modeByte; }
 
 int paramInt(int n)
 {
@@ -65,8 +72,8 @@ bool allFlags(int first, int last)
 // flag 53 is set 100 for the one category its value selects and 0 for the rest.
 int categoryChance(int category)
 {
-    if (dbGetSystemFlag(kSystemFlagForcedCategory))
-        return systemValueOfFlag53() == category - 1 ? 100 : 0;
+    if (gameModeTestBit(kModeBitForcedCategory))
+        return forcedCategory() == category - 1 ? 100 : 0;
     return paramInt(221 - category);
 }
 
@@ -122,8 +129,8 @@ bool tryStory()
         return false;
     const TownEventRow& row = g_events.rows[index];
     bool ready;
-    if (dbGetSystemFlag(kSystemFlagForcedCategory))
-        ready = systemValueOfFlag53() == 4;
+    if (gameModeTestBit(kModeBitForcedCategory))
+        ready = forcedCategory() == 4;
     else
         ready = !startedLast(row) && storyEventReady(row);
     if (ready)
@@ -229,7 +236,7 @@ void townEventReset()
 
 void townEventSetChance(int percent)
 {
-    g_picker.chance = static_cast<std::int16_t>(dbGetSystemFlag(kSystemFlagAlwaysEvents) ? 100 : percent);
+    g_picker.chance = static_cast<std::int16_t>(gameModeTestBit(kModeBitAlwaysEvents) ? 100 : percent);
 }
 
 bool townEventCondition(int code)
@@ -278,7 +285,7 @@ bool townEventValidate(int index)
 
 bool townEventChoose(int activity)
 {
-    if (dbGetSystemFlag(kSystemFlagNoEvents) || activity < 0 || activity > 3)
+    if (gameModeTestBit(kModeBitNoEvents) || activity < 0 || activity > 3)
         return false;
     if (g_picker.skipNext != 0) {
         g_picker.skipNext = 0;

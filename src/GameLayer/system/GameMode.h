@@ -7,7 +7,7 @@
 
 struct GameModeRecord {
     std::uint8_t modeBits[8];  // 64 bits: byte n >> 3, bit n & 7
-    std::uint8_t modeByte;     // 0
+    std::uint8_t modeByte;     // 0; with bit 53 the town-event category forced (0..3, 4 the story list)
     float factor;              // read as a factor by the battle code; 1.0
     std::int32_t values[3];    // 0, 1, 0: the first and third read by the dungeon and
                                // card-layer code, the third also set by it

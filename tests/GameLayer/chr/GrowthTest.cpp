@@ -10,10 +10,12 @@
 #include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/RecordStandIn.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "support/ChrTableWriters.h"
+#include "support/GameModeBits.h"
 #include "support/GrowthTableWriter.h"
 #include "support/PresentationRecorder.h"
 #include "support/RandomDraws.h"
@@ -35,6 +37,7 @@ protected:
     {
         mgsRandTestSeed(3);
         growth_seam::standInReset();
+        gameModeReset();
         recordStandIn() = RecordStandIn{};
         ASSERT_TRUE(loadTuningParams(params()));
         progReset();
@@ -265,9 +268,9 @@ TEST_F(GrowthTest, CanTrainChecksCapAndPointsUnlessToldOtherwise)
     EXPECT_FALSE(growthCanTrain(0, 100, true));
     EXPECT_TRUE(growthCanTrain(0, 100, false));
     EXPECT_TRUE(growthCanTrain(5, 0, true)); // fewer rows than the kind
-    growth_seam::standIn().systemFlags[40] = true;
+    testsupport::setGameModeBit(40, true);
     EXPECT_TRUE(growthCanTrain(0, 100, true));
-    growth_seam::standIn().systemFlags[40] = false;
+    testsupport::setGameModeBit(40, false);
     growthGetState().points[0] = 5;
     EXPECT_TRUE(growthCanTrain(0, 100, true));
     growthGetState().maxHp = 9999;
@@ -338,7 +341,7 @@ TEST_F(GrowthTest, PrerequisitesQueuedHeldAndLocked)
 
     // With system flag 40 a skill too costly is learnable and the points go below 0.
     holdSkills({kSkillA, kSkillB});
-    growth_seam::standIn().systemFlags[40] = true;
+    testsupport::setGameModeBit(40, true);
     EXPECT_EQ(growthLearnStatus(c), 0);
     growthLearn(c);
     EXPECT_EQ(growthGetState().points[0], -38);

@@ -8,11 +8,15 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/TownEvent.h"
+#include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/RecordStandIn.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "support/FloorTableWriter.h"
+#include "support/GameModeBits.h"
 #include "support/GrowthTableWriter.h"
 #include "support/PresentationRecorder.h"
 #include "support/RandomDraws.h"
@@ -29,6 +33,7 @@ protected:
     {
         mgsRandTestSeed(5);
         growth_seam::standInReset();
+        gameModeReset();
         recordStandIn() = RecordStandIn{};
         ASSERT_TRUE(loadTuningParams({{217, 40.0f}, {218, 30.0f}, {219, 20.0f}, {220, 10.0f}, {330, 10.0f},
                                       {331, 4.0f}}));
@@ -184,7 +189,11 @@ TEST_F(TownEventTest, ChoosingStartsTheEventAndItsRun)
 {
     load({{.code = 5, .category = 1, .startsRun = 1, .eventId = 40}});
     PresentationRecorder shown;
-    growth_seam::standIn().startFloor = 12;
+    // The run's start floor comes from the floor progress: kind 4 starts on floor 12.
+    FloorProgressPlan floors;
+    floors.kind4 = {12};
+    const std::vector<std::uint8_t> progress = floorProgressFile(floors);
+    ASSERT_TRUE(dunLoadFloorProgress(progress.data(), static_cast<std::int32_t>(progress.size())));
     runSetTrainCount(2);
     // The chance roll, category 4's roll (not below 40), category 1's (below 10), the row.
     queueDraws({{37, 1}, {50, 0}, {9, 0}, {0, 0}});
@@ -225,12 +234,12 @@ TEST_F(TownEventTest, AnEventPendingFromTrainingStartsEvenWithChanceZero)
     EXPECT_EQ(growth_seam::standIn().requestEvents, (std::vector<std::pair<int, int>>{{7, 51}}));
     EXPECT_EQ(runGetTrainCount(), 0); // not a run
 
-    growth_seam::standIn().systemFlags[52] = true;
+    testsupport::setGameModeBit(52, true);
     townEventSetChance(0);
     EXPECT_EQ(townEventGetPicker().chance, 100);
-    growth_seam::standIn().systemFlags[23] = true;
+    testsupport::setGameModeBit(23, true);
     EXPECT_FALSE(townEventChoose(0));
-    growth_seam::standIn().systemFlags[23] = false;
+    testsupport::setGameModeBit(23, false);
     EXPECT_FALSE(townEventChoose(4));
 }
 
@@ -287,15 +296,15 @@ TEST_F(TownEventTest, CategoryTwoAndThreeCodes)
 TEST_F(TownEventTest, SystemFlag53ForcesOneCategory)
 {
     load({{.category = 2, .eventId = 80}, {.code = 0, .category = 5, .eventId = 81}});
-    growth_seam::standIn().systemFlags[53] = true;
-    growth_seam::standIn().flag53Value = 1; // category 2
+    testsupport::setGameModeBit(53, true);
+    gameModeGet().modeByte = 1; // category 2
     // Chance, the story row (not forced), then categories 4 and 1 at chance
     // 0, category 2 at 100, and its row.
     queueDraws({{1, 1}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}});
     ASSERT_TRUE(townEventChoose(0));
     EXPECT_EQ(pending(), 80);
     townEventFinish();
-    growth_seam::standIn().flag53Value = 4; // the story list
+    gameModeGet().modeByte = 4; // the story list
     queueDraws({{1, 1}, {0, 0}});
     ASSERT_TRUE(townEventChoose(0));
     EXPECT_EQ(pending(), 81);
