@@ -12,6 +12,7 @@
 #include "support/FrontLayouts.h"
 #include "support/SystemLayouts.h"
 #include "support/SystemTextWriter.h"
+#include "support/TownLayouts.h"
 #include "support/TuningParamTable.h"
 
 namespace sampledata {
@@ -28,6 +29,7 @@ std::vector<std::uint8_t> systemTexts()
     };
     for (int d = 0; d < 10; ++d)
         texts[394 + d] = std::string{static_cast<char>(0x82), static_cast<char>(0x4F + d)};
+    texts.merge(testsupport::townSystemTexts());
     return testsupport::textDataFile(texts);
 }
 
@@ -69,8 +71,14 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::filesystem::create_directories(dataFolder, made);
     // The system popups and windows: plain rectangles named as their screens expect.
     std::map<std::string, std::vector<std::uint8_t>> game = testsupport::systemLayoutFiles();
-    // The front end's title and loading screen, in the same manner.
+    // The front end's title and loading screen, in the same manner, and the
+    // town with its popups, activity animations (each over after two
+    // seconds) and pictures.
     game.merge(testsupport::frontLayoutFiles());
+    game.merge(testsupport::townLayoutFiles());
+    game.merge(testsupport::infoPopupLayoutFiles());
+    game.merge(testsupport::townAnimationFiles(120));
+    game.merge(testsupport::townTextureFiles());
     // The master table fills the tuning parameters (280: frames a message line stays).
     game["vorlanth/table.cl3"] = testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}});
     game["vorlanth/TextData.bin"] = systemTexts();

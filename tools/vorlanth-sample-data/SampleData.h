@@ -1,8 +1,9 @@
 // The sample data: a "data" folder of our own making that the game boots on
 // without the real game data. It holds the seven pack archives (SYSTEM with
 // the boot's three fonts; GAME with the master table "vorlanth/table.cl3",
-// the system texts "vorlanth/TextData.bin" and the system layouts; every one
-// with a note file) and a silent sound-bank set with its global settings.
+// the system texts "vorlanth/TextData.bin", the system, front-end and town
+// layouts, the town's activity animations and pictures; every one with a
+// note file) and a silent sound-bank set with its global settings.
 #pragma once
 
 #include <filesystem>

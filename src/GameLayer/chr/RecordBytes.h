@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "SystemLayer/core/ByteOrder.h"
 
@@ -29,6 +30,15 @@ public:
         float value;
         std::memcpy(&value, &bits, sizeof value);
         return value;
+    }
+    // A text field of at most `length` bytes: up to its terminator, the end of
+    // the field or the end of the record.
+    std::string text(std::size_t at, std::size_t length) const
+    {
+        std::string out;
+        for (std::size_t i = 0; i < length && u8(at + i) != 0; ++i)
+            out.push_back(static_cast<char>(u8(at + i)));
+        return out;
     }
 
 private:

@@ -116,12 +116,6 @@ int slotNumber(const TiPart* part)
     return std::atoi(tiDefName(def));
 }
 
-void selectPattern(TiPart* part, int pattern)
-{
-    if (tiSelectPattern(part, pattern) == 0)
-        tiSelectPattern(tiFindPartByKind(part, kTiKindPattern), pattern);
-}
-
 std::int32_t slotElement(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t user,
                          std::int32_t)
 {
@@ -131,7 +125,7 @@ std::int32_t slotElement(TiPart* part, std::int32_t message, void*, std::uint8_t
     const int shift = work->rotating != kBattleMenuRotateNone ? work->rotateShift : 0;
     const int entry = battleMenuSlotEntry(work->cursor.row, slotNumber(part), shift);
     const int pattern = battleMenuEntryPattern(entry);
-    selectPattern(part, pattern);
+    layoutSelectPattern(part, pattern);
     const float grey = work->locked != 0 && pattern != 4 && pattern != 5 ? 0.5f : 1.0f;
     tiSetPartColor(part, grey, grey, grey);
     return 0;
@@ -141,7 +135,7 @@ std::int32_t cursorLightElement(TiPart* part, std::int32_t message, void*, std::
                                 std::int32_t)
 {
     if (message == kTiMsgUpdate && tiIsPartHidden(part) == 0)
-        selectPattern(part, battleMenuEntryPattern(reinterpret_cast<const BattleMenuWork*>(user)->cursor.row));
+        layoutSelectPattern(part, battleMenuEntryPattern(reinterpret_cast<const BattleMenuWork*>(user)->cursor.row));
     return 0;
 }
 

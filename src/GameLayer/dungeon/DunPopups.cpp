@@ -93,12 +93,6 @@ void place(TiPart* part, float x, float y)
         tiSetPartPosition(part, x, y, 0.0f);
 }
 
-void setNumber(TiPart* part, std::int64_t value)
-{
-    const auto bits = static_cast<std::uint64_t>(value);
-    tiSetPartNumber(part, static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
-}
-
 // Counts a delay down; true on the frame it reaches 0.
 bool countDown(std::int32_t& delay)
 {
@@ -156,7 +150,7 @@ void updateDamage(DamagePopup& r, bool enemyPool, TiLayout* layout)
     }
     if (r.head.showRequest != 0 && countDown(r.head.delay)) {
         r.head.showRequest = 0;
-        setNumber(number, r.number);
+        layoutSetNumber(number, r.number);
         if (r.textPattern == 0 || r.textPattern == 1)
             tiSelectPattern(text, r.textPattern == 0 ? 1 : 0);
         else

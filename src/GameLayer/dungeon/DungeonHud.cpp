@@ -11,10 +11,10 @@
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/chr/VxSkillInfo.h"
 #include "GameLayer/dungeon/BattleMenu.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
-#include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
@@ -67,18 +67,12 @@ PC_CHR& player() { return *chrGetPlayer(); }
 
 // ---- small part helpers ----
 
-void setNumber(TiPart* part, std::int64_t value)
-{
-    const auto bits = static_cast<std::uint64_t>(value);
-    tiSetPartNumber(part, static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
-}
-
 // A number part hidden at 0 or less, else shown with the value.
 void showNumberIfPositive(TiPart* part, std::int64_t value)
 {
     tiShowPartIf(part, value > 0);
     if (value > 0)
-        setNumber(part, value);
+        layoutSetNumber(part, value);
 }
 
 // A digit shown by a number part or, for a pattern part, by its pattern.
@@ -89,12 +83,6 @@ void setDigit(TiPart* part, int digit)
 }
 
 // The pattern of a part, or of the first pattern part below it.
-void selectPattern(TiPart* part, int pattern)
-{
-    if (tiSelectPattern(part, pattern) == 0)
-        tiSelectPattern(tiFindPartByKind(part, kTiKindPattern), pattern);
-}
-
 TiPart* findEither(TiPart* parent, const char* name, const char* otherName)
 {
     TiPart* part = tiFindPart(parent, name);
@@ -137,14 +125,6 @@ void drawBarOver(TiPart* gauge, float share, float dy)
                          position[0] + width * share, position[1] + dy + height, 1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-std::string recordText(const SkillRecord& record, std::size_t at, std::size_t length)
-{
-    std::string text;
-    for (std::size_t i = 0; i < length && record.u8(at + i) != 0; ++i)
-        text.push_back(static_cast<char>(record.u8(at + i)));
-    return text;
-}
-
 int playerEntryId(int entry)
 {
     const SkillEntry* e = player().GetEntryPtr(entry);
@@ -182,7 +162,7 @@ std::int32_t cockpitElement(TiPart* part, std::int32_t message, void*, std::uint
     showNumberIfPositive(findEither(mp, "MPcurrent", "HPcurrent"), curMp);
     tiSetPartGauge(tiFindPart(part, "MPber"), maxMp > 0 ? static_cast<float>(std::max(curMp, 0)) / static_cast<float>(maxMp) : 0.0f,
                    0.0f);
-    selectPattern(tiFindPart(part, "chara_face"), p.GetChrId() - 1);
+    layoutSelectPattern(tiFindPart(part, "chara_face"), p.GetChrId() - 1);
     return 0;
 }
 
@@ -215,12 +195,12 @@ std::int32_t bossHpElement(TiPart* part, std::int32_t message, void*, std::uint8
         tiShowPartIf(number, groups.shown[i]);
         tiShowPartIf(unit, groups.shown[i]);
         if (groups.shown[i]) {
-            setNumber(number, groups.group[i]);
+            layoutSetNumber(number, groups.group[i]);
             tiSetPartNumberZeroPad(number, groups.zeroPad[i]);
         }
     }
     tiHidePart(tiFindPart(gauges, "gage"));
-    selectPattern(tiFindPart(gauges, "name"), runGetDungeonKind() == 1 ? 1 : 0);
+    layoutSelectPattern(tiFindPart(gauges, "name"), runGetDungeonKind() == 1 ? 1 : 0);
     return 0;
 }
 
@@ -267,15 +247,8 @@ std::int32_t moneyElement(TiPart* part, std::int32_t message, void*, std::uint8_
                           std::int32_t)
 {
     if (updating(part, message))
-        setNumber(tiFindPart(part, "common_number2"), static_cast<std::int64_t>(runGetMoneyPicked()));
+        layoutSetNumber(tiFindPart(part, "common_number2"), static_cast<std::int64_t>(runGetMoneyPicked()));
     return 0;
-}
-
-TiPart* numberedPart(TiPart* parent, const char* format, int n)
-{
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return tiFindPart(parent, name);
 }
 
 std::int32_t devilElement(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t user,
@@ -289,16 +262,16 @@ std::int32_t devilElement(TiPart* part, std::int32_t message, void*, std::uint8_
         if (support == nullptr || support->IsActive() == 0)
             continue;
         ++count;
-        TiPart* row = numberedPart(part, "devil%d", count);
+        TiPart* row = layoutFindNumbered(part, "devil%d", count);
         const bool shown = work->bossLayout != 0 && static_cast<SUP_CHR*>(support)->GetSupWork() != 0;
         tiShowPartIf(row, shown);
         if (!shown)
             continue;
         tiSetPartGauge(tiFindPart(row, "HP"), ratio(support->GetHp(), support->GetMaxHp()), 0.0f);
-        selectPattern(tiFindPart(row, "face"), hudDevilFace(support->GetChrId()));
+        layoutSelectPattern(tiFindPart(row, "face"), devilIconPattern(support->GetChrId()));
     }
     for (int n = count + 1; n <= kHudDevilParts; ++n)
-        tiHidePart(numberedPart(part, "devil%d", n));
+        tiHidePart(layoutFindNumbered(part, "devil%d", n));
     work->devilCount = count;
     return 0;
 }
@@ -312,15 +285,15 @@ std::int32_t ghostElement(TiPart* part, std::int32_t message, void*, std::uint8_
     SUP_CHR& guest = *chrGetSupport(5);
     const bool shown = hudGhostCondition() && work->bossLayout != 0 && guest.GetSupWork() == 1 && work->ghost != 0;
     for (int n = 1; n <= kHudGhostParts; ++n) {
-        TiPart* row = numberedPart(part, "ghost%d", n);
+        TiPart* row = layoutFindNumbered(part, "ghost%d", n);
         const bool thisOne = shown && n == work->devilCount + 1;
         tiShowPartIf(row, thisOne);
         if (!thisOne)
             continue;
-        setNumber(tiFindPart(row, "count"), partySlot5TurnLimit() - guest.holdCount);
+        layoutSetNumber(tiFindPart(row, "count"), partySlot5TurnLimit() - guest.holdCount);
         static PC_CHR stored;
         PC_CHR_copyFromProgress(stored);
-        selectPattern(tiFindPart(row, "face"), stored.GetChrId() - 1);
+        layoutSelectPattern(tiFindPart(row, "face"), stored.GetChrId() - 1);
     }
     return 0;
 }
@@ -333,13 +306,13 @@ std::int32_t passiveElement(TiPart* part, std::int32_t message, void*, std::uint
     HudPassiveRow rows[kHudPassiveRows];
     const int count = progGetOption(7) != 0 ? hudPassiveRows(rows) : 0;
     for (int n = 1; n <= kHudPassiveRows; ++n) {
-        TiPart* row = numberedPart(part, "skill%d", n);
+        TiPart* row = layoutFindNumbered(part, "skill%d", n);
         tiShowPartIf(row, n <= count);
         if (n > count)
             continue;
         const HudPassiveRow& r = rows[n - 1];
         tiSetPartText(tiFindPart(row, "text"), hudFormatText(r.textNumber, std::to_string(r.value)).c_str(), 0);
-        selectPattern(tiFindPart(row, "skillname"), r.pattern);
+        layoutSelectPattern(tiFindPart(row, "skillname"), r.pattern);
     }
     return 0;
 }
@@ -354,7 +327,7 @@ std::int32_t categoryElement(TiPart* part, std::int32_t message, void*, std::uin
     static const char* const kTabs[kHudCategories] = {"atk", "recovery", "support"};
     for (int c = 0; c < kHudCategories; ++c) {
         tiShowPartIf(tiFindPart(part, kCursors[c]), c == work->category);
-        selectPattern(tiFindPart(part, kTabs[c]), c == work->category ? 1 : 0);
+        layoutSelectPattern(tiFindPart(part, kTabs[c]), c == work->category ? 1 : 0);
     }
     return 0;
 }
@@ -372,9 +345,9 @@ std::int32_t informationElement(TiPart* part, std::int32_t message, void*, std::
         char digits[64];
         fmtNumberWithCommas2(record.costWord(), digits, sizeof digits);
         cost = hudFormatText(767, digits);
-        range = recordText(record, 360, 64);
-        area = recordText(record, 424, 192);
-        effect = recordText(record, 190, 128);
+        range = record.text(360, 64);
+        area = record.text(424, 192);
+        effect = record.text(190, 128);
     }
     tiSetPartText(tiFindPart(part, "MP"), cost.c_str(), 0);
     tiSetPartText(tiFindPart(part, "range"), range.c_str(), 0);
@@ -389,7 +362,7 @@ std::int32_t scrollBarElement(TiPart* part, std::int32_t message, void*, std::ui
     if (!updating(part, message))
         return 0;
     const auto* work = reinterpret_cast<const DungeonHudWork*>(user);
-    const HudScrollBar bar = hudScrollBar(work->counts[work->category], work->cursor.top + work->cursor.row);
+    const ScreenScrollBar bar = hudScrollBar(work->counts[work->category], work->cursor.top + work->cursor.row);
     tiSetPartGauge(part, bar.fill, bar.offset);
     return 0;
 }
@@ -418,9 +391,9 @@ std::int32_t listItemElement(TiPart* part, std::int32_t message, void*, std::uin
     }
     const HudRowLook look = hudRowLook(entry);
     tiSetPartText(name, look.name.c_str(), 0);
-    setNumber(level, look.level);
+    layoutSetNumber(level, look.level);
     tiSetPartColor(level, look.levelGrey, look.levelGrey, look.levelGrey);
-    selectPattern(icon, look.icon);
+    layoutSelectPattern(icon, look.icon);
     return 0;
 }
 
@@ -554,7 +527,13 @@ void skillListInput(DungeonHudWork& work, TiLayout* layout)
     const int entry = hudSelectedEntry(work);
     if (pressed(kPadInformation) && entry >= 0) {
         presentation().sndPlaySe(1);
-        hudseam::VxSkillInfoOpen(entry);
+        // The popup reads the character's skill entry as its two words.
+        const SkillEntry* e = player().GetEntryPtr(entry);
+        const std::uint32_t first = static_cast<std::uint32_t>(e->id) | static_cast<std::uint32_t>(e->costWord) << 16;
+        const std::uint32_t second =
+            static_cast<std::uint32_t>(e->state) | static_cast<std::uint32_t>(e->zero) << 8 |
+            static_cast<std::uint32_t>(e->abilityKey) << 16;
+        VxSkillInfoOpen(first, second);
         r.state = 6;
         return;
     }
@@ -631,7 +610,7 @@ void requestMachine(DungeonHudWork& work, TiLayout* layout)
         }
         break;
     case 6:
-        if (hudseam::VxSkillInfoGetState() == 6)
+        if (VxSkillInfoState() == kVxSkillInfoClosed)
             r.state = 4;
         break;
     case 8: tiSetLayoutFlag4(layout); break;
@@ -710,14 +689,9 @@ int hudSelectedEntry(const DungeonHudWork& work)
     return hudEntryAtRow(work, work.cursor.row);
 }
 
-HudScrollBar hudScrollBar(int n, int position)
+ScreenScrollBar hudScrollBar(int n, int position)
 {
-    // The bar divides by n - 1: one row or none has nothing to scroll.
-    if (n <= 1)
-        return {1.0f, 0.0f};
-    const float steps = static_cast<float>(n - 1);
-    return {std::min(static_cast<float>(kHudListRows) / steps, 1.0f),
-            std::clamp(static_cast<float>(position) / steps, 0.0f, 1.0f)};
+    return screenScrollBar(kHudListRows, position, n - 1);
 }
 
 HudRowLook hudRowLook(int entry)
@@ -727,7 +701,7 @@ HudRowLook hudRowLook(int entry)
     HudRowLook look;
     look.colour = affordable ? kHudColourAffordable : kHudColourUnaffordable;
     char text[160];
-    std::snprintf(text, sizeof text, "#FontColor[%d]%s", look.colour, recordText(record, 0, 64).c_str());
+    std::snprintf(text, sizeof text, "#FontColor[%d]%s", look.colour, record.text(0, 64).c_str());
     look.name = text;
     look.levelGrey = affordable ? 1.0f : 0.7f;
     look.level = record.level();
@@ -799,12 +773,6 @@ int hudPassiveRows(HudPassiveRow out[kHudPassiveRows])
     return count;
 }
 
-int hudDevilFace(int chrId)
-{
-    if (chrId >= 19 && chrId <= 22)
-        return (chrId - 19) * 4;
-    return chrId - 1;
-}
 
 HudBossGroups hudBossGroups(std::uint64_t hitPoints)
 {

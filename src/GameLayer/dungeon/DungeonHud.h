@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <string>
 
+#include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/ScreenLink.h"
 #include "SystemLayer/window/MenuCursor.h"
 
@@ -106,13 +107,9 @@ int hudEntryAtRow(const DungeonHudWork& work, int row);
 // The entry under the cursor, -1 when none.
 int hudSelectedEntry(const DungeonHudWork& work);
 
-// The scroll bar of a category of n rows at position p: fill and offset
-// rates. A list of at most one row shows a full bar at 0.
-struct HudScrollBar {
-    float fill;
-    float offset;
-};
-HudScrollBar hudScrollBar(int n, int position);
+// The scroll bar of a category of n rows at position p: the screens' bar
+// over n - 1 steps. A list of at most one row shows a full bar at 0.
+ScreenScrollBar hudScrollBar(int n, int position);
 
 // The look of a skill-list row.
 struct HudRowLook {
@@ -139,8 +136,6 @@ struct HudPassiveRow {
 // The player's passive rows in the element's order (at most seven).
 int hudPassiveRows(HudPassiveRow out[kHudPassiveRows]);
 
-// The face pattern of a support character (ids 19 to 22 have their own).
-int hudDevilFace(int chrId);
 // The groups "HP1" .. "HP5" of the great boss's hit points: the value of each
 // group of three digits (lowest first) and whether that group shows.
 struct HudBossGroups {

@@ -38,14 +38,4 @@ void closeOpenScreen()
     screenLinkClosed(link);
 }
 
-void VxSkillInfoOpen(int entry)
-{
-    state.skillInfoEntry = entry;
-    state.skillInfoOpen = true;
-}
-
-int VxSkillInfoGetState() { return state.skillInfoOpen ? 1 : 6; }
-
-void closeSkillInfo() { state.skillInfoOpen = false; }
-
 } // namespace hudseam

@@ -1,7 +1,6 @@
-// Stand-ins for what the cockpit HUD and the battle menu open or read whose
-// owners are not in the program yet: the four sub-screens of the battle menu
-// (item menu, status screen, help, options) and the skill information
-// popup. Each keeps its state in memory (seams(), which tests set and read)
+// Stand-ins for what the battle menu opens whose owners are not in the
+// program yet: its four sub-screens (item menu, status screen, help,
+// options). Each keeps its state in memory (seams(), which tests set and read)
 // and goes when the real one exists; the names are the services' own, inside
 // this namespace so that they never clash.
 #pragma once
@@ -21,9 +20,6 @@ struct SeamState {
     int statusOpens = 0;
     int helpOpens = 0;
     int optionOpens = 0;
-    // The skill information popup: the entry it shows, whether it is open.
-    int skillInfoEntry = -1;
-    bool skillInfoOpen = false;
 };
 
 SeamState& seams();
@@ -37,11 +33,5 @@ bool gamehelpOpen(ScreenLink* link);
 bool optionOpen(ScreenLink* link);
 // Closes the open sub-screen as the real ones do: the link's close.
 void closeOpenScreen();
-
-// The skill information popup for an entry of the player's skills; its state
-// reads 6 once it has closed.
-void VxSkillInfoOpen(int entry);
-int VxSkillInfoGetState();
-void closeSkillInfo();
 
 } // namespace hudseam

@@ -1,7 +1,5 @@
 #include "GameLayer/front/Title.h"
 
-#include <cstdio>
-
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Store/Achievements.h"
@@ -10,6 +8,7 @@
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/NewGame.h"
 #include "GameLayer/front/PartTask.h"
+#include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/GameSave.h"
@@ -42,14 +41,7 @@ std::int32_t g_mode = kTitleModeNone;
 TitleWork* g_title = nullptr;
 std::uint8_t g_openedOptions = 0;
 std::uint8_t g_openedAddOn = 0;
-char g_failure[160] = {};
-
-void fail(const char* path)
-{
-    std::snprintf(g_failure, sizeof g_failure, "the title layout %s cannot be loaded", path);
-    std::fprintf(stderr, "vorlanth: %s\n", g_failure);
-    libWinRequestQuit();
-}
+void fail(const char* path) { screenFailFatal("title", path); }
 
 // ---- animation requests ---------------------------------------------------------------
 
@@ -530,7 +522,7 @@ std::int32_t titleGetMode() { return g_mode; }
 TitleWork* titleGetWork() { return g_title; }
 bool titleOpenedOptions() { return g_openedOptions != 0; }
 bool titleOpenedAddOnList() { return g_openedAddOn != 0; }
-const char* titleGetFailure() { return g_failure[0] != '\0' ? g_failure : nullptr; }
+const char* titleGetFailure() { return screenGetFatalFailure(); }
 
 void titleRegisterParts()
 {

@@ -160,6 +160,23 @@ void runSetTownValueA(int value);
 int runGetTownValueB();
 void runSetTownValueB(int value);
 
+// The town's own names for fields it keeps here (no bytes of their own): the
+// trip total (townValueA), the event-trip flag (townValueB: a town event sent
+// the party on a trip), the shop's purchase count of the day
+// (townActionCount), the favourite present (itemScreenValue: the last
+// present that got the best reaction) and the cycles of a new time limit
+// (townByte). The gacha tickets are townStock, the day's presents given
+// itemUseCount, the day-start notices the cured list.
+inline int runGetTripTotal() { return runGetTownValueA(); }
+inline void runSetTripTotal(int value) { runSetTownValueA(value); }
+inline int runGetEventTripFlag() { return runGetTownValueB(); }
+inline void runSetEventTripFlag(int value) { runSetTownValueB(value); }
+inline int runGetShopPurchaseCount() { return runGetTownActionCount(); }
+inline void runSetShopPurchaseCount(int value) { runSetTownActionCount(value); }
+inline int runGetPresentId() { return static_cast<std::uint16_t>(runGetItemScreenValue()); }
+inline void runSetFavouritePresent(int item) { runSetItemScreenValue(item); }
+inline int runGetTimeLimitCycles() { return runGetTownByte(); }
+
 // ---- run totals ---------------------------------------------------------------------------------
 int runGetActionCount();
 void runAddActionCount(int n);

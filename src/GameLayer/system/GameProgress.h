@@ -202,6 +202,12 @@ void progSetTripCounter(std::int32_t value);
 std::int32_t progGetTownGauge();
 void progAddTownGauge(std::int32_t value);
 void progSetTownGauge(std::int32_t value);
+// The town's names for two of these: the boss-trip count is the trip counter,
+// the practice total the town gauge.
+inline std::int32_t progGetBossTripCount() { return progGetTripCounter(); }
+inline void progSetBossTripCount(std::int32_t value) { progSetTripCounter(value); }
+inline std::int32_t progGetPracticeTotal() { return progGetTownGauge(); }
+inline void progAddPracticeTotal(std::int32_t value) { progAddTownGauge(value); }
 int progGetPoints();
 void progAddPoints(int value);
 void progSubPoints(int value);

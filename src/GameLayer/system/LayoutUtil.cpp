@@ -1,6 +1,7 @@
 #include "GameLayer/system/LayoutUtil.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -140,6 +141,31 @@ void tiShowPartIf(TiPart* part, bool shown)
         tiHidePart(part);
 }
 
+void layoutSetNumber(TiPart* part, std::int64_t value)
+{
+    const auto bits = static_cast<std::uint64_t>(value);
+    tiSetPartNumber(part, static_cast<std::uint32_t>(bits), static_cast<std::uint32_t>(bits >> 32));
+}
+
+void layoutSelectPattern(TiPart* part, std::int32_t pattern)
+{
+    if (tiSelectPattern(part, pattern) == 0)
+        tiSelectPattern(tiFindPartByKind(part, kTiKindPattern), pattern);
+}
+
+void layoutClearPattern(TiPart* part)
+{
+    if (tiClearPattern(part) == 0)
+        tiClearPattern(tiFindPartByKind(part, kTiKindPattern));
+}
+
+TiPart* layoutFindNumbered(TiPart* parent, const char* format, std::int32_t n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, format, n);
+    return tiFindPart(parent, name);
+}
+
 void tiPlayAnimToEnd(TiLayout* layout, std::int32_t animation)
 {
     if (layout == nullptr)
@@ -212,9 +238,7 @@ std::int32_t layoutHeartCallback(TiPart* part, std::int32_t message, void*, std:
         return 0;
     const std::int32_t heart = player()->GetHeart();
     tiSelectPattern(tiFindPart(part, "heart_symbols"), heartPattern(heart));
-    const auto value = static_cast<std::int64_t>(heart);
-    tiSetPartNumber(tiFindPart(part, "%"), static_cast<std::uint32_t>(value),
-                    static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) >> 32));
+    layoutSetNumber(tiFindPart(part, "%"), heart);
     return 0;
 }
 
@@ -225,7 +249,7 @@ std::int32_t layoutMoneyCallback(TiPart* part, std::int32_t message, void*, std:
         return 0;
     TiPart* number = tiFindPart(part, "number");
     const std::int64_t amount = getMoneyCounter()->GetAmount();
-    tiSetPartNumber(number, static_cast<std::uint32_t>(amount), static_cast<std::uint32_t>(amount >> 32));
+    layoutSetNumber(number, amount);
     if (amount >= Wallet::kMax)
         tiSetPartColor(number, 1.0f, 0.0f, 0.0f);
     else
@@ -240,7 +264,7 @@ std::int32_t layoutOmoiCallback(TiPart* part, std::int32_t message, void*, std::
         return 0;
     TiPart* number = tiFindPart(part, "omoi_number");
     const std::uint64_t omoi = player()->GetOmoi();
-    tiSetPartNumber(number, static_cast<std::uint32_t>(omoi), static_cast<std::uint32_t>(omoi >> 32));
+    layoutSetNumber(number, static_cast<std::int64_t>(omoi));
     if (omoi == 0)
         tiHidePart(number);
     return 0;
@@ -313,6 +337,13 @@ std::int32_t itemDefIconNumber(const ItemDefinition* definition)
     if (definition->kind == 28)
         return 9;
     return itemIconNumber(definition->kind, definition->defaultAbility);
+}
+
+std::int32_t devilIconPattern(std::int32_t id)
+{
+    if (id >= 19 && id <= 22)
+        return (id - 19) * 4;
+    return id - 1;
 }
 
 // ---- resident sprites ---------------------------------------------------------------------------------

@@ -38,6 +38,17 @@ void tiPlayAnimToEnd(TiLayout* layout, std::int32_t animation);
 // Shows or hides the part.
 void tiShowPartIf(TiPart* part, bool shown);
 
+// ---- part setters the screens share -------------------------------------------------------------
+// A number part shows the 64-bit value.
+void layoutSetNumber(TiPart* part, std::int64_t value);
+// Pattern n of the part, or of its first pattern part below when the part
+// itself is no pattern part.
+void layoutSelectPattern(TiPart* part, std::int32_t pattern);
+// No pattern shown, on the same part.
+void layoutClearPattern(TiPart* part);
+// The part below `parent` named by the format with n ("icon%02d", 3).
+TiPart* layoutFindNumbered(TiPart* parent, const char* format, std::int32_t n);
+
 // ---- status part callbacks (act on the draw update, return 0) -----------------------------------
 std::int32_t layoutStaminaCallback(TiPart* part, std::int32_t message, void* argument, std::uint8_t* params,
                                    void* item, std::intptr_t user, std::int32_t row);
@@ -61,6 +72,9 @@ std::int32_t heartPattern(std::int32_t heart);
 std::int32_t itemIconNumber(std::int32_t itemType, std::int32_t value);
 std::int32_t itemSetIconNumber(std::int32_t itemType, std::int32_t value);
 std::int32_t itemDefIconNumber(const ItemDefinition* definition);
+// The face pattern of a support character: id - 1, and ids 19 to 22 the
+// first face of their group of four.
+std::int32_t devilIconPattern(std::int32_t id);
 
 // ---- resident sprites ----------------------------------------------------------------------------
 // Cut from resident texture 0..3 and drawn in white; nothing for another

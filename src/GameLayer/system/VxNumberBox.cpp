@@ -70,12 +70,6 @@ void load(VxNumberBoxWork* box, const char* path)
 
 bool visible(TiPart* part) { return part != nullptr && tiIsPartHidden(part) == 0; }
 
-void setNumber(TiPart* part, std::int64_t value)
-{
-    tiSetPartNumber(part, static_cast<std::uint32_t>(value),
-                    static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) >> 32));
-}
-
 std::int32_t arrowCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                            std::int32_t)
 {
@@ -110,9 +104,9 @@ std::int32_t moneyCallback(TiPart* part, std::int32_t message, void*, std::uint8
     }
     tiShowPart(part);
     tiShowPart(wallet);
-    setNumber(tiFindPart(tiFindPart(part, "money"), "common_number"),
+    layoutSetNumber(tiFindPart(tiFindPart(part, "money"), "common_number"),
               static_cast<std::int64_t>(g_box->unitPrice) * g_box->count);
-    setNumber(tiFindPart(wallet, "common_number"), getMoneyCounter()->GetAmount());
+    layoutSetNumber(tiFindPart(wallet, "common_number"), getMoneyCounter()->GetAmount());
     return 0;
 }
 
@@ -121,8 +115,8 @@ std::int32_t numbersCallback(TiPart* part, std::int32_t message, void*, std::uin
 {
     if (message != kTiMsgUpdate || g_box == nullptr || !visible(part))
         return 0;
-    setNumber(tiFindPart(tiFindPart(part, "number"), "common_number"), g_box->firstNumber);
-    setNumber(tiFindPart(tiFindPart(part, "number2"), "common_number"), g_box->secondNumber);
+    layoutSetNumber(tiFindPart(tiFindPart(part, "number"), "common_number"), g_box->firstNumber);
+    layoutSetNumber(tiFindPart(tiFindPart(part, "number2"), "common_number"), g_box->secondNumber);
     return 0;
 }
 
@@ -222,7 +216,7 @@ std::int32_t VxNumberBoxLayoutCallback(TiLayout* layout, std::int32_t event, voi
     case kTiEventAfterDraw: {
         tiSetPartText(tiFindLayoutPart(layout, "text"), box->title, 0);
         tiSetPartText(tiFindLayoutPart(layout, "item_name"), box->itemName, 0);
-        setNumber(tiFindPart(tiFindLayoutPart(layout, "popup"), "common_number"), box->count);
+        layoutSetNumber(tiFindPart(tiFindLayoutPart(layout, "popup"), "common_number"), box->count);
         const std::int32_t state = tiGetLayoutState(layout);
         if (!popupAnimIsBusy(&box->anim) && state != kTiLayoutOpening && state != kTiLayoutClosingState)
             input(box);

@@ -18,6 +18,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/chr/VxSkillInfo.h"
 #include "GameLayer/dungeon/BattleMenu.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonHud.h"
@@ -27,6 +28,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/LayoutUtil.h"
 #include "GameLayer/system/TextData.h"
 #include "HudLayouts.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -131,7 +133,7 @@ TEST(HudRules, ScrollBarOfACategory)
         {13, 3, 0.5f, 0.25f},
     };
     for (const Case& c : cases) {
-        const HudScrollBar bar = hudScrollBar(c.rows, c.position);
+        const ScreenScrollBar bar = hudScrollBar(c.rows, c.position);
         EXPECT_FLOAT_EQ(bar.fill, c.fill) << c.rows << " " << c.position;
         EXPECT_FLOAT_EQ(bar.offset, c.offset) << c.rows << " " << c.position;
     }
@@ -139,11 +141,11 @@ TEST(HudRules, ScrollBarOfACategory)
 
 TEST(HudRules, DevilFaces)
 {
-    EXPECT_EQ(hudDevilFace(3), 2);
-    EXPECT_EQ(hudDevilFace(19), 0);
-    EXPECT_EQ(hudDevilFace(20), 4);
-    EXPECT_EQ(hudDevilFace(22), 12);
-    EXPECT_EQ(hudDevilFace(23), 22);
+    EXPECT_EQ(devilIconPattern(3), 2);
+    EXPECT_EQ(devilIconPattern(19), 0);
+    EXPECT_EQ(devilIconPattern(20), 4);
+    EXPECT_EQ(devilIconPattern(22), 12);
+    EXPECT_EQ(devilIconPattern(23), 22);
 }
 
 // ---- the HUD on a layout ---------------------------------------------------------------------
@@ -530,18 +532,18 @@ TEST_F(HudTest, AnEmptyCategoryChoosesNothing)
     frame(0x8000);
     EXPECT_EQ(r.state, 4);
     EXPECT_EQ(r.skillDecided, 0);
-    EXPECT_EQ(hudseam::seams().skillInfoEntry, -1);
-    const HudScrollBar bar = hudScrollBar(work.counts[work.category], 0);
+    EXPECT_EQ(VxSkillInfoState(), kVxSkillInfoClosed) << "nothing to show";
+    const ScreenScrollBar bar = hudScrollBar(work.counts[work.category], 0);
     EXPECT_FLOAT_EQ(bar.fill, 1.0f);
 
-    // The information popup of a filled row, then back.
+    // The information popup of a filled row, then back: without the
+    // archives its layout cannot be shown, so it reads closed at once and
+    // the list takes input again on the next frame (the booted run shows it).
     frame(512);
     frame(0x8000);
     EXPECT_EQ(r.state, 6);
-    EXPECT_EQ(hudseam::seams().skillInfoEntry, entryOf(kSlash));
-    frame();
-    EXPECT_EQ(r.state, 6);
-    hudseam::closeSkillInfo();
+    EXPECT_EQ(VxSkillInfoGetWork(), nullptr);
+    EXPECT_EQ(VxSkillInfoState(), kVxSkillInfoClosed);
     frame();
     EXPECT_EQ(r.state, 4);
     frame(vxPadCancelMask);

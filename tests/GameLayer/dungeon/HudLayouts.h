@@ -1,10 +1,8 @@
 // The cockpit HUD's and the battle menu's layouts as the tests build them:
 // every part the screens look up by name, placed roughly where the game's
 // layouts have them in the 1920x1080 screen, drawn from one small texture
-// ("hud", texture 0): ten digits of growing height and eight colour cells.
-//
-// Parts are described as a tree and written breadth first, so that the
-// children of every part lie together as the layout format wants.
+// ("hud", texture 0): ten digits of growing height and eight colour cells
+// (support/PartTreeLayout.h).
 #pragma once
 
 #include <cstdint>
@@ -19,152 +17,12 @@
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "support/PartTreeLayout.h"
 #include "support/SystemLayouts.h"
+#include "support/TownLayouts.h"
 #include "support/TiLayoutWriter.h"
 
 namespace testsupport {
-
-// Colour cells of the texture.
-enum HudCell : int { kCellRed, kCellGreen, kCellBlue, kCellYellow, kCellMagenta, kCellCyan, kCellWhite, kCellGrey };
-
-// 256 x 128: digit k at (16k, 0), 16 x 32, a white bar 2 + 3k rows high on
-// its bottom; colour cell c at (16c, 64), 16 x 16.
-inline std::vector<std::uint32_t> hudTexturePixels()
-{
-    auto rgba = [](std::uint32_t r, std::uint32_t g, std::uint32_t b) { return r | g << 8 | b << 16 | 0xFF000000u; };
-    const std::uint32_t cells[8] = {rgba(230, 40, 40),  rgba(40, 200, 60),  rgba(50, 80, 230),  rgba(240, 220, 40),
-                                    rgba(220, 50, 220), rgba(40, 220, 220), rgba(240, 240, 240), rgba(120, 120, 120)};
-    std::vector<std::uint32_t> pixels(256 * 128, 0);
-    for (int k = 0; k < 10; ++k)
-        for (int y = 30 - 3 * k; y < 32; ++y)
-            for (int x = 2; x < 14; ++x)
-                pixels[static_cast<std::size_t>(y) * 256 + 16 * k + x] = rgba(255, 255, 255);
-    for (int c = 0; c < 8; ++c)
-        for (int y = 64; y < 80; ++y)
-            for (int x = 0; x < 16; ++x)
-                pixels[static_cast<std::size_t>(y) * 256 + 16 * c + x] = cells[c];
-    return pixels;
-}
-
-struct HudNode {
-    std::string name;
-    std::int32_t kind = kTiGroupKind;
-    float x = 0, y = 0, w = 0, h = 0;
-    std::vector<std::uint8_t> params;
-    std::int32_t firstImage = 0, imageCount = 0;
-    std::vector<HudNode> children;
-};
-
-class HudLayoutBuilder {
-public:
-    HudLayoutBuilder()
-    {
-        plan_.textures = {"hud"};
-        for (int k = 0; k < 10; ++k)
-            plan_.images.push_back(tiImage(0, 16 * k, 0, 16 * k + 16, 32));
-    }
-
-    // A part of any kind at (x, y) of size (w, h) in its parent.
-    static HudNode node(const std::string& name, std::int32_t kind, float x, float y, float w = 0, float h = 0)
-    {
-        HudNode n;
-        n.name = name;
-        n.kind = kind;
-        n.x = x;
-        n.y = y;
-        n.w = w;
-        n.h = h;
-        return n;
-    }
-    static HudNode group(const std::string& name, float x, float y, std::vector<HudNode> children = {})
-    {
-        HudNode n = node(name, kTiGroupKind, x, y);
-        n.children = std::move(children);
-        return n;
-    }
-    // A colour cell stretched over w x h.
-    HudNode cell(const std::string& name, int colour, float x, float y, float w, float h)
-    {
-        HudNode n = node(name, kTiKindImages, x, y, w, h);
-        n.firstImage = cellImage(colour, w, h);
-        n.imageCount = 1;
-        return n;
-    }
-    // A number of `digits` digits (16 x 32 each) drawn from the right.
-    HudNode number(const std::string& name, float x, float y, int digits)
-    {
-        HudNode n = node(name, kTiKindNumber, x, y, 16.0f * static_cast<float>(digits), 32);
-        TiNumberPlan p;
-        p.digits = digits;
-        n.params = tiNumberParams(p);
-        n.firstImage = 0;
-        n.imageCount = 10;
-        return n;
-    }
-    // A pattern of `count` images, image k the colour cell k % 8 over w x h.
-    HudNode pattern(const std::string& name, float x, float y, float w, float h, int count)
-    {
-        HudNode n = node(name, kTiKindPattern, x, y, w, h);
-        n.firstImage = cellImage(0, w, h);
-        for (int k = 1; k < count; ++k)
-            cellImage(k % 8, w, h);
-        n.imageCount = count;
-        return n;
-    }
-    // A gauge along x (axis 0) or y (axis 1): a grey frame and a bar of the
-    // colour, the bar scaled by the fill.
-    HudNode gauge(const std::string& name, int colour, float x, float y, float w, float h, int axis = 0)
-    {
-        HudNode n = node(name, kTiKindGauge, x, y, w, h);
-        n.params = tiGaugeParams(0x1, axis, 1.0f, 0.0f);
-        n.children = {cell(name + " frame", kCellGrey, 0, 0, w, h), cell(name + " bar", colour, 0, 0, w, h)};
-        return n;
-    }
-    static HudNode text(const std::string& name, float x, float y)
-    {
-        HudNode n = node(name, kTiKindText, x, y, 400, 40);
-        n.params = tiTextParams("");
-        return n;
-    }
-
-    // Writes the parts: the top level first, then every part's children together.
-    TiLayoutPlan build(const std::vector<HudNode>& top)
-    {
-        TiLayoutPlan plan = plan_;
-        std::deque<std::pair<const HudNode*, int>> queue;
-        for (const HudNode& n : top)
-            queue.emplace_back(&n, -1);
-        while (!queue.empty()) {
-            auto [n, parent] = queue.front();
-            queue.pop_front();
-            plan.part(n->name, n->kind, parent);
-            const int index = static_cast<int>(plan.parts.size()) - 1;
-            TiPartPlan& p = plan.parts.back();
-            p.x = n->x;
-            p.y = n->y;
-            p.width = n->w;
-            p.height = n->h;
-            p.params = n->params;
-            p.firstImage = n->firstImage;
-            p.imageCount = n->imageCount;
-            for (const HudNode& child : n->children)
-                queue.emplace_back(&child, index);
-        }
-        return plan;
-    }
-
-private:
-    int cellImage(int colour, float w, float h)
-    {
-        TiImagePlan image = tiImage(0, 16 * colour, 64, 16 * colour + 16, 80);
-        image.x1 = w;
-        image.y1 = h;
-        plan_.images.push_back(image);
-        return static_cast<int>(plan_.images.size()) - 1;
-    }
-
-    TiLayoutPlan plan_;
-};
 
 // The cockpit HUD: the boss layout ("boss_HP") or the other one ("turn",
 // "money"), with every element the HUD fills.
@@ -339,12 +197,16 @@ inline TiLayoutPlan damagePopupLayoutPlan()
 
 // Every layout the dungeon part opens, as GAME archive files (path to
 // container bytes): the cockpit HUD of both kinds, the battle menu, the
-// damage numbers of both sides and the other popups.
+// damage numbers of both sides and the other popups, the skill information
+// popups, and the town that a run of the town's kinds returns to.
 inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
 {
     using systemlayouts::container;
     const std::string gui = "vorlanth/TI_GUI/";
-    return {{gui + "battle_boss.CL3", container("battle_boss", cockpitLayoutPlan(true))},
+    std::map<std::string, std::vector<std::uint8_t>> files = townLayoutFiles();
+    files.merge(infoPopupLayoutFiles());
+    files.merge(std::map<std::string, std::vector<std::uint8_t>>{
+            {gui + "battle_boss.CL3", container("battle_boss", cockpitLayoutPlan(true))},
             {gui + "battle_senjin.CL3", container("battle_senjin", cockpitLayoutPlan(false))},
             {gui + "battle_menu.CL3", container("battle_menu", battleMenuLayoutPlan())},
             {gui + "dmage_PC.CL3", container("dmage_PC", damagePopupLayoutPlan())},
@@ -352,7 +214,8 @@ inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
             {gui + "critical.CL3", container("critical", popupPartsPlan({"Block0"}))},
             {gui + "miss.CL3", container("miss", popupPartsPlan({"miss"}))},
             {gui + "1more.CL3", container("1more", popupPartsPlan({"1more"}))},
-            {gui + "skillname_win.CL3", container("skillname_win", popupPartsPlan({"win", "text"}))}};
+            {gui + "skillname_win.CL3", container("skillname_win", popupPartsPlan({"win", "text"}))}});
+    return files;
 }
 
 } // namespace testsupport

@@ -1,7 +1,6 @@
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 
 #include "ApplicationLayer/Win32/Startup/Boot.h"
-#include "GameLayer/front/Title.h"
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/HumanInterfaceDevice.h"
 #include "ApplicationLayer/Win32/Ini.h"
@@ -13,6 +12,7 @@
 #include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/SaveWriteDone.h"
 #include "GameLayer/system/SoundHooks.h"
@@ -310,8 +310,8 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
     saveLockTerm();
     St_Shutdown();
     instanceLock.release();
-    // A boot that could not go on, a title that could not be shown, or a road
-    // that reached a part the program does not have, has named its cause on
-    // standard error.
-    return bootGetFailure() != nullptr || titleGetFailure() != nullptr || appPartFailure() != nullptr ? 1 : 0;
+    // A boot that could not go on, a screen the game cannot go on without
+    // (the title, the town) that could not be shown, or a road that reached a
+    // part the program does not have, has named its cause on standard error.
+    return bootGetFailure() != nullptr || screenGetFatalFailure() != nullptr || appPartFailure() != nullptr ? 1 : 0;
 }

@@ -28,6 +28,7 @@
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/PartShiftEffect.h"
 #include "GameLayer/system/SystemData.h"
+#include "GameLayer/town/TownParts.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -129,6 +130,7 @@ void registerGameParts()
     presentationSetStanding(&gamePresentation());
     installFrameworkServices(&gameFrameworkServices());
     frontRegisterParts();
+    townRegisterParts();
 }
 
 } // namespace

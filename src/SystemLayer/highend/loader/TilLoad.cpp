@@ -2,6 +2,7 @@
 
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/loader/ResourceLoad.h"
 
@@ -28,8 +29,11 @@ std::int32_t step(TI_LOAD_HANDLE* handle)
         std::int32_t uploaded = cl3IsUploaded(handle->container);
         if (uploaded < 0)
             return giveUp(handle, "the layout container did not load or upload");
-        if (uploaded == 0)
+        if (uploaded == 0) {
+            if (++handle->waitFrames >= kWaitLimitFrames)
+                return giveUp(handle, "the layout container was not uploaded in time");
             return kTaskResultContinue;
+        }
         void* block = cl3GetMainObject(handle->container);
         if (!block)
             return giveUp(handle, "the container holds no layout");

@@ -3,10 +3,11 @@
 // included) is complete, runs it every frame and destroys it with
 // everything loaded for it when the layout has ended.
 //
-// When nothing can be built (the container did not load or upload, or the
-// layout library refused the block) the owner still hears of it: its
-// callback gets event 5 (destroyed) with a null layout, once, and the task
-// ends and frees everything.
+// When nothing can be built (the container did not load or upload, it is
+// still not uploaded after kWaitLimitFrames frames, or the layout library
+// refused the block) the owner still hears of it: its callback gets event 5
+// (destroyed) with a null layout, once, and the task ends and frees
+// everything.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +33,7 @@ struct TI_LOAD_HANDLE {
     std::int32_t state;
     TiScreenCallback callback;
     std::intptr_t user;
+    std::int32_t waitFrames; // frames spent waiting for the upload
 };
 
 // Loads the layout container (request priority 1) and creates the task under

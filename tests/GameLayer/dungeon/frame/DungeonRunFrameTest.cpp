@@ -15,6 +15,7 @@
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/chr/VxSkillInfo.h"
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/ChrEveData.h"
 #include "GameLayer/battle/SkillTarget.h"
@@ -49,6 +50,7 @@
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/system/VxMessageBox.h"
+#include "GameLayer/town/Town.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/sound/SoundHelpers.h"
@@ -60,6 +62,7 @@
 #include "support/MapCameraWriter.h"
 #include "support/MapFileWriter.h"
 #include "support/PresentationRecorder.h"
+#include "support/TownSupport.h"
 #include "support/TuningParamTable.h"
 
 using namespace bootedgame;
@@ -119,6 +122,11 @@ const bool g_floors = [] {
     for (int id = 495; id <= 499; ++id)
         skills[static_cast<std::size_t>(id)].kind = 4;
     skills[kFlare].name = "flare";
+    // An active attack skill of the menu (byte +165 is 2): the HUD lists it
+    // and its information popup has the range grid.
+    skills[kFlare].kind = 1;
+    skills[kFlare].subKind = 1;
+    skills[kFlare].menu = 2;
     std::vector<std::uint8_t> skillFile = skillRecords(skills);
     skillFile[kFlare * 616 + 186] = 5; // the number of its sequence (616-byte records)
     options.masterRows[20] = std::move(skillFile);
@@ -493,6 +501,10 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
     EXPECT_FALSE(dunIsStarted());
+    // Part 80 is the town, which shows its layout; the test ends it there.
+    EXPECT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
+    testsupport::endTown();
+    EXPECT_EQ(townGetWork(), nullptr);
 }
 
 TEST_F(DungeonRunFrame, AnIconLoaderThatNeverEndsHoldsTheFloorLoadOnlyUntilItsWaitRunsOut)
@@ -793,6 +805,34 @@ TEST_F(DungeonRunFrame, TheSkillsEntrySlidesOutTheSkillListWhichACancelSlidesBac
     EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
     EXPECT_EQ(dunMenuRequest().state, 0);
     EXPECT_EQ(dunMenuRequest().skillDecided, 0);
+}
+
+TEST_F(DungeonRunFrame, TheSkillListsInformationKeyShowsTheSkillPopupAndTheListWaitsForItsClose)
+{
+    PC_CHR& player = *chrGetPlayer();
+    player.SetCapacity(8); // a test before this one may have left a bare player
+    ASSERT_TRUE(player.AddSkill(kFlare));
+    enterFirstFloor();
+    ASSERT_NO_FATAL_FAILURE(openBattleMenu());
+    press({kUsageRight});
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return dunMenuRequest().state == 4; })) << "HUD state " << dunMenuRequest().state;
+    ASSERT_GE(hudSelectedEntry(*dungeonHudWork()), 0) << "the skill is listed";
+    press({kUsageI});
+    EXPECT_EQ(dunMenuRequest().state, 6);
+    VxSkillInfoWork* popup = VxSkillInfoGetWork();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->skill, kFlare);
+    EXPECT_EQ(VxSkillInfoState(), kVxSkillInfoOpen);
+    ASSERT_TRUE(framesUntil([] { return VxSkillInfoGetWork() != nullptr && VxSkillInfoGetWork()->gridList != nullptr; }));
+    frames(5);
+    EXPECT_EQ(dunMenuRequest().state, 6) << "the list waits";
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([] { return VxSkillInfoState() == kVxSkillInfoClosed; }));
+    EXPECT_TRUE(framesUntil([] { return dunMenuRequest().state == 4; }));
+    press({kUsageBackspace});
+    EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    player.RemoveSkill(kFlare);
 }
 
 TEST_F(DungeonRunFrame, InAKindOneRunTheHudShowsTheGreatBossesHitPointsInGroupsOfThreeDigits)

@@ -2,7 +2,10 @@
 // none of them): none of them may leave its part waiting. The character
 // select goes on to the closing event with the player unchanged, the game
 // over goes on to the final save, the mode select takes mode 2, and the
-// loading screen is released at once.
+// loading screen is released at once. The town's screens tell their openers
+// as a close would (a container that fails to upload too), the skill popup
+// reads closed at once, and the town itself, which the game cannot go on
+// without, ends the game naming its layout.
 #include "RoadGame.h"
 
 #include "GameLayer/dungeon/DunMenuRequest.h"
@@ -10,7 +13,13 @@
 #include "GameLayer/front/ClearGameMode.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/front/LoadingScreen.h"
+#include "GameLayer/chr/VxSkillInfo.h"
+#include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/ScreenLink.h"
+#include "GameLayer/town/Town.h"
+#include "GameLayer/town/ValleyHut.h"
+#include "GameLayer/training/TrainingResult.h"
 
 using namespace roadgame;
 
@@ -18,7 +27,14 @@ namespace {
 
 class LayoutFailure : public RoadTest {
 protected:
-    static void SetUpTestSuite() { configure(false); }
+    static void SetUpTestSuite()
+    {
+        // One layout that is there but no container: its load fails after it started.
+        const std::string garbage = "not a container";
+        gameOptions().files.push_back(
+            {2, "vorlanth/TI_GUI/traning_result.CL3", std::vector<std::uint8_t>(garbage.begin(), garbage.end())});
+        configure(false);
+    }
 };
 
 // One test: each booted test program costs a boot.
@@ -68,6 +84,33 @@ TEST_F(LayoutFailure, EveryScreenOfTheRoadGoesOnWithoutItsLayout)
         EXPECT_EQ(link.done, 1) << "its caller is told it closed";
         EXPECT_EQ(dunMenuRequest().hidden, 1) << "the cockpit slid in and out again";
         EXPECT_EQ(dunMenuRequest().changed, 1);
+    }
+    {
+        SCOPED_TRACE("town screens");
+        TrainingResultRecord record{};
+        screenLinkPrepare(&record.link, nullptr);
+        ASSERT_TRUE(trainingResultOpen(&record)) << "the file is there";
+        ASSERT_TRUE(framesUntil([&] { return record.link.done == 1; }));
+        EXPECT_EQ(record.link.open, 0);
+        EXPECT_EQ(trainingResultGetWork(), nullptr) << "its work is freed";
+        ValleyHutLink hut{};
+        screenLinkPrepare(&hut.link, nullptr);
+        ASSERT_TRUE(valleyHutOpen(&hut));
+        ASSERT_TRUE(framesUntil([&] { return hut.link.done == 1; }));
+        EXPECT_EQ(valleyHutGetWork(), nullptr);
+        EXPECT_EQ(hut.depart, 0);
+        EXPECT_EQ(VxSkillInfoOpen(0, 0), 1);
+        EXPECT_EQ(VxSkillInfoState(), kVxSkillInfoClosed);
+        dunFloorLoadSetAbort(0);
+    }
+    {
+        // Last: the game quits.
+        SCOPED_TRACE("town");
+        partShift(80, 0, nullptr);
+        ASSERT_TRUE(framesUntil([] { return screenGetFatalFailure() != nullptr; }));
+        EXPECT_STREQ(screenGetFatalFailure(), "the town layout /vorlanth/TI_GUI/main_menu.CL3 cannot be loaded");
+        EXPECT_TRUE(libWinIsQuitRequested());
+        EXPECT_EQ(townGetWork(), nullptr);
     }
 }
 

@@ -153,6 +153,8 @@ TEST_F(RoadTest, InASecondCycleWithEveryPartnerMetTheCarriedTrainingApplies)
 
 TEST_F(RoadTest, TheClosingEventShowsTheClearNoticeOnceThenEntersTheTown)
 {
+    // The road stops at the town's entry save, which would go on at once.
+    partRegisterEntry(kPartTownEntrySave, nullptr);
     progSetTownLimit(3);
     progSetClearCount(2);
     progSetTownVisits(5);

@@ -29,9 +29,14 @@
 #include "GameLayer/system/SystemSound.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/town/Town.h"
+#include "GameLayer/town/TownParts.h"
+#include "GameLayer/town/TownSeams.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "support/FrontLayouts.h"
 #include "support/FrontPlayer.h"
+#include "support/TownLayouts.h"
+#include "support/TownSupport.h"
 #include "support/ItemTableWriter.h"
 #include "support/MovieFixtures.h"
 #include "support/ScriptedFileList.h"
@@ -89,6 +94,9 @@ protected:
         if (withLayouts) {
             for (auto& [path, bytes] : frontLayoutFiles())
                 options.files.push_back({2, path, bytes});
+            // The town: the roads end in part 80, which shows it.
+            for (auto& [path, bytes] : townLayoutFiles())
+                options.files.push_back({2, path, bytes});
             // The second logo movie, a quarter of a second long, so that a
             // key can be pressed while it plays (the others are missing and
             // end at once).
@@ -138,6 +146,7 @@ protected:
         progReset();
         newGameSetup();
         frontseam::resetSeams();
+        townseam::resetSeams();
         frontPlayerMarkUnset();
         sounds().clear();
     }
@@ -149,6 +158,7 @@ protected:
         // The parts a test took out come back; the pre-title part stays out,
         // as the boot left it.
         frontRegisterParts();
+        townRegisterParts();
         partRegisterEntry(kPartPreTitle, nullptr);
     }
 
@@ -205,6 +215,8 @@ protected:
             for (Task* task : left)
                 TaskRoots::manager->killTask(task);
         EXPECT_LT(round, kRounds) << "the ends of the left tasks keep starting new ones";
+        // A town whose layout and set-up went with the tasks: its visit ends too.
+        testsupport::endTown();
         if (smpIsBusy()) {
             testsupport::ScriptedFileList::answers = {-2};
             EXPECT_TRUE(framesUntil([] { return !smpIsBusy(); })) << "the save request never ended";

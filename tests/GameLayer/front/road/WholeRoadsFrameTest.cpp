@@ -1,10 +1,11 @@
 // The front end's roads walked whole in the real frame loop, each part
 // entered by the one before it: a new game from the title into the town, a
 // continued game from a save in storage, and the end of a cycle from the game
-// over through a game-clear save into the next cycle. The town's entry part is
-// a stand-in that goes on as the town's does: to the mode select after a
-// game-clear save, else to the add-on adaptation. Each road starts on an
-// emptied part stack, which then holds the road's parts in order.
+// over through a game-clear save into the next cycle. The town's entry save
+// (part 69) goes on to the mode select after a game-clear save, else to the
+// add-on adaptation (88), which enters the town (80) and shows it. Each road
+// starts on an emptied part stack, which then holds the road's parts in
+// order.
 #include "RoadGame.h"
 
 #include "FrameCapture.h"
@@ -18,7 +19,6 @@
 #include "GameLayer/front/LogoPart.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/front/NewGameRoad.h"
-#include "GameLayer/front/PartTask.h"
 #include "GameLayer/front/Title.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
@@ -34,32 +34,18 @@ namespace {
 using Events = std::vector<std::pair<int, int>>;
 using Parts = std::vector<int>;
 
-int g_townEntries = 0;
-
-std::int32_t townEntryStep(void*) { return progGetSaveKind() == 2 ? 87 : 88; }
-
-const PartTaskPlan kTownEntryPlan = {"TownFepPart", 0, 4, "mem_TownFep", nullptr, townEntryStep};
-
-bool townEntry(std::int32_t, void*)
-{
-    ++g_townEntries;
-    return partTaskStart(kTownEntryPlan);
-}
-
 class WholeRoad : public RoadTest {
 protected:
     void SetUp() override
     {
         RoadTest::SetUp();
-        g_townEntries = 0;
         frontRegisterParts(); // the pre-title part too, which the boot left out
-        partRegisterEntry(69, townEntry);
         dbGetPartState()->depth = 0;
     }
-    void TearDown() override
+    // The town shows its layout: the road has really entered it.
+    static bool townShown()
     {
-        partRegisterEntry(69, nullptr);
-        RoadTest::TearDown();
+        return framesUntil([] { return townGetLayout() != nullptr; });
     }
 
     // The parts entered since the road started, in order.
@@ -161,8 +147,9 @@ TEST_F(WholeRoad, ANewGameGoesFromTheTitleThroughTheCharacterSelectIntoTheTown)
     EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{6, 1}, {0, 20}, {0, 21}}));
     EXPECT_EQ(frontPlayerSetUpAs(), 5);
     EXPECT_EQ(progIsCharaFlagSet(5), 2);
-    EXPECT_EQ(g_townEntries, 1);
     EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "no add-on to give";
+    EXPECT_TRUE(townShown());
+    EXPECT_EQ(townGetWork()->state, kTownStateNotices) << "a new visit starts with the day's notices";
 }
 
 TEST_F(WholeRoad, AContinuedGameLoadsItsSaveAndGoesThroughTheTownEntryIntoTheTown)
@@ -193,7 +180,9 @@ TEST_F(WholeRoad, AContinuedGameLoadsItsSaveAndGoesThroughTheTownEntryIntoTheTow
     EXPECT_NE(progTestFlag(35), 0);
     EXPECT_EQ(progGetSaveSlot(), 1);
     EXPECT_EQ(runGetTownEntryFlag(), 1) << "a town save tells the town";
-    EXPECT_EQ(g_townEntries, 1);
+    EXPECT_TRUE(townShown());
+    EXPECT_EQ(townGetWork()->state, kTownStateMainMenu) << "a town save starts in the main menu";
+    EXPECT_EQ(runGetTownEntryFlag(), 0) << "taken";
 }
 
 TEST_F(WholeRoad, AContinueWhoseLoadCannotStartGoesBackToTheMenu)
@@ -253,7 +242,6 @@ TEST_F(WholeRoad, AGameOverSavesAGameClearSaveWhoseLoadStartsTheNextCycleWithThe
     EXPECT_NE(progTestFlag(207), 0) << "kept";
     EXPECT_NE(progTestFlag(490), 0) << "kept";
     EXPECT_EQ(progTestFlag(100), 0) << "not kept";
-    EXPECT_EQ(g_townEntries, 1);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The whole program on the sample data, as a player runs it: appMain starts
 // the game, boots it through the start-up parts to the title, and a player
-// opens the menu and decides with the keyboard (keys injected through the
-// platform's event queue): "Exit", after which the game saves the system data
-// and ends with exit code 0, or "New Game", whose road leads as far as the
-// program goes.
+// starts a new game with the keyboard (keys injected through the platform's
+// event queue), answers its questions, picks the character, and plays on
+// into the town; there the system list takes it back to the title, whose
+// "Exit" it decides: the game saves the system data and ends with exit code
+// 0. A second player answers "NO" to the new game's language question and
+// follows the road as far as the program goes.
 //
 // The test sees the game through a system callback registered before
 // appMain: it runs once in every frame, after the task tree.
@@ -25,6 +27,7 @@
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/SystemData.h"
 #include "GameLayer/system/VxMessageBox.h"
+#include "GameLayer/town/Town.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "Platform/InputInjection.h"
 #include "Platform/RemoteStorage.h"
@@ -40,10 +43,26 @@
 namespace {
 
 constexpr int kUsageReturn = 40;
+constexpr int kUsageRight = 79;
+constexpr int kUsageLeft = 80;
 constexpr int kUsageDown = 81;
 constexpr int kExitRow = 4;
+constexpr int kTownSystemEntry = 9;
+constexpr int kTownReturnToTitleEntry = 4;
 
-enum class Step { WaitForTitle, OpenMenu, ToExitRow, Picture, Decide, Quitting };
+enum class Step {
+    WaitForTitle,
+    OpenMenu,
+    NewGame,
+    Road,
+    TownMenu,
+    TownSystemList,
+    TownAnswer,
+    ToExitRow,
+    Picture,
+    Decide,
+    Quitting,
+};
 
 struct Player {
     Step step = Step::WaitForTitle;
@@ -54,6 +73,8 @@ struct Player {
     std::chrono::steady_clock::time_point deadline;
     bool captureInstalled = false;
     int systemFlag0 = -1; // system flag 0 as the opening movie part began
+    bool townSeen = false; // the town has shown its main menu
+    bool yesNext = false;  // a question box: left (yes) pressed, decide next
 };
 Player g_player;
 
@@ -73,6 +94,39 @@ std::int32_t titleCursor()
 {
     const TitleWork* work = titleGetWork();
     return work != nullptr ? work->cursor.top + work->cursor.row : -1;
+}
+
+// A question box that has appeared: yes (left), then decide.
+bool answerBoxYes()
+{
+    const VxMessageBoxWork* box = VxMessageBoxGetWork();
+    if (box == nullptr || box->ready == 0)
+        return false;
+    if (!g_player.yesNext) {
+        press(kUsageLeft);
+        g_player.yesNext = true;
+    } else {
+        press(kUsageReturn);
+        g_player.yesNext = false;
+        g_player.settle = 2;
+    }
+    return true;
+}
+
+// The cursor of a town list: right presses to the entry, then decide.
+bool townListTo(int list, int entry)
+{
+    const TownWork* town = townGetWork();
+    if (town == nullptr)
+        return false;
+    const MenuCursor& cursor = town->lists[list].cursor;
+    if (cursor.top + cursor.row != entry) {
+        press(kUsageRight);
+        return false;
+    }
+    press(kUsageReturn);
+    g_player.settle = 2;
+    return true;
 }
 
 // The player's hands, once a frame. It never ends its registration: its node
@@ -113,8 +167,46 @@ std::int32_t playFrame(void*)
         break;
     case Step::OpenMenu:
         if (titleState() == kTitleMenu) {
-            g_player.step = Step::ToExitRow;
+            g_player.step = g_player.townSeen ? Step::ToExitRow : Step::NewGame;
             g_player.settle = 1; // the menu's first frame takes no input
+        }
+        break;
+    case Step::NewGame:
+        // The cursor starts on "New Game" (no save to continue).
+        if (titleCursor() == 0) {
+            press(kUsageReturn);
+            g_player.step = Step::Road;
+        }
+        break;
+    case Step::Road:
+        // The new game's questions are answered yes; the character select
+        // takes the partner it shows first; the town's main menu ends the road.
+        if (answerBoxYes())
+            break;
+        if (townGetLayout() != nullptr && townGetWork()->state == kTownStateMainMenu) {
+            g_player.townSeen = true;
+            g_player.step = Step::TownMenu;
+            g_player.settle = 2;
+        } else if (const CharSelectWork* select = charSelectGetWork(); select != nullptr && select->ready != 0) {
+            press(kUsageReturn);
+            g_player.settle = 10;
+        }
+        break;
+    case Step::TownMenu:
+        if (townListTo(kTownListMain, kTownSystemEntry))
+            g_player.step = Step::TownSystemList;
+        break;
+    case Step::TownSystemList:
+        if (townGetWork() != nullptr && townGetWork()->state == kTownStateSystemList &&
+            townListTo(kTownListSystem, kTownReturnToTitleEntry))
+            g_player.step = Step::TownAnswer;
+        break;
+    case Step::TownAnswer:
+        if (answerBoxYes())
+            break;
+        if (titleState() == kTitlePressKey && fadeIsIdle(6)) {
+            press(kUsageReturn);
+            g_player.step = Step::OpenMenu;
         }
         break;
     case Step::ToExitRow:
@@ -152,7 +244,7 @@ TEST(SampleGame, BootsToTheTitleWhoseExitSavesTheSystemDataAndEndsWithExitCode0)
     ASSERT_EQ(::chdir(game.c_str()), 0);
 
     g_player = Player{};
-    g_player.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    g_player.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(480);
     ASSERT_TRUE(systemCallbackAdd("SampleGamePlayer", playFrame, nullptr));
     const int exitCode = appMain(nullptr, nullptr, u"", 1);
     EXPECT_EQ(::chdir(previous.c_str()), 0);
@@ -164,8 +256,16 @@ TEST(SampleGame, BootsToTheTitleWhoseExitSavesTheSystemDataAndEndsWithExitCode0)
     EXPECT_EQ(titleGetFailure(), nullptr);
     // Frame by frame: before the database, the logos, the opening movie (the
     // contents check, 5, passes on to it within the frame the logos end, as
-    // system flag 0 is clear), the pre-title slot scan and the title.
-    EXPECT_EQ(g_player.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle, kPartTitle}));
+    // system flag 0 is clear), the pre-title slot scan and the title; the new
+    // game's road into the town (the town entry save, 69, and the add-on
+    // adaptation, 88, before it), and back to the title from there.
+    ASSERT_GE(g_player.parts.size(), 5u);
+    EXPECT_EQ(std::vector<int>(g_player.parts.begin(), g_player.parts.begin() + 5),
+              (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle, kPartTitle}));
+    EXPECT_TRUE(g_player.townSeen);
+    const std::vector<int> end = {69, 88, 80, kPartPreTitle, kPartTitle};
+    ASSERT_GE(g_player.parts.size(), 5u + end.size());
+    EXPECT_EQ(std::vector<int>(g_player.parts.end() - static_cast<std::ptrdiff_t>(end.size()), g_player.parts.end()), end);
     EXPECT_EQ(g_player.systemFlag0, 0);
 
     // The menu with the cursor on "Exit", as the window showed it.
@@ -192,7 +292,6 @@ TEST(SampleGame, BootsToTheTitleWhoseExitSavesTheSystemDataAndEndsWithExitCode0)
 // limit. Once the town is in, reaching a part after the closing event that
 // runs is the road leading on, and the player ends the game there.
 
-constexpr int kUsageLeft = 80;
 constexpr int kPartCharacterSelect = 77;
 constexpr int kPartClosingEvent = 78;
 constexpr int kPartTownEntry = 69;

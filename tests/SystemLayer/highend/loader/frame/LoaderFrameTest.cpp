@@ -22,6 +22,7 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/ResourceLoad.h"
@@ -507,6 +508,27 @@ TEST_F(LoaderFrames, LayoutsThatCannotBeBuiltTellTheOwnerOnceWithANullLayout)
         EXPECT_TRUE(reported(file.report));
         EXPECT_EQ(TaskRoots::manager->findTask(TaskRoots::work, "TIL_Load_Task", 0, 7, tilLoadTaskProc), 0);
     }
+}
+
+TEST_F(LoaderFrames, ALayoutStillNotUploadedWhenTheWaitRunsOutTellsTheOwnerOnceWithANullLayout)
+{
+    reports().clear();
+    Events events;
+    TI_LOAD_HANDLE* handle = tilLoad(kArchiveGame, "/TI_GUI/menu.CL3", 7, Events::callback, events.user());
+    ASSERT_NE(handle, nullptr);
+    // The task's own steps, with no frame between them: the file pump never
+    // runs, so the container is still on its way at every one.
+    Task* task = handle->task;
+    for (int i = 1; i < kWaitLimitFrames; ++i)
+        ASSERT_EQ(tilLoadTaskProc(TaskRoots::manager, kTaskPhaseExecute, task), kTaskResultContinue) << i;
+    EXPECT_TRUE(events.events.empty());
+    EXPECT_EQ(tilLoadTaskProc(TaskRoots::manager, kTaskPhaseExecute, task), kTaskResultEnd);
+    EXPECT_EQ(events.events, std::vector<std::int32_t>{kTiEventDestroyed});
+    EXPECT_EQ(events.withLayout, std::vector<bool>{false});
+    EXPECT_TRUE(reported("not uploaded in time"));
+    frames(2);
+    EXPECT_EQ(events.events.size(), 1u) << "once";
+    EXPECT_EQ(TaskRoots::manager->findTask(TaskRoots::work, "TIL_Load_Task", 0, 7, tilLoadTaskProc), 0);
 }
 
 // A frame as the loop runs it, with the window's messages pumped first:

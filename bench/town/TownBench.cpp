@@ -1,0 +1,123 @@
+// One frame of the town's main menu: the layout's update with the town's
+// node callbacks (lists, gauges, help line, lamps, rows) and its step machine
+// in the main menu, against the same layout updated bare (no callbacks, no
+// step) in the same run. "frame_us" is the update alone (callbacks, step and
+// the draw recording), the figure held against 1 ms; "frame_ms" is the whole
+// frame drawn into the 1920 x 1080 target on this machine's OpenGL (llvmpipe
+// here) and shown, held against a 60 Hz frame (16.7 ms). Run with
+// --benchmark_enable_random_interleaving=true to interleave the two.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "BenchDevice.h"
+#include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/town/Town.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/Gpt.h"
+#include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "support/TownLayouts.h"
+
+namespace {
+
+constexpr int kFrames = 300;
+
+std::int32_t bareCallback(TiLayout*, std::int32_t, void*, std::intptr_t, TiPart*) { return 0; }
+
+struct LayoutOnBlock {
+    std::vector<std::uint8_t> bytes = testsupport::buildTiLayout(testsupport::townMainMenuLayoutPlan());
+    std::vector<std::uint8_t> texture = testsupport::townFixtureTexture();
+    GptTexture* textures[1] = {};
+    TiLayout* layout = nullptr;
+
+    LayoutOnBlock(bool town)
+    {
+        textures[0] = gptCreateTextureDataTid("town", texture.data(), static_cast<std::uint32_t>(texture.size()));
+        const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1u, textures};
+        if (!town) {
+            layout = tiCreateLayoutOnBlock(block, 0, bareCallback, 0);
+            return;
+        }
+        // The town's own open, then its layout on this block: the visit
+        // starts and its day's start runs until the main menu.
+        if (!townOpen(nullptr))
+            return;
+        layout = tiCreateLayoutOnBlock(block, 0, townLayoutCallback, reinterpret_cast<std::intptr_t>(townGetWork()));
+        for (int i = 0; i < 200 && townGetWork()->state != kTownStateMainMenu; ++i)
+            frame();
+    }
+    ~LayoutOnBlock()
+    {
+        tiDestroyLayout(layout);
+        townEndVisit();
+        gptReleaseTexture(textures[0]);
+        gptUpdateTextures();
+    }
+    void frame() const
+    {
+        gptFrameReset();
+        gptSetRenderPass(kGptMode2D, 3);
+        gptSetDefaultScreenSpace();
+        tiLayoutUpdate(layout);
+        tiLayoutAdvance(layout);
+    }
+};
+
+void TownFrame(benchmark::State& state)
+{
+    if (!benchOpenGpt()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    static const bool roots = TaskRoots::init() == 0; // the town's set-up task is made, never run
+    (void)roots;
+    progReset();
+    progSetCycle(2);
+    progSetDay(5);
+    chrGetPlayer()->SetStamina(80);
+    const bool town = state.range(0) != 0;
+    LayoutOnBlock screen(town);
+    if (screen.layout == nullptr) {
+        state.SkipWithError("the layout could not be made");
+        return;
+    }
+    std::vector<double> updateUs, frameMs;
+    for (auto _ : state) {
+        updateUs.clear();
+        frameMs.clear();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            screen.frame();
+            const auto recorded = std::chrono::steady_clock::now();
+            gptFlush();
+            gfxSetRenderSurfaces(nullptr, nullptr);
+            gfxClear(0);
+            gptRunPass(3);
+            gfxUnbindShaderSet();
+            gfxEndFrame();
+            benchSwap();
+            const auto shown = std::chrono::steady_clock::now();
+            updateUs.push_back(std::chrono::duration<double, std::micro>(recorded - start).count());
+            frameMs.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+        }
+    }
+    std::sort(updateUs.begin(), updateUs.end());
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["frame_us"] = updateUs[updateUs.size() / 2];
+    state.counters["frame_us_worst"] = updateUs.back();
+    state.counters["goal_us"] = 1000.0;
+    state.counters["frame_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["vsync_ms"] = 1000.0 / 60.0;
+}
+BENCHMARK(TownFrame)->Arg(0)->Arg(1)->ArgName("town")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
+    ->UseRealTime();
+
+} // namespace

@@ -1,0 +1,425 @@
+#include "support/TownLayouts.h"
+
+#include <cstdio>
+#include <tuple>
+#include <utility>
+
+#include "support/Cl3Writer.h"
+#include "support/KvdWriter.h"
+#include "support/PartTreeLayout.h"
+#include "support/TidWriter.h"
+
+namespace testsupport {
+
+namespace {
+
+using B = HudLayoutBuilder;
+constexpr const char* kTexture = "town.tid";
+// A GAME archive path under the layout folder. A function, not a string
+// object: tests build their archives in static initialisers of their own.
+std::string gui(const char* file) { return std::string("vorlanth/TI_GUI/") + file; }
+
+// A layout container of the town: its layout and the texture it draws from,
+// bound by name.
+std::vector<std::uint8_t> container(const std::string& name, const TiLayoutPlan& plan)
+{
+    Cl3Writer w;
+    w.kind(4);
+    w.addFile(name + ".til", buildTiLayout(plan));
+    w.addFile(kTexture, townFixtureTexture());
+    return w.build();
+}
+
+std::string numbered(const char* format, int n)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, format, n);
+    return name;
+}
+
+// A list of `rows` rows "icon01".. at the town's list places, each a cell of
+// the colour (or a pattern of `patterns` images) with its "cursor" bar.
+HudNode townList(B& b, const std::string& name, int rows, int colour, int patterns = 0)
+{
+    HudNode list = B::group(name, 0, 0);
+    for (int i = 0; i < rows; ++i) {
+        const float x = 70.0f + 222.0f * static_cast<float>(i);
+        HudNode row = patterns > 0 ? b.pattern(numbered("icon%02d", i + 1), x, 775, 200, 200, patterns)
+                                   : b.cell(numbered("icon%02d", i + 1), colour, x, 775, 200, 200);
+        row.children.push_back(b.cell("cursor", kCellYellow, 0, 190, 200, 10));
+        list.children.push_back(row);
+    }
+    return list;
+}
+
+// Rows "icon01".. of a library sub-list, small, inside "satan_room_list".
+HudNode libraryRows(B& b, const std::string& name, float y, int colour)
+{
+    HudNode group = B::group(name, 0, y);
+    for (int i = 0; i < 3; ++i)
+        group.children.push_back(
+            b.cell(numbered("icon%02d", i + 1), colour, 70.0f + 222.0f * static_cast<float>(i), 0, 200, 60));
+    return group;
+}
+
+} // namespace
+
+TiLayoutPlan townMainMenuLayoutPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    top.push_back(B::node("BG", kTiGroupKind, 0, 0, 1920, 1080));
+    top.push_back(B::group("BG_cut", 960, 120, {b.pattern("Block27", 0, 0, 360, 200, 5)}));
+    top.push_back(B::node("character", kTiGroupKind, 1180, 160, 560, 880));
+    top.push_back(B::group("limit_time", 40, 30,
+                           {b.cell("frame", kCellGrey, 0, 0, 560, 110), b.number("period_number", 20, 40, 2),
+                            b.pattern("Cycles", 60, 44, 20, 28, 1), b.number("day_number", 200, 40, 2),
+                            b.pattern("Days", 240, 44, 20, 28, 1),
+                            B::group("moji", 320, 20, {b.pattern("moji_tex", 0, 0, 200, 70, 4)})}));
+    HudNode lamps = B::group("feverlamp", 640, 30);
+    for (const auto& [name, colour, y] : {std::tuple{"fever", kCellRed, 0.0f}, std::tuple{"revenge", kCellBlue, 50.0f}}) {
+        HudNode group = B::group(name, 0, y);
+        for (int i = 1; i <= 3; ++i)
+            group.children.push_back(b.cell(std::to_string(i), colour, 50.0f * static_cast<float>(i - 1), 0, 40, 40));
+        lamps.children.push_back(group);
+    }
+    top.push_back(lamps);
+    HudNode status = B::group("status", 40, 170);
+    for (int i = 1; i <= 7; ++i)
+        status.children.push_back(B::group(std::to_string(i), 0, 56.0f * static_cast<float>(i - 1),
+                                           {b.pattern("icon", 0, 0, 48, 48, 6),
+                                            b.number("common_number2", 60, 8, 2)}));
+    top.push_back(status);
+    top.push_back(B::group("sutamina_gauge2", 40, 600,
+                           {b.gauge("sutamina_bar", kCellWhite, 0, 0, 300, 24),
+                            b.pattern("staminaface", 310, -8, 40, 40, 4)}));
+    top.push_back(B::group("heart_gauge", 40, 650,
+                           {b.pattern("heart_symbols", 0, 0, 40, 40, 5), b.number("%", 50, 4, 3)}));
+    top.push_back(B::group("omoi_gauge", 40, 700, {b.number("omoi_number", 0, 0, 8)}));
+    top.push_back(B::group("money", 1500, 30, {b.number("number", 0, 0, 7)}));
+    top.push_back(B::group("main_menu", 0, 0,
+                           {b.cell("l_arrow", kCellCyan, 8, 845, 37, 125),
+                            b.cell("r_arrow", kCellCyan, 1868, 845, 60, 125)}));
+    top.push_back(townList(b, "menu_list", 8, kCellWhite, 10));
+    top.push_back(townList(b, "traning_list", 8, kCellGreen));
+    top.push_back(townList(b, "rest_list", 5, kCellBlue));
+    top.push_back(townList(b, "character_list", 5, kCellMagenta));
+    HudNode library = townList(b, "satan_room_list", 5, kCellCyan);
+    library.children.push_back(libraryRows(b, "zukan", 640, kCellGreen));
+    library.children.push_back(libraryRows(b, "album", 640, kCellMagenta));
+    library.children.push_back(B::group("cursor", 0, 700,
+                                        {libraryRows(b, "zukan", 0, kCellYellow), libraryRows(b, "album", 0, kCellYellow)}));
+    top.push_back(library);
+    top.push_back(townList(b, "system_list", 5, kCellGrey));
+    HudNode faces = B::group("chara_icon", 70, 470);
+    for (int k = 1; k <= 8; ++k) {
+        HudNode row = B::group(std::to_string(k), 222.0f * static_cast<float>(k - 2), 0,
+                               {b.cell("base", kCellGrey, 0, 0, 200, 64)});
+        const char* slots[3] = {"left", "center", "right"};
+        for (int s = 0; s < 3; ++s)
+            row.children.push_back(B::group(slots[s], 2.0f + 66.0f * static_cast<float>(s), 2,
+                                            {b.pattern("icon", 0, 0, 60, 60, 14)}));
+        faces.children.push_back(row);
+    }
+    top.push_back(faces);
+    top.push_back(b.pattern("event_icon", 70, 690, 80, 60, 2));
+    top.push_back(b.cell("guid", kCellCyan, 1500, 1000, 380, 40));
+    top.push_back(B::group("help", 300, 1000,
+                           {b.cell("frame", kCellGrey, 0, 0, 1100, 60), B::text("text", 20, 30, 1060, 40, 28)}));
+    return b.build(top);
+}
+
+namespace {
+
+// The fever and revenge screens: a panel with the eight announcement texts.
+TiLayoutPlan announcementPlan()
+{
+    B b("town");
+    HudNode texts = B::group("text", 40, 40);
+    for (int i = 1; i <= 8; ++i) {
+        HudNode text = B::text(numbered("text%d", i), 0, 0, 800, 60, 40);
+        text.params = tiTextParams(numbered("announcement %d", i));
+        texts.children.push_back(text);
+    }
+    return b.build({B::group("window", 460, 160, {b.cell("panel", kCellMagenta, 0, 0, 1000, 160), texts})});
+}
+
+TiLayoutPlan feverInfoPlan()
+{
+    B b("town");
+    return b.build({B::group("popup", 460, 380,
+                             {b.cell("panel", kCellBlue, 0, 0, 1000, 260), B::text("text", 40, 40, 920, 60, 36)}),
+                    b.cell("option", kCellGrey, 460, 660, 1000, 10), b.pattern("mark", 1380, 560, 60, 60, 2)});
+}
+
+TiLayoutPlan slotPlan()
+{
+    B b("town");
+    return b.build({B::group("Block4", 760, 300,
+                             {b.cell("panel", kCellGrey, 0, 0, 400, 240), b.pattern("devil", 20, 20, 200, 200, 4),
+                              b.pattern("number", 240, 60, 120, 120, 4)})});
+}
+
+TiLayoutPlan valleyHutPlan()
+{
+    B b("town");
+    HudNode menu = B::group("menu", 0, 0);
+    for (int i = 1; i <= 2; ++i) {
+        const float x = i == 1 ? 100.0f : 230.0f;
+        const float y = i == 1 ? 615.0f : 756.0f;
+        HudNode item = B::group(numbered("item%d", i), x, y,
+                                {b.pattern("flame_off", 0, 0, 437, 96, 2), b.cell("cursol", kCellYellow, -40, 28, 30, 40)});
+        if (i == 1) {
+            item.children.push_back(b.number("times", 330, 32, 2));
+            item.children.push_back(b.cell("+", kCellWhite, 370, 40, 16, 16));
+        }
+        menu.children.push_back(item);
+    }
+    return b.build({B::node("bg_obj1", kTiGroupKind, 0, 0, 1920, 1088),
+                    B::group("medal", 1500, 60, {b.cell("frame", kCellGrey, 0, 0, 300, 60), b.number("number", 20, 14, 4)}),
+                    B::group("comment", 700, 200,
+                             {b.cell("frame", kCellBlue, 0, 0, 1000, 200), B::text("name", 20, 30, 960, 40, 32),
+                              B::text("text", 20, 100, 960, 40, 28)}),
+                    B::group("help", 300, 1000, {b.cell("frame", kCellGrey, 0, 0, 1100, 60), B::text("text", 20, 30, 1060, 40, 28)}),
+                    menu});
+}
+
+TiLayoutPlan trainingResultPlan()
+{
+    B b("town");
+    HudNode result = B::group("result", 560, 160, {b.cell("panel", kCellBlue, 0, 0, 800, 520)});
+    const char* counters[7] = {"fight", "magic", "technique", "sense", "reaction", "charm", "omoi"};
+    for (int i = 0; i < 7; ++i)
+        result.children.push_back(B::group(counters[i], 40, 30.0f + 64.0f * static_cast<float>(i),
+                                           {b.cell("label", i % 8, 0, 4, 24, 24), b.number("exp", 60, 0, i == 6 ? 8 : 4)}));
+    result.children.push_back(B::group("score", 560, 30, {b.pattern("icon", 0, 0, 200, 200, 4)}));
+    return b.build({result, B::group("textwindow", 360, 720,
+                                     {b.cell("frame", kCellGrey, 0, 0, 1200, 200),
+                                      B::group("systemwindow", 20, 20, {B::text("text", 0, 30, 1160, 150, 32)})})});
+}
+
+// ---- information popups ------------------------------------------------------------------------------
+
+HudNode numbered6(B& b, const char* group, std::initializer_list<const char*> names)
+{
+    HudNode parameters = B::group(group, 40, 260);
+    int i = 0;
+    for (const char* name : names) {
+        parameters.children.push_back(B::group(name, 150.0f * static_cast<float>(i % 3), 50.0f * static_cast<float>(i / 3),
+                                               {b.cell("label", kCellGrey, 0, 4, 24, 24), b.number("common_number", 30, 0, 4)}));
+        ++i;
+    }
+    return parameters;
+}
+
+TiLayoutPlan accessoryPlan()
+{
+    B b("town");
+    return b.build({B::group("popup", 560, 300,
+                             {b.cell("panel", kCellBlue, 0, 0, 800, 400), b.pattern("icon", 40, 40, 80, 80, 4),
+                              B::text("name", 140, 70, 620, 40, 32), B::text("text", 40, 170, 720, 40, 28),
+                              numbered6(b, "paramater", {"ATK", "DEF", "CAP", "INT", "RES", "SPD"})})});
+}
+
+TiLayoutPlan itemPlan()
+{
+    B b("town");
+    return b.build({B::group("popup", 560, 340,
+                             {b.cell("panel", kCellGreen, 0, 0, 800, 300), b.pattern("icon", 40, 40, 80, 80, 10),
+                              B::text("name", 140, 70, 620, 40, 32), B::text("text", 40, 170, 720, 40, 28)})});
+}
+
+TiLayoutPlan companionPlan()
+{
+    B b("town");
+    return b.build({B::group("popup", 560, 260,
+                             {b.cell("panel", kCellMagenta, 0, 0, 800, 460), b.pattern("icon", 40, 40, 80, 80, 16),
+                              B::text("name", 140, 50, 620, 40, 32),
+                              B::group("cap", 140, 100, {b.number("common_number", 0, 0, 3)}),
+                              B::text("description", 40, 170, 720, 40, 28),
+                              numbered6(b, "paramater", {"HP", "ATK", "DEF", "INT", "RES", "SPD"})})});
+}
+
+// The skill popups' "contents"; the active one adds the range grid's dots:
+// a list whose one template row is a 14 x 14 dot the popup places itself.
+HudNode skillContents(B& b, bool active)
+{
+    HudNode contents = B::group("contents", 0, 0,
+                                {B::text("effect", 40, 300, 720, 40, 28),
+                                 B::group("LV", 640, 40, {b.number("common_number", 0, 0, 2)}),
+                                 B::text("text", 40, 240, 720, 40, 28),
+                                 B::group("skillname", 40, 30, {B::text("name", 80, 10, 500, 40, 32),
+                                                                b.pattern("icon", 0, 0, 64, 64, 8)})});
+    if (!active)
+        return contents;
+    contents.children.push_back(B::text("MP", 40, 110, 300, 40, 28));
+    contents.children.push_back(B::text("range", 40, 150, 300, 40, 28));
+    contents.children.push_back(B::text("area", 40, 190, 300, 40, 28));
+    HudNode dots = B::node("dot", kTiKindList, 520, 150, 0, 0);
+    TiListPlan list;
+    list.flags = 0x200;
+    list.axis = 0;
+    list.visibleRows = 225;
+    list.itemTemplate = 0;
+    list.cursorTemplate = -1;
+    dots.params = tiListParams(list);
+    dots.children.push_back(b.pattern("item", 0, 0, 14, 14, 4));
+    contents.children.push_back(dots);
+    return contents;
+}
+
+TiLayoutPlan skillPlan(bool active)
+{
+    B b("town");
+    return b.build({B::group("popup_block", 560, 280,
+                             {B::group("popup", 0, 0,
+                                       {b.cell("panel", active ? kCellBlue : kCellGreen, 0, 0, 800, 420),
+                                        skillContents(b, active)})})});
+}
+
+// ---- animations -------------------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> animationPackage(const std::string& name, std::int32_t frames)
+{
+    KvdWriter w;
+    KvdRecord& r = w.record(name);
+    r.flags = kvdStart;
+    r.track(0) = {kvdKey(0, {0}), kvdKey(frames + 600, {0})};
+    r.commands.push_back(kvdCommand(frames, 14, {0, 1, 3, 1})); // global flag 3 = 1: finished
+    Cl3Writer c;
+    c.addFile(name + ".kvd", w.build());
+    return c.build();
+}
+
+std::vector<std::uint8_t> plainTexture(const char* name, std::uint32_t width, std::uint32_t height, std::uint8_t r,
+                                       std::uint8_t g, std::uint8_t b)
+{
+    return buildArgbTid(name, width, height, 0xFF, r, g, b);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> townFixtureTexture()
+{
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout texture;
+    texture.name = "town";
+    texture.width = 256;
+    texture.height = 128;
+    for (std::uint32_t pixel : hudTexturePixels()) {
+        const auto byte = [pixel](int shift) { return static_cast<std::uint8_t>(pixel >> shift); };
+        texture.pixels.insert(texture.pixels.end(), {byte(24), byte(0), byte(8), byte(16)});
+    }
+    layout.textures = {texture};
+    return buildTid(layout);
+}
+
+ArchiveFiles townLayoutFiles()
+{
+    return {{gui("main_menu.CL3"), container("main_menu", townMainMenuLayoutPlan())},
+            {gui("fever.CL3"), container("fever", announcementPlan())},
+            {gui("revenge.CL3"), container("revenge", announcementPlan())},
+            {gui("fever_info.CL3"), container("fever_info", feverInfoPlan())},
+            {gui("slot.CL3"), container("slot", slotPlan())},
+            {gui("senjin.CL3"), container("senjin", valleyHutPlan())},
+            {gui("traning_result.CL3"), container("traning_result", trainingResultPlan())}};
+}
+
+ArchiveFiles infoPopupLayoutFiles()
+{
+    return {{gui("acc_information.CL3"), container("acc_information", accessoryPlan())},
+            {gui("item_information.CL3"), container("item_information", itemPlan())},
+            {gui("devil_information.CL3"), container("devil_information", companionPlan())},
+            {gui("skill_information.CL3"), container("skill_information", skillPlan(true))},
+            {gui("skill_information_p.CL3"), container("skill_information_p", skillPlan(false))}};
+}
+
+ArchiveFiles townAnimationFiles(std::int32_t frames)
+{
+    const std::string kv = "vorlanth/KV_GUI/";
+    ArchiveFiles files;
+    auto add = [&](const std::string& path) {
+        const std::size_t slash = path.find_last_of('/');
+        const std::string name = path.substr(slash + 1, path.rfind('.') - slash - 1);
+        files[kv + path] = animationPackage(name, frames);
+    };
+    for (const char* name : {"rest.CL3", "order.CL3", "daybreak.CL3", "flash.CL3", "gacha/gacha_base_flag.CL3",
+                             "gacha/gacha_N.CL3", "gacha/gacha_R.CL3", "gacha/gacha_SR.CL3"})
+        add(name);
+    for (int entry = 1; entry <= 7; ++entry) {
+        add(numbered("training/training_%02d.CL3", entry));
+        add(numbered("training/training_%02d_dlc.CL3", entry));
+    }
+    for (int character = 1; character <= 10; ++character) {
+        for (int outcome = 1; outcome <= 4; ++outcome)
+            add(numbered("training/cutin/training_cut_%02d", character) + numbered("%02d.CL3", outcome));
+        for (int topic = 1; topic <= 5; ++topic)
+            add(numbered("communication/commune_%02d", character) + numbered("%02d.CL3", topic));
+    }
+    return files;
+}
+
+ArchiveFiles townTextureFiles()
+{
+    ArchiveFiles files;
+    files["vorlanth/Texture/bg00.tid"] = plainTexture("bg00", 64, 64, 0x30, 0x50, 0x40);
+    files["vorlanth/Texture/BG/102000.tid"] = plainTexture("102000", 64, 64, 0x50, 0x38, 0x20);
+    for (int character = 1; character <= 10; ++character) {
+        const auto shade = static_cast<std::uint8_t>(0x60 + 0x10 * character);
+        files[numbered("vorlanth/Texture/mainmenu_body/mainmenu_chr%02d.tid", character)] =
+            plainTexture("mainmenu_chr", 128, 256, shade, 0x90, 0xC0);
+    }
+    return files;
+}
+
+std::map<int, std::string> townSystemTexts()
+{
+    std::map<int, std::string> texts;
+    auto plain = [&](int first, int last) {
+        for (int n = first; n <= last; ++n)
+            texts[n] = "<" + std::to_string(n) + ">";
+    };
+    auto with = [&](int n, int arguments) {
+        std::string text = "<" + std::to_string(n);
+        for (int i = 0; i < arguments; ++i)
+            text += " %s";
+        texts[n] = text + ">";
+    };
+    plain(328, 330);
+    plain(391, 393);
+    plain(470, 512);
+    plain(533, 533);
+    plain(580, 580);
+    plain(592, 594);
+    plain(598, 598);
+    plain(605, 606);
+    plain(613, 618);
+    plain(675, 677);
+    plain(680, 680);
+    plain(734, 735);
+    plain(737, 737);
+    plain(749, 749);
+    plain(772, 779);
+    plain(814, 815);
+    plain(841, 847);
+    with(579, 1);
+    with(591, 3);
+    for (int n = 595; n <= 597; ++n)
+        with(n, n - 594);
+    for (int n = 599; n <= 602; ++n)
+        with(n, 1);
+    for (int n = 607; n <= 612; ++n)
+        with(n, 1);
+    with(619, 1);
+    with(621, 1);
+    with(678, 2);
+    with(681, 1);
+    for (int n : {732, 733, 738, 739})
+        with(n, 1);
+    with(736, 2);
+    with(767, 1);
+    return texts;
+}
+
+} // namespace testsupport
