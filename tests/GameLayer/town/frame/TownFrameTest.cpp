@@ -307,9 +307,11 @@ TEST_F(TownFrame, ARevengeTargetsTheValueTheRouletteShowedWhenDecideStoppedIt)
     EXPECT_EQ(growth.GetNoticeFlag(), 1);
     frame();
     EXPECT_NE(tiIsPartHidden(tiFindLayoutPart(townGetLayout(), "status")), 0) << "the town hides under it";
-    ASSERT_TRUE(framesUntil([] { return townFeverGetWork()->state == kFeverInformation && townFeverGetWork()->infoReady; }));
+    ASSERT_TRUE(
+        slowFramesUntil([] { return townFeverGetWork()->state == kFeverInformation && townFeverGetWork()->infoReady; }));
     press({kUsageReturn});
-    ASSERT_TRUE(framesUntil([] { return townFeverGetWork()->state == kFeverRoulette && townFeverGetWork()->slotReady; }));
+    ASSERT_TRUE(
+        slowFramesUntil([] { return townFeverGetWork()->state == kFeverRoulette && townFeverGetWork()->slotReady; }));
     // The value changes from frame to frame; decide stops it where it shows.
     std::vector<int> values;
     for (int i = 0; i < 12; ++i) {
