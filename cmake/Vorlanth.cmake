@@ -124,7 +124,8 @@ function(vorlanth_test name)
     set(ARG_SHARDS 1)
   endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vl_testsupport GTest::gmock GTest::gtest_main)
+  # vl_testmain: the game's process start (its heap settings), then GoogleTest.
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vl_testsupport vl_testmain GTest::gmock GTest::gtest)
   vorlanth_warnings(${name})
   vorlanth_test_code(${name})
   # The launcher's script reruns a passing program whose leak check at exit
@@ -190,7 +191,9 @@ function(vorlanth_bench name)
   endif()
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # vl_benchmain's main (the game's process start) is used unless the
+  # program has its own, which then calls that start itself.
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} vl_benchsupport vl_benchmain benchmark::benchmark)
   vorlanth_warnings(${name})
 endfunction()
 

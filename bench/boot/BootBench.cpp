@@ -2,7 +2,8 @@
 // first frame of part 61 that draws its layout), and to the first frame of
 // the pre-title part (60) before it: each iteration starts this program again
 // as a child that boots and ends itself at that frame. Beside them, the same
-// child ending before start-up: the cost of starting a process at all.
+// child ending before start-up: the cost of starting a process at all; and
+// the title standing still, its page faults and main-thread CPU a frame.
 //
 // The child is this program with "--pre-title-child <game folder>" or
 // "--title-child <game folder>"; the parent writes the sample data once and
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -25,6 +27,7 @@
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "GameLayer/front/Title.h"
 #include "GameLayer/system/PartShift.h"
+#include "Platform/ProcessHeap.h"
 #include "Platform/RemoteStorage.h"
 #include "SampleData.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
@@ -66,6 +69,49 @@ int endAtTitle(std::uint32_t, std::uint32_t)
     return 0;
 }
 
+// The title standing still: from 60 frames after the title is ready (its
+// first frames still build the rasteriser's shader variants), 120 frames are
+// measured; the child prints their minor page faults and main-thread CPU
+// milliseconds per frame. The drawing layer's own present hook (its frame
+// rewind) runs first, as it would without the benchmark.
+constexpr int kTitleWarmFrames = 60;
+constexpr int kTitleMeasuredFrames = 120;
+PresentCallback g_drawingLayerPresent = nullptr;
+int g_titleReadyFrame = -1;
+std::uint64_t g_faultsAtStart = 0;
+double g_cpuMsAtStart = 0.0;
+
+double threadCpuMs()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+int measureTitle(std::uint32_t a, std::uint32_t b)
+{
+    if (g_drawingLayerPresent != nullptr)
+        g_drawingLayerPresent(a, b);
+    ++g_frames;
+    const TitleWork* title = titleGetWork();
+    if (g_titleReadyFrame < 0) {
+        if (partGetCurrent() == kPartTitle && title != nullptr && title->ready != 0)
+            g_titleReadyFrame = g_frames;
+        return 0;
+    }
+    const int since = g_frames - g_titleReadyFrame;
+    if (since == kTitleWarmFrames) {
+        g_faultsAtStart = platform::minorPageFaults();
+        g_cpuMsAtStart = threadCpuMs();
+    } else if (since == kTitleWarmFrames + kTitleMeasuredFrames) {
+        const double faults = static_cast<double>(platform::minorPageFaults() - g_faultsAtStart);
+        std::printf("%f %f\n", faults / kTitleMeasuredFrames, (threadCpuMs() - g_cpuMsAtStart) / kTitleMeasuredFrames);
+        std::fflush(stdout);
+        std::_Exit(0);
+    }
+    return 0;
+}
+
 int bootChild(const char* gameFolder, PresentCallback endAtFrame)
 {
     if (::chdir(gameFolder) != 0)
@@ -76,7 +122,9 @@ int bootChild(const char* gameFolder, PresentCallback endAtFrame)
     CFramework framework;
     if (!framework.start())
         return 4;
-    gfxSetPresentCallback(endAtFrame, 0, 0);
+    const PresentCallback previous = gfxSetPresentCallback(endAtFrame, 0, 0);
+    if (endAtFrame == measureTitle)
+        g_drawingLayerPresent = previous;
     frameLoopRun(framework);
     return 5; // the loop ended before the frame
 }
@@ -153,6 +201,37 @@ BENCHMARK(BM_ProcessStartToTitleFrame)->Unit(benchmark::kMillisecond)->Iteration
 void BM_ProcessStartToPreTitleFrame(benchmark::State& state) { bootToFrame(state, "--pre-title-child"); }
 BENCHMARK(BM_ProcessStartToPreTitleFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
+// Minor page faults and main-thread CPU of a steady title frame, each
+// iteration one child.
+void BM_TitleSteadyFrame(benchmark::State& state)
+{
+    if (gameFolder().empty()) {
+        state.SkipWithError("the sample data could not be written");
+        return;
+    }
+    double faults = 0.0;
+    double cpuMs = 0.0;
+    for (auto _ : state) {
+        std::string printed;
+        const int status = runChild("--title-steady-child", &printed);
+        double childFaults = 0.0;
+        double childCpuMs = 0.0;
+        if (status != 0 || std::sscanf(printed.c_str(), "%lf %lf", &childFaults, &childCpuMs) != 2) {
+            state.SkipWithError(("the child ended with " + std::to_string(status)).c_str());
+            return;
+        }
+        faults += childFaults;
+        cpuMs += childCpuMs;
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["minor_faults_per_frame"] = faults / runs;
+    state.counters["main_thread_cpu_ms_per_frame"] = cpuMs / runs;
+    double load = 0.0;
+    if (platform::loadAverage(load))
+        state.counters["load_1min"] = load;
+}
+BENCHMARK(BM_TitleSteadyFrame)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
 void BM_ProcessStartOnly(benchmark::State& state)
 {
     for (auto _ : state)
@@ -167,10 +246,14 @@ BENCHMARK(BM_ProcessStartOnly)->Unit(benchmark::kMillisecond)->Iterations(5)->Us
 
 int main(int argc, char** argv)
 {
+    // The game's process start, for the parent and every child it boots.
+    platform::heapKeepBetweenFrames();
     if (argc >= 3 && std::strcmp(argv[1], "--pre-title-child") == 0)
         return bootChild(argv[2], endAtPreTitle);
     if (argc >= 3 && std::strcmp(argv[1], "--title-child") == 0)
         return bootChild(argv[2], endAtTitle);
+    if (argc >= 3 && std::strcmp(argv[1], "--title-steady-child") == 0)
+        return bootChild(argv[2], measureTitle);
     if (argc >= 2 && std::strcmp(argv[1], "--empty-child") == 0)
         return 0;
     // The child runs without a display or a sound device.

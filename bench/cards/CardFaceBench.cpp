@@ -27,6 +27,7 @@
 #include "support/CardDataBaseWriter.h"
 #include "support/FileTextures.h"
 #include "support/WindowMemory.h"
+#include "FrameFigures.h"
 
 namespace {
 
@@ -122,6 +123,7 @@ void BattleScreenCardFaces(benchmark::State& state)
         add(i, 40.0f + static_cast<float>(i) * 110.0f, 760, 100, 0);
     add(3, 1360, 80, 320, kUiSpriteBig);
 
+    const FrameFigures figures;
     for (auto _ : state) {
         gptFrameReset();
         gptSetRenderPass(kGptMode2D, 3);
@@ -131,6 +133,7 @@ void BattleScreenCardFaces(benchmark::State& state)
             uiSpriteDraw(&sprite);
         drawAndPresent();
     }
+    figures.report(state);
     state.counters["faces"] = static_cast<double>(sprites.size());
     for (GptTexture* picture : pictures)
         gptReleaseTexture(picture);
@@ -148,12 +151,14 @@ void EmptyFrame(benchmark::State& state)
         state.SkipWithError("no OpenGL context");
         return;
     }
+    const FrameFigures figures;
     for (auto _ : state) {
         gptFrameReset();
         gptSetRenderPass(kGptMode2D, 3);
         gptSetDefaultScreenSpace();
         drawAndPresent();
     }
+    figures.report(state);
 }
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

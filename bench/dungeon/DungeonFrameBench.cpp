@@ -16,6 +16,7 @@
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/DunRunState.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "FrameFigures.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ void BM_DungeonFrame(benchmark::State& state)
     TurnPhaseCtrl::Reset(false);
     std::vector<double> micros;
     micros.reserve(kFrames);
+    const FrameFigures figures;
     for (auto _ : state) {
         micros.clear();
         dunLoopSetState(29);
@@ -76,6 +78,7 @@ void BM_DungeonFrame(benchmark::State& state)
         }
         benchmark::DoNotOptimize(TurnPhaseCtrl::GetTurnCount());
     }
+    figures.report(state, kFrames);
     std::sort(micros.begin(), micros.end());
     state.counters["median_us"] = micros[micros.size() / 2];
     state.counters["worst_us"] = micros.back();

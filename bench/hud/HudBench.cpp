@@ -27,6 +27,7 @@
 #include "SystemLayer/graphics/Win32GraphicsDevice.h"
 #include "support/DataTableWriter.h"
 #include "support/MapFileWriter.h"
+#include "FrameFigures.h"
 
 namespace {
 
@@ -195,6 +196,7 @@ void GridDrawingsOfAFullFloor(benchmark::State& state)
     const bool batched = state.range(0) != 0;
     const IWin32GraphicsDevice* native = graphicsDevicePair().native;
     std::uint64_t drawCalls = 0;
+    const FrameFigures figures;
     for (auto _ : state) {
         gptFrameReset();
         if (batched)
@@ -211,6 +213,7 @@ void GridDrawingsOfAFullFloor(benchmark::State& state)
         gfxEndFrame();
         benchSwap();
     }
+    figures.report(state);
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
     overlayRelease();
     gptUpdateTextures();

@@ -23,6 +23,7 @@
 #include "SystemLayer/highend/mgs/Stcm2System.h"
 #include "support/KvdWriter.h"
 #include "support/Mgp2Writer.h"
+#include "FrameFigures.h"
 
 using namespace testsupport;
 
@@ -121,6 +122,7 @@ void FrameOnMesa1000Objects(benchmark::State& state)
         state.SkipWithError("no OpenGL context or KV scene");
         return;
     }
+    const FrameFigures figures;
     for (auto _ : state) {
         s.frame();
         gptFlushState();
@@ -133,9 +135,9 @@ void FrameOnMesa1000Objects(benchmark::State& state)
         gfxEndFrame();
         benchSwap();
     }
+    figures.report(state);
 }
 BENCHMARK(FrameOnMesa1000Objects)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -22,6 +22,7 @@
 #include "SystemLayer/graphics/Win32GraphicsDevice.h"
 #include "SkinnedChain.h"
 #include "renderer/BenchDevice.h"
+#include "FrameFigures.h"
 
 namespace {
 
@@ -84,8 +85,10 @@ void ModelFrame(benchmark::State& state)
     // The first frames also build the rasteriser's shader variants.
     for (int i = 0; i < 3; ++i)
         drawFrame();
+    const FrameFigures figures;
     for (auto _ : state)
         drawFrame();
+    figures.report(state);
     std::uint32_t shapes = 0;
     if (withModels)
         for (Ism2Obj* obj : scene->objects)

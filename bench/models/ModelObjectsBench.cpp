@@ -33,6 +33,7 @@
 #include "support/Ism2ModelWriter.h"
 #include "support/PackFixtures.h"
 #include "support/TidWriter.h"
+#include "FrameFigures.h"
 
 namespace {
 
@@ -164,8 +165,10 @@ void SevenHundredInstancesFrame(benchmark::State& state)
     auto frame = [&] { benchSceneFrame([&] { field.draw(); }); };
     for (int i = 0; i < 3; ++i)
         frame();
+    const FrameFigures figures;
     for (auto _ : state)
         frame();
+    figures.report(state);
     state.counters["instances"] = field.instanceCount();
     field.release();
     gptReleaseTexture(texture);

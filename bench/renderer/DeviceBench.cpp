@@ -14,6 +14,7 @@
 #include "SystemLayer/graphics/Win32GraphicsDevice.h"
 
 #include "BenchDevice.h"
+#include "FrameFigures.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void TexturedQuadsThroughTheDevice(benchmark::State& state)
     const IWin32GraphicsDevice* native = graphicsDevicePair().native;
 
     std::uint64_t drawCalls = 0;
+    const FrameFigures figures;
     for (auto _ : state) {
         gfxSetRenderSurfaces(nullptr, nullptr);
         gfxClear(0);
@@ -80,11 +82,14 @@ void TexturedQuadsThroughTheDevice(benchmark::State& state)
     }
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
     state.counters["quads_per_frame"] = quadCount;
+    figures.report(state);
 
     memory.free(vertices);
     memory.destroyHandle(&vertices);
     releaseTexture(&texture);
 }
-BENCHMARK(TexturedQuadsThroughTheDevice)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Nine repetitions, interleaved with the gpt variants (GptBench.cpp) by the
+// programs' main; the aggregates give their medians.
+BENCHMARK(TexturedQuadsThroughTheDevice)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "SystemLayer/graphics/Texture.h"
 #include "SystemLayer/graphics/Win32GraphicsDevice.h"
 #include "BenchDevice.h"
+#include "FrameFigures.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ void TexturedQuadsThroughGpt(benchmark::State& state)
     }
     const IWin32GraphicsDevice* native = graphicsDevicePair().native;
     std::uint64_t drawCalls = 0;
+    const FrameFigures figures;
     for (auto _ : state) {
         gptFrameReset();
         gptSetRenderPass(kGptMode2D, 3);
@@ -73,11 +75,12 @@ void TexturedQuadsThroughGpt(benchmark::State& state)
     }
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
     state.counters["textures"] = textureCount;
+    figures.report(state);
     for (GptTexture* texture : textures)
         gptReleaseTexture(texture);
     gptUpdateTextures();
 }
-BENCHMARK(TexturedQuadsThroughGpt)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TexturedQuadsThroughGpt)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
 
 // Lookups in a cache whose 1,024 entries are all in use.
 void TextureCacheLookups(benchmark::State& state)

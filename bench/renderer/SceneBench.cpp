@@ -22,6 +22,7 @@
 #include "SystemLayer/graphics/SceneGraph.h"
 #include "SystemLayer/graphics/Shader.h"
 #include "BenchDevice.h"
+#include "FrameFigures.h"
 
 namespace {
 
@@ -137,11 +138,13 @@ void TypicalSceneFrame(benchmark::State& state)
     // The first frames of a state also build the rasteriser's shader variants.
     for (int i = 0; i < 3; ++i)
         drawFrame();
+    const FrameFigures figures;
     for (auto _ : state)
         drawFrame();
+    figures.report(state);
     SPFX::instance().setEnable(0);
 }
-BENCHMARK(TypicalSceneFrame)->Arg(0)->Arg(1)->ArgName("postEffects")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(TypicalSceneFrame)->Arg(0)->Arg(1)->ArgName("postEffects")->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
 
 // The update pass alone.
 void SceneGraphUpdatePass(benchmark::State& state)

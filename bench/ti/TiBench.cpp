@@ -33,6 +33,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiText.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "support/TiLayoutWriter.h"
+#include "FrameFigures.h"
 
 using namespace testsupport;
 
@@ -245,6 +246,7 @@ void FrameOnMesa(benchmark::State& state)
         state.SkipWithError("no OpenGL context, font or layout");
         return;
     }
+    const FrameFigures figures;
     for (auto _ : state) {
         gptFrameReset();
         frameOfRecording();
@@ -258,9 +260,9 @@ void FrameOnMesa(benchmark::State& state)
         platform::glSwapBuffers();
         gptBeginFrame();
     }
+    figures.report(state);
 }
 BENCHMARK(FrameOnMesa)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();

@@ -27,6 +27,7 @@
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
+#include "FrameFigures.h"
 
 namespace {
 
@@ -193,6 +194,7 @@ void Draw3072Glyphs(benchmark::State& state)
     std::uint64_t drawCalls = 0;
     double recordMs = 0, replayMs = 0;
     auto now = [] { return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count(); };
+    const FrameFigures figures;
     for (auto _ : state) {
         wndUpdateAll(60.0f);
         gptFrameReset();
@@ -214,6 +216,7 @@ void Draw3072Glyphs(benchmark::State& state)
         recordMs += recorded - start;
         replayMs += replayed - recorded;
     }
+    figures.report(state);
     double frames = static_cast<double>(state.iterations());
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / frames;
     state.counters["quads_per_frame"] = kWndGlyphPoolSize * (outlined ? 6 : 1);
