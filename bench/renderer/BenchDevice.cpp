@@ -7,6 +7,7 @@
 #include "Platform/Window.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GpuMemory.h"
+#include "SystemLayer/graphics/GeometryStream.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/MatrixStack.h"
 #include "SystemLayer/graphics/RenderEnv.h"
@@ -36,6 +37,14 @@ bool benchOpenDevice()
     GraphicsDeviceDesc desc{1920, 1080, 1920, 1080, 3, 6, 65538, 0};
     opened = createGpuMemManager() && createGraphicsDevice() && gfxInitDevice(&desc) && createMatrixStack();
     return opened;
+}
+
+void benchUseGeometryRings(bool on)
+{
+    if (on)
+        geometryOpen(kGeometryVertexRingBytes, kGeometryIndexRingBytes);
+    else
+        geometryClose();
 }
 
 bool benchOpenGpt()

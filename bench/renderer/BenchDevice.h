@@ -12,6 +12,11 @@ bool benchOpenDevice();
 bool benchOpenGpt();
 // Shows the frame (the window's buffer swap).
 void benchSwap();
+// Vertex and index data reach OpenGL through the device's buffer-object rings
+// (on, as the game runs) or as client arrays (off: the figure the rings are
+// measured against). A benchmark that turns them off turns them on again
+// before it ends.
+void benchUseGeometryRings(bool on);
 // One whole frame through the scene graph and the render environment, waited
 // for to the end of its drawing and shown: `record` records the frame's own
 // gpt drawing first; `beforeEnd` runs once the scene has rendered, before the

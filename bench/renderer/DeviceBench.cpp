@@ -30,6 +30,7 @@ void TexturedQuadsThroughTheDevice(benchmark::State& state)
         return;
     }
     const int quadCount = static_cast<int>(state.range(0));
+    benchUseGeometryRings(state.range(1) != 0);
 
     TextureLayerDesc layer{};
     layer.width = 64;
@@ -83,13 +84,15 @@ void TexturedQuadsThroughTheDevice(benchmark::State& state)
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
     state.counters["quads_per_frame"] = quadCount;
     figures.report(state);
+    benchUseGeometryRings(true);
 
     memory.free(vertices);
     memory.destroyHandle(&vertices);
     releaseTexture(&texture);
 }
 // Nine repetitions, interleaved with the gpt variants (GptBench.cpp) by the
-// programs' main; the aggregates give their medians.
-BENCHMARK(TexturedQuadsThroughTheDevice)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+// programs' main; the aggregates give their medians. The second argument
+// turns the device's geometry rings off (0) or leaves them on (1).
+BENCHMARK(TexturedQuadsThroughTheDevice)->ArgNames({"quads", "rings"})->ArgsProduct({{100, 10000}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
 
 } // namespace

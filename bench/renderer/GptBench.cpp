@@ -31,7 +31,8 @@ GptTexture* noiseTexture(std::uint32_t seed)
 }
 
 // Frames of 10,000 quads in a 100 × 100 grid; the texture changes every
-// `run` quads over `textureCount` textures.
+// `run` quads over `textureCount` textures. The second argument turns the
+// device's geometry rings off (0) or leaves them on (1).
 void TexturedQuadsThroughGpt(benchmark::State& state)
 {
     if (!benchOpenGpt()) {
@@ -41,6 +42,7 @@ void TexturedQuadsThroughGpt(benchmark::State& state)
     const int quadCount = 10000;
     const int textureCount = static_cast<int>(state.range(0));
     const int run = quadCount / textureCount;
+    benchUseGeometryRings(state.range(1) != 0);
     std::vector<GptTexture*> textures;
     for (int i = 0; i < textureCount; ++i)
         textures.push_back(noiseTexture(static_cast<std::uint32_t>(i)));
@@ -76,11 +78,12 @@ void TexturedQuadsThroughGpt(benchmark::State& state)
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / static_cast<double>(state.iterations());
     state.counters["textures"] = textureCount;
     figures.report(state);
+    benchUseGeometryRings(true);
     for (GptTexture* texture : textures)
         gptReleaseTexture(texture);
     gptUpdateTextures();
 }
-BENCHMARK(TexturedQuadsThroughGpt)->Arg(1)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(TexturedQuadsThroughGpt)->ArgNames({"textures", "rings"})->ArgsProduct({{1, 16}, {1, 0}})->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
 
 // Lookups in a cache whose 1,024 entries are all in use.
 void TextureCacheLookups(benchmark::State& state)

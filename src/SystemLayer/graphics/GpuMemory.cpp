@@ -5,6 +5,7 @@
 #include "ApplicationLayer/Win32/Thread/LwMutex.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/DeviceObjects.h"
+#include "SystemLayer/graphics/GeometryStream.h"
 
 namespace {
 
@@ -60,10 +61,19 @@ void gpuMemFree(GPUMemHandle* handle)
 {
     if (handle == nullptr || handle->data == nullptr || handle->size == 0)
         return;
+    geometryForgetStatic(handle->data);
     deviceFree(handle->data);
     manager.byteCount -= static_cast<std::int32_t>(handle->size);
     handle->data = nullptr;
     handle->size = 0;
+}
+
+bool gpuMemSetStatic(GPUMemHandle* handle)
+{
+    if (handle == nullptr || handle->data == nullptr || handle->size == 0)
+        return false;
+    geometryKeepStatic(handle->data, handle->size);
+    return true;
 }
 
 void* gpuMemAddress(GPUMemHandle* handle, std::int32_t)

@@ -1,9 +1,10 @@
-// Client-side memory for vertices and indices. The device draws from client
-// arrays (no OpenGL buffer objects hold geometry), so every drawing subsystem
-// keeps its vertex and index data in these records: create a handle, allocate
-// it, take its address, write the data and pass the address to the device;
-// on teardown free the memory and destroy the handle. The GPU memory manager
-// only counts the bytes held.
+// Client-side memory for vertices and indices. Every drawing subsystem keeps
+// its vertex and index data in these records: create a handle, allocate it,
+// take its address, write the data and pass the address to the device; on
+// teardown free the memory and destroy the handle. The GPU memory manager
+// only counts the bytes held. The device copies what it is given into
+// buffer objects of its own at each draw, except the records declared
+// static, which it uploads once.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,12 @@ bool gpuMemAlloc(std::uint32_t size, GPUMemHandle* handle, std::int32_t kind); /
 void gpuMemFree(GPUMemHandle* handle);                // frees the memory once; the count drops
 void* gpuMemAddress(GPUMemHandle* handle, std::int32_t mode);  // the data pointer; mode ignored
 void gpuMemRelease(GPUMemHandle* handle);             // no effect
+
+// Declares the record's contents final (model data written once after
+// loading): the device uploads them at their first draw into a buffer object
+// of their own and draws from there, so later writes to the memory are not
+// seen. Freeing the record ends this. False for a record without memory.
+bool gpuMemSetStatic(GPUMemHandle* handle);
 
 struct GpuMemFunctionTable {
     bool (*createHandle)(GPUMemHandle**);

@@ -3,8 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/math/MgsMath.h"
 #include "SystemLayer/graphics/DeviceObjects.h"
+#include "SystemLayer/graphics/GeometryStream.h"
 #include "SystemLayer/graphics/GpuMemory.h"
 #include "SystemLayer/graphics/MatrixStack.h"
 #include "SystemLayer/graphics/PostEffects.h"
@@ -122,6 +124,10 @@ bool IWin32GraphicsDevice::initialize(const GraphicsDeviceDesc* desc)
     glEnable(GL_DEPTH_TEST);
     glPointSize(15.0f);
     glLineWidth(15.0f);
+    // Without the rings every draw reads client memory, as OpenGL allows:
+    // slower, not wrong, so their absence fails nothing.
+    if (!geometryOpen(kGeometryVertexRingBytes, kGeometryIndexRingBytes))
+        diagPrint("graphics device: no geometry rings; vertices are drawn from client memory\n");
     // The post-effect chain lives beside the device: its programs now, its
     // targets at its first use.
     SPFX::instance().initialize();
@@ -197,6 +203,7 @@ void IWin32GraphicsDevice::finalize()
         currentSet_ = nullptr;
     }
     releaseShaderContainer(&shaderContainer_);
+    geometryClose();
     clearSet_ = draw2dFlat_ = draw2dTex_ = draw3dFlat_ = draw3dTex_ = BuiltinSet{};
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (framebuffer_ != 0) {
@@ -463,8 +470,11 @@ void IWin32GraphicsDevice::drawIndexed(std::int32_t primitive, std::int32_t inde
 {
     if (indexKind != kIndex16 && indexKind != kIndex32)
         return;
-    glDrawElements(glPrimitive(primitive), count, indexKind == kIndex16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
-                   indices);
+    const GLenum indexType = indexKind == kIndex16 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    if (currentSet_ != nullptr)
+        nativeShaderSet(currentSet_)->drawElements(glPrimitive(primitive), count, indexType, indices, 1);
+    else
+        glDrawElements(glPrimitive(primitive), count, indexType, indices);
     std::int32_t primitives = count;
     if (primitive == kPrimitiveLines)
         primitives = count / 2;
@@ -557,6 +567,7 @@ int IWin32GraphicsDevice::endFrame()
         presentTexture(texture, centreX, centreY, width, height, viewWidth, viewHeight, true);
     }
     glFlush();
+    geometryEndFrame();
 
     clock_.measure(millisecondTimer());
     clock_.restart(millisecondTimer());

@@ -6,8 +6,9 @@
 // texture onto the window's back buffer and measures the frame.
 //
 // Game and engine code reach it through the flat gfx functions below. Main
-// thread only, with the window's OpenGL context current. Vertex and index data
-// are client memory (GpuMemory.h); no buffer objects hold geometry.
+// thread only, with the window's OpenGL context current. Callers hand vertex
+// and index data over as client memory (GpuMemory.h); the device passes them
+// to OpenGL through buffer objects of its own (GeometryStream.h).
 #pragma once
 
 #include <cstdint>

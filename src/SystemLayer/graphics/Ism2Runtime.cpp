@@ -249,6 +249,21 @@ void sortShapes(Ism2RuntimeGeometry* geometry)
     }
 }
 
+// A geometry's copies are written once, while it is built: the device
+// uploads each at its first draw and draws from there.
+void markStatic(const Ism2RuntimeGeometry* geometry)
+{
+    gpuMemSetStatic(geometry->stream->staticHandle);
+    gpuMemSetStatic(geometry->stream->skinHandle);
+    for (std::uint32_t s = 0; s < geometry->shapeCount; ++s) {
+        const Ism2RuntimeShape& shape = geometry->shapes[s];
+        for (std::uint32_t i = 0; i < shape.inputCount; ++i)
+            for (std::uint32_t c = 0; c < shape.inputs[i].count; ++c)
+                gpuMemSetStatic(shape.inputs[i].buffers[c]);
+        gpuMemSetStatic(shape.indexHandle);
+    }
+}
+
 bool buildGeometry(const void* file, const std::uint8_t* chunk, Ism2RuntimeGeometry* geometry, bool skinning)
 {
     geometry->geometry = chunk;
@@ -270,6 +285,7 @@ bool buildGeometry(const void* file, const std::uint8_t* chunk, Ism2RuntimeGeome
         }
     }
     sortShapes(geometry);
+    markStatic(geometry);
     return true;
 }
 

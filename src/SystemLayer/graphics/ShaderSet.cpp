@@ -4,12 +4,14 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/graphics/DeviceObjects.h"
+#include "SystemLayer/graphics/GeometryStream.h"
 #include "SystemLayer/graphics/Win32Shader.h"
 #include "SystemLayer/graphics/Win32Texture.h"
 
@@ -81,6 +83,29 @@ bool primitiveOf(std::int32_t code, GLenum* primitive)
     case kPrimitiveTriangleFan: *primitive = GL_TRIANGLE_FAN; return true;
     default: return false;
     }
+}
+
+std::uint32_t elementBytes(std::uint32_t glType)
+{
+    switch (glType) {
+    case GL_BYTE: case GL_UNSIGNED_BYTE: return 1;
+    case GL_SHORT: case GL_UNSIGNED_SHORT: case GL_HALF_FLOAT: return 2;
+    default: return 4;
+    }
+}
+
+// The smallest and the largest of count indices.
+template <typename Index>
+void indexRange(const Index* indices, std::int32_t count, std::uint32_t* low, std::uint32_t* high)
+{
+    Index smallest = indices[0];
+    Index largest = indices[0];
+    for (std::int32_t i = 1; i < count; ++i) {
+        smallest = std::min(smallest, indices[i]);
+        largest = std::max(largest, indices[i]);
+    }
+    *low = smallest;
+    *high = largest;
 }
 
 // Blending off, with the neutral factors and equation a set leaves behind.
@@ -333,6 +358,8 @@ bool IWin32ShaderSet::use(std::int32_t)
 
 void IWin32ShaderSet::end()
 {
+    std::fill(std::begin(boundData_), std::end(boundData_), nullptr);
+    std::fill(std::begin(boundPerInstance_), std::end(boundPerInstance_), false);
     for (std::int32_t& location : enabledLocations_) {
         if (location < 0)
             continue;
@@ -364,6 +391,10 @@ void IWin32ShaderSet::bindVertexStream(std::uint32_t streamIndex, const void* da
         return;
     const Stream& stream = streams_[streamIndex];
     const bool instanced = (stream.kind == 2 || stream.kind == 3) && isInstanced();
+    // The arrays are on from now; their pointers are set by the draw, which
+    // places the data (drawElements).
+    boundData_[streamIndex] = data;
+    boundPerInstance_[streamIndex] = data != nullptr && instanced;
     for (std::uint32_t i = 0; i < attributeCount_; ++i) {
         const Attribute& attribute = attributes_[i];
         if (attribute.stream != streamIndex || attribute.location >= 16)
@@ -375,8 +406,6 @@ void IWin32ShaderSet::bindVertexStream(std::uint32_t streamIndex, const void* da
             glEnableVertexAttribArray(location);
             if (instanced)
                 glVertexAttribDivisor(location, 1);
-            glVertexAttribPointer(location, attribute.components, attribute.glType, attribute.normalized != 0,
-                                  stream.stride, static_cast<const std::uint8_t*>(data) + attribute.offset);
             if (entry == std::end(enabledLocations_)) {
                 entry = std::find(std::begin(enabledLocations_), std::end(enabledLocations_), -1);
                 if (entry != std::end(enabledLocations_))
@@ -389,6 +418,107 @@ void IWin32ShaderSet::bindVertexStream(std::uint32_t streamIndex, const void* da
                 *entry = -1;
         }
     }
+}
+
+IWin32ShaderSet::IndexRange IWin32ShaderSet::indexRangeOf(std::uint32_t glIndexType, const void* indices,
+                                                          std::int32_t count)
+{
+    IndexRange range;
+    if (indices == nullptr || count <= 0)
+        return range;
+    if (glIndexType == GL_UNSIGNED_SHORT)
+        indexRange(static_cast<const std::uint16_t*>(indices), count, &range.low, &range.high);
+    else
+        indexRange(static_cast<const std::uint32_t*>(indices), count, &range.low, &range.high);
+    return range;
+}
+
+void IWin32ShaderSet::drawElements(std::uint32_t glPrimitive, std::int32_t count, std::uint32_t glIndexType,
+                                   const void* indices, std::int32_t instances, const IndexRange* knownRange)
+{
+    if (count <= 0 || indices == nullptr)
+        return;
+    const std::size_t indexBytes = glIndexType == GL_UNSIGNED_SHORT ? 2 : 4;
+    // The range also spares the driver reading the indices back out of their
+    // buffer to find it.
+    const IndexRange range = knownRange != nullptr ? *knownRange : indexRangeOf(glIndexType, indices, count);
+
+    // Where each bound stream's data lie for this draw. A static record is
+    // drawn where it lies, so its vertex numbers count from the record's
+    // start; streamed per-vertex data are copied from the first vertex the
+    // indices use, and the draw's base vertex moves the indices down to it
+    // (to 0 when a static stream is drawn beside them).
+    GeometryPlace places[4];
+    bool streamed[4] = {};
+    bool anyStatic = false;
+    for (std::uint32_t i = 0; i < streamCount_; ++i) {
+        if (boundData_[i] == nullptr)
+            continue;
+        if (geometryFindStatic(boundData_[i], &places[i]))
+            anyStatic = true;
+        else
+            streamed[i] = true;
+    }
+    const std::uint32_t first = anyStatic || range.low > 0x7FFFFFFFu ? 0 : range.low;
+    const std::uint32_t last = range.high;
+    for (std::uint32_t i = 0; i < streamCount_; ++i) {
+        if (!streamed[i])
+            continue;
+        const std::size_t stride = streams_[i].stride;
+        const std::uint64_t firstRow = boundPerInstance_[i] ? 0 : first;
+        const std::uint64_t rows = boundPerInstance_[i] ? static_cast<std::uint64_t>(std::max(instances, 1))
+                                                        : std::uint64_t{last} - first + 1;
+        const auto* source = static_cast<const std::uint8_t*>(boundData_[i]) + firstRow * stride;
+        // The bytes OpenGL reads: whole rows up to the last, and of the last
+        // row its attributes' extent (which may pass the stride).
+        std::size_t extent = 0;
+        for (std::uint32_t a = 0; a < attributeCount_; ++a) {
+            const Attribute& attribute = attributes_[a];
+            if (attribute.stream == i && attribute.location < 16)
+                extent = std::max<std::size_t>(extent, attribute.offset + attribute.components * elementBytes(attribute.glType));
+        }
+        const std::uint64_t bytes = (rows - 1) * stride + extent;
+        // A stride of 0 means "tightly packed" to OpenGL, which differs per
+        // attribute: such a stream stays in client memory.
+        if (stride == 0 || extent == 0 || bytes > SIZE_MAX ||
+            !geometryStream(GeometryRing::Vertices, source, static_cast<std::size_t>(bytes), 16, &places[i])) {
+            places[i] = GeometryPlace{0, reinterpret_cast<std::uintptr_t>(source)};
+            geometryCountClientDraw();
+        }
+    }
+    GeometryPlace indexPlace;
+    if (!geometryFindStatic(indices, &indexPlace) &&
+        !geometryStream(GeometryRing::Indices, indices, static_cast<std::size_t>(count) * indexBytes, 4,
+                        &indexPlace)) {
+        indexPlace = GeometryPlace{0, reinterpret_cast<std::uintptr_t>(indices)};
+        geometryCountClientDraw();
+    }
+
+    GLuint arrayBuffer = 0;
+    for (std::uint32_t a = 0; a < attributeCount_; ++a) {
+        const Attribute& attribute = attributes_[a];
+        if (attribute.location >= 16 || attribute.stream >= streamCount_ || boundData_[attribute.stream] == nullptr)
+            continue;
+        const GeometryPlace& place = places[attribute.stream];
+        if (place.buffer != arrayBuffer) {
+            arrayBuffer = place.buffer;
+            glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer);
+        }
+        glVertexAttribPointer(attribute.location, attribute.components, attribute.glType, attribute.normalized != 0,
+                              streams_[attribute.stream].stride,
+                              reinterpret_cast<const void*>(place.offset + attribute.offset));
+    }
+    if (arrayBuffer != 0)
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexPlace.buffer);
+    const auto* indexOffset = reinterpret_cast<const void*>(indexPlace.offset);
+    const GLint baseVertex = -static_cast<GLint>(first);
+    if (instances > 1)
+        glDrawElementsInstancedBaseVertex(glPrimitive, count, glIndexType, indexOffset, instances, baseVertex);
+    else
+        glDrawRangeElementsBaseVertex(glPrimitive, range.low, range.high, count, glIndexType, indexOffset, baseVertex);
+    if (indexPlace.buffer != 0)
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
 
 CShaderParameter* IWin32ShaderSet::findParameter(LinkedList<CShaderParameter>& list, std::int32_t kind,
@@ -654,12 +784,13 @@ void IWin32PrecomputedShaderSet::draw()
             bindTexture(parameter, static_cast<CTexture*>(const_cast<void*>(native->storedPointer)),
                         native->textureLayer);
     });
-    if (indices_ == nullptr || indexCount_ <= 0)
-        return;
-    if (instanceCount_ > 1)
-        glDrawElementsInstanced(glPrimitive_, indexCount_, glIndexType_, indices_, instanceCount_);
-    else
-        glDrawElements(glPrimitive_, indexCount_, glIndexType_, indices_);
+    if (indices_ != rangeIndices_ || indexCount_ != rangeCount_ || glIndexType_ != rangeIndexType_) {
+        range_ = indexRangeOf(glIndexType_, indices_, indexCount_);
+        rangeIndices_ = indices_;
+        rangeCount_ = indexCount_;
+        rangeIndexType_ = glIndexType_;
+    }
+    drawElements(glPrimitive_, indexCount_, glIndexType_, indices_, instanceCount_, &range_);
 }
 
 // ---- factories and flat functions --------------------------------------------------------

@@ -135,6 +135,18 @@ public:
     std::uintptr_t getUserWord1() override { return userWords_[1]; }
     std::uintptr_t getUserWord2() override { return userWords_[2]; }
     void bindVertexStream(std::uint32_t stream, const void* data) override;
+    // The smallest and largest vertex number a list of indices uses.
+    struct IndexRange {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+    };
+    static IndexRange indexRangeOf(std::uint32_t glIndexType, const void* indices, std::int32_t count);
+    // Draws count indices over the streams bound since use: the streams' data
+    // and the indices reach OpenGL through buffer objects (GeometryStream.h),
+    // drawn instanced when instances is above 1. The indices' range is read
+    // from them unless the caller knows it.
+    void drawElements(std::uint32_t glPrimitive, std::int32_t count, std::uint32_t glIndexType, const void* indices,
+                      std::int32_t instances, const IndexRange* knownRange = nullptr);
 
     std::uint32_t glProgram() const { return program_; }
     std::int32_t referenceCount() const { return referenceCount_; }
@@ -187,6 +199,10 @@ protected:
     LinkedList<CShaderParameter> samplers_;
     std::int32_t semanticLocations_[16];
     std::uintptr_t userWords_[3] = {};
+    // Client data of each stream bound since use (null: none), read at the
+    // draw; and whether the stream advances per instance.
+    const void* boundData_[4] = {};
+    bool boundPerInstance_[4] = {};
     // The program whose uniform locations name lookups use (a precomputed
     // set has none of its own and asks its source's).
     std::uint32_t lookupProgram_ = 0;
@@ -225,6 +241,11 @@ private:
     std::uint32_t glIndexType_ = 0;
     const void* indices_ = nullptr;
     std::int32_t instanceCount_ = 1;
+    // The range of the stored indices, read once for the list it was read from.
+    const void* rangeIndices_ = nullptr;
+    std::int32_t rangeCount_ = 0;
+    std::uint32_t rangeIndexType_ = 0;
+    IndexRange range_;
 };
 
 class IWin32ShaderContainer final : public IShaderContainer {

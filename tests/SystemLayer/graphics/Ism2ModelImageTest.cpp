@@ -10,6 +10,7 @@
 
 #include "ModelSceneFixture.h"
 #include "SceneTestNodes.h"
+#include "SystemLayer/graphics/GeometryStream.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
@@ -159,6 +160,29 @@ TEST_F(Ism2ModelImageTest, ASkinnedStripBendsAtItsJoint)
     const testsupport::Image bent = frame();
     EXPECT_TRUE(testsupport::matchesExpectedImage(bent, "SystemLayer/graphics", "ism2_strip_bent"));
     EXPECT_EQ(ism2ObjGetTrackFlags(obj, 0), static_cast<std::uint32_t>(kIsm2PlayOnceEnded));
+}
+
+TEST_F(Ism2ModelImageTest, AModelsVerticesAndIndicesAreUploadedOnceAndDrawnFromThere)
+{
+    Ism2Obj* obj = create(strip(), 1);
+    ASSERT_NE(obj, nullptr);
+    ASSERT_TRUE(ism2DbSetTextureOnce(obj->database, "checker.tid", checker_));
+    ASSERT_TRUE(ism2ObjAddToScene(obj));
+    ASSERT_TRUE(animate(obj, bendLower()));
+    geometryResetStats();
+    frame();
+    const GeometryStats first = geometryStats();
+    ASSERT_TRUE(ism2ObjSetFixedFrame(obj, true, 30));
+    frame();
+    const GeometryStats second = geometryStats();
+    // The strip's vertex block, its skin block and its indices: three
+    // records uploaded by the first frame, none by the second, and no model
+    // data read from client memory.
+    EXPECT_EQ(first.staticUploads, 3u);
+    EXPECT_EQ(second.staticUploads, 3u);
+    EXPECT_EQ(second.staticDraws, 2 * first.staticDraws);
+    EXPECT_GT(first.staticDraws, 0u);
+    EXPECT_EQ(second.clientDraws, 0u);
 }
 
 TEST_F(Ism2ModelImageTest, AToonShapeOfASkinnedGeometryHasAnOutline)
