@@ -8,6 +8,14 @@ if(VORLANTH_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VORLANTH_TSAN)
+  if(VORLANTH_SANITIZE)
+    message(FATAL_ERROR "VORLANTH_TSAN and VORLANTH_SANITIZE exclude each other")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 if(VORLANTH_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VORLANTH_FUZZ needs clang (configure with -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang)")
@@ -86,6 +94,10 @@ set(VORLANTH_TEST_ENV
     "VORLANTH_BINARY_DIR=${PROJECT_BINARY_DIR}"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
+    # Read by ThreadSanitizer builds only (scripts/tsan): the software GL
+    # driver's own threads are left out; each report goes to a file of its
+    # own for the summary.
+    "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:die_after_fork=0:second_deadlock_stack=1:log_path=${PROJECT_BINARY_DIR}/tsan-reports/report"
     # Mesa's software driver would start a rendering thread per core in every
     # test program that opens a window; the tests' small frames draw as fast
     # on the calling thread, and the parallel programs keep the cores busy.
