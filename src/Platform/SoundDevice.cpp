@@ -37,6 +37,12 @@ void detachStreamsLocked()
     g_streams.clear();
 }
 
+// The mix format the metering procedure reads on the mixing thread. The
+// procedure is installed before the mastering voice exists, so it may run
+// before these are known: it only meters once the rate is set.
+std::atomic<int> g_meterChannels{0};
+std::atomic<int> g_meterSampleRate{0};
+
 // The meter: written by the mixing thread after each pass, read by anyone.
 std::atomic<std::uint64_t> g_passes{0};
 std::atomic<std::uint64_t> g_mixedFrames{0};
@@ -61,16 +67,21 @@ void waitAtGate(std::uint64_t frames)
 
 // Wraps FAudio's own mixing step: after it has written the final mix of one
 // pass into output, the pass's peak is measured there.
-void meteringEngineProcedure(FAudioEngineCallEXT defaultEngineProcedure, FAudio* audio, float* output, void* user)
+void meteringEngineProcedure(FAudioEngineCallEXT defaultEngineProcedure, FAudio* audio, float* output, void*)
 {
-    const auto* device = static_cast<const Device*>(user);
+    const int sampleRate = g_meterSampleRate.load(std::memory_order_acquire);
+    const int channels = g_meterChannels.load(std::memory_order_acquire);
+    if (sampleRate <= 0 || channels <= 0) {
+        defaultEngineProcedure(audio, output);
+        return;
+    }
     std::uint32_t numerator = 0;
     std::uint32_t denominator = 1;
     FAudio_GetProcessingQuantum(audio, &numerator, &denominator);
-    std::size_t frames = denominator != 0 ? static_cast<std::size_t>(device->sampleRate) * numerator / denominator : 0;
+    std::size_t frames = denominator != 0 ? static_cast<std::size_t>(sampleRate) * numerator / denominator : 0;
     waitAtGate(frames);
     defaultEngineProcedure(audio, output);
-    std::size_t count = frames * static_cast<std::size_t>(device->channels);
+    std::size_t count = frames * static_cast<std::size_t>(channels);
     float peak = 0.0f;
     for (std::size_t i = 0; i < count; ++i)
         peak = std::max(peak, std::fabs(output[i]));
@@ -94,6 +105,8 @@ void releaseDevice(Device& device)
         FAudio_StopEngine(device.audio);
         FAudio_Release(device.audio);
     }
+    g_meterSampleRate.store(0, std::memory_order_release);
+    g_meterChannels.store(0, std::memory_order_release);
     device = Device{};
 }
 
@@ -103,6 +116,8 @@ bool tryOpen(Device& device)
         device.audio = nullptr;
         return false;
     }
+    // Installed before the mastering voice starts the mixing thread.
+    FAudio_SetEngineProcedureEXT(device.audio, meteringEngineProcedure, nullptr);
     if (FAudio_CreateMasteringVoice(device.audio, &device.master, FAUDIO_DEFAULT_CHANNELS, FAUDIO_DEFAULT_SAMPLERATE, 0,
                                     0, nullptr) != 0) {
         device.master = nullptr;
@@ -114,6 +129,8 @@ bool tryOpen(Device& device)
     device.channels = static_cast<int>(details.InputChannels);
     device.sampleRate = static_cast<int>(details.InputSampleRate);
     FAudioMasteringVoice_GetChannelMask(device.master, &device.channelMask);
+    g_meterChannels.store(device.channels, std::memory_order_release);
+    g_meterSampleRate.store(device.sampleRate, std::memory_order_release);
     return true;
 }
 
@@ -135,7 +152,6 @@ bool soundDeviceOpen()
     g_lastAudiblePass.store(0);
     g_lastPeak.store(0.0f);
     g_maxPeak.store(0.0f);
-    FAudio_SetEngineProcedureEXT(g_device.audio, meteringEngineProcedure, &g_device);
     return true;
 }
 

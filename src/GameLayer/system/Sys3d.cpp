@@ -112,14 +112,6 @@ void releaseTextures(Sys3dModel* work)
     }
 }
 
-int animeLoaded(void* buffer, FsoLoadRequest* request)
-{
-    auto* work = static_cast<Sys3dAnime*>(fsoRequestGetUserPtr(request, 0));
-    if (work != nullptr)
-        work->flags |= buffer != nullptr ? kSys3dComplete : kSys3dFailed;
-    return 1;
-}
-
 
 // ---- the threaded loader ------------------------------------------------------------------
 //
@@ -131,6 +123,19 @@ std::mutex g_threadLock;
 std::condition_variable g_threadWake;
 std::vector<Sys3dModel*> g_threadJobs; // works waiting for their main-thread steps
 bool g_callbackAdded = false;
+
+// An animation's flags are written here, on the file pump, and polled by the
+// thread that waits to parse it ("Load Anm"): both under the threads' lock, so
+// the poller that sees the load complete also sees its data.
+int animeLoaded(void* buffer, FsoLoadRequest* request)
+{
+    auto* work = static_cast<Sys3dAnime*>(fsoRequestGetUserPtr(request, 0));
+    if (work != nullptr) {
+        std::lock_guard<std::mutex> hold(g_threadLock);
+        work->flags |= buffer != nullptr ? kSys3dComplete : kSys3dFailed;
+    }
+    return 1;
+}
 
 int threadModelLoaded(void* buffer, FsoLoadRequest* request)
 {
@@ -416,7 +421,10 @@ bool sys3dLoadAnime(Sys3dAnime* work, std::int32_t archiveId, const char* path)
     params.userPtr[0] = work;
     // Started before the request: a loader thread may ask, and the file
     // pump can then complete the load before the request call returns.
-    work->flags = kSys3dStarted;
+    {
+        std::lock_guard<std::mutex> hold(g_threadLock);
+        work->flags = kSys3dStarted;
+    }
     if (!fsoLoadFileHandleSafe(&work->request, archiveId, path, work->data, &params, kPriority)) {
         hookFree(work->data);
         *work = Sys3dAnime{};
@@ -427,7 +435,10 @@ bool sys3dLoadAnime(Sys3dAnime* work, std::int32_t archiveId, const char* path)
 
 bool sys3dCloseAnimeThread(Sys3dAnime* work)
 {
-    return work == nullptr || work->flags == 0 || (work->flags & (kSys3dComplete | kSys3dFailed)) != 0;
+    if (work == nullptr)
+        return true;
+    std::lock_guard<std::mutex> hold(g_threadLock);
+    return work->flags == 0 || (work->flags & (kSys3dComplete | kSys3dFailed)) != 0;
 }
 
 void sys3dReleaseAnimeWork(Sys3dAnime* work)

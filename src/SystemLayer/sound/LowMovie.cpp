@@ -194,16 +194,19 @@ bool mmLowMovie_GetFrameSize(std::int32_t* width, std::int32_t* height)
     return renderer.GetFrame() != nullptr;
 }
 
+// The movie lock is held with the frame's for as long as the frame is: the
+// movie lock always comes first (starting a movie takes the frame's lock
+// under it), and the frame's readers take the movie lock again inside.
 void mmLowMovie_LockFrame()
 {
-    std::lock_guard lock(g_movieLock);
+    g_movieLock.lock();
     movieObjectLocked().LockFrame();
 }
 
 void mmLowMovie_UnlockFrame()
 {
-    std::lock_guard lock(g_movieLock);
     movieObjectLocked().UnlockFrame();
+    g_movieLock.unlock();
 }
 
 void mmLowMovie_Pause(MovieDecoder* decoder, bool pause)

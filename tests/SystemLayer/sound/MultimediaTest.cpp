@@ -91,10 +91,14 @@ TEST_F(MultimediaTest, BusyEffectHandlesRestartTheSameCueOrYieldToAHigherPriorit
         ASSERT_NE(mmPlaySEPriority(1, 1 + i, 0, 5), nullptr) << i;
     update(3);
     // The same cue again: the handle playing it restarts, no handle is given.
+    // A restart is known by its start time, not by the cue's address: the
+    // new cue may take the memory of the one it replaces.
     MsaPlayer* player = mmGetHandle(MmKind::Effect, 3)->player;
-    platform::XactCueHandle* before = player->cue;
+    const std::uint32_t startedBefore = player->startTime;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
     EXPECT_EQ(mmPlaySEPriority(1, 4, 0, 5), nullptr);
-    EXPECT_NE(player->cue, before);
+    EXPECT_GT(player->startTime, startedBefore);
+    EXPECT_NE(player->cue, nullptr);
     // Another cue: priority 5 gets nothing, 6 takes the first handle of 5.
     EXPECT_EQ(mmPlaySEPriority(1, 30, 0, 5), nullptr);
     mmHandle* taken = mmPlaySEPriority(1, 30, 0, 6);
@@ -108,10 +112,12 @@ TEST_F(MultimediaTest, BusyEffectHandlesRestartTheSameCueOrYieldToAHigherPriorit
     mmHandle* first = mmPlaySE(1, 7, 1.0f);
     ASSERT_NE(first, nullptr);
     update(3);
-    platform::XactCueHandle* playing = first->player->cue;
+    const std::uint32_t playingSince = first->player->startTime;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
     mmPlaySystemSE(1, 7);
     EXPECT_EQ(handlesInUse(MmKind::Effect), 1);
-    EXPECT_NE(first->player->cue, playing);
+    EXPECT_GT(first->player->startTime, playingSince);
+    EXPECT_NE(first->player->cue, nullptr);
 }
 
 TEST_F(MultimediaTest, ANewBgmFadesInOverFortyEightFramesAndTheOldOneOut)
@@ -244,16 +250,17 @@ TEST_F(MultimediaTest, EffectsRepeatPerTheirCount)
     start(true, 0.1);
     mmHandle* twice = mmPlaySEPriority(1, 1, 2, 0);
     ASSERT_NE(twice, nullptr);
+    // Each play is known by its start time (a new cue may reuse the memory
+    // of the one before it).
     int plays = 1;
-    platform::XactCueHandle* cue = nullptr;
+    std::uint32_t started = twice->player->startTime;
     ASSERT_TRUE(updateUntil(
         [&] {
             if (!twice->inUse)
                 return true;
-            if (twice->player->cue != cue && twice->player->cue != nullptr) {
-                if (cue != nullptr)
-                    ++plays;
-                cue = twice->player->cue;
+            if (twice->player->startTime != started) {
+                ++plays;
+                started = twice->player->startTime;
             }
             return false;
         }));

@@ -230,9 +230,16 @@ void IWinSaveDataUtility::runLoad()
     }
     resultCode = code;
     resultValue = 0;
+    // The hooks are taken before the end is published: from then on the
+    // main thread may install others.
+    void (*writeDone)() = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(saveLock);
+        writeDone = hooks.writeDone;
+    }
     publish(code == kSaveResultOk ? kSaveWorkerLoaded : kSaveWorkerFinished);
-    if (hooks.writeDone != nullptr)
-        hooks.writeDone();
+    if (writeDone != nullptr)
+        writeDone();
 }
 
 void IWinSaveDataUtility::runDelete()
