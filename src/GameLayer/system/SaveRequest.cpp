@@ -169,6 +169,12 @@ std::int32_t requestTask(TaskManager*, std::int32_t phase, Task*)
         return 0;
     }
     case kTaskPhaseDestroy:
+        // Ended before its last step (its parent went): the service's worker
+        // is joined and the service freed here.
+        if (r.service != nullptr) {
+            r.service->Finish();
+            saveDataUtilityDelete(&r.service);
+        }
         r.finished = true;
         r.busy = false;
         return 0;

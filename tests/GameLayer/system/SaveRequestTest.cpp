@@ -16,6 +16,7 @@
 
 #include "ApplicationLayer/Win32/SaveData/SaveDataUtility.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/GameSave.h"
@@ -286,6 +287,30 @@ TEST_F(SaveRequestTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewSave)
         outcomes.insert(money);
     }
     EXPECT_EQ(outcomes, (std::set<std::int64_t>{100, 200}));
+}
+
+// A request whose task ends before its last step (its parent went) joins its
+// worker and frees its service then, not at some later request.
+TEST_F(SaveRequestTest, ARequestEndedEarlyJoinsItsWorker)
+{
+    arrangeGame(100);
+    ASSERT_TRUE(saveBuildRecord());
+    const int liveBefore = threadLiveCount();
+    ASSERT_TRUE(smpSaveDataUtility(6, 1, 0));
+    for (int frame = 0; frame < 10000 && threadLiveCount() == liveBefore; ++frame)
+        runRequestFrame();
+    ASSERT_GT(threadLiveCount(), liveBefore) << "no worker started";
+    Task* requestTaskOf = nullptr;
+    for (int n = 0; n < TaskRoots::manager->getChildCount(TaskRoots::work); ++n) {
+        Task* child = TaskRoots::manager->getChild(TaskRoots::work, n);
+        if (std::strcmp(TaskRoots::manager->getTaskName(child), "smpSaveDataUtility") == 0)
+            requestTaskOf = child;
+    }
+    ASSERT_NE(requestTaskOf, nullptr);
+    TaskRoots::manager->killTask(requestTaskOf);
+    EXPECT_EQ(threadLiveCount(), liveBefore);
+    EXPECT_FALSE(smpIsBusy());
+    runRequestFrame();
 }
 
 TEST_F(SaveRequestTest, TheErrorTextIsCutToTheCallersBuffer)

@@ -146,10 +146,12 @@ std::int32_t gameStarterTaskProc(TaskManager* manager, std::int32_t phase, Task*
         if (state == nullptr)
             return kTaskResultEnd;
         state->busy.store(1, std::memory_order_relaxed);
-        // The thread gets a copy of the pointer to the state.
+        // The thread gets a copy of the pointer to the state. One that was
+        // made but could not start is joined before the state goes.
         if (!threadCreate(&state->threadId, "ArchiveEntryThread", archiveEntryThread, nullptr,
                           kMountThreadPriority) ||
             !threadStart(state->threadId, sizeof(MountState*), &state)) {
+            threadJoin(state->threadId);
             delete state;
             failBoot("the %s could not be started", "archive mount thread");
             return kTaskResultEnd;

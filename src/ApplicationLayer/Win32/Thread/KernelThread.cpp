@@ -27,6 +27,9 @@ struct ThreadHandle {
     std::int32_t argumentSize = 0;
     void* argument = nullptr;
     int priority = 160;
+    // Set by threadStart, or by a join of a thread never started (which lets
+    // it end at once, without its entry).
+    bool started = false;
     // The record and the not-yet-started thread each hold one reference.
     std::atomic<int> references{2};
     std::mutex joinLock;
@@ -197,6 +200,7 @@ bool threadStart(std::uint32_t id, std::int32_t argumentSize, const void* data)
     handle->entry = record->entry;
     handle->argumentSize = argumentSize;
     handle->argument = copy;
+    handle->started = true;
     handle->startSignal.release();
     return true;
 }
@@ -224,6 +228,12 @@ void threadJoin(std::uint32_t id)
             return;
         record = found->second;
         f->threads.erase(found);
+    }
+    // A thread that was never started would wait for its start for ever.
+    if (!record->handle->started) {
+        record->handle->entry = nullptr;
+        record->handle->started = true;
+        record->handle->startSignal.release();
     }
     waitForExit(record->handle);
     releaseHandle(record->handle);

@@ -78,6 +78,19 @@ TEST(Thread, NullDataStartsWithANullArgumentAndTheGivenSize)
     threadJoin(id);
 }
 
+// A thread whose start failed (or never came) is still joined: it ends
+// without running its entry instead of waiting for its start for ever.
+TEST(Thread, AThreadNeverStartedIsJoinedWithoutRunningItsEntry)
+{
+    const int liveBefore = threadLiveCount();
+    g_seenSize = -1;
+    std::uint32_t id = 0;
+    ASSERT_TRUE(threadCreate(&id, "SaveDataWorking", recordArgument, nullptr, 160));
+    threadJoin(id);
+    EXPECT_EQ(threadLiveCount(), liveBefore);
+    EXPECT_EQ(g_seenSize.load(), -1);
+}
+
 TEST(Thread, ExitEndsTheThreadWithItsCode)
 {
     const int liveBefore = threadLiveCount();
