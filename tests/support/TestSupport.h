@@ -34,8 +34,10 @@ std::vector<std::uint8_t> patternedBytes(std::size_t length, std::uint32_t seed)
 std::vector<std::uint8_t> bytesOf(std::string_view text);
 
 // Polls the condition (every 200 microseconds) until it holds; false when it
-// still does not after the given number of seconds.
-bool waitFor(const std::function<bool()>& condition, double seconds = 30);
+// still does not after the given number of seconds. The default only stops a
+// hang: frame tests on the software GL driver run a few frames a second on a
+// machine busy with parallel builds, and must not fail for that.
+bool waitFor(const std::function<bool()>& condition, double seconds = 120);
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 

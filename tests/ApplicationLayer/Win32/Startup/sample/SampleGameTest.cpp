@@ -419,7 +419,7 @@ TEST(SampleGame, NewGameThenNoLeadsOnOrEndsNamingThePartItCannotEnterWithinTheWa
     ASSERT_EQ(::chdir(game.c_str()), 0);
 
     g_road = RoadPlayer{};
-    g_road.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+    g_road.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
     ASSERT_TRUE(systemCallbackAdd("SampleRoadPlayer", roadFrame, nullptr));
     const int exitCode = appMain(nullptr, nullptr, u"", 1);
     EXPECT_EQ(::chdir(previous.c_str()), 0);
