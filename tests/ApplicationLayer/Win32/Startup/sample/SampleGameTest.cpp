@@ -42,6 +42,27 @@
 
 namespace {
 
+// A player's deadline only stops a hang: the software GL driver draws a few
+// frames a second on a machine busy with parallel builds.
+constexpr std::chrono::seconds kRunLimit{600};
+
+// The whole program on the sample data in root/game, with a lock, settings and
+// storage of its own, and the player called once a frame; its exit code.
+void runSampleGame(const std::filesystem::path& root, const char* playerName, std::int32_t (*player)(void*),
+                   int* exitCode)
+{
+    const std::filesystem::path game = root / "game";
+    std::string error;
+    ASSERT_TRUE(sampledata::writeSampleData(game / "data", &error)) << error;
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1), 0);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ASSERT_EQ(::chdir(game.c_str()), 0);
+    ASSERT_TRUE(systemCallbackAdd(playerName, player, nullptr));
+    *exitCode = appMain(nullptr, nullptr, u"", 1);
+    EXPECT_EQ(::chdir(previous.c_str()), 0);
+}
+
 constexpr int kUsageReturn = 40;
 constexpr int kUsageRight = 79;
 constexpr int kUsageLeft = 80;
@@ -234,20 +255,10 @@ std::int32_t playFrame(void*)
 TEST(SampleGame, BootsToTheTitleWhoseExitSavesTheSystemDataAndEndsWithExitCode0)
 {
     testsupport::TempDir root;
-    const std::filesystem::path game = root / "game";
-    std::string error;
-    ASSERT_TRUE(sampledata::writeSampleData(game / "data", &error)) << error;
-    // A lock, settings and storage of its own.
-    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1), 0);
-    ASSERT_EQ(::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1), 0);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    ASSERT_EQ(::chdir(game.c_str()), 0);
-
     g_player = Player{};
-    g_player.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(480);
-    ASSERT_TRUE(systemCallbackAdd("SampleGamePlayer", playFrame, nullptr));
-    const int exitCode = appMain(nullptr, nullptr, u"", 1);
-    EXPECT_EQ(::chdir(previous.c_str()), 0);
+    g_player.deadline = std::chrono::steady_clock::now() + kRunLimit;
+    int exitCode = -1;
+    ASSERT_NO_FATAL_FAILURE(runSampleGame(root.path(), "SampleGamePlayer", playFrame, &exitCode));
 
     ASSERT_FALSE(g_player.timedOut) << "the player's last step: " << static_cast<int>(g_player.step)
                                     << ", part " << int(partGetCurrent()) << ", title state " << titleState();
@@ -410,19 +421,10 @@ std::int32_t roadFrame(void*)
 TEST(SampleGame, NewGameThenNoLeadsOnOrEndsNamingThePartItCannotEnterWithinTheWaitLimit)
 {
     testsupport::TempDir root;
-    const std::filesystem::path game = root / "game";
-    std::string error;
-    ASSERT_TRUE(sampledata::writeSampleData(game / "data", &error)) << error;
-    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1), 0);
-    ASSERT_EQ(::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1), 0);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    ASSERT_EQ(::chdir(game.c_str()), 0);
-
     g_road = RoadPlayer{};
-    g_road.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(600);
-    ASSERT_TRUE(systemCallbackAdd("SampleRoadPlayer", roadFrame, nullptr));
-    const int exitCode = appMain(nullptr, nullptr, u"", 1);
-    EXPECT_EQ(::chdir(previous.c_str()), 0);
+    g_road.deadline = std::chrono::steady_clock::now() + kRunLimit;
+    int exitCode = -1;
+    ASSERT_NO_FATAL_FAILURE(runSampleGame(root.path(), "SampleRoadPlayer", roadFrame, &exitCode));
 
     std::string road;
     for (int part : g_road.parts)
