@@ -36,15 +36,69 @@ endif()
 # files of one program must therefore differ (an anonymous namespace spans the
 # batch). The warning about types of anonymous namespaces in bases only fires
 # because the batch includes the .cpp files.
+#
+# The batches are written here rather than by CMake's UNITY_BUILD, whose files
+# include each source by its absolute path: the preprocessed batch then names
+# the clone's folder, and ccache could not reuse a batch compiled in another
+# clone of the same commit. Ours include each source relative to the batch's
+# folder. They are made once the calling folder's list has been read, so that
+# sources and source properties added after vorlanth_test_code count; a source
+# with compile options or definitions of its own is compiled alone, as
+# UNITY_BUILD would.
 option(VORLANTH_UNITY_TESTS "Compile test programs in unity batches" ON)
+set(VORLANTH_UNITY_BATCH 8)
 function(vorlanth_test_code target)
+  cmake_parse_arguments(ARG "NO_UNITY" "" "" ${ARGN})
   if(NOT VORLANTH_FUZZ)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
   endif()
-  if(VORLANTH_UNITY_TESTS)
-    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+  if(VORLANTH_UNITY_TESTS AND NOT ARG_NO_UNITY)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    # A deferred call reads its arguments when it runs: pass the name itself.
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL vorlanth_unity_batches [[${target}]])")
   endif()
+endfunction()
+
+function(vorlanth_unity_batches target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(source_dir ${target} SOURCE_DIR)
+  set(batch_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-batches)
+  set(members "")
+  set(batch_index 0)
+  list(APPEND sources "<end>")
+  foreach(source IN LISTS sources)
+    if(NOT source STREQUAL "<end>" AND source MATCHES "\\.(cpp|cc|cxx)$")
+      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+      get_source_file_property(generated ${source} GENERATED)
+      get_source_file_property(options ${source} COMPILE_OPTIONS)
+      get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
+      get_source_file_property(flags ${source} COMPILE_FLAGS)
+      if(NOT generated AND NOT options AND NOT definitions AND NOT flags)
+        list(APPEND members ${path})
+        set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+      endif()
+    endif()
+    list(LENGTH members count)
+    if(count GREATER_EQUAL VORLANTH_UNITY_BATCH OR (source STREQUAL "<end>" AND count GREATER 0))
+      set(batch ${batch_dir}/batch_${batch_index}.cpp)
+      set(text "// One compilation of several test files (see vorlanth_test_code).\n")
+      foreach(member IN LISTS members)
+        file(RELATIVE_PATH relative ${batch_dir} ${member})
+        string(APPEND text "#include \"${relative}\"\n")
+      endforeach()
+      # Rewritten only when it changes, so a new configure rebuilds nothing.
+      set(old "")
+      if(EXISTS ${batch})
+        file(READ ${batch} old)
+      endif()
+      if(NOT old STREQUAL text)
+        file(WRITE ${batch} "${text}")
+      endif()
+      target_sources(${target} PRIVATE ${batch})
+      set(members "")
+      math(EXPR batch_index "${batch_index} + 1")
+    endif()
+  endforeach()
 endfunction()
 
 function(vorlanth_warnings target)

@@ -56,6 +56,14 @@ bool waitFor(const std::function<bool()>& condition, double seconds)
     return true;
 }
 
+std::filesystem::path windowFixture(const char* name)
+{
+    const char* sourceDir = std::getenv("VORLANTH_SOURCE_DIR");
+    if (sourceDir == nullptr || *sourceDir == '\0')
+        return name;
+    return std::filesystem::path(sourceDir) / "tests" / "SystemLayer" / "window" / "fixtures" / name;
+}
+
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -41,6 +41,11 @@ bool waitFor(const std::function<bool()>& condition, double seconds = 120);
 
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 
+// A file of the window tests' shared fixtures (tests/SystemLayer/window/
+// fixtures), found through the source folder ctest names in the environment;
+// the bare name when the program runs outside ctest.
+std::filesystem::path windowFixture(const char* name);
+
 // A byte buffer's length as the 32-bit sizes the game's loaders take.
 inline std::int32_t lengthOf(const std::vector<std::uint8_t>& bytes)
 {

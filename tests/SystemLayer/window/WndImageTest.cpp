@@ -168,8 +168,7 @@ struct WindowArchive {
     bool mounted = false;
     WindowArchive()
     {
-        std::filesystem::path font =
-            std::filesystem::path(VORLANTH_WINDOW_FIXTURES) / "gothic22.ffu";
+        std::filesystem::path font = testsupport::windowFixture("gothic22.ffu");
         testsupport::writeArchive(dir.path(), "SYSTEM",
                                   {{"window/font/sysfont.ffu", testsupport::readFile(font), true, 0},
                                    {"window/skin.tid", skinSheet(), true, 0},

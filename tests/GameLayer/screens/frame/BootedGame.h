@@ -127,7 +127,7 @@ struct Game {
                 files.push_back({2, path, bytes});
         // The three boot fonts and the skin texture of the skinned frames.
         const std::vector<std::uint8_t> font =
-            readFile(std::filesystem::path(VORLANTH_WINDOW_FIXTURES) / "gothic22.ffu");
+            readFile(testsupport::windowFixture("gothic22.ffu"));
         for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
             files.push_back({0, std::string("window/font/") + name + ".ffu", font});
         files.push_back({2, "OnMemory/CommonLayout1.tid", skinTexture()});

@@ -104,7 +104,7 @@ struct Game {
         if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1) || !framework.start())
             return;
         gfxSetMillisecondTimer(frameTimer);
-        std::filesystem::path font = std::filesystem::path(VORLANTH_WINDOW_FIXTURES) / "gothic22.ffu";
+        std::filesystem::path font = testsupport::windowFixture("gothic22.ffu");
         writeArchive(dir.path() / "game" / "data", "SYSTEM", {{"window/font/sysfont.ffu", readFile(font), true, 0}});
         if (!fsoEntryArchive(kArchiveSystem, "data/SYSTEM.cpk", nullptr, 0, 0))
             return;
