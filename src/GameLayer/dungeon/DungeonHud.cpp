@@ -15,6 +15,7 @@
 #include "GameLayer/dungeon/BattleMenu.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
+#include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
@@ -100,6 +101,18 @@ float ratio(std::uint64_t value, std::uint64_t whole)
 bool updating(TiPart* part, std::int32_t message)
 {
     return message == kTiMsgUpdate && tiIsPartHidden(part) == 0 && tiGetPartAlpha(part) > 0.0f;
+}
+
+// While a floor loads, its thread places the characters and fills their
+// records: the elements that read them rest until the load is done, and their
+// parts keep what they last showed.
+template <TiPartCallback Element>
+std::int32_t afterFloorLoad(TiPart* part, std::int32_t message, void* data, std::uint8_t* params, void* extra,
+                            std::intptr_t user, std::int32_t value)
+{
+    if (dunFloorLoadDone() == 0)
+        return 0;
+    return Element(part, message, data, params, extra, user, value);
 }
 
 // A bar from the resident texture over a part's place: the texels of the
@@ -421,7 +434,7 @@ void setUp(DungeonHudWork& work, TiLayout* layout)
             for (std::int32_t k = 0; child != nullptr && k < n; ++k)
                 child = child->next;
             if (n >= 0 && child != nullptr)
-                tiSetPartCallback(child, listItemElement);
+                tiSetPartCallback(child, afterFloorLoad<listItemElement>);
         }
     }
     struct Attachment {
@@ -429,19 +442,24 @@ void setUp(DungeonHudWork& work, TiLayout* layout)
         TiPartCallback callback;
     };
     const Attachment always[] = {
-        {"information", informationElement}, {"category", categoryElement}, {"cockpit", cockpitElement},
-        {"Pskill", passiveElement},          {"omoi gage2", omoiElement},   {"devil", devilElement},
-        {"ghost", ghostElement},             {"map", hiddenElement},
+        {"information", afterFloorLoad<informationElement>},
+        {"category", afterFloorLoad<categoryElement>},
+        {"cockpit", afterFloorLoad<cockpitElement>},
+        {"Pskill", afterFloorLoad<passiveElement>},
+        {"omoi gage2", afterFloorLoad<omoiElement>},
+        {"devil", afterFloorLoad<devilElement>},
+        {"ghost", afterFloorLoad<ghostElement>},
+        {"map", hiddenElement},
     };
     for (const Attachment& a : always)
         tiSetPartCallback(tiFindLayoutPart(layout, a.name), a.callback);
-    tiSetPartCallback(tiFindPartByKind(skillList, kTiKindGauge), scrollBarElement);
+    tiSetPartCallback(tiFindPartByKind(skillList, kTiKindGauge), afterFloorLoad<scrollBarElement>);
     const int kind = runGetDungeonKind();
     if (kind == 1 || kind == 2) {
-        tiSetPartCallback(tiFindLayoutPart(layout, "boss_HP"), bossHpElement);
+        tiSetPartCallback(tiFindLayoutPart(layout, "boss_HP"), afterFloorLoad<bossHpElement>);
     } else {
-        tiSetPartCallback(tiFindLayoutPart(layout, "turn"), turnElement);
-        tiSetPartCallback(tiFindLayoutPart(layout, "money"), moneyElement);
+        tiSetPartCallback(tiFindLayoutPart(layout, "turn"), afterFloorLoad<turnElement>);
+        tiSetPartCallback(tiFindLayoutPart(layout, "money"), afterFloorLoad<moneyElement>);
     }
     work.omoiMax = player().GetOmoi();
     for (int i = 0; i < kHudSupportSlots; ++i)
@@ -858,10 +876,13 @@ std::int32_t dungeonHudLayoutCallback(TiLayout* layout, std::int32_t event, void
             tiSendLayoutMessage(layout, r.hidden == 1 ? kTiMsgHide : kTiMsgShow, nullptr);
             r.changed = 0;
         }
-        if (r.hidden == 0)
+        if (r.hidden == 0 && dunFloorLoadDone() != 0)
             updateVisibility(*work, layout);
         break;
-    case kTiEventAfterDraw: requestMachine(*work, layout); break;
+    case kTiEventAfterDraw:
+        if (dunFloorLoadDone() != 0)
+            requestMachine(*work, layout);
+        break;
     case kTiEventDestroyed:
         if (g_hud == work)
             g_hud = nullptr;

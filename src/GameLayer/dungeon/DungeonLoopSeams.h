@@ -5,13 +5,33 @@
 // this namespace so that they never clash.
 #pragma once
 
+#include <atomic>
+
 class CHR_BASE;
 
 namespace dunloopseam {
 
+// A switch the test sets while the "Load" thread polls it.
+struct SharedFlag {
+    std::atomic<bool> on{false};
+    SharedFlag() = default;
+    SharedFlag(const SharedFlag& other) : on(other.on.load()) {}
+    SharedFlag& operator=(const SharedFlag& other)
+    {
+        on.store(other.on.load());
+        return *this;
+    }
+    SharedFlag& operator=(bool value)
+    {
+        on.store(value);
+        return *this;
+    }
+    operator bool() const { return on.load(); }
+};
+
 struct LoopSeamState {
     // Loaders: each is done at once unless held.
-    bool holdModels = false;
+    SharedFlag holdModels;
     int modelLoads = 0;
     int mapModelNumber = -1;
     // Map-model loads of characters: how many started, and whether the

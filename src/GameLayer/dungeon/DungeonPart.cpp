@@ -445,6 +445,11 @@ int dunStart(int loading)
 
 void dunStop()
 {
+    // The floor's "Load" thread ends with the run: still loading, it stops at
+    // its next wait; it is joined before the floor it writes is released.
+    if (dunFloorLoadDone() == 0)
+        dunFloorLoadSetAbort(1);
+    dunFloorLoadJoin();
     dunReleaseFloor();
     clearRunTotals();
     textLogClear();

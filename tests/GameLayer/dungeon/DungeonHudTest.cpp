@@ -23,6 +23,8 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonHud.h"
 #include "GameLayer/dungeon/DungeonInput.h"
+#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/system/DunRunState.h"
@@ -374,6 +376,39 @@ TEST_F(HudTest, BossHitPointsOnTheLayout)
     frame();
     EXPECT_EQ(partNumber(part("vorlanth gage1", "HP1")), 0); // no great boss: 0, and nothing above it
     EXPECT_TRUE(hidden(part("vorlanth gage1", "HP2")));
+}
+
+// The floor's "Load" thread writes the characters while the HUD is on the
+// screen: until the load is done the HUD reads none of them and its parts keep
+// what they showed.
+TEST_F(HudTest, WhileAFloorLoadsTheHudReadsNoCharacter)
+{
+    CHR_BASE& boss = setUpBossOf1234567();
+    ASSERT_FALSE(HasFailure());
+    open();
+    ASSERT_EQ(partNumber(part("vorlanth gage1", "HP1")), 567);
+    ASSERT_EQ(partNumber(part("HP", "HPcurrent")), 320);
+
+    // The load waits for its models: the test stands in for its writes.
+    dunloopseam::loopSeams().holdModels = true;
+    dunStartFloorLoad(0);
+    ASSERT_EQ(dunFloorLoadDone(), 0);
+    boss.SetHp(999, 0);
+    chrGetPlayer()->SetHp(100, 0);
+    frame();
+    EXPECT_EQ(partNumber(part("vorlanth gage1", "HP1")), 567);
+    EXPECT_EQ(partNumber(part("HP", "HPcurrent")), 320);
+
+    // Done (aborted at its next wait): the HUD reads them again.
+    dunFloorLoadSetAbort(1);
+    dunloopseam::loopSeams().holdModels = false;
+    dunFloorLoadJoin();
+    dunFloorLoadSetAbort(0);
+    frame();
+    EXPECT_EQ(partNumber(part("vorlanth gage1", "HP1")), 999);
+    EXPECT_EQ(partNumber(part("HP", "HPcurrent")), 100);
+    chrSetVorlanth(nullptr);
+    boss = CHR_BASE();
 }
 
 TEST_F(HudTest, CockpitPartyAndGuides)

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
@@ -384,6 +385,21 @@ TEST_F(DungeonRun, TheStopGivesKeptOmoiBackOrHalvesALostRun)
         EXPECT_EQ(player.GetOmoiSaved(), c.saved && c.armed ? 0u : 70u);
         EXPECT_FALSE(dunIsStarted());
     }
+}
+
+// The run's stop ends a floor load still running and joins its thread.
+TEST_F(DungeonRun, AStopDuringAFloorLoadJoinsTheLoadThread)
+{
+    const int liveBefore = threadLiveCount();
+    dunStart(0); // starts the icon models' loader too
+    dunloopseam::loopSeams().holdModels = true;
+    dunStartFloorLoad(0);
+    EXPECT_GE(threadLiveCount(), liveBefore + 1);
+    EXPECT_EQ(dunFloorLoadDone(), 0);
+    dunloopseam::loopSeams().holdModels = false;
+    dunStop();
+    EXPECT_EQ(threadLiveCount(), liveBefore);
+    EXPECT_EQ(dunFloorLoadDone(), 1);
 }
 
 TEST_F(DungeonRun, AStartedRunIgnoresASecondStart)
