@@ -198,9 +198,25 @@ bool ZrFs_Start()
     if (!threadCreate(&s.threadId, "ZrFsLoaderThread", loaderThread, nullptr, kLoaderThreadPriority) ||
         !threadStart(s.threadId, 0, nullptr)) {
         s.running = false;
+        threadJoin(s.threadId);
+        s.threadId = 0;
         return false;
     }
     return true;
+}
+
+void ZrFs_Stop()
+{
+    ZrFsState& s = state();
+    std::lock_guard<std::mutex> guard(s.startLock);
+    if (s.threadId == 0)
+        return;
+    {
+        std::lock_guard<std::mutex> list(s.listLock);
+        s.running = false;
+    }
+    threadJoin(s.threadId);
+    s.threadId = 0;
 }
 
 bool ZrFs_TranslatePath(const char* path, char* out8, char16_t* out16)

@@ -63,6 +63,10 @@ struct ZrFsFileInfo {
 // Makes the locks and starts the loader thread (above-normal priority).
 // Later calls do nothing; false when the thread cannot be started.
 bool ZrFs_Start();
+// Ends the loader thread at the process's end: it stops between two reads
+// and is joined; loads still queued are not served. Does nothing when it
+// does not run.
+void ZrFs_Stop();
 
 // Translates the mount prefixes: "addcont0:" becomes "DLC/", "app0:/" the
 // working directory, "savedata0:" the save folder (empty in this edition); a

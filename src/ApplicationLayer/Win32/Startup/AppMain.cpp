@@ -25,6 +25,7 @@
 #include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/WaitLimit.h"
+#include "SystemLayer/core/ZrFs.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/GpuMemory.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
@@ -277,6 +278,7 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
     }
 
     if (!appStartup(instance, commandLine, showCommand)) {
+        ZrFs_Stop();
         std::fprintf(stderr, "vorlanth: start-up failed: %s\n", appStartupFailedStep());
         return 1;
     }
@@ -285,6 +287,7 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
     if (memory == nullptr) {
         saveLockTerm();
         St_Shutdown();
+        ZrFs_Stop();
         std::fprintf(stderr, "vorlanth: start-up failed: the framework could not be allocated\n");
         return 1;
     }
@@ -294,6 +297,7 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
         hookFree(memory);
         saveLockTerm();
         St_Shutdown();
+        ZrFs_Stop();
         std::fprintf(stderr, "vorlanth: start-up failed: the drawing layer's vertex, index and command memories "
                              "and its texture pool could not be made\n");
         return 1;
@@ -309,6 +313,8 @@ int appMain(void* instance, void* previousInstance, const char16_t* commandLine,
     hookFree(memory);
     saveLockTerm();
     St_Shutdown();
+    // The file layer's loader is the last thread the game started.
+    ZrFs_Stop();
     instanceLock.release();
     // A boot that could not go on, a screen the game cannot go on without
     // (the title, the town) that could not be shown, or a road that reached a

@@ -22,6 +22,7 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Startup/Boot.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/front/CharacterSelect.h"
 #include "GameLayer/front/Title.h"
 #include "GameLayer/system/PartShift.h"
@@ -59,8 +60,10 @@ void runSampleGame(const std::filesystem::path& root, const char* playerName, st
     const std::filesystem::path previous = std::filesystem::current_path();
     ASSERT_EQ(::chdir(game.c_str()), 0);
     ASSERT_TRUE(systemCallbackAdd(playerName, player, nullptr));
+    const int threadsBefore = threadLiveCount();
     *exitCode = appMain(nullptr, nullptr, u"", 1);
     EXPECT_EQ(::chdir(previous.c_str()), 0);
+    EXPECT_EQ(threadLiveCount(), threadsBefore) << "every thread the game started is joined when it ends";
 }
 
 constexpr int kUsageReturn = 40;
