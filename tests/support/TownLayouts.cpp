@@ -32,7 +32,7 @@ std::vector<std::uint8_t> container(const std::string& name, const TiLayoutPlan&
 
 std::string numbered(const char* format, int n)
 {
-    char name[32];
+    char name[96]; // room for an archive path
     std::snprintf(name, sizeof name, format, n);
     return name;
 }

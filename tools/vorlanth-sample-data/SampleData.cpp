@@ -12,6 +12,7 @@
 #include "support/FrontLayouts.h"
 #include "support/SystemLayouts.h"
 #include "support/SystemTextWriter.h"
+#include "support/CharacterScreenLayouts.h"
 #include "support/TownLayouts.h"
 #include "support/TuningParamTable.h"
 
@@ -72,11 +73,12 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     // The system popups and windows: plain rectangles named as their screens expect.
     std::map<std::string, std::vector<std::uint8_t>> game = testsupport::systemLayoutFiles();
     // The front end's title and loading screen, in the same manner, and the
-    // town with its popups, activity animations (each over after two
-    // seconds) and pictures.
+    // town with its popups, character screens, activity animations (each over
+    // after two seconds) and pictures.
     game.merge(testsupport::frontLayoutFiles());
     game.merge(testsupport::townLayoutFiles());
     game.merge(testsupport::infoPopupLayoutFiles());
+    game.merge(testsupport::characterScreenLayoutFiles());
     game.merge(testsupport::townAnimationFiles(120));
     game.merge(testsupport::townTextureFiles());
     // The master table fills the tuning parameters (280: frames a message line stays).

@@ -8,6 +8,7 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/LayoutUtil.h"
@@ -233,7 +234,7 @@ bool runSubState(BattleMenuWork& work)
         next = openSubScreen(work, work.items, hudseam::itemMenuOpen) ? kBattleMenuDone : kBattleMenuMain;
         break;
     case kBattleMenuSubStatus:
-        next = openSubScreen(work, work.status, hudseam::statusOpen) ? kBattleMenuDone : kBattleMenuMain;
+        next = openSubScreen(work, work.status, [](ScreenLink* link) { return statusOpen(link, 1); }) ? kBattleMenuDone : kBattleMenuMain;
         break;
     case kBattleMenuSubHelp:
         next = openSubScreen(work, work.help, hudseam::gamehelpOpen) ? kBattleMenuDone : kBattleMenuMain;

@@ -26,7 +26,6 @@ SeamState& seams() { return state; }
 void resetSeams() { state = SeamState{}; }
 
 bool itemMenuOpen(ScreenLink* link) { return open(link, Screen::ItemMenu, state.itemMenuOpens); }
-bool statusOpen(ScreenLink* link) { return open(link, Screen::Status, state.statusOpens); }
 bool gamehelpOpen(ScreenLink* link) { return open(link, Screen::Help, state.helpOpens); }
 bool optionOpen(ScreenLink* link) { return open(link, Screen::Options, state.optionOpens); }
 

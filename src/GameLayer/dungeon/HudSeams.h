@@ -1,15 +1,15 @@
 // Stand-ins for what the battle menu opens whose owners are not in the
-// program yet: its four sub-screens (item menu, status screen, help,
-// options). Each keeps its state in memory (seams(), which tests set and read)
-// and goes when the real one exists; the names are the services' own, inside
-// this namespace so that they never clash.
+// program yet: its three sub-screens (item menu, help, options). Each keeps
+// its state in memory (seams(), which tests set and read) and goes when the
+// real one exists; the names are the services' own, inside this namespace so
+// that they never clash.
 #pragma once
 
 struct ScreenLink;
 
 namespace hudseam {
 
-enum class Screen { None, ItemMenu, Status, Help, Options };
+enum class Screen { None, ItemMenu, Help, Options };
 
 struct SeamState {
     // The sub-screen open now (None when closed), its link, and how often
@@ -17,7 +17,6 @@ struct SeamState {
     Screen open = Screen::None;
     ScreenLink* link = nullptr;
     int itemMenuOpens = 0;
-    int statusOpens = 0;
     int helpOpens = 0;
     int optionOpens = 0;
 };
@@ -28,7 +27,6 @@ void resetSeams();
 
 // The sub-screens: false (nothing happens) when the link is refused.
 bool itemMenuOpen(ScreenLink* link);
-bool statusOpen(ScreenLink* link);
 bool gamehelpOpen(ScreenLink* link);
 bool optionOpen(ScreenLink* link);
 // Closes the open sub-screen as the real ones do: the link's close.

@@ -33,7 +33,6 @@ bool itemConsumptionOpen(ScreenLink* link) { return open(link, Screen::ItemConsu
 bool strengthOpen(ScreenLink* link) { return open(link, Screen::TrainingScreen); }
 bool soundTestOpen(ScreenLink* link) { return open(link, Screen::SoundTest); }
 bool itemBoxOpen(ScreenLink* link) { return open(link, Screen::ItemBox); }
-bool statusOpen(ScreenLink* link) { return open(link, Screen::Status); }
 bool equipmentOpen(ScreenLink* link) { return open(link, Screen::Equipment); }
 bool companionOpen(ScreenLink* link) { return open(link, Screen::Companion); }
 bool optionOpen(ScreenLink* link) { return open(link, Screen::Options); }

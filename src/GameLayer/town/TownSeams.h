@@ -23,7 +23,6 @@ enum class Screen {
     TrainingScreen,
     SoundTest,
     ItemBox,
-    Status,
     Equipment,
     Companion,
     Options,
@@ -75,7 +74,6 @@ bool itemConsumptionOpen(ScreenLink* link);
 bool strengthOpen(ScreenLink* link); // the training screen
 bool soundTestOpen(ScreenLink* link);
 bool itemBoxOpen(ScreenLink* link);
-bool statusOpen(ScreenLink* link);
 bool equipmentOpen(ScreenLink* link);
 bool companionOpen(ScreenLink* link);
 bool optionOpen(ScreenLink* link);

@@ -13,6 +13,7 @@
 #include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/DunRunState.h"
@@ -104,6 +105,9 @@ bool openValleyHut(TownWork* work)
     return false;
 }
 
+// The status screen over the town's own background.
+bool openStatusScreen(ScreenLink* link) { return statusOpen(link, 0); }
+
 struct ScreenOpening {
     std::uint32_t state;
     TownScreen screen;
@@ -117,7 +121,7 @@ constexpr ScreenOpening kOpenings[] = {
     {kTownStateOpenTrainingScreen, kTownScreenTraining, townseam::strengthOpen, kTownStateMainMenu},
     {kTownStateOpenSoundTest, kTownScreenSoundTest, townseam::soundTestOpen, kTownStateLibraryList},
     {kTownStateOpenItemBox, kTownScreenItemBox, townseam::itemBoxOpen, kTownStateCharacterList},
-    {kTownStateOpenStatus, kTownScreenStatus, townseam::statusOpen, kTownStateCharacterList},
+    {kTownStateOpenStatus, kTownScreenStatus, openStatusScreen, kTownStateCharacterList},
     {kTownStateOpenEquipment, kTownScreenEquipment, townseam::equipmentOpen, kTownStateCharacterList},
     {kTownStateOpenCompanion, kTownScreenCompanion, townseam::companionOpen, kTownStateCharacterList},
     {kTownStateOpenOptions, kTownScreenOptions, townseam::optionOpen, kTownStateSystemList},
@@ -154,7 +158,7 @@ std::uint32_t openForState(TownWork* work, bool* opened)
         return kTownStateMainMenu;
     }
     if (work->state == kTownStateOpenStatusScreen) {
-        *opened = openScreen(work, work->screens[kTownScreenStatus], townseam::statusOpen);
+        *opened = openScreen(work, work->screens[kTownScreenStatus], openStatusScreen);
         return work->statusReturn == 1   ? kTownStateTrainingList
                : work->statusReturn == 2 ? kTownStateRestList
                                          : kTownStateMainMenu;

@@ -248,7 +248,6 @@ TEST_F(BattleMenuTest, ScreensBringTheMenuBackOnTheirEntry)
         hudseam::Screen screen;
     } const cases[] = {
         {kBattleMenuItems, hudseam::Screen::ItemMenu},
-        {kBattleMenuStatus, hudseam::Screen::Status},
         {kBattleMenuHelp, hudseam::Screen::Help},
     };
     for (const Case& c : cases) {

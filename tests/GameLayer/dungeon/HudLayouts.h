@@ -17,6 +17,7 @@
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "support/CharacterScreenLayouts.h"
 #include "support/PartTreeLayout.h"
 #include "support/SystemLayouts.h"
 #include "support/TownLayouts.h"
@@ -198,13 +199,15 @@ inline TiLayoutPlan damagePopupLayoutPlan()
 // Every layout the dungeon part opens, as GAME archive files (path to
 // container bytes): the cockpit HUD of both kinds, the battle menu, the
 // damage numbers of both sides and the other popups, the skill information
-// popups, and the town that a run of the town's kinds returns to.
+// popups, the character screens (the battle menu opens the status screen),
+// and the town that a run of the town's kinds returns to.
 inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
 {
     using systemlayouts::container;
     const std::string gui = "vorlanth/TI_GUI/";
     std::map<std::string, std::vector<std::uint8_t>> files = townLayoutFiles();
     files.merge(infoPopupLayoutFiles());
+    files.merge(characterScreenLayoutFiles());
     files.merge(std::map<std::string, std::vector<std::uint8_t>>{
             {gui + "battle_boss.CL3", container("battle_boss", cockpitLayoutPlan(true))},
             {gui + "battle_senjin.CL3", container("battle_senjin", cockpitLayoutPlan(false))},

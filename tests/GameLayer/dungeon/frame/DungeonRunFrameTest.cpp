@@ -33,6 +33,7 @@
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/HudSeams.h"
+#include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
@@ -897,6 +898,25 @@ TEST_F(DungeonRunFrame, TheItemScreenOpenedFromTheMenuBringsItBackOnItsEntryWhen
     EXPECT_EQ(battleMenuWork(), nullptr);
     EXPECT_EQ(hudseam::seams().itemMenuOpens, 1);
     hudseam::resetSeams();
+}
+
+TEST_F(DungeonRunFrame, TheStatusScreenOpensFromTheMenuOverTheBattleBackgroundAndBringsTheMenuBack)
+{
+    enterFirstFloor();
+    ASSERT_NO_FATAL_FAILURE(openBattleMenu());
+    ASSERT_EQ(battleMenuWork()->cursor.row, kBattleMenuStatus);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return statusGetWork() != nullptr && statusGetWork()->layout != nullptr; }));
+    EXPECT_EQ(statusGetWork()->background, 1);
+    EXPECT_EQ(battleMenuWork()->layout, nullptr) << "the menu's layout makes way for the screen";
+    ASSERT_TRUE(framesUntil([] { return !popupAnimIsBusy(&statusGetWork()->anim); }));
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([] { return statusGetWork() == nullptr; }));
+    ASSERT_TRUE(framesUntil([] { return battleMenuWork() != nullptr && battleMenuWork()->layout != nullptr; }));
+    ASSERT_TRUE(framesUntil([] { return !popupAnimIsBusy(&battleMenuWork()->anim); }));
+    EXPECT_EQ(battleMenuWork()->cursor.row, kBattleMenuStatus);
+    press({kUsageBackspace});
+    EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
 }
 
 TEST_F(DungeonRunFrame, ASkillsSequenceShowsTheSkillsNameAndTheNumberItAsksFor)

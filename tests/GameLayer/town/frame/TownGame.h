@@ -24,6 +24,7 @@
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/TownSeams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "support/CharacterScreenLayouts.h"
 #include "support/TownLayouts.h"
 #include "support/TuningParamTable.h"
 
@@ -56,10 +57,13 @@ protected:
             added = true;
             GameOptions& options = gameOptions();
             for (const ArchiveFiles& files :
-                 {infoPopupLayoutFiles(), townAnimationFiles(kAnimationFrames), townTextureFiles()})
+                 {infoPopupLayoutFiles(), characterScreenLayoutFiles(), townAnimationFiles(kAnimationFrames),
+                  townTextureFiles()})
                 for (const auto& [path, bytes] : files)
                     options.files.push_back({2, path, bytes});
             for (const auto& [number, text] : townSystemTexts())
+                options.texts[number] = text;
+            for (const auto& [number, text] : characterScreenTexts())
                 options.texts[number] = text;
         }
         RoadTest::SetUpTestSuite();

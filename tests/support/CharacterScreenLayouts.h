@@ -1,0 +1,22 @@
+// The character screens' fixture layouts: the status screen ("status.CL3"),
+// the training screen ("parameter.CL3"), the blacksmith ("composition.CL3")
+// and the boss information ("vorlanth_Info.CL3"), each with every part its
+// screen looks up by name, in plain rectangles, numbers, patterns and text
+// parts drawn from the town's fixture texture. The town's tests, the run
+// driver and the sample data use them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// GAME archive paths to container bytes.
+std::map<std::string, std::vector<std::uint8_t>> characterScreenLayoutFiles();
+// The system texts these screens show, each naming its number ("<547 %s %s
+// %s>" for a text with arguments).
+std::map<int, std::string> characterScreenTexts();
+
+} // namespace testsupport
