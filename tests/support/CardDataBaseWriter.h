@@ -27,7 +27,9 @@ struct CardPlan {
     std::array<std::uint8_t, 8> param{}; // Atk, unused, Int, Hp, Range, 5, 6, Mana
     std::array<std::uint16_t, 4> skills{};
     std::array<std::uint32_t, 3> abilities{};
-    std::array<std::uint32_t, 5> bonusValues{}; // the five values whose sum the card face marks
+    std::uint32_t transformTarget = 0;          // a card id (56)
+    std::array<std::uint32_t, 5> bonusValues{}; // the transform's stone costs, whose sum the card face marks
+    std::uint32_t transformCost = 0;            // in the second currency (80)
     std::uint32_t voiceIndex = 0, picture = 0, model = 0, bonusKind = 0;
     std::uint8_t flags = 0;
     std::uint32_t textIndex = 0;
@@ -47,6 +49,27 @@ inline CardPlan drawnCardPlan()
     card.skills = {2, 9, 0, 0};
     return card;
 }
+
+// mAbilityRoot (100 bytes, by key).
+struct AbilityPlan {
+    std::uint32_t key = 0;
+    std::string name;                    // text at word 1
+    std::uint32_t kind = 0, cost = 0;    // words 2 and 3
+    std::uint32_t type = 0;              // word 4
+    std::array<std::uint32_t, 3> args{}; // words 5..7
+    std::uint32_t targetFlags = 0, targetIndex = 0; // words 8 and 9
+    std::string text;                    // text at word 24
+};
+
+// mCardText (description, illustrator) and mCardVoice (voice number, actor).
+struct CardTextPlan {
+    std::uint32_t key = 0;
+    std::string description, illustrator;
+};
+struct CardVoicePlan {
+    std::uint32_t key = 0, voice = 0;
+    std::string actor;
+};
 
 struct PackPlan {
     std::uint32_t id = 0;
@@ -166,9 +189,50 @@ inline std::vector<std::uint8_t> cardTable(const std::vector<CardPlan>& cards, b
             r.u32(static_cast<std::uint32_t>(44 + 4 * i), c.abilities[static_cast<std::size_t>(i)]);
         for (int i = 0; i < 5; ++i)
             r.u32(static_cast<std::uint32_t>(60 + 4 * i), c.bonusValues[static_cast<std::size_t>(i)]);
+        r.u32(56, c.transformTarget).u32(80, c.transformCost);
         r.u32(88, c.voiceIndex).u32(92, c.picture).u32(96, c.model).u32(100, c.bonusKind).u8(104, c.flags);
         r.u32(108, c.textIndex);
     }
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> abilityTable(const std::vector<AbilityPlan>& abilities)
+{
+    Rtw w(false, 100);
+    w.field(Rtw::kTypeString, 4).field(Rtw::kTypeString, 96);
+    for (const AbilityPlan& a : abilities) {
+        auto r = w.record();
+        r.u32(0, a.key).u32(8, a.kind).u32(12, a.cost).u32(16, a.type);
+        for (std::uint32_t i = 0; i < 3; ++i)
+            r.u32(20 + 4 * i, a.args[i]);
+        r.u32(32, a.targetFlags).u32(36, a.targetIndex);
+        if (!a.name.empty())
+            r.string(4, a.name);
+        else
+            r.noString(4);
+        if (!a.text.empty())
+            r.string(96, a.text);
+        else
+            r.noString(96);
+    }
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> cardTextTable(const std::vector<CardTextPlan>& texts)
+{
+    Rtw w(false, 12);
+    w.field(Rtw::kTypeString, 4).field(Rtw::kTypeString, 8);
+    for (const CardTextPlan& t : texts)
+        w.record().u32(0, t.key).string(4, t.description).string(8, t.illustrator);
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> cardVoiceTable(const std::vector<CardVoicePlan>& voices)
+{
+    Rtw w(false, 12);
+    w.field(Rtw::kTypeString, 8);
+    for (const CardVoicePlan& v : voices)
+        w.record().u32(0, v.key).u32(4, v.voice).string(8, v.actor);
     return w.buildGbn();
 }
 
@@ -340,6 +404,9 @@ inline std::vector<std::uint8_t> stringTable(const std::map<int, std::string>& t
 // Every table of the database. Tables left empty are written with no records.
 struct Tables {
     std::vector<CardPlan> cards;
+    std::vector<CardTextPlan> cardTexts;   // table 1 when given, else its word table
+    std::vector<CardVoicePlan> cardVoices; // table 2 when given, else its word table
+    std::vector<AbilityPlan> abilities;    // table 3 when given, else its word table
     std::vector<PackPlan> packs;
     std::vector<WorldPlan> worlds;
     std::vector<MapPointPlan> mapPoints;
@@ -360,6 +427,18 @@ struct Tables {
                                                   52,  20, 284, 804, 36,  12, 16, 4,  12, 12, 304, 8};
         switch (id) {
         case 0: return cardTable(cards);
+        case 1:
+            if (!cardTexts.empty())
+                return cardTextTable(cardTexts);
+            break;
+        case 2:
+            if (!cardVoices.empty())
+                return cardVoiceTable(cardVoices);
+            break;
+        case 3:
+            if (!abilities.empty())
+                return abilityTable(abilities);
+            break;
         case 5: return packTable(packs);
         case 8: return itemTable(items);
         case 9: return worldTable(worlds);
@@ -370,11 +449,10 @@ struct Tables {
         case 20: return museumTable(museumCg);
         case 21: return museumTable(museumMovie);
         case 22: return storeItemTable(storeItems);
-        default: {
-            auto found = wordTables.find(id);
-            return wordTable(found != wordTables.end() ? found->second : WordTable{kSizes[id], {}});
+        default: break;
         }
-        }
+        auto found = wordTables.find(id);
+        return wordTable(found != wordTables.end() ? found->second : WordTable{kSizes[id], {}});
     }
 };
 

@@ -21,7 +21,8 @@ void clampSet(std::uint8_t* field, int v, int lo, int hi) { *field = static_cast
 // Card record fields.
 constexpr std::size_t kCardId = 4, kCardName = 12, kCardSortName = 16, kCardDisplay = 21, kCardRace = 22,
                       kCardLevel = 23, kCardRarity = 24, kCardAura = 25, kCardType = 26, kCardParam = 27,
-                      kCardSkills = 36, kCardAbilities = 44, kCardValue56 = 56, kCardFive = 60, kCardVoice = 88,
+                      kCardSkills = 36, kCardAbilities = 44, kCardTransformTarget = 56, kCardFive = 60,
+                      kCardTransformCost = 80, kCardVoice = 88,
                       kCardPicture = 92, kCardModel = 96, kCardBonus = 100, kCardFlags = 104, kCardText = 108;
 constexpr int kCardNotSellable = 0x08;
 
@@ -141,7 +142,8 @@ std::uint32_t dbGetCardRootAbilityId(const std::uint8_t* card, int i)
 {
     return i >= 0 && i <= 2 ? u32At(card, kCardAbilities + 4 * std::size_t(i)) : 0;
 }
-std::uint32_t dbGetCardRootValue56(const std::uint8_t* card) { return u32At(card, kCardValue56); }
+std::uint32_t dbGetCardRootTransformTarget(const std::uint8_t* card) { return u32At(card, kCardTransformTarget); }
+std::uint32_t dbGetCardRootTransformCost(const std::uint8_t* card) { return u32At(card, kCardTransformCost); }
 std::uint32_t dbGetCardRootFiveValue(const std::uint8_t* card, int i)
 {
     return i >= 0 && i <= 4 ? u32At(card, kCardFive + 4 * std::size_t(i)) : 0;
@@ -221,6 +223,9 @@ std::int32_t dbCardValue(const std::uint8_t* card)
 
 const std::uint8_t* dbGetCardTextData(std::uint32_t i) { return dbGetRecord(kDbCardText, i); }
 const std::uint8_t* dbGetCardVoiceData(std::uint32_t i) { return dbGetRecord(kDbCardVoice, i); }
+const char* dbGetCardTextDescription(const std::uint8_t* text) { return dbGetRecordText(kDbCardText, text, 4); }
+const char* dbGetCardTextIllustrator(const std::uint8_t* text) { return dbGetRecordText(kDbCardText, text, 8); }
+const char* dbGetCardVoiceActor(const std::uint8_t* voice) { return dbGetRecordText(kDbCardVoice, voice, 8); }
 
 // ---- abilities -----------------------------------------------------------------------------------------
 
@@ -239,6 +244,10 @@ std::uint32_t dbGetAbilityRecordArgs(const std::uint8_t* ability, std::uint32_t*
 }
 std::uint32_t dbGetAbilityTargetFlags(const std::uint8_t* ability) { return u32At(ability, 32); }
 std::uint32_t dbGetAbilityTargetIndex(const std::uint8_t* ability) { return u32At(ability, 36); }
+const char* dbGetAbilityName(const std::uint8_t* ability) { return dbGetRecordText(kDbAbilityRoot, ability, 4); }
+std::uint32_t dbGetAbilityKind(const std::uint8_t* ability) { return u32At(ability, 8); }
+std::uint32_t dbGetAbilityCost(const std::uint8_t* ability) { return u32At(ability, 12); }
+const char* dbGetAbilityText(const std::uint8_t* ability) { return dbGetRecordText(kDbAbilityRoot, ability, 96); }
 
 // ---- scratch cards -----------------------------------------------------------------------------------
 

@@ -76,9 +76,14 @@ int dbGetCardRootRange(const std::uint8_t* card);
 int dbGetCardRootMana(const std::uint8_t* card);
 std::uint32_t dbGetCardRootSkillId(const std::uint8_t* card, int i);   // i 0..3
 std::uint32_t dbGetCardRootAbilityId(const std::uint8_t* card, int i); // i 0..2
-std::uint32_t dbGetCardRootValue56(const std::uint8_t* card);
+// The card a transform turns this one into (a card id, 0 for none).
+std::uint32_t dbGetCardRootTransformTarget(const std::uint8_t* card);
+// The transform's price in stones of kind i (0..4); the card face marks a
+// card with any of them.
 std::uint32_t dbGetCardRootFiveValue(const std::uint8_t* card, int i); // i 0..4
 std::uint32_t dbSumFiveValues(const std::uint8_t* card);
+// The transform's price in the second currency (the scratch cost).
+std::uint32_t dbGetCardRootTransformCost(const std::uint8_t* card);
 std::uint32_t dbGetCardRootVoiceIndex(const std::uint8_t* card);
 std::uint32_t dbGetCardRootPicture(const std::uint8_t* card);
 std::uint32_t dbGetCardRootModelNumber(const std::uint8_t* card);
@@ -94,6 +99,11 @@ std::int32_t dbCardValue(const std::uint8_t* card);
 
 const std::uint8_t* dbGetCardTextData(std::uint32_t i);
 const std::uint8_t* dbGetCardVoiceData(std::uint32_t i);
+// A card text record (mCardText, 12 bytes): the description and the illustrator.
+const char* dbGetCardTextDescription(const std::uint8_t* text);
+const char* dbGetCardTextIllustrator(const std::uint8_t* text);
+// A card voice record (mCardVoice, 12 bytes): the voice actor's name.
+const char* dbGetCardVoiceActor(const std::uint8_t* voice);
 
 // ---- abilities (mAbilityRoot, 100 bytes, by key) -------------------------------------------------
 const std::uint8_t* dbFindAbilityRoot(std::uint32_t id);
@@ -101,6 +111,11 @@ std::uint32_t dbGetAbilityRecordArgs(const std::uint8_t* ability, std::uint32_t*
                                      std::uint32_t* a3);
 std::uint32_t dbGetAbilityTargetFlags(const std::uint8_t* ability);
 std::uint32_t dbGetAbilityTargetIndex(const std::uint8_t* ability);
+// Name text (word 1), kind 1..3 (word 2), mana cost (word 3), description (word 24).
+const char* dbGetAbilityName(const std::uint8_t* ability);
+std::uint32_t dbGetAbilityKind(const std::uint8_t* ability);
+std::uint32_t dbGetAbilityCost(const std::uint8_t* ability);
+const char* dbGetAbilityText(const std::uint8_t* ability);
 
 // ---- scratch cards (mRabCard, 564 bytes) --------------------------------------------------------
 const std::uint8_t* dbGetRabCardData(std::uint32_t i);

@@ -66,6 +66,36 @@ TEST_F(DataBaseTest, CardFieldsAndTheSaleValue)
     EXPECT_EQ(dbCardValue(nullptr), 0);
 }
 
+TEST_F(DataBaseTest, TransformFieldsAbilityTextsAndCardTexts)
+{
+    Tables t;
+    t.cards = {{}, {.key = 1, .id = 100001, .transformTarget = 100002, .bonusValues = {0, 0, 4, 0, 9},
+                    .transformCost = 300, .voiceIndex = 1, .textIndex = 1}};
+    t.abilities = {{.key = 0},
+                   {.key = 7, .name = "Blaze", .kind = 2, .cost = 3, .type = 21, .targetFlags = 0x400,
+                    .targetIndex = 18, .text = "Burns a row"}};
+    t.cardTexts = {{}, {.key = 1, .description = "A spark", .illustrator = "Ink"}};
+    t.cardVoices = {{}, {.key = 1, .voice = 12, .actor = "Voice"}};
+    install(t);
+    const std::uint8_t* card = dbGetCardRootData(1);
+    EXPECT_EQ(dbGetCardRootTransformTarget(card), 100002u);
+    EXPECT_EQ(dbGetCardRootTransformCost(card), 300u);
+    EXPECT_EQ(dbGetCardRootFiveValue(card, 4), 9u);
+    EXPECT_EQ(dbSumFiveValues(card), 13u);
+    const std::uint8_t* ability = dbFindAbilityRoot(7);
+    EXPECT_EQ(recordText(dbGetAbilityName(ability)), "Blaze");
+    EXPECT_EQ(dbGetAbilityKind(ability), 2u);
+    EXPECT_EQ(dbGetAbilityCost(ability), 3u);
+    EXPECT_EQ(recordText(dbGetAbilityText(ability)), "Burns a row");
+    EXPECT_EQ(dbGetAbilityTargetIndex(ability), 18u);
+    EXPECT_EQ(dbGetAbilityName(dbFindAbilityRoot(0)), nullptr) << "no name";
+    const std::uint8_t* text = dbGetCardTextData(dbGetCardRootTextIndex(card));
+    EXPECT_EQ(recordText(dbGetCardTextDescription(text)), "A spark");
+    EXPECT_EQ(recordText(dbGetCardTextIllustrator(text)), "Ink");
+    EXPECT_EQ(recordText(dbGetCardVoiceActor(dbGetCardVoiceData(1))), "Voice");
+    EXPECT_EQ(dbGetCardVoiceActor(nullptr), nullptr);
+}
+
 TEST(CardParam, SettersAndAddersClampToEachByte)
 {
     CardParam p{};
