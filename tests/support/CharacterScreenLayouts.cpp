@@ -121,17 +121,65 @@ TiLayoutPlan statusPlan()
     return b.build(top);
 }
 
+// ---- vorlanth_Info.CL3 -------------------------------------------------------------------------------
+
+// A form's picture: its sub-parts as cells, each with three animations the
+// screen picks between (the fixture's cells do not move).
+HudNode formPicture(B& b, const std::string& name, const std::vector<std::string>& parts)
+{
+    HudNode picture = B::group(name, 700, 200);
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        picture.children.push_back(b.cell(parts[i], static_cast<int>(i % 8), 90.0f * static_cast<float>(i % 5),
+                                          120.0f * static_cast<float>(i / 5), 80, 110));
+    return picture;
+}
+
+TiLayoutPlan vorlanthInfoPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    top.push_back(B::group("name", 40, 40, {b.pattern("name2", 0, 0, 300, 60, 3)}));
+    top.push_back(B::group("floor", 360, 40, {B::text("text", 0, 30, 100, 40, 32)}));
+    top.push_back(B::group("HP", 40, 120,
+                           {B::group("_HP", 0, 0, {b.number("common_number", 0, 0, 13)}),
+                            B::group("maxHP", 0, 40, {b.number("common_number", 0, 0, 13)})}));
+    HudNode missing = B::group("lost_character", 40, 220);
+    for (int n = 1; n <= 11; ++n)
+        missing.children.push_back(b.pattern("chara" + std::to_string(n), 50.0f * static_cast<float>(n - 1), 0, 44, 44, 11));
+    top.push_back(missing);
+    top.push_back(B::group("parts", 40, 320,
+                           {B::text("partsname", 0, 30, 400, 40, 32), b.number("common_number", 0, 50, 3),
+                            B::text("text", 0, 130, 560, 40, 28)}));
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, 239, 54);
+    item.children = {b.cell("base", kCellGrey, 0, 0, 239, 54), b.cell("base_select", kCellYellow, 0, 0, 239, 54),
+                     B::text("partsname", 10, 27, 200, 40, 28), b.cell("\x81\x7E", kCellRed, 200, 10, 30, 30)};
+    HudNode list = B::node("list", kTiKindList, 0, 0, 239, 690);
+    TiListPlan plan;
+    plan.flags = 0x200; // placed along its size
+    plan.axis = 2;
+    plan.visibleRows = 10;
+    list.params = tiListParams(plan);
+    list.children = {item};
+    top.push_back(B::group("parts_block", 1666, 264, {list}));
+    top.push_back(B::group("vorlanto_image", 0, 0,
+                           {formPicture(b, "step1", {"stomach", "leg_L", "leg_R", "wing_L", "arm_L", "wing_R", "arm_R", "tail"}),
+                            formPicture(b, "step2", {"head", "body", "wing_L", "wing_R", "tail", "arm_L", "arm_R"}),
+                            formPicture(b, "step3", {"wing_R", "wing_L", "knife", "shoulder", "head", "fork"})}));
+    top.push_back(b.cell("cursol", kCellWhite, 1640, 264, 20, 54));
+    return b.build(top);
+}
+
 } // namespace
 
 Files characterScreenLayoutFiles()
 {
-    return {{gui("status.CL3"), container("status", statusPlan())}};
+    return {{gui("status.CL3"), container("status", statusPlan())},
+            {gui("vorlanth_Info.CL3"), container("vorlanth_Info", vorlanthInfoPlan())}};
 }
 
 std::map<int, std::string> characterScreenTexts()
 {
-    std::map<int, std::string> texts;
-    return texts;
+    return {{731, "<731 %s>"}};
 }
 
 } // namespace testsupport

@@ -42,7 +42,6 @@ bool presentDictionaryOpen(ScreenLink* link) { return open(link, Screen::Present
 bool monsterDictionaryOpen(ScreenLink* link) { return open(link, Screen::MonsterDictionary); }
 bool eventCgOpen(ScreenLink* link) { return open(link, Screen::CgGallery); }
 bool movieGalleryOpen(ScreenLink* link) { return open(link, Screen::MovieGallery); }
-bool bossInformationOpen(ScreenLink* link) { return open(link, Screen::BossInformation); }
 
 void closeOpenScreen()
 {

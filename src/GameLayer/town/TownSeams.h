@@ -32,7 +32,6 @@ enum class Screen {
     MonsterDictionary,
     CgGallery,
     MovieGallery,
-    BossInformation,
 };
 
 struct SeamState {
@@ -83,7 +82,6 @@ bool presentDictionaryOpen(ScreenLink* link);
 bool monsterDictionaryOpen(ScreenLink* link);
 bool eventCgOpen(ScreenLink* link);
 bool movieGalleryOpen(ScreenLink* link);
-bool bossInformationOpen(ScreenLink* link);
 // Closes the open screen as the real ones do: the link's close.
 void closeOpenScreen();
 

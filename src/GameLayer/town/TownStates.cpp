@@ -14,6 +14,7 @@
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/mainMenu/Status.h"
+#include "GameLayer/myRoom/VorlanthInfo.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/DunRunState.h"
@@ -133,7 +134,7 @@ constexpr ScreenOpening kOpenings[] = {
      kTownStateDictionaryList},
     {kTownStateOpenCgGallery, kTownScreenCgGallery, townseam::eventCgOpen, kTownStateGalleryList},
     {kTownStateOpenMovieGallery, kTownScreenMovieGallery, townseam::movieGalleryOpen, kTownStateGalleryList},
-    {kTownStateOpenBossInformation, kTownScreenBossInformation, townseam::bossInformationOpen,
+    {kTownStateOpenBossInformation, kTownScreenBossInformation, mrVorlanthInfoOpen,
      kTownStateLibraryList},
 };
 

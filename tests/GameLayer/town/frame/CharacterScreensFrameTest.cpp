@@ -9,7 +9,11 @@
 
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/VxSkillInfo.h"
+#include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/mainMenu/Status.h"
+#include "GameLayer/myRoom/VorlanthInfo.h"
+#include "GameLayer/system/DunRunState.h"
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
@@ -173,6 +177,67 @@ TEST_F(CharacterScreens, AfterATripOfResultThreeTheViewSwitchShowsTheKeptCharact
     EXPECT_EQ(work.activeSkills.count, 25);
     press({kUsageBackspace});
     EXPECT_TRUE(framesUntil([] { return statusGetWork() == nullptr; }));
+}
+
+TEST_F(CharacterScreens, TheBossInformationShowsTheFormItsLostPartAndTheMissingCharacters)
+{
+    // Great boss 2 with three parts; party slot 1 lost character 5 to its part 1.
+    VorlanthDataFields boss;
+    boss.blocks.resize(8);
+    boss.blocks[1] = VorlanthDataFields::partValues({10, 20, 30});
+    ByteWriter names;
+    std::uint8_t number = 0;
+    for (const char* name : {"head", "wing", "tail"}) {
+        std::vector<std::uint8_t> record(18, 0);
+        record[2] = ++number;
+        std::memcpy(record.data() + 4, name, std::strlen(name));
+        names.raw(record);
+    }
+    boss.blocks[2].body = names.bytes();
+    std::vector<std::uint8_t> data = vorlanthData({VorlanthDataFields{}, boss, boss});
+    ASSERT_TRUE(chrLoadVorlanthData(data.data(), data.size()));
+    for (VorlanthRecord& record : vorlanthRecordTable().records)
+        record.SetHp(123456789012ULL);
+    runSetBossIndex(2);
+    runSetStage(4);
+    progSetPartySlot(5, 1, 2);
+    for (int id = 2; id <= 11; ++id)
+        progSetCharaFlag(id, id == 3 || id == 6 || id == 9 ? 1 : 0); // seven missing: 2, 4, 5, 7, 8, 10, 11
+    ScreenLink link{};
+    screenLinkPrepare(&link, nullptr);
+    ASSERT_TRUE(mrVorlanthInfoOpen(&link));
+    ASSERT_TRUE(framesUntil([] {
+        const VorlanthInfoWork* work = mrVorlanthInfoGetWork();
+        return work != nullptr && work->layout != nullptr && !popupAnimIsBusy(&work->anim);
+    }));
+    const VorlanthInfoWork& work = *mrVorlanthInfoGetWork();
+    EXPECT_EQ(work.bossIndex, 2);
+    ASSERT_EQ(work.partCount, 3);
+    EXPECT_EQ(work.parts[1].lost, 1);
+    EXPECT_EQ(work.parts[0].lost, 0);
+    EXPECT_STREQ(work.parts[1].note, ("<731 " + std::string(chrGetName(5) != nullptr ? chrGetName(5) : "") + ">").c_str());
+    EXPECT_STREQ(work.parts[2].name, "tail");
+    EXPECT_EQ(work.parts[2].number, 3);
+    EXPECT_EQ(mrVorlanthInfoMissingSlot(6), 8) << "the seventh missing character takes slot 8";
+    press({kUsageDown});
+    EXPECT_EQ(work.partCursor.row, 1);
+    frame();
+    TiLayout* layout = work.layout;
+    EXPECT_EQ(tiIsPartHidden(tiFindPart(tiFindLayoutPart(layout, "vorlanto_image"), "step2")), 0);
+    EXPECT_NE(tiIsPartHidden(tiFindPart(tiFindLayoutPart(layout, "vorlanto_image"), "step1")), 0);
+    EXPECT_NE(tiIsPartHidden(tiFindLayoutPart(layout, "cursol")), 0);
+    EXPECT_EQ(shownNumber(tiFindPart(tiFindLayoutPart(layout, "_HP"), "common_number")),
+              static_cast<std::int64_t>(chrGetPoolAfter(2) + 123456789012ULL));
+    EXPECT_EQ(shownNumber(tiFindPart(tiFindLayoutPart(layout, "maxHP"), "common_number")), 1000000000000LL);
+    EXPECT_EQ(shownNumber(tiFindPart(tiFindLayoutPart(layout, "parts"), "common_number")), 2);
+    EXPECT_TRUE(picture("boss_info_form2"));
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([&link] { return link.done == 1; }));
+    EXPECT_EQ(mrVorlanthInfoGetWork(), nullptr);
+    progSetPartySlot(0, 1, 0);
+    runSetBossIndex(0);
+    static const std::uint8_t none = 0;
+    chrLoadVorlanthData(&none, 0);
 }
 
 } // namespace
