@@ -5,7 +5,12 @@
 // the draw recording), the figure held against 1 ms; "frame_ms" is the whole
 // frame drawn into the 1920 x 1080 target on this machine's OpenGL (llvmpipe
 // here) and shown, held against a 60 Hz frame (16.7 ms). Run with
-// --benchmark_enable_random_interleaving=true to interleave the two.
+// --benchmark_enable_random_interleaving=true to interleave the variants.
+//
+// OwnedSkills: the owned-skill lists of the training overview and the status
+// screen built from a full list of 300 skills ("build_us", held against
+// 1 ms), against a bare walk of the same entries that reads each record
+// ("walk_us").
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,7 +20,9 @@
 
 #include "BenchDevice.h"
 #include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/screen/SkillGrid.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/town/Town.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -119,5 +126,65 @@ void TownFrame(benchmark::State& state)
 }
 BENCHMARK(TownFrame)->Arg(0)->Arg(1)->ArgName("town")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->UseRealTime();
+
+// 300 skills: kinds 1 and 2, categories 1 to 4, an ability key shared by
+// every tenth pair (one of each pair held), so that the lists fill and the
+// shadowing rule has work.
+struct OwnedSkillSet {
+    std::vector<std::uint8_t> records = std::vector<std::uint8_t>(301 * SkillRecord::kSize, 0);
+    CHR_SKILL skills;
+
+    OwnedSkillSet()
+    {
+        for (int id = 1; id <= 300; ++id) {
+            std::uint8_t* record = records.data() + static_cast<std::size_t>(id) * SkillRecord::kSize;
+            record[163] = static_cast<std::uint8_t>(id / 2 % 4 + 1);
+            record[165] = static_cast<std::uint8_t>(id % 2 + 1);
+            const std::uint16_t key = static_cast<std::uint16_t>(id % 10 == 0 ? id - 1 : id);
+            record[358] = static_cast<std::uint8_t>(key);
+            record[359] = static_cast<std::uint8_t>(key >> 8);
+        }
+        skillTable().Load(records.data(), records.size());
+        skills.ZeroAll();
+        skills.SetCapacity(CHR_SKILL::kMaxEntries);
+        for (int id = 1; id <= 300; ++id)
+            skills.SetEntry(id - 1, static_cast<std::uint16_t>(id), 0, id % 10 == 0 ? 2 : 1,
+                            skillGetRecord(id).abilityKey());
+    }
+    ~OwnedSkillSet()
+    {
+        static const std::uint8_t none = 0;
+        skillTable().Load(&none, 0);
+    }
+};
+
+void OwnedSkills(benchmark::State& state)
+{
+    OwnedSkillSet set;
+    OwnedSkillList active{}, passive{};
+    const bool build = state.range(0) != 0;
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (build) {
+            ownedSkillListsBuild(&set.skills, &active, &passive);
+        } else {
+            std::int32_t sum = 0;
+            for (int i = 0; i < set.skills.GetCount(); ++i) {
+                SkillEntry entry;
+                set.skills.GetEntry(i, &entry);
+                sum += skillGetRecord(entry.id).menu();
+            }
+            benchmark::DoNotOptimize(sum);
+        }
+        benchmark::DoNotOptimize(active.count);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(us.begin(), us.end());
+    state.counters[build ? "build_us" : "walk_us"] = us[us.size() / 2];
+    state.counters["goal_us"] = 1000.0;
+    state.counters["listed"] = active.count + passive.count;
+}
+BENCHMARK(OwnedSkills)->Arg(0)->Arg(1)->ArgName("build")->Unit(benchmark::kMicrosecond)->Repetitions(9)->UseRealTime();
 
 } // namespace
