@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
 
@@ -46,8 +47,16 @@ struct StorageStepCounter {
 // killAt past the save's steps lets it finish), then starts the store client
 // again, as the next run of the program would after a crash. Succeeds when
 // the child ended as expected: killed, or saved when it was not.
+//
+// The process must fork with no thread of the game running: the child has
+// only the forking thread, while the thread records it inherits (the C
+// library's and ThreadSanitizer's) still hold the others, and a thread the
+// child starts can be given the identity of one of them (ThreadSanitizer
+// then stops the child at its join: "dup thread with used id").
 inline ::testing::AssertionResult saveInKilledChild(int killAt, int steps, const std::function<bool()>& save)
 {
+    if (const int running = threadLiveCount(); running != 0)
+        return ::testing::AssertionFailure() << running << " threads of the game still run; stop them before the fork";
     pid_t child = ::fork();
     if (child < 0)
         return ::testing::AssertionFailure() << "no child process";

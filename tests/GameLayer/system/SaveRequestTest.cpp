@@ -26,6 +26,7 @@
 #include "Platform/StoreClient.h"
 #include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/ZrFs.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemTestSupport.h"
 #include "support/ScriptedFileList.h"
@@ -276,11 +277,15 @@ TEST_F(SaveRequestTest, AProcessKilledWhileSavingLeavesTheOldOrTheNewSave)
     std::set<std::int64_t> outcomes;
     for (int killAt = 0; killAt <= steps; ++killAt) {
         ASSERT_TRUE(save(9, 100));
-        // The child saves the newer game on its own worker thread.
-        ASSERT_TRUE(testsupport::saveInKilledChild(killAt, steps, [&] {
+        // The child saves the newer game on its own worker thread; the file
+        // layer's loader rests while the process forks.
+        ZrFs_Stop();
+        const ::testing::AssertionResult ended = testsupport::saveInKilledChild(killAt, steps, [&] {
             arrangeGame(200);
             return saveBuildRecord() && request(6, 9) == 0;
-        }));
+        });
+        ASSERT_TRUE(ZrFs_Start());
+        ASSERT_TRUE(ended);
         // The next start of the program finds what the killed one left.
         std::int64_t money = load(9);
         EXPECT_TRUE(money == 100 || money == 200) << "step " << killAt << ": " << money;
