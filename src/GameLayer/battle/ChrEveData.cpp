@@ -227,7 +227,7 @@ void chrEveSeqPoll(ChrEveRequest* request)
         return;
     ChrEvePlayer* player = chrEveGetPlayer();
     if (request->state == 1) {
-        if (g_buffer.loaded.load(std::memory_order_acquire) != 1)
+        if (chrEveBufferGetLoaded(&g_buffer) != 1)
             return;
         if (g_buffer.size.load(std::memory_order_acquire) == 0) {
             request->done = 1;
@@ -262,9 +262,17 @@ void chrEveBufferReset(ChrEveLoadBuffer* buffer)
         buffer->loaded.store(0, std::memory_order_release);
 }
 
-std::int32_t chrEveBufferGetLoaded(const ChrEveLoadBuffer* buffer)
+std::int32_t chrEveBufferGetLoaded(ChrEveLoadBuffer* buffer)
 {
-    return buffer != nullptr ? buffer->loaded.load(std::memory_order_acquire) : 0;
+    if (buffer == nullptr)
+        return 0;
+    const std::int32_t loaded = buffer->loaded.load(std::memory_order_acquire);
+    if (loaded == 1 && buffer->thread != 0) {
+        // Past that store the worker only marks its end and returns.
+        threadJoin(buffer->thread);
+        buffer->thread = 0;
+    }
+    return loaded;
 }
 
 bool chrEveBufferHasData(const ChrEveLoadBuffer* buffer)

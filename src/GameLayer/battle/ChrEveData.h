@@ -87,7 +87,8 @@ std::int32_t chrEveGetPendingId();
 bool chrEveFileExists(std::int32_t archiveId, const char* name);
 
 void chrEveBufferReset(ChrEveLoadBuffer* buffer);
-std::int32_t chrEveBufferGetLoaded(const ChrEveLoadBuffer* buffer);
+// 1 once the load is done; its worker thread is joined then (main thread).
+std::int32_t chrEveBufferGetLoaded(ChrEveLoadBuffer* buffer);
 bool chrEveBufferHasData(const ChrEveLoadBuffer* buffer);
 const ChrEveCommand* chrEveBufferGetCommands(const ChrEveLoadBuffer* buffer);
 // The records the loaded data covers (a cut last record counts).

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "GameLayer/battle/ChrEveData.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
@@ -443,13 +444,22 @@ int dunStart(int loading)
     return 1;
 }
 
-void dunStop()
+void dunJoinLoaders()
 {
-    // The floor's "Load" thread ends with the run: still loading, it stops at
-    // its next wait; it is joined before the floor it writes is released.
     if (dunFloorLoadDone() == 0)
         dunFloorLoadSetAbort(1);
     dunFloorLoadJoin();
+    while (!iconLoadJoin())
+        modelPumpLoads();
+    getPlayerAvatar()->join();
+    optAvatarsJoin();
+    chrEveBufferJoin(chrEveGetBuffer());
+}
+
+void dunStop()
+{
+    // The run's loaders end with it, before the floor they write is released.
+    dunJoinLoaders();
     dunReleaseFloor();
     clearRunTotals();
     textLogClear();

@@ -273,3 +273,6 @@ void optAvatarsReleaseChanged();
 void optAvatarsHideAll();
 void optAvatarsAssemble();
 void optAvatarsReset();
+// Waits for every running "Load Avatar" thread of the option avatars and
+// joins it (main thread); what they loaded stays.
+void optAvatarsJoin();

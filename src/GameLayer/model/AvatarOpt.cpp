@@ -220,6 +220,13 @@ void optAvatarsAssemble()
         avatar.assemble(1.0f);
 }
 
+void optAvatarsJoin()
+{
+    joinAll();
+    for (CAvatarOpt& avatar : g_opt.avatars)
+        avatar.join();
+}
+
 void optAvatarsReset()
 {
     joinAll();

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/system/DunRunState.h"
@@ -158,7 +159,9 @@ TEST(ChrEveNames, SkillFilesBySelectorAndSkipOption)
 
 TEST_F(ChrEveLoad, TheLargestFilePlaysAndOneRecordMoreIsRefused)
 {
+    const int liveBefore = threadLiveCount();
     ASSERT_TRUE(play("/vorlanth/ChrEventData/Dun/full.dat"));
+    EXPECT_EQ(threadLiveCount(), liveBefore) << "the poll that found the file in joined its loader";
     EXPECT_EQ(chrEveGetBuffer()->size.load(), 119960u);
     EXPECT_EQ(port.effects, std::vector<int>{5});
     EXPECT_EQ(chrEveGetState(chrEveGetPlayer()), 1);

@@ -387,19 +387,25 @@ TEST_F(DungeonRun, TheStopGivesKeptOmoiBackOrHalvesALostRun)
     }
 }
 
-// The run's stop ends a floor load still running and joins its thread.
-TEST_F(DungeonRun, AStopDuringAFloorLoadJoinsTheLoadThread)
+// The run's stop ends a floor load still running and joins every loader
+// thread of the run, ended or not.
+TEST_F(DungeonRun, AStopDuringAFloorLoadJoinsEveryLoaderOfTheRun)
 {
     const int liveBefore = threadLiveCount();
-    dunStart(0); // starts the icon models' loader too
+    dunStart(0);                  // starts the icon models' loader too
+    getPlayerAvatar()->change(1); // nothing named: its thread ends at once
+    optAvatarsReset();
+    optAvatarsChange(); // no support in the party: likewise
     dunloopseam::loopSeams().holdModels = true;
     dunStartFloorLoad(0);
-    EXPECT_GE(threadLiveCount(), liveBefore + 1);
+    EXPECT_GE(threadLiveCount(), liveBefore + 3);
     EXPECT_EQ(dunFloorLoadDone(), 0);
     dunloopseam::loopSeams().holdModels = false;
     dunStop();
     EXPECT_EQ(threadLiveCount(), liveBefore);
     EXPECT_EQ(dunFloorLoadDone(), 1);
+    getPlayerAvatar()->reset();
+    optAvatarsReset();
 }
 
 TEST_F(DungeonRun, AStartedRunIgnoresASecondStart)

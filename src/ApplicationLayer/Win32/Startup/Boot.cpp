@@ -242,6 +242,8 @@ std::int32_t windowTaskProc(TaskManager* manager, std::int32_t phase, Task* task
 
 void gameShutdown()
 {
+    // A game closed during a run or a load leaves no loader thread behind.
+    dunJoinLoaders();
     presentationSetStanding(nullptr);
     dbCoreRelease();
     partShiftEffectRelease();
