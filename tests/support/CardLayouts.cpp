@@ -2,6 +2,7 @@
 
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
 #include "support/SystemLayouts.h"
+#include "support/TidWriter.h"
 
 namespace testsupport {
 
@@ -43,6 +44,49 @@ std::vector<std::uint8_t> ringCompleteLayout()
     at(plan.part("KosPNam", kNumber), 1520, 640, 240, 40);
     at(plan.part("Time", kNumber), 860, 240, 200, 40);
     return container("RingComplete", plan);
+}
+
+const float kSuperBigHideRect[4] = {1500, 120, 240, 100};
+const float kSuperBigHelpRect[4] = {1500, 280, 240, 100};
+const float kSuperBigHelpHideRect[4] = {1100, 760, 240, 100};
+
+std::vector<std::uint8_t> superBigViewLayout()
+{
+    using namespace systemlayouts;
+    TiLayoutPlan plan;
+    // Flat: a hidden group would still draw its children here.
+    paint(at(plan.part("ViewHide", kRect), 1480, 100, 280, 300), 0.12f, 0.12f, 0.16f);
+    auto button = [&plan](const char* name, const float* r, float red, float green, float blue) {
+        paint(at(plan.part(name, kRect), r[0], r[1], r[2], r[3]), red, green, blue).flags |= kTiDefTouch;
+    };
+    button("Hide", kSuperBigHideRect, 0.85f, 0.30f, 0.30f);
+    button("Help", kSuperBigHelpRect, 0.30f, 0.70f, 0.40f);
+    paint(at(plan.part("ViewHelp", kRect), 300, 200, 1100, 700), 0.10f, 0.14f, 0.30f).flags |= kTiDefHidden;
+    button("HelpHide", kSuperBigHelpHideRect, 0.30f, 0.50f, 0.85f);
+    return container("SuperBigView", plan);
+}
+
+std::vector<std::uint8_t> superBigPicture()
+{
+    constexpr std::uint32_t kWidth = 1097, kHeight = 1536;
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout texture;
+    texture.name = "superbig";
+    texture.width = kWidth;
+    texture.height = kHeight;
+    texture.pixels.reserve(std::size_t{kWidth} * kHeight * 4);
+    for (std::uint32_t y = 0; y < kHeight; ++y)
+        for (std::uint32_t x = 0; x < kWidth; ++x) {
+            const bool cross = (x >= 528 && x < 568) || (y >= 748 && y < 788);
+            const int quarter = (x >= kWidth / 2 ? 1 : 0) + (y >= kHeight / 2 ? 2 : 0);
+            static const std::uint8_t kColours[4][3] = {{200, 40, 40}, {40, 160, 60}, {40, 70, 200}, {210, 180, 40}};
+            const std::uint8_t* c = cross ? nullptr : kColours[quarter];
+            texture.pixels.insert(texture.pixels.end(), {0xFF, c ? c[0] : std::uint8_t{255}, c ? c[1] : std::uint8_t{255},
+                                                         c ? c[2] : std::uint8_t{255}});
+        }
+    layout.textures = {texture};
+    return buildTid(layout);
 }
 
 std::map<std::string, std::vector<std::uint8_t>> cardLayoutFiles()

@@ -20,6 +20,19 @@ std::vector<std::uint8_t> commerceCheckLayout();
 // prize, the time and "CardCg" over the pack choice.
 std::vector<std::uint8_t> ringCompleteLayout();
 
+// Buttons of the full-screen card view's layout (x, y, width, height in
+// layout units; the layout is drawn turned a quarter turn).
+extern const float kSuperBigHideRect[4];
+extern const float kSuperBigHelpRect[4];
+extern const float kSuperBigHelpHideRect[4];
+
+// "/TI_GUI/SuperBigView.CL3" (PATCH archive): the strip "ViewHide" under
+// "Hide" and "Help", the help panel "ViewHelp" (hidden) and "HelpHide".
+std::vector<std::uint8_t> superBigViewLayout();
+// A full-size card picture: 1097 x 1536 ARGB in four coloured quarters with
+// a white cross through the middle, on a texture of that size.
+std::vector<std::uint8_t> superBigPicture();
+
 // Archive path (GAME archive) to container bytes of both.
 std::map<std::string, std::vector<std::uint8_t>> cardLayoutFiles();
 

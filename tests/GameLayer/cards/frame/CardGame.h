@@ -18,6 +18,7 @@ namespace bootedgame {
 
 inline constexpr std::uint32_t kCardGamePotion = 1;
 inline constexpr std::uint32_t kCardGameCoins = 10; // 1000 of the second currency a unit
+inline constexpr const char* kCardGameSuperBigName = "m00_001_0";
 
 inline void fillCardGameOptions()
 {
@@ -26,6 +27,10 @@ inline void fillCardGameOptions()
         return; // the game of this program is made once
     for (auto& [path, bytes] : testsupport::cardLayoutFiles())
         options.files.push_back({2, path, bytes});
+    // The full-screen card view and a card's full-size picture (PATCH archive).
+    options.files.push_back({5, "TI_GUI/SuperBigView.CL3", testsupport::superBigViewLayout()});
+    options.files.push_back({5, std::string("CardSuperBig/") + kCardGameSuperBigName + ".tid",
+                             testsupport::superBigPicture()});
     testsupport::Tables t;
     t.items = {{.id = 0, .name = "none"},
                {.id = kCardGamePotion, .name = "Potion", .kind = 1},

@@ -24,11 +24,26 @@ struct TouchPanels {
 
 TouchPanels* g_touch = nullptr;
 
-// A screen point through the quarter-turn matrix of the rotated view.
+// A point through the quarter-turn matrix of the rotated view: a layout
+// point to where it shows on the screen.
 void turnQuarter(float& x, float& y)
 {
     Vec4 turned;
     mgsMatrixTransformXYZW(&turned, getScreenRotate90Matrix(), x, y, 0.0f, 1.0f);
+    x = turned.x;
+    y = turned.y;
+}
+
+// A screen point back through the inverse: the layout point shown there.
+// The turned layouts test their parts against the panel's points, so a
+// touch is kept where the layouts see it; reading it with the view turns it
+// back onto the screen.
+void turnQuarterBack(float& x, float& y)
+{
+    float inverse[16];
+    mgsMatrixInverse(inverse, getScreenRotate90Matrix());
+    Vec4 turned;
+    mgsMatrixTransformXYZW(&turned, inverse, x, y, 0.0f, 1.0f);
     x = turned.x;
     y = turned.y;
 }
@@ -132,7 +147,7 @@ int touchPanelFeed(int message, std::uintptr_t context, std::uintptr_t a, std::u
 void touchPanelReport(TouchPanel& panel, float x, float y, float value, std::int32_t id)
 {
     if (vxRotatedView)
-        turnQuarter(x, y);
+        turnQuarterBack(x, y);
     for (TouchPoint& point : panel.points) {
         if (point.frames > 0 && point.id == id) {
             point.previousX = point.x;

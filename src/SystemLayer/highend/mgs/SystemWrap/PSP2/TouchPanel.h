@@ -88,7 +88,10 @@ int touchPanelFeed(int message, std::uintptr_t context, std::uintptr_t a, std::u
 // before touchPanelInit.
 void touchPanelReportPointer(const MouseState& pointer);
 
-// The reports themselves, positions in virtual-screen units.
+// The reports themselves, positions in virtual-screen units. While the
+// rotated view is on, a touch report is kept where the turned layouts show
+// that screen point (through the inverse of the quarter-turn matrix), so
+// layouts hit-test it as drawn.
 void touchPanelReport(TouchPanel& panel, float x, float y, float value, std::int32_t id);
 void touchPanelPinchReport(TouchPanel& panel, float x1, float y1, float x2, float y2, float value);
 void touchPanelMotionReport(TouchPanel& panel, const float (&values)[3], const float (&results)[3]);
@@ -96,7 +99,8 @@ void touchPanelUpdateOne(TouchPanel& panel);
 
 // Getters (null panel: zeros or -1). Point indices run 0 .. 6.
 // Position of point i; with useView while the rotated view is on, turned by
-// the quarter-turn screen matrix. 1, or -1 for a bad index (out zeroed).
+// the quarter-turn screen matrix (back onto the screen where it was
+// touched). 1, or -1 for a bad index (out zeroed).
 int touchPanelGetTouchPos(const TouchPanel* panel, int i, float (&out)[2], bool useView);
 // Movement of point i since the last frame; returns its length.
 float touchPanelGetTouchDelta(const TouchPanel* panel, int i, float (&out)[2]);

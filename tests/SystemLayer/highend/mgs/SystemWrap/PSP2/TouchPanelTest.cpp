@@ -2,6 +2,7 @@
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/HumanInterfaceDevice.h"
 #include "GameLayer/cards/ScreenRotate.h"
+#include "SystemLayer/core/math/MgsMath.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/TouchPanel.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
@@ -154,20 +155,30 @@ TEST_F(TouchPanelTest, MessagesFromThePadListFeedThePanels)
 
 TEST_F(TouchPanelTest, RotatedViewTurnsTouchesAQuarterTurn)
 {
+    // A touch is kept where the turned layouts show it: the layout point that
+    // the quarter turn brings to the touched screen point.
     vxRotatedView = 1;
     touchPanelReport(*panel, 960, 540, 1.0f, 1);
     EXPECT_NEAR(panel->points[0].x, 960.0f, 0.01f);
     EXPECT_NEAR(panel->points[0].y, 540.0f, 0.01f);
-    touchPanelReport(*panel, 1920, 540, 1.0f, 2);
-    EXPECT_NEAR(panel->points[1].x, 960.0f, 0.05f);
-    EXPECT_NEAR(panel->points[1].y, 1080.0f, 0.05f);
+    touchPanelReport(*panel, 960, 1080, 1.0f, 2);
+    EXPECT_NEAR(panel->points[1].x, 1920.0f, 0.05f) << "the right edge's middle shows at the bottom's";
+    EXPECT_NEAR(panel->points[1].y, 540.0f, 0.05f);
+    touchPanelReport(*panel, 300, 200, 1.0f, 3);
+    float layout[2] = {panel->points[2].x, panel->points[2].y};
+    Vec4 shown;
+    mgsMatrixTransformXYZW(&shown, getScreenRotate90Matrix(), layout[0], layout[1], 0.0f, 1.0f);
+    EXPECT_NEAR(shown.x, 300.0f, 0.05f);
+    EXPECT_NEAR(shown.y, 200.0f, 0.05f);
 
-    vxRotatedView = 0;
+    // Read with the view, a touch is back on the screen where it was made.
     float pos[2];
+    touchPanelGetTouchPos(panel, 2, pos, true);
+    EXPECT_NEAR(pos[0], 300.0f, 0.05f);
+    EXPECT_NEAR(pos[1], 200.0f, 0.05f);
+    touchPanelGetTouchPos(panel, 1, pos, false);
+    EXPECT_NEAR(pos[0], 1920.0f, 0.05f) << "without the view: as the layouts see it";
+    vxRotatedView = 0;
     touchPanelGetTouchPos(panel, 1, pos, true);
-    EXPECT_NEAR(pos[1], 1080.0f, 0.05f);
-    vxRotatedView = 1;
-    touchPanelGetTouchPos(panel, 1, pos, true); // the bottom edge turns to the left edge
-    EXPECT_NEAR(pos[0], 0.0f, 0.05f);
-    EXPECT_NEAR(pos[1], 540.0f, 0.05f);
+    EXPECT_NEAR(pos[0], 1920.0f, 0.05f) << "the view is off: nothing turns";
 }
