@@ -162,6 +162,72 @@ struct StoreItemPlan {
     std::string packageName, help; // texts at 8 (in place of value8) and 12, when given
 };
 
+// A scratch rule record (mRabCard, 564 bytes): the picture code it applies
+// to, the view's start, the gauge's target, the level thresholds, the brush
+// materials, the duration and four tables of five rules.
+struct RabRulePlan {
+    std::int32_t region = 0;
+    std::int32_t points = 0;
+    std::array<std::int32_t, 4> allow{}; // tap, repeated tap, pinch, stroke
+};
+
+struct RabCardPlan {
+    std::uint32_t id = 0;
+    std::uint32_t pictureCode = 0;
+    std::int32_t startScale = 100; // percent
+    std::int32_t target = 100;
+    std::int32_t startX = 0, startY = 0;
+    std::array<std::int32_t, 2> thresholds{30, 60}; // percent of the gauge
+    std::array<float, 3> normal{1.0f, 1.0f, 1.0f};
+    std::array<float, 3> extreme{1.0f, 1.0f, 1.0f};
+    float duration = 1.0f;
+    std::array<std::array<RabRulePlan, 5>, 4> tables{};
+};
+
+// The record's 141 words.
+inline std::vector<std::uint32_t> rabCardWords(const RabCardPlan& plan)
+{
+    std::vector<std::uint32_t> words(141, 0);
+    auto bits = [](float f) {
+        std::uint32_t u = 0;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    words[0] = plan.id;
+    words[1] = plan.pictureCode;
+    words[2] = static_cast<std::uint32_t>(plan.startScale);
+    words[3] = static_cast<std::uint32_t>(plan.target);
+    words[4] = static_cast<std::uint32_t>(plan.startX);
+    words[5] = static_cast<std::uint32_t>(plan.startY);
+    words[6] = static_cast<std::uint32_t>(plan.thresholds[0]);
+    words[7] = static_cast<std::uint32_t>(plan.thresholds[1]);
+    for (int i = 0; i < 3; ++i) {
+        words[8 + i] = bits(plan.normal[i]);
+        words[11 + i] = bits(plan.extreme[i]);
+    }
+    words[14] = bits(plan.duration);
+    for (int t = 0; t < 4; ++t)
+        for (int r = 0; r < 5; ++r) {
+            const RabRulePlan& rule = plan.tables[t][r];
+            const std::size_t at = 21 + 30 * t + 6 * r;
+            words[at] = static_cast<std::uint32_t>(rule.region);
+            words[at + 1] = static_cast<std::uint32_t>(rule.points);
+            for (int k = 0; k < 4; ++k)
+                words[at + 2 + k] = static_cast<std::uint32_t>(rule.allow[k]);
+        }
+    return words;
+}
+
+// The record's bytes (little-endian), as the table keeps them.
+inline std::vector<std::uint8_t> rabCardRecord(const RabCardPlan& plan)
+{
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t w : rabCardWords(plan))
+        for (int b = 0; b < 4; ++b)
+            bytes.push_back(static_cast<std::uint8_t>(w >> (8 * b)));
+    return bytes;
+}
+
 // Records given as 32-bit words from offset 0, for tables read by position only.
 struct WordTable {
     std::uint32_t recordSize = 0;
@@ -416,6 +482,7 @@ struct Tables {
     std::vector<ItemPlan> items;
     std::vector<EnemyPlan> enemies;
     std::vector<StoreItemPlan> storeItems;
+    std::vector<RabCardPlan> rabCards;
     // Tables read by position: id -> words (ids 1, 2, 3, 4, 6, 7, 12, 13, 15, 17, 18, 19, 23).
     std::map<int, WordTable> wordTables;
     std::array<std::map<int, std::string>, 7> strings;
@@ -438,6 +505,14 @@ struct Tables {
         case 3:
             if (!abilities.empty())
                 return abilityTable(abilities);
+            break;
+        case 4:
+            if (!rabCards.empty()) {
+                WordTable rab{564, {}};
+                for (const RabCardPlan& plan : rabCards)
+                    rab.records.push_back(rabCardWords(plan));
+                return wordTable(rab);
+            }
             break;
         case 5: return packTable(packs);
         case 8: return itemTable(items);

@@ -11,6 +11,7 @@
 // that was refused or a scratch whose files could not be loaded).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "GameLayer/cards/VxZoomView.h"
@@ -151,3 +152,63 @@ struct VxKosuriWork {
 // refused (a null record; a card no mRabCard record has rules for, whose
 // record then holds the final result -1).
 std::int32_t VxExecKosuri(VxKosuriWork* record, const std::uint8_t* card, std::uint32_t mode);
+
+// The layout callback of both scratch layouts.
+std::int32_t KosuriPlay_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
+                                     TiPart* part);
+
+// Plays a voice of the card (types 21-29) on voice slot 0 or 1 by the voice
+// rules: type 21 waits out its cooldown; a playing voice gives way only to a
+// stronger reaction or after a result voice.
+void VxKosuriPlayVoice(VxKosuriWork* record, std::int32_t slot, std::int32_t type);
+
+// ---- gestures and scoring ----------------------------------------------------------------------
+
+// A point of the card picture (1632 x 2285 units).
+struct KosuriPoint {
+    float x, y;
+};
+
+inline constexpr float kKosuriPictureWidth = 1632.0f;
+inline constexpr float kKosuriPictureHeight = 2285.0f;
+inline constexpr int kKosuriRegions = 21;
+
+// Scores a gesture of the kind at the point: 1 hit, 0 wrong gesture, -1 no
+// region, no rule or cooling down; 2 in extreme mode.
+std::int32_t VxKosuriRub(VxKosuriWork* record, std::int32_t kind, KosuriPoint point);
+// The region (1-21) of the hit map at the point, or -1 (outside the picture,
+// no hit map, not a paletted TID, a clear or unknown colour).
+std::int32_t VxKosuriHitRegion(const VxKosuriWork* record, KosuriPoint point);
+// The same on a hit map's bytes.
+std::int32_t VxKosuriHitRegionIn(const std::uint8_t* data, std::size_t size, KosuriPoint point);
+
+// The per-frame gesture steps.
+void VxKosuriTaps(VxKosuriWork* record);
+void VxKosuriPinches(VxKosuriWork* record);
+void VxKosuriStrokes(VxKosuriWork* record);
+void VxKosuriExtremeRub(VxKosuriWork* record);
+
+// Starts effect `effect` of the effect table on the control at the point.
+void VxKosuriStartEffectAt(VxKosuriWork* record, KosuriPoint point, std::int32_t effect, KvLoaderControl* control);
+
+// The zoom cycle 0, 1, 2, 3, 0 (scales 1.0, 0.8, 0.6, 0.42, showing
+// "Zoom2", "Zoom3", "Zoom4", "Zoom1").
+void VxKosuriNextZoom(VxKosuriWork* record);
+void VxKosuriApplyZoom(VxKosuriWork* record);
+
+// Extreme mode: the whole card, six seconds of rubbing for a bonus.
+void VxKosuriExtremeStart(VxKosuriWork* record);
+void VxKosuriExtremeEnd(VxKosuriWork* record);
+
+// ---- the rule record (mRabCard) ---------------------------------------------------------------
+
+struct KosuriRule {
+    std::int32_t region; // 0 matches nothing
+    std::int32_t points;
+    std::int32_t allow[4]; // 1 allows tap, repeated tap, pinch, stroke
+};
+
+// The first mRabCard record of the picture code, or null.
+const std::uint8_t* VxKosuriFindRule(std::uint32_t pictureCode);
+// Rule `rule` (0-4) of table `table` (0-3).
+KosuriRule VxKosuriGetRule(const std::uint8_t* rab, std::int32_t table, std::int32_t rule);

@@ -263,6 +263,20 @@ std::uint32_t dbGetRabCardHeadWord(const std::uint8_t* rab, int k)
 {
     return k >= 0 && k < 4 ? u32At(rab, 4 * std::size_t(6 + k)) : 0;
 }
+std::uint32_t dbGetRabCardPictureCode(const std::uint8_t* rab) { return u32At(rab, 4); }
+std::int32_t dbGetRabCardStartScale(const std::uint8_t* rab) { return static_cast<std::int32_t>(u32At(rab, 8)); }
+std::int32_t dbGetRabCardTarget(const std::uint8_t* rab) { return static_cast<std::int32_t>(u32At(rab, 12)); }
+std::int32_t dbGetRabCardStartX(const std::uint8_t* rab) { return static_cast<std::int32_t>(u32At(rab, 16)); }
+std::int32_t dbGetRabCardStartY(const std::uint8_t* rab) { return static_cast<std::int32_t>(u32At(rab, 20)); }
+float dbGetRabCardNormalMaterial(const std::uint8_t* rab, int i)
+{
+    return i >= 0 && i < 3 ? dbRecordFloat(rab, 32 + 4 * std::size_t(i)) : 0.0f;
+}
+float dbGetRabCardExtremeMaterial(const std::uint8_t* rab, int i)
+{
+    return i >= 0 && i < 3 ? dbRecordFloat(rab, 44 + 4 * std::size_t(i)) : 0.0f;
+}
+float dbGetRabCardDuration(const std::uint8_t* rab) { return dbRecordFloat(rab, 56); }
 
 // ---- card packs ------------------------------------------------------------------------------------------
 

@@ -123,6 +123,18 @@ std::uint32_t dbGetRabCardCount();
 // Word w (0..5) of grid entry (i < 4, j < 5); word k (0..3) of the head.
 std::uint32_t dbGetRabCardEntryWord(const std::uint8_t* rab, int i, int j, int w);
 std::uint32_t dbGetRabCardHeadWord(const std::uint8_t* rab, int k);
+// The scratch fields: the picture code the record applies to, the start
+// scale in percent, the target points (the gauge's full value), the start
+// position, material value i (0..2) of the normal and the extreme brush and
+// the stroke and opening duration in seconds. 0 for a null record.
+std::uint32_t dbGetRabCardPictureCode(const std::uint8_t* rab);
+std::int32_t dbGetRabCardStartScale(const std::uint8_t* rab);
+std::int32_t dbGetRabCardTarget(const std::uint8_t* rab);
+std::int32_t dbGetRabCardStartX(const std::uint8_t* rab);
+std::int32_t dbGetRabCardStartY(const std::uint8_t* rab);
+float dbGetRabCardNormalMaterial(const std::uint8_t* rab, int i);
+float dbGetRabCardExtremeMaterial(const std::uint8_t* rab, int i);
+float dbGetRabCardDuration(const std::uint8_t* rab);
 
 // ---- card packs (mCardPacRoot, 852 bytes) and series (mCardPacSeries, 8 bytes) -------------------
 const std::uint8_t* dbGetCardPacRootByIndex(std::uint32_t i);

@@ -13,12 +13,35 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardLayouts.h"
+#include "support/KosuriFixtures.h"
 
 namespace bootedgame {
 
 inline constexpr std::uint32_t kCardGamePotion = 1;
 inline constexpr std::uint32_t kCardGameCoins = 10; // 1000 of the second currency a unit
 inline constexpr const char* kCardGameSuperBigName = "m00_001_0";
+// Scratch cards: picture codes 10 (everything), 20 (no rule), 30 (no hit
+// map), 40 (no scratch picture); the first has voice number 7.
+inline constexpr std::uint32_t kScratchCard = 50;
+inline constexpr std::uint32_t kScratchNoRule = 51;
+inline constexpr std::uint32_t kScratchNoHitMap = 52;
+inline constexpr std::uint32_t kScratchNoPicture = 53;
+
+// The scratch rules of picture codes 10, 30 and 40: the quarters map's
+// region 1 taps for 10, region 2 strokes for 5, region 3 takes anything for
+// 4, region 4 taps for 8; a target of 100.
+inline testsupport::RabCardPlan scratchRulePlan(std::uint32_t pictureCode)
+{
+    testsupport::RabCardPlan p;
+    p.id = pictureCode;
+    p.pictureCode = pictureCode;
+    p.target = 100;
+    for (auto& table : p.tables)
+        table = {testsupport::RabRulePlan{1, 10, {1, 0, 0, 0}}, testsupport::RabRulePlan{2, 5, {0, 0, 0, 1}},
+                 testsupport::RabRulePlan{3, 4, {1, 1, 1, 1}}, testsupport::RabRulePlan{4, 8, {1, 0, 0, 0}},
+                 testsupport::RabRulePlan{}};
+    return p;
+}
 
 inline void fillCardGameOptions()
 {
@@ -40,6 +63,23 @@ inline void fillCardGameOptions()
     t.storeItems = {{.id = 0, .name = "none"},
                     {.id = 1, .name = "potions", .listA = {{kCardGamePotion, 3}}, .packageName = "Potions"},
                     {.id = 2, .name = "coins", .listA = {{kCardGameCoins, 1}}, .packageName = "Coins"}};
+    t.cards = {{.key = kScratchCard, .id = kScratchCard, .name = "Scratch", .voiceIndex = 1, .picture = 10},
+               {.key = kScratchNoRule, .id = kScratchNoRule, .name = "NoRule", .picture = 20},
+               {.key = kScratchNoHitMap, .id = kScratchNoHitMap, .name = "NoHitMap", .picture = 30},
+               {.key = kScratchNoPicture, .id = kScratchNoPicture, .name = "NoPicture", .picture = 40}};
+    t.rabCards = {scratchRulePlan(10), scratchRulePlan(30), scratchRulePlan(40)};
+    t.wordTables[kDbCardVoice] = {12, {{0, 0, 0}, {1, 7, 0}}};
+    for (int id : {kDbCardRoot, kDbCardVoice, kDbRabCard})
+        options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
+    options.files.push_back({2, "TI_GUI/KosuriPlay.cl3", testsupport::kosuriLayout(false)});
+    options.files.push_back({2, "TI_GUI/KosuriInfinity.cl3", testsupport::kosuriLayout(true)});
+    for (const char* name : {"m00_001_0", "m00_003_0"})
+        options.files.push_back({2, std::string("MonsterMA/") + name + ".CL3", testsupport::kosuriPicturePackage()});
+    for (const char* name : {"m00_001_0", "m00_004_0"})
+        options.files.push_back({2, std::string("MonsterCollision/") + name + ".tid",
+                                 testsupport::kosuriQuartersHitMap()});
+    for (auto& [path, bytes] : testsupport::kosuriEffectFiles())
+        options.files.push_back({2, path, bytes});
     for (int id : {kDbItemRoot, kDbCardPacRoot, kDbStoreItem})
         options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
     std::map<int, std::string> vx;
