@@ -61,7 +61,7 @@ std::vector<std::uint8_t> kosuriLayout(bool free)
     return container(free ? "KosuriInfinity" : "KosuriPlay", plan);
 }
 
-std::vector<std::uint8_t> kosuriPicturePackage()
+std::vector<std::uint8_t> kosuriPictureMa()
 {
     MaPlan plan;
     plan.textures = {{64, 64}};
@@ -73,6 +73,11 @@ std::vector<std::uint8_t> kosuriPicturePackage()
         group.layers.push_back(layer);
     }
     plan.groups.push_back(group);
+    return buildMa(plan);
+}
+
+std::vector<std::uint8_t> kosuriPicturePackage()
+{
     TidFileLayout layout;
     layout.argb = true;
     TidTextureLayout texture;
@@ -86,7 +91,7 @@ std::vector<std::uint8_t> kosuriPicturePackage()
         }
     layout.textures = {texture};
     Cl3Writer w;
-    const std::uint32_t ma = w.addFile("monster.ma", buildMa(plan));
+    const std::uint32_t ma = w.addFile("monster.ma", kosuriPictureMa());
     const std::uint32_t tid = w.addFile("monster.tid", buildTid(layout));
     w.addLink(ma, tid, 0);
     return w.build();

@@ -32,7 +32,10 @@ extern const float kKosuriCancelRect[4];
 // the zoom buttons, "Hide" and "cancel".
 std::vector<std::uint8_t> kosuriLayout(bool free);
 
-// "/MonsterMA/%s.CL3": an MA picture of seven layers over the whole card
+// The MA file of the scratch picture: seven layers over the whole card
+// (1632 x 2285 units), texture entry 0 of 64 x 64.
+std::vector<std::uint8_t> kosuriPictureMa();
+// "/MonsterMA/%s.CL3": that MA picture of seven layers over the whole card
 // (1632 x 2285 units) on a 64 x 64 texture of four coloured quarters.
 std::vector<std::uint8_t> kosuriPicturePackage();
 

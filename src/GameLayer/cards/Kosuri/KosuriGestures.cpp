@@ -19,12 +19,6 @@
 
 namespace {
 
-// Region colours, in region order (1-21).
-constexpr std::uint8_t kRegionColours[kKosuriRegions][3] = {
-    {255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 255, 0}, {0, 255, 255}, {255, 0, 255},  {128, 0, 0},
-    {0, 128, 0},   {0, 0, 128},   {128, 128, 0}, {0, 128, 128}, {128, 0, 128}, {128, 128, 128}, {71, 0, 0},
-    {0, 71, 0},    {0, 0, 71},    {71, 71, 0},   {0, 71, 71},   {71, 0, 71},   {71, 71, 71},   {190, 190, 190},
-};
 constexpr int kColourTolerance = 10;
 constexpr std::uint8_t kClearAlpha = 16;
 
@@ -153,7 +147,7 @@ std::int32_t VxKosuriHitRegionIn(const std::uint8_t* data, std::size_t size, Kos
     if (!tidGetPaletteColor(file, index, &r, &g, &b, &a) || a <= kClearAlpha)
         return -1;
     for (int region = 0; region < kKosuriRegions; ++region) {
-        const std::uint8_t* c = kRegionColours[region];
+        const std::uint8_t* c = kKosuriRegionColours[region];
         if (within(r, c[0]) && within(g, c[1]) && within(b, c[2]))
             return region + 1;
     }

@@ -47,6 +47,13 @@ bool kosuriVoiceMayInterrupt(std::int32_t last, std::int32_t type);
 std::int32_t kosuriVoiceVariation(std::int32_t type, std::int32_t draw, std::int32_t lastVariation);
 std::int32_t kosuriVoiceTop(std::int32_t type);
 
+// One play frame (load state 100): view, breath, shake, gestures, the
+// picture's update and draw, phases, timers, level, gauge and zone. Its
+// answer is the result once the play has ended, else 0.
+std::int32_t kosuriPlayFrame(VxKosuriWork* work);
+// Every KV control of the record, as the load initialises them: a cleared
+// control would name joint object 0 as its own.
+void kosuriInitControls(VxKosuriWork* work);
 // The reaction animation: animation 1 for 30 frames.
 void kosuriReaction(VxKosuriWork* work);
 // Stops the marks and trails of the gestures.

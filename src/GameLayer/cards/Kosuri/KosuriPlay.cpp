@@ -309,7 +309,9 @@ void placeControls(VxKosuriWork* work, const float (&picture)[16])
         kvControlUpdateMatrix(&control, parent, true);
 }
 
-std::int32_t playFrame(VxKosuriWork* work)
+} // namespace
+
+std::int32_t kosuriPlayFrame(VxKosuriWork* work)
 {
     if (freeMode(work))
         freeModeInput(work);
@@ -335,8 +337,6 @@ std::int32_t playFrame(VxKosuriWork* work)
         work->animation = 2;
     }
 
-    float matrix[16];
-    pictureMatrix(work, matrix);
     if (work->remainingUs != 0 && !(work->mode & kKosuriInputOff)) {
         if (extremeMode(work)) {
             VxKosuriExtremeRub(work);
@@ -346,6 +346,7 @@ std::int32_t playFrame(VxKosuriWork* work)
             VxKosuriStrokes(work);
         }
     }
+    float matrix[16];
     pictureMatrix(work, matrix);
 
     work->maTime += factor;
@@ -375,22 +376,10 @@ std::int32_t playFrame(VxKosuriWork* work)
     return work->phase == 6 ? work->result : 0;
 }
 
+namespace {
+
 // ---- the load states -----------------------------------------------------------------------------
 
-// Every control of the record, as the load initialises them: a cleared
-// control would name joint object 0 as its own.
-void initControls(VxKosuriWork* work)
-{
-    for (KvLoaderControl* control : {&work->levelControl, &work->zoneControl, &work->tapControl,
-                                     &work->repeatControl, &work->extremeControl, &work->hitControl})
-        kvControlInit(control);
-    for (KvLoaderControl& control : work->trailControls)
-        kvControlInit(&control);
-    for (KvLoaderControl& control : work->pinchControls)
-        kvControlInit(&control);
-    for (KvLoaderControl& control : work->screenControls)
-        kvControlInit(&control);
-}
 
 // A load that can never finish ends the scratch like a missing picture.
 std::int32_t failLoad(VxKosuriWork* work, const char* what)
@@ -439,7 +428,7 @@ std::int32_t waitFiles(VxKosuriWork* work)
         if (work->effects[slot] == nullptr)
             return failLoad(work, kEffectFiles[slot]);
     }
-    initControls(work);
+    kosuriInitControls(work);
     for (KvLoaderControl& control : work->screenControls)
         control.rotation[2] = kQuarterTurn;
     work->levelControl.position[0] = -896.0f;
@@ -511,7 +500,7 @@ std::int32_t loadStep(VxKosuriWork* work)
     case kKosuriLoadEffects:
         return waitEffects(work);
     case kKosuriPlaying: {
-        const std::int32_t result = playFrame(work);
+        const std::int32_t result = kosuriPlayFrame(work);
         if (result == 0)
             return 0;
         work->result = result;
@@ -566,6 +555,19 @@ void clearGestures(VxKosuriWork* work)
 } // namespace
 
 // ---- shared with the gestures ---------------------------------------------------------------------
+
+void kosuriInitControls(VxKosuriWork* work)
+{
+    for (KvLoaderControl* control : {&work->levelControl, &work->zoneControl, &work->tapControl,
+                                     &work->repeatControl, &work->extremeControl, &work->hitControl})
+        kvControlInit(control);
+    for (KvLoaderControl& control : work->trailControls)
+        kvControlInit(&control);
+    for (KvLoaderControl& control : work->pinchControls)
+        kvControlInit(&control);
+    for (KvLoaderControl& control : work->screenControls)
+        kvControlInit(&control);
+}
 
 void kosuriReaction(VxKosuriWork* work)
 {
@@ -776,7 +778,7 @@ std::int32_t VxExecKosuri(VxKosuriWork* record, const std::uint8_t* card, std::u
     work->duration = dbGetRabCardDuration(work->rule);
     work->strokeHold = kStrokeHoldSeconds;
     clearGestures(work);
-    initControls(work);
+    kosuriInitControls(work);
     keyGuideHide();
     work->task = TaskRoots::manager != nullptr
                      ? TaskRoots::manager->createTask(TaskRoots::work, 0, "VxExecKosuri", 0, kTaskPriority,

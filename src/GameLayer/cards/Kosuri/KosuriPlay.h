@@ -172,6 +172,12 @@ struct KosuriPoint {
 inline constexpr float kKosuriPictureWidth = 1632.0f;
 inline constexpr float kKosuriPictureHeight = 2285.0f;
 inline constexpr int kKosuriRegions = 21;
+// The colour (R, G, B) of each region of a hit map, regions 1-21 in order.
+inline constexpr std::uint8_t kKosuriRegionColours[kKosuriRegions][3] = {
+    {255, 0, 0},   {0, 255, 0},   {0, 0, 255},   {255, 255, 0}, {0, 255, 255}, {255, 0, 255},  {128, 0, 0},
+    {0, 128, 0},   {0, 0, 128},   {128, 128, 0}, {0, 128, 128}, {128, 0, 128}, {128, 128, 128}, {71, 0, 0},
+    {0, 71, 0},    {0, 0, 71},    {71, 71, 0},   {0, 71, 71},   {71, 0, 71},   {71, 71, 71},   {190, 190, 190},
+};
 
 // Scores a gesture of the kind at the point: 1 hit, 0 wrong gesture, -1 no
 // region, no rule or cooling down; 2 in extreme mode.

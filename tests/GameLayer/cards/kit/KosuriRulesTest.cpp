@@ -133,15 +133,7 @@ protected:
         rule = testsupport::rabCardRecord(p);
         work = std::make_unique<VxKosuriWork>();
         std::memset(static_cast<void*>(work.get()), 0, sizeof *work);
-        for (KvLoaderControl* control : {&work->tapControl, &work->repeatControl, &work->hitControl,
-                                         &work->extremeControl, &work->levelControl, &work->zoneControl})
-            kvControlInit(control);
-        for (KvLoaderControl& control : work->trailControls)
-            kvControlInit(&control);
-        for (KvLoaderControl& control : work->pinchControls)
-            kvControlInit(&control);
-        for (KvLoaderControl& control : work->screenControls)
-            kvControlInit(&control);
+        kosuriInitControls(work.get());
         for (KosuriPinchRecord& pinch : work->pinches)
             pinch.a = pinch.b = -1;
         for (KosuriTapSlot& slot : work->taps)
