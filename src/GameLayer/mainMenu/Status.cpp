@@ -377,15 +377,10 @@ std::int32_t scrollCallback(TiPart* part, std::int32_t message, void*, std::uint
 std::int32_t backgroundCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                 std::int32_t)
 {
-    if (message != kTiMsgUpdate || tiIsPartHidden(part) != 0 || !gptTextureIsDrawable(g_background))
-        return 0;
-    // Texels (0, 0) to (960, 544) of a 1024 x 1024 sheet, over the part.
-    const float scaleX = static_cast<float>(g_background->low.width) / 1024.0f;
-    const float scaleY = static_cast<float>(g_background->low.height) / 1024.0f;
-    float at[3];
-    tiGetPartWorldPosition(part, at);
-    drawTexturedRectF(at[0], at[1], at[0] + tiGetPartWidth(part), at[1] + tiGetPartHeight(part), 0.0f, 0.0f,
-                      960.0f * scaleX, 544.0f * scaleY, 1.0f, 1.0f, 1.0f, 1.0f, g_background);
+    // Texels (0, 0) to (960, 544) of the 1024 x 1024 sheet, over the part.
+    if (message == kTiMsgUpdate && tiIsPartHidden(part) == 0)
+        screenDrawSheetRegion(part, g_background, 0.0f, 0.0f, 960.0f, 544.0f, tiGetPartWidth(part),
+                              tiGetPartHeight(part));
     return 0;
 }
 

@@ -15,10 +15,13 @@
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/TilLoad.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/MenuCursor.h"
 #include "SystemLayer/window/Pointer.h"
+#include "SystemLayer/window/TexturedRect.h"
 
 namespace {
 
@@ -198,4 +201,17 @@ void screenLiteralText(char* out, std::size_t size, const char* text)
         p += p[0] == '%' && p[1] == '%' ? 2 : 1;
     }
     out[length] = '\0';
+}
+
+void screenDrawSheetRegion(TiPart* part, GptTexture* texture, float left, float top, float right, float bottom,
+                           float width, float height)
+{
+    if (part == nullptr || !gptTextureIsDrawable(texture))
+        return;
+    const float scaleX = static_cast<float>(texture->low.width) / 1024.0f;
+    const float scaleY = static_cast<float>(texture->low.height) / 1024.0f;
+    float at[3];
+    tiGetPartWorldPosition(part, at);
+    drawTexturedRectF(at[0], at[1], at[0] + width, at[1] + height, left * scaleX, top * scaleY, right * scaleX,
+                      bottom * scaleY, 1.0f, 1.0f, 1.0f, 1.0f, texture);
 }

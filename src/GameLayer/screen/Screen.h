@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 
+struct GptTexture;
 struct MenuCursor;
 struct ScreenLink;
 struct TI_LOAD_HANDLE;
@@ -132,6 +133,11 @@ struct ScreenScrollBar {
 ScreenScrollBar screenScrollBar(std::int32_t visible, std::int32_t position, std::int32_t divisor);
 
 // ---- small part helpers -----------------------------------------------------------------------------
+// Texels (left, top) to (right, bottom) of a picture laid out on a 1024 x
+// 1024 sheet (the texture's own size scales them), drawn over width x height
+// from the part's world position; nothing for a texture that cannot be drawn.
+void screenDrawSheetRegion(TiPart* part, GptTexture* texture, float left, float top, float right, float bottom,
+                           float width, float height);
 // The text copied with "%%" written as '%': texts shown as they stand that
 // were written for a formatter.
 void screenLiteralText(char* out, std::size_t size, const char* text);

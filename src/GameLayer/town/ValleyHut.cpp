@@ -26,7 +26,6 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/sound/SoundHelpers.h"
-#include "SystemLayer/window/TexturedRect.h"
 
 namespace {
 
@@ -190,15 +189,9 @@ std::int32_t menuCallback(TiPart* part, std::int32_t message, void*, std::uint8_
 std::int32_t backgroundCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                 std::int32_t)
 {
-    if (message != kTiMsgUpdated || tiIsPartHidden(part) != 0 || !gptTextureIsDrawable(g_background))
-        return 0;
     // Texels (32, 240) to (992, 784) of the 1024 x 1024 picture over 1920 x 1088.
-    const float scaleX = static_cast<float>(g_background->low.width) / 1024.0f;
-    const float scaleY = static_cast<float>(g_background->low.height) / 1024.0f;
-    float at[3];
-    tiGetPartWorldPosition(part, at);
-    drawTexturedRectF(at[0], at[1], at[0] + 1920.0f, at[1] + 1088.0f, 32.0f * scaleX, 240.0f * scaleY,
-                      992.0f * scaleX, 784.0f * scaleY, 1.0f, 1.0f, 1.0f, 1.0f, g_background);
+    if (message == kTiMsgUpdated && tiIsPartHidden(part) == 0)
+        screenDrawSheetRegion(part, g_background, 32.0f, 240.0f, 992.0f, 784.0f, 1920.0f, 1088.0f);
     return 0;
 }
 
