@@ -72,6 +72,8 @@ struct GameSystemState {
 
 char g_failure[160] = {};
 bool g_failed = false;
+// The archive mount's task while it lives (main thread).
+Task* g_starterTask = nullptr;
 
 std::int32_t archiveEntryThread(std::int32_t, void* argument)
 {
@@ -157,9 +159,12 @@ std::int32_t gameStarterTaskProc(TaskManager* manager, std::int32_t phase, Task*
             return kTaskResultEnd;
         }
         manager->setTaskData(task, state);
+        g_starterTask = task;
         return kTaskResultContinue;
     }
     case kTaskPhaseDestroy:
+        if (g_starterTask == task)
+            g_starterTask = nullptr;
         if (state != nullptr) {
             threadJoin(state->threadId);
             delete state;
@@ -242,6 +247,10 @@ std::int32_t windowTaskProc(TaskManager* manager, std::int32_t phase, Task* task
 
 void gameShutdown()
 {
+    // A game closed while its archives still mount ends the mount's task,
+    // whose end joins the mount thread.
+    if (g_starterTask != nullptr && TaskRoots::manager != nullptr)
+        TaskRoots::manager->killTask(g_starterTask);
     // A game closed during a run or a load leaves no loader thread behind.
     dunJoinLoaders();
     presentationSetStanding(nullptr);

@@ -16,6 +16,7 @@
 #include "ApplicationLayer/Win32/Startup/Boot.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/AI/AiConditions.h"
 #include "GameLayer/adv/AdvMoviePlayer.h"
 #include "GameLayer/cards/VxMovieUty.h"
@@ -179,6 +180,18 @@ protected:
     CFramework framework_;
     bool started_ = false;
 };
+
+// A game closed before its archives are mounted (no frame has run) joins
+// the mount thread when it shuts down.
+TEST_F(Boot, AGameClosedWhileItsArchivesMountJoinsTheMountThread)
+{
+    ASSERT_TRUE(startUp()) << appStartupFailedStep();
+    const int liveBefore = threadLiveCount();
+    ASSERT_TRUE(framework_.start());
+    EXPECT_EQ(threadLiveCount(), liveBefore + 1) << "the mount thread";
+    framework_.shutdown();
+    EXPECT_EQ(threadLiveCount(), liveBefore);
+}
 
 TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
 {
