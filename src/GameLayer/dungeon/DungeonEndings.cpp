@@ -28,6 +28,7 @@
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/EndingSeams.h"
+#include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapCamera.h"
@@ -315,7 +316,10 @@ void dunCheckPlayerDeath()
 
 void dunCheckBossGoal()
 {
-    // The goal route shows once the floor has begun.
+    // While a floor loads, its thread sets the goal route up: it is left
+    // alone until the load is done (it shows only once the floor has begun).
+    if (dunFloorLoadDone() == 0)
+        return;
     dunGoalRouteSetShown(dunLoopGetState() > 21);
     if (dunLoopGetState() != 28)
         return;
