@@ -151,12 +151,19 @@ std::int32_t sysDataPoll()
     if (!serviceIdle())
         return g_state;
     if (g_abandoned) {
-        // The abandoned worker is done with the buffer; its result stays unused.
+        // The abandoned worker is done with the buffer; its result stays
+        // unused, and its thread is joined.
         g_abandoned = false;
+        if (g_service != nullptr)
+            g_service->Finish();
         return g_state;
     }
     if (g_state != kSysDataRunning)
         return g_state;
+    // The worker has published its end: its thread is joined now, not at
+    // the next request.
+    if (g_service != nullptr)
+        g_service->Finish();
     std::int32_t code = g_service->GetResultCode();
     bool succeeded = code == kSaveResultOk;
     if (g_kind == RequestKind::Load) {

@@ -14,6 +14,7 @@
 #include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/SaveData/SaveDataUtility.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/SaveWriteDone.h"
 #include "Platform/RemoteStorage.h"
@@ -139,9 +140,19 @@ TEST(SystemData, BootLoadsTheBlockOrGoesOnWithZeroes)
         c.prepare(saved, storage.folder());
         std::memset(sysDataGet().systemDataBlock, 0xEE, kSystemDataBlockSize);
         testsupport::ReportCapture reports;
+        const int liveBefore = threadLiveCount();
         int frames = runBootStep();
         EXPECT_GE(frames, 1) << c.what << ": frame 0 only starts the load";
         EXPECT_EQ(sysDataPoll(), c.loads ? kSysDataSucceeded : kSysDataFailed) << c.what;
+        // (A load that outlived the boot's frame limit is joined at the first
+        // poll after its end.)
+        EXPECT_TRUE(testsupport::waitFor(
+            [&] {
+                sysDataPoll();
+                return threadLiveCount() == liveBefore;
+            },
+            10))
+            << c.what << ": the worker is joined once its result is read";
         EXPECT_EQ(block(), c.loads ? saved : std::vector<std::uint8_t>(kSystemDataBlockSize, 0)) << c.what;
         EXPECT_EQ(reports.text().empty(), c.loads) << c.what << ": " << reports.text();
         for (int n = 0; n <= 8 && !c.loads; ++n)
