@@ -45,6 +45,7 @@ struct HudNode {
     float x = 0, y = 0, w = 0, h = 0;
     std::vector<std::uint8_t> params;
     std::int32_t firstImage = 0, imageCount = 0;
+    std::uint32_t flags = 0; // definition flags (kTiDefTouch: takes touches)
     std::vector<HudNode> children;
 };
 
@@ -143,6 +144,7 @@ public:
             p.params = n->params;
             p.firstImage = n->firstImage;
             p.imageCount = n->imageCount;
+            p.flags = n->flags;
             for (const HudNode& child : n->children)
                 queue.emplace_back(&child, index);
         }

@@ -1,0 +1,59 @@
+// Layouts of the card information and selection screens for the frame
+// tests: the card gallery, the card help view and the small card help, the
+// slot and deck selects and the area and enemy selects, with the part names
+// the screens look for. Buttons and rows are coloured cells that take
+// touches; the places below are where a test clicks them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/TiLayoutWriter.h"
+
+namespace testsupport {
+
+// One group "Panel" holding the four aura frames and the three panel roots
+// ("Status", "Ability", "artist") with every part the panels fill.
+TiLayoutPlan cardPanelPlan();
+
+struct CardScreenLayoutFile {
+    std::int32_t archive;
+    std::string path; // inside the archive
+    std::vector<std::uint8_t> bytes;
+};
+
+// Every layout of these screens (the card help view's in archive 5, the rest in 2).
+std::vector<CardScreenLayoutFile> cardScreenLayoutFiles();
+
+// Centres of buttons and rows on the 1920 x 1080 screen.
+struct ScreenPoint {
+    float x, y;
+};
+// A button of a screen at the top right, left to right: buttonPoint(0) ... .
+ScreenPoint cardScreenButton(int n);
+// The card help view's buttons (a column on the left) and its picture.
+ScreenPoint helpButton(int n);
+ScreenPoint helpCardPicture();
+// Row n (0-based, of the visible rows) of a one-column list.
+ScreenPoint cardScreenRow(int n);
+// The slot select's two buttons of row n: "Bak1" (direction) and "Bak2" (choose).
+ScreenPoint slotSelectBak1(int n);
+ScreenPoint slotSelectBak2(int n);
+// The gallery's card n (0-based, 5 columns, rows of the visible grid).
+ScreenPoint galleryCard(int n);
+
+// Button order of each screen (index into cardScreenButton).
+namespace button {
+inline constexpr int kCancel = 0;
+// gallery
+inline constexpr int kGalleryR = 1, kGalleryL = 2, kGallerySort = 3, kGalleryChara = 4, kGalleryOk = 5;
+// help view
+inline constexpr int kHelpUp = 1, kHelpDn = 2, kHelpR = 3, kHelpL = 4, kHelpFreeScratch = 5, kHelpCard = 6;
+// small help
+inline constexpr int kMiniR = 1, kMiniL = 2;
+// deck select
+inline constexpr int kDeckStock = 1;
+} // namespace button
+
+} // namespace testsupport
