@@ -121,6 +121,135 @@ TiLayoutPlan statusPlan()
     return b.build(top);
 }
 
+// ---- parameter.CL3 ---------------------------------------------------------------------------------
+
+// A list part of `rows` rows along its height with its item template.
+HudNode listNode(const std::string& name, float x, float y, float w, float h, int rows, HudNode item,
+                 std::vector<HudNode> more = {})
+{
+    HudNode list = B::node(name, kTiKindList, x, y, w, h);
+    TiListPlan plan;
+    plan.flags = 0x200; // placed along its size
+    plan.axis = 2;
+    plan.visibleRows = rows;
+    list.params = tiListParams(plan);
+    list.children = {std::move(item)};
+    for (HudNode& node : more)
+        list.children.push_back(std::move(node));
+    return list;
+}
+
+// The six cost places of a training row or the amounts panel, each a
+// "common_number" with a "none" cell.
+HudNode costGroup(B& b, float x, float y, bool withNone)
+{
+    const char* names[6] = {"strength_number", "mind_number", "technique_number",
+                            "charm_number",    "sense_number", "agility_number"};
+    HudNode group = B::group("parameter_number", x, y);
+    for (int i = 0; i < 6; ++i) {
+        HudNode place = B::group(names[i], 90.0f * static_cast<float>(i), 0, {b.number("common_number", 0, 0, 4)});
+        if (withNone)
+            place.children.push_back(b.cell("none", kCellGrey, 20, 12, 40, 8));
+        group.children.push_back(place);
+    }
+    return group;
+}
+
+// A skill's block of the active panels: name, icon, level, texts and the dots.
+HudNode activeBlock(B& b, const std::string& name, float x, bool dots)
+{
+    HudNode contents = B::group("contents", 0, 0,
+                                {B::group("skillname", 0, 0,
+                                          {b.pattern("icon", 0, 0, 40, 40, 8), B::text("name", 50, 20, 240, 40, 24)}),
+                                 B::group("LV", 300, 0, {b.number("common_number", 0, 0, 2)}),
+                                 B::text("MP", 0, 70, 200, 30, 20), B::text("range", 0, 100, 200, 30, 20),
+                                 B::text("area", 0, 130, 200, 30, 20), B::text("effect", 0, 160, 330, 30, 20)});
+    if (dots) {
+        // Every dot at the list's origin: the screen places each.
+        HudNode dot = listNode("dot", 40, 240, 0, 0, 225, b.pattern("item", 0, 0, 14, 14, 4));
+        TiListPlan plan;
+        plan.flags = 0x200;
+        plan.axis = 0;
+        plan.visibleRows = 225;
+        dot.params = tiListParams(plan);
+        contents.children.push_back(dot);
+    }
+    return B::group(name, x, 0, {contents});
+}
+
+HudNode activePanel(B& b, const std::string& name, bool dots)
+{
+    return B::group(name, 40, 300,
+                    {activeBlock(b, "skill_before", 0, dots), activeBlock(b, "skill_after", 420, dots),
+                     b.cell("arrow", kCellYellow, 350, 60, 50, 30)});
+}
+
+TiLayoutPlan parameterPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    HudNode statusItem = B::node("item", kTiGroupKind, 0, 0, 700, 60);
+    statusItem.children = {B::group("paramater_base", 0, 0, {b.cell("cursol", kCellWhite, 0, 10, 12, 30)}),
+                           B::group("status_number_before", 60, 10, {b.number("common_number", 0, 0, 5)}),
+                           b.cell("arrows", kCellYellow, 160, 20, 30, 12),
+                           B::group("status_number_after", 200, 10, {b.number("common_number", 0, 0, 5)})};
+    HudNode passive = B::group(
+        "Pussive_skill", 40, 300,
+        {B::group("skillname", 0, 0, {b.pattern("icon", 0, 0, 40, 40, 8), B::text("name", 50, 20, 240, 40, 24)}),
+         B::group("LV", 300, 0, {b.number("common_number", 0, 0, 2)}),
+         B::group("effect", 0, 60, {B::text("info", 0, 20, 330, 30, 20)}), b.cell("arrow", kCellYellow, 350, 60, 50, 30),
+         b.cell("window_after", kCellGrey, 420, 0, 340, 120),
+         B::group("skillname_after", 420, 0,
+                  {b.pattern("icon", 0, 0, 40, 40, 8), B::text("name", 50, 20, 240, 40, 24)}),
+         B::group("LV_after", 720, 0, {b.number("common_number", 0, 0, 2)}),
+         B::group("effect_after", 420, 60, {B::text("info", 0, 20, 330, 30, 20)})});
+    top.push_back(B::group(
+        "window02", 0, 0,
+        {b.pattern("chara_face", 40, 60, 100, 100, 10), B::text("character_names", 160, 110, 300, 40, 28),
+         b.cell("nameplate", kCellGrey, 150, 130, 320, 6),
+         B::group("category", 65, 201,
+                  {b.pattern("tab1", 0, 0, 214, 46, 2), b.pattern("tab2", 223, 0, 216, 46, 2),
+                   b.pattern("tab3", 450, 0, 201, 46, 2)}),
+         b.cell("HPmanR", kCellGreen, 40, 270, 20, 20), b.cell("MPmanR", kCellBlue, 70, 270, 20, 20),
+         B::group("statusUP", 40, 300, {listNode("list", 0, 0, 700, 480, 8, statusItem)}),
+         activePanel(b, "Active_skill", false), activePanel(b, "Active_skill2", true), passive}));
+    HudNode rowItem = B::node("item_block", kTiGroupKind, 0, 0, 978, 130);
+    rowItem.children = {b.pattern("name_block", 0, 0, 978, 120, 3),
+                        b.cell("name_block_select", kCellYellow, 0, 116, 978, 4),
+                        b.pattern("skill_icon", 10, 10, 40, 40, 8),
+                        B::text("item_name", 60, 30, 300, 40, 28),
+                        costGroup(b, 360, 60, true),
+                        b.cell("master", kCellRed, 900, 10, 30, 30),
+                        B::group("Lv", 900, 60, {b.number("common_number", 0, 0, 2), b.cell("none", kCellGrey, 0, 12, 32, 8)}),
+                        b.cell("cursol", kCellWhite, -20, 40, 16, 40)};
+    HudNode tabOff = B::group("tab_off", 65, 180), tabOn = B::group("tab_on", 65, 180);
+    for (int n = 1; n <= 3; ++n) {
+        const std::string bg = "bg0" + std::to_string(n), name = "name0" + std::to_string(n);
+        const float x = 225.0f * static_cast<float>(n - 1);
+        tabOff.children.push_back(b.cell(bg, kCellGrey, x, 0, 200, 16));
+        tabOff.children.push_back(b.cell(name, kCellBlue, x + 10, 4, 60, 8));
+        tabOn.children.push_back(b.cell(bg, kCellCyan, x, 0, 200, 16));
+        tabOn.children.push_back(b.cell(name, kCellMagenta, x + 10, 4, 60, 8));
+    }
+    top.push_back(B::group(
+        "window03", 0, 0,
+        {costGroup(b, 865, 200, false),
+         B::group("learning_item", 0, 0,
+                  {listNode("list_status", 865, 299, 978, 650, 5, rowItem),
+                   b.gauge("scroll_bar", kCellCyan, 1864, 323, 21, 611, 1)}),
+         B::group("tab_group", 0, 0, {tabOff, tabOn})}));
+    top.push_back(B::group("help", 40, 1000, {B::text("text", 0, 20, 900, 40, 24)}));
+    top.push_back(B::group("guid_status", 1000, 1000,
+                           {b.cell("start", kCellGreen, 0, 0, 40, 40), b.cell("hidden", kCellRed, 50, 0, 40, 40)}));
+    top.push_back(B::group("guid_skill", 1300, 1040,
+                           {b.cell("start", kCellGreen, 0, 0, 30, 30), b.cell("g1", kCellYellow, 40, 0, 30, 30),
+                            b.cell("g2", kCellYellow, 80, 0, 30, 30), b.cell("view", kCellMagenta, 120, 0, 30, 30),
+                            b.cell("last", kCellBlue, 160, 0, 30, 30)}));
+    top.push_back(B::group("omoi_gauge", 1500, 40, {b.number("omoi_number", 0, 0, 8)}));
+    top.push_back(skillListGroup(b));
+    return b.build(top);
+}
+
 // ---- vorlanth_Info.CL3 -------------------------------------------------------------------------------
 
 // A form's picture: its sub-parts as cells, each with three animations the
@@ -174,12 +303,20 @@ TiLayoutPlan vorlanthInfoPlan()
 Files characterScreenLayoutFiles()
 {
     return {{gui("status.CL3"), container("status", statusPlan())},
+            {gui("parameter.CL3"), container("parameter", parameterPlan())},
             {gui("vorlanth_Info.CL3"), container("vorlanth_Info", vorlanthInfoPlan())}};
 }
 
 std::map<int, std::string> characterScreenTexts()
 {
-    return {{731, "<731 %s>"}};
+    std::map<int, std::string> texts = {{731, "<731 %s>"}, {563, "<563>"}, {564, "<564>"}, {565, "<565>"},
+                                        {575, "<575>"},      {576, "<576>"}};
+    const char* statuses[8] = {"HP", "MP", "ATK", "DEF", "INT", "RES", "SPD", "CAP"};
+    for (int i = 0; i < 8; ++i) {
+        texts[566 + i] = statuses[i];
+        texts[740 + i] = "<" + std::to_string(740 + i) + ">";
+    }
+    return texts;
 }
 
 } // namespace testsupport

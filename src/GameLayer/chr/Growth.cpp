@@ -768,6 +768,21 @@ int growthIsKeyQueued(int category, int i)
     return result;
 }
 
+int growthCurrentLevel(int category, int i)
+{
+    int result = 0;
+    walkLevels(category, i, [&](int j, int row, int, bool done, bool) {
+        if (!done) {
+            if (j == 0)
+                result = row;
+            return true;
+        }
+        result = row;
+        return false;
+    });
+    return result;
+}
+
 // ---- town counters ------------------------------------------------------------------------------------------------
 
 namespace {

@@ -179,6 +179,11 @@ int growthNextLevelAfterFirst(int category, int i);
 int growthNextLevelOrLast(int category, int i);
 int growthIsKeyComplete(int category, int i);
 int growthIsKeyQueued(int category, int i);
+// The row shown as the key's current level, the one a step back takes off:
+// the first level's row while that level is not done, else the row of the
+// last done level before the first one not done, the last level's row when
+// every level is done; 0 for a key without levels.
+int growthCurrentLevel(int category, int i);
 
 // ---- town counters ------------------------------------------------------------------------------------------
 void growthAddRevenge(int n);

@@ -480,10 +480,7 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
     case kTiEventAfterDraw:
         if (work->layoutAnimationRequest != 0) {
             work->layoutAnimationRequest = 0;
-            std::int32_t animation = work->layoutAnimation;
-            float start = 1.0f;
-            tiSendLayoutMessage(layout, kTiMsgAnimation, &animation);
-            tiSendLayoutMessage(layout, kTiMsgFrame, &start);
+            screenPlayLayoutAnimation(layout, work->layoutAnimation);
         }
         if (!popupAnimIsBusy(&work->anim) && work->closing == 0 && !step(work)) {
             popupAnimRequestClose(&work->anim);

@@ -215,3 +215,15 @@ void screenDrawSheetRegion(TiPart* part, GptTexture* texture, float left, float 
     drawTexturedRectF(at[0], at[1], at[0] + width, at[1] + height, left * scaleX, top * scaleY, right * scaleX,
                       bottom * scaleY, 1.0f, 1.0f, 1.0f, 1.0f, texture);
 }
+
+void screenPlayLayoutAnimation(TiLayout* layout, std::int32_t animation)
+{
+    float start = 1.0f;
+    tiSendLayoutMessage(layout, kTiMsgAnimation, &animation);
+    tiSendLayoutMessage(layout, kTiMsgFrame, &start);
+}
+
+void screenDrawBackgroundPicture(TiPart* part, GptTexture* texture)
+{
+    screenDrawSheetRegion(part, texture, 32.0f, 240.0f, 992.0f, 784.0f, 1920.0f, 1088.0f);
+}

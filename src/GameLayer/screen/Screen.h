@@ -138,6 +138,12 @@ ScreenScrollBar screenScrollBar(std::int32_t visible, std::int32_t position, std
 // from the part's world position; nothing for a texture that cannot be drawn.
 void screenDrawSheetRegion(TiPart* part, GptTexture* texture, float left, float top, float right, float bottom,
                            float width, float height);
+// A facility's background picture: texels (32, 240) to (992, 784) of its
+// 1024 x 1024 sheet drawn at twice their size, 1920 x 1088, from the part.
+void screenDrawBackgroundPicture(TiPart* part, GptTexture* texture);
+// Layout animation n on every top-level part, every animated part at frame
+// 1.0: the screens' switch between two views of one layout.
+void screenPlayLayoutAnimation(TiLayout* layout, std::int32_t animation);
 // The text copied with "%%" written as '%': texts shown as they stand that
 // were written for a formatter.
 void screenLiteralText(char* out, std::size_t size, const char* text);

@@ -30,7 +30,6 @@ void resetSeams() { state = SeamState{}; }
 
 bool shopOpen(ScreenLink* link) { return open(link, Screen::Shop); }
 bool itemConsumptionOpen(ScreenLink* link) { return open(link, Screen::ItemConsumption); }
-bool strengthOpen(ScreenLink* link) { return open(link, Screen::TrainingScreen); }
 bool soundTestOpen(ScreenLink* link) { return open(link, Screen::SoundTest); }
 bool itemBoxOpen(ScreenLink* link) { return open(link, Screen::ItemBox); }
 bool equipmentOpen(ScreenLink* link) { return open(link, Screen::Equipment); }

@@ -20,7 +20,6 @@ enum class Screen {
     None,
     Shop,
     ItemConsumption,
-    TrainingScreen,
     SoundTest,
     ItemBox,
     Equipment,
@@ -70,7 +69,6 @@ void resetSeams();
 // The screens: false (nothing happens) when the link is refused.
 bool shopOpen(ScreenLink* link);
 bool itemConsumptionOpen(ScreenLink* link);
-bool strengthOpen(ScreenLink* link); // the training screen
 bool soundTestOpen(ScreenLink* link);
 bool itemBoxOpen(ScreenLink* link);
 bool equipmentOpen(ScreenLink* link);

@@ -30,6 +30,7 @@
 #include "GameLayer/town/TownSeams.h"
 #include "GameLayer/town/ValleyHut.h"
 #include "GameLayer/town/townAction/TownFeverAndRevenge.h"
+#include "GameLayer/training/Strength.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/sound/Multimedia.h"
@@ -119,7 +120,7 @@ struct ScreenOpening {
 constexpr ScreenOpening kOpenings[] = {
     {kTownStateOpenShop, kTownScreenShop, townseam::shopOpen, kTownStateMainMenu},
     {kTownStateOpenItemConsumption, kTownScreenItemConsumption, townseam::itemConsumptionOpen, kTownStateMainMenu},
-    {kTownStateOpenTrainingScreen, kTownScreenTraining, townseam::strengthOpen, kTownStateMainMenu},
+    {kTownStateOpenTrainingScreen, kTownScreenTraining, strengthOpen, kTownStateMainMenu},
     {kTownStateOpenSoundTest, kTownScreenSoundTest, townseam::soundTestOpen, kTownStateLibraryList},
     {kTownStateOpenItemBox, kTownScreenItemBox, townseam::itemBoxOpen, kTownStateCharacterList},
     {kTownStateOpenStatus, kTownScreenStatus, openStatusScreen, kTownStateCharacterList},

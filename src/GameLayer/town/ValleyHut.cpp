@@ -189,9 +189,8 @@ std::int32_t menuCallback(TiPart* part, std::int32_t message, void*, std::uint8_
 std::int32_t backgroundCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                 std::int32_t)
 {
-    // Texels (32, 240) to (992, 784) of the 1024 x 1024 picture over 1920 x 1088.
     if (message == kTiMsgUpdated && tiIsPartHidden(part) == 0)
-        screenDrawSheetRegion(part, g_background, 32.0f, 240.0f, 992.0f, 784.0f, 1920.0f, 1088.0f);
+        screenDrawBackgroundPicture(part, g_background);
     return 0;
 }
 

@@ -387,14 +387,18 @@ TEST_F(GrowthTest, TheLearningIndexOrdersEachKeyAsAChain)
     EXPECT_EQ(growthNextLevelOrLast(2, 0), rowA); // status 0 on the first level
     EXPECT_EQ(growthNextLevel(2, 1), rows[3]);
     EXPECT_EQ(growthNextLevel(2, 2), 0); // no such key
+    EXPECT_EQ(growthCurrentLevel(2, 0), rowA) << "nothing done: the first level";
+    EXPECT_EQ(growthCurrentLevel(2, 2), 0);
 
     holdSkills({kSkillA});
     EXPECT_EQ(growthNextLevel(2, 0), rowB);
     EXPECT_EQ(growthNextLevelAfterFirst(2, 0), rowB);
     EXPECT_EQ(growthNextLevelOrLast(2, 0), rowB);
     EXPECT_EQ(growthIsKeyQueued(2, 0), 0);
+    EXPECT_EQ(growthCurrentLevel(2, 0), rowA) << "the last done level";
     growthLearn(rowB);
     EXPECT_EQ(growthIsKeyQueued(2, 0), 1);
+    EXPECT_EQ(growthCurrentLevel(2, 0), rowB) << "a queued level counts as done";
     EXPECT_EQ(growthNextLevelStatus(2, 0), 0 << 16 | rowC);
     EXPECT_EQ(growthIsKeyComplete(2, 0), 0);
 
@@ -415,6 +419,7 @@ TEST_F(GrowthTest, TheLearningIndexOrdersEachKeyAsAChain)
     holdSkills({540, 541, 542, 543, 544, 545});
     EXPECT_EQ(growthNextLevel(4, 0), 0);
     EXPECT_EQ(growthIsKeyComplete(4, 0), 0);
+    EXPECT_EQ(growthCurrentLevel(4, 0), row544) << "all five done: the last level";
 }
 
 TEST_F(GrowthTest, DailyTrainingRollsScalesAndAppliesGains)

@@ -141,7 +141,8 @@ void exerciseGrowth(const std::uint8_t* data, std::size_t size)
         for (int i = 0; i < growthKeyCount(category) && i < 8; ++i)
             sink = sink + growthNextLevel(category, i) + growthNextLevelStatus(category, i) +
                    growthNextLevelAfterFirst(category, i) + growthNextLevelOrLast(category, i) +
-                   growthIsKeyComplete(category, i) + growthIsKeyQueued(category, i);
+                   growthIsKeyComplete(category, i) + growthIsKeyQueued(category, i) +
+                   growthCurrentLevel(category, i);
     growthCommitSkills(chrGetPlayer());
     growthCommitParams(chrGetPlayer());
     for (int menu = -1; menu < 12; ++menu)
