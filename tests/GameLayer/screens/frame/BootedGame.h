@@ -19,6 +19,7 @@
 #include "ApplicationLayer/Win32/Startup/Boot.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/PartShift.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
@@ -163,9 +164,18 @@ inline GameOptions& gameOptions()
     return options;
 }
 
+// The program's game never reaches the game's own exit; at the end of the
+// test program its loader threads end and are joined as that exit does, so a
+// trip or a load a test left going keeps no thread behind.
+struct GameEndEnvironment : ::testing::Environment {
+    void TearDown() override { dunJoinLoaders(); }
+};
+
 inline Game& game()
 {
     static Game instance(gameOptions());
+    static const bool endsWithTheProgram = (::testing::AddGlobalTestEnvironment(new GameEndEnvironment), true);
+    (void)endsWithTheProgram;
     return instance;
 }
 

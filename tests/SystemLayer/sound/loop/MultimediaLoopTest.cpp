@@ -38,6 +38,8 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -121,12 +123,14 @@ TEST_F(MultimediaLoop, EffectsPlayTheirRepeatsAndEnd)
 {
     mmHandle* effect = mmPlaySEPriority(1, 1, 2, 0);
     ASSERT_NE(effect, nullptr);
+    // Each play is known by its start time, not by its cue's address: a new
+    // cue may take the memory of the one before it.
     int plays = 0;
-    platform::XactCueHandle* cue = nullptr;
+    std::optional<std::uint32_t> started;
     ASSERT_TRUE(framesUntil([&] {
-        if (effect->player->cue != nullptr && effect->player->cue != cue) {
+        if (effect->player->cue != nullptr && started != effect->player->startTime) {
             ++plays;
-            cue = effect->player->cue;
+            started = effect->player->startTime;
         }
         return !effect->inUse;
     }));
@@ -314,9 +318,11 @@ TEST_F(MultimediaLoop, BusyHandlesRestartYieldParkAndWait)
     for (int i = 0; i < kMmEffectHandles; ++i)
         ASSERT_NE(mmPlaySEPriority(1, 1 + i, 0, 5), nullptr) << i;
     MsaPlayer* restarted = mmGetHandle(MmKind::Effect, 3)->player;
-    platform::XactCueHandle* before = restarted->cue;
+    const std::uint32_t startedBefore = restarted->startTime;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
     EXPECT_EQ(mmPlaySEPriority(1, 4, 0, 5), nullptr);
-    EXPECT_NE(restarted->cue, before);
+    EXPECT_GT(restarted->startTime, startedBefore);
+    EXPECT_NE(restarted->cue, nullptr);
     EXPECT_EQ(mmPlaySEPriority(1, 30, 0, 5), nullptr);
     EXPECT_EQ(mmPlaySEPriority(1, 30, 0, 6), mmGetHandle(MmKind::Effect, 0));
     ASSERT_TRUE(framesUntil([] {
