@@ -13,6 +13,7 @@
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/cards/BgEffect.h"
+#include "GameLayer/cards/CardGallery/CardGallery.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
@@ -125,6 +126,7 @@ void createResidentTasks(TaskManager* manager)
 void registerGameParts()
 {
     vxRegisterStartupParts();
+    cardGalleryRegisterParts();
     achRegisterPart();
     dunRegisterParts();
     // What the rules present reaches the sound, the text log, the popups

@@ -13,9 +13,67 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardLayouts.h"
+#include "support/CardScreenLayouts.h"
 #include "support/KosuriFixtures.h"
+#include "support/TidWriter.h"
 
 namespace bootedgame {
+
+// The card screens' cards (rows 1-12), worlds, opponents and the opponent
+// program of the frame tests.
+inline constexpr std::uint32_t kScreenCardCount = 12;
+inline constexpr std::uint32_t kScreenAiId = 40;
+
+inline std::uint32_t screenCardId(std::uint32_t row) { return (row <= 6 ? 100000 : 200000) + row; }
+
+inline testsupport::Tables cardScreenTables()
+{
+    testsupport::Tables t;
+    t.cards.push_back({});
+    for (std::uint32_t row = 1; row <= kScreenCardCount; ++row) {
+        testsupport::CardPlan c;
+        c.key = row;
+        c.id = screenCardId(row);
+        c.name = "Card" + std::to_string(row);
+        c.race = static_cast<std::uint8_t>(row <= 6 ? 1 : 2);
+        c.rarity = static_cast<std::uint8_t>(row % 5 + 1);
+        c.aura = static_cast<std::uint8_t>((row - 1) % 4 + 1);
+        c.type = static_cast<std::uint8_t>((row - 1) % 4 + 1);
+        c.level = 1;
+        c.param = {static_cast<std::uint8_t>(10 + row), 0, 5, static_cast<std::uint8_t>(20 + row), 2, 1, 1,
+                   static_cast<std::uint8_t>(row % 6)};
+        // Rows 1 and 2 share a picture; the others have one each.
+        c.picture = row == 2 ? 10010 : 10000 + 10 * row;
+        c.textIndex = 1;
+        c.voiceIndex = 1;
+        c.skills = {static_cast<std::uint16_t>(row % 3), 0, 4, 0};
+        t.cards.push_back(c);
+    }
+    t.cards[1].abilities = {70, 0, 0};
+    t.cards[2].abilities = {71, 72, 0};
+    t.cardTexts = {{}, {.key = 1, .description = "A card of the tests", .illustrator = "Ink"}};
+    t.cardVoices = {{}, {.key = 1, .voice = 7, .actor = "Voice"}}; // the scratch card's voice 7
+    t.abilities = {{.key = 0},
+                   {.key = 70, .name = "Row", .kind = 1, .cost = 2, .targetFlags = 0x400, .targetIndex = 18,
+                    .text = "A row"},
+                   {.key = 71, .name = "Wide", .kind = 2, .cost = 3, .targetFlags = 0x400, .targetIndex = 21,
+                    .text = "All around"},
+                   {.key = 72, .name = "Deep", .kind = 3, .cost = 4, .targetFlags = 0x400, .targetIndex = 22,
+                    .text = "Further"}};
+    t.worlds = {{}, {.id = 1, .name = "Plains"}, {.id = 19, .name = "Far"}, {.id = 3, .name = "Hills"}};
+    t.enemies = {{.name = "Nobody"},
+                 {.key = 2, .name = "Rival", .area = 1, .number = 1, .aiId = kScreenAiId, .moneyBase = 300,
+                  .pointsBase = 90},
+                 {.key = 2, .name = "Boss", .area = 1, .number = 2, .aiId = kScreenAiId},
+                 {.key = 2, .name = "Hermit", .area = 3, .number = 3, .aiId = kScreenAiId}};
+    // The program's deck: cards of rows 1 (type 1) x 3 and 7 (type 3) x 2.
+    std::vector<std::uint32_t> ai(201, 0);
+    ai[0] = kScreenAiId;
+    for (std::uint32_t i = 0; i < 5; ++i)
+        ai[121 + 2 * i] = screenCardId(i < 3 ? 1 : 7);
+    t.wordTables[15] = testsupport::WordTable{804, {ai}};
+    return t;
+}
 
 inline constexpr std::uint32_t kCardGamePotion = 1;
 inline constexpr std::uint32_t kCardGameCoins = 10; // 1000 of the second currency a unit
@@ -54,7 +112,9 @@ inline void fillCardGameOptions()
     options.files.push_back({5, "TI_GUI/SuperBigView.CL3", testsupport::superBigViewLayout()});
     options.files.push_back({5, std::string("CardSuperBig/") + kCardGameSuperBigName + ".tid",
                              testsupport::superBigPicture()});
-    testsupport::Tables t;
+    for (testsupport::CardScreenLayoutFile& file : testsupport::cardScreenLayoutFiles())
+        options.files.push_back({file.archive, file.path, file.bytes});
+    testsupport::Tables t = cardScreenTables();
     t.items = {{.id = 0, .name = "none"},
                {.id = kCardGamePotion, .name = "Potion", .kind = 1},
                {.id = kCardGameCoins, .name = "Coins", .kind = 2, .args = {3, 1000, 0, 0}}};
@@ -63,14 +123,12 @@ inline void fillCardGameOptions()
     t.storeItems = {{.id = 0, .name = "none"},
                     {.id = 1, .name = "potions", .listA = {{kCardGamePotion, 3}}, .packageName = "Potions"},
                     {.id = 2, .name = "coins", .listA = {{kCardGameCoins, 1}}, .packageName = "Coins"}};
-    t.cards = {{.key = kScratchCard, .id = kScratchCard, .name = "Scratch", .voiceIndex = 1, .picture = 10},
-               {.key = kScratchNoRule, .id = kScratchNoRule, .name = "NoRule", .picture = 20},
-               {.key = kScratchNoHitMap, .id = kScratchNoHitMap, .name = "NoHitMap", .picture = 30},
-               {.key = kScratchNoPicture, .id = kScratchNoPicture, .name = "NoPicture", .picture = 40}};
+    // The scratch cards follow the screens' rows.
+    t.cards.push_back({.key = kScratchCard, .id = kScratchCard, .name = "Scratch", .voiceIndex = 1, .picture = 10});
+    t.cards.push_back({.key = kScratchNoRule, .id = kScratchNoRule, .name = "NoRule", .picture = 20});
+    t.cards.push_back({.key = kScratchNoHitMap, .id = kScratchNoHitMap, .name = "NoHitMap", .picture = 30});
+    t.cards.push_back({.key = kScratchNoPicture, .id = kScratchNoPicture, .name = "NoPicture", .picture = 40});
     t.rabCards = {scratchRulePlan(10), scratchRulePlan(30), scratchRulePlan(40)};
-    t.wordTables[kDbCardVoice] = {12, {{0, 0, 0}, {1, 7, 0}}};
-    for (int id : {kDbCardRoot, kDbCardVoice, kDbRabCard})
-        options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
     options.files.push_back({2, "TI_GUI/KosuriPlay.cl3", testsupport::kosuriLayout(false)});
     options.files.push_back({2, "TI_GUI/KosuriInfinity.cl3", testsupport::kosuriLayout(true)});
     for (const char* name : {"m00_001_0", "m00_003_0"})
@@ -80,17 +138,42 @@ inline void fillCardGameOptions()
                                  testsupport::kosuriQuartersHitMap()});
     for (auto& [path, bytes] : testsupport::kosuriEffectFiles())
         options.files.push_back({2, path, bytes});
-    for (int id : {kDbItemRoot, kDbCardPacRoot, kDbStoreItem})
+    for (int id : {kDbItemRoot, kDbCardPacRoot, kDbStoreItem, kDbCardRoot, kDbCardText, kDbCardVoice, kDbAbilityRoot,
+                   kDbWorldRoot, kDbEnemyRoot, kDbEnemyAI, kDbRabCard})
         options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
     std::map<int, std::string> vx;
-    for (int n = 0; n < 70; ++n)
+    for (int n = 0; n < 140; ++n)
         vx[n] = "[" + std::to_string(n) + "]";
     options.files.push_back({2, "StringData/strVx.gstr", testsupport::stringTable(vx)});
-    options.files.push_back({2, "StringData/strSystem.gstr",
-                             testsupport::stringTable({{6, "(empty)"}, {194, "Updated!"}, {195, "New<br>packs"}})});
+    std::map<int, std::string> system = {{6, "(empty)"}, {194, "Updated!"}, {195, "New<br>packs"}};
+    for (int n = 24; n <= 31; ++n)
+        system[n] = "Race" + std::to_string(n - 23);
+    for (int n = 89; n <= 98; ++n)
+        system[n] = "Skill" + std::to_string(n - 88);
+    system[100] = "Kind:";
+    system[101] = "Once";
+    system[102] = "Turn";
+    system[103] = "Always";
+    for (int n = 104; n < 114; ++n)
+        system[n] = "Sort" + std::to_string(n - 104);
+    options.files.push_back({2, "StringData/strSystem.gstr", testsupport::stringTable(system)});
     // The common work's sheets, and the pack pictures: 4 x 4 of one colour each.
     for (const VxTextureFile& file : kVxTextureFiles)
         options.files.push_back({2, file.path + 1, testsupport::buildArgbTid("sheet", 4, 4, 255, 200, 200, 200)});
+    // The screens' card pictures: small ones of every picture, the full-size
+    // one of row 1 only; the small map of areas 1 and 3.
+    for (std::uint32_t row = 2; row <= kScreenCardCount; ++row) {
+        char path[48];
+        std::snprintf(path, sizeof path, "CardSmall/m01_%03u_0.tid", row == 2 ? 1u : row);
+        const auto shade = static_cast<std::uint8_t>(40 + 15 * row);
+        options.files.push_back({2, path, testsupport::buildArgbTid("small", 8, 8, 255, shade, 90, 200)});
+    }
+    options.files.push_back({5, "CardSuperBig/m01_001_0.tid", testsupport::buildArgbTid("big", 16, 16, 255, 200, 60, 60)});
+    for (int area : {1, 3}) {
+        char path[48];
+        std::snprintf(path, sizeof path, "WorldMap/map%03d/map_small.tid", area);
+        options.files.push_back({2, path, testsupport::buildArgbTid("map", 120, 80, 255, 60, 160, 90)});
+    }
     for (std::uint32_t pack = 40; pack < 50; ++pack) {
         char path[32];
         std::snprintf(path, sizeof path, "CardPackage/%04u.tid", pack);
