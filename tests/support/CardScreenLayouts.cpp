@@ -102,7 +102,7 @@ std::vector<HudNode> panelParts(B& b)
     HudNode ability = B::group("Ability", 0, 20);
     for (int i = 0; i < 3; ++i)
         ability.children.push_back(B::text("AbilityText" + std::to_string(i + 1), 10, 21.0f + 108.0f * static_cast<float>(i),
-                                           360, 100, 22));
+                                           360, 100, 16));
     HudNode artist = B::group("artist", 0, 20);
     artist.children = {B::text("CardName", 10, 0, 540, 40, 28), B::text("Setumei", 10, 60, 540, 120, 22),
                        B::text("VoiceName", 10, 200, 540, 40, 24), B::text("Saltuka", 10, 260, 540, 40, 24)};
@@ -145,7 +145,8 @@ TiLayoutPlan areaSelectPlan()
     HudNode item = touch(b.cell("Item", kCellGrey, 0, 0, kListW, kRowH));
     item.children = {B::text("Name", 10, 20, 500, 50, 28)};
     HudNode map = B::group("MAP", 1400, 600);
-    map.children = {b.cell("CardWaku", kCellYellow, 0, 0, 10, 10)};
+    // The frame stretches to the size the screen gives it.
+    map.children = {B::node("CardWaku", kTiKindRect, 0, 0, 10, 10)};
     std::vector<HudNode> top = buttons(b, {"cancel"});
     top.push_back(map);
     top.push_back(list("List", {item}));

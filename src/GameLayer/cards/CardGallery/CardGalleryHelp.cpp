@@ -188,6 +188,13 @@ void helpReady(VxCardHelpRecord* record, TiLayout* layout)
     }
 }
 
+// One card along the column, wrapping; the list scrolls to show it (its
+// panel is the one under the view's frame).
+void moveCard(VxCardHelpRecord* record, std::int32_t step)
+{
+    tiListMoveCursorRow(false, record->list, step);
+}
+
 void helpPress(VxCardHelpRecord* record, const TiTouchRecord* touch)
 {
     if (touch->phase != kTiTouchTapped || record->step != kCardHelpIdle)
@@ -198,9 +205,9 @@ void helpPress(VxCardHelpRecord* record, const TiTouchRecord* touch)
         record->cursorAtClose = tiListGetCursorKey(record->list);
         tiCloseLayoutNow(record->layout);
     } else if (tiPartNameIs(touch->part, "Up")) {
-        tiListMoveCursor(record->list, -1);
+        moveCard(record, -1);
     } else if (tiPartNameIs(touch->part, "Dn")) {
-        tiListMoveCursor(record->list, 1);
+        moveCard(record, 1);
     } else if (tiPartNameIs(touch->part, "R")) {
         changeTab(record, 1);
     } else if (tiPartNameIs(touch->part, "L")) {
@@ -229,8 +236,8 @@ void helpFlick(VxCardHelpRecord* record, const TiFlickRecord* flick)
     switch (flick->direction) {
     case kFlickRight: changeTab(record, -1); break;
     case kFlickLeft: changeTab(record, 1); break;
-    case kFlickUp: tiListMoveCursor(record->list, 1); break;
-    case kFlickDown: tiListMoveCursor(record->list, -1); break;
+    case kFlickUp: moveCard(record, 1); break;
+    case kFlickDown: moveCard(record, -1); break;
     default: break;
     }
 }

@@ -50,7 +50,7 @@ inline testsupport::Tables cardScreenTables()
         t.cards.push_back(c);
     }
     t.cards[1].abilities = {70, 0, 0};
-    t.cards[2].abilities = {71, 72, 0};
+    t.cards[2].abilities = {70, 71, 72}; // the diagrams of target patterns 18, 21 and 22
     t.cardTexts = {{}, {.key = 1, .description = "A card of the tests", .illustrator = "Ink"}};
     t.cardVoices = {{}, {.key = 1, .voice = 7, .actor = "Voice"}}; // the scratch card's voice 7
     t.abilities = {{.key = 0},

@@ -4,6 +4,7 @@
 // gallery with the card help view, and the small card help.
 #include "BootedGame.h"
 #include "CardGame.h"
+#include "FrameCapture.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "ApplicationLayer/Win32/Device/HumanInterface/KeyCodes.h"
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GameLayer/cards/ScreenRotate.h"
+#include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/CardGallery/CardGallery.h"
 #include "GameLayer/cards/CardGallery/CardGalleryHelp.h"
 #include "GameLayer/cards/CardGallery/VxCardPanel.h"
@@ -34,6 +36,9 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiText.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "support/CardScreenLayouts.h"
+#include "support/CardSheets.h"
+#include "support/PoolTexture.h"
+#include "support/image/ImageTest.h"
 
 using namespace bootedgame;
 using testsupport::ScreenPoint;
@@ -118,6 +123,38 @@ protected:
         const TiTextWindow* window = tiPartTextWindow(tiFindLayoutPart(layout, name), box);
         return window != nullptr && window->text != nullptr ? window->text : "<none>";
     }
+    // The next presented frame as the player sees it (640 x 360), with the
+    // highlights' pulse at a fixed phase.
+    static testsupport::Image capturedFrame()
+    {
+        const UiPulseClock clock = uiPulseSetClock([]() -> std::uint64_t { return 0; });
+        framecapture::CaptureInstalled capture;
+        framecapture::g_capture.wanted = true;
+        frame();
+        uiPulseSetClock(clock);
+        return framecapture::g_capture.picture;
+    }
+    static ::testing::AssertionResult looksAsExpected(const testsupport::Image& shot, const char* name)
+    {
+        if (shot.width != framecapture::kPictureWidth)
+            return ::testing::AssertionFailure() << "no frame was presented";
+        return testsupport::matchesExpectedImage(shot, "GameLayer/cards/frame", name, 16);
+    }
+    // The window skin sheet of the common work (the diagrams' and the
+    // in-use mark's texels) gives way to a fixture grid while it lives, so
+    // that an image shows where each piece was cut.
+    struct SkinGrid {
+        GptTexture* grid = testsupport::poolTextureOf("skin grid", 1024, 1024, testsupport::cardSheetPixels(false));
+        GptTexture* lent = VxMainGetWork()->textures[kVxSkinTextureSlot];
+        SkinGrid() { VxMainGetWork()->textures[kVxSkinTextureSlot] = grid; }
+        ~SkinGrid()
+        {
+            VxMainGetWork()->textures[kVxSkinTextureSlot] = lent;
+            gptReleaseTexture(grid);
+        }
+        SkinGrid(const SkinGrid&) = delete;
+        SkinGrid& operator=(const SkinGrid&) = delete;
+    };
     static void own(std::uint32_t row, std::int32_t n) { dbAddOwnedCount(screenCardId(row), n); }
     static void ownNone()
     {
@@ -259,6 +296,17 @@ TEST_F(DeckScreens, NormalModeHidesTheStockAndMakesACompleteDeckCurrent)
     EXPECT_EQ(result(), kDeckSelectCancelled);
 }
 
+TEST_F(DeckScreens, TheCurrentDeckCarriesTheInUseMark)
+{
+    ASSERT_TRUE(dbSelectDeck(0));
+    const SkinGrid skin;
+    open(0, 1);
+    frames(10);
+    EXPECT_TRUE(looksAsExpected(capturedFrame(), "deck_select_in_use"));
+    clickButton(screenbutton::kCancel);
+    EXPECT_EQ(result(), kDeckSelectCancelled);
+}
+
 // ---- area and enemy select ----------------------------------------------------------------------------------
 
 class AreaScreens : public CardScreens {
@@ -321,6 +369,19 @@ TEST_F(AreaScreens, AreasByGameFlagOrBeatenEnemyAndTheMapOnlyBelowId19)
     EXPECT_EQ(result(area), kAreaSelectChosen);
     EXPECT_EQ(area.chosen, 1);
     EXPECT_EQ(countOf(g_screenSystemSounds, 17), 1);
+}
+
+TEST_F(AreaScreens, TheMapPictureStandsInItsFrame)
+{
+    dbSetGameFlagOn(1);
+    VxAreaSelectRecord area{};
+    VxAreaSelectOpen(&area, kAreaSelectByGameFlag, 1);
+    ASSERT_TRUE(opened(area.layout));
+    ASSERT_TRUE(framesUntil([&area] { return tiIsPartHidden(tiFindLayoutPart(area.layout, "CardWaku")) == 0; }));
+    frames(5);
+    EXPECT_TRUE(looksAsExpected(capturedFrame(), "area_select_map"));
+    clickButton(screenbutton::kCancel);
+    EXPECT_EQ(result(area), kAreaSelectCancelled);
 }
 
 TEST_F(AreaScreens, AnEnemyChosenByTouchOrDecideUnlocksAchievement18AndShowsItsRecord)
@@ -572,12 +633,14 @@ TEST_F(GalleryScreens, TheHelpViewChangesTabsAndCardsAndComesBackFromItsChildren
     EXPECT_EQ(help().tab, kVxTabArtist);
     flick(bak, 0, -200);
     EXPECT_EQ(helpCursorKey(), static_cast<std::int32_t>(screenCardId(3))) << "an upward flick: the next card";
+    EXPECT_DOUBLE_EQ(help().list->targetScroll, 1.0) << "the list scrolls to it";
     frame();
     EXPECT_TRUE(tiIsPartHidden(tiFindLayoutPart(layout, "FreeScratch")));
     clickPoint(testsupport::helpButton(screenbutton::kHelpFreeScratch));
     EXPECT_EQ(help().step, kCardHelpIdle) << "card 3 may not";
     clickPoint(testsupport::helpButton(screenbutton::kHelpDn));
-    EXPECT_EQ(helpCursorKey(), static_cast<std::int32_t>(screenCardId(1)));
+    EXPECT_EQ(helpCursorKey(), static_cast<std::int32_t>(screenCardId(1))) << "past the last card: the first";
+    EXPECT_DOUBLE_EQ(help().list->targetScroll, 0.0);
 
     // Card 1 has no scratch rule: the refused scratch comes back at once.
     clickPoint(testsupport::helpButton(screenbutton::kHelpFreeScratch));
@@ -645,6 +708,45 @@ TEST_F(GalleryScreens, AFreeScratchFromTheHelpViewComesBackToTheSameCardAndTab)
     EXPECT_EQ(helpCursorKey(), static_cast<std::int32_t>(kScratchCard));
     EXPECT_EQ(help().tab, kVxTabAbility);
     dbAddOwnedCount(kScratchCard, -1);
+}
+
+// Every panel in each of the four aura frames: the help view on cards 1-4
+// (auras 1-4), a tile of its panel for each tab, at half size; and the
+// whole frame of card 2's ability tab with the diagrams of patterns 18, 21
+// and 22.
+TEST_F(GalleryScreens, ThePanelsInTheFourAuraFramesAndTheAbilityDiagrams)
+{
+    for (std::uint32_t row = 1; row <= 4; ++row)
+        own(row, 1);
+    ASSERT_TRUE(partShift(13, 0, nullptr));
+    ASSERT_NO_FATAL_FAILURE(waitGallery());
+    clickButton(screenbutton::kGalleryChara); // every card: rows 1 and 2 share a picture
+    clickPoint(testsupport::galleryCard(0));
+    ASSERT_NO_FATAL_FAILURE(waitHelp());
+    const SkinGrid skin;
+    // The panel under "Bak" (1100 x 700 from (700, 200)) on the 640 x 360 capture.
+    constexpr int kLeft = 233, kTop = 67, kTileWidth = 183, kTileHeight = 116;
+    testsupport::Image tiles(3 * kTileWidth, 4 * kTileHeight);
+    for (std::uint32_t row = 1; row <= 4; ++row) {
+        ASSERT_EQ(helpCursorKey(), static_cast<std::int32_t>(screenCardId(row)));
+        for (std::int32_t tab = kVxTabStatus; tab <= kVxTabArtist; ++tab) {
+            while (help().tab != tab)
+                clickPoint(testsupport::helpButton(screenbutton::kHelpR));
+            frames(30); // the card's pictures in, the row come to rest
+            const testsupport::Image shot = capturedFrame();
+            ASSERT_EQ(shot.width, framecapture::kPictureWidth) << "no frame was presented";
+            for (int y = 0; y < kTileHeight; ++y)
+                for (int x = 0; x < kTileWidth; ++x) {
+                    const std::uint8_t* from = shot.pixel(kLeft + 2 * x, kTop + 2 * y);
+                    std::copy(from, from + 4, tiles.pixel(tab * kTileWidth + x, static_cast<int>(row - 1) * kTileHeight + y));
+                }
+            if (row == 2 && tab == kVxTabAbility) {
+                EXPECT_TRUE(looksAsExpected(shot, "card_help_ability_diagrams"));
+            }
+        }
+        clickPoint(testsupport::helpButton(screenbutton::kHelpDn));
+    }
+    EXPECT_TRUE(testsupport::matchesExpectedImage(tiles, "GameLayer/cards/frame", "card_panels_aura_frames", 16));
 }
 
 TEST_F(GalleryScreens, WithOneCardTheHelpViewHidesUpAndDown)
