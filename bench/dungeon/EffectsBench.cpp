@@ -1,4 +1,7 @@
-// The dungeon's effect layers per frame. Blob shadows: one frame of 100
+// The dungeon's effect layers per frame. The effect manager's update with
+// its tables full: 400 playing slots, 256 requests held on their timelines
+// and 256 groups (the fixture effect files), against the goal of 0.2 ms.
+// Blob shadows: one frame of 100
 // shadows recorded through the shadow layer and replayed into the 1920×1080
 // default target, beside the device layer's one draw per quad for 100 quads
 // (DeviceBench.cpp, run by the same program): draw calls a frame, and time
@@ -13,12 +16,15 @@
 
 #include "../renderer/BenchDevice.h"
 #include "GameLayer/dungeon/BlobShadows.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/MatrixStack.h"
 #include "SystemLayer/graphics/Texture.h"
 #include "SystemLayer/graphics/Win32GraphicsDevice.h"
+#include "support/EffectFixtures.h"
+#include "support/EffectRuntime.h"
 
 namespace {
 
@@ -41,6 +47,38 @@ GptTexture* shadowTexture()
     texture->low.texture->unlockLayer(0);
     return texture;
 }
+
+void EffectManagerUpdate(benchmark::State& state)
+{
+    if (!testsupport::mountEffectArchive() || !testsupport::effectRuntimeStart() || !testsupport::effectRuntimeLoad()) {
+        state.SkipWithError("no fixture effects");
+        return;
+    }
+    CEffectMgr& mgr = effectMgr();
+    mgr.Reset();
+    for (int i = 0; i < kEffectRequests; ++i)
+        mgr.RequestAtPos(testsupport::kRowHold, static_cast<float>(i % 16), 0, static_cast<float>(i / 16), 0, 1, 1);
+    mgr.Update(); // each request starts its effect and holds
+    while (mgr.StartAt(testsupport::kFixtureLong, 0, 0, 0, 0, 0, 0, 1, 1) >= 0) {
+    }
+    int slots = 0, requests = 0, groups = 0;
+    for (const EffectSlot& slot : mgr.slots)
+        slots += slot.active;
+    for (const EffectRequest& request : mgr.requests)
+        requests += request.active;
+    for (int g = 0; g < kEffectGroups; ++g)
+        groups += mgr.GetGroup(g)->inUse;
+    const long faultsBefore = minorFaults();
+    for (auto _ : state)
+        mgr.Update();
+    state.counters["slots"] = slots;
+    state.counters["requests"] = requests;
+    state.counters["groups"] = groups;
+    state.counters["page_faults_per_update"] =
+        static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
+    mgr.Reset();
+}
+BENCHMARK(EffectManagerUpdate)->Unit(benchmark::kMicrosecond);
 
 // 100 shadows on a 10 x 10 grid of cells, across the four layers.
 void BlobShadowFrame(benchmark::State& state)

@@ -9,7 +9,7 @@
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
-#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "support/QuietChrEvePort.h"
@@ -32,7 +32,7 @@ void startWithActors(const std::vector<ChrEveCommand>& commands, bool bound)
 {
     GameMemory::init();
     chrEvePortInstall(&g_port);
-    resetEffectSeams();
+    effectMgr().Reset();
     chrEveStart(chrEveGetPlayer(), commands.data(), static_cast<int>(commands.size()), nullptr, 0);
     // Past the start-up sub-states.
     for (int i = 0; i < 8; ++i)
@@ -49,7 +49,7 @@ void startWithActors(const std::vector<ChrEveCommand>& commands, bool bound)
             a->charValid = 1;
         } else {
             a->actorKind = 1;
-            a->effectSlot = CEffectMgr::StartAtPos(1, 0, 0, 0, 0, 0, 0, 1, 1);
+            a->effectSlot = -1; // the fallback slot: no effect files are loaded here
         }
         a->inUse = 1;
         for (ChrEveTween& track : a->tracks)

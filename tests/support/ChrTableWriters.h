@@ -200,6 +200,8 @@ struct PlayerRecordFields {
     std::array<std::int16_t, 6> training{}; // strength, mind, technique, charm, sense, agility
     std::int16_t stamina = 0, omoi = 0, heart = 0;
     std::array<std::int16_t, 8> skills{};
+    std::int16_t hitDelay56 = 0; // frames before a plain attack's hit shows
+    std::int16_t hitDelay58 = 0; // the same for a skill
     float modelScale = 1.0f;
 
     std::vector<std::uint8_t> bytes() const
@@ -215,6 +217,7 @@ struct PlayerRecordFields {
         r.u16(38, static_cast<std::uint16_t>(heart));
         for (std::size_t i = 0; i < 8; ++i)
             r.u16(40 + 2 * i, static_cast<std::uint16_t>(skills[i]));
+        r.u16(56, static_cast<std::uint16_t>(hitDelay56)).u16(58, static_cast<std::uint16_t>(hitDelay58));
         r.f32(60, modelScale);
         return r.bytes();
     }
@@ -253,6 +256,7 @@ struct SkillRecordFields {
     std::int16_t turns340 = 0;    // +340
     std::int16_t clearKey344 = 0; // +344
     std::uint16_t effect350 = 0;  // +350
+    std::int16_t voice352 = -1;   // +352, -1 none
     std::uint8_t level = 0;       // +160
     std::uint8_t kind = 0;        // +163
     std::uint8_t subKind = 0;     // +164
@@ -284,7 +288,7 @@ struct SkillRecordFields {
         r.u16(342, static_cast<std::uint16_t>(bonusCap)).u16(358, abilityKey);
         r.u8(168, aimRow168).u8(170, aimFree170).u8(171, aimCheck171);
         r.u16(178, static_cast<std::uint16_t>(placeA178)).u16(180, static_cast<std::uint16_t>(placeB180));
-        r.u16(348, effect348);
+        r.u16(348, effect348).u16(352, static_cast<std::uint16_t>(voice352));
         return r.bytes();
     }
 };

@@ -12,6 +12,7 @@
 #include "GameLayer/AI/EnemyProc.h"
 #include "GameLayer/AI/EnemySeams.h"
 #include "GameLayer/dungeon/BlobShadows.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
@@ -572,6 +573,14 @@ void enemyChooseMotion(CHR_BASE* enemy, CModel* model, int reaction)
 
 void enemyPoseModel(CHR_BASE* enemy, int reaction)
 {
+    // The registered effects follow the enemy, model or not: over the middle
+    // of a 2 x 2 body at twice the size.
+    const bool large = enemy->GetBodySize() == 1;
+    const float shift = large ? 0.5f : 0.0f;
+    for (const std::int32_t handle : enemy->handles)
+        if (handle >= 0)
+            effectMgr().SetGroupTransform(handle, enemy->position[0] + shift, enemy->position[1],
+                                          enemy->position[2] + shift, enemy->facing, large ? 2.0f : 1.0f, 1.0f);
     CModel* model = chrGetModel(enemy);
     if (model == nullptr || !model->hasObject())
         return;

@@ -13,7 +13,7 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonMap.h"
-#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/ModelTables.h"
@@ -227,9 +227,9 @@ void applyPosition(ChrEveActor& a, ChrEveTween& track)
         vibrated = e > 0.0f;
     }
     if (a.actorKind == 1) {
-        EffectSlot* slot = CEffectMgr::GetSlot(a.effectSlot);
+        EffectSlot* slot = effectMgr().GetSlot(a.effectSlot);
         for (int i = 0; i < 3; ++i)
-            slot->position[i] = v[i];
+            slot->control.position[i] = v[i];
         a.matrixDirty = 1;
     } else if (a.character != nullptr) {
         CHR_BASE* chr = a.character;
@@ -250,7 +250,7 @@ void applyTrack(ChrEveActor& a, int index, ChrEveTween& track)
 {
     CHR_BASE* chr = a.character;
     const bool effect = a.actorKind == 1;
-    EffectSlot* slot = effect ? CEffectMgr::GetSlot(a.effectSlot) : nullptr;
+    EffectSlot* slot = effect ? effectMgr().GetSlot(a.effectSlot) : nullptr;
     const float* v = track.current;
     switch (index) {
     case kTrackPosition:
@@ -261,7 +261,7 @@ void applyTrack(ChrEveActor& a, int index, ChrEveTween& track)
                             wrapTrackAngle(v[2]) * kRadians};
         if (effect) {
             for (int i = 0; i < 3; ++i)
-                slot->rotation[i] = r[i];
+                slot->control.rotation[i] = r[i];
             a.matrixDirty = 1;
         } else if (chr != nullptr) {
             chr->SetEventControlled(1);
@@ -272,8 +272,9 @@ void applyTrack(ChrEveActor& a, int index, ChrEveTween& track)
     }
     case kTrackColour:
         if (effect) {
-            for (int i = 0; i < 4; ++i)
-                slot->colour[i] = v[i];
+            for (int i = 0; i < 3; ++i)
+                slot->control.control.colour[i] = v[i];
+            slot->control.control.alpha = v[3];
             a.matrixDirty = 1;
         } else if (chr != nullptr) {
             chr->SetEventControlled(1);
@@ -284,7 +285,7 @@ void applyTrack(ChrEveActor& a, int index, ChrEveTween& track)
     case kTrackScale:
         if (effect) {
             for (int i = 0; i < 3; ++i)
-                slot->scale[i] = v[i];
+                slot->control.scale[i] = v[i];
             a.matrixDirty = 1;
         } else if (chr != nullptr) {
             chr->SetEventControlled(1);
@@ -311,6 +312,7 @@ void bindCharacter(ChrEveActor& a, CHR_BASE* chr)
 void bindEffect(ChrEveActor& a)
 {
     a.effectSlot = -1;
+    a.effectHandle = -1;
     if (a.character != nullptr && !a.inUse)
         chrEveActorBindFromCharacter(&a, a.character);
     a.inUse = 1;
@@ -565,10 +567,10 @@ void opcode44(ChrEvePlayer* player, const ChrEveCommand& c, std::int32_t* advanc
         chrEveActorGetRotation(at->index, &rotation[0], &rotation[1], &rotation[2]);
         float turned[3];
         chrEveYawOffset(turned, rotation[0], rotation[1], rotation[2]);
-        a->effectSlot = CEffectMgr::StartAtPos(ip(c, 2), position[0], position[1], position[2],
-                                               chrEveWrapDegrees(turned[0]) * kRadians,
-                                               chrEveWrapDegrees(turned[1]) * kRadians,
-                                               chrEveWrapDegrees(turned[2]) * kRadians, 1.0f, 1.0f);
+        a->effectHandle = effectMgr().StartAtPos(ip(c, 2), position[0], position[1], position[2],
+                                                 chrEveWrapDegrees(turned[0]) * kRadians,
+                                                 chrEveWrapDegrees(turned[1]) * kRadians,
+                                                 chrEveWrapDegrees(turned[2]) * kRadians, 1.0f, 1.0f, &a->effectSlot);
         *advance = 1;
         return;
     }
@@ -623,8 +625,9 @@ void opcode73(ChrEvePlayer* player, const ChrEveCommand& c)
     if (a == nullptr)
         return;
     if (a->actorKind == 1) {
-        CEffectMgr::GetSlot(a->effectSlot)->jointSpeed = c.p[1] / 100.0f;
-        CEffectMgr::RebuildMatrix(a->effectSlot);
+        EffectSlot* slot = effectMgr().GetSlot(a->effectSlot);
+        slot->control.control.speed = c.p[1] / 100.0f;
+        kvControlUpdateMatrix(&slot->control, nullptr, false);
         return;
     }
     if (!isCharacter(a))
@@ -759,7 +762,7 @@ namespace {
 // An effect actor answers with its effect slot's vector, a character actor
 // with what `fromCharacter` reads of its character; an actor of neither, 0.
 template <class FromCharacter>
-void actorVector(int n, const float (EffectSlot::*field)[3], FromCharacter fromCharacter, float* x, float* y,
+void actorVector(int n, const float (KvLoaderControl::*field)[3], FromCharacter fromCharacter, float* x, float* y,
                  float* z)
 {
     const ChrEveActor* a = chrEveGetActor(n);
@@ -767,9 +770,9 @@ void actorVector(int n, const float (EffectSlot::*field)[3], FromCharacter fromC
         return;
     float v[3] = {};
     if (a->actorKind == 1) {
-        const EffectSlot* slot = CEffectMgr::GetSlot(a->effectSlot);
+        const EffectSlot* slot = effectMgr().GetSlot(a->effectSlot);
         for (int i = 0; i < 3; ++i)
-            v[i] = (slot->*field)[i];
+            v[i] = (slot->control.*field)[i];
     } else if (a->character != nullptr) {
         fromCharacter(a->character, v);
     }
@@ -781,7 +784,7 @@ void actorVector(int n, const float (EffectSlot::*field)[3], FromCharacter fromC
 void chrEveActorGetPosition(int n, float* x, float* y, float* z)
 {
     actorVector(
-        n, &EffectSlot::position,
+        n, &KvLoaderControl::position,
         [](const CHR_BASE* chr, float v[3]) {
             for (int i = 0; i < 3; ++i)
                 v[i] = chr->useStablePosition == 1 ? chr->stablePosition[i] : chr->position[i];
@@ -792,7 +795,7 @@ void chrEveActorGetPosition(int n, float* x, float* y, float* z)
 void chrEveActorGetRotation(int n, float* x, float* y, float* z)
 {
     actorVector(
-        n, &EffectSlot::rotation, [](CHR_BASE* chr, float v[3]) { chr->GetModelOffset(&v[0], &v[1], &v[2]); }, x,
+        n, &KvLoaderControl::rotation, [](CHR_BASE* chr, float v[3]) { chr->GetModelOffset(&v[0], &v[1], &v[2]); }, x,
         y, z);
 }
 
@@ -802,9 +805,9 @@ void chrEveActorGetRotationDegrees(const ChrEveActor* a, float* x, float* y, flo
         return;
     float v[3] = {};
     if (a->actorKind == 1) {
-        const EffectSlot* slot = CEffectMgr::GetSlot(a->effectSlot);
+        const EffectSlot* slot = effectMgr().GetSlot(a->effectSlot);
         for (int i = 0; i < 3; ++i)
-            v[i] = slot->rotation[i] * kDegrees;
+            v[i] = slot->control.rotation[i] * kDegrees;
         v[1] -= chrEveCameraYawDegrees();
     } else if (a->character != nullptr) {
         a->character->GetModelVector(&v[0], &v[1], &v[2]);
@@ -880,7 +883,7 @@ void chrEveActorsUpdate()
                 continue;
             applyTrack(a, t, track);
             if (a.matrixDirty) {
-                CEffectMgr::RebuildMatrix(a.effectSlot);
+                kvControlUpdateMatrix(&effectMgr().GetSlot(a.effectSlot)->control, nullptr, false);
                 a.matrixDirty = 0;
             }
         }
@@ -1186,7 +1189,7 @@ std::int32_t chrEveExecActorCommand(ChrEvePlayer* player, const ChrEveCommand& c
     case 46:
         if (a != nullptr) {
             if (a->actorKind == 1)
-                CEffectMgr::SetPaused(a->effectSlot, q[1] != 0.0f);
+                kvControlSetEnables(&effectMgr().GetSlot(a->effectSlot)->control, false, q[1] != 0.0f);
             else if (a->character != nullptr)
                 port.modelAnimationPaused(a->character, q[1] != 0.0f);
         }
@@ -1195,8 +1198,13 @@ std::int32_t chrEveExecActorCommand(ChrEvePlayer* player, const ChrEveCommand& c
     case 48:
         for (int i = c.opcode == 47 ? ip(c, 0) : 0; i < (c.opcode == 47 ? ip(c, 0) + 1 : kChrEveActors); ++i) {
             ChrEveActor* e = chrEveGetActor(i);
-            if (e != nullptr && e->actorKind == 1 && e->effectSlot >= 0 && CEffectMgr::IsPlaying(e->effectSlot))
-                CEffectMgr::Stop(e->effectSlot);
+            if (e != nullptr && e->actorKind == 1 && e->effectSlot >= 0 && effectMgr().IsPlaying(e->effectSlot)) {
+                // Without a handle (no group was free) the slot is stopped itself.
+                if (e->effectHandle >= 0)
+                    effectMgr().Stop(e->effectHandle);
+                else
+                    effectMgr().StopSlot(e->effectSlot);
+            }
         }
         break;
     case 49:

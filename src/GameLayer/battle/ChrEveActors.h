@@ -35,7 +35,8 @@ struct ChrEveActor {
     std::int32_t index = 0;
     std::int32_t inUse = 0;
     std::int32_t actorKind = 0; // 1 effect, 2 attacker side, 3 target side
-    std::int32_t effectSlot = -1;
+    std::int32_t effectSlot = -1;   // the effect's slot, for its control
+    std::int32_t effectHandle = -1; // its group, to stop it
     CHR_BASE* character = nullptr;
     std::int32_t charValid = 0;
     std::int32_t motion = 0;

@@ -6,7 +6,7 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
-#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/PostFx.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
@@ -261,7 +261,7 @@ void endSequence(ChrEvePlayer* player)
     }
     chrEveActorsRelease(g_run.snapBack);
     g_run.snapBack = 1;
-    efcPreloadRelease();
+    efcReleaseNonresident();
     // The banks this sequence declared are its own: they go with it.
     for (int i = 0; i < g_run.loadedBankCount; ++i)
         port.unloadBank(g_run.loadedBanks[i]);
@@ -575,7 +575,7 @@ void chrEveStart(ChrEvePlayer* player, const ChrEveCommand* commands, int count,
         channel = ChrEveTween{};
     g_run.cameraBackup = *mapCamGet();
     chrEveActorsReset(character);
-    efcPreloadStart(commands, count);
+    efcLoadNonresidentList(commands, count);
 
     g_run.hasGuest = 0;
     g_run.hasSoundBanks = 0;
@@ -616,8 +616,8 @@ void chrEveUpdate(ChrEvePlayer* player)
 
     switch (player->startState) {
     case 0:
-        if (efcPreloadFinished() || ++player->startWait > g_startTimeout) {
-            if (!efcPreloadFinished())
+        if (efcNonresidentIsLoaded() != 0 || ++player->startWait > g_startTimeout) {
+            if (efcNonresidentIsLoaded() == 0)
                 diagPrint("chrEveUpdate : the effect preload did not finish; the sequence goes on without it\n");
             player->startWait = 0;
             player->startState = g_run.hasGuest == 1 ? 1 : 2;

@@ -499,24 +499,29 @@ void damageShow(DamagePool& pool, int textPattern, std::int64_t number, float x,
 
 namespace {
 
-bool isPartyMember(const CHR_BASE* chr)
-{
-    if (chr == nullptr)
-        return false;
-    return chr->GetKind() == kChrPlayer || (chr->GetKind() == kChrSupport && chr->IsMine() == 0);
-}
+bool isPartyMember(int kind, int mine) { return kind == kChrPlayer || (kind == kChrSupport && mine == 0); }
 
 } // namespace
 
+DamagePool& damagePoolForKind(int kind, int mine)
+{
+    return isPartyMember(kind, mine) ? damageEnemyPool() : damagePcPool();
+}
+
+std::int64_t damageShownNumberFor(int kind, int mine, int lifeLimit, std::int64_t value)
+{
+    const bool lifeLimited = kind == kChrEnemy && lifeLimit != 0;
+    return isPartyMember(kind, mine) || lifeLimited ? value * 10000 : value;
+}
+
 DamagePool& damagePoolFor(const CHR_BASE* chr)
 {
-    return isPartyMember(chr) ? damageEnemyPool() : damagePcPool();
+    return chr != nullptr ? damagePoolForKind(chr->GetKind(), chr->IsMine()) : damagePcPool();
 }
 
 std::int64_t damageShownNumber(const CHR_BASE* chr, std::int64_t value)
 {
-    const bool lifeLimited = chr != nullptr && chr->GetKind() == kChrEnemy && chr->HasLifeLimit() != 0;
-    return isPartyMember(chr) || lifeLimited ? value * 10000 : value;
+    return chr != nullptr ? damageShownNumberFor(chr->GetKind(), chr->IsMine(), chr->HasLifeLimit(), value) : value;
 }
 
 void damageShowOnChr(DamagePool& pool, int textPattern, std::int64_t number, float x, float y, int delay,

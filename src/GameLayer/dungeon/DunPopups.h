@@ -114,6 +114,10 @@ void damageShow(DamagePool& pool, int textPattern, std::int64_t number, float x,
 // times 10000.
 DamagePool& damagePoolFor(const CHR_BASE* chr);
 std::int64_t damageShownNumber(const CHR_BASE* chr, std::int64_t value);
+// The same rules from a character kind (1 player, 2 support, 3 enemy) and
+// its mine and life-limit flags.
+DamagePool& damagePoolForKind(int kind, int mine);
+std::int64_t damageShownNumberFor(int kind, int mine, int lifeLimit, std::int64_t value);
 void damageShowOnChr(DamagePool& pool, int textPattern, std::int64_t number, float x, float y, int delay,
                      CHR_BASE* chr, int sound, int effect, int effectNow);
 void damageCloseAll(DamagePool& pool);

@@ -27,6 +27,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
+#include "GameLayer/dungeon/EffectStandIns.h"
 #include "GameLayer/dungeon/EndingSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
@@ -694,7 +695,7 @@ int dunBossGoal()
     if (dunLoopGetFrames() == 0) {
         work.request = ChrEveRequest{};
         chrEveSeqRequest(&work.request, boss ? chrEveBossEntryFile(boss) : nullptr, boss, 2);
-        endingseam::efcRequestSet(114);
+        efcseam::efcRequestSet(114);
         dunOverlayWork().goalDisplay = 1;
     }
     chrEveSeqPoll(&work.request);
@@ -1150,7 +1151,7 @@ bool dunLastResortBreakPart(int frame)
             achTrigger19();
             return true;
         }
-        if (!endingseam::partBreakEffectStart(group)) {
+        if (!efcseam::partBreakEffectStart(group)) {
             achTrigger19();
             return true;
         }

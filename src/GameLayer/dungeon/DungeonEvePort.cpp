@@ -3,6 +3,7 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
+#include "GameLayer/dungeon/EffectPlay.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
@@ -34,9 +35,9 @@ void DungeonEvePort::setMarkerSwitch(int value) { playerSetMarkerSwitch(value); 
 
 void DungeonEvePort::showStatusMarkers(bool show) { playerSetMarkerSwitch(show ? 1 : 0); }
 
-void DungeonEvePort::damagePopup(const CHR_BASE* chr, float x, float y, float z, std::int64_t value, int)
+void DungeonEvePort::damagePopup(const CHR_BASE* chr, float x, float y, float z, std::int64_t value, int delay)
 {
-    dunDamagePopupAt(const_cast<CHR_BASE*>(chr), x, y, z, value);
+    dmgPopupAtPoint(chr, x, y, z, value, 0, delay);
 }
 
 void DungeonEvePort::setUpGuest() { guestSetup(0); }
@@ -58,12 +59,6 @@ void DungeonEvePort::bossAttach(CHR_BASE* chr, bool attached)
         model->detach();
 }
 
-void dunDamagePopupAt(CHR_BASE* chr, float x, float y, float z, std::int64_t value)
-{
-    float sx = 0.0f, sy = 0.0f;
-    mapCamProject(x, y + 1.5f, z, &sx, &sy);
-    damageShowOnChr(damagePoolFor(chr), 0, damageShownNumber(chr, value), sx, sy, 0, chr, 0, 0, 0);
-}
 
 void dunEvePortInstall()
 {

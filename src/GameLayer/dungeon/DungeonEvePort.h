@@ -18,19 +18,13 @@ public:
     void setMarkerSwitch(int value) override;
     void showStatusMarkers(bool show) override;
     // loopKeepsCamera stays false: the dungeon loop has no keep-camera flag.
-    void damagePopup(const CHR_BASE* chr, float x, float y, float z, std::int64_t value, int kind) override;
+    // The sequence's number at a world point after `delay` frames (EffectPlay.h).
+    void damagePopup(const CHR_BASE* chr, float x, float y, float z, std::int64_t value, int delay) override;
     void setUpGuest() override;
     // modelAnimationOption stays empty: the models have no animation option to set.
     void modelShadow(CHR_BASE* chr, bool on) override;
     void bossAttach(CHR_BASE* chr, bool attached) override;
 };
-
-// A number over a world point in the damage numbers: the point is lifted 1.5
-// and projected by the map camera. Damage taken by the party (the player, or
-// a support that is not a mine) goes to the enemy layout's pool, anything
-// else to the party's; the party's damage taken, and an enemy's with a life
-// limit, is shown times 10000.
-void dunDamagePopupAt(CHR_BASE* chr, float x, float y, float z, std::int64_t value);
 
 // Installs the dungeon's port (once); the removal gives back the port that
 // was installed before it.

@@ -6,11 +6,14 @@
 #include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
+#include "GameLayer/dungeon/EffectMgr.h"
+#include "GameLayer/dungeon/EffectPlay.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
@@ -97,6 +100,7 @@ int skillTargetTurn()
 // 21: the floor is set up on the run's first frame.
 int stateFloorSetUp()
 {
+    blobShadowsSetEnabled(1);
     playerUpdate(1);
     return 22;
 }
@@ -106,6 +110,17 @@ int stateFloorSetUp()
 int stateFloorStart()
 {
     PC_CHR* player = chrGetPlayer();
+    // The status auras come on with the floor: those of the player, the
+    // current support and the enemies are shown again.
+    efcEnableChrEffects(1);
+    player->RefreshEffectVisuals();
+    if (CHR_BASE* support = chrGetCurrentSupport(); support != nullptr && support->IsActive())
+        support->RefreshEffectVisuals();
+    for (int i = 0; i < 50; ++i) {
+        CHR_BASE* chr = mapGetChrSlot(i);
+        if (chr != nullptr && chr->IsActive() && chr->GetObjKind() == 3)
+            chr->RefreshEffectVisuals();
+    }
     if (!dunIsResuming())
         runSetOmoiAtStart(player->GetOmoi());
     TurnPhaseCtrl::Reset(dunIsResuming());
@@ -327,6 +342,8 @@ void dunUpdateCharacters(int previousState)
     battleActSlotsUpdate();
     enemyPhase();
     weaponPoolUpdate();
+    efcUpdateDelayed();
+    effectMgr().Update();
     dunUpdateDisplay(previousState);
 }
 

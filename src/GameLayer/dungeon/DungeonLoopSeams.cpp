@@ -23,8 +23,6 @@ void floorModelsStart() { ++state.modelLoads; }
 bool floorModelsLoaded() { return !state.holdModels; }
 void playerAvatarReload() {}
 bool playerAvatarReady() { return !state.holdModels; }
-void floorEffectsStart() {}
-bool floorEffectsLoaded() { return !state.holdModels; }
 bool mapMdlLoadStart(CHR_BASE*)
 {
     ++state.chrModelLoads;

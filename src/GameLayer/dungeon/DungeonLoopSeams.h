@@ -53,8 +53,6 @@ bool floorModelsLoaded();
 void playerAvatarReload();
 bool playerAvatarReady();
 // Stand for the effect loader ("Load Effect").
-void floorEffectsStart();
-bool floorEffectsLoaded();
 // Stand for the "Load MapMdl" loader of a character's map model: false when
 // the character has no model; its done flag (atomic: the loader thread sets it).
 bool mapMdlLoadStart(CHR_BASE* chr);

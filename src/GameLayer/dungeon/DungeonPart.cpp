@@ -18,7 +18,9 @@
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonView.h"
-#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/EffectMgr.h"
+#include "GameLayer/dungeon/EffectPlay.h"
+#include "GameLayer/dungeon/EffectStandIns.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
@@ -404,6 +406,8 @@ int dunStart(int loading)
     (void)loading; // the loading screen is not in the program yet
     blobShadowsReset();
     blobShadowsLoadTexture();
+    efcClearDelayed();
+    efcEnableChrEffects(0);
     overlayReset();
     overlayLoad();
     mapCamGet()->init();
@@ -484,6 +488,7 @@ void dunStop()
     playerArm(0);
     postFxOff();
     blobShadowsRelease();
+    effectMgr().Reset();
     dunOverlaySetMaster(0);
     chrEveReleaseGuestAvatar();
     dunEvePortRemove();
@@ -634,7 +639,7 @@ void dunBossPartEffectsStart()
     const VorlanthRecord& record = runGet().head;
     for (const VorlanthPartEffect& e : record.partEffects)
         if (e.active != 0)
-            partEffectStart(boss, chrGetModel(boss), e.part, e.value, chrGetVorlanthIndexOf(boss));
+            efcseam::partEffectStart(boss, chrGetModel(boss), e.part, e.value, chrGetVorlanthIndexOf(boss));
 }
 
 bool dunLoadChrModel(CHR_BASE* chr)

@@ -33,17 +33,6 @@ int reqEveUpdate()
     return 1;
 }
 
-void efcRequestSet(int number)
-{
-    state.effectSets.push_back(number);
-}
-
-bool partBreakEffectStart(int group)
-{
-    state.partBreaks.push_back(group);
-    return state.partBreakStarts;
-}
-
 bool lastResortFinishStep(int skill, int frame)
 {
     if (frame == 0)

@@ -1,6 +1,5 @@
 // Stand-ins for the services the dungeon's event and ending states call and
-// whose own code is not in the program yet: the request events, the effect
-// manager's numbered effect sets and the break effect of a boss part, and the
+// whose own code is not in the program yet: the request events and the
 // finishing steps of two last-resort skills.
 // Each records what it was asked (endingSeams(), which tests read and
 // script) and is replaced by the real service when its code is built; the
@@ -21,16 +20,10 @@ struct EndingSeamState {
     bool requestEventStarts = false;
     int requestEventFrames = 0;
     int requestEventRemaining = 0;
-    // Effect sets requested by number.
-    std::vector<int> effectSets;
     // The finishing steps of skills 497 and 498: the skills stepped, and the
     // frames each takes before it reports done.
     std::vector<int> finishingSteps;
     int finishingFrames = 0;
-    // The break effect of a boss part group: the groups asked for, and
-    // whether the effect can start.
-    std::vector<int> partBreaks;
-    bool partBreakStarts = true;
 };
 
 EndingSeamState& endingSeams();
@@ -41,11 +34,6 @@ void resetEndingSeams();
 bool reqEveStart(int kind, int id);
 // Non-zero while the running request event has not finished.
 int reqEveUpdate();
-// The effect set of that number.
-void efcRequestSet(int number);
-// Starts the break effect of the boss part model of a group; false when it
-// cannot start.
-bool partBreakEffectStart(int group);
 // One frame of the finishing step of last-resort skill 497 or 498; true when
 // done.
 bool lastResortFinishStep(int skill, int frame);

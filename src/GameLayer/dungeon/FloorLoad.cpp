@@ -11,6 +11,7 @@
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/FloorGenerator.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
@@ -204,11 +205,11 @@ int dunFloorLoadStep()
     case 10:
         return dunloopseam::playerAvatarReady() ? waited(7) : 0;
     case 7:
-        dunloopseam::floorEffectsStart();
+        efcStartLoadThread();
         loader.step = 8;
         return 0;
     case 8:
-        return dunloopseam::floorEffectsLoaded() ? waited(11) : 0;
+        return efcIsLoaded() ? waited(11) : 0;
     case 11:
         TurnPhaseCtrl::Init(turnDefaultCallbacks());
         dunReadMapFile(floorId);

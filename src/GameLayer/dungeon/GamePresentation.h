@@ -2,9 +2,9 @@
 // layers. Sound effects, voices and cue sheets go to the sound helpers; lines
 // to the text log (a system text is the line's pattern, filled by the log's
 // own formatter from the arguments, never handed to printf) and its message
-// window; hit numbers, critical and miss marks to the dungeon popups at the
-// struck character's place on the screen; effects to the effect manager; the
-// colour to the player's avatar.
+// window; effects, auras, hit numbers, critical and miss marks to the
+// dungeon's character effects and popups (EffectPlay.h) and the effect
+// manager; the colour to the player's avatar.
 //
 // The boot makes it the standing port when the game layer starts and takes
 // it away at the game's shut-down; a recorder a test installs stands over it

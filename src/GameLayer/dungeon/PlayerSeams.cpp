@@ -55,11 +55,6 @@ void runReportStepWrap(bool wrapped)
         ++state.wrapReports;
 }
 
-void efcMove(int handle, float x, float y, float z, float facing)
-{
-    state.markerMoves.push_back({handle, x, y, z, facing});
-}
-
 bool cameraScriptRequested()
 {
     return state.cameraScript;

@@ -11,12 +11,6 @@ class CHR_BASE;
 
 namespace playerseam {
 
-struct MarkerMove {
-    int handle;
-    float x, y, z;
-    float facing;
-};
-
 struct SeamState {
     // The map slots: the turn-start checks run, a character's display
     // offset.
@@ -35,8 +29,6 @@ struct SeamState {
     int cellMark = 2;
     // Calls of the floor table's preparation of a stairs' target floor.
     int floorPrepares = 0;
-    // Effect moves of registered effects, in order.
-    std::vector<MarkerMove> markerMoves;
 };
 
 SeamState& seams();
@@ -64,7 +56,5 @@ void cameraScriptSetTarget(CHR_BASE* chr);
 int cellRuntimeMark(int x, int z);
 // The floor table's preparation of a stairs' target floor.
 void floorPrepareTarget();
-// Moves an effect of the effect manager to a position with a facing.
-void efcMove(int handle, float x, float y, float z, float facing);
 
 } // namespace playerseam

@@ -13,6 +13,7 @@
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
@@ -1116,8 +1117,8 @@ void chrRegEfcPlace(CHR_BASE& chr)
             for (int k = 0; k < 3; ++k)
                 offset[k] = camera[k] * along;
         }
-        playerseam::efcMove(chr.handles[i], chr.position[0] + offset[0], chr.position[1] + offset[1],
-                            chr.position[2] + offset[2], chr.facing);
+        effectMgr().SetGroupTransform(chr.handles[i], chr.position[0] + offset[0], chr.position[1] + offset[1],
+                                      chr.position[2] + offset[2], chr.facing, 1.0f, 1.0f);
         ++j;
     }
 }

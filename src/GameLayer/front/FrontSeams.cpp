@@ -34,7 +34,4 @@ void closeOpenScreen()
 void stcm2SetSuspendRequest(bool on) { g_seams.suspendRequest = on; }
 bool stcm2IsSuspendRequested() { return g_seams.suspendRequest; }
 
-void efcStartLoadThread() { ++g_seams.effectLoadStarts; }
-bool efcIsLoadThreadDone() { return g_seams.effectLoadStarts > 0 && g_seams.effectsLoaded; }
-
 } // namespace frontseam

@@ -1,7 +1,6 @@
 // Stand-ins for the neighbours the front-end parts call whose own subsystems
 // are not in the program yet: the options screen and the add-on list opened
-// from the title, the script machine's suspend request and the resident
-// effects' load thread. Each records its calls (and the screens keep the link
+// from the title and the script machine's suspend request. Each records its calls (and the screens keep the link
 // they were given, so that a test can close them); the names are the
 // services' own, inside this namespace, and go when the real ones exist.
 // Request events go through the growth stand-in's runner.
@@ -17,10 +16,6 @@ struct SeamState {
     int addOnListOpens = 0;
     ScreenLink* openLink = nullptr;
     bool suspendRequest = false;
-    // The resident effects' load: how often it was started, and whether the
-    // thread reports them loaded.
-    int effectLoadStarts = 0;
-    bool effectsLoaded = true;
 };
 
 SeamState& seams();
@@ -34,9 +29,5 @@ void closeOpenScreen();
 
 void stcm2SetSuspendRequest(bool on);
 bool stcm2IsSuspendRequested();
-
-// Starts the resident effects' load thread (once); whether it has finished.
-void efcStartLoadThread();
-bool efcIsLoadThreadDone();
 
 } // namespace frontseam

@@ -1,5 +1,6 @@
 #include "GameLayer/front/StartParts.h"
 
+#include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/PartTask.h"
 #include "GameLayer/model/Avatar.h"
@@ -45,11 +46,11 @@ std::int32_t startStep(void* data)
         work->state = kGameStartLoadEffects;
         return kPartStepContinue;
     case kGameStartLoadEffects:
-        frontseam::efcStartLoadThread();
+        efcStartLoadThread();
         work->state = kGameStartWaitEffects;
         return kPartStepContinue;
     default:
-        return frontseam::efcIsLoadThreadDone() ? kPartLogos : kPartStepContinue;
+        return efcIsLoaded() ? kPartLogos : kPartStepContinue;
     }
 }
 

@@ -7,7 +7,7 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/Vorlanth.h"
-#include "GameLayer/model/ModelSeams.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
@@ -144,7 +144,8 @@ void glint()
     WeaponPoolEntry& e = g_weapons.entries[index];
     CHR_BASE* chr = e.owner != nullptr ? e.owner->character : nullptr;
     const CModel* parent = e.owner != nullptr ? e.owner->parent : nullptr;
-    const int handle = modelseam::efcStartOnChr(21, chr);
+    int slot = -1;
+    effectMgr().StartOnChr(21, chr, 1.0f, 1.0f, &slot);
     const float* joint = parent != nullptr && parent->hasObject()
                              ? ism2ObjGetNodeMatrix(parent->object(), jointTableGetName(e.jointRow, e.slot))
                              : nullptr;
@@ -162,7 +163,8 @@ void glint()
         m[13] += paramGetFloat(first + 1);
         m[14] += paramGetFloat(first + 2);
     }
-    modelseam::efcSetMatrix(handle, m);
+    if (slot >= 0)
+        kvControlSetMatrix(&effectMgr().GetSlot(slot)->control.control, m);
 }
 
 } // namespace

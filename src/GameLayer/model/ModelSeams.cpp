@@ -36,20 +36,6 @@ void dunStartMapModelLoad(const CHR_BASE* chr)
 
 bool dunMapModelLoadDone() { return g_state.mapModelLoadDone; }
 
-int efcStartOnChr(int effect, const CHR_BASE* chr)
-{
-    g_state.lastEffect = effect;
-    g_state.lastEffectChr = chr;
-    return g_state.effectsStarted++;
-}
-
-void efcSetMatrix(int, const float* matrix)
-{
-    for (int i = 0; i < 16; ++i)
-        g_state.lastEffectMatrix[i] = matrix[i];
-}
-
-void efcRequestAttachedAgain(const CHR_BASE*) { ++g_state.effectsRequestedAgain; }
 float chrGetMotionSpeed(const CHR_BASE*, int) { return g_state.motionSpeed; }
 
 } // namespace modelseam

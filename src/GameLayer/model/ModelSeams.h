@@ -3,7 +3,7 @@
 // in the program yet: the floor's eight direction marks, the dungeon's
 // great-boss record, the floor map model, the support characters' party,
 // part-kind and composition words, the map-model load of a map character,
-// the effect manager's effects on characters and a character's motion speed. Each keeps its state in memory (seams(), which tests set)
+// and a character's motion speed. Each keeps its state in memory (seams(), which tests set)
 // and is replaced by the real service when the dungeon builds it; the names
 // are the services' own, inside this namespace so that they never clash.
 #pragma once
@@ -37,13 +37,6 @@ struct SeamState {
     int mapModelLoads = 0;
     const CHR_BASE* lastMapModelChr = nullptr;
     bool mapModelLoadDone = false;
-    // Effects started on characters: the count, the last effect, character
-    // and the matrix given to it; effects requested again.
-    int effectsStarted = 0;
-    int lastEffect = 0;
-    const CHR_BASE* lastEffectChr = nullptr;
-    float lastEffectMatrix[16] = {};
-    int effectsRequestedAgain = 0;
     // Every character's motion speed.
     float motionSpeed = 1.0f;
 };
@@ -67,11 +60,6 @@ int ghostGetPartKind();
 // The dungeon's map-model load thread for a map character, and its end.
 void dunStartMapModelLoad(const CHR_BASE* chr);
 bool dunMapModelLoadDone();
-// The effect manager: an effect started on a character (its handle), the
-// matrix of an effect, a character's attached effect requested again.
-int efcStartOnChr(int effect, const CHR_BASE* chr);
-void efcSetMatrix(int handle, const float* matrix);
-void efcRequestAttachedAgain(const CHR_BASE* chr);
 float chrGetMotionSpeed(const CHR_BASE* chr, int motion);
 
 } // namespace modelseam

@@ -2,6 +2,7 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/EffectPlay.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
@@ -40,7 +41,7 @@ void putToRest(CHR_BASE* chr)
         }
     }
     chr->SetMotion(0);
-    modelseam::efcRequestAttachedAgain(chr);
+    efcRequestAttachedAgain(chr);
 }
 
 void step(BattleActSlot& slot)

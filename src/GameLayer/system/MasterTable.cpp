@@ -12,6 +12,7 @@
 #include "GameLayer/chr/Growth.h"
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/FloorGenerator.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
@@ -85,7 +86,7 @@ constexpr std::array<TableRow, kMasterTableRows> kRows = {{
     {kKept, 44, 0, false},       // 45 camera-mode post-effect table
     {kCopy, 2, 300, false},      // 46 scene BGM numbers
     {kCopy, 28, 50, false},      // 47 progress results
-    {kKept, 34, 0, false},       // 48 effect requests
+    {kKept, 34, 0, false},       // 48 non-resident effect names
     {kCopy, 16, 260, false},     // 49 voice use places
     {kCopy, 8, 63, false},       // 50 voice lists
     {kForward, 14, 32, false},   // 51 status parameters
@@ -248,6 +249,7 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[44] = sized<aiLoadConditionRows>;
     handlers[45] = postFxLoadTable;
     handlers[46] = sized<sndLoadSceneBgmTable>;
+    handlers[48] = efcSetNonresidentNames;
     handlers[49] = sized<voiceUsePlaceLoad>;
     handlers[50] = sized<voiceSpeakerListLoad>;
     handlers[51] = sized<chrLoadSpeedRows>;

@@ -69,13 +69,13 @@ public:
     virtual void avatarSetColor(float r, float g, float b, float a) {}
 
     // ---- hits on the dungeon map ----
-    // A number popup at a character (kind 6 for threat damage).
-    virtual void dmgPopupAtChr(const CHR_BASE* chr, std::int64_t value, int kind) {}
+    // A number popup at a character after `delay` frames (threat damage waits 6).
+    virtual void dmgPopupAtChr(const CHR_BASE* chr, std::int64_t value, int delay) {}
     // A skill's voice (the player's only) and its effects on the user and the target.
     virtual void efcPlaySkillEffects(const CHR_BASE* user, const CHR_BASE* target, int skillId) {}
-    // The damage popup and hit effect of a skill or plain attack (effect -1: none).
+    // The damage popup and hit effect of a skill or a plain attack (skill -1).
     virtual void efcPlaySkillHit(std::int64_t damage, int critical, const CHR_BASE* attacker, const CHR_BASE* target,
-                                 int effect) {}
+                                 int skill) {}
     virtual void missPopup(const CHR_BASE* attacker, const CHR_BASE* target, int skillId) {}
     // Whether damage popups are shown (off while a step's hits are held back).
     virtual void dmgPopupEnable(int on) {}

@@ -69,18 +69,21 @@ TEST_F(ChrEveActorTest, ATrackOfDurationThreeShowsStartTwoStepsAndTarget)
     chrEveActorsUpdate();
     EXPECT_FLOAT_EQ(chr->position[0], 9.0f) << "duration 0: the target at the first step";
 
-    // Rotation and colour tracks of an effect actor reach its slot.
+    // Rotation and colour tracks of an effect actor reach its slot's control
+    // (here the fallback slot: no effect files are loaded), whose matrix is
+    // rebuilt after the change.
     ChrEveActor* effect = chrEveGetActor(7);
     effect->actorKind = 1;
     effect->inUse = 1;
-    effect->effectSlot = CEffectMgr::StartAtPos(3, 0, 0, 0, 0, 0, 0, 1, 1);
+    effect->effectSlot = -1;
     exec(command(0, 51, {7, 0, 90, 0, 0}));
     exec(command(0, 72, {7, 255, 0, 0, 51, 0}));
     chrEveActorsUpdate();
-    const EffectSlot* slot = CEffectMgr::GetSlot(effect->effectSlot);
-    EXPECT_NEAR(slot->rotation[1], 3.14159f / 2.0f, 1e-5f);
-    EXPECT_FLOAT_EQ(slot->colour[3], 0.2f);
-    EXPECT_EQ(slot->matrixBuilds, 2) << "one rebuild after each changed track";
+    const KvLoaderControl& control = effectMgr().GetSlot(effect->effectSlot)->control;
+    EXPECT_NEAR(control.rotation[1], 3.14159f / 2.0f, 1e-5f);
+    EXPECT_NEAR(control.control.rotation[1], 3.14159f / 2.0f, 1e-5f) << "the matrix was rebuilt";
+    EXPECT_FLOAT_EQ(control.control.alpha, 0.2f);
+    EXPECT_FLOAT_EQ(control.control.colour[0], 1.0f);
 }
 
 TEST_F(ChrEveActorTest, TheTweenGuardHoldsTargetSideActorsOnAGuardedCell)

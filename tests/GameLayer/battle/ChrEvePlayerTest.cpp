@@ -8,6 +8,7 @@
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/PostFx.h"
+#include "support/EffectFixtures.h"
 #include "SystemLayer/graphics/PostEffects.h"
 #include "SystemLayer/window/Fade.h"
 
@@ -251,15 +252,25 @@ TEST_F(ChrEvePlay, PostEffectValuesAndTheEffectVolumeAreSavedAndGivenBack)
 
 TEST_F(ChrEvePlay, TheEffectPreloadFollowsSkipsAndAStuckPreloadIsGivenUp)
 {
-    effectSeams().resident = {503};
-    effectSeams().preloadFinished = false;
+    // Names for indices 0..104, 103 marked resident; their packages are in
+    // no archive. These frames do not serve the loader thread, so its load
+    // stays stuck until the sequence's end waits for it.
+    std::vector<testsupport::NonresidentNamePlan> names(105);
+    for (int i = 101; i <= 104; ++i)
+        names[static_cast<std::size_t>(i)] = {"n" + std::to_string(i) + ".CL3", static_cast<std::uint16_t>(i == 103)};
+    const std::vector<std::uint8_t> bytes = testsupport::nonresidentNamesFile(names);
+    ASSERT_TRUE(efcSetNonresidentNames(bytes.data(), static_cast<std::int32_t>(bytes.size())));
     chrEveSetStartTimeout(6);
-    startSequence({command(0, 44, {0, 0, 501}), command(0, 105, {2}), command(0, 44, {0, 0, 502}),
-                   command(0, 44, {0, 0, 503}), command(0, 44, {0, 0, 504}), command(0, 94, {1}), command(0, 0)});
-    EXPECT_EQ(effectSeams().preloadList, (std::vector<int>{501, 504}));
+    startSequence({command(0, 44, {0, 0, 101}), command(0, 105, {2}), command(0, 44, {0, 0, 102}),
+                   command(0, 44, {0, 0, 103}), command(0, 44, {0, 0, 104}), command(0, 94, {1}), command(0, 0)});
+    std::vector<int> requested;
+    for (int i = 100; i <= 105; ++i)
+        if (efcIsNonresidentRequested(i))
+            requested.push_back(i);
+    EXPECT_EQ(requested, (std::vector<int>{101, 104}));
     const std::vector<int> at = soundFrames();
     ASSERT_EQ(at.size(), 1u);
     EXPECT_GT(at[0], 12) << "start-up waited for the preload";
-    EXPECT_EQ(effectSeams().preloadReleases, 1);
-    EXPECT_TRUE(effectSeams().preloadList.empty());
+    EXPECT_EQ(efcNonresidentIsLoaded(), 1) << "the end waited for the load, then released it";
+    EXPECT_FALSE(efcIsNonresidentRequested(101));
 }

@@ -15,7 +15,8 @@
 #include "GameLayer/battle/ChrEveData.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrBase.h"
-#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/EffectFiles.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "Platform/Clock.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -163,19 +164,23 @@ inline ChrEveCommand command(std::int32_t frame, std::uint32_t opcode, std::init
     return c;
 }
 
-// A clean player, camera, effect stand-ins and port for each test.
+// A clean player, camera, effects and port for each test.
 class SequenceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        resetEffectSeams();
+        effectMgr().Reset();
         chrEvePortInstall(&port);
         chrEveReset(chrEveGetPlayer());
         chrEveGetRun() = ChrEveRun{};
         *mapCamGet() = CMapCamEx{};
         chrEveSetStartTimeout(0);
     }
-    void TearDown() override { chrEvePortInstall(nullptr); }
+    void TearDown() override
+    {
+        chrEvePortInstall(nullptr);
+        efcShutdown();
+    }
 
     RecordingPort port;
 };

@@ -14,7 +14,7 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonMap.h"
-#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "support/MapFileWriter.h"
@@ -77,7 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int i = 0; i < count; ++i)
         commands[static_cast<std::size_t>(i)] = chrEveReadCommand(bytes.data() + static_cast<std::size_t>(i) * kChrEveCommandSize);
 
-    resetEffectSeams();
+    effectMgr().Reset();
     *mapCamGet() = CMapCamEx{};
     mapCamSetTarget(3.0f, 0.0f, 3.0f);
     postFxReset();

@@ -93,7 +93,7 @@ TEST_F(DunPopupsTest, TheGamesPortShowsAHitInTheListAndAtTheScaleOfTheStruckChar
             const DamagePopup& in = (c.enemiesList ? damageEnemyPool() : damagePcPool()).records[0];
             const DamagePopup& other = (c.enemiesList ? damagePcPool() : damageEnemyPool()).records[0];
             const std::string where = std::string(c.what) + (skillHit ? ", skill hit" : ", number");
-            EXPECT_EQ(in.chr, &struck) << where;
+            EXPECT_EQ(in.chr, skillHit ? &struck : nullptr) << where << ": only a hit carries its character";
             EXPECT_EQ(in.number, c.shown) << where;
             EXPECT_EQ(other.chr, nullptr) << where;
         }
@@ -128,8 +128,8 @@ TEST_F(DunPopupsTest, TheGreatBossesNumberStandsOverItsCells)
         else
             mapCamProject(14.0f, 1.5f, 23.0f, &x, &y);
         const DamagePopup& r = damagePcPool().records[0];
-        EXPECT_FLOAT_EQ(r.x, x) << id;
-        EXPECT_FLOAT_EQ(r.y, y) << id;
+        EXPECT_FLOAT_EQ(r.x, x - 960.0f) << id << ": relative to the screen's centre";
+        EXPECT_FLOAT_EQ(r.y, y - 540.0f) << id;
     }
     float bx = 0.0f, mx = 0.0f;
     mapCamProject(11.0f, 1.5f, 20.0f, &bx, nullptr);

@@ -17,6 +17,7 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/dungeon/EffectStandIns.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
@@ -85,6 +86,7 @@ protected:
         dunLoopReset();
         dunloopseam::resetLoopSeams();
         endingseam::resetEndingSeams();
+        efcseam::resetEffectStandIns();
         dunMenuRequestClear();
         dunEndingsReset();
         playerWorkReset();
@@ -515,7 +517,7 @@ TEST_F(DungeonEndings, TheGreatBossAtItsGoalLine)
     chrGetPlayer()->SetHp(10, 0);
     boss(10, 10, 500);
     EXPECT_EQ(road(72, {28}), (std::vector<int>{72, 28}));
-    EXPECT_EQ(endingseam::endingSeams().effectSets, std::vector<int>{114});
+    EXPECT_EQ(efcseam::effectStandIns().effectSets, std::vector<int>{114});
 }
 
 TEST_F(DungeonEndings, TheFloorStartsAgainWithBossAndPartyInPlace)

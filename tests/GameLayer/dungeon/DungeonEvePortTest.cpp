@@ -90,7 +90,7 @@ const PortCase kCases[] = {
      [](ChrEvePort& p) { p.damagePopup(&enemy(), 2.0f, 0.0f, 3.0f, 42, 6); },
      [] {
          const DamagePopup& r = damagePcPool().records[0];
-         return r.number == 42 && r.chr == &enemy() && r.head.showRequest == 1;
+         return r.number == 42 && r.head.showRequest == 1 && r.head.delay == 6;
      }},
     {"a life-limited enemy's number times 10000", [] { enemy().SetLifeLimit(1); },
      [](ChrEvePort& p) { p.damagePopup(&enemy(), 0.0f, 0.0f, 0.0f, 3, 6); },

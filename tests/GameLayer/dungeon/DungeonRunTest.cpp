@@ -22,7 +22,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
-#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/EffectStandIns.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
@@ -699,7 +699,7 @@ protected:
         records[kBossId].bossIndex = 1;
         status_ = testsupport::statusTable(records);
         ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
-        resetEffectSeams();
+        efcseam::resetEffectStandIns();
         playerseam::resetSeams();
         mapObjModelsInit();
     }
@@ -710,7 +710,7 @@ protected:
         modelTablesReset();
         chrSetVorlanth(nullptr);
         playerseam::resetSeams();
-        resetEffectSeams();
+        efcseam::resetEffectStandIns();
         DungeonRun::TearDown();
     }
 
@@ -805,7 +805,7 @@ TEST_F(DungeonBossParts, PartEffectsStartForTheFlaggedEntriesOnly)
         int a, b;
     };
     const Started expected[] = {{3, 40}, {7, 0}, {5, 6}};
-    const std::vector<PartEffectStart>& started = effectSeams().partEffects;
+    const std::vector<efcseam::PartEffectStart>& started = efcseam::effectStandIns().partEffects;
     ASSERT_EQ(started.size(), std::size(expected));
     for (std::size_t i = 0; i < started.size(); ++i) {
         EXPECT_EQ(started[i].boss, chr) << i;
@@ -815,10 +815,10 @@ TEST_F(DungeonBossParts, PartEffectsStartForTheFlaggedEntriesOnly)
     }
 
     // Without a great boss none start.
-    resetEffectSeams();
+    efcseam::resetEffectStandIns();
     chrSetVorlanth(nullptr);
     ASSERT_TRUE(prepareAll());
-    EXPECT_TRUE(effectSeams().partEffects.empty());
+    EXPECT_TRUE(efcseam::effectStandIns().partEffects.empty());
 }
 
 // A floor whose map and map-effect files are missing loads to its end with

@@ -20,6 +20,7 @@
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/graphics/Shader.h"
+#include "support/EffectFixtures.h"
 #include "support/Ism2ModelWriter.h"
 #include "support/ModelRendererSetup.h"
 #include "support/PackFixtures.h"
@@ -98,8 +99,8 @@ inline Ism2TestModel avatarBody()
 }
 
 // The avatars' archive (GAME): character 1's folder with its body, weapon,
-// motion and face textures (expression e a shade of green), and a damaged
-// body in character 2's folder.
+// motion and face textures (expression e a shade of green), a damaged body
+// in character 2's folder, and the fixture effect files.
 inline const std::vector<SpelledFile>& avatarArchiveFiles()
 {
     static const std::vector<SpelledFile> list = [] {
@@ -122,6 +123,8 @@ inline const std::vector<SpelledFile>& avatarArchiveFiles()
             files.push_back({pc01 + "TEXTURE/" + name, solidTid(40, green, 40)});
             green = static_cast<std::uint8_t>(green + 30);
         }
+        for (auto& [path, bytes] : testsupport::fixtureEffectFiles())
+            files.push_back({path, bytes});
         return files;
     }();
     return list;

@@ -7,11 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "ModelFixtures.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
+#include "support/EffectFixtures.h"
+#include "support/EffectRuntime.h"
 #include "support/SlotTableWriter.h"
 
 namespace {
@@ -97,6 +100,12 @@ TEST(ModelPools, ReloadSlots)
     mapGetChrSlot(3)->modelSlot = 3;
     mapGetChrSlot(5)->modelSlot = 5;
     mapGetChrSlot(5)->SetMotion(4);
+    // Character 5 carries an aura, requested at twice the size.
+    effectMgr().Reset();
+    CHR_BASE* aura = mapGetChrSlot(5);
+    aura->CChrRegEfc::Clear();
+    aura->handles[2] = effectMgr().RequestOnChr(2, aura, 2.0f, 1.0f);
+    ASSERT_GE(aura->handles[2], 0);
     for (auto [i, chrSlot] : {std::pair{1, 3}, {2, 200}, {3, 5}})
         ASSERT_TRUE(battleActSlotSet(slot, i, chrSlot, 1));
     EXPECT_FALSE(battleActSlotIsDone(slot));
@@ -116,7 +125,18 @@ TEST(ModelPools, ReloadSlots)
     EXPECT_TRUE(battleActSlotIsIdle(slot));
     EXPECT_TRUE(battleActSlotIsDone(slot));
     EXPECT_EQ(mapGetChrSlot(5)->motion, 0) << "put back to rest";
-    EXPECT_EQ(modelseam::seams().effectsRequestedAgain, 2);
+    // Stopping the old aura ends its request and frees its handle, so the
+    // aura requested again takes the first request and group once more.
+    int activeRequests = 0;
+    for (const EffectRequest& request : effectMgr().requests)
+        activeRequests += request.active;
+    EXPECT_EQ(activeRequests, 1) << "the old aura stopped";
+    EXPECT_EQ(effectMgr().requests[0].active, 1) << "and requested again";
+    EXPECT_EQ(effectMgr().requests[0].effectId, 2);
+    EXPECT_FLOAT_EQ(effectMgr().requests[0].scale, 1.0f);
+    EXPECT_EQ(aura->handles[2], effectMgr().requests[0].group);
+    aura->CChrRegEfc::Clear();
+    effectMgr().Reset();
     EXPECT_EQ(slot->chrSlots[3], -1);
 
     // Without reset-after the list stays and done stays 0.
@@ -197,14 +217,29 @@ TEST_F(WeaponPoolTest, AWeaponHangsOnItsJointAndGoesWithItsOwner)
     EXPECT_EQ(weapon.getParent(), &body);
     EXPECT_TRUE(weapon.isVisible());
 
-    // The glint: every 30 frames, effect 21 on the owner.
-    modelseam::seams().effectsStarted = 0;
-    for (int frame = 0; frame < 30 && modelseam::seams().effectsStarted == 0; ++frame)
+    // The glint: every 30 frames, effect 21 on the owner, placed by the
+    // weapon's joint.
+    ASSERT_TRUE(testsupport::effectRuntimeStart());
+    ASSERT_TRUE(testsupport::effectRuntimeLoad());
+    auto glints = [] {
+        int n = 0;
+        for (const EffectSlot& s : effectMgr().slots)
+            n += s.active != 0 && s.resource == testsupport::kFixtureGlint ? 1 : 0;
+        return n;
+    };
+    for (int frame = 0; frame < 30 && glints() == 0; ++frame)
         weaponPoolUpdate();
-    EXPECT_EQ(modelseam::seams().effectsStarted, 1);
-    EXPECT_EQ(modelseam::seams().lastEffect, 21);
-    EXPECT_EQ(modelseam::seams().lastEffectChr, owner.character);
+    EXPECT_EQ(glints(), 1);
     EXPECT_EQ(weaponPoolGlintPosition(), 0);
+    const float* joint = ism2ObjGetNodeMatrix(body.object(), "weapon");
+    ASSERT_NE(joint, nullptr);
+    for (const EffectSlot& s : effectMgr().slots) {
+        if (s.active == 0)
+            continue;
+        for (int k = 12; k < 15; ++k)
+            EXPECT_FLOAT_EQ(s.control.control.matrix[k], joint[k]) << k;
+    }
+    testsupport::effectRuntimeStop();
 
     owner.character->state = 99;
     weaponPoolUpdate();

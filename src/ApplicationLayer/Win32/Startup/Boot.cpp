@@ -17,6 +17,7 @@
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/GamePresentation.h"
 #include "GameLayer/front/FrontParts.h"
 #include "GameLayer/system/AchievementTriggers.h"
@@ -256,6 +257,7 @@ void gameShutdown()
     // A game closed during a run or a load leaves no loader thread behind.
     dunJoinLoaders();
     presentationSetStanding(nullptr);
+    efcShutdown();
     dbCoreRelease();
     partShiftEffectRelease();
     mcDestroy();

@@ -6,7 +6,9 @@
 // change to the next floor, the walk to the exit and its question ending
 // the run, part 72 and the part after it; the player's death with a revival
 // or the road to the results, leaving refused and giving up; the cockpit
-// HUD, the battle menu and the popups on their layouts in the archives.
+// HUD, the battle menu and the popups on their layouts in the archives; a
+// hit's effect after its delay, an aura that follows its enemy and a
+// sequence's non-resident effect, played from the fixture effect files.
 #include "BootedGame.h"
 #include "HudLayouts.h"
 
@@ -14,6 +16,7 @@
 #include <atomic>
 
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/chr/VxSkillInfo.h"
 #include "GameLayer/battle/Battle.h"
@@ -29,6 +32,8 @@
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/EffectFiles.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
@@ -57,6 +62,7 @@
 #include "SystemLayer/sound/SoundHelpers.h"
 #include "support/FloorTableWriter.h"
 #include "support/CellPlacement.h"
+#include "support/EffectFixtures.h"
 #include "support/ChrEveWriter.h"
 #include "support/ChrTableWriters.h"
 #include "support/ItemTableWriter.h"
@@ -67,6 +73,7 @@
 #include "support/TuningParamTable.h"
 
 using namespace bootedgame;
+using testsupport::kFixtureNonresident;
 
 namespace {
 
@@ -131,9 +138,11 @@ const bool g_floors = [] {
     std::vector<std::uint8_t> skillFile = skillRecords(skills);
     skillFile[kFlare * 616 + 186] = 5; // the number of its sequence (616-byte records)
     options.masterRows[20] = std::move(skillFile);
-    // Its sequence for character 1: the user's number at once, the end 20 steps on.
-    options.files.push_back({2, "vorlanth/ChrEventData/skill_pc01/01005.dat",
-                            sequenceFile({{0, 89, {100.0f}}, {20, 0, {}}})});
+    // Its sequence for character 1: its non-resident effect named, the
+    // user's number at once, the end 20 steps on.
+    options.files.push_back(
+        {2, "vorlanth/ChrEventData/skill_pc01/01005.dat",
+         sequenceFile({{0, 44, {0.0f, 0.0f, static_cast<float>(kFixtureNonresident)}}, {0, 89, {100.0f}}, {20, 0, {}}})});
     // The map camera's entries, which a run's start reads.
     options.masterRows[35] = dungeonSettingsWithCamera(plainCameraEntries());
     options.files.push_back({2, "vorlanth/MapData/map001.dat",
@@ -777,8 +786,9 @@ TEST_F(DungeonRunFrame, AStruckEnemysNumberShowsOverItOnTheFrameOfTheAttackAndGo
     float x = 0.0f, y = 0.0f, at[3] = {};
     mapCamProject(slime.position[0], slime.position[1] + 1.5f, slime.position[2], &x, &y);
     tiGetPartWorldPosition(number, at);
-    EXPECT_FLOAT_EQ(at[0], x - 20.0f);
-    EXPECT_FLOAT_EQ(at[1], y + 20.0f);
+    // The popups take places relative to the screen's centre.
+    EXPECT_FLOAT_EQ(at[0], x - 960.0f - 20.0f);
+    EXPECT_FLOAT_EQ(at[1], y - 540.0f + 20.0f);
     // It shows on the attack's frame and the 30 of its animation, then hides.
     int visible = 0;
     while (tiIsPartHidden(number) == 0 && visible < 100) {
@@ -934,16 +944,22 @@ TEST_F(DungeonRunFrame, ASkillsSequenceShowsTheSkillsNameAndTheNumberItAsksFor)
     EXPECT_EQ(skillNamePopup().skillId, kFlare);
     EXPECT_EQ(tiIsPartHidden(tiFindLayoutPart(skillNamePopup().head.layout, "text")), 0);
     // The player's number goes to the numbers of damage the party takes.
-    auto playersRecord = [&player]() -> const DamagePopup* {
+    auto playersRecord = []() -> const DamagePopup* {
         for (const DamagePopup& r : damageEnemyPool().records)
-            if (r.chr == &player && r.number == 70000)
+            if (r.number == 70000)
                 return &r;
         return nullptr;
     };
     ASSERT_TRUE(framesUntil([&] { return playersRecord() != nullptr; }));
     const DamagePopup& record = *playersRecord();
     TiPart* number = tiFindLayoutPart(record.head.layout, "damage");
-    EXPECT_EQ(tiIsPartHidden(number), 0);
+    // A sequence's number waits 6 frames, the frame that queued it the first.
+    int hidden = 0;
+    while (tiIsPartHidden(number) != 0 && hidden < 100) {
+        ++hidden;
+        frame();
+    }
+    EXPECT_EQ(hidden, 5);
     EXPECT_EQ(partNumber(number), 70000);
     EXPECT_TRUE(framesUntil([] { return dunLoopGetState() != 52; })) << "the sequence ends";
     SkillTargetContext::Clear();
@@ -1094,6 +1110,97 @@ TEST_F(DungeonRunFrame, ATownTripEndsWhenItsTurnAllowanceRunsOut)
     ASSERT_GE(states.size(), 3u);
     EXPECT_EQ((std::vector<int>(states.end() - 3, states.end())), (std::vector<int>{26, 46, 47}));
     EXPECT_EQ(runGetOutcome(), 3);
+}
+
+// The slot playing a fixture package, or null.
+const EffectSlot* playing(int resource)
+{
+    for (const EffectSlot& slot : effectMgr().slots)
+        if (slot.active != 0 && slot.resource == resource)
+            return &slot;
+    return nullptr;
+}
+
+TEST_F(DungeonRunFrame, AHitsNumberAndEffectComeAfterTheAttackersHitDelay)
+{
+    enterFirstFloor();
+    loadTuningParams({{280, 30.0f}, {249, 100.0f}, {164, 1000.0f}});
+    CHR_BASE& slime = slimeOn(2, 2); // below the player
+    slime.SetBaseMaxHp(5000);
+    slime.SetHp(5000, 0);
+    progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageDown}), 0) << "the step turns the player toward the slime";
+    // The player's plain attacks hit 4 frames after the swing.
+    std::vector<testsupport::PlayerRecordFields> records(1);
+    records[0].hitDelay56 = 4;
+    const std::vector<std::uint8_t> bytes = testsupport::playerRecords(records);
+    ASSERT_TRUE(chrLoadPlayerRecords(bytes.data(), bytes.size()));
+    presentForReal();
+    effectMgr().Reset();
+    platform::injectKey(kUsageReturn, true);
+    frame();
+    platform::injectKey(kUsageReturn, false);
+    ASSERT_LT(slime.GetHp(), 5000u) << "struck";
+    const DamagePopup& record = damagePcPool().records[0];
+    EXPECT_EQ(record.chr, &slime);
+    EXPECT_EQ(record.effect, testsupport::kRowHit);
+    TiPart* number = tiFindLayoutPart(record.head.layout, "damage");
+    int hidden = 0;
+    while (tiIsPartHidden(number) != 0 && hidden < 100) {
+        EXPECT_EQ(playing(testsupport::kFixtureShort), nullptr) << "no effect before the number";
+        ++hidden;
+        frame();
+    }
+    // The popups' update of the attack's own frame counts the first of the
+    // four frames.
+    EXPECT_EQ(hidden, 3);
+    // The number's effect is requested as it shows and starts in the
+    // dungeon's next effect update, at the slime.
+    ASSERT_TRUE(framesUntil([] { return playing(testsupport::kFixtureShort) != nullptr; }));
+    const EffectSlot& effect = *playing(testsupport::kFixtureShort);
+    EXPECT_FLOAT_EQ(effect.control.position[0], slime.position[0]);
+    EXPECT_FLOAT_EQ(effect.control.position[2], slime.position[2]);
+    records[0].hitDelay56 = 0;
+    const std::vector<std::uint8_t> plain = testsupport::playerRecords(records);
+    ASSERT_TRUE(chrLoadPlayerRecords(plain.data(), plain.size()));
+}
+
+TEST_F(DungeonRunFrame, AnEnemysAuraFollowsItAsItMoves)
+{
+    enterFirstFloor();
+    CHR_BASE& slime = slimeOn(5, 2);
+    slime.SetBaseMaxHp(5000);
+    slime.SetHp(5000, 0);
+    presentForReal();
+    ASSERT_TRUE(slime.AddEffect(10, 1, 9, 2)); // its icon is 1
+    const int handle = slime.handles[1];
+    ASSERT_GE(handle, 0);
+    ASSERT_TRUE(framesUntil([handle] { return effectMgr().GetGroup(handle)->count > 0; }));
+    const KvLoaderControl& aura = effectMgr().GetSlot(effectMgr().GetGroup(handle)->slots[0])->control;
+    EXPECT_FLOAT_EQ(aura.position[0], slime.position[0]);
+    for (const float x : {5.25f, 5.5f, 5.75f, 6.0f}) {
+        slime.position[0] = x;
+        frame();
+        EXPECT_FLOAT_EQ(aura.position[0], x) << "carried along";
+        EXPECT_FLOAT_EQ(aura.position[2], slime.position[2]);
+    }
+    slime.RemoveEffect(10);
+    EXPECT_EQ(slime.handles[1], -1);
+}
+
+TEST_F(DungeonRunFrame, ASequencesNonResidentEffectIsLoadedForItAndReleasedAtItsEnd)
+{
+    enterFirstFloor();
+    ASSERT_EQ(efcGetNonresident(kFixtureNonresident), nullptr);
+    SkillTargetContext::SetSkill(kFlare);
+    dunLoopSetState(52);
+    ASSERT_TRUE(framesUntil([] { return efcGetNonresident(kFixtureNonresident) != nullptr; }))
+        << "loaded for the sequence";
+    EXPECT_TRUE(efcIsNonresidentRequested(kFixtureNonresident));
+    EXPECT_EQ(dunLoopGetState(), 52);
+    EXPECT_TRUE(framesUntil([] { return dunLoopGetState() != 52; })) << "the sequence ends";
+    EXPECT_EQ(efcGetNonresident(kFixtureNonresident), nullptr) << "released at its end";
+    SkillTargetContext::Clear();
 }
 
 } // namespace

@@ -1,14 +1,13 @@
 // The booted game's presentation port: lines reach the text log formatted by
 // the log's own formatter from the arguments, sound effects reach the sound
-// layer, effects the effect manager, and a recorder installed over the port
-// gives it back.
+// layer (its effects: EffectsFrameTest.cpp), and a recorder installed over
+// the port gives it back.
 #include "BootedGame.h"
 
 #include <string>
 #include <vector>
 
 #include "GameLayer/chr/ChrBase.h"
-#include "GameLayer/dungeon/EffectSeams.h"
 #include "GameLayer/dungeon/GamePresentation.h"
 #include "GameLayer/system/TextLog.h"
 #include "SystemLayer/sound/Multimedia.h"
@@ -96,27 +95,6 @@ TEST_F(GamePresentationTest, ASoundEffectReachesTheSoundLayer)
     EXPECT_FALSE(effectPlaying(1, 4));
     presentation().sndPlaySe(4);
     EXPECT_TRUE(effectPlaying(1, 4));
-}
-
-TEST_F(GamePresentationTest, EffectsReachTheEffectManager)
-{
-    resetEffectSeams();
-    CHR_BASE chr;
-    chr.position[0] = 1.0f;
-    chr.position[2] = 2.0f;
-    presentation().efcPlayOnChr(5, &chr);
-    presentation().efcPlayOnChr(0, &chr); // plays nothing
-    presentation().efcStartAtCell(7, 3, 4);
-    presentation().efcSetCurrentChr(&chr);
-    presentation().efcRegisterOnCurrentChr(9);
-    presentation().efcRegisterOnCurrentChr(9); // not twice
-    EXPECT_EQ(effectSeams().started, (std::vector<int>{5, 7, 9}));
-    EXPECT_FLOAT_EQ(CEffectMgr::GetSlot(0)->position[2], 2.0f);
-    EXPECT_FLOAT_EQ(CEffectMgr::GetSlot(1)->position[0], 3.5f) << "the cell's centre";
-    presentation().efcStopOnCurrentChr(9);
-    EXPECT_FALSE(CEffectMgr::IsPlaying(2));
-    EXPECT_TRUE(CEffectMgr::IsPlaying(0));
-    resetEffectSeams();
 }
 
 } // namespace

@@ -17,7 +17,7 @@
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonPart.h"
-#include "GameLayer/dungeon/EffectSeams.h"
+#include "GameLayer/dungeon/EffectStandIns.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/model/ModelFixtures.h"
 #include "GameLayer/model/ModelPools.h"
@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(modelTablesLoadSlotTable(slots_.data(), static_cast<std::int32_t>(slots_.size())));
 
         runReset();
-        resetEffectSeams();
+        efcseam::resetEffectStandIns();
         playerseam::resetSeams();
         dunloopseam::resetLoopSeams();
         mapObjModelsInit();
@@ -101,7 +101,7 @@ protected:
             *boss_ = CHR_BASE();
         modelTablesReset();
         runReset();
-        resetEffectSeams();
+        efcseam::resetEffectStandIns();
         playerseam::resetSeams();
         ModelRendererTest::TearDown();
     }
@@ -165,7 +165,7 @@ TEST_F(BossPartModels, TheLoadThreadLeavesTheBossStepsToTheMainThread)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(done.load());
     EXPECT_TRUE(mapObjModelIsFree(0));
-    EXPECT_TRUE(effectSeams().partEffects.empty());
+    EXPECT_TRUE(efcseam::effectStandIns().partEffects.empty());
 
     const bool finished = pumpUntil([&] { return done.load(); });
     while (!done.load()) // the thread must end before the test does
@@ -176,10 +176,10 @@ TEST_F(BossPartModels, TheLoadThreadLeavesTheBossStepsToTheMainThread)
         ASSERT_NE(partOf(p.entry), nullptr) << p.entry;
         EXPECT_EQ(partOf(p.entry)->model.getParent(), body_) << p.entry;
     }
-    ASSERT_EQ(effectSeams().partEffects.size(), 1u);
-    EXPECT_EQ(effectSeams().partEffects[0].a, 4);
-    EXPECT_EQ(effectSeams().partEffects[0].b, 60);
-    EXPECT_EQ(effectSeams().partEffects[0].boss, boss_);
+    ASSERT_EQ(efcseam::effectStandIns().partEffects.size(), 1u);
+    EXPECT_EQ(efcseam::effectStandIns().partEffects[0].a, 4);
+    EXPECT_EQ(efcseam::effectStandIns().partEffects[0].b, 60);
+    EXPECT_EQ(efcseam::effectStandIns().partEffects[0].boss, boss_);
 }
 
 TEST_F(BossPartModels, APartThatNeverLoadsIsSkippedAfterTheTimeOut)

@@ -1,15 +1,31 @@
 // What the dungeon's own drawing layers put on the screen: the blob shadows
-// of the four layers on a floor (and the vertices they record), and the
-// screen post effect switched on and off over the same floor.
+// of the four layers on a floor (and the vertices they record), the screen
+// post effect switched on and off over the same floor, and a KV effect of
+// the fixture files played by the effect manager, turned and scaled. Beside
+// them, resident packages that never finish loading.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include "GameLayer/dungeon/BlobShadows.h"
+#include "GameLayer/dungeon/EffectFiles.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/PostFx.h"
+#include "GameLayer/model/Model.h"
+#include "GameLayer/model/ModelFixtures.h"
 #include "ModelSceneFixture.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "SystemLayer/core/Diagnostics.h"
+#include "SystemLayer/core/FileSystem.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/highend/mgs/KvSystem.h"
+#include "SystemLayer/highend/mgs/Stcm2System.h"
+#include "support/EffectFixtures.h"
+#include "support/EffectRuntime.h"
 #include "SystemLayer/graphics/GptInternal.h"
 #include "SystemLayer/graphics/PostEffects.h"
 
@@ -21,6 +37,7 @@ protected:
 
     void SetUp() override
     {
+        ASSERT_TRUE(modeltest::mountAvatarArchive());
         ModelSceneTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -160,6 +177,59 @@ TEST_F(DungeonEffectsImage, ThePostEffectBloomsTheBrightSquareOnlyWhileSwitchedO
     postFxSetEnabled(0);
     const testsupport::Image offAgain = frame([] { drawFloor(true); });
     EXPECT_TRUE(testsupport::matchesExpectedImage(offAgain, "GameLayer/dungeon", "post_effect_off"));
+}
+
+TEST_F(DungeonEffectsImage, AKvEffectTurnedAQuarterAndScaledTwiceOverTheFloor)
+{
+    ASSERT_TRUE(testsupport::effectRuntimeStart());
+    ASSERT_TRUE(testsupport::effectRuntimeLoad());
+    // The arrow at the floor's middle, turned a quarter about the vertical
+    // axis (it points along -z), twice its size; a plain one beside it.
+    ASSERT_GE(effectMgr().StartAtPos(testsupport::kFixtureArrow, 0.0f, 0.05f, 0.0f, 0.0f, 1.5707964f, 0.0f, 2.0f, 1.0f),
+              0);
+    ASSERT_GE(effectMgr().StartAtPos(testsupport::kFixtureArrow, 2.0f, 0.05f, 2.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f), 0);
+    for (int f = 0; f < 3; ++f)
+        testsupport::effectRuntimeFrame();
+    const testsupport::Image image = frame([] {
+        drawFloor(false);
+        kvExecBegin3DTaskProc(nullptr, kTaskPhaseExecute, nullptr);
+        kvExec3DTaskProc(nullptr, kTaskPhaseExecute, nullptr);
+    });
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/dungeon", "kv_effect_turned_scaled"));
+    testsupport::effectRuntimeStop();
+}
+
+std::mutex g_reportLock;
+std::vector<std::string> g_reports;
+
+// A package that never finishes loading is given up after the wait limit:
+// its entry stays empty, the load ends all the same, and it is reported.
+TEST_F(DungeonEffectsImage, PackagesThatNeverFinishLoadingAreGivenUpAtTheWaitLimit)
+{
+    ASSERT_TRUE(testsupport::effectRuntimeStart());
+    const DiagnosticSink previous = diagSetSink([](const char* text) {
+        std::lock_guard<std::mutex> hold(g_reportLock);
+        g_reports.emplace_back(text);
+    });
+    efcSetLoadTimeout(30'000);
+    efcStartLoadThread();
+    // Frames that never run the KV loader's task: no package becomes loaded.
+    for (int frame = 0; frame < 5000 && !efcIsLoaded(); ++frame) {
+        fsoPump();
+        modelServeMainThread();
+        threadSleep(1000);
+    }
+    ASSERT_TRUE(efcIsLoaded());
+    diagSetSink(previous);
+    efcSetLoadTimeout(0);
+    for (int index : {testsupport::kFixtureShort, testsupport::kFixtureArrow, testsupport::kFixtureLong})
+        EXPECT_EQ(efcGetResident(index), nullptr) << index;
+    EXPECT_EQ(efcGetDataRow(testsupport::kRowTimeline).steps[0].frame, 10) << "the table is in";
+    int late = 0;
+    for (const std::string& report : g_reports)
+        late += report.find("did not load in time") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(late, 6) << "each named package but the missing one";
+    testsupport::effectRuntimeStop();
 }
 
 } // namespace

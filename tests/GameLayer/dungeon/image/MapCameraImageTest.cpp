@@ -13,7 +13,6 @@
 
 #include "GptTestFixture.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
-#include "GameLayer/dungeon/EffectSeams.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/system/DunRunState.h"
@@ -56,7 +55,6 @@ protected:
         mapCamSetYaw(0.4f);
         runReset();
         progReset();
-        resetEffectSeams();
         fadeResetAll();
         chrEveReset(chrEveGetPlayer());
         chrEveGetRun() = ChrEveRun{};

@@ -1,9 +1,10 @@
 // The party on a fixture floor: the player's avatar and a party member's
 // avatar placed by their own updates, and an item lying on the floor as its
 // icon, with the blob shadows the updates asked for drawn by the shadow layer
-// (its texture here a dark disc). The status-marker effects are not drawn by
-// the program yet; the picture draws a small square 1.3 above the point each
-// marker effect was moved to, where a marker floats over its character.
+// (its texture here a dark disc). The status markers are fixture effects
+// that draw nothing; the picture draws a small square 1.3 above the place
+// each marker's effect was moved to, where a marker floats over its
+// character.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +16,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
@@ -36,6 +38,8 @@
 #include "SystemLayer/graphics/RenderTarget.h"
 #include "SystemLayer/graphics/SceneGraph.h"
 #include "support/CompositionWriter.h"
+#include "support/EffectFixtures.h"
+#include "support/EffectRuntime.h"
 #include "support/MapFileWriter.h"
 
 namespace {
@@ -130,18 +134,22 @@ protected:
         return poolTexture("shadow", kSide, kSide, pixels);
     }
 
-    // Each marker effect moved: a small upright square over its point.
-    static void drawMarkers()
+    // Each marker effect: a small upright square over the place its effect
+    // was moved to.
+    static void drawMarkers(const std::vector<int>& handles)
     {
         const GptColour colours[] = {{0.95f, 0.2f, 0.2f, 1}, {0.2f, 0.85f, 0.3f, 1}, {0.3f, 0.5f, 1.0f, 1}};
         int i = 0;
-        for (const playerseam::MarkerMove& m : playerseam::seams().markerMoves) {
+        for (const int handle : handles) {
+            const float* m = effectMgr().GetSlot(effectMgr().GetGroup(handle)->slots[0])->control.position;
             const GptColour c = colours[i++ % 3];
-            const float y = m.y + 1.3f;
-            fan({gptVertex(m.x - 0.1f, y - 0.1f, m.z, c), gptVertex(m.x + 0.1f, y - 0.1f, m.z, c),
-                 gptVertex(m.x + 0.1f, y + 0.1f, m.z, c), gptVertex(m.x - 0.1f, y + 0.1f, m.z, c)});
+            const float y = m[1] + 1.3f;
+            fan({gptVertex(m[0] - 0.1f, y - 0.1f, m[2], c), gptVertex(m[0] + 0.1f, y - 0.1f, m[2], c),
+                 gptVertex(m[0] + 0.1f, y + 0.1f, m[2], c), gptVertex(m[0] - 0.1f, y + 0.1f, m[2], c)});
         }
     }
+    // A marker: a fixture effect that draws nothing, with its handle.
+    static int marker() { return effectMgr().StartAtPos(testsupport::kFixtureLong, 0, 0, 0, 0, 0, 0, 1, 1); }
 
 };
 
@@ -171,8 +179,10 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
     player = PC_CHR();
     player.chrId = 1;
     standOnCell(player, 1, 1.0f, 2, 2);
-    player.handles[0] = 11;
-    player.handles[1] = 12;
+    ASSERT_TRUE(testsupport::effectRuntimeStart());
+    ASSERT_TRUE(testsupport::effectRuntimeLoad());
+    player.handles[0] = marker();
+    player.handles[1] = marker();
     CAvatar& avatar = *getPlayerAvatar();
     avatar.reset();
     avatar.selectPartsForCharacter();
@@ -185,7 +195,10 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
     standOnCell(member, 2, 0.8f, 4, 2);
     member.SetTurnActive(1);
     member.SetModelValue(0);
-    member.handles[0] = 21;
+    member.handles[0] = marker();
+    const std::vector<int> markers = {player.handles[0], player.handles[1], member.handles[0]};
+    for (const int handle : markers)
+        ASSERT_GE(handle, 0);
     optAvatarInit(0);
     getOptAvatar(0)->composition = 1;
     optAvatarSelectParts(0, 1, 1);
@@ -254,12 +267,14 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
         gptSetPrimShader(kGptBlendMix);
         gptSetCullMode(0);
         gptSetDepthMode(2, 1);
-        drawMarkers();
+        drawMarkers(markers);
     });
-    ASSERT_EQ(playerseam::seams().markerMoves.size(), 3u);
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/dungeon", "party_on_floor"));
     gptReleaseTexture(icon);
     blobShadowsRelease();
+    player.CChrRegEfc::Clear();
+    member.CChrRegEfc::Clear();
+    testsupport::effectRuntimeStop();
 }
 
 // The ghost's weapon parts (1..4) take its model scale times that of its

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/Directions.h"
 #include "PlayerWorld.h"
+#include "support/EffectFixtures.h"
+#include "support/EffectRuntime.h"
 
 using ::testing::ElementsAre;
 
@@ -209,6 +212,10 @@ TEST_F(PlayerUpdate, StatusMarkersSpreadAlongTheCameraAxis)
         {3, {-0.5f, 0.0f, 0.5f}},
         {5, {-0.5f, -0.25f, 0.0f, 0.25f, 0.5f}}, // more than three: evenly over the same span
     };
+    // The markers are playing fixture effects.
+    ASSERT_TRUE(testsupport::mountEffectArchive());
+    ASSERT_TRUE(testsupport::effectRuntimeStart());
+    ASSERT_TRUE(testsupport::effectRuntimeLoad());
     // A camera turned a quarter round: its horizontal axis is +z.
     float* m = modelseam::seams().cameraMatrix;
     m[0] = 0, m[1] = 0, m[2] = 1;
@@ -216,28 +223,31 @@ TEST_F(PlayerUpdate, StatusMarkersSpreadAlongTheCameraAxis)
     p.position[0] = 4.5f;
     p.position[2] = 2.5f;
     p.facing = 1.0f;
+    // The control of a marker's effect.
+    auto marker = [](int handle) -> const KvLoaderControl& {
+        return effectMgr().GetSlot(effectMgr().GetGroup(handle)->slots[0])->control;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.count);
+        effectMgr().Reset();
         p.CChrRegEfc::Clear();
-        for (int i = 0; i < c.count; ++i)
-            p.handles[2 * i + 1] = 100 + i; // live handles need not be packed
-        playerseam::seams().markerMoves.clear();
+        for (int i = 0; i < c.count; ++i) // live handles need not be packed
+            p.handles[2 * i + 1] = effectMgr().StartAtPos(testsupport::kFixtureLong, 0, 0, 0, 0, 0, 0, 1, 1);
         chrRegEfcPlace(p);
-        ASSERT_EQ(playerseam::seams().markerMoves.size(), static_cast<std::size_t>(c.count));
         for (int j = 0; j < c.count; ++j) {
-            const playerseam::MarkerMove& move = playerseam::seams().markerMoves[static_cast<std::size_t>(j)];
-            EXPECT_EQ(move.handle, 100 + j) << "handle order";
-            EXPECT_FLOAT_EQ(move.x, 4.5f);
-            EXPECT_NEAR(move.z, 2.5f + c.offsets[static_cast<std::size_t>(j)], 1e-6f);
-            EXPECT_FLOAT_EQ(move.facing, 1.0f);
+            const KvLoaderControl& placed = marker(p.handles[2 * j + 1]);
+            EXPECT_FLOAT_EQ(placed.position[0], 4.5f) << "handle order";
+            EXPECT_NEAR(placed.position[2], 2.5f + c.offsets[static_cast<std::size_t>(j)], 1e-6f);
+            EXPECT_FLOAT_EQ(placed.rotation[1], 1.0f);
+            EXPECT_FLOAT_EQ(placed.scale[0], 1.0f);
         }
     }
     modelseam::resetSeams();
     playerSetMarkerSwitch(0);
-    playerseam::seams().markerMoves.clear();
     chrRegEfcPlace(p);
-    ASSERT_FALSE(playerseam::seams().markerMoves.empty());
-    EXPECT_FLOAT_EQ(playerseam::seams().markerMoves[0].y, -100.0f) << "hidden below the player";
+    EXPECT_FLOAT_EQ(marker(p.handles[1]).position[1], -100.0f) << "hidden below the player";
+    p.CChrRegEfc::Clear();
+    testsupport::effectRuntimeStop();
 }
 
 TEST_F(PlayerUpdate, TheTurnStartNamesTheEffectsThatEnded)

@@ -15,6 +15,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/LogoPart.h"
 #include "GameLayer/front/Prologue.h"
@@ -265,18 +266,15 @@ TEST_F(FrontParts, TheDebugStartSetsTheStartWordAndTheNormalStartClearsItAfterTh
     SetUp();
     partRegisterEntry(58, nullptr); // the logos are not under test here
     gameModeSetStartWord(1);
-    frontseam::seams().effectsLoaded = false;
+    efcShutdown(); // the resident effects not loaded yet
     enter(56);
     EXPECT_EQ(gameModeGetStartWord(), 0u) << "cleared on creation";
     // The avatar: reset, its parts picked and their load started; its body
-    // is in no archive, so its thread ends soon.
-    ASSERT_TRUE(framesUntilLoaded([] { return frontseam::seams().effectLoadStarts != 0; }));
-    EXPECT_EQ(frontseam::seams().effectLoadStarts, 1);
-    for (int i = 0; i < 5; ++i)
-        frame();
-    EXPECT_EQ(partGetCurrent(), 56) << "waits for the resident effects";
-    frontseam::seams().effectsLoaded = true;
-    frame();
+    // is in no archive, so its thread ends soon. The resident effects' files
+    // are in no archive either: their load ends with empty tables.
+    ASSERT_TRUE(framesUntilLoaded([] { return partGetCurrent() != 56; }));
+    EXPECT_TRUE(efcIsLoaded());
+    EXPECT_EQ(efcGetResidentCount(), 0);
     EXPECT_EQ(road_, (std::vector<int>{56, 58}));
 }
 
