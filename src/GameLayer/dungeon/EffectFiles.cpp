@@ -10,7 +10,6 @@
 #include "GameLayer/battle/ChrEveData.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/system/DataTables.h"
-#include "Platform/Clock.h"
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -20,13 +19,9 @@
 
 namespace {
 
-constexpr std::uint64_t kDefaultTimeout =
-    static_cast<std::uint64_t>(kWaitLimitFrames) * 1'000'000u / static_cast<std::uint64_t>(kGameFramesPerSecond);
 // Larger effect files are no effect files.
 constexpr std::uint64_t kLargestFile = 16u << 20;
 constexpr std::int32_t kKvPriority = 2;
-
-std::atomic<std::uint64_t> g_timeout{kDefaultTimeout};
 
 // One file read by the "Load Effect" thread. The buffer outlives a read
 // that timed out (the file layer may still fill it); the done word is 0
@@ -100,6 +95,15 @@ void kvReleaseJob(void* argument)
     job->work = nullptr;
 }
 
+void nothingJob(void*) {}
+
+// Waits for the main thread's next frame: the main thread serves the loader
+// threads' jobs once a frame (and once a round while it waits for a loader
+// itself, where it also pumps the loads). The waits of these threads count
+// such frames, so a loaded machine that runs fewer frames gives them as
+// many.
+void nextMainFrame() { modelRunOnMainThread(nothingJob, nullptr); }
+
 void kvStoreJob(void* argument)
 {
     // argument: {slot, work}
@@ -121,17 +125,16 @@ KvFileWork* loadPackage(const char* thread, const char* name)
         diagPrint("%s : %s could not be loaded\n", thread, path);
         return nullptr;
     }
-    const std::uint64_t deadline = platform::clockMicroseconds() + g_timeout.load(std::memory_order_relaxed);
-    for (;;) {
+    // One poll a frame (the poll is a job of the main thread).
+    for (int frame = 0;; ++frame) {
         modelRunOnMainThread(kvPollJob, &job);
         if (job.loaded)
             break;
-        if (platform::clockMicroseconds() >= deadline) {
+        if (frame >= kWaitLimitFrames) {
             diagPrint("%s : %s did not load in time\n", thread, path);
             modelRunOnMainThread(kvReleaseJob, &job);
             return nullptr;
         }
-        threadSleep(1000);
     }
     if (kvlGetFile(job.work) == nullptr) {
         diagPrint("%s : %s holds no KV data\n", thread, path);
@@ -177,14 +180,14 @@ std::size_t readFile(FileRead& file)
         diagPrint("Load Effect : %s could not be requested\n", path);
         return 0;
     }
-    const std::uint64_t deadline = platform::clockMicroseconds() + g_timeout.load(std::memory_order_relaxed);
+    // The read ends in the main thread's file pump: one look a frame.
     int done = 0;
-    while ((done = file.done.load(std::memory_order_acquire)) == 0) {
-        if (platform::clockMicroseconds() >= deadline) {
+    for (int frame = 0; (done = file.done.load(std::memory_order_acquire)) == 0; ++frame) {
+        if (frame >= kWaitLimitFrames) {
             diagPrint("Load Effect : %s did not load in time\n", path);
             return 0;
         }
-        threadSleep(100);
+        nextMainFrame();
     }
     if (done != 1) {
         diagPrint("Load Effect : %s could not be read\n", path);
@@ -493,11 +496,6 @@ KvFileWork* efcGetNonresident(int index)
 }
 
 // ---- program end and tests ----
-
-void efcSetLoadTimeout(std::uint64_t microseconds)
-{
-    g_timeout.store(microseconds != 0 ? microseconds : kDefaultTimeout, std::memory_order_relaxed);
-}
 
 void efcShutdown()
 {

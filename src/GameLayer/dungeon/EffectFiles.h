@@ -21,7 +21,8 @@
 // Threads: "Load Effect" reads the three files once per program and loads
 // the resident packages; "Load NonresidentEffect" loads the packages that a
 // sequence names. Each waits for every read and load at most the project's
-// wait limit, then goes on without it (reported). KV loader calls run on the
+// wait limit, kWaitLimitFrames frames of the main thread, then goes on
+// without it (reported). KV loader calls run on the
 // main thread: the threads hand them over and wait. The tables a thread
 // fills are read by the main thread only after its done flag says so.
 #pragma once
@@ -115,9 +116,6 @@ KvFileWork* efcGetNonresident(int index);
 
 // ---- program end and tests ----
 
-// How long a loader thread waits for one read or load (microseconds; 0
-// puts back the wait limit of kWaitLimitFrames frames).
-void efcSetLoadTimeout(std::uint64_t microseconds);
 // Ends both threads (the main thread serving them meanwhile), releases every
 // package and forgets the tables and names: the program's end, or a test's
 // fresh start.

@@ -22,6 +22,7 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/highend/mgs/KvSystem.h"
 #include "SystemLayer/highend/mgs/Stcm2System.h"
 #include "support/EffectFixtures.h"
@@ -211,17 +212,18 @@ TEST_F(DungeonEffectsImage, PackagesThatNeverFinishLoadingAreGivenUpAtTheWaitLim
         std::lock_guard<std::mutex> hold(g_reportLock);
         g_reports.emplace_back(text);
     });
-    efcSetLoadTimeout(30'000);
     efcStartLoadThread();
     // Frames that never run the KV loader's task: no package becomes loaded.
-    for (int frame = 0; frame < 5000 && !efcIsLoaded(); ++frame) {
+    // Each package is given up after kWaitLimitFrames of these frames.
+    int frames = 0;
+    for (; frames < 20 * kWaitLimitFrames && !efcIsLoaded(); ++frames) {
         fsoPump();
         modelServeMainThread();
-        threadSleep(1000);
+        threadSleep(300);
     }
     ASSERT_TRUE(efcIsLoaded());
     diagSetSink(previous);
-    efcSetLoadTimeout(0);
+    EXPECT_GE(frames, 6 * kWaitLimitFrames) << "each package waits its full count of frames";
     for (int index : {testsupport::kFixtureShort, testsupport::kFixtureArrow, testsupport::kFixtureLong})
         EXPECT_EQ(efcGetResident(index), nullptr) << index;
     EXPECT_EQ(efcGetDataRow(testsupport::kRowTimeline).steps[0].frame, 10) << "the table is in";
