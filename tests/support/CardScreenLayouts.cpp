@@ -22,7 +22,7 @@ constexpr int kGridColumns = 5, kGridRows = 3;
 constexpr float kHelpButtonX = 20.0f, kHelpButtonY = 200.0f, kHelpButtonPitch = 110.0f;
 constexpr std::uint32_t kListPadCursor = 0x80, kListAlongSize = 0x200, kListColumns = 0x4;
 
-std::vector<std::uint8_t> texture()
+std::vector<std::uint8_t> cellTexture()
 {
     TidFileLayout layout;
     layout.argb = true;
@@ -43,7 +43,7 @@ std::vector<std::uint8_t> container(const std::string& name, const TiLayoutPlan&
     Cl3Writer w;
     w.kind(4);
     w.addFile(name + ".til", buildTiLayout(plan));
-    w.addFile(kTextureName, texture());
+    w.addFile(kTextureName, cellTexture());
     return w.build();
 }
 
@@ -170,10 +170,11 @@ TiLayoutPlan enemySelectPlan()
     return b.build(top);
 }
 
-TiLayoutPlan galleryPlan()
+TiLayoutPlan galleryLayoutPlan()
 {
     B b("cards");
-    HudNode item = touch(b.cell("Item", kCellGrey, 0, 0, kCardW, kCardH));
+    // The card's picture is the item: the part itself draws nothing.
+    HudNode item = touch(B::node("Item", kTiGroupKind, 0, 0, kCardW, kCardH));
     item.children = {b.cell("RubOK", kCellYellow, 0, 119, kCardW, 20), b.number("CardCount", 68, 0, 2)};
     HudNode state = B::group("CardState", 1000, 250);
     state.children = panelParts(b);
@@ -219,6 +220,9 @@ TiLayoutPlan miniPlan()
 
 } // namespace
 
+TiLayoutPlan cardGalleryPlan() { return galleryLayoutPlan(); }
+std::vector<std::uint8_t> cardScreenTexture() { return cellTexture(); }
+
 TiLayoutPlan cardPanelPlan()
 {
     B b("cards");
@@ -250,7 +254,7 @@ std::vector<CardScreenLayoutFile> cardScreenLayoutFiles()
             {2, "TI_GUI/DeckSelect.cl3", container("DeckSelect", deckSelectPlan())},
             {2, "TI_GUI/AreaSelect.cl3", container("AreaSelect", areaSelectPlan())},
             {2, "TI_GUI/EnemySelect.cl3", container("EnemySelect", enemySelectPlan())},
-            {2, "TI_GUI/CardGallery.cl3", container("CardGallery", galleryPlan())},
+            {2, "TI_GUI/CardGallery.cl3", container("CardGallery", galleryLayoutPlan())},
             {5, "TI_GUI/CardGalleryHelp.cl3", container("CardGalleryHelp", helpPlan())},
             {2, "TI_GUI/CardHelpMini.cl3", container("CardHelpMini", miniPlan())}};
 }

@@ -17,6 +17,10 @@ namespace testsupport {
 // ("Status", "Ability", "artist") with every part the panels fill.
 TiLayoutPlan cardPanelPlan();
 
+// The card gallery's layout, and the texture of every screen's cells.
+TiLayoutPlan cardGalleryPlan();
+std::vector<std::uint8_t> cardScreenTexture();
+
 struct CardScreenLayoutFile {
     std::int32_t archive;
     std::string path; // inside the archive

@@ -160,13 +160,14 @@ inline void fillCardGameOptions()
     // The common work's sheets, and the pack pictures: 4 x 4 of one colour each.
     for (const VxTextureFile& file : kVxTextureFiles)
         options.files.push_back({2, file.path + 1, testsupport::buildArgbTid("sheet", 4, 4, 255, 200, 200, 200)});
-    // The screens' card pictures: small ones of every picture, the full-size
+    // The screens' card pictures: small ones of every picture (128 x 256: the
+    // card faces scale their name strip by the picture's width), the full-size
     // one of row 1 only; the small map of areas 1 and 3.
     for (std::uint32_t row = 2; row <= kScreenCardCount; ++row) {
         char path[48];
         std::snprintf(path, sizeof path, "CardSmall/m01_%03u_0.tid", row == 2 ? 1u : row);
         const auto shade = static_cast<std::uint8_t>(40 + 15 * row);
-        options.files.push_back({2, path, testsupport::buildArgbTid("small", 8, 8, 255, shade, 90, 200)});
+        options.files.push_back({2, path, testsupport::buildArgbTid("small", 128, 256, 255, shade, 90, 200)});
     }
     options.files.push_back({5, "CardSuperBig/m01_001_0.tid", testsupport::buildArgbTid("big", 16, 16, 255, 200, 60, 60)});
     for (int area : {1, 3}) {

@@ -749,6 +749,20 @@ TEST_F(GalleryScreens, ThePanelsInTheFourAuraFramesAndTheAbilityDiagrams)
     EXPECT_TRUE(testsupport::matchesExpectedImage(tiles, "GameLayer/cards/frame", "card_panels_aura_frames", 16));
 }
 
+// The browse page: one card a picture, "RubOK" on the cards free to scratch
+// (rows 3 and 7), the status panel of the card under the cursor.
+TEST_F(GalleryScreens, ThePageMarksTheCardsFreeToScratch)
+{
+    for (std::uint32_t row = 1; row <= kScreenCardCount; ++row)
+        own(row, 1);
+    for (std::int32_t row : {3, 7})
+        dbSetCardStatusByte(dbGetCardStatus(row), 1, 1);
+    ASSERT_TRUE(partShift(13, 0, nullptr));
+    ASSERT_NO_FATAL_FAILURE(waitGallery());
+    frames(30);
+    EXPECT_TRUE(looksAsExpected(capturedFrame(), "card_gallery_page"));
+}
+
 TEST_F(GalleryScreens, WithOneCardTheHelpViewHidesUpAndDown)
 {
     own(5, 1);
