@@ -266,6 +266,47 @@ void enemyFrame(VxEnemySelectRecord* record)
     showEnemy(record->layout, row);
 }
 
+// What both dialogs do with their layout's events: its end, the common
+// events, ready, the "cancel" and "Item" presses and the frame.
+template <typename Record>
+std::int32_t listDialogEvent(Record* record, TiLayout* layout, std::int32_t event, void* argument,
+                             void (*ready)(Record*, TiLayout*), void (*chooseRow)(Record*, const VxAreaListItem*),
+                             void (*frame)(Record*))
+{
+    if (record == nullptr)
+        return 0;
+    if (event == kTiEventDestroyed) {
+        dialogEnded(record, layout != nullptr && record->layout != nullptr);
+        return 0;
+    }
+    if (VxLayoutCommonEvent(event, argument, 0))
+        return 0;
+    switch (event) {
+    case kTiEventBuilt:
+        ready(record, layout);
+        break;
+    case kTiEventTouch: {
+        const auto* touch = static_cast<const TiTouchRecord*>(argument);
+        if (touch == nullptr || record->layout == nullptr || touch->phase != kTiTouchTapped)
+            break;
+        if (tiPartNameIs(touch->part, "cancel")) {
+            record->header.result = kAreaSelectCancelled;
+            tiCloseLayoutNow(record->layout);
+        } else if (tiPartNameIs(touch->part, "Item") && touch->item != nullptr) {
+            chooseRow(record, static_cast<const VxAreaListItem*>(touch->item));
+        }
+        break;
+    }
+    case kTiEventAfterDraw:
+        if (record->layout != nullptr)
+            frame(record);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
 } // namespace
 
 const char* VxRankLetter(std::int32_t rank)
@@ -309,76 +350,16 @@ std::int32_t AreaSelect_CallbackFunc(TiLayout* layout, std::int32_t event, void*
                                      TiPart*)
 {
     auto* record = reinterpret_cast<VxAreaSelectRecord*>(user);
-    if (record == nullptr)
-        return 0;
-    if (event == kTiEventDestroyed) {
+    if (record != nullptr && event == kTiEventDestroyed) {
         VxLoadControlRelease(record->pictures);
         record->pictures = nullptr;
-        dialogEnded(record, layout != nullptr && record->layout != nullptr);
-        return 0;
     }
-    if (VxLayoutCommonEvent(event, argument, 0))
-        return 0;
-    switch (event) {
-    case kTiEventBuilt:
-        areaReady(record, layout);
-        break;
-    case kTiEventTouch: {
-        const auto* touch = static_cast<const TiTouchRecord*>(argument);
-        if (touch == nullptr || record->layout == nullptr || touch->phase != kTiTouchTapped)
-            break;
-        if (tiPartNameIs(touch->part, "cancel")) {
-            record->header.result = kAreaSelectCancelled;
-            tiCloseLayoutNow(record->layout);
-        } else if (tiPartNameIs(touch->part, "Item") && touch->item != nullptr) {
-            areaChoose(record, static_cast<const VxAreaListItem*>(touch->item));
-        }
-        break;
-    }
-    case kTiEventAfterDraw:
-        if (record->layout != nullptr)
-            areaFrame(record);
-        break;
-    default:
-        break;
-    }
-    return 0;
+    return listDialogEvent(record, layout, event, argument, areaReady, areaChoose, areaFrame);
 }
 
 std::int32_t EnemySelect_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
                                       TiPart*)
 {
-    auto* record = reinterpret_cast<VxEnemySelectRecord*>(user);
-    if (record == nullptr)
-        return 0;
-    if (event == kTiEventDestroyed) {
-        dialogEnded(record, layout != nullptr && record->layout != nullptr);
-        return 0;
-    }
-    if (VxLayoutCommonEvent(event, argument, 0))
-        return 0;
-    switch (event) {
-    case kTiEventBuilt:
-        enemyReady(record, layout);
-        break;
-    case kTiEventTouch: {
-        const auto* touch = static_cast<const TiTouchRecord*>(argument);
-        if (touch == nullptr || record->layout == nullptr || touch->phase != kTiTouchTapped)
-            break;
-        if (tiPartNameIs(touch->part, "cancel")) {
-            record->header.result = kAreaSelectCancelled;
-            tiCloseLayoutNow(record->layout);
-        } else if (tiPartNameIs(touch->part, "Item") && touch->item != nullptr) {
-            enemyChoose(record, static_cast<const VxAreaListItem*>(touch->item));
-        }
-        break;
-    }
-    case kTiEventAfterDraw:
-        if (record->layout != nullptr)
-            enemyFrame(record);
-        break;
-    default:
-        break;
-    }
-    return 0;
+    return listDialogEvent(reinterpret_cast<VxEnemySelectRecord*>(user), layout, event, argument, enemyReady,
+                           enemyChoose, enemyFrame);
 }
