@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BenchDevice.h"
+#include "CardBenchFrame.h"
 #include "GameLayer/cards/UiSprite.h"
 #include "GameLayer/cards/VxCardView.h"
 #include "GameLayer/cards/VxCommandList.h"
@@ -30,16 +31,6 @@
 #include "FrameFigures.h"
 
 namespace {
-
-GptTexture* filledTexture(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t seed)
-{
-    GptTexture* texture = gptCreateTexture(name, width, height);
-    auto* pixels = static_cast<std::uint32_t*>(texture->low.texture->lockLayer(0, kLockWrite));
-    for (std::uint32_t i = 0; i < width * height; ++i)
-        pixels[i] = 0xFF000000u | ((i + seed * 977u) * 2654435761u >> 8);
-    texture->low.texture->unlockLayer(0);
-    return texture;
-}
 
 std::uint8_t* heapCopy(const std::vector<std::uint8_t>& bytes)
 {
@@ -73,18 +64,6 @@ bool makeDataBase()
     dbBuildIndexes();
     dbCoreSetup();
     return true;
-}
-
-// Draws what the frame queued into the default target, cleared, and shows it.
-void drawAndPresent()
-{
-    gptFlush();
-    gfxSetRenderSurfaces(nullptr, nullptr);
-    gfxClear(0);
-    gptRunPass(3);
-    gfxUnbindShaderSet();
-    gfxEndFrame();
-    benchSwap();
 }
 
 void BattleScreenCardFaces(benchmark::State& state)
