@@ -86,43 +86,40 @@ void setLimitMessage(char* message, std::size_t size, std::int32_t before, std::
                   second != nullptr ? second : "");
 }
 
+// The cards of a deck that pass the test: 0 past the last deck or for a deck
+// not in use, -1 for a missing or an empty deck.
+template <typename Test>
+std::int32_t countDeckCards(std::int32_t deck, Test passes)
+{
+    if (deck >= kVxDeckCount)
+        return 0;
+    const DeckRecord* record = deckRecord(deck);
+    if (record == nullptr)
+        return -1;
+    if (!dbDeckFlagBit1(record))
+        return 0;
+    if (dbGetDeckCardCount(record) == 0)
+        return -1;
+    std::int32_t n = 0;
+    forEachDeckCard(record, [&n, &passes](std::uint32_t id) { n += passes(id) ? 1 : 0; });
+    return n;
+}
+
 } // namespace
 
 // ---- deck checks ---------------------------------------------------------------------------------
 
 std::int32_t VxDeckCountCard(std::int32_t deck, std::int32_t card)
 {
-    if (deck >= kVxDeckCount)
-        return 0;
-    const DeckRecord* record = deckRecord(deck);
-    if (record == nullptr)
-        return -1;
-    if (!dbDeckFlagBit1(record))
-        return 0;
-    if (dbGetDeckCardCount(record) == 0)
-        return -1;
     const std::uint32_t id = dbGetCardRootId(cardRecord(card));
-    std::int32_t n = 0;
-    forEachDeckCard(record, [&n, id](std::uint32_t entryId) { n += entryId == id ? 1 : 0; });
-    return id != 0 ? n : 0;
+    const std::int32_t n = countDeckCards(deck, [id](std::uint32_t entryId) { return entryId == id; });
+    return n < 0 || id != 0 ? n : 0;
 }
 
 std::int32_t VxDeckCountRarity(std::int32_t deck, std::int32_t rarity)
 {
-    if (deck >= kVxDeckCount)
-        return 0;
-    const DeckRecord* record = deckRecord(deck);
-    if (record == nullptr)
-        return -1;
-    if (!dbDeckFlagBit1(record))
-        return 0;
-    if (dbGetDeckCardCount(record) == 0)
-        return -1;
-    std::int32_t n = 0;
-    forEachDeckCard(record, [&n, rarity](std::uint32_t id) {
-        n += dbGetCardRootRare(dbGetCardRootById(id)) == rarity ? 1 : 0;
-    });
-    return n;
+    return countDeckCards(deck,
+                          [rarity](std::uint32_t id) { return dbGetCardRootRare(dbGetCardRootById(id)) == rarity; });
 }
 
 std::int32_t VxDeckHasTransformable(std::int32_t deck)
