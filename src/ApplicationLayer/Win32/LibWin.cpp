@@ -3,7 +3,6 @@
 #include "ApplicationLayer/Win32/Device/HumanInterface/ctrl/Gamepad.h"
 #include "ApplicationLayer/Win32/Ime/ImeTextInput.h"
 #include "ApplicationLayer/Win32/Ini.h"
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "SystemLayer/sound/SoundPause.h"
 #include "Platform/Clock.h"
 #include "Platform/CodePage.h"

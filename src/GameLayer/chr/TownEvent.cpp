@@ -5,8 +5,8 @@
 
 #include "GameLayer/chr/ChrMath.h"
 #include "GameLayer/chr/ChrStatics.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/CopyTable.h"
@@ -16,8 +16,6 @@
 #include "GameLayer/system/Presentation.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
-
-using namespace growth_seam;
 
 namespace {
 

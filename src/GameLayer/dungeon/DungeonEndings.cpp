@@ -35,6 +35,7 @@
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/front/AddonState.h"
@@ -374,7 +375,7 @@ int dunEntrySequence()
 
 int dunFloorStartEvent()
 {
-    if (endingseam::reqEveStart(3, runGetFloorId())) {
+    if (reqEveStart(3, runGetFloorId())) {
         if (fadeIsOpaque(kFadeScreenSlot))
             fadeInScreen(0, 0.0f, 0.0f, 0.0f);
         hidePlayerAvatar();
@@ -408,7 +409,7 @@ int dunDeathEvent()
         work.deathFaded = fadeAlphaAbove(kFadeScreenSlot, 0.01f);
         CHR_BASE* boss = chrGetVorlanth();
         const bool lastBossDown = boss && signedHp(boss) <= 0 && runGetBossIndex() == 3;
-        if (lastBossDown || !endingseam::reqEveStart(8, 2)) {
+        if (lastBossDown || !reqEveStart(8, 2)) {
             if (work.deathFaded) {
                 fadeSetColor(kFadeScreenSlot, 1.0f, 1.0f, 1.0f);
                 fadeInScreen(30, 1.0f, 1.0f, 1.0f);
@@ -417,7 +418,7 @@ int dunDeathEvent()
         }
         work.deathEventRuns = true;
     }
-    if (endingseam::reqEveUpdate() == 0) {
+    if (reqEveUpdate() == 0) {
         work.deathEventRuns = false;
         dunOverlaySetMaster(1);
         dunDeadSkillFadeEnd();
@@ -585,9 +586,9 @@ int dunLeaveEvent()
 {
     const int state = dunLoopGetState();
     if (dunLoopGetFrames() == 0) {
-        if (endingseam::reqEveStart(8, 3))
+        if (reqEveStart(8, 3))
             return state;
-    } else if (endingseam::reqEveUpdate() != 0) {
+    } else if (reqEveUpdate() != 0) {
         return state;
     }
     progSetFlag(17);
@@ -990,7 +991,7 @@ int dunLastResortSkill()
         break;
     case 3:
         if (!lastResort.eventRuns) {
-            if (!endingseam::reqEveStart(8, 1)) {
+            if (!reqEveStart(8, 1)) {
                 step.go(4);
                 break;
             }
@@ -1002,7 +1003,7 @@ int dunLastResortSkill()
             dunDeadSkillFadeStart();
             lastResort.enemiesRemoved = true;
         }
-        if (endingseam::reqEveUpdate() == 0)
+        if (reqEveUpdate() == 0)
             step.go(4);
         break;
     case 4: {
@@ -1313,11 +1314,11 @@ int dunBossDefeat()
             const int floor = runGetFloorId();
             const int id = (kind == 4 || kind == 5) && table.GetEventKind(floor) == 2 ? table.GetEventId(floor)
                                                                                       : dunGetDefeatedBossId();
-            if (!endingseam::reqEveStart(4, id)) {
+            if (!reqEveStart(4, id)) {
                 step.go(6);
                 break;
             }
-        } else if (endingseam::reqEveUpdate() == 0) {
+        } else if (reqEveUpdate() == 0) {
             step.go(6);
         }
         break;

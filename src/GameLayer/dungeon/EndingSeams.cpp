@@ -16,23 +16,6 @@ void resetEndingSeams()
     state = EndingSeamState{};
 }
 
-bool reqEveStart(int kind, int id)
-{
-    state.requestEvents.emplace_back(kind, id);
-    if (!state.requestEventStarts)
-        return false;
-    state.requestEventRemaining = state.requestEventFrames;
-    return true;
-}
-
-int reqEveUpdate()
-{
-    if (state.requestEventRemaining <= 0)
-        return 0;
-    --state.requestEventRemaining;
-    return 1;
-}
-
 bool lastResortFinishStep(int skill, int frame)
 {
     if (frame == 0)

@@ -3,7 +3,7 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
-#include "GameLayer/chr/GrowthSeams.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/front/DimTask.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemRecord.h"
@@ -61,11 +61,11 @@ std::int32_t gameOverStep(void* data)
     switch (work->step.state) {
     case kGameOverStartEvent:
         partStepSet(work->step,
-                    growth_seam::reqEveStart(kGameOverEventKind, g_gameOverKind) ? kGameOverRunEvent
+                    reqEveStart(kGameOverEventKind, g_gameOverKind) ? kGameOverRunEvent
                                                                                   : kGameOverLoadLayout);
         break;
     case kGameOverRunEvent:
-        if (growth_seam::reqEveUpdate() == 0)
+        if (reqEveUpdate() == 0)
             partStepSet(work->step, kGameOverLoadLayout);
         break;
     case kGameOverLoadLayout:

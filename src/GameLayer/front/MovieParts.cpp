@@ -2,7 +2,7 @@
 
 #include "GameLayer/cards/VxMovieUty.h"
 #include "GameLayer/cards/VxStartupParts.h"
-#include "GameLayer/chr/GrowthSeams.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/front/PartTask.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/PartShift.h"
@@ -27,10 +27,10 @@ std::int32_t step(void* data)
     switch (work->state) {
     case kMoviePartStartEvent:
         // An ending event that cannot start is passed over.
-        work->state = growth_seam::reqEveStart(kEndingEventKind, 1) ? kMoviePartRunEvent : kMoviePartStartMovie;
+        work->state = reqEveStart(kEndingEventKind, 1) ? kMoviePartRunEvent : kMoviePartStartMovie;
         return kPartStepContinue;
     case kMoviePartRunEvent:
-        if (growth_seam::reqEveUpdate() == 0)
+        if (reqEveUpdate() == 0)
             work->state = kMoviePartStartMovie;
         return kPartStepContinue;
     case kMoviePartStartMovie:

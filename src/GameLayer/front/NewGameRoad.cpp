@@ -3,7 +3,7 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrImage.h"
 #include "GameLayer/chr/ChrStatics.h"
-#include "GameLayer/chr/GrowthSeams.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/system/DunRunState.h"
@@ -53,8 +53,8 @@ void openTextBox(std::int32_t kind, std::int32_t text)
 }
 
 // A request event that cannot start counts as over at once.
-bool startEvent(std::int32_t kind, std::int32_t number) { return growth_seam::reqEveStart(kind, number); }
-bool eventRunning() { return growth_seam::reqEveUpdate() != 0; }
+bool startEvent(std::int32_t kind, std::int32_t number) { return reqEveStart(kind, number); }
+bool eventRunning() { return reqEveUpdate() != 0; }
 
 // ---- part 89: the language question -------------------------------------------------------------
 

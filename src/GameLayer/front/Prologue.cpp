@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "GameLayer/chr/GrowthSeams.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/front/FrontSeams.h"
@@ -87,12 +87,12 @@ bool runEvent(ProloguePartWork* work)
         return false;
     case kPrologueEventStart:
         // An event that cannot start counts as over.
-        if (!growth_seam::reqEveStart(kPrologueRequestKind, work->prologueNumber))
+        if (!reqEveStart(kPrologueRequestKind, work->prologueNumber))
             return eventOver(work);
         setEventState(work, kPrologueEventRunning);
         return false;
     case kPrologueEventRunning:
-        return growth_seam::reqEveUpdate() == 0 && eventOver(work);
+        return reqEveUpdate() == 0 && eventOver(work);
     case kPrologueEventOver:
         if (!frontseam::stcm2IsSuspendRequested() && ++work->frame < kPrologueEndDelay)
             return false;
@@ -126,7 +126,7 @@ std::int32_t step(void* data)
 {
     auto* work = static_cast<ProloguePartWork*>(data);
     const bool ended = work->mode == kPrologueNone || runEvent(work);
-    if (!ended || growth_seam::reqEveUpdate() != 0)
+    if (!ended || reqEveUpdate() != 0)
         return kPartStepContinue;
     if (frontseam::stcm2IsSuspendRequested())
         return kPartStepEndNoShift;

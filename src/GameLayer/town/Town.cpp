@@ -6,10 +6,10 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/DunRunState.h"
@@ -256,10 +256,10 @@ std::int32_t setUpStep()
         g_setUpStep = kSetUpEvent;
         return kTaskResultContinue;
     case kSetUpEvent:
-        g_setUpStep = growth_seam::reqEveStart(0, kRequestEventTown) ? kSetUpEventWait : kSetUpFlags;
+        g_setUpStep = reqEveStart(0, kRequestEventTown) ? kSetUpEventWait : kSetUpFlags;
         return kTaskResultContinue;
     case kSetUpEventWait:
-        if (growth_seam::reqEveUpdate() == 0)
+        if (!reqEveUpdate())
             g_setUpStep = kSetUpFlags;
         return kTaskResultContinue;
     case kSetUpFlags:

@@ -10,9 +10,9 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/myRoom/VorlanthInfo.h"
 #include "GameLayer/screen/Screen.h"
@@ -64,9 +64,9 @@ std::int32_t selected(const TownListCursor& list) { return list.cursor.top + lis
 
 void resetCursor(TownListCursor& list) { menuCursorSet(&list.cursor, 0, 0); }
 
-bool startEvent(std::int32_t kind, std::int32_t number) { return growth_seam::reqEveStart(kind, number); }
+bool startEvent(std::int32_t kind, std::int32_t number) { return reqEveStart(kind, number); }
 
-bool eventRunning() { return growth_seam::reqEveUpdate() != 0; }
+bool eventRunning() { return reqEveUpdate(); }
 
 // A list of the town: nothing while a sub-screen runs.
 std::int32_t listInput(TownWork* work, TownListCursor& list, std::int32_t count)

@@ -5,9 +5,9 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/DunRunState.h"
@@ -256,11 +256,11 @@ std::int32_t setUpTask(TaskManager*, std::int32_t phase, Task*)
         if (progTestFlag(kFlagVisited) != 0)
             g_setUpStep = 2;
         else
-            g_setUpStep = growth_seam::reqEveStart(0, 2) ? 1 : 2;
+            g_setUpStep = reqEveStart(0, 2) ? 1 : 2;
         return kTaskResultContinue;
     case 1:
         // The first visit's event grants one trip's worth of points.
-        if (growth_seam::reqEveUpdate() != 0)
+        if (reqEveUpdate())
             return kTaskResultContinue;
         townEnsureBgm();
         growthAddHutCounter(tripCost());

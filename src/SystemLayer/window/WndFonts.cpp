@@ -60,7 +60,7 @@ void freeTo(CLibAmasNamed* heap, void* block)
 } // namespace
 
 bool wndInstFontLoad(std::int32_t slot, std::int32_t pageWidth, std::int32_t pageHeight, std::int32_t pageCount,
-                     std::int32_t archiveId, const char* path)
+                     std::int32_t archiveId, const char* path, FsoLoadHandle* handle)
 {
     WndSystemWork* work = wndWork();
     if (slotAt(slot) == nullptr || work->fileHeap == nullptr)
@@ -77,7 +77,10 @@ bool wndInstFontLoad(std::int32_t slot, std::int32_t pageWidth, std::int32_t pag
     params.param[2] = pageHeight;
     params.param[3] = pageCount;
     params.endCallback = wndInstFontLoadDone;
-    if (fsoCreateLoadRequest(archiveId, path, buffer, &params, kFontLoadPriority) == nullptr) {
+    const bool queued = handle != nullptr
+                            ? fsoLoadFileHandleSafe(handle, archiveId, path, buffer, &params, kFontLoadPriority)
+                            : fsoCreateLoadRequest(archiveId, path, buffer, &params, kFontLoadPriority) != nullptr;
+    if (!queued) {
         work->fileHeap->free(buffer);
         return false;
     }

@@ -14,6 +14,7 @@
 class CLibAmasNamed;
 struct FontSlot;
 struct FsoLoadRequest;
+using FsoLoadHandle = FsoLoadRequest*;
 
 struct WndInitParams {
     void* work;               // the caller's block of wndGetWorkSize bytes ("wndSystemWork")
@@ -130,9 +131,11 @@ const float* wndGetTextShadowColor();
 // Reads the font file's size from the archive, takes that much of the file
 // heap ("wndInstFontLoad") and queues its load (priority 2); the install runs
 // when the load completes, in the file layer's completion pump. False when the
-// file is missing or empty, memory is short, or no request is free.
+// file is missing or empty, memory is short, or no request is free. With a
+// handle slot the request stays in it while it runs, so that its owner can
+// abort it (fsoLoadAbort: the image is then freed and nothing installed).
 bool wndInstFontLoad(std::int32_t slot, std::int32_t pageWidth, std::int32_t pageHeight, std::int32_t pageCount,
-                     std::int32_t archiveId, const char* path);
+                     std::int32_t archiveId, const char* path, FsoLoadHandle* handle = nullptr);
 // The load's end callback: installs the image, or frees it when the load failed.
 int wndInstFontLoadDone(void* image, FsoLoadRequest* request);
 // Installs a font file image of size bytes into the slot (it then belongs to

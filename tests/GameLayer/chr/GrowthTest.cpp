@@ -7,7 +7,6 @@
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
@@ -36,7 +35,6 @@ protected:
     void SetUp() override
     {
         mgsRandTestSeed(3);
-        growth_seam::standInReset();
         gameModeReset();
         recordStandIn() = RecordStandIn{};
         ASSERT_TRUE(loadTuningParams(params()));

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "GameLayer/chr/ChrStatics.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
@@ -20,6 +20,7 @@
 #include "support/GrowthTableWriter.h"
 #include "support/PresentationRecorder.h"
 #include "support/RandomDraws.h"
+#include "support/RequestEventArchive.h"
 #include "support/StoreRecorder.h"
 #include "support/TuningParamTable.h"
 
@@ -27,12 +28,23 @@ using namespace testsupport;
 
 namespace {
 
+// The town events on file: kind 7, ids 40 and 51, each setting a flag of its own.
+constexpr int kEventFlag40 = 3040;
+constexpr int kEventFlag51 = 3051;
+
+bool mountTownEvents()
+{
+    return mountRequestEvents({{7, 40, EvtWriter().op(kHvStart).op(kHvFlagOn, {kEventFlag40}).end().build()},
+                               {7, 51, EvtWriter().op(kHvStart).op(kHvFlagOn, {kEventFlag51}).end().build()}});
+}
+
 class TownEventTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(mountTownEvents());
+        reqEveClose();
         mgsRandTestSeed(5);
-        growth_seam::standInReset();
         gameModeReset();
         recordStandIn() = RecordStandIn{};
         ASSERT_TRUE(loadTuningParams({{217, 40.0f}, {218, 30.0f}, {219, 20.0f}, {220, 10.0f}, {330, 10.0f},
@@ -46,7 +58,11 @@ protected:
         *chrGetPlayer() = PC_CHR{};
         chrGetPlayer()->SetChrId(1);
     }
-    void TearDown() override { mgsRandTestReset(); }
+    void TearDown() override
+    {
+        mgsRandTestReset();
+        reqEveClose();
+    }
 
     static void load(const std::vector<TownEventFields>& rows)
     {
@@ -199,7 +215,8 @@ TEST_F(TownEventTest, ChoosingStartsTheEventAndItsRun)
     queueDraws({{37, 1}, {50, 0}, {9, 0}, {0, 0}});
     ASSERT_TRUE(townEventChoose(1));
     EXPECT_EQ(shown.lines(), std::vector<std::string>{"se 17"});
-    EXPECT_EQ(growth_seam::standIn().requestEvents, (std::vector<std::pair<int, int>>{{7, 40}}));
+    EXPECT_EQ(reqEveGetRequest().kind, 7);
+    EXPECT_EQ(reqEveGetRequest().id, 40);
     EXPECT_EQ(progGetGrowthWord(), 40);
     EXPECT_EQ(runGetTrainCount(), 3);
     EXPECT_EQ(runGetStartFloorId(), 12);
@@ -208,10 +225,12 @@ TEST_F(TownEventTest, ChoosingStartsTheEventAndItsRun)
     EXPECT_EQ(townEventGetPicker().activity, 1);
 
     // Pending and started last: it does not start again until it finishes.
+    // It runs while its file loads and in the frame it closes.
     EXPECT_FALSE(townEventChoose(1));
-    growth_seam::standIn().requestEventRunning = 1;
     EXPECT_EQ(townEventFinish(), 0);
-    growth_seam::standIn().requestEventRunning = 0;
+    pumpFiles();
+    EXPECT_EQ(townEventFinish(), 0);
+    EXPECT_TRUE(progTestFlag(kEventFlag40));
     EXPECT_EQ(townEventFinish(), 1);
     EXPECT_EQ(pending(), -1);
     EXPECT_EQ(townEventGetPicker().picks[0], -1);
@@ -231,7 +250,8 @@ TEST_F(TownEventTest, AnEventPendingFromTrainingStartsEvenWithChanceZero)
     EXPECT_FALSE(townEventChoose(0));
     townEventQueue(1);
     ASSERT_TRUE(townEventChoose(0));
-    EXPECT_EQ(growth_seam::standIn().requestEvents, (std::vector<std::pair<int, int>>{{7, 51}}));
+    EXPECT_EQ(reqEveGetRequest().kind, 7);
+    EXPECT_EQ(reqEveGetRequest().id, 51);
     EXPECT_EQ(runGetTrainCount(), 0); // not a run
 
     testsupport::setGameModeBit(52, true);

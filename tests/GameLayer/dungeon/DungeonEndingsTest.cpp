@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "DungeonEvents.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
@@ -27,6 +28,7 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/item/ItemBox.h"
@@ -45,9 +47,25 @@
 #include "support/TuningParamTable.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
+using namespace testsupport;
+
 namespace {
 
-using namespace testsupport;
+// The request events on file: the floor start of floor 12 and the death
+// event, each marking that it ran with a flag of its own.
+constexpr int kEventFloor = 12;
+constexpr int kFloorEventFlag = 3112;
+constexpr int kDeathEventFlag = 3102;
+
+} // namespace
+
+std::vector<EvtFile> dungeonEndingsEventFiles()
+{
+    return {{3, kEventFloor, EvtWriter().op(kHvStart).op(kHvFlagOn, {kFloorEventFlag}).end().build()},
+            {8, 2, EvtWriter().op(kHvStart).op(kHvFlagOn, {kDeathEventFlag}).end().build()}};
+}
+
+namespace {
 
 constexpr int kBossId = 2;
 constexpr int kReviveSkill = 1;
@@ -67,6 +85,7 @@ class DungeonEndings : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(mountDungeonTestEvents());
         clear();
         dunQuestionInstall(&question);
         ASSERT_GE(VxPad_Init(2), 0); // the player update reads the pad
@@ -83,6 +102,7 @@ protected:
     static void clear()
     {
         dunFloorLoadJoin();
+        reqEveClose();
         dunLoopReset();
         dunloopseam::resetLoopSeams();
         endingseam::resetEndingSeams();
@@ -194,12 +214,15 @@ protected:
     }
 
     // Runs frames of the loop from a state until it reaches one of the
-    // stops (or 82 ends the run); the states passed through, each once.
+    // stops (or 82 ends the run); the states passed through, each once. The
+    // file layer is pumped each frame, as the frame loop does, and a read it
+    // has under way is waited for.
     static std::vector<int> road(int from, std::initializer_list<int> stops = {}, int limit = 400)
     {
         dunLoopSetState(from);
         std::vector<int> states{from};
         for (int i = 0; i < limit; ++i) {
+            pumpFiles();
             if (dunMainLoop() == 0)
                 break;
             const int s = dunLoopGetState();
@@ -313,8 +336,10 @@ TEST_F(DungeonEndings, AKindOneDeathPaysThePenaltyOnceThenShowsTheResult)
     EXPECT_EQ(runGetMoneyPicked(), 0u);
     EXPECT_EQ(progIsCharaFlagSet(1), 0);
     EXPECT_EQ(chrGetPlayer()->GetReviveCount(), 0);
-    // The death event was asked for (kind 8, id 2) and did not start.
-    EXPECT_EQ(endingseam::endingSeams().requestEvents, (std::vector<std::pair<int, int>>{{8, 2}}));
+    // The death event (kind 8, id 2) ran on the way.
+    EXPECT_EQ(reqEveGetRequest().kind, 8);
+    EXPECT_EQ(reqEveGetRequest().id, 2);
+    EXPECT_TRUE(progTestFlag(kDeathEventFlag));
 }
 
 TEST_F(DungeonEndings, TheRunOverHasOneWayOutAndRunsThePenaltyOnce)
@@ -592,7 +617,7 @@ TEST_F(DungeonEndings, TheFloorStartsAgainWithBossAndPartyInPlace)
 
 TEST_F(DungeonEndings, TheFloorStartEventRunsOrTheRunGoesOn)
 {
-    runSetFloorId(12);
+    runSetFloorId(kEventFloor + 1); // no event on file
     dunLoopSetReturnState(21);
     dunSetDefeatedBossId(5);
     EXPECT_EQ(road(58, {21}), (std::vector<int>{58, 21}));
@@ -600,13 +625,17 @@ TEST_F(DungeonEndings, TheFloorStartEventRunsOrTheRunGoesOn)
     EXPECT_EQ(dunGetDefeatedBossId(), -1);
 
     clear();
-    runSetFloorId(12);
-    endingseam::endingSeams().requestEventStarts = true;
+    runSetFloorId(kEventFloor);
     dunLoopSetState(58);
     dunMainLoop();
     EXPECT_EQ(dunLoopGetState(), 60);
-    EXPECT_EQ(endingseam::endingSeams().requestEvents.back(), (std::pair<int, int>{3, 12}));
+    EXPECT_EQ(reqEveGetRequest().kind, 3);
+    EXPECT_EQ(reqEveGetRequest().id, kEventFloor);
     EXPECT_EQ(dunMenuRequest().hidden, 1) << "the HUD slides out for the event";
+    // States 60 and 61 run it: here the runner is asked directly.
+    pumpFiles();
+    EXPECT_TRUE(reqEveUpdate());
+    EXPECT_TRUE(progTestFlag(kFloorEventFlag));
 }
 
 TEST_F(DungeonEndings, TheEntrySequenceEndsWithTheBannerAndTheDeathEventWaitsForItsEvent)
@@ -627,20 +656,23 @@ TEST_F(DungeonEndings, TheEntrySequenceEndsWithTheBannerAndTheDeathEventWaitsFor
             << "the banner opened once";
     }
 
-    // A death event that runs 5 frames keeps state 64, then the run-over follows.
+    // The death event keeps state 64 while its file loads and while it runs
+    // (its closing frame still reports it running); then the run-over follows.
     clear();
     runSetDungeonKind(2);
-    endingseam::endingSeams().requestEventStarts = true;
-    endingseam::endingSeams().requestEventFrames = 5;
     dunLoopSetState(64);
-    int frames = 0;
-    while (dunLoopGetState() == 64 && frames < 50) {
+    for (int frame = 0; frame < 5; ++frame)
         dunMainLoop();
-        ++frames;
-    }
-    EXPECT_EQ(frames, 6);
+    EXPECT_EQ(dunLoopGetState(), 64);
+    EXPECT_FALSE(progTestFlag(kDeathEventFlag));
+    pumpFiles();
+    dunMainLoop();
+    EXPECT_EQ(dunLoopGetState(), 64);
+    EXPECT_TRUE(progTestFlag(kDeathEventFlag));
+    dunMainLoop();
     EXPECT_EQ(dunLoopGetState(), 66);
-    EXPECT_EQ(endingseam::endingSeams().requestEvents, (std::vector<std::pair<int, int>>{{8, 2}}));
+    EXPECT_EQ(reqEveGetRequest().kind, 8);
+    EXPECT_EQ(reqEveGetRequest().id, 2);
     EXPECT_EQ(dunOverlayWork().master, 1);
 }
 
@@ -679,8 +711,9 @@ TEST_F(DungeonEndings, TheLastResortSkillStrikesTheBossAndEndsInDeath)
         EXPECT_EQ(shown.lines("log 14"), std::vector<std::string>{std::string("log 14 ") + c.dealt}) << c.what;
         EXPECT_EQ(progGetTripResult(), 1) << c.what;
         EXPECT_EQ(runGetMarker(0), 495) << c.what;
-        // The event of the skill was asked for; the HUD went out.
-        EXPECT_EQ(endingseam::endingSeams().requestEvents, (std::vector<std::pair<int, int>>{{8, 1}})) << c.what;
+        // The event of the skill was asked for (none is on file); the HUD went out.
+        EXPECT_EQ(reqEveGetRequest().kind, 8) << c.what;
+        EXPECT_EQ(reqEveGetRequest().id, 1) << c.what;
     }
 }
 

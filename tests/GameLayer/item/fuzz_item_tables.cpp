@@ -12,7 +12,6 @@
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemGroupTables.h"
@@ -173,7 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     // Every input starts from empty tables and records.
     progReset();
-    growth_seam::standInReset();
     itemResetTables();
     growthClearMenus();
     growthClearRows();

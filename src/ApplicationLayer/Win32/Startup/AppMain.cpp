@@ -9,7 +9,6 @@
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "ApplicationLayer/Win32/Startup/SaveFileList.h"
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/screen/Screen.h"

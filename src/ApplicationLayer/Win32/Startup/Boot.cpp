@@ -8,7 +8,6 @@
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/GameCore.h"
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "SystemLayer/window/KeyGuide.h"
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"

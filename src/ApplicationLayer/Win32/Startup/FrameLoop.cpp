@@ -3,7 +3,6 @@
 #include "ApplicationLayer/Win32/Device/HumanInterface/HumanInterfaceDevice.h"
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/MessageManager.h"

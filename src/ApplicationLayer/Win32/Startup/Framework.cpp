@@ -1,7 +1,6 @@
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 
 #include "ApplicationLayer/Win32/Startup/Boot.h"
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/highend/mgs/KvSystem.h"

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
-#include "SystemLayer/window/KeyGuide.h"
+#include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/system/database/GameScript.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -16,6 +15,7 @@
 #include "SystemLayer/highend/mgs/KvSystem.h"
 #include "SystemLayer/highend/mgs/Stcm2System.h"
 #include "SystemLayer/sound/GameSound.h"
+#include "SystemLayer/window/KeyGuide.h"
 
 namespace {
 
@@ -145,6 +145,8 @@ bool gameCoreSetup()
 
     gameScriptRegister(stcm2GetSystem());
     GameScriptHooks hooks{};
+    hooks.advStartEvent = advStartEvent;
+    hooks.advIsActive = advIsActive;
     hooks.keyGuideHide = keyGuideHide;
     hooks.keyGuideShow = keyGuideShow;
     gameScriptSetHooks(&hooks);

@@ -1,6 +1,5 @@
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "GameLayer/system/SystemSound.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GptTexture.h"

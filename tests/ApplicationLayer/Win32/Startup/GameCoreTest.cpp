@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/Startup/GameCore.h"
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
 #include "SystemLayer/highend/mgs/KvSystem.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -71,7 +70,10 @@ TEST_F(GameCoreTest, PassAndCoreTasksFixTheFramesOrderUnderTheWorkRoot)
 {
     ASSERT_TRUE(gameCoreSetup());
     using Children = std::vector<std::pair<std::string, std::int32_t>>;
-    EXPECT_EQ(childrenOf(TaskRoots::work), (Children{{"MgsCoreStart", -6},
+    // The event scenes' system task comes first: it is made with the game
+    // script's opcodes at the end of the set-up, at priority 0.
+    EXPECT_EQ(childrenOf(TaskRoots::work), (Children{{"AdvSystem", 0},
+                                                      {"MgsCoreStart", -6},
                                                       {"IsmAnmStart", -10},
                                                       {"FaceAnmStart", -10},
                                                       {"FaceAnmEnd", -998},

@@ -2,7 +2,8 @@
 // headless: each frame runs the task tree once; the decide button is set on
 // pad 0 for one frame. There is no multimedia layer here, so a movie the
 // utility is given ends in its first step of play: the tests see which
-// movies the parts start and when.
+// movies the parts start and when. Request events come from fixture files
+// of the GAME archive, loaded as the frame pumps the file layer.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,9 +14,9 @@
 #include "GameLayer/cards/VxMovieUty.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/chr/ChrStatics.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/EffectFiles.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/LogoPart.h"
 #include "GameLayer/front/Prologue.h"
@@ -33,14 +34,34 @@
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/window/Fade.h"
 #include "support/CompositionWriter.h"
+#include "support/RequestEventArchive.h"
 
 namespace {
+
+using testsupport::EvtWriter;
+
+// The prologue events on file (kind 6, numbers 1 to 3), each setting flag
+// 3000 + its number; and a town event that a test keeps loading to hold the
+// request-event runner.
+constexpr int kPrologueEventFlag = 3000;
+constexpr int kHoldingEvent = 1;
+
+bool mountPrologueEvents()
+{
+    std::vector<testsupport::EvtFile> files = {
+        {0, kHoldingEvent, EvtWriter().op(testsupport::kHvStart).end().build()}};
+    for (int n = 1; n <= 3; ++n)
+        files.push_back({6, n,
+                         EvtWriter().op(testsupport::kHvStart).op(testsupport::kHvFlagOn, {kPrologueEventFlag + n}).end().build()});
+    return testsupport::mountRequestEvents(files);
+}
 
 class FrontParts : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(GameMemory::init(), 0);
+        ASSERT_TRUE(mountPrologueEvents());
         ASSERT_EQ(TaskRoots::init(), 0);
         VxPad_Init(2);
         chrInitPlayer(); // the avatar's parts follow the player character
@@ -67,7 +88,8 @@ protected:
         gameModeReset();
         progReset();
         runReset();
-        growth_seam::standInReset();
+        reqEveClose();
+        pumpFiles_ = true;
         frontseam::resetSeams();
         road_.clear();
         // The player (character 1) has a body to load; its file is in no
@@ -100,6 +122,8 @@ protected:
         VxPad_Get(0)->triggered = decide ? vxPadDecideMask : 0;
         TaskRoots::manager->execute(nullptr, kTaskPhaseExecute);
         VxPad_Get(0)->triggered = 0;
+        if (pumpFiles_)
+            testsupport::pumpFiles(); // a read under way ends in the frame it was asked for
         // The avatar's loader thread hands its texture work to the main
         // thread, as the frame loop serves it.
         modelServeMainThread();
@@ -148,6 +172,7 @@ protected:
     std::vector<int> road_;
     std::vector<std::string> started_; // movies, in the order they played
     const VxMovieUtyWork* playing_ = nullptr;
+    bool pumpFiles_ = true; // the frame pumps the file layer and waits for its reads
 };
 
 // ---- the logo sequence ------------------------------------------------------------------------
@@ -306,19 +331,19 @@ TEST_F(FrontParts, ThePrologueRunsTheEventTheProgressChoosesAndGoesOnByItsFlags)
         std::vector<int> progressFlags; // set before the part starts
         bool keepFlags;                 // game-mode bit 23
         bool banner;                    // game-mode bit 24
-        std::vector<std::pair<int, int>> requestEvents;
-        std::vector<int> flagsAfter; // progress flags 0 to 3
+        int prologue;                   // the prologue event that ran, 0 none
+        std::vector<int> flagsAfter;    // progress flags 0 to 3
         int next;
         int dungeonKind; // of the run, when it goes into the dungeon
     };
     const Case cases[] = {
-        {"first", {}, false, false, {{6, 1}}, {0, 0, 0, 0}, 76, 0},
-        {"first, flags kept", {}, true, false, {{6, 1}}, {1, 1, 0, 0}, 71, 3},
-        {"second", {0, 1}, false, false, {{6, 2}}, {1, 1, 0, 0}, 71, 3},
-        {"second, flags kept, banner", {0, 1}, true, true, {{6, 2}}, {1, 1, 1, 0}, 85, 0},
-        {"third, flags kept", {0, 1, 2}, true, false, {{6, 3}}, {0, 1, 1, 1}, 76, 0},
-        {"none", {0, 1, 2, 3}, false, false, {}, {1, 1, 1, 1}, 71, 1},
-        {"none, flags kept", {0, 1, 2, 3}, true, false, {}, {0, 1, 1, 1}, 76, 0},
+        {"first", {}, false, false, 1, {0, 0, 0, 0}, 76, 0},
+        {"first, flags kept", {}, true, false, 1, {1, 1, 0, 0}, 71, 3},
+        {"second", {0, 1}, false, false, 2, {1, 1, 0, 0}, 71, 3},
+        {"second, flags kept, banner", {0, 1}, true, true, 2, {1, 1, 1, 0}, 85, 0},
+        {"third, flags kept", {0, 1, 2}, true, false, 3, {0, 1, 1, 1}, 76, 0},
+        {"none", {0, 1, 2, 3}, false, false, 0, {1, 1, 1, 1}, 71, 1},
+        {"none, flags kept", {0, 1, 2, 3}, true, false, 0, {0, 1, 1, 1}, 76, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -330,7 +355,11 @@ TEST_F(FrontParts, ThePrologueRunsTheEventTheProgressChoosesAndGoesOnByItsFlags)
         runSetEntryPoint(5);
         enter(84);
         framesWhile(84, 20);
-        EXPECT_EQ(growth_seam::standIn().requestEvents, c.requestEvents);
+        std::vector<int> ran;
+        for (int n = 1; n <= 3; ++n)
+            if (progTestFlag(kPrologueEventFlag + n))
+                ran.push_back(n);
+        EXPECT_EQ(ran, c.prologue != 0 ? std::vector<int>{c.prologue} : std::vector<int>{});
         std::vector<int> flags;
         for (int n = 0; n < 4; ++n)
             flags.push_back(progTestFlag(n));
@@ -354,7 +383,7 @@ TEST_F(FrontParts, ThePrologueEndsTwoFramesAfterItsEventOrAtOnceWhenTheScriptAsk
         const char* name;
         bool starts;
         bool suspend;
-        int framesAfterTheEnd; // from the frame that sees the event over
+        int framesAfterTheLoad; // from the frame after the event's file has come
         bool shifts;
     };
     // Frames until the prologue's task has ended.
@@ -366,16 +395,21 @@ TEST_F(FrontParts, ThePrologueEndsTwoFramesAfterItsEventOrAtOnceWhenTheScriptAsk
         }
         return n;
     };
+    // The event closes in the frame after its load and is seen over in the
+    // next; the prologue then ends two frames later, or at once when asked to suspend.
     const Case cases[] = {
-        {"ran", true, false, 3, true},
-        {"suspended", true, true, 1, false},
-        {"could not start", false, false, 3, true},
+        {"ran", true, false, 4, true},
+        {"suspended", true, true, 2, false},
+        {"could not start", false, false, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
-        growth_seam::standIn().requestEventStarts = c.starts;
-        growth_seam::standIn().requestEventRunning = 1;
+        pumpFiles_ = false;
+        // Another request event loading holds the runner: the prologue's is refused.
+        if (!c.starts) {
+            ASSERT_TRUE(reqEveStart(0, kHoldingEvent));
+        }
         frontseam::stcm2SetSuspendRequest(c.suspend);
         enter(84);
         frame(); // the event's first state
@@ -383,22 +417,23 @@ TEST_F(FrontParts, ThePrologueEndsTwoFramesAfterItsEventOrAtOnceWhenTheScriptAsk
             frame(); // started
             for (int i = 0; i < 5; ++i)
                 frame();
-            ASSERT_EQ(prologuePartGetWork()->eventState, kPrologueEventRunning) << "runs while it runs";
-            growth_seam::standIn().requestEventRunning = 0;
-            EXPECT_EQ(prologueFrames(), c.framesAfterTheEnd);
+            ASSERT_EQ(prologuePartGetWork()->eventState, kPrologueEventRunning) << "runs while its file loads";
+            testsupport::pumpFiles();
+            EXPECT_EQ(prologueFrames(), c.framesAfterTheLoad);
         } else {
-            // The start frame sees it over; then the runner still reports one
-            // running, which the part waits for.
+            // The start frame sees it over; then the runner still reports the
+            // other event running, which the part waits for.
             for (int i = 0; i < 5 && prologuePartGetWork()->eventState != kPrologueEventOver; ++i)
                 frame();
             EXPECT_EQ(prologuePartGetWork()->eventState, kPrologueEventOver);
             frames(4);
             EXPECT_EQ(partGetCurrent(), 84) << "a request event still runs";
-            growth_seam::standIn().requestEventRunning = 0;
-            EXPECT_EQ(prologueFrames(), 1);
+            testsupport::pumpFiles();
+            EXPECT_EQ(prologueFrames(), c.framesAfterTheLoad);
         }
         EXPECT_EQ(prologuePartGetWork(), nullptr);
         EXPECT_EQ(road_.size() == 2, c.shifts) << "a suspended prologue ends without a shift";
+        pumpFiles_ = true;
         TearDown();
     }
 }

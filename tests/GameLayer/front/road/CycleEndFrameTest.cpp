@@ -34,7 +34,6 @@ namespace {
 
 using testsupport::Entries;
 using testsupport::entries;
-using Events = std::vector<std::pair<int, int>>;
 
 constexpr std::uint8_t kAbilityOfCarriedItem = 12; // linked to item 296
 constexpr std::uint8_t kAbilityOfOtherItem = 13;   // linked to item 150
@@ -88,13 +87,12 @@ TEST_F(CycleEnd, TheGameOverPlaysItsEventIgnoresKeysForAHundredStillFramesThenGo
         progSetGameOverMark(0);
         progSetFlag(228);
         setGameOverKind(2);
-        growth_seam::standInReset();
-        growth_seam::standIn().requestEventRunning = 1;
+        startedEvents().clear();
+        // The event calls a scene of 30 frames.
         partShift(75, 0, nullptr);
         frames(4);
-        EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{9, 2}}));
+        EXPECT_EQ(startedEvents(), (Events{{9, 2}}));
         EXPECT_EQ(gameOverGetWork()->step.state, kGameOverRunEvent);
-        growth_seam::standIn().requestEventRunning = 0;
 
         ASSERT_TRUE(framesUntil([] { return gameOverGetWork()->stillFrames > 0; })) << "the panel's fade ran out";
         press({kUsageReturn});

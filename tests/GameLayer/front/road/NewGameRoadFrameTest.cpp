@@ -21,8 +21,6 @@ using namespace roadgame;
 
 namespace {
 
-using Events = std::vector<std::pair<int, int>>;
-
 TEST_F(RoadTest, TheLanguageQuestionStoresTheAnswerAsOptionZeroAndGoesOnToThePrologue)
 {
     for (const bool yes : {true, false}) {
@@ -72,8 +70,12 @@ TEST_F(RoadTest, TheOpeningEventChoosesTheNextPartFromTheFlagsAndTheClearState)
         newGameSetup();
         frontseam::resetSeams();
         frontPlayerMarkUnset();
-        growth_seam::standInReset();
-        growth_seam::standIn().requestEventStarts = c.eventStarts;
+        startedEvents().clear();
+        reqEveClose();
+        // An event that cannot start: another one holds the runner.
+        if (!c.eventStarts) {
+            ASSERT_TRUE(reqEveStart(0, kHoldingEvent));
+        }
         setGameOverKind(0);
         for (int flag : c.flags)
             progSetFlag(flag);
@@ -85,7 +87,10 @@ TEST_F(RoadTest, TheOpeningEventChoosesTheNextPartFromTheFlagsAndTheClearState)
 
         ASSERT_TRUE(runPartUntilShift(76));
         EXPECT_EQ(partGetCurrent(), c.nextPart);
-        EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{0, 20}}));
+        EXPECT_EQ(reqEveGetRequest().kind, 0);
+        EXPECT_EQ(reqEveGetRequest().id, 20);
+        EXPECT_EQ(startedEvents(), c.eventStarts ? (Events{{0, 20}}) : (Events{{0, kHoldingEvent}}));
+        reqEveClose();
         EXPECT_EQ(frontPlayerSetUpAs(), c.applied.empty() ? 0 : c.applied.back());
         for (int character : c.applied)
             EXPECT_EQ(progIsCharaFlagSet(character), 2) << "character " << character << " chosen";
@@ -158,15 +163,13 @@ TEST_F(RoadTest, TheClosingEventShowsTheClearNoticeOnceThenEntersTheTown)
     progSetTownLimit(3);
     progSetClearCount(2);
     progSetTownVisits(5);
-    growth_seam::standIn().requestEventRunning = 1;
     partShift(78, 0, nullptr);
     frames(5);
-    EXPECT_EQ(partGetCurrent(), 78) << "the event still runs";
-    EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{0, 21}}));
+    EXPECT_EQ(partGetCurrent(), 78) << "the event still runs: it plays a scene of 30 frames";
+    EXPECT_EQ(startedEvents(), (Events{{0, 21}}));
     EXPECT_EQ(progGetTownLimit(), 0);
     EXPECT_EQ(progGetClearCount(), 0);
     EXPECT_EQ(progGetTownVisits(), 0);
-    growth_seam::standIn().requestEventRunning = 0;
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 69; })) << "no clear data: no notice";
 
     // With clear data the notice shows once.
@@ -188,7 +191,7 @@ TEST_F(RoadTest, TheRestartPartClearsTheLoopValueAndRunsTheRoadFromTheOpeningEve
     partShift(79, 0, nullptr);
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 77; }));
     EXPECT_EQ(runGetLoopValue(), 0);
-    EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{0, 20}}));
+    EXPECT_EQ(startedEvents(), (Events{{0, 20}}));
 }
 
 TEST_F(RoadTest, TheFirstSaveAsksAgainAfterAFailureAndGoesToTheLoadRoadWithTheChosenSlot)

@@ -1,7 +1,8 @@
 // The booted game of the road tests: fixture layouts of the front end,
 // coloured portraits for partners 3, 5 and 6, the system texts the parts
-// show, and the save service's file list answered by a script. Each test
-// starts from a new game with nothing running.
+// show, the request events of the front end's parts, and the save service's
+// file list answered by a script. Each test starts from a new game with
+// nothing running.
 #pragma once
 
 #include "BootedGame.h"
@@ -16,9 +17,10 @@
 #include <vector>
 
 #include "GameLayer/cards/VxMovieUty.h"
+#include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/cards/VxStartupParts.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/front/FrontParts.h"
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/NewGame.h"
@@ -33,6 +35,8 @@
 #include "GameLayer/town/TownParts.h"
 #include "GameLayer/town/TownSeams.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "support/AdvSceneFixture.h"
+#include "support/EvtWriter.h"
 #include "support/FrontLayouts.h"
 #include "support/FrontPlayer.h"
 #include "support/TownLayouts.h"
@@ -44,6 +48,48 @@
 namespace roadgame {
 
 using namespace bootedgame;
+
+using Events = std::vector<std::pair<int, int>>;
+
+// The request events on file: the prologue (kind 6, number 1), the opening
+// and closing events of a new game (kind 0, 20 and 21), the game over of kind
+// 2 (kind 9, 2) and an event that holds the runner (kind 0, 22). The closing
+// event and the game over call a scene that runs for 30 frames.
+inline constexpr int kHoldingEvent = 22;
+inline constexpr int kLongScene = 200;
+
+inline std::vector<testsupport::AdvSceneFile> roadEventFiles()
+{
+    using testsupport::EvtWriter;
+    testsupport::AdvSceneScript thirtyFrames;
+    thirtyFrames.waitFrames(30);
+    const auto plain = [] { return EvtWriter().op(testsupport::kHvStart).end().build(); };
+    const auto calling = [] {
+        return EvtWriter().op(testsupport::kHvStart).op(testsupport::kHvCall, {kLongScene}).end().build();
+    };
+    return {{2, testsupport::evtPath(6, 1), plain()},
+            {2, testsupport::evtPath(0, 20), plain()},
+            {2, testsupport::evtPath(0, 21), calling()},
+            {2, testsupport::evtPath(9, 2), calling()},
+            {2, testsupport::evtPath(0, kHoldingEvent), plain()},
+            thirtyFrames.file(kLongScene)};
+}
+
+// The request events started, in order, as the frames see them running.
+inline Events& startedEvents()
+{
+    static Events events;
+    return events;
+}
+
+inline void watchRequestEvents()
+{
+    static bool running = false;
+    const bool now = reqEveGetState().block != nullptr;
+    if (now && !running)
+        startedEvents().emplace_back(reqEveGetState().kind, reqEveGetState().id);
+    running = now;
+}
 
 inline std::vector<std::int32_t>& sounds()
 {
@@ -105,6 +151,8 @@ protected:
             options.files.push_back({kMovieArchive, kLogoMovies[1], testsupport::movieClipBytes(clip)});
         }
         options.files.push_back({2, "vorlanth/OnMemory/bg_common.tid", backgroundTexture()});
+        for (const testsupport::AdvSceneFile& file : roadEventFiles())
+            options.files.push_back({file.archiveId, file.path, file.data});
         // A backup save in slot 0: a slot scan stops probing the backup saves
         // at the first one it finds, which keeps the scans of the title roads short.
         options.storage = saveSlotFiles(kSaveNameBackup, 0, SaveSlotBlock{});
@@ -142,7 +190,9 @@ protected:
         PartStack* stack = dbGetPartState();
         stack->stack[0] = kPartPreTitle;
         stack->depth = 0;
-        growth_seam::standInReset();
+        reqEveClose();
+        startedEvents().clear();
+        frameObserver() = watchRequestEvents;
         progReset();
         newGameSetup();
         frontseam::resetSeams();
@@ -155,6 +205,12 @@ protected:
         frames(3);
         EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "a box outlived its test";
         endLeftovers();
+        // An event scene that a test's request event left running ends with
+        // the test: a later event's call would find it and wait for it.
+        if (ADV_PART* scene = advGetPart())
+            TaskRoots::manager->killTask(scene->task);
+        reqEveClose();
+        frameObserver() = nullptr;
         // The parts a test took out come back; the pre-title part stays out,
         // as the boot left it.
         frontRegisterParts();

@@ -31,7 +31,6 @@ using namespace roadgame;
 
 namespace {
 
-using Events = std::vector<std::pair<int, int>>;
 using Parts = std::vector<int>;
 
 class WholeRoad : public RoadTest {
@@ -144,7 +143,7 @@ TEST_F(WholeRoad, ANewGameGoesFromTheTitleThroughTheCharacterSelectIntoTheTown)
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "stopped at part " << int(partGetCurrent());
     EXPECT_EQ(road(), (Parts{61, 62, 89, 84, 76, 77, 78, 69, 88, 80}));
     EXPECT_EQ(progGetOption(0), 0);
-    EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{6, 1}, {0, 20}, {0, 21}}));
+    EXPECT_EQ(startedEvents(), (Events{{6, 1}, {0, 20}, {0, 21}}));
     EXPECT_EQ(frontPlayerSetUpAs(), 5);
     EXPECT_EQ(progIsCharaFlagSet(5), 2);
     EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "no add-on to give";

@@ -98,6 +98,8 @@ struct GameOptions {
     std::vector<StorageFile> storage;
     std::map<int, std::string> texts;
     bool toTitle = false;
+    // Writes what else the game's "data" folder needs (sound banks) before the boot.
+    std::function<bool(const std::filesystem::path& data)> prepareData;
 };
 
 struct Game {
@@ -133,7 +135,8 @@ struct Game {
             files.push_back({0, std::string("window/font/") + name + ".ffu", font});
         files.push_back({2, "OnMemory/CommonLayout1.tid", skinTexture()});
         files.insert(files.end(), options.files.begin(), options.files.end());
-        if (!writeBootArchives(dir / "game" / "data", files, &error))
+        if (!writeBootArchives(dir / "game" / "data", files, &error) ||
+            (options.prepareData && !options.prepareData(dir / "game" / "data")))
             return;
         if (::chdir((dir / "game").c_str()) != 0 || !appStartup(nullptr, u"", 1) || !framework.start())
             return;
@@ -210,6 +213,13 @@ inline void writeSaveSlot(int slot, const SaveSlotBlock& block, bool damaged = f
         writeFile(storage / file.name, file.bytes);
 }
 
+// What a test program looks at after every frame (none when empty).
+inline std::function<void()>& frameObserver()
+{
+    static std::function<void()> observer;
+    return observer;
+}
+
 // Frames, keys and the pointer for tests on the booted game.
 class BootedGameTest : public ::testing::Test {
 protected:
@@ -220,6 +230,8 @@ protected:
         while (platform::pendingWindowMessages() > 0)
             libWinPumpMessage();
         runFrame(game().framework);
+        if (frameObserver())
+            frameObserver()();
     }
     static void frames(int n)
     {

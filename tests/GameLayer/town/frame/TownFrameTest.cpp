@@ -26,8 +26,6 @@ using namespace towngame;
 
 namespace {
 
-using Events = std::vector<std::pair<int, int>>;
-
 class TownFrame : public TownTest {};
 
 bool contains(const std::vector<std::int32_t>& list, std::int32_t value)
@@ -71,7 +69,7 @@ TEST_F(TownFrame, ADayRunsFromItsNoticesThroughADailyTrainingAndTheDaybreakToThe
     EXPECT_EQ(town()->trainingOutcome, 3);
     EXPECT_EQ(town()->trainingGain, 1);
     EXPECT_NE(town()->fadeTask, nullptr) << "the black screen behind the training";
-    const Events& events = growth_seam::standIn().requestEvents;
+    const Events& events = startedEvents();
     EXPECT_TRUE(std::find(events.begin(), events.end(), std::make_pair(7, 1)) != events.end());
     ASSERT_TRUE(slowFramesUntil([] { return town()->activityStep == 2; })) << "the cut-in starts at frame 130";
     for (int phase = 0; phase < 3 && townState() == kTownStateTrainingAnimation; ++phase) {
@@ -160,7 +158,7 @@ TEST_F(TownFrame, FacilitiesRefusedExplainWhyOrSoundAndStay)
 TEST_F(TownFrame, AScreenOpenedFromTheTownReturnsThroughTheTownEventToItsState)
 {
     ASSERT_TRUE(enterTown());
-    growth_seam::standIn().requestEvents.clear();
+    startedEvents().clear();
     chooseMainEntry(7); // the blacksmith: no facility event of its own
     ASSERT_TRUE(framesUntil([] { return townseam::seams().open == townseam::Screen::Blacksmith; }));
     EXPECT_EQ(town()->subScreen, 1);
@@ -170,7 +168,7 @@ TEST_F(TownFrame, AScreenOpenedFromTheTownReturnsThroughTheTownEventToItsState)
 
     townseam::closeOpenScreen();
     ASSERT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
-    EXPECT_EQ(growth_seam::standIn().requestEvents, (Events{{0, 30}})) << "the town event is tried again";
+    EXPECT_EQ(startedEvents(), (Events{{0, 30}})) << "the town event is tried again";
     frame();
     EXPECT_EQ(townState(), kTownStateMainMenu);
     EXPECT_EQ(town()->lists[kTownListMain].cursor.top + town()->lists[kTownListMain].cursor.row, 7)

@@ -15,7 +15,6 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
@@ -35,6 +34,22 @@ using namespace roadgame;
 inline constexpr int kUsageSpace = 44; // pad 0x4000: the activities' skip
 inline constexpr int kUsageI = 12;     // pad 0x8000: the status screen
 inline constexpr std::int32_t kAnimationFrames = 4;
+
+// The town's request events on file, each a plain script that runs and
+// ends: kind 0 for the facilities (0, 1, 4, 8, 9), the valley hut's first
+// visit (2), the town's set-up (30), the trips and the daybreak (40), the
+// shop's day (41) and the communication (42); kind 7 for the trainings 1-8.
+inline ArchiveFiles townEventFiles()
+{
+    using testsupport::EvtWriter;
+    ArchiveFiles files;
+    const std::vector<std::uint8_t> plain = EvtWriter().op(testsupport::kHvStart).end().build();
+    for (int id : {0, 1, 2, 4, 8, 9, 30, 40, 41, 42})
+        files.emplace(testsupport::evtPath(0, id), plain);
+    for (int id = 1; id <= 8; ++id)
+        files.emplace(testsupport::evtPath(7, id), plain);
+    return files;
+}
 
 // Tuning values the town reads (the message window's line frames, 280, kept).
 inline const std::map<int, float>& townTuning()
@@ -58,7 +73,7 @@ protected:
             GameOptions& options = gameOptions();
             for (const ArchiveFiles& files :
                  {infoPopupLayoutFiles(), characterScreenLayoutFiles(), townAnimationFiles(kAnimationFrames),
-                  townTextureFiles()})
+                  townTextureFiles(), townEventFiles()})
                 for (const auto& [path, bytes] : files)
                     options.files.push_back({2, path, bytes});
             for (const auto& [number, text] : townSystemTexts())

@@ -1,3 +1,0 @@
-#include "ApplicationLayer/Win32/Startup/ServiceStubs.h"
-
-void advInit() {}

@@ -1,0 +1,519 @@
+// The 18 ADV opcodes of event scripts and the handlers of the scene core:
+// open 3001, close 3002, mode 3003, system 3005, scene byte 3006, no-op
+// 3010, message 3040 and layer motion 3171. The other ten belong to the
+// talk data, sound, movie, choice, background, character, effect and still
+// managers; until those exist they are done at once.
+//
+// Every handler answers 1 when done (the thread goes on with the next
+// instruction) or 2 when not (the thread stops for this frame and the same
+// instruction runs again), keeping its progress in the thread's step word,
+// which is 0 whenever a new instruction starts. Without a running scene the
+// core's handlers are done at once. Arguments that are absent read as 0;
+// texts are read only within the memory they lie in.
+#include <algorithm>
+#include <cstring>
+
+#include "GameLayer/adv/AdvFade.h"
+#include "GameLayer/adv/AdvManagers.h"
+#include "GameLayer/adv/AdvPart.h"
+#include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/system/PartShiftEffect.h"
+#include "GameLayer/system/TextLog.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/highend/mgs/Stcm2.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+
+namespace {
+
+constexpr int kDone = kStcm2Advance;
+constexpr int kAgain = kStcm2Yield;
+constexpr float kCloseFadeLevel = 0.9f;
+constexpr float kStepsPerSecond = 60.0f;
+constexpr int kMotionCapacity = 64;
+
+std::int32_t argInt(Stcm2Vm* vm, int n) { return stcm2GetArgInt(vm, n); }
+float argFloat(Stcm2Vm* vm, int n) { return stcm2GetArgFloat(vm, n); }
+std::uint32_t& stepWord(Stcm2Vm* vm) { return *stcm2GetStepWord(vm); }
+
+// A text argument, cut where its memory ends and at whole characters.
+void argText(Stcm2Vm* vm, int n, char* out, std::size_t size)
+{
+    out[0] = '\0';
+    const auto* text = static_cast<const char*>(stcm2GetArg(vm, n));
+    if (text == nullptr)
+        return;
+    const std::size_t capacity = stcm2GetArgCapacity(vm, text);
+    char bounded[kAdvBacklogTextSize];
+    const std::size_t length = strnlen(text, std::min(capacity, sizeof bounded - 1));
+    std::memcpy(bounded, text, length);
+    bounded[length] = '\0';
+    textCopyBounded(out, size, bounded);
+}
+
+// ---- 3001, 3002, 3003, 3006, 3010 -----------------------------------------------------------------
+
+void setMode(ADV_PART& part, std::int32_t mode)
+{
+    const std::int32_t old = part.mode;
+    part.mode = mode;
+    advModeReset();
+    advResumeManagers();
+    // Modes 1 and 2 keep the part-transition effect running.
+    if (mode != 1 && mode != 2 && old != 1)
+        partShiftEffectEnd();
+}
+
+int advOpOpen(Stcm2Vm* vm)
+{
+    ADV_PART* part = advGetPart();
+    if (part == nullptr)
+        return kDone;
+    std::uint32_t& step = stepWord(vm);
+    switch (step) {
+    case 0:
+        AdvResource(nullptr);
+        step = 1;
+        return kAgain;
+    case 1:
+        if (advHasResource() && !advResourceReady())
+            return kAgain;
+        setMode(*part, argInt(vm, 0));
+        part->state = kAdvPartInteractive;
+        step = 3;
+        return kDone;
+    default:
+        return kDone;
+    }
+}
+
+int advOpClose(Stcm2Vm* vm)
+{
+    ADV_PART* part = advGetPart();
+    if (part == nullptr)
+        return kDone;
+    std::uint32_t& step = stepWord(vm);
+    switch (step) {
+    case 0:
+        if ((part->sceneFlags & kAdvSceneBacklogOpen) != 0)
+            return kAgain;
+        advCurrentLineClear();
+        if ((part->sceneFlags & kAdvSceneHiddenBits) != 0)
+            return kAgain;
+        advModeReset();
+        if (AdvResourceWork* hub = advGetResource(); hub != nullptr && advHasResource()) {
+            if (Task*& talk = hub->managers[kAdvSlotTalk]; talk != nullptr) {
+                TaskRoots::manager->killTask(talk);
+                talk = nullptr;
+            }
+            advManagers().removeEffects();
+        }
+        step = 1;
+        return kAgain;
+    case 1:
+        if (const AdvFadeWork* fade = advGetFadeWork();
+            advHasResource() && fade != nullptr && fade->level.current > kCloseFadeLevel)
+            advManagers().removeBackgrounds();
+        step = 2;
+        return kAgain;
+    case 2:
+        step = 3;
+        return kAgain;
+    case 3:
+        VxPad_ResetVibration();
+        advCloseResource();
+        step = 4;
+        return kAgain;
+    default:
+        return kDone;
+    }
+}
+
+int advOpMode(Stcm2Vm* vm)
+{
+    if (ADV_PART* part = advGetPart())
+        setMode(*part, argInt(vm, 0));
+    return kDone;
+}
+
+int advOpSetSceneByte(Stcm2Vm* vm)
+{
+    if (ADV_PART* part = advGetPart())
+        part->sceneByte = static_cast<std::uint8_t>(argInt(vm, 0));
+    return kDone;
+}
+
+int advOpNop(Stcm2Vm* vm)
+{
+    argInt(vm, 0);
+    return kDone;
+}
+
+// ---- 3005 -----------------------------------------------------------------------------------------
+
+enum SystemCommand : std::int32_t {
+    kSystemBusy = 101,
+    kSystemWaitFrames = 102,
+    kSystemWaitSeconds = 103,
+    kSystemLocks = 201,
+    kSystemWaitDecide = 301,
+    kSystemFadeColour = 501,
+    kSystemFadeStart = 502,
+};
+
+std::uint32_t busyBits(std::uint32_t mask)
+{
+    std::uint32_t bits = advManagers().busy(mask & (kAdvBusyBackground | kAdvBusyCharacter | kAdvBusyEffect | kAdvBusyStill));
+    if ((mask & kAdvBusyHub) != 0 && advHasResource() && !advResourceReady())
+        bits |= kAdvBusyHub;
+    if (const AdvFadeWork* fade = advGetFadeWork(); (mask & kAdvBusyFade) != 0 && fade != nullptr && fade->level.running())
+        bits |= kAdvBusyFade;
+    return bits;
+}
+
+int advOpSystem(Stcm2Vm* vm)
+{
+    ADV_PART* part = advGetPart();
+    if (part == nullptr)
+        return kDone;
+    const std::int32_t a = argInt(vm, 1);
+    const std::int32_t b = argInt(vm, 2);
+    std::uint32_t& step = stepWord(vm);
+    switch (argInt(vm, 0)) {
+    case kSystemBusy: {
+        const std::uint32_t mask = a < 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(a);
+        const std::uint32_t bits = busyBits(mask);
+        if (stcm2GetArg(vm, 3) != nullptr)
+            stcm2SetArgInt(vm, 3, static_cast<std::int32_t>(bits));
+        return b != 0 && bits != 0 ? kAgain : kDone;
+    }
+    case kSystemWaitFrames:
+        if (step == 0) {
+            if (!advIsSkipping() && a > 0)
+                part->waitFrames = a;
+            step = 1;
+        }
+        return part->waitFrames != 0 ? kAgain : kDone;
+    case kSystemWaitSeconds: {
+        if (part->state != kAdvPartInteractive)
+            return kDone;
+        if (step == 0) {
+            part->waitRamp.set(0.0f);
+            const float seconds = argFloat(vm, 5);
+            if (seconds > 0.0f)
+                part->waitRamp.begin(0.0f, 2.0f, seconds);
+            step = 1;
+            return kAgain;
+        }
+        if (step == 1) {
+            if (!part->waitRamp.finished())
+                return kAgain;
+            step = 2;
+        }
+        return kDone;
+    }
+    case kSystemLocks:
+        if (b > 0)
+            part->lockFlags |= static_cast<std::uint32_t>(a);
+        else if (b < 0)
+            part->lockFlags &= ~static_cast<std::uint32_t>(a);
+        else
+            part->lockFlags = static_cast<std::uint32_t>(a);
+        return kDone;
+    case kSystemWaitDecide:
+        return VxPad_IsTriggered(VxPad_Get(0), vxPadDecideMask) != 0 ? kDone : kAgain;
+    case kSystemFadeColour:
+        if (AdvFadeWork* fade = advGetFadeWork())
+            advFadeSetColour(*fade, argFloat(vm, 5), argFloat(vm, 6), argFloat(vm, 7));
+        return kDone;
+    case kSystemFadeStart:
+        if (AdvFadeWork* fade = advGetFadeWork())
+            advFadeStart(*fade, a, argFloat(vm, 5), argFloat(vm, 6));
+        return kDone;
+    default:
+        return kDone;
+    }
+}
+
+// ---- 3040 -----------------------------------------------------------------------------------------
+
+enum MessageCommand : std::int32_t {
+    kMessageLine = 1,
+    kMessageClose = 10,
+    kMessageNamedText = 11,
+    kMessageWaitClosed = 12,
+    kMessageText = 101,
+    kMessageRemoveName = 200,
+    kMessageName = 201,
+    kMessageRemoveFace = 300,
+    kMessageFace = 301,
+    kMessageType = 10001,
+    kMessageX = 20001,
+    kMessageY = 20002,
+    kMessagePreset = 20101,
+    kMessageAtCharacter = 20201,
+};
+
+// The speaker's name on the plate and in the current line (empty removes both).
+void setSpeaker(AdvTalkPort& talk, const char* name)
+{
+    talk.setName(name);
+    advCurrentLineSetName(name);
+}
+
+// A shown line goes to the backlog with the current line's name and voices;
+// while skipping it is whole at once.
+void showLine(AdvTalkPort& talk, const char* text)
+{
+    talk.showText(text);
+    advBacklogPushLine(text);
+    if (advIsSkipping())
+        talk.completeText();
+}
+
+// The line has been ended by the player: its voices and the current line go.
+int lineClosed(AdvTalkPort& talk)
+{
+    if (talk.textOpen())
+        return kAgain;
+    talk.clearVoices();
+    advCurrentLineClear();
+    return kDone;
+}
+
+int advOpMessage(Stcm2Vm* vm)
+{
+    if (advGetPart() == nullptr)
+        return kDone;
+    if (advIsWindowHidden())
+        return kAgain;
+    AdvTalkPort* talk = advTalk();
+    if (talk == nullptr)
+        return kDone;
+    char name[kAdvBacklogNameSize];
+    char text[kAdvBacklogTextSize];
+    std::uint32_t& step = stepWord(vm);
+    switch (argInt(vm, 0)) {
+    case kMessageLine:
+        if (step == 0) {
+            step = 1;
+            const std::int32_t a = argInt(vm, 1);
+            if (a < 0) {
+                talk->close();
+                advCurrentLineClear();
+            } else if (a > 0) {
+                argText(vm, 2, name, sizeof name);
+                argText(vm, 3, text, sizeof text);
+                setSpeaker(*talk, name);
+                showLine(*talk, text);
+                return kAgain;
+            }
+        }
+        if (step == 1) {
+            if (lineClosed(*talk) == kAgain)
+                return kAgain;
+            step = 2;
+        }
+        return kDone;
+    case kMessageClose:
+        talk->close();
+        advCurrentLineClear();
+        return kDone;
+    case kMessageNamedText:
+        argText(vm, 1, name, sizeof name);
+        argText(vm, 2, text, sizeof text);
+        setSpeaker(*talk, name);
+        showLine(*talk, text);
+        return kDone;
+    case kMessageWaitClosed:
+        return lineClosed(*talk);
+    case kMessageText:
+        argText(vm, 1, text, sizeof text);
+        showLine(*talk, text);
+        return kDone;
+    case kMessageRemoveName:
+        talk->removeName();
+        advCurrentLineSetName("");
+        return kDone;
+    case kMessageName:
+        argText(vm, 1, name, sizeof name);
+        setSpeaker(*talk, name);
+        return kDone;
+    case kMessageRemoveFace:
+        talk->removeFace();
+        return kDone;
+    case kMessageFace:
+        if (const std::int32_t face = argInt(vm, 1); face > 0)
+            talk->setFace(face);
+        return kDone;
+    case kMessageType:
+        talk->setType(argInt(vm, 1));
+        return kDone;
+    case kMessageX:
+        talk->setX(argFloat(vm, 1));
+        return kDone;
+    case kMessageY:
+        talk->setY(argFloat(vm, 1));
+        return kDone;
+    case kMessagePreset:
+        talk->setPreset(argInt(vm, 1));
+        return kDone;
+    case kMessageAtCharacter:
+        talk->placeAtCharacter(argInt(vm, 1));
+        return kDone;
+    default:
+        return kDone;
+    }
+}
+
+// ---- 3171 -----------------------------------------------------------------------------------------
+
+// One channel filled for a motion, its amplitudes clamped to ±limit when clamp is set.
+void fillChannel(AdvShakeChannel& channel, float minimum, float maximum, bool clamp, float limit, float frames,
+                 float seconds)
+{
+    if (clamp) {
+        minimum = std::clamp(minimum, -limit, limit);
+        maximum = std::clamp(maximum, -limit, limit);
+    }
+    channel.fill(minimum, maximum, frames / kStepsPerSecond, seconds);
+}
+
+struct MotionArgs {
+    std::int32_t flags;
+    bool wait;
+    float x, y, frames, seconds;
+};
+
+void applyMotion(const AdvMotionTarget& target, const MotionArgs& m, float x, float y, bool alwaysClamp)
+{
+    if (target.motion == nullptr)
+        return;
+    if (m.flags <= 0) {
+        target.motion->a.clear();
+        target.motion->b.clear();
+        return;
+    }
+    if ((m.flags & 0x1) != 0)
+        fillChannel(target.motion->a, x, y, alwaysClamp || target.limitA > 0.0f, target.limitA, m.frames, m.seconds);
+    if ((m.flags & 0x2) != 0)
+        fillChannel(target.motion->b, x, y, alwaysClamp || target.limitB > 0.0f, target.limitB, m.frames, m.seconds);
+}
+
+bool moving(const AdvMotionTarget* targets, int count)
+{
+    for (int i = 0; i < count; ++i)
+        if (targets[i].motion != nullptr && (targets[i].motion->a.running() || targets[i].motion->b.running()))
+            return true;
+    return false;
+}
+
+// The characters a key selects: that one, or for a negative key those with
+// keys 0, 1, 2 ... up to the first key missing.
+int characterTargets(std::int32_t key, AdvMotionTarget* out, int capacity)
+{
+    if (key >= 0)
+        return std::max(advManagers().motionTargets(kAdvMotionCharacter, key, out, std::min(capacity, 1)), 0);
+    int count = 0;
+    for (std::int32_t k = 0; count < capacity; ++k) {
+        if (advManagers().motionTargets(kAdvMotionCharacter, k, out + count, 1) <= 0)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+int advOpMotion(Stcm2Vm* vm)
+{
+    if (advGetPart() == nullptr)
+        return kDone;
+    const std::int32_t kind = argInt(vm, 0);
+    // After the sub-command: backgrounds 1 flags, 2 wait; characters 1 key,
+    // 2 flags, 3 wait; stills 1 flags, 2 loop, 3 wait; then 5 x, 6 y,
+    // 7 frames, 8 time for all.
+    const int flagsAt = kind == kAdvMotionCharacter ? 2 : 1;
+    const int waitAt = kind == kAdvMotionBackground ? 2 : 3;
+    MotionArgs m{argInt(vm, flagsAt), argInt(vm, waitAt) != 0, argFloat(vm, 5), argFloat(vm, 6), argFloat(vm, 7),
+                 argFloat(vm, 8)};
+    if (advIsSkipping())
+        m.seconds *= 0.5f;
+
+    AdvMotionTarget targets[kMotionCapacity] = {};
+    int count = 0;
+    switch (kind) {
+    case kAdvMotionBackground:
+        if (!advHasResource() || advGetManagerTask(kAdvSlotBg) == nullptr)
+            return kDone;
+        count = advManagers().motionTargets(kAdvMotionBackground, 0, targets, kMotionCapacity);
+        if (count < 0)
+            return kDone;
+        break;
+    case kAdvMotionCharacter:
+        count = characterTargets(argInt(vm, 1), targets, kMotionCapacity);
+        break;
+    case kAdvMotionStill:
+        count = std::max(advManagers().motionTargets(kAdvMotionStill, 0, targets, 1), 0);
+        break;
+    default:
+        return kDone;
+    }
+    std::uint32_t& step = stepWord(vm);
+    if (step == 1) {
+        if (moving(targets, count))
+            return kAgain;
+        if (kind == kAdvMotionBackground)
+            for (int i = 0; i < count; ++i)
+                if (targets[i].motion != nullptr)
+                    *targets[i].motion = AdvMotion{};
+        return kDone;
+    }
+    if (kind != kAdvMotionBackground && count == 0)
+        return kDone;
+
+    for (int i = 0; i < count; ++i) {
+        if (kind == kAdvMotionBackground)
+            applyMotion(targets[i], m, 2.0f * m.x, 2.0f * m.y, true);
+        else
+            applyMotion(targets[i], m, m.x, m.y, false);
+    }
+    if (kind == kAdvMotionBackground && m.flags <= 0)
+        VxPad_ResetVibration();
+    if (kind == kAdvMotionStill && targets[0].flags != nullptr) {
+        if (argInt(vm, 2) > 0)
+            *targets[0].flags |= 0x2;
+        else
+            *targets[0].flags &= ~0x2u;
+    }
+    if (m.wait && m.seconds > 0.0f) {
+        step = 1;
+        return kAgain;
+    }
+    return kDone;
+}
+
+// ---- registration ---------------------------------------------------------------------------------
+
+// The handlers of the managers that are not built yet: done at once.
+int advOpPending(Stcm2Vm*) { return kDone; }
+
+struct AdvOpcode {
+    std::uint32_t number;
+    Stcm2OpcodeHandler handler;
+};
+
+constexpr AdvOpcode kAdvOpcodes[] = {
+    {3001, advOpOpen},    {3002, advOpClose},   {3003, advOpMode},    {3005, advOpSystem},  {3006, advOpSetSceneByte},
+    {3010, advOpNop},     {3020, advOpPending}, {3030, advOpPending}, {3031, advOpPending}, {3034, advOpPending},
+    {3040, advOpMessage}, {3045, advOpPending}, {3050, advOpPending}, {3100, advOpPending}, {3105, advOpPending},
+    {3150, advOpPending}, {3160, advOpPending}, {3171, advOpMotion},
+};
+static_assert(sizeof kAdvOpcodes / sizeof kAdvOpcodes[0] == 18);
+
+} // namespace
+
+void advRegisterOpcodes(Stcm2Vm* vm)
+{
+    if (vm == nullptr)
+        return;
+    for (const AdvOpcode& opcode : kAdvOpcodes)
+        stcm2RegisterOpcode(&vm->opcodes, opcode.number, opcode.handler);
+}

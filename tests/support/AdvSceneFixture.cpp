@@ -1,0 +1,137 @@
+#include "support/AdvSceneFixture.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "support/Cl3Writer.h"
+#include "support/Stcm2Assembler.h"
+#include "support/SystemTextWriter.h"
+#include "support/TestSupport.h"
+#include "support/TidWriter.h"
+
+namespace testsupport {
+
+namespace {
+
+constexpr std::int32_t kImmediateLimit = 0x3FFFFFFF;
+
+} // namespace
+
+// An argument: an integer or a float.
+struct AdvSceneScript::Arg {
+    bool isFloat;
+    std::int32_t i;
+    float f;
+};
+
+AdvSceneScript::AdvSceneScript() : assembler_(std::make_unique<Stcm2Assembler>())
+{
+    assembler_->exportLabel("main");
+}
+AdvSceneScript::~AdvSceneScript() = default;
+AdvSceneScript::AdvSceneScript(AdvSceneScript&&) noexcept = default;
+AdvSceneScript& AdvSceneScript::operator=(AdvSceneScript&&) noexcept = default;
+
+// Immediates hold 30 bits without a sign: other integers and every float
+// come from a variable of the image.
+AdvSceneScript& AdvSceneScript::emit(std::uint32_t opcode, const std::vector<Arg>& args)
+{
+    std::vector<Stcm2Operand> operands;
+    for (const Arg& arg : args) {
+        if (!arg.isFloat && arg.i >= 0 && arg.i <= kImmediateLimit) {
+            operands.push_back(Imm(static_cast<std::uint32_t>(arg.i)));
+            continue;
+        }
+        const std::string name = "arg" + std::to_string(variables_++);
+        if (arg.isFloat)
+            assembler_->floatVariable(name, 1, {arg.f});
+        else
+            assembler_->variable(name, Stcm2Assembler::kInt, 1, {static_cast<std::uint32_t>(arg.i)});
+        operands.push_back(Var(name));
+    }
+    assembler_->op(opcode, operands);
+    return *this;
+}
+
+AdvSceneScript& AdvSceneScript::op(std::uint32_t opcode, const std::vector<std::int32_t>& ints)
+{
+    std::vector<Arg> args;
+    for (std::int32_t i : ints)
+        args.push_back({false, i, 0});
+    return emit(opcode, args);
+}
+
+AdvSceneScript& AdvSceneScript::open(std::int32_t mode) { return op(3001, {mode}); }
+AdvSceneScript& AdvSceneScript::close() { return op(3002, {}); }
+AdvSceneScript& AdvSceneScript::mode(std::int32_t mode) { return op(3003, {mode}); }
+AdvSceneScript& AdvSceneScript::busy(std::int32_t mask, bool wait) { return op(3005, {101, mask, wait ? 1 : 0}); }
+AdvSceneScript& AdvSceneScript::waitFrames(std::int32_t frames) { return op(3005, {102, frames}); }
+AdvSceneScript& AdvSceneScript::waitSeconds(float seconds)
+{
+    return emit(3005, {{false, 103, 0}, {false, 0, 0}, {false, 0, 0}, {false, 0, 0}, {false, 0, 0}, {true, 0, seconds}});
+}
+AdvSceneScript& AdvSceneScript::locks(std::int32_t bits, std::int32_t how) { return op(3005, {201, bits, how}); }
+AdvSceneScript& AdvSceneScript::waitDecide() { return op(3005, {301}); }
+AdvSceneScript& AdvSceneScript::fadeColour(float red, float green, float blue)
+{
+    return emit(3005, {{false, 501, 0}, {false, 0, 0}, {false, 0, 0}, {false, 0, 0}, {false, 0, 0},
+                       {true, 0, red}, {true, 0, green}, {true, 0, blue}});
+}
+AdvSceneScript& AdvSceneScript::fadeStart(std::int32_t kind, float level, float seconds)
+{
+    return emit(3005, {{false, 502, 0}, {false, kind, 0}, {false, 0, 0}, {false, 0, 0}, {false, 0, 0},
+                       {true, 0, level}, {true, 0, seconds}});
+}
+AdvSceneScript& AdvSceneScript::sceneByte(std::int32_t value) { return op(3006, {value}); }
+
+AdvSceneScript& AdvSceneScript::motion(const Motion& m)
+{
+    // Backgrounds: 1 flags, 2 wait; characters: 1 key, 2 flags, 3 wait;
+    // the still: 1 flags, 2 loop, 3 wait; then 5 x, 6 y, 7 frames, 8 time.
+    std::vector<Arg> args = {{false, m.kind, 0}};
+    if (m.kind == 100)
+        args.insert(args.end(), {{false, m.flags, 0}, {false, m.wait, 0}, {false, 0, 0}});
+    else if (m.kind == 200)
+        args.insert(args.end(), {{false, m.key, 0}, {false, m.flags, 0}, {false, m.wait, 0}});
+    else
+        args.insert(args.end(), {{false, m.flags, 0}, {false, m.key, 0}, {false, m.wait, 0}});
+    args.insert(args.end(), {{false, 0, 0}, {true, 0, m.x}, {true, 0, m.y}, {true, 0, m.frames}, {true, 0, m.seconds}});
+    return emit(3171, args);
+}
+
+std::vector<std::uint8_t> AdvSceneScript::image() const
+{
+    Stcm2Assembler copy = *assembler_;
+    copy.op(0); // return: the thread ends
+    return copy.build();
+}
+
+std::vector<std::uint8_t> AdvSceneScript::container() const
+{
+    Cl3Writer w;
+    w.addFile("main.stc", image());
+    return w.build();
+}
+
+AdvSceneFile AdvSceneScript::file(std::int32_t scene) const
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "EVENT/SCRIPT/%04d/main.CL3", scene);
+    return {8, path, container()};
+}
+
+AdvSceneFile advPartsTexture() { return {2, "EVENT/parts1.tid", buildArgbTid("parts1", 16, 16, 0xFF, 0x40, 0x80, 0xC0)}; }
+
+AdvSceneFile advEventFont(const std::filesystem::path& fontFile)
+{
+    return {0, "window/font/adv_sysfont.ffu", readFile(fontFile)};
+}
+
+AdvSceneFile advSystemTexts(const std::map<int, std::string>& texts)
+{
+    std::map<int, std::string> all = texts;
+    all.emplace(508, kAdvQuitText);
+    return {2, "vorlanth/TextData.bin", textDataFile(all)};
+}
+
+} // namespace testsupport

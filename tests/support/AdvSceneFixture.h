@@ -1,0 +1,83 @@
+// Event scenes for tests: a scene's script spelled out as its ADV opcodes
+// (assembled into an STCM2 image with the label "main" and wrapped in the
+// CL3 container the scene loads from "/EVENT/SCRIPT/%04u/main.CL3" of the
+// SCRIPT archive), the hub's parts texture, the event font and the system
+// texts the scenes show.
+//
+//   AdvSceneScript scene;
+//   scene.open().waitFrames(30).motion(AdvSceneScript::Motion{...}).close();
+//   files.push_back(scene.file(7));   // scene 7
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class Stcm2Assembler;
+
+// A file of one of the game's archives.
+struct AdvSceneFile {
+    std::int32_t archiveId;
+    std::string path; // inside the archive
+    std::vector<std::uint8_t> data;
+};
+
+class AdvSceneScript {
+public:
+    // Arguments of the layer motion (opcode 3171).
+    struct Motion {
+        std::int32_t kind = 100; // 100 backgrounds, 200 characters, 300 the still
+        std::int32_t key = 0;    // characters: the key; the still: the loop flag
+        std::int32_t flags = 3;  // 0x1 channel A, 0x2 channel B; 0 or less stops
+        std::int32_t wait = 0;
+        float x = 0, y = 0, frames = 0, seconds = 0;
+    };
+
+    AdvSceneScript();
+    ~AdvSceneScript();
+    AdvSceneScript(AdvSceneScript&&) noexcept;
+    AdvSceneScript& operator=(AdvSceneScript&&) noexcept;
+
+    AdvSceneScript& open(std::int32_t mode = 0);  // 3001
+    AdvSceneScript& close();                      // 3002
+    AdvSceneScript& mode(std::int32_t mode);      // 3003
+    AdvSceneScript& busy(std::int32_t mask, bool wait);       // 3005 101
+    AdvSceneScript& waitFrames(std::int32_t frames);          // 3005 102
+    AdvSceneScript& waitSeconds(float seconds);               // 3005 103
+    AdvSceneScript& locks(std::int32_t bits, std::int32_t how); // 3005 201: how 1 sets, -1 clears, 0 replaces
+    AdvSceneScript& waitDecide();                             // 3005 301
+    AdvSceneScript& fadeColour(float red, float green, float blue); // 3005 501
+    AdvSceneScript& fadeStart(std::int32_t kind, float level, float seconds); // 3005 502
+    AdvSceneScript& sceneByte(std::int32_t value);            // 3006
+    AdvSceneScript& motion(const Motion& m);                  // 3171
+    // Any opcode: integers as immediates or variables, floats as variables.
+    AdvSceneScript& op(std::uint32_t opcode, const std::vector<std::int32_t>& ints);
+
+    // The script's STCM2 image (it returns at its end) and its container.
+    std::vector<std::uint8_t> image() const;
+    std::vector<std::uint8_t> container() const;
+    // The container as scene n's file.
+    AdvSceneFile file(std::int32_t scene) const;
+
+private:
+    struct Arg;
+    AdvSceneScript& emit(std::uint32_t opcode, const std::vector<Arg>& args);
+
+    std::unique_ptr<Stcm2Assembler> assembler_;
+    int variables_ = 0;
+};
+
+// The hub's parts texture "/EVENT/parts1.tid" (GAME), a small texture of one colour.
+AdvSceneFile advPartsTexture();
+// The event font "/window/font/adv_sysfont.ffu" (SYSTEM) from a font file.
+AdvSceneFile advEventFont(const std::filesystem::path& fontFile);
+// "TextData.bin" with the quit prompt's text 508 and any others.
+AdvSceneFile advSystemTexts(const std::map<int, std::string>& texts);
+inline constexpr const char* kAdvQuitText = "Quit the game?";
+
+} // namespace testsupport
