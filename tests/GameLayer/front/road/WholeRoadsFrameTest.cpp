@@ -19,6 +19,7 @@
 #include "GameLayer/front/LogoPart.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/front/NewGameRoad.h"
+#include "SystemLayer/core/FileSystem.h"
 #include "GameLayer/front/Title.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
@@ -133,7 +134,11 @@ TEST_F(WholeRoad, ANewGameGoesFromTheTitleThroughTheCharacterSelectIntoTheTown)
     ASSERT_TRUE(answer(false));
 
     // The prologue and the opening event pass; the select shows partners 3, 5 and 6.
-    ASSERT_TRUE(framesUntil([] { return charSelectGetWork() != nullptr && charSelectGetWork()->ready != 0; }));
+    ASSERT_TRUE(framesUntil([] { return charSelectGetWork() != nullptr && charSelectGetWork()->ready != 0; }))
+        << "stopped at part " << int(partGetCurrent()) << ", box \"" << boxText() << "\", request event "
+        << int(reqEveGetState().kind) << "/" << reqEveGetState().id << (reqEveGetState().block ? " loaded" : "")
+        << (advIsActive() ? ", a scene runs" : "") << (charSelectGetWork() ? ", select open" : ", no select")
+        << (fsoIsBusy() ? ", files busy" : ", files idle");
     frame();
     clickArrow(kCharSelectRightArrow);
     press({kUsageReturn});
