@@ -13,12 +13,17 @@ constexpr std::int32_t kLoadTaskType = 0;
 
 // Nothing will be built: the owner hears of it as a destroyed layout (and
 // no event 2) so that it frees whatever it keeps for the screen.
+void tellNotBuilt(TI_LOAD_HANDLE* handle)
+{
+    handle->state = kTilClosed;
+    if (handle->callback)
+        handle->callback(nullptr, kTiEventDestroyed, nullptr, handle->user, nullptr);
+}
+
 std::int32_t giveUp(TI_LOAD_HANDLE* handle, const char* why)
 {
     diagPrint("tilLoad: %s; the layout is not built\n", why);
-    if (handle->callback)
-        handle->callback(nullptr, kTiEventDestroyed, nullptr, handle->user, nullptr);
-    handle->state = kTilClosed;
+    tellNotBuilt(handle);
     return kTaskResultEnd;
 }
 
@@ -68,6 +73,10 @@ std::int32_t tilLoadTaskProc(TaskManager* manager, std::int32_t phase, Task* tas
     if (phase == kTaskPhaseExecute)
         return step(handle);
     if (phase == kTaskPhaseDestroy) {
+        // Ended before the layout was built (killed on its own or with its
+        // parent): the owner would otherwise keep its screen's work for ever.
+        if (handle->state == kTilWaiting)
+            tellNotBuilt(handle);
         tiDestroyLayout(handle->layout);
         cl3Release(handle->container);
         manager->setTaskData(task, nullptr);

@@ -4,10 +4,10 @@
 // everything loaded for it when the layout has ended.
 //
 // When nothing can be built (the container did not load or upload, it is
-// still not uploaded after kWaitLimitFrames frames, or the layout library
-// refused the block) the owner still hears of it: its callback gets event 5
-// (destroyed) with a null layout, once, and the task ends and frees
-// everything.
+// still not uploaded after kWaitLimitFrames frames, the layout library
+// refused the block, or the task was ended before it built the layout) the
+// owner still hears of it: its callback gets event 5 (destroyed) with a null
+// layout, once, and the task ends and frees everything.
 #pragma once
 
 #include <cstdint>

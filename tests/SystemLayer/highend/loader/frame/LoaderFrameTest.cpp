@@ -531,6 +531,37 @@ TEST_F(LoaderFrames, ALayoutStillNotUploadedWhenTheWaitRunsOutTellsTheOwnerOnceW
     EXPECT_EQ(TaskRoots::manager->findTask(TaskRoots::work, "TIL_Load_Task", 0, 7, tilLoadTaskProc), 0);
 }
 
+TEST_F(LoaderFrames, ALayoutLoadEndedBeforeItsLayoutIsBuiltTellsTheOwnerOnceWithANullLayout)
+{
+    // Ended before the container arrived, and ended while the upload is in
+    // but the layout not yet built: the owner hears of each once, with no layout.
+    for (const bool uploaded : {false, true}) {
+        SCOPED_TRACE(uploaded);
+        Events events;
+        TI_LOAD_HANDLE* handle = tilLoad(kArchiveGame, "/TI_GUI/menu.CL3", 7, Events::callback, events.user());
+        ASSERT_NE(handle, nullptr);
+        if (uploaded) {
+            ASSERT_TRUE(framesUntil([&] { return handle->container->upload != nullptr; }));
+        }
+        ASSERT_EQ(handle->state, kTilWaiting);
+        TaskRoots::manager->killTask(handle->task);
+        EXPECT_EQ(events.events, std::vector<std::int32_t>{kTiEventDestroyed});
+        EXPECT_EQ(events.withLayout, std::vector<bool>{false});
+        frames(2);
+        EXPECT_EQ(events.events.size(), 1u) << "once";
+    }
+    // Ended once built: the layout's own destruction tells the owner, once.
+    Events events;
+    TI_LOAD_HANDLE* handle = tilLoad(kArchiveGame, "/TI_GUI/menu.CL3", 7, Events::callback, events.user());
+    ASSERT_NE(handle, nullptr);
+    ASSERT_TRUE(framesUntil([&] { return handle->state == kTilRunning; }));
+    events.clear();
+    TaskRoots::manager->killTask(handle->task);
+    frames(2);
+    EXPECT_EQ(events.events, std::vector<std::int32_t>{kTiEventDestroyed});
+    EXPECT_EQ(events.withLayout, std::vector<bool>{true});
+}
+
 // A frame as the loop runs it, with the window's messages pumped first:
 // input counts only in an active window.
 void inputFrame()
