@@ -9,8 +9,8 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Growth.h"
-#include "GameLayer/chr/GrowthSeams.h"
 #include "GameLayer/chr/VxSkillInfo.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/AchievementTriggers.h"
@@ -499,9 +499,9 @@ std::int32_t setUpTask(TaskManager*, std::int32_t phase, Task*)
     if (g_strength == nullptr)
         return kTaskResultEnd;
     switch (g_setUpStep) {
-    case 0: g_setUpStep = growth_seam::reqEveStart(0, kRequestEvent) ? 1 : 2; return kTaskResultContinue;
+    case 0: g_setUpStep = reqEveStart(0, kRequestEvent) ? 1 : 2; return kTaskResultContinue;
     case 1:
-        if (growth_seam::reqEveUpdate() != 0)
+        if (reqEveUpdate())
             return kTaskResultContinue;
         if (!sndIsBgmPlaying())
             sndPlayBgm(sndGetSceneBgm(kSceneBgm));

@@ -44,7 +44,7 @@ inline ArchiveFiles townEventFiles()
     using testsupport::EvtWriter;
     ArchiveFiles files;
     const std::vector<std::uint8_t> plain = EvtWriter().op(testsupport::kHvStart).end().build();
-    for (int id : {0, 1, 2, 4, 8, 9, 30, 40, 41, 42})
+    for (int id : {0, 1, 2, 3, 4, 8, 9, 30, 40, 41, 42})
         files.emplace(testsupport::evtPath(0, id), plain);
     for (int id = 1; id <= 8; ++id)
         files.emplace(testsupport::evtPath(7, id), plain);

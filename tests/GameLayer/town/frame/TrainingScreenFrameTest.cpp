@@ -129,7 +129,7 @@ TEST_F(TrainingScreen, StatusStepsStageByHeldKeysAndPointerAndTheCommitPaysAndSe
     ASSERT_TRUE(optChrGetPartyStock()->Add(1, 1));
     ASSERT_TRUE(openTraining());
     const StrengthWork& work = *strengthGetWork();
-    EXPECT_EQ(growth_seam::standIn().requestEvents.back(), (std::pair<int, int>{0, 3}));
+    EXPECT_EQ(startedEvents().back(), (std::pair<int, int>{0, 3}));
     EXPECT_EQ(work.tab, kStrengthTabStatus);
     EXPECT_EQ(work.activeView, 1);
 
