@@ -3,16 +3,21 @@
 // one call as a frame runs it; beside it, in the same process, a plain walk
 // over the same records (the floor any runner pays). And one frame of the
 // task tree with the event scene's hub and its ten idle managers, beside a
-// frame without it. Run with --benchmark_enable_random_interleaving=true and
+// frame without it. A three-minute lip-sync clip parsed (frames/s), beside
+// a plain split of the same text into lines. Run with --benchmark_enable_random_interleaving=true and
 // repetitions; each reports the machine's load and the page faults it took.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "GameLayer/adv/AdvLipSync.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/dungeon/RequestEvent.h"
@@ -143,5 +148,59 @@ void BM_HubFrame(benchmark::State& state)
     frame();
 }
 BENCHMARK(BM_HubFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Three minutes of frames at 60 a second, vowels and levels by turns.
+constexpr int kLipFrames = 3 * 60 * 60;
+
+const std::string& lipText()
+{
+    static const std::string text = [] {
+        std::string out = "Rin;\nevent_01;\n29.97;\n00:03:00\nbench;\n" + std::to_string(kLipFrames) + ";\n";
+        static const char* const kVowels[] = {"A  ", "I  ", "U  ", "E  ", "O  ", "SLT"};
+        char line[40];
+        for (int i = 0; i < kLipFrames; ++i) {
+            std::snprintf(line, sizeof line, "%02d:%02d:%02d %s         %05d\n", i / 3600, i / 60 % 60, i % 60,
+                          kVowels[i % 6], i * 37 % 1200);
+            out += line;
+        }
+        return out;
+    }();
+    return text;
+}
+
+void BM_LipClipParse(benchmark::State& state)
+{
+    static const bool heaps = GameMemory::init() == 0;
+    (void)heaps;
+    const std::string& text = lipText();
+    const long faults = minorFaults();
+    for (auto _ : state) {
+        LipClip* clip = lipClipCreate(text.data(), text.size());
+        // The read-only form: GCC miscompiles the "+m,r" one on a local here.
+        benchmark::DoNotOptimize(std::as_const(clip));
+        lipClipDestroy(clip);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLipFrames);
+    machineCounters(state, faults);
+}
+BENCHMARK(BM_LipClipParse)->Unit(benchmark::kMillisecond);
+
+// The baseline: the same text split into its lines.
+void BM_LipLineSplit(benchmark::State& state)
+{
+    const std::string& text = lipText();
+    const long faults = minorFaults();
+    for (auto _ : state) {
+        std::size_t lines = 0;
+        for (const char* at = text.data(), *end = text.data() + text.size(); at < end; ++lines) {
+            const auto* newline = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+            at = newline != nullptr ? newline + 1 : end;
+        }
+        benchmark::DoNotOptimize(std::as_const(lines));
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLipFrames);
+    machineCounters(state, faults);
+}
+BENCHMARK(BM_LipLineSplit)->Unit(benchmark::kMillisecond);
 
 } // namespace
