@@ -3,7 +3,6 @@
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "SystemLayer/core/TaskTree.h"
-#include "SystemLayer/core/memory/GameMemory.h"
 
 namespace {
 
@@ -12,32 +11,6 @@ AdvManagers* g_installed = nullptr;
 
 // The least form of a manager: a task that holds nothing and stays.
 std::int32_t emptyManagerProc(TaskManager*, std::int32_t, Task*) { return kTaskResultContinue; }
-
-// The talk data holder's work.
-struct AdvBinWork {
-    Task* task;
-    std::int32_t status; // 0 none, 1 loading, 2 ready
-};
-
-std::int32_t advBinProc(TaskManager* manager, std::int32_t phase, Task* task)
-{
-    auto* work = static_cast<AdvBinWork*>(manager->getTaskData(task));
-    switch (phase) {
-    case kTaskPhaseCreate:
-        work = static_cast<AdvBinWork*>(GameMemory::allocInterfaceTop(sizeof(AdvBinWork), manager->getTaskName(task)));
-        if (work == nullptr)
-            return kTaskResultEnd;
-        *work = AdvBinWork{task, 0};
-        manager->setTaskData(task, work);
-        return kTaskResultContinue;
-    case kTaskPhaseDestroy:
-        manager->setTaskData(task, nullptr);
-        GameMemory::freeInterface(work);
-        return kTaskResultContinue;
-    default:
-        return kTaskResultContinue;
-    }
-}
 
 } // namespace
 
@@ -66,19 +39,3 @@ AdvManagers* advSetManagers(AdvManagers* managers)
 }
 
 AdvTalkPort* advTalk() { return advGetManagerTask(kAdvSlotTalk) != nullptr ? advManagers().talk() : nullptr; }
-
-Task* AdvBin(Task* parent, std::int32_t, const char*)
-{
-    if (TaskRoots::manager == nullptr)
-        return nullptr;
-    return TaskRoots::manager->createTask(parent != nullptr ? parent : TaskRoots::work, 0, "AdvBin", 0, 0, advBinProc,
-                                          nullptr);
-}
-
-std::int32_t advBinStatus(const Task* task)
-{
-    const auto* work = task != nullptr && TaskRoots::manager != nullptr
-                           ? static_cast<const AdvBinWork*>(TaskRoots::manager->getTaskData(task))
-                           : nullptr;
-    return work != nullptr ? work->status : 0;
-}

@@ -155,9 +155,3 @@ struct AdvManagerPlan {
 };
 inline constexpr int kAdvManagerPlanCount = 10;
 extern const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount];
-
-// "AdvBin", the task that loads and holds the event's talk data, under the
-// scene's task; its status (0 none, 1 loading, 2 ready). In this build it
-// holds none.
-Task* AdvBin(Task* parent, std::int32_t archiveId, const char* path);
-std::int32_t advBinStatus(const Task* task);

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "GameLayer/adv/AdvBin.h"
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "SystemLayer/core/Diagnostics.h"

@@ -16,9 +16,11 @@
 
 namespace advtest {
 
-// An argument: an integer, a float, a text, or none (an absent argument).
+// An argument: an integer, a float, a text, a data block (its length in the
+// word before it, as the script image holds it), or none (an absent argument).
 struct NoArg {};
-using AdvArg = std::variant<std::int32_t, float, std::string, NoArg>;
+using DataBlock = std::vector<std::uint8_t>;
+using AdvArg = std::variant<std::int32_t, float, std::string, NoArg, DataBlock>;
 
 class AdvOpcodeCall {
 public:
@@ -59,6 +61,15 @@ public:
                 std::memcpy(slot, f, 4);
                 frame_.types[n] = kStcm2TypeFloat;
                 at += 4;
+            } else if (const auto* block = std::get_if<DataBlock>(&args[n])) {
+                const auto length = static_cast<std::uint32_t>(std::min(block->size(), image_.size() - at - 4));
+                std::memcpy(slot, &length, 4);
+                if (length > 0)
+                    std::memcpy(slot + 4, block->data(), length);
+                frame_.types[n] = kStcm2TypeAddress;
+                frame_.args[n] = slot + 4;
+                at += (length + 4 + 3) & ~std::size_t{3};
+                continue;
             } else {
                 const std::string& text = std::get<std::string>(args[n]);
                 const std::size_t length = std::min(text.size(), image_.size() - at - 1);
