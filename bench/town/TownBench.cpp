@@ -7,6 +7,11 @@
 // here) and shown, held against a 60 Hz frame (16.7 ms). Run with
 // --benchmark_enable_random_interleaving=true to interleave the variants.
 //
+// TrainingFrame: one frame of the training screen on its status tab with two
+// staged steps (its node callbacks: five rows, the status-up list, amounts,
+// panels, overview cells; and its step), against the same layout updated
+// bare ("frame_us", held against 1 ms).
+//
 // OwnedSkills: the owned-skill lists of the training overview and the status
 // screen built from a full list of 300 skills ("build_us", held against
 // 1 ms), against a bare walk of the same entries that reads each record
@@ -22,15 +27,19 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/Growth.h"
 #include "GameLayer/screen/SkillGrid.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/town/Town.h"
+#include "GameLayer/training/Strength.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "support/CharacterScreenLayouts.h"
+#include "support/GrowthTableWriter.h"
 #include "support/TownLayouts.h"
 
 namespace {
@@ -38,6 +47,16 @@ namespace {
 constexpr int kFrames = 300;
 
 std::int32_t bareCallback(TiLayout*, std::int32_t, void*, std::intptr_t, TiPart*) { return 0; }
+
+// One update of a layout as the frame loop runs it (the draw recorded).
+void updateLayout(TiLayout* layout)
+{
+    gptFrameReset();
+    gptSetRenderPass(kGptMode2D, 3);
+    gptSetDefaultScreenSpace();
+    tiLayoutUpdate(layout);
+    tiLayoutAdvance(layout);
+}
 
 struct LayoutOnBlock {
     std::vector<std::uint8_t> bytes = testsupport::buildTiLayout(testsupport::townMainMenuLayoutPlan());
@@ -68,14 +87,7 @@ struct LayoutOnBlock {
         gptReleaseTexture(textures[0]);
         gptUpdateTextures();
     }
-    void frame() const
-    {
-        gptFrameReset();
-        gptSetRenderPass(kGptMode2D, 3);
-        gptSetDefaultScreenSpace();
-        tiLayoutUpdate(layout);
-        tiLayoutAdvance(layout);
-    }
+    void frame() const { updateLayout(layout); }
 };
 
 void TownFrame(benchmark::State& state)
@@ -126,6 +138,110 @@ void TownFrame(benchmark::State& state)
 }
 BENCHMARK(TownFrame)->Arg(0)->Arg(1)->ArgName("town")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
     ->UseRealTime();
+
+// The growth rows of the eight statuses and a learning row for each of 40
+// active and 40 passive skills (their chains of one level).
+struct TrainingTables {
+    std::vector<std::uint8_t> skills = std::vector<std::uint8_t>(81 * SkillRecord::kSize, 0);
+    std::vector<std::uint8_t> steps, learning;
+
+    TrainingTables()
+    {
+        std::vector<testsupport::LearningRowFields> rows(1);
+        for (int id = 1; id <= 80; ++id) {
+            std::uint8_t* record = skills.data() + static_cast<std::size_t>(id) * SkillRecord::kSize;
+            record[0] = 'S';
+            record[163] = static_cast<std::uint8_t>(id % 4 + 1);
+            record[165] = static_cast<std::uint8_t>(id % 2 + 1);
+            record[358] = static_cast<std::uint8_t>(id);
+            rows.push_back(testsupport::LearningRowFields{.skill = static_cast<std::uint16_t>(id)});
+        }
+        skillTable().Load(skills.data(), skills.size());
+        std::vector<testsupport::GrowthRowFields> statuses;
+        for (std::uint16_t kind = 1; kind <= 8; ++kind)
+            statuses.push_back({.kind = kind, .bound = 9999, .costs = {1, 0, 0, 0, 0, 0}, .gain = 1});
+        steps = testsupport::growthRowFile(statuses);
+        growthLoadRows(steps.data(), static_cast<std::int32_t>(steps.size()));
+        learning = testsupport::learningFile(rows);
+        growthLoadLearnA(learning.data(), static_cast<std::int32_t>(learning.size()));
+        chrGetPlayer()->SetStrength(100);
+    }
+    ~TrainingTables()
+    {
+        growthClearRows();
+        growthClearLearnA();
+        static const std::uint8_t none = 0;
+        skillTable().Load(&none, 0);
+    }
+};
+
+struct TrainingOnBlock {
+    std::vector<std::uint8_t> bytes = testsupport::buildTiLayout(testsupport::trainingLayoutPlan());
+    std::vector<std::uint8_t> texture = testsupport::townFixtureTexture();
+    GptTexture* textures[1] = {};
+    TiLayout* layout = nullptr;
+
+    explicit TrainingOnBlock(bool training)
+    {
+        textures[0] = gptCreateTextureDataTid("town", texture.data(), static_cast<std::uint32_t>(texture.size()));
+        const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1u, textures};
+        if (!training) {
+            layout = tiCreateLayoutOnBlock(block, 0, bareCallback, 0);
+            return;
+        }
+        // The screen's own open, then its layout on this block; two HP steps staged.
+        if (!strengthOpen(nullptr))
+            return;
+        layout = tiCreateLayoutOnBlock(block, 0, strengthLayoutCallback,
+                                       reinterpret_cast<std::intptr_t>(strengthGetWork()));
+        growthTrain(0);
+        growthTrain(0);
+        strengthGetWork()->statusStaged = 1;
+        strengthGetWork()->stepCount = 2;
+    }
+    ~TrainingOnBlock()
+    {
+        // Closed as the screen closes: its work goes with the layout.
+        if (StrengthWork* work = strengthGetWork())
+            work->closing = 1;
+        tiDestroyLayout(layout);
+        gptReleaseTexture(textures[0]);
+        gptUpdateTextures();
+    }
+};
+
+void TrainingFrame(benchmark::State& state)
+{
+    if (!benchOpenGpt()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    static const bool roots = TaskRoots::init() == 0; // the set-up task is made, never run
+    (void)roots;
+    TrainingTables tables;
+    TrainingOnBlock screen(state.range(0) != 0);
+    if (screen.layout == nullptr) {
+        state.SkipWithError("the layout could not be made");
+        return;
+    }
+    std::vector<double> updateUs;
+    for (auto _ : state) {
+        updateUs.clear();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            updateLayout(screen.layout);
+            updateUs.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+            gptFlush();
+        }
+    }
+    std::sort(updateUs.begin(), updateUs.end());
+    state.counters["frame_us"] = updateUs[updateUs.size() / 2];
+    state.counters["frame_us_worst"] = updateUs.back();
+    state.counters["goal_us"] = 1000.0;
+}
+BENCHMARK(TrainingFrame)->Arg(0)->Arg(1)->ArgName("training")->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(5)->UseRealTime();
 
 // 300 skills: kinds 1 and 2, categories 1 to 4, an ability key shared by
 // every tenth pair (one of each pair held), so that the lists fill and the

@@ -250,6 +250,54 @@ TiLayoutPlan parameterPlan()
     return b.build(top);
 }
 
+// ---- composition.CL3 -------------------------------------------------------------------------------
+
+TiLayoutPlan compositionPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    top.push_back(B::node("bg_obj1", kTiGroupKind, 0, 0, 1920, 1080));
+    top.push_back(B::group("comment", 40, 40, {B::text("name", 0, 20, 300, 40, 28), B::text("text", 0, 70, 900, 40, 24)}));
+    top.push_back(B::group("money", 1500, 40, {b.number("number", 0, 0, 7)}));
+    top.push_back(B::group("omoi_gauge", 1500, 90, {b.number("omoi_number", 0, 0, 8)}));
+    top.push_back(B::group(
+        "window", 130, 246,
+        {B::group("base", 0, 0,
+                  {b.cell("frame", kCellGrey, 0, 0, 981, 230), B::text("itemname1", 120, 40, 500, 40, 32),
+                   B::group("Attachment_flame1", 120, 120,
+                            {B::group("1", 0, 0, {b.number("atk_paramater", 0, 0, 3)}),
+                             B::group("2", 200, 0, {b.number("atk_paramater", 0, 0, 3)})}),
+                   B::group("icon1", 10, 40, {b.pattern("weapon", 0, 0, 90, 90, 10)}),
+                   b.cell("cursol", kCellWhite, -30, 100, 20, 40), b.cell("arrow_anime", kCellYellow, 170, 124, 24, 24)})}));
+    HudNode slots = B::group("base", 0, 0);
+    for (int n = 1; n <= 8; ++n)
+        slots.children.push_back(B::group(
+            std::to_string(n), 168.0f + 503.0f * static_cast<float>((n - 1) / 4),
+            604.0f + 83.0f * static_cast<float>((n - 1) % 4),
+            {B::group("off", 0, 0, {b.cell("frame", kCellGrey, 0, 0, 491, 76), b.pattern("unlock", 440, 20, 36, 36, 2)}),
+             b.cell("on", kCellBlue, 0, 0, 491, 76), b.pattern("icon1", 8, 18, 40, 40, 8),
+             B::text("text", 60, 38, 360, 40, 26), b.cell("cursol1", kCellWhite, -16, 20, 12, 36),
+             b.cell("cursol2", kCellYellow, 0, 72, 491, 4)}));
+    top.push_back(B::group("window2", 0, 0, {slots}));
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, 572, 76);
+    item.children = {b.cell("frame", kCellGrey, 0, 0, 572, 66), b.cell("frame_select", kCellYellow, 0, 0, 572, 66),
+                     b.pattern("categoryicon", 8, 13, 40, 40, 4), B::text("item_name", 60, 33, 360, 40, 26),
+                     B::group("possession", 480, 17, {b.number("common_number", 0, 0, 2)}),
+                     b.cell("cursol_item", kCellWhite, -16, 15, 12, 36)};
+    top.push_back(B::group(
+        "window3", 0, 0,
+        {B::group("list2", 0, 0, {B::group("list window", 0, 0, {listNode("list", 1239, 223, 572, 532, 7, item)})})}));
+    top.push_back(b.gauge("scroll_bar", kCellCyan, 1831, 262, 16, 432, 1));
+    top.push_back(B::group("total_money", 700, 500, {b.number("common_number", 0, 0, 7), b.cell("-", kCellGrey, 0, 12, 100, 8)}));
+    top.push_back(B::group("help", 40, 1000, {B::text("text", 0, 20, 900, 40, 24)}));
+    top.push_back(B::group("infomation", 1239, 800, {B::text("text", 0, 20, 600, 40, 24)}));
+    top.push_back(B::group("guid", 1300, 1040,
+                           {B::group("guid2", 0, 0, {b.pattern("text", 0, 0, 60, 30, 2)}),
+                            b.cell("guid3", kCellGreen, 80, 0, 60, 30), b.cell("guid4", kCellMagenta, 160, 0, 60, 30)}));
+    top.push_back(b.cell("chara", kCellMagenta, 1000, 60, 120, 160));
+    return b.build(top);
+}
+
 // ---- vorlanth_Info.CL3 -------------------------------------------------------------------------------
 
 // A form's picture: its sub-parts as cells, each with three animations the
@@ -300,10 +348,13 @@ TiLayoutPlan vorlanthInfoPlan()
 
 } // namespace
 
+TiLayoutPlan trainingLayoutPlan() { return parameterPlan(); }
+
 Files characterScreenLayoutFiles()
 {
     return {{gui("status.CL3"), container("status", statusPlan())},
             {gui("parameter.CL3"), container("parameter", parameterPlan())},
+            {gui("composition.CL3"), container("composition", compositionPlan())},
             {gui("vorlanth_Info.CL3"), container("vorlanth_Info", vorlanthInfoPlan())}};
 }
 
@@ -311,6 +362,12 @@ std::map<int, std::string> characterScreenTexts()
 {
     std::map<int, std::string> texts = {{731, "<731 %s>"}, {563, "<563>"}, {564, "<564>"}, {565, "<565>"},
                                         {575, "<575>"},      {576, "<576>"}};
+    // The blacksmith's: the keeper, help, refusals, questions and results.
+    for (int number : {229, 263, 537, 538, 539, 541, 542, 544, 545, 552, 554, 555, 556, 558, 560})
+        texts[number] = "<" + std::to_string(number) + ">";
+    for (int number : {543, 553, 557, 559})
+        texts[number] = "<" + std::to_string(number) + " %s>";
+    texts[547] = "<547 %s %s %s>";
     const char* statuses[8] = {"HP", "MP", "ATK", "DEF", "INT", "RES", "SPD", "CAP"};
     for (int i = 0; i < 8; ++i) {
         texts[566 + i] = statuses[i];

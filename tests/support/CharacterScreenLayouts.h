@@ -11,10 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "support/TiLayoutWriter.h"
+
 namespace testsupport {
 
 // GAME archive paths to container bytes.
 std::map<std::string, std::vector<std::uint8_t>> characterScreenLayoutFiles();
+// The training screen's layout ("parameter.CL3") as a plan (the benchmark).
+TiLayoutPlan trainingLayoutPlan();
 // The system texts these screens show, each naming its number ("<547 %s %s
 // %s>" for a text with arguments).
 std::map<int, std::string> characterScreenTexts();

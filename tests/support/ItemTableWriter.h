@@ -25,7 +25,7 @@ struct ItemDefinitionFields {
     std::int16_t price = 0;
     std::int16_t price2 = 0;
     std::int16_t visualEffect = 0;
-    std::uint16_t forgeValue = 0;
+    std::uint16_t strengthenPrice = 0;
 };
 
 inline std::vector<std::uint8_t> itemDefinitionFile(const std::vector<ItemDefinitionFields>& rows)
@@ -41,12 +41,13 @@ inline std::vector<std::uint8_t> itemDefinitionFile(const std::vector<ItemDefini
         for (std::int16_t value : row.effectValues)
             w.u16(static_cast<std::uint16_t>(value));
         w.u16(static_cast<std::uint16_t>(row.price)).u16(static_cast<std::uint16_t>(row.price2));
-        w.u16(static_cast<std::uint16_t>(row.visualEffect)).u16(row.forgeValue);
+        w.u16(static_cast<std::uint16_t>(row.visualEffect)).u16(row.strengthenPrice);
     }
     return w.bytes();
 }
 
 struct AbilityFields {
+    std::string name; // +0, the text the screens show
     std::uint8_t kindA = 0;
     std::uint8_t kindB = 0;
     std::uint16_t iconGroup = 0;
@@ -56,7 +57,7 @@ inline std::vector<std::uint8_t> abilityFile(const std::vector<AbilityFields>& r
 {
     ByteWriter w;
     for (const AbilityFields& row : rows)
-        w.zeros(160).u8(row.kindA).u8(row.kindB).u16(row.iconGroup);
+        w.text(row.name, 64).zeros(96).u8(row.kindA).u8(row.kindB).u16(row.iconGroup);
     return w.bytes();
 }
 

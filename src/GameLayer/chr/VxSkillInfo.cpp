@@ -62,18 +62,8 @@ void fill(TiLayout* layout, const VxSkillInfoWork* work)
     TiPart* name = tiFindPart(contents, "skillname");
     setText(tiFindPart(name, "name"), record.text(kNameAt, kNameLength));
     layoutSelectPattern(tiFindPart(name, "icon"), record.s16(kIconAt) - 1);
-    if (work->kind != kKindActive)
-        return;
-    char cost[32];
-    fmtNumberWithCommas2(static_cast<std::int64_t>(work->entryWords[0] >> 16), cost, sizeof cost);
-    char mp[128];
-    screenFormatText(mp, sizeof mp, kMpFormatText, cost);
-    tiSetPartText(tiFindPart(contents, "MP"), mp, 0);
-    // The range text is shown as it stands: it is no format of ours.
-    char range[kTextLength + 1];
-    screenLiteralText(range, sizeof range, record.text(kRangeAt, kTextLength).c_str());
-    tiSetPartText(tiFindPart(contents, "range"), range, 0);
-    setText(tiFindPart(contents, "area"), record.text(kAreaAt, kTextLength));
+    if (work->kind == kKindActive)
+        VxSkillInfoShowActiveTexts(contents, record, static_cast<std::int64_t>(work->entryWords[0] >> 16));
 }
 
 // "dot"/"item": one call per listed cell, in the list's order.
@@ -170,4 +160,18 @@ std::int32_t VxSkillInfoLayoutCallback(TiLayout* layout, std::int32_t event, voi
     default: break;
     }
     return 0;
+}
+
+void VxSkillInfoShowActiveTexts(TiPart* contents, const SkillRecord& record, std::int64_t mpCost)
+{
+    char cost[32];
+    fmtNumberWithCommas2(mpCost, cost, sizeof cost);
+    char mp[128];
+    screenFormatText(mp, sizeof mp, kMpFormatText, cost);
+    tiSetPartText(tiFindPart(contents, "MP"), mp, 0);
+    // The range text is shown as it stands: it is no format of ours.
+    char range[kTextLength + 1];
+    screenLiteralText(range, sizeof range, record.text(kRangeAt, kTextLength).c_str());
+    tiSetPartText(tiFindPart(contents, "range"), range, 0);
+    setText(tiFindPart(contents, "area"), record.text(kAreaAt, kTextLength));
 }

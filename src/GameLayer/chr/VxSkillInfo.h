@@ -11,6 +11,7 @@
 #include "GameLayer/chr/SkillRangeGrid.h"
 #include "GameLayer/system/PopupAnim.h"
 
+class SkillRecord;
 struct TiLayout;
 struct TiListControl;
 struct TiPart;
@@ -37,6 +38,11 @@ std::int32_t VxSkillInfoOpen(std::uint32_t firstWord, std::uint32_t secondWord);
 std::int32_t VxSkillInfoState();
 // The open popup's work, null when none (tests).
 VxSkillInfoWork* VxSkillInfoGetWork();
+
+// The figures of an active skill's block (the popup's and the training
+// screen's): "MP" the MP cost with commas through text 767, "range" the
+// range text as it stands, "area" the area text.
+void VxSkillInfoShowActiveTexts(TiPart* contents, const SkillRecord& record, std::int64_t mpCost);
 
 std::int32_t VxSkillInfoLayoutCallback(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
                                        TiPart* part);

@@ -39,7 +39,7 @@ struct ItemDefinition {
     std::int16_t price;
     std::int16_t price2;
     std::int16_t visualEffect; // 0 or less plays nothing
-    std::uint16_t forgeValue;
+    std::uint16_t strengthenPrice; // the blacksmith's price of a level
 
     int GetKind() const { return kind; }
     // The texts end at their terminator or at the end of their field.
@@ -51,7 +51,7 @@ struct ItemDefinition {
     std::uint16_t GetModel() const { return model; }
     std::int16_t GetHitSound() const { return hitSound; }
     std::int16_t GetVisualEffect() const { return visualEffect; }
-    std::uint16_t GetForgeValue() const { return forgeValue; }
+    std::uint16_t GetStrengthenPrice() const { return strengthenPrice; }
 };
 static_assert(sizeof(ItemDefinition) == ItemDefinition::kSize);
 static_assert(offsetof(ItemDefinition, kind) == 192);
@@ -61,7 +61,7 @@ static_assert(offsetof(ItemDefinition, defaultAbility) == 218);
 static_assert(offsetof(ItemDefinition, baseSlots) == 220);
 static_assert(offsetof(ItemDefinition, effect) == 224);
 static_assert(offsetof(ItemDefinition, price) == 236);
-static_assert(offsetof(ItemDefinition, forgeValue) == 242);
+static_assert(offsetof(ItemDefinition, strengthenPrice) == 242);
 
 // One ability (164 bytes); the screens read the texts and values in front.
 struct AbilityRecord {

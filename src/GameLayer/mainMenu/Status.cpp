@@ -338,27 +338,7 @@ std::int32_t cellCallback(TiPart* part, std::int32_t message, void*, std::uint8_
         return 0;
     const std::int32_t cell = g_status->skillItemDrawIndex;
     g_status->skillItemDrawIndex = (cell + 1) % g_status->skillItemCount;
-    const OwnedSkillList& list = shownSkills(g_status);
-    const MenuCursor& cursor = shownCursor(g_status);
-    const std::int32_t index = cursor.top * kSkillGridColumns + cell;
-    if (index >= list.count) {
-        tiHidePart(part);
-        return 0;
-    }
-    tiShowPart(part);
-    const bool selected = cell == cursor.row;
-    const SkillRecord record = skillGetRecord(list.ids[index]);
-    tiShowPartIf(tiFindPart(part, "frame_select"), selected);
-    tiShowPartIf(tiFindPart(part, "frame"), !selected);
-    tiShowPartIf(tiFindPart(part, "cursol_item"), selected);
-    // The cells of a grid row share the row's text window: each sets it just
-    // before it is drawn.
-    char name[48];
-    std::snprintf(name, sizeof name, "%s", skillNameOf(record).c_str());
-    tiSetPartText(tiFindPart(part, "item_name"), name, row);
-    layoutSetNumber(tiFindPart(tiFindPart(part, "LV"), "common_number"), skillLevelOf(record));
-    tiShowPartIf(tiFindPart(part, "master"), skillMasteredOf(record));
-    layoutSelectPattern(tiFindPart(part, "icon"), skillIconOf(record) - 1);
+    skillGridDrawCell(part, shownSkills(g_status), shownCursor(g_status), cell, row);
     return 0;
 }
 
@@ -470,11 +450,8 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
     auto* work = reinterpret_cast<StatusWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenLayoutNeverBuilt(layout, event, kLayout)) {
-        screenLinkClosed(work->link);
-        end(work);
+    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
         return 0;
-    }
     switch (event) {
     case kTiEventBuilt: onBuilt(layout, work); break;
     case kTiEventAfterDraw:
@@ -482,19 +459,9 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
             work->layoutAnimationRequest = 0;
             screenPlayLayoutAnimation(layout, work->layoutAnimation);
         }
-        if (!popupAnimIsBusy(&work->anim) && work->closing == 0 && !step(work)) {
-            popupAnimRequestClose(&work->anim);
-            work->closing = 1;
-        }
-        popupAnimStep(&work->anim, layout);
+        screenRunStep(layout, work, step);
         break;
-    case kTiEventDestroyed:
-        work->layout = nullptr;
-        if (work->closing != 0) {
-            screenLinkClosed(work->link);
-            end(work);
-        }
-        break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
     default: break;
     }
     return 0;

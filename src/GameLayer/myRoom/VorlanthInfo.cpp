@@ -246,11 +246,8 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
     auto* work = reinterpret_cast<VorlanthInfoWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenLayoutNeverBuilt(layout, event, kLayout)) {
-        screenLinkClosed(work->link);
-        end(work);
+    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
         return 0;
-    }
     switch (event) {
     case kTiEventBuilt: onBuilt(layout, work); break;
     case kTiEventAfterDraw:
@@ -261,13 +258,7 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
         }
         popupAnimStep(&work->anim, layout);
         break;
-    case kTiEventDestroyed:
-        work->layout = nullptr;
-        if (work->closing != 0) {
-            screenLinkClosed(work->link);
-            end(work);
-        }
-        break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
     default: break;
     }
     return 0;

@@ -6,6 +6,7 @@
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/system/ScreenLink.h"
 #include "GameLayer/system/SystemSound.h"
 #include "GameLayer/system/TextData.h"
@@ -18,7 +19,9 @@
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/TilLoad.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 #include "SystemLayer/window/MenuCursor.h"
 #include "SystemLayer/window/Pointer.h"
 #include "SystemLayer/window/TexturedRect.h"
@@ -116,6 +119,45 @@ Task* screenCreateSetUpTask(const char* name,
     return TaskRoots::manager->createTask(TaskRoots::work, 0, name, 0, 0, callback, nullptr);
 }
 
+namespace {
+
+std::int32_t facilitySetUpTask(TaskManager*, std::int32_t phase, Task* task)
+{
+    auto* setUp = static_cast<ScreenFacilitySetUp*>(task->data);
+    if (phase != kTaskPhaseExecute)
+        return kTaskResultContinue;
+    if (setUp == nullptr || setUp->work == nullptr)
+        return kTaskResultEnd;
+    constexpr int kSceneBgm = 2;
+    switch (setUp->step) {
+    case 0: setUp->step = reqEveStart(0, setUp->event) ? 1 : 2; return kTaskResultContinue;
+    case 1:
+        if (reqEveUpdate())
+            return kTaskResultContinue;
+        if (!sndIsBgmPlaying())
+            sndPlayBgm(sndGetSceneBgm(kSceneBgm));
+        setUp->step = 2;
+        return kTaskResultContinue;
+    case 2:
+        setUp->step = 3;
+        if (screenLoadLayout(setUp->layout, kScreenPriorityFull, setUp->callback, setUp->work) == nullptr &&
+            setUp->failed != nullptr)
+            setUp->failed(setUp->work);
+        return kTaskResultContinue;
+    default: return kTaskResultEnd;
+    }
+}
+
+} // namespace
+
+Task* screenCreateFacilitySetUpTask(const char* name, ScreenFacilitySetUp* setUp)
+{
+    if (TaskRoots::manager == nullptr || setUp == nullptr)
+        return nullptr;
+    setUp->step = 0;
+    return TaskRoots::manager->createTask(TaskRoots::work, 0, name, 0, 0, facilitySetUpTask, setUp);
+}
+
 void screenAsk(std::int32_t text, const char* first, const char* second)
 {
     openBox(kVxMessageBoxYesNo, text, first, second);
@@ -169,6 +211,25 @@ std::int32_t screenListInput(MenuCursor* cursor, std::int32_t visibleRows, std::
     if (menuCursorCancelPressed(pad, 0, false))
         return kScreenListCancelled;
     return kScreenListNone;
+}
+
+void screenScrollCursor(MenuCursor* cursor, std::int32_t visibleRows, std::int32_t count, std::int32_t steps)
+{
+    const std::int32_t lastTop = std::max(0, count - visibleRows);
+    for (; steps < 0 && cursor->top + cursor->row > 0; ++steps) {
+        if (cursor->row > 0)
+            --cursor->row;
+        else
+            --cursor->top;
+    }
+    for (; steps > 0 && cursor->top + cursor->row < count - 1; --steps) {
+        if (cursor->row < visibleRows - 1)
+            ++cursor->row;
+        else if (cursor->top < lastTop)
+            ++cursor->top;
+        else
+            break;
+    }
 }
 
 ScreenScrollBar screenScrollBar(std::int32_t visible, std::int32_t position, std::int32_t divisor)
@@ -226,4 +287,10 @@ void screenPlayLayoutAnimation(TiLayout* layout, std::int32_t animation)
 void screenDrawBackgroundPicture(TiPart* part, GptTexture* texture)
 {
     screenDrawSheetRegion(part, texture, 32.0f, 240.0f, 992.0f, 784.0f, 1920.0f, 1088.0f);
+}
+
+void screenSetSystemText(TiPart* part, std::int32_t number)
+{
+    const char* text = getTextDataString(number);
+    tiSetPartText(part, text != nullptr ? text : "", 0);
 }

@@ -27,6 +27,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GameLayer/system/PopupAnim.h"
+#include "GameLayer/system/ScreenLink.h"
+
 struct GptTexture;
 struct MenuCursor;
 struct ScreenLink;
@@ -86,11 +89,67 @@ const char* screenGetFatalFailure();
 // largest int) and restarts at 0 in a new one.
 void screenStepStore(std::uint32_t& state, std::int32_t& frames, std::uint32_t next);
 
+// ---- the layout's events ------------------------------------------------------------------------------
+// The works of the screens hold `link`, `anim`, `closing` and `layout`.
+// Event 4: the step runs while the PopupAnim is idle and the screen is not
+// closing; a step that answers false asks the PopupAnim to close and marks
+// the screen closing. Then the PopupAnim steps.
+template <typename Work, typename Step>
+void screenRunStep(TiLayout* layout, Work* work, Step step)
+{
+    if (!popupAnimIsBusy(&work->anim) && work->closing == 0 && !step(work)) {
+        popupAnimRequestClose(&work->anim);
+        work->closing = 1;
+    }
+    popupAnimStep(&work->anim, layout);
+}
+// Event 5 with no layout (screenLayoutNeverBuilt): the opener is told as by
+// a close and the screen ends; true then, false for every other event.
+template <typename Work, typename End>
+bool screenClosedUnbuilt(TiLayout* layout, std::int32_t event, const char* name, Work* work, End end)
+{
+    if (!screenLayoutNeverBuilt(layout, event, name))
+        return false;
+    screenLinkClosed(work->link);
+    end(work);
+    return true;
+}
+// Event 5: the layout is gone; a screen that asked to close tells its
+// opener, then ends (frees its work).
+template <typename Work, typename End>
+void screenLayoutDestroyed(Work* work, End end)
+{
+    work->layout = nullptr;
+    if (work->closing != 0) {
+        screenLinkClosed(work->link);
+        end(work);
+    }
+}
+
 // ---- the set-up task -------------------------------------------------------------------------------
 // "<Screen>SetUp..." under the work root (flags 0, type 0, priority 0, no
 // data); null when the task cannot be made.
 Task* screenCreateSetUpTask(const char* name,
                             std::int32_t (*callback)(TaskManager* manager, std::int32_t phase, Task* task));
+
+// The set-up task of a facility that begins with its request event, over a
+// record the screen keeps: each frame, step 0 starts request event (0,
+// event) (step 1 when it started, else 2); step 1 waits for it to end, then
+// plays scene music 2 unless music plays; step 2 loads the layout with the
+// work as its user value; then the task ends. It ends at once when the
+// screen clears `work`. A layout that cannot be loaded calls `failed` with
+// the work (the screen closes as after a close).
+struct ScreenFacilitySetUp {
+    std::int32_t step;
+    std::int32_t event;
+    const char* layout;
+    std::int32_t (*callback)(TiLayout*, std::int32_t, void*, std::intptr_t, TiPart*);
+    void* work;
+    void (*failed)(void* work);
+};
+// "<Screen>SetUp" over the record (its step restarts at 0); null when the
+// task cannot be made.
+Task* screenCreateFacilitySetUpTask(const char* name, ScreenFacilitySetUp* setUp);
 
 // ---- confirmation popups ---------------------------------------------------------------------------
 // The question box (yes/no, default no) or the one-button notice showing
@@ -122,6 +181,12 @@ enum ScreenListAnswer : std::int32_t { kScreenListNone = 0, kScreenListDecided =
 std::int32_t screenListInput(MenuCursor* cursor, std::int32_t visibleRows, std::int32_t count, std::uint32_t flags,
                              const ScreenRowRects& rows);
 
+// Steps from a list's scroll bar (negative towards the start) applied to its
+// cursor: up moves the row first, then the top; down the row up to the last
+// visible row, then the top up to count - visibleRows; never past the first
+// or the last entry.
+void screenScrollCursor(MenuCursor* cursor, std::int32_t visibleRows, std::int32_t count, std::int32_t steps);
+
 // ---- scroll bars ------------------------------------------------------------------------------------
 // The thumb's size and place as gauge rates: visible / divisor and position /
 // divisor, each within 0..1. A divisor below 1 (a list with nothing to
@@ -141,6 +206,8 @@ void screenDrawSheetRegion(TiPart* part, GptTexture* texture, float left, float 
 // A facility's background picture: texels (32, 240) to (992, 784) of its
 // 1024 x 1024 sheet drawn at twice their size, 1920 x 1088, from the part.
 void screenDrawBackgroundPicture(TiPart* part, GptTexture* texture);
+// The part's text (window 0): system text `number`, empty when missing.
+void screenSetSystemText(TiPart* part, std::int32_t number);
 // Layout animation n on every top-level part, every animated part at frame
 // 1.0: the screens' switch between two views of one layout.
 void screenPlayLayoutAnimation(TiLayout* layout, std::int32_t animation);

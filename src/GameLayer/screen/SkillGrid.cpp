@@ -4,8 +4,11 @@
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "GameLayer/chr/ChrSkill.h"
+#include "GameLayer/system/LayoutUtil.h"
 #include "GameLayer/system/SystemSound.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/MenuCursor.h"
 #include "SystemLayer/window/Pointer.h"
 
@@ -188,4 +191,24 @@ std::int32_t skillGridTabPressed()
     if (mouseInRect(144, 195, 77, 45) || mouseInRect(870, 195, 77, 45))
         return 3;
     return 0;
+}
+
+void skillGridDrawCell(TiPart* part, const OwnedSkillList& list, const MenuCursor& cursor, std::int32_t cell,
+                       std::int32_t textWindow)
+{
+    const std::int32_t index = cursor.top * kSkillGridColumns + cell;
+    if (index < 0 || index >= list.count) {
+        tiHidePart(part);
+        return;
+    }
+    tiShowPart(part);
+    const bool selected = cell == cursor.row;
+    const SkillRecord record = skillGetRecord(list.ids[index]);
+    tiShowPartIf(tiFindPart(part, "frame_select"), selected);
+    tiShowPartIf(tiFindPart(part, "frame"), !selected);
+    tiShowPartIf(tiFindPart(part, "cursol_item"), selected);
+    tiSetPartText(tiFindPart(part, "item_name"), skillNameOf(record).c_str(), textWindow);
+    layoutSetNumber(tiFindPart(tiFindPart(part, "LV"), "common_number"), skillLevelOf(record));
+    tiShowPartIf(tiFindPart(part, "master"), skillMasteredOf(record));
+    layoutSelectPattern(tiFindPart(part, "icon"), skillIconOf(record) - 1);
 }

@@ -15,6 +15,7 @@
 class CHR_SKILL;
 class SkillRecord;
 struct MenuCursor;
+struct TiPart;
 
 inline constexpr int kOwnedSkillCapacity = 300;
 inline constexpr int kOwnedSkillBucket = 40;
@@ -72,6 +73,12 @@ void skillGridScroll(MenuCursor* cursor, std::int32_t count, std::int32_t steps)
 //  3. the direction keys.
 // True when a left press chose a cell.
 bool skillGridInput(MenuCursor* cursor, std::int32_t count, float pageFraction);
+// Cell 0..23 of the page drawn by its part: hidden past the list's end;
+// else its frame, or its selected frame and cursor, the skill's name (in the
+// text window of its row, which the cells of a grid row share: each sets it
+// just before it is drawn), level, mastered mark and icon pattern.
+void skillGridDrawCell(TiPart* part, const OwnedSkillList& list, const MenuCursor& cursor, std::int32_t cell,
+                       std::int32_t textWindow);
 // The list tabs by pointer: 1 on the first list's (222, 180, 318, 76), 2 on
 // the second's (545, 180, 324, 76), 3 on either switch button (144, 195, 77,
 // 45) and (870, 195, 77, 45); 0 without a left press there.

@@ -36,7 +36,6 @@ bool equipmentOpen(ScreenLink* link) { return open(link, Screen::Equipment); }
 bool companionOpen(ScreenLink* link) { return open(link, Screen::Companion); }
 bool optionOpen(ScreenLink* link) { return open(link, Screen::Options); }
 bool gamehelpOpen(ScreenLink* link) { return open(link, Screen::Help); }
-bool blacksmithOpen(ScreenLink* link) { return open(link, Screen::Blacksmith); }
 bool presentDictionaryOpen(ScreenLink* link) { return open(link, Screen::PresentDictionary); }
 bool monsterDictionaryOpen(ScreenLink* link) { return open(link, Screen::MonsterDictionary); }
 bool eventCgOpen(ScreenLink* link) { return open(link, Screen::CgGallery); }

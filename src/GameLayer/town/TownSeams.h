@@ -26,7 +26,6 @@ enum class Screen {
     Companion,
     Options,
     Help,
-    Blacksmith,
     PresentDictionary,
     MonsterDictionary,
     CgGallery,
@@ -75,7 +74,6 @@ bool equipmentOpen(ScreenLink* link);
 bool companionOpen(ScreenLink* link);
 bool optionOpen(ScreenLink* link);
 bool gamehelpOpen(ScreenLink* link);
-bool blacksmithOpen(ScreenLink* link);
 bool presentDictionaryOpen(ScreenLink* link);
 bool monsterDictionaryOpen(ScreenLink* link);
 bool eventCgOpen(ScreenLink* link);

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
@@ -128,7 +129,7 @@ constexpr ScreenOpening kOpenings[] = {
     {kTownStateOpenCompanion, kTownScreenCompanion, townseam::companionOpen, kTownStateCharacterList},
     {kTownStateOpenOptions, kTownScreenOptions, townseam::optionOpen, kTownStateSystemList},
     {kTownStateOpenHelp, kTownScreenHelp, townseam::gamehelpOpen, kTownStateSystemList},
-    {kTownStateOpenBlacksmith, kTownScreenBlacksmith, townseam::blacksmithOpen, kTownStateMainMenu},
+    {kTownStateOpenBlacksmith, kTownScreenBlacksmith, blacksmithStrengthOpen, kTownStateMainMenu},
     {kTownStateOpenPresentDictionary, kTownScreenPresentDictionary, townseam::presentDictionaryOpen,
      kTownStateDictionaryList},
     {kTownStateOpenMonsterDictionary, kTownScreenMonsterDictionary, townseam::monsterDictionaryOpen,

@@ -139,18 +139,12 @@ std::int32_t medalCallback(TiPart* part, std::int32_t message, void*, std::uint8
     return 0;
 }
 
-void setSystemText(TiPart* part, std::int32_t number)
-{
-    const char* text = getTextDataString(number);
-    tiSetPartText(part, text != nullptr ? text : "", 0);
-}
-
 std::int32_t commentCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                              std::int32_t)
 {
     if (message == kTiMsgUpdate) {
-        setSystemText(tiFindPart(part, "name"), 675);
-        setSystemText(tiFindPart(part, "text"), 676);
+        screenSetSystemText(tiFindPart(part, "name"), 675);
+        screenSetSystemText(tiFindPart(part, "text"), 676);
     }
     return 0;
 }
@@ -159,7 +153,7 @@ std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_
                           std::int32_t)
 {
     if (message == kTiMsgUpdate)
-        setSystemText(tiFindPart(part, "text"), 677);
+        screenSetSystemText(tiFindPart(part, "text"), 677);
     return 0;
 }
 

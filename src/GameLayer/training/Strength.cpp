@@ -10,7 +10,6 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Growth.h"
 #include "GameLayer/chr/VxSkillInfo.h"
-#include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/AchievementTriggers.h"
@@ -31,7 +30,6 @@ namespace {
 
 constexpr const char* kLayout = "parameter.CL3";
 constexpr int kRequestEvent = 3;
-constexpr int kSceneBgm = 2;
 constexpr int kOmoiParam = 22;
 constexpr int kCommitVoicePlace = 47;
 constexpr std::uint32_t kButtonStepBack = 0x4000, kButtonView = 0x8000, kButtonOverview = 0x20;
@@ -40,7 +38,7 @@ constexpr int kSoundDecide = 1, kSoundCursor = 2, kSoundRefused = 3, kSoundStage
 constexpr int kTextCapacity = 563, kTextDiscard = 564, kTextConfirm = 565;
 
 StrengthWork* g_strength = nullptr;
-std::int32_t g_setUpStep = 0;
+ScreenFacilitySetUp g_setUp{};
 
 PC_CHR* player() { return chrGetPlayer(); }
 
@@ -163,25 +161,11 @@ RowPointer rowPointer(StrengthWork* work, MenuCursor& cursor, std::int32_t count
 void scrollBar(StrengthWork* work, MenuCursor& cursor, std::int32_t count)
 {
     static constexpr float kThumbs[3] = {5.0f / 7.0f, 5.0f / 53.0f, 5.0f / 22.0f};
-    std::int32_t steps =
+    const std::int32_t steps =
         mouseScrollBarDrag(1864, 323, 21, 611, kThumbs[work->tab], count, cursor.top + cursor.row, true);
     if (steps == 0 || count <= 0)
         return;
-    const std::int32_t lastTop = std::max(0, count - kStrengthRows);
-    for (; steps < 0 && cursor.top + cursor.row > 0; ++steps) {
-        if (cursor.row > 0)
-            --cursor.row;
-        else
-            --cursor.top;
-    }
-    for (; steps > 0 && cursor.top + cursor.row < count - 1; --steps) {
-        if (cursor.row < kStrengthRows - 1)
-            ++cursor.row;
-        else if (cursor.top < lastTop)
-            ++cursor.top;
-        else
-            break;
-    }
+    screenScrollCursor(&cursor, kStrengthRows, count, steps);
     systemSoundPlay(kSoundCursor);
 }
 
@@ -434,21 +418,29 @@ void init(StrengthWork* work)
 
 void end(StrengthWork* work)
 {
-    if (g_strength == work)
+    if (g_strength == work) {
         g_strength = nullptr;
+        g_setUp.work = nullptr;
+    }
     mgsMemFree(work);
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+// The layout could not be loaded: the opener comes back as after a close.
+void setUpFailed(void* work)
+{
+    screenLinkClosed(static_cast<StrengthWork*>(work)->link);
+    end(static_cast<StrengthWork*>(work));
+}
+
+} // namespace
+
+std::int32_t strengthLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<StrengthWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenLayoutNeverBuilt(layout, event, kLayout)) {
-        screenLinkClosed(work->link);
-        end(work);
+    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
         return 0;
-    }
     switch (event) {
     case kTiEventBuilt:
         work->layout = layout;
@@ -470,57 +462,14 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
             work->viewSwitchPending = 0;
             screenPlayLayoutAnimation(layout, work->viewAnimation);
         }
-        if (work->closing == 0 && !step(work)) {
-            popupAnimRequestClose(&work->anim);
-            work->closing = 1;
-        }
-        popupAnimStep(&work->anim, layout);
+        screenRunStep(layout, work, step);
         break;
-    case kTiEventDestroyed:
-        work->layout = nullptr;
-        if (work->closing != 0) {
-            screenLinkClosed(work->link);
-            end(work);
-        }
-        break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
     default: break;
     }
     return 0;
 }
 
-std::int32_t setUpTask(TaskManager*, std::int32_t phase, Task*)
-{
-    if (phase == kTaskPhaseCreate) {
-        g_setUpStep = 0;
-        return kTaskResultContinue;
-    }
-    if (phase != kTaskPhaseExecute)
-        return kTaskResultContinue;
-    if (g_strength == nullptr)
-        return kTaskResultEnd;
-    switch (g_setUpStep) {
-    case 0: g_setUpStep = reqEveStart(0, kRequestEvent) ? 1 : 2; return kTaskResultContinue;
-    case 1:
-        if (reqEveUpdate())
-            return kTaskResultContinue;
-        if (!sndIsBgmPlaying())
-            sndPlayBgm(sndGetSceneBgm(kSceneBgm));
-        g_setUpStep = 2;
-        return kTaskResultContinue;
-    case 2:
-        g_setUpStep = 3;
-        if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, g_strength) == nullptr) {
-            // Nothing to show: the opener comes back as after a close.
-            StrengthWork* work = g_strength;
-            screenLinkClosed(work->link);
-            end(work);
-        }
-        return kTaskResultContinue;
-    default: return kTaskResultEnd;
-    }
-}
-
-} // namespace
 
 bool strengthOpen(ScreenLink* link)
 {
@@ -533,8 +482,10 @@ bool strengthOpen(ScreenLink* link)
     menuCursorSet(&work->savedActive, 0, 0);
     menuCursorSet(&work->savedPassive, 0, 0);
     g_strength = work;
-    if (screenCreateSetUpTask("StrengthSetUp", setUpTask) == nullptr) {
+    g_setUp = {0, kRequestEvent, kLayout, strengthLayoutCallback, work, setUpFailed};
+    if (screenCreateFacilitySetUpTask("StrengthSetUp", &g_setUp) == nullptr) {
         g_strength = nullptr;
+        g_setUp.work = nullptr;
         screenEntryFailed(link, work);
         return false;
     }

@@ -21,6 +21,7 @@
 struct ScreenLink;
 struct TiLayout;
 struct TiListControl;
+struct TiPart;
 
 inline constexpr int kStrengthRows = 5;
 inline constexpr int kStrengthStatuses = 8;
@@ -90,6 +91,9 @@ struct StrengthWork {
 bool strengthOpen(ScreenLink* link);
 // The open screen's work, null when none (tests).
 StrengthWork* strengthGetWork();
+// The screen callback of its layout (the work as the user value).
+std::int32_t strengthLayoutCallback(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
+                                    TiPart* part);
 
 // After a commit or a new ability: when the support characters of the party
 // cost more than the player's CAP, every party entry goes back to the owned

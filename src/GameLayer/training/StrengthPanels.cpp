@@ -8,9 +8,9 @@
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
+#include "GameLayer/chr/VxSkillInfo.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/LayoutUtil.h"
-#include "GameLayer/system/NumberText.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/training/Strength.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
@@ -22,10 +22,9 @@ namespace {
 // Skill record fields the panels show besides the grid's.
 constexpr std::size_t kNameAt = 0, kNameLength = 32;
 constexpr std::size_t kDescriptionAt = 32, kDescriptionLength = 128;
-constexpr std::size_t kRangeAt = 360, kAreaAt = 424, kEffectAt = 488, kTextLength = 64;
-constexpr std::size_t kMpCostAt = 176;
+constexpr std::size_t kEffectAt = 488, kTextLength = 64;
 constexpr std::int32_t kTextStatusNames = 566, kTextSkillHelp = 575, kTextOverviewHelp = 576;
-constexpr std::int32_t kTextStatusHelp = 740, kTextMpFormat = 767;
+constexpr std::int32_t kTextStatusHelp = 740;
 constexpr float kDotOffsetY = -32.0f;
 
 // Row name colours.
@@ -51,12 +50,6 @@ StrengthWork* current() { return strengthGetWork(); }
 void setColour(TiPart* part, const Colour& colour) { tiSetPartColor(part, colour.r, colour.g, colour.b); }
 
 void setText(TiPart* part, const std::string& text) { tiSetPartText(part, text.c_str(), 0); }
-
-void setSystemText(TiPart* part, std::int32_t number)
-{
-    const char* text = getTextDataString(number);
-    tiSetPartText(part, text != nullptr ? text : "", 0);
-}
 
 std::int32_t chrId()
 {
@@ -336,16 +329,7 @@ void showSkillName(TiPart* block, const SkillRecord& skill)
 void fillActiveBlock(TiPart* contents, const SkillRecord& skill, bool grid)
 {
     showSkillName(contents, skill);
-    char cost[32];
-    fmtNumberWithCommas2(skill.s16(kMpCostAt), cost, sizeof cost);
-    char mp[128];
-    screenFormatText(mp, sizeof mp, kTextMpFormat, cost);
-    tiSetPartText(tiFindPart(contents, "MP"), mp, 0);
-    // The range text is shown as it stands: it is no format of ours.
-    char range[kTextLength + 1];
-    screenLiteralText(range, sizeof range, skill.text(kRangeAt, kTextLength).c_str());
-    tiSetPartText(tiFindPart(contents, "range"), range, 0);
-    setText(tiFindPart(contents, "area"), skill.text(kAreaAt, kTextLength));
+    VxSkillInfoShowActiveTexts(contents, skill, skill.costWord());
     setText(tiFindPart(contents, "effect"),
             grid ? skill.text(kEffectAt, kTextLength) : skill.text(kDescriptionAt, kDescriptionLength));
 }
@@ -455,11 +439,11 @@ std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_
     tiShowPart(part);
     TiPart* text = tiFindPart(part, "text");
     if (work->state == kStrengthTab && work->tab == kStrengthTabStatus)
-        setSystemText(text, kTextStatusHelp + selectedEntry(work));
+        screenSetSystemText(text, kTextStatusHelp + selectedEntry(work));
     else if (work->state == kStrengthTab)
-        setSystemText(text, kTextSkillHelp);
+        screenSetSystemText(text, kTextSkillHelp);
     else if (work->state == kStrengthOverview)
-        setSystemText(text, kTextOverviewHelp);
+        screenSetSystemText(text, kTextOverviewHelp);
     return 0;
 }
 
@@ -542,24 +526,7 @@ std::int32_t overviewCellCallback(TiPart* part, std::int32_t message, void*, std
     StrengthWork* work = current();
     const std::int32_t cell = work->overviewDrawIndex;
     work->overviewDrawIndex = (cell + 1) % kSkillGridPage;
-    const OwnedSkillList& list = overviewSkills(work);
-    const MenuCursor& cursor = overviewCursor(work);
-    const std::int32_t index = cursor.top * kSkillGridColumns + cell;
-    if (index >= list.count) {
-        tiHidePart(part);
-        return 0;
-    }
-    tiShowPart(part);
-    const bool selected = cell == cursor.row;
-    const SkillRecord record = skillGetRecord(list.ids[index]);
-    tiShowPartIf(tiFindPart(part, "frame_select"), selected);
-    tiShowPartIf(tiFindPart(part, "cursol_item"), selected);
-    tiShowPartIf(tiFindPart(part, "frame"), !selected);
-    // The cells of a grid row share the row's text window.
-    tiSetPartText(tiFindPart(part, "item_name"), skillNameOf(record).c_str(), row);
-    layoutSetNumber(tiFindPart(tiFindPart(part, "LV"), "common_number"), skillLevelOf(record));
-    tiShowPartIf(tiFindPart(part, "master"), skillMasteredOf(record));
-    layoutSelectPattern(tiFindPart(part, "icon"), skillIconOf(record) - 1);
+    skillGridDrawCell(part, overviewSkills(work), overviewCursor(work), cell, row);
     return 0;
 }
 

@@ -68,7 +68,7 @@ TEST(ItemTables, LookupsFallBackToRecordZero)
     definitions[0].name = "fallback";
     definitions[1] = {.name = "Pot", .text = "A small pot.", .kind = 7, .hitSound = 12, .model = 33,
                       .effectCode = 0x0203, .effectValues = {4, 5, 6, 7, 8}, .visualEffect = -2,
-                      .forgeValue = 44};
+                      .strengthenPrice = 44};
     std::vector<std::uint8_t> file = itemDefinitionFile(definitions);
     ASSERT_TRUE(itemLoadDefinitions(file.data(), lengthOf(file)));
     EXPECT_EQ(itemGetDefinition(1).GetKind(), 7);
@@ -76,7 +76,7 @@ TEST(ItemTables, LookupsFallBackToRecordZero)
     EXPECT_EQ(itemGetDefinition(1).GetHitSound(), 12);
     EXPECT_EQ(itemGetDefinition(1).GetModel(), 33);
     EXPECT_EQ(itemGetDefinition(1).GetVisualEffect(), -2);
-    EXPECT_EQ(itemGetDefinition(1).GetForgeValue(), 44);
+    EXPECT_EQ(itemGetDefinition(1).GetStrengthenPrice(), 44);
     std::uint8_t effect[ItemDefinition::kEffectSize];
     itemGetDefinition(1).GetEffect(effect);
     EXPECT_EQ(effect[0], 0x03);

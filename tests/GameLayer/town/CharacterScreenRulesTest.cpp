@@ -1,23 +1,32 @@
 // The character screens' rules on their own: the owned-skill lists the
 // training overview and the status screen show, the moves of their 3 x 8
 // skill grid, the training screen's reading of the learning chains and its
-// party capacity check.
+// party capacity check, and the blacksmith's prices, materials and slots.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <tuple>
 #include <vector>
 
+#include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Growth.h"
+#include "GameLayer/item/ItemBox.h"
+#include "GameLayer/item/ItemTables.h"
 #include "GameLayer/item/OptChrStock.h"
+#include "GameLayer/item/Wallet.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/TuningParams.h"
 #include "GameLayer/training/Strength.h"
 #include "GameLayer/screen/SkillGrid.h"
 #include "SystemLayer/window/MenuCursor.h"
 #include "support/ChrTableWriters.h"
 #include "support/GrowthTableWriter.h"
+#include "support/ItemTableWriter.h"
+#include "support/TuningParamTable.h"
 
 using namespace testsupport;
 
@@ -268,6 +277,160 @@ TEST_F(PartyCapacity, APartyOverTheCapGoesBackToTheOwnedStockUnlessTheStockIsFul
     EXPECT_EQ(idsOf(&party), (std::vector<int>{2})) << "no companion is lost";
     EXPECT_EQ(idsOf(&owned), (std::vector<int>{2, 1}));
     EXPECT_EQ(owned.GetCount(0), 99);
+}
+
+// The blacksmith's weapon: item 10 (kind 1, ATK 20, 3 slots, strengthen
+// price 100). Items 20 .. 24 carry the abilities 5, 3, 53, 13 and 54, item
+// 277 the removal ability 51; 310 abilities in all.
+class BlacksmithRules : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::vector<ItemDefinitionFields> definitions(510);
+        definitions[10] = {.name = "sword", .text = "", .kind = 1, .atk = 20, .baseSlots = 3, .strengthenPrice = 100};
+        for (int id = 11; id < 510; ++id)
+            definitions[id] = {.name = "material", .text = "", .kind = 22};
+        definitions_ = itemDefinitionFile(definitions);
+        ASSERT_TRUE(itemLoadDefinitions(definitions_.data(), static_cast<std::int32_t>(definitions_.size())));
+        abilities_ = abilityFile(std::vector<AbilityFields>(310));
+        ASSERT_TRUE(itemLoadAbilities(abilities_.data(), static_cast<std::int32_t>(abilities_.size())));
+        std::vector<LinkedItemFields> linked(200);
+        const std::pair<int, std::uint16_t> carriers[] = {{5, 20}, {3, 21}, {53, 22}, {13, 23}, {54, 24}, {51, 277}};
+        for (auto [ability, item] : carriers)
+            linked[static_cast<std::size_t>(ability)] = {static_cast<std::uint16_t>(ability), item};
+        linked_ = linkedItems(linked);
+        ASSERT_TRUE(chrLoadLinkedItems(linked_.data(), linked_.size()));
+        itemGetStorage()->Clear();
+        itemGetBag()->Clear();
+        getMoneyCounter()->Set(100000);
+        while (progHasPoints())
+            progSubPoints(1);
+        ASSERT_TRUE(loadTuningParams({{281, 1000.0f}}));
+        weapon_.InitFromId(10);
+    }
+    void TearDown() override
+    {
+        blacksmithGetState().Clear();
+        itemGetStorage()->Clear();
+        itemGetBag()->Clear();
+        getMoneyCounter()->Set(0);
+        itemResetTables();
+        chrClearTables();
+        loadTuningParams({{280, 30.0f}});
+    }
+    std::vector<std::uint8_t> definitions_, abilities_, linked_;
+    ItemRecord weapon_;
+};
+
+TEST_F(BlacksmithRules, StrengtheningStopsAt99AndCostsTheNextLevelTimesThePrice)
+{
+    BlacksmithState& state = blacksmithGetState();
+    state.Bind(&weapon_);
+    std::int64_t cost = -1;
+    struct Case {
+        int level;
+        std::int64_t money;
+        BlacksmithState::Check want;
+        std::int64_t wantCost;
+    } const cases[] = {
+        {98, 100000, BlacksmithState::kPossible, 9900},  // 98 -> 99 once more
+        {98, 9899, BlacksmithState::kMoneyShort, 9900},
+        {99, 100000, BlacksmithState::kRefusedMaximum, 0},
+        {-5, 0, BlacksmithState::kPossible, 0},          // never a negative price
+        {0, 100, BlacksmithState::kPossible, 100},
+    };
+    for (const Case& c : cases) {
+        weapon_.level = static_cast<std::int8_t>(c.level);
+        getMoneyCounter()->Set(c.money);
+        EXPECT_EQ(state.CheckStrengthen(&cost), c.want) << "level " << c.level;
+        EXPECT_EQ(cost, c.wantCost) << "level " << c.level;
+    }
+    progAddPoints(1);
+    weapon_.level = 50;
+    getMoneyCounter()->Set(0);
+    EXPECT_EQ(state.CheckStrengthen(&cost), BlacksmithState::kPossible) << "a free point pays";
+    EXPECT_EQ(cost, 0);
+
+    EXPECT_EQ(state.CheckSlot(&cost), BlacksmithState::kMoneyShort);
+    EXPECT_EQ(cost, 3000) << "3 slots x 1000";
+    weapon_.extraSlots = 5;
+    EXPECT_EQ(state.CheckSlot(&cost), BlacksmithState::kNoFurtherSlot) << "8 slots in all";
+
+    ItemRecord none;
+    state.Bind(&none);
+    EXPECT_EQ(state.CheckStrengthen(&cost), BlacksmithState::kRefusedMaximum) << "no weapon, no price";
+    EXPECT_EQ(state.CheckSlot(&cost), BlacksmithState::kNoFurtherSlot);
+}
+
+TEST_F(BlacksmithRules, MaterialsAreTheAbilitiesTheWeaponTakesWhoseItemsAreHeld)
+{
+    ItemBox& storage = *itemGetStorage();
+    ItemBox& bag = *itemGetBag();
+    ASSERT_TRUE(storage.AddById(20, false, 2));
+    ASSERT_TRUE(storage.AddById(277, false, 1));
+    for (std::uint16_t item : {20, 22, 23, 24})
+        ASSERT_TRUE(bag.AddById(item, false, 1));
+    ASSERT_TRUE(weapon_.SetAbility(0, 3)); // excludes 53
+    BlacksmithState& state = blacksmithGetState();
+    state.Bind(&weapon_);
+    std::vector<std::tuple<int, int, int, int>> entries;
+    for (int i = 0; i < state.materialCount; ++i) {
+        const BlacksmithMaterial& m = state.materials[i];
+        entries.emplace_back(m.ability, m.item, m.held, m.source);
+    }
+    EXPECT_EQ(entries, (std::vector<std::tuple<int, int, int, int>>{
+                           {5, 20, 3, 0},     // storage and bag counted together, taken from the storage
+                           {13, 23, 1, 1},    // only in the bag
+                           {54, 24, 1, 1},
+                           {51, 277, 1, 0}}));
+    std::int32_t index = -1, source = -1;
+    ASSERT_TRUE(state.CheckMaterial(1, &index, &source));
+    EXPECT_EQ(source, 1);
+    EXPECT_EQ(bag.GetItem(index)->id, 23);
+
+    ASSERT_TRUE(weapon_.SetAbility(1, 13)); // excludes 54
+    state.BuildMaterials();
+    EXPECT_EQ(state.materialCount, 2);
+
+    ItemRecord none;
+    state.Bind(&none);
+    EXPECT_EQ(state.materialCount, 0) << "no weapon, no materials";
+}
+
+TEST_F(BlacksmithRules, TheMaterialTableStopsAtTwoHundred)
+{
+    // A linked table of ten entries whose entry 0 names item 300: every
+    // ability past the table reads entry 0, so 299 abilities name item 300.
+    std::vector<LinkedItemFields> linked(10);
+    linked[0] = {0, 300};
+    linked_ = linkedItems(linked);
+    ASSERT_TRUE(chrLoadLinkedItems(linked_.data(), linked_.size()));
+    ASSERT_TRUE(itemGetStorage()->AddById(300, false, 1));
+    BlacksmithState& state = blacksmithGetState();
+    state.Bind(&weapon_);
+    EXPECT_EQ(state.materialCount, kBlacksmithMaterialCapacity);
+}
+
+TEST_F(BlacksmithRules, AnAbilityReplacedOrRemovedGoesBackToTheStorageAsItsItem)
+{
+    ItemBox& storage = *itemGetStorage();
+    ASSERT_TRUE(weapon_.SetAbility(0, 3));
+    ASSERT_TRUE(weapon_.SetAbility(1, 13));
+    BlacksmithState& state = blacksmithGetState();
+    state.Bind(&weapon_);
+    state.Attach(2, 53);
+    EXPECT_EQ(weapon_.GetAbility(2, false), 0) << "3 and 53 exclude each other";
+    state.Attach(1, 5); // replaces 13: its item goes back
+    EXPECT_EQ(weapon_.GetAbility(1, false), 5);
+    EXPECT_GE(storage.FindById(23), 0);
+    state.Attach(2, 54); // 13 is gone: an empty slot takes 54
+    EXPECT_EQ(weapon_.GetAbility(2, false), 54);
+    EXPECT_EQ(storage.GetLength(), 1);
+    state.Attach(0, 51); // removal: slot 0 empties, the rest close up
+    EXPECT_EQ(weapon_.GetAbility(0, false), 5);
+    EXPECT_EQ(weapon_.GetAbility(1, false), 54);
+    EXPECT_EQ(weapon_.GetAbility(2, false), 0);
+    EXPECT_GE(storage.FindById(21), 0) << "ability 3's item back";
 }
 
 } // namespace

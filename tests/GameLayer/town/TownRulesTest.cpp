@@ -20,6 +20,7 @@
 #include "GameLayer/system/LayoutUtil.h"
 #include "GameLayer/town/Town.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "SystemLayer/window/MenuCursor.h"
 #include "support/DataTableWriter.h"
 #include "support/TuningParamTable.h"
 
@@ -269,6 +270,28 @@ TEST(ScreenRules, ScrollBarsDivideOnlyByAtLeastOne)
         const ScreenScrollBar bar = screenScrollBar(c.visible, c.position, c.divisor);
         EXPECT_FLOAT_EQ(bar.fill, c.fill) << c.divisor;
         EXPECT_FLOAT_EQ(bar.offset, c.offset) << c.divisor;
+    }
+}
+
+TEST(ScreenRules, ScrollBarStepsMoveTheRowThenTheTopWithinTheList)
+{
+    struct Case {
+        int top, row, count, steps;
+        int wantTop, wantRow;
+    } const cases[] = {
+        {0, 0, 8, 3, 0, 3},   // the row first
+        {0, 3, 8, 4, 3, 4},   // then the top, up to count - 5
+        {3, 4, 8, 2, 3, 4},   // the last entry: nothing further
+        {3, 2, 8, -4, 1, 0},  // up: the row, then the top
+        {0, 1, 8, -5, 0, 0},  // the first entry
+        {0, 0, 3, 9, 0, 2},   // a short list: its last entry
+        {0, 0, 0, 2, 0, 0},   // an empty list
+    };
+    for (const Case& c : cases) {
+        MenuCursor cursor{c.top, c.row};
+        screenScrollCursor(&cursor, 5, c.count, c.steps);
+        EXPECT_EQ(cursor.top, c.wantTop) << c.top << "/" << c.row << " by " << c.steps;
+        EXPECT_EQ(cursor.row, c.wantRow) << c.top << "/" << c.row << " by " << c.steps;
     }
 }
 

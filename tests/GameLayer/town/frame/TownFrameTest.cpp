@@ -159,8 +159,8 @@ TEST_F(TownFrame, AScreenOpenedFromTheTownReturnsThroughTheTownEventToItsState)
 {
     ASSERT_TRUE(enterTown());
     startedEvents().clear();
-    chooseMainEntry(7); // the blacksmith: no facility event of its own
-    ASSERT_TRUE(framesUntil([] { return townseam::seams().open == townseam::Screen::Blacksmith; }));
+    chooseMainEntry(5); // item consumption: no facility event of its own
+    ASSERT_TRUE(framesUntil([] { return townseam::seams().open == townseam::Screen::ItemConsumption; }));
     EXPECT_EQ(town()->subScreen, 1);
     ASSERT_TRUE(framesUntil([] { return townGetLayout() == nullptr; })) << "the town's layout closes for it";
     ASSERT_NE(town(), nullptr) << "its work stays";
@@ -171,7 +171,7 @@ TEST_F(TownFrame, AScreenOpenedFromTheTownReturnsThroughTheTownEventToItsState)
     EXPECT_EQ(startedEvents(), (Events{{0, 30}})) << "the town event is tried again";
     frame();
     EXPECT_EQ(townState(), kTownStateMainMenu);
-    EXPECT_EQ(town()->lists[kTownListMain].cursor.top + town()->lists[kTownListMain].cursor.row, 7)
+    EXPECT_EQ(town()->lists[kTownListMain].cursor.top + town()->lists[kTownListMain].cursor.row, 5)
         << "the cursor where it was";
     EXPECT_EQ(town()->subScreen, 0);
 }

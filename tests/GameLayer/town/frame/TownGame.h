@@ -36,15 +36,16 @@ inline constexpr int kUsageI = 12;     // pad 0x8000: the status screen
 inline constexpr std::int32_t kAnimationFrames = 4;
 
 // The town's request events on file, each a plain script that runs and
-// ends: kind 0 for the facilities (0, 1, 4, 8, 9), the valley hut's first
-// visit (2), the town's set-up (30), the trips and the daybreak (40), the
-// shop's day (41) and the communication (42); kind 7 for the trainings 1-8.
+// ends: kind 0 for the facilities (0, 1, 4, 8, 9), the training screen (3),
+// the blacksmith (7), the valley hut's first visit (2), the town's set-up
+// (30), the trips and the daybreak (40), the shop's day (41) and the
+// communication (42); kind 7 for the trainings 1-8.
 inline ArchiveFiles townEventFiles()
 {
     using testsupport::EvtWriter;
     ArchiveFiles files;
     const std::vector<std::uint8_t> plain = EvtWriter().op(testsupport::kHvStart).end().build();
-    for (int id : {0, 1, 2, 3, 4, 8, 9, 30, 40, 41, 42})
+    for (int id : {0, 1, 2, 3, 4, 7, 8, 9, 30, 40, 41, 42})
         files.emplace(testsupport::evtPath(0, id), plain);
     for (int id = 1; id <= 8; ++id)
         files.emplace(testsupport::evtPath(7, id), plain);
