@@ -18,6 +18,7 @@
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonView.h"
+#include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/EffectPlay.h"
 #include "GameLayer/dungeon/EffectStandIns.h"
@@ -458,6 +459,7 @@ void dunJoinLoaders()
     getPlayerAvatar()->join();
     optAvatarsJoin();
     chrEveBufferJoin(chrEveGetBuffer());
+    efcJoinLoaders();
 }
 
 void dunStop()

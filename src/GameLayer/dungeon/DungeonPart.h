@@ -42,8 +42,9 @@ int dunStart(int loading);
 void dunStop();
 // Ends the run's loader threads and joins them: the floor's "Load" (told to
 // stop at its next wait), the icon models' "LoadMdl", the avatars' "Load
-// Avatar" threads and the action sequence's loader (those finish their
-// loads). At the run's stop, and when the game ends.
+// Avatar" threads, the action sequence's loader and the effect loaders
+// ("Load Effect", "Load NonresidentEffect") (those finish their loads). At
+// the run's stop, and when the game ends.
 void dunJoinLoaders();
 bool dunIsStarted();
 

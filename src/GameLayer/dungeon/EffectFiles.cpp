@@ -497,6 +497,12 @@ KvFileWork* efcGetNonresident(int index)
 
 // ---- program end and tests ----
 
+void efcJoinLoaders()
+{
+    joinResident();
+    joinNonresident();
+}
+
 void efcShutdown()
 {
     joinResident();

@@ -116,6 +116,10 @@ KvFileWork* efcGetNonresident(int index);
 
 // ---- program end and tests ----
 
+// Waits for both loader threads to end (the main thread serving them
+// meanwhile) and joins them; what they loaded stays. The run's stop and the
+// game's end join them with the run's other loaders.
+void efcJoinLoaders();
 // Ends both threads (the main thread serving them meanwhile), releases every
 // package and forgets the tables and names: the program's end, or a test's
 // fresh start.

@@ -7,8 +7,10 @@
 
 #include <vector>
 
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/battle/ChrEveData.h"
 #include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/EffectPlay.h"
@@ -227,6 +229,18 @@ TEST_F(EffectsFrameTest, ASequencesNonResidentEffectLoadsOnceAndIsReleased)
     efcReleaseNonresident();
     EXPECT_EQ(efcNonresidentIsLoaded(), 1);
     EXPECT_EQ(efcGetNonresident(kFixtureNonresident), nullptr);
+
+    // The run's stop and the game's end join a load still running, and
+    // keep what it loaded.
+    dunJoinLoaders();
+    const int threadsBefore = threadLiveCount();
+    efcLoadNonresidentOne(kFixtureNonresident);
+    EXPECT_EQ(threadLiveCount(), threadsBefore + 1);
+    dunJoinLoaders();
+    EXPECT_EQ(threadLiveCount(), threadsBefore);
+    EXPECT_EQ(efcNonresidentIsLoaded(), 1);
+    EXPECT_NE(efcGetNonresident(kFixtureNonresident), nullptr);
+    efcReleaseNonresident();
 }
 
 TEST_F(EffectsFrameTest, ThePortsEffectsReachTheEffectManager)
