@@ -1,12 +1,15 @@
 // The dungeon's effect layers per frame. The effect manager's update with
 // its tables full: 400 playing slots, 256 requests held on their timelines
-// and 256 groups (the fixture effect files), against the goal of 0.2 ms.
-// Blob shadows: one frame of 100
-// shadows recorded through the shadow layer and replayed into the 1920×1080
-// default target, beside the device layer's one draw per quad for 100 quads
-// (DeviceBench.cpp, run by the same program): draw calls a frame, and time
-// per quad. Run with --benchmark_enable_random_interleaving and
-// repetitions; the counters give the page faults of a frame.
+// and 256 groups (the fixture effect files on a KV core of the game's size),
+// against the goal of 0.2 ms. Blob shadows: one frame of 0 or 100 shadows
+// recorded through the shadow layer and replayed into the 1920×1080 default
+// target, beside the device layer's one draw per quad for 100 and 10,000
+// quads (DeviceBench.cpp, run by the same program): draw calls a frame, and
+// the time a quad adds to a frame (shadows: (100 − 0) / 100 at each size;
+// device: (10,000 − 100) / 9,900), since the frame's clear and end cost the
+// same in every variant. Run with --benchmark_enable_random_interleaving;
+// each variant runs nine repetitions and reports their median; the counters
+// give the page faults of a frame.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -50,7 +53,8 @@ GptTexture* shadowTexture()
 
 void EffectManagerUpdate(benchmark::State& state)
 {
-    if (!testsupport::mountEffectArchive() || !testsupport::effectRuntimeStart() || !testsupport::effectRuntimeLoad()) {
+    if (!testsupport::mountEffectArchive() || !testsupport::effectRuntimeStart(true) ||
+        !testsupport::effectRuntimeLoad()) {
         state.SkipWithError("no fixture effects");
         return;
     }
@@ -62,8 +66,8 @@ void EffectManagerUpdate(benchmark::State& state)
     while (mgr.StartAt(testsupport::kFixtureLong, 0, 0, 0, 0, 0, 0, 1, 1) >= 0) {
     }
     int slots = 0, requests = 0, groups = 0;
-    for (const EffectSlot& slot : mgr.slots)
-        slots += slot.active;
+    for (int i = 0; i < kEffectSlots; ++i)
+        slots += mgr.IsPlaying(i) ? 1 : 0;
     for (const EffectRequest& request : mgr.requests)
         requests += request.active;
     for (int g = 0; g < kEffectGroups; ++g)
@@ -78,16 +82,20 @@ void EffectManagerUpdate(benchmark::State& state)
         static_cast<double>(minorFaults() - faultsBefore) / static_cast<double>(state.iterations());
     mgr.Reset();
 }
-BENCHMARK(EffectManagerUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EffectManagerUpdate)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly();
 
-// 100 shadows on a 10 x 10 grid of cells, across the four layers.
+// 0 or 100 shadows on a 10 x 10 grid of cells, across the four layers, of
+// 0.9 cells (a character's) or 0.3 cells (about the screen area of the
+// device baseline's quads: the software rasteriser's time grows with the
+// pixels a quad covers).
 void BlobShadowFrame(benchmark::State& state)
 {
     if (!benchOpenGpt()) {
         state.SkipWithError("no OpenGL context");
         return;
     }
-    constexpr int kShadows = kBlobShadowCount;
+    const int shadows = static_cast<int>(state.range(0));
+    const float size = static_cast<float>(state.range(1)) / 100.0f;
     blobShadowsReset();
     blobShadows().texture = shadowTexture();
     CMatrixStack* stack = matrixGetStack();
@@ -98,8 +106,8 @@ void BlobShadowFrame(benchmark::State& state)
     const long faultsBefore = minorFaults();
     for (auto _ : state) {
         gptFrameReset();
-        for (int i = 0; i < kShadows; ++i)
-            mapAddBlobShadow(static_cast<float>(i % 10) + 0.5f, 0.0f, static_cast<float>(i / 10) + 0.5f, 0.9f, 1.0f,
+        for (int i = 0; i < shadows; ++i)
+            mapAddBlobShadow(static_cast<float>(i % 10) + 0.5f, 0.0f, static_cast<float>(i / 10) + 0.5f, size, 1.0f,
                              i % kBlobShadowLayers);
         blobShadowsDraw();
         gptFlush();
@@ -113,12 +121,20 @@ void BlobShadowFrame(benchmark::State& state)
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["draw_calls_per_frame"] = static_cast<double>(drawCalls) / frames;
-    state.counters["quads_per_frame"] = kShadows;
+    state.counters["quads_per_frame"] = shadows;
     state.counters["page_faults_per_frame"] = static_cast<double>(minorFaults() - faultsBefore) / frames;
     gptReleaseTexture(blobShadows().texture);
     blobShadows().texture = nullptr;
     gptUpdateTextures();
 }
-BENCHMARK(BlobShadowFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BlobShadowFrame)
+    ->ArgNames({"shadows", "size_percent"})
+    ->Args({0, 90})
+    ->Args({kBlobShadowCount, 90})
+    ->Args({kBlobShadowCount, 30})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
 
 } // namespace

@@ -56,11 +56,14 @@ EffectRuntimeOwned& effectRuntimeOwned()
 
 // The KV core and its upload rows and a KV loader of 32 works (each unless
 // the program has one), over a file layer the test has mounted.
-bool effectRuntimeStart()
+bool effectRuntimeStart(bool gameSizedCore)
 {
     EffectRuntimeOwned& owned = effectRuntimeOwned();
     if (!jsSystemExists()) {
-        if (!jsSystemInit({64, 512}) || !stcm2SystemInit({64, 16}))
+        const bool made = gameSizedCore
+                              ? jsSystemInit({kKvObjects, kKvKindSlots}) && stcm2SystemInit({kKvThreads, kKvRunOrders})
+                              : jsSystemInit({64, 512}) && stcm2SystemInit({64, 16});
+        if (!made)
             return false;
         kvSystemDataCreate();
         kvSoundLinkTableCreate(26);

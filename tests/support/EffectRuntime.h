@@ -12,8 +12,9 @@ namespace testsupport {
 bool mountEffectArchive();
 
 // The KV core and its upload rows and a KV loader of 32 works (each unless
-// the program has one), over a file layer the test has mounted.
-bool effectRuntimeStart();
+// the program has one), over a file layer the test has mounted. The core
+// plays 64 objects, or as many as the game's (gameSizedCore).
+bool effectRuntimeStart(bool gameSizedCore = false);
 
 // Ends the effects (efcShutdown), and the loader and the KV core when
 // effectRuntimeStart made them.
