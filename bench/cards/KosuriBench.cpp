@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "BenchDevice.h"
+#include "CardBenchFrame.h"
 #include "FrameFigures.h"
 #include "GameLayer/cards/Kosuri/KosuriInternal.h"
 #include "GameLayer/cards/Kosuri/KosuriPlay.h"
@@ -163,13 +164,7 @@ void ScratchPlayFrame(benchmark::State& state)
         gptSetRenderPass(kGptMode2D, 3);
         gptSetDefaultScreenSpace();
         benchmark::DoNotOptimize(kosuriPlayFrame(&work));
-        gptFlush();
-        gfxSetRenderSurfaces(nullptr, nullptr);
-        gfxClear(0);
-        gptRunPass(3);
-        gfxUnbindShaderSet();
-        gfxEndFrame();
-        benchSwap();
+        drawAndPresent();
     }
     figures.report(state);
     state.counters["frame_budget_ms"] = 1000.0 / 60.0;
