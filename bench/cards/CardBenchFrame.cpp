@@ -15,14 +15,3 @@ GptTexture* filledTexture(const char* name, std::uint32_t width, std::uint32_t h
     texture->low.texture->unlockLayer(0);
     return texture;
 }
-
-void drawAndPresent()
-{
-    gptFlush();
-    gfxSetRenderSurfaces(nullptr, nullptr);
-    gfxClear(0);
-    gptRunPass(3);
-    gfxUnbindShaderSet();
-    gfxEndFrame();
-    benchSwap();
-}

@@ -110,7 +110,7 @@ void BattleScreenCardFaces(benchmark::State& state)
         gptSetPrimShader(kGptBlendMix);
         for (const UiSprite& sprite : sprites)
             uiSpriteDraw(&sprite);
-        drawAndPresent();
+        benchPresent2D();
     }
     figures.report(state);
     state.counters["faces"] = static_cast<double>(sprites.size());
@@ -135,7 +135,7 @@ void EmptyFrame(benchmark::State& state)
         gptFrameReset();
         gptSetRenderPass(kGptMode2D, 3);
         gptSetDefaultScreenSpace();
-        drawAndPresent();
+        benchPresent2D();
     }
     figures.report(state);
 }
@@ -245,7 +245,7 @@ void ShopScreenWidgets(benchmark::State& state)
         for (VxBalloon& balloon : balloons)
             balloon.Draw(0);
         wndDrawAll(60.0f);
-        drawAndPresent();
+        benchPresent2D();
     }
     state.counters["widgets"] = 1 + 1 + 1 + 3 + 5;
     for (VxCardView& view : views) {

@@ -152,7 +152,7 @@ void GalleryPage(benchmark::State& state)
             gptSetDefaultScreenSpace();
             tiLayoutUpdate(layout);
             tiLayoutAdvance(layout);
-            drawAndPresent();
+            benchPresent2D();
         };
         for (int i = 0; i < kWarmFrames; ++i)
             frame();

@@ -164,7 +164,7 @@ void ScratchPlayFrame(benchmark::State& state)
         gptSetRenderPass(kGptMode2D, 3);
         gptSetDefaultScreenSpace();
         benchmark::DoNotOptimize(kosuriPlayFrame(&work));
-        drawAndPresent();
+        benchPresent2D();
     }
     figures.report(state);
     state.counters["frame_budget_ms"] = 1000.0 / 60.0;

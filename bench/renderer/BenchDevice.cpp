@@ -73,3 +73,14 @@ void benchSceneFrame(const std::function<void()>& record, const std::function<vo
     platform::glFenceWait(platform::glFenceInsert());
     benchSwap();
 }
+
+void benchPresent2D()
+{
+    gptFlush();
+    gfxSetRenderSurfaces(nullptr, nullptr);
+    gfxClear(0);
+    gptRunPass(3);
+    gfxUnbindShaderSet();
+    gfxEndFrame();
+    benchSwap();
+}

@@ -22,3 +22,6 @@ void benchUseGeometryRings(bool on);
 // gpt drawing first; `beforeEnd` runs once the scene has rendered, before the
 // frame ends.
 void benchSceneFrame(const std::function<void()>& record = {}, const std::function<void()>& beforeEnd = {});
+// The end of a 2D frame: draws what gpt queued for the screen pass into the
+// default target, cleared, and shows it.
+void benchPresent2D();

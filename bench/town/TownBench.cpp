@@ -116,13 +116,7 @@ void TownFrame(benchmark::State& state)
             const auto start = std::chrono::steady_clock::now();
             screen.frame();
             const auto recorded = std::chrono::steady_clock::now();
-            gptFlush();
-            gfxSetRenderSurfaces(nullptr, nullptr);
-            gfxClear(0);
-            gptRunPass(3);
-            gfxUnbindShaderSet();
-            gfxEndFrame();
-            benchSwap();
+            benchPresent2D();
             const auto shown = std::chrono::steady_clock::now();
             updateUs.push_back(std::chrono::duration<double, std::micro>(recorded - start).count());
             frameMs.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
