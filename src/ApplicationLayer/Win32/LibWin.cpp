@@ -34,6 +34,7 @@ struct WindowState {
     int iconId = kLibWinIconId;
     int fullScreenMode = 0;
     float settingsWidth = 1920.0f, settingsHeight = 1080.0f;
+    float renderScale = 1.0f;
     int screenWidth = 0, screenHeight = 0;
     float outerWidth = 0.0f, outerHeight = 0.0f;
     float clientWidth = 0.0f, clientHeight = 0.0f;
@@ -516,7 +517,13 @@ int libWinLoadShaderResource(std::uint32_t id, const void** data, std::uint32_t*
     return -1;
 }
 
-float libWinGetRenderScale() { return 1.0f; }
+float libWinGetRenderScale() { return g_win.renderScale; }
+
+void libWinSetRenderScale(float scale)
+{
+    if (scale > 0.0f && scale <= 1.0f)
+        g_win.renderScale = scale;
+}
 
 void libWinReportMemory()
 {

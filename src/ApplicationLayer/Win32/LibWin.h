@@ -134,7 +134,11 @@ void libWinSetShaderResources(const LibWinShaderResource* resources, std::size_t
 // cleared first; either may be null).
 int libWinLoadShaderResource(std::uint32_t id, const void** data, std::uint32_t* size);
 
+// The scale of the picture the game draws: 1920 x 1080 times it. 1.0 unless
+// set otherwise before the start-up (tests that run the whole game on the
+// software renderer draw at a third, a ninth of the pixels).
 float libWinGetRenderScale();
+void libWinSetRenderScale(float scale);
 
 // Every 10800th call (three minutes at 60 frames per second) reports the
 // memory figures to the diagnostic output.

@@ -10,6 +10,7 @@
 
 #include "BootedGame.h"
 #include "GameLayer/cards/VxMain.h"
+#include "GameLayer/cards/VxZoomView.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardLayouts.h"
@@ -103,6 +104,10 @@ inline testsupport::RabCardPlan scratchRulePlan(std::uint32_t pictureCode)
 
 inline void fillCardGameOptions()
 {
+    // The card screens' zoom views ease on the frames, as the device's clock
+    // runs, not on the system's time: a view moves as far in ten frames
+    // whatever the machine's speed.
+    VxZoomViewSetClock([] { return std::uint64_t{g_frameMilliseconds} * 1000u; });
     GameOptions& options = gameOptions();
     if (!options.files.empty())
         return; // the game of this program is made once

@@ -239,6 +239,10 @@ TEST_F(KosuriFrame, ShowsTheCardAfterTheReveal)
     ASSERT_TRUE(playing());
     ASSERT_TRUE(revealed());
     frames(40);
+    // The picture's slow pulse scales it by up to 1%: its phase depends on
+    // how many frames the layout took to open, so the captured frame starts
+    // from a set one.
+    g_scratch.breath = 0.0f;
     g_capture.wanted = true;
     frame();
     ASSERT_EQ(g_capture.picture.width, kPictureWidth) << "no frame was presented";

@@ -102,10 +102,26 @@ struct GameOptions {
     std::function<bool(const std::filesystem::path& data)> prepareData;
 };
 
+// The game draws its picture at 640 x 360 into a window of that size, a
+// third of 1920 x 1080 each way: the software renderer then shades a ninth
+// of the pixels, most of a frame's cost. The 640 x 360 captures and the
+// 1920 x 1080 positions of the pointer stay as they are (a window pixel is
+// three units of the virtual screen).
+inline constexpr int kWindowWidth = 640;
+inline constexpr int kWindowHeight = 360;
+
 struct Game {
     TempDir dir;
     CFramework framework;
     bool ready = false;
+
+    // The window size in the player's settings, and the render scale to match.
+    void smallPicture()
+    {
+        writeFile(dir / "storage" / "Vorlanth.ini", "[GRAPHICS]\r\nWidth=" + std::to_string(kWindowWidth) +
+                                                        "\r\nHeight=" + std::to_string(kWindowHeight) + "\r\n");
+        libWinSetRenderScale(static_cast<float>(kWindowWidth) / 1920.0f);
+    }
 
     explicit Game(const GameOptions& options = {})
     {
@@ -113,6 +129,7 @@ struct Game {
         std::filesystem::create_directories(dir / "storage");
         for (const StorageFile& file : options.storage)
             writeFile(dir / "storage" / file.name, file.bytes);
+        smallPicture();
         std::string error;
         // A message-window line stays 30 frames; the digit strings are "<0>" to "<9>".
         std::map<int, std::string> texts;
