@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "Platform/Events.h"
 #include "Platform/RemoteStorage.h"
@@ -34,10 +35,16 @@ protected:
     // The game folder, whose "data" start-up requires.
     std::filesystem::path gameFolder() const { return dir_ / "game"; }
 
-    // Start-up as the program runs it, in the game folder.
+    // Start-up as the program runs it, in the game folder. The picture is
+    // drawn at 640 x 360 into a window of that size, a third of 1920 x 1080
+    // each way, as in the booted-game tests: the software renderer shades a
+    // ninth of the pixels, and the window's screen metrics still map the
+    // pointer and the captures onto the 1920 x 1080 screen.
     bool startUp()
     {
         std::filesystem::create_directories(gameFolder() / "data");
+        testsupport::writeFile(dir_ / "storage" / "Vorlanth.ini", "[GRAPHICS]\r\nWidth=640\r\nHeight=360\r\n");
+        libWinSetRenderScale(640.0f / 1920.0f);
         previous_ = std::filesystem::current_path();
         EXPECT_EQ(::chdir(gameFolder().c_str()), 0);
         return appStartup(nullptr, u"", 1);
