@@ -147,6 +147,14 @@ set(VORLANTH_TEST_ENV
     "VORLANTH_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     "VORLANTH_BINARY_DIR=${PROJECT_BINARY_DIR}"
     "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
+    # The leak check at exit read the dynamic-TLS ranges that AddressSanitizer
+    # records from __tls_get_addr, and with some program layouts one of them
+    # (a library loaded at run time, by a thread still alive at exit) was no
+    # longer valid: the checker's tracer crashed ("Tracer caught signal 11")
+    # after every test had passed. Without the interception the check reaches
+    # those blocks as it reaches any other C-heap block, through the threads'
+    # TLS vectors; the whole suite reports no leak either way.
+    "ASAN_OPTIONS=intercept_tls_get_addr=0"
     "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1"
     # Read by ThreadSanitizer builds only (scripts/tsan): the software GL
     # driver's own threads are left out; each report goes to a file of its
