@@ -11,9 +11,11 @@
 // tables (76), tracks (76), frames (108) | animation blocks.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -81,6 +83,7 @@ struct MaBonePlan {
 
 struct MaPlan {
     std::vector<MaTexturePlan> textures;
+    std::vector<std::string> textureNames; // the entries' file names, by entry (at most 639 characters)
     std::vector<MaGroupPlan> groups;
     std::vector<MaBonePlan> bones;
     std::optional<TiAnimBlockPlan> whole; // channel 0 speed factor, 1 pulse
@@ -127,8 +130,15 @@ inline std::vector<std::uint8_t> buildMa(const MaPlan& plan)
 
     w.patch32(header + 0, at());
     w.patch32(header + 4, static_cast<std::uint32_t>(plan.textures.size()));
-    for (const MaTexturePlan& t : plan.textures)
-        w.zeros(640).u32(t.width).u32(t.height).zeros(780 - 648);
+    for (std::size_t e = 0; e < plan.textures.size(); ++e) {
+        const MaTexturePlan& t = plan.textures[e];
+        const std::string none;
+        const std::string& text = e < plan.textureNames.size() ? plan.textureNames[e] : none;
+        const std::size_t name = std::min<std::size_t>(text.size(), 639);
+        for (std::size_t i = 0; i < name; ++i)
+            w.u8(static_cast<std::uint8_t>(text[i]));
+        w.zeros(640 - name).u32(t.width).u32(t.height).zeros(780 - 648);
+    }
 
     w.patch32(header + 8, at());
     w.patch32(header + 12, static_cast<std::uint32_t>(plan.groups.size()));

@@ -1,5 +1,6 @@
 #include "GameLayer/adv/AdvManagers.h"
 
+#include "GameLayer/adv/AdvChara.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -20,7 +21,7 @@ const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
     {"AdvSeManage", kAdvSlotSe, emptyManagerProc},
     {"AdvIcon-Work", kAdvSlotIcon, emptyManagerProc},
     {"AdvBgManage", kAdvSlotBg, emptyManagerProc},
-    {"AdvCharaManage", kAdvSlotChara, emptyManagerProc},
+    {"AdvCharaManage", kAdvSlotChara, advCharaManageTaskProc},
     {"AdvLipsync", kAdvSlotLipsync, emptyManagerProc},
     {"AdvStillManage", kAdvSlotStill, emptyManagerProc},
     {"AdvFade-Work", kAdvSlotFade, advFadeTaskProc},
@@ -28,6 +29,29 @@ const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
     {"AdvTalk", kAdvSlotTalk, emptyManagerProc},
     {"AdvInfoManage", kAdvSlotInfo, emptyManagerProc},
 };
+
+std::uint32_t AdvManagers::busy(std::uint32_t mask)
+{
+    return (mask & kAdvBusyCharacter) != 0 && advCharaBusy() ? std::uint32_t{kAdvBusyCharacter} : 0u;
+}
+
+void AdvManagers::pause() { advCharaSetActive(false); }
+void AdvManagers::resume() { advCharaSetActive(true); }
+
+void AdvManagers::setSkip(bool skipping)
+{
+    if (skipping)
+        advCharaSetFast(true);
+}
+
+void AdvManagers::clearCharacterSkip() { advCharaSetFast(false); }
+
+void AdvManagers::setVisibility(bool hideScene, bool) { advCharaSetHidden(hideScene); }
+
+int AdvManagers::motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity)
+{
+    return kind == kAdvMotionCharacter ? advCharaMotionTargets(key, out, capacity) : 0;
+}
 
 AdvManagers& advManagers() { return g_installed != nullptr ? *g_installed : g_leastForms; }
 

@@ -3,10 +3,11 @@
 // whether a window waits for the player, the talk window, the layer motions
 // and the few commands the opcodes of the core give them.
 //
-// The managers in this build are their least forms: tasks that hold nothing,
-// so that nothing is ever busy or pending, every layer list is empty and the
-// talk task has no windows. The managers' own code fills the interface as it
-// arrives; tests install recording managers (advSetManagers).
+// The interface's defaults answer from the managers built so far (the
+// characters); the others are still their least forms: tasks that hold
+// nothing, so that nothing of theirs is ever busy or pending, their layer
+// lists are empty and the talk task has no windows. Tests install recording
+// managers (advSetManagers).
 #pragma once
 
 #include <cstdint>
@@ -95,22 +96,22 @@ public:
     virtual ~AdvManagers() = default;
 
     // The bits of kAdvBusyBackground .. kAdvBusyStill within the mask whose manager is busy.
-    virtual std::uint32_t busy(std::uint32_t mask) { return 0; }
+    virtual std::uint32_t busy(std::uint32_t mask);
     // Background and still managers stopped, characters inactive, effects
     // frozen, sound effects and info windows paused (the hub's own bit and the
     // fade are the core's).
-    virtual void pause() {}
-    virtual void resume() {}
+    virtual void pause();
+    virtual void resume();
     // Each frame of the input: skipping sets the fast bits of backgrounds,
     // stills and characters; not skipping clears those of backgrounds and stills.
-    virtual void setSkip(bool skipping) {}
+    virtual void setSkip(bool skipping);
     // The mode reset: the characters' fast bit and the mode indicator.
-    virtual void clearCharacterSkip() {}
+    virtual void clearCharacterSkip();
     // -1 none, 0 hidden windows, 1 skip, 2 auto.
     virtual void setIndicator(std::int32_t kind) {}
     // Talk, text, choice and info windows at alpha 0 when hideScene or
     // hideWindows; the characters' draw tasks and the effects hidden with hideScene.
-    virtual void setVisibility(bool hideScene, bool hideWindows) {}
+    virtual void setVisibility(bool hideScene, bool hideWindows);
     // A choice window open and undecided, the list choice busy, or an info
     // window waiting for its key.
     virtual bool windowPending() { return false; }
@@ -131,7 +132,7 @@ public:
     // The layers of a kind a motion moves: backgrounds all (key unused), the
     // character with the key, the still with key 0. Up to capacity targets;
     // the count, or -1 when that manager does not exist.
-    virtual int motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity) { return 0; }
+    virtual int motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity);
     // The talk window while the "AdvTalk" task exists.
     virtual AdvTalkPort* talk() { return &talk_; }
 

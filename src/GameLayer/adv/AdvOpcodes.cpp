@@ -1,9 +1,10 @@
 // The 18 ADV opcodes of event scripts and the handlers of the scene core:
 // open 3001, close 3002, mode 3003, system 3005, scene byte 3006, no-op
 // 3010, message 3040 and layer motion 3171; the talk data's 3020 lives with
-// its holder (AdvBin.h). The other nine belong to the sound, movie, choice,
-// background, character, effect and still managers; until those exist they
-// are done at once.
+// its holder (AdvBin.h), the characters' 3100 and 3105 with them
+// (AdvChara.h). The other seven belong to the sound, movie, choice,
+// background, effect and still managers; until those exist they are done at
+// once.
 //
 // Every handler answers 1 when done (the thread goes on with the next
 // instruction) or 2 when not (the thread stops for this frame and the same
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "GameLayer/adv/AdvBin.h"
+#include "GameLayer/adv/AdvChara.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
@@ -505,7 +507,7 @@ struct AdvOpcode {
 constexpr AdvOpcode kAdvOpcodes[] = {
     {3001, advOpOpen},    {3002, advOpClose},   {3003, advOpMode},    {3005, advOpSystem},  {3006, advOpSetSceneByte},
     {3010, advOpNop},     {3020, advOpTalkData}, {3030, advOpPending}, {3031, advOpPending}, {3034, advOpPending},
-    {3040, advOpMessage}, {3045, advOpPending}, {3050, advOpPending}, {3100, advOpPending}, {3105, advOpPending},
+    {3040, advOpMessage}, {3045, advOpPending}, {3050, advOpPending}, {3100, advOpChara}, {3105, advOpCharaAll},
     {3150, advOpPending}, {3160, advOpPending}, {3171, advOpMotion},
 };
 static_assert(sizeof kAdvOpcodes / sizeof kAdvOpcodes[0] == 18);

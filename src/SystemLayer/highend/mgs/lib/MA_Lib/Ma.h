@@ -7,8 +7,9 @@
 //   header   0 "MA"   16 texture table  20 texture count  24 group table
 //           28 group count  32 bone table  36 bone count
 //           40 whole-picture animation block  44 present when not 0
-//   texture (780)  640 width  644 height  648 32-bit reference (unused here:
-//           bound textures live in the file object)
+//   texture (780)  0 file name (NUL-ended)  640 width  644 height
+//           648 32-bit reference (unused here: bound textures live in
+//           the file object)
 //   group (180)    32 skip  36 texture number  40 layer table  44 layer count
 //   layer (520)    32 depth scale  36 physics amplitude  40 kind 0-5
 //           44 s  48 d  52, 56, 60, 64 kind parameters
@@ -38,6 +39,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 struct GptTexture;
 
@@ -112,6 +114,13 @@ bool maFileCheck(const std::uint8_t* data, std::size_t size);
 bool maFileSetTexture(MaFile* file, std::uint32_t entry, GptTexture* texture);
 GptTexture* maFileGetTexture(const MaFile* file, std::uint32_t entry);
 std::uint32_t maFileTextureCount(const MaFile* file);
+// The file name stored in texture entry n (its first 640 bytes up to a NUL);
+// empty for no entry or a name that does not end inside its field.
+std::string_view maFileTextureName(const MaFile* file, std::uint32_t entry);
+// Moves layer n (counted over all groups) to the position offset (x, y, z):
+// the offset its vertices are placed from at the next update. False when
+// the layer does not exist.
+bool maFileSetLayerOffset(MaFile* file, std::uint32_t layer, float x, float y, float z);
 
 // ---- instances ------------------------------------------------------------------------------
 
@@ -127,6 +136,10 @@ std::uint32_t maMeasureInstance(const MaFile* file, MaMeasure* out, std::uint32_
 int maBuildInstance(const MaFile* file, void* memory, std::uint32_t options, std::uint32_t forceSlots);
 
 void maSetAnimation(MaInstance* instance, std::int32_t number);
+// Multiplies every layer's colour by (r, g, b) and its alpha by a, from the
+// next queued draw on (1, 1, 1, 1 at build). A layer whose alpha so
+// multiplied is below 0.01 is not drawn.
+void maSetTint(MaInstance* instance, float r, float g, float b, float a);
 void maUpdate(MaInstance* instance);
 // Queues the instance's draw on the current gpt pass: 1, or 0 when no
 // command could be queued. It draws through the pass's model matrix, as

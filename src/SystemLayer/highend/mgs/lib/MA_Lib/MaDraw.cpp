@@ -25,6 +25,8 @@ constexpr Program kFragmentPrograms[2][2] = {
     {{"fp_MA_Single", 1062}, {"fp_MA_Single_Tex2", 1063}},
     {{"fp_MA_Dual", 1064}, {"fp_MA_Dual_Tex2", 1065}},
 };
+// A layer fainter than this is not drawn.
+constexpr float kLeastAlpha = 0.01f;
 // A draw binds at most this many texture layers in all.
 constexpr int kMaxBindings = 32;
 
@@ -84,10 +86,13 @@ void setValue(CShaderSet* set, const char* name, std::int32_t code, const float*
 
 int layersOf(const GptTexture* texture) { return texture->low.texture->getLayerCount() >= 2 ? 2 : 1; }
 
-void drawCommand(const MaInstance* instance, const MaDrawCommand& command, int& bindings)
+void drawCommand(const MaInstance* instance, const MaDrawCommand& command, const float* tint, int& bindings)
 {
     const MaFile* file = instance->file;
     const bool dual = command.textureCount == 2;
+    const float alpha = (dual ? command.secondAlpha : command.alpha) * tint[3];
+    if (alpha < kLeastAlpha)
+        return;
     const auto valid = [file](std::int32_t t) { return t >= 0 && static_cast<std::uint32_t>(t) < file->textureCount; };
     if (command.indexCount == 0 || !valid(command.texture) || (dual && !valid(command.secondTexture)))
         return;
@@ -113,7 +118,7 @@ void drawCommand(const MaInstance* instance, const MaDrawCommand& command, int& 
             set->setTextureByKind(kSemanticTexture, "AlbedoTextureAlpha1", second->low.texture, layersOf(second) - 1);
     }
     setValue(set, "ParamUVAdd0", kValueVec2, command.uvOffset);
-    const float colour[4] = {1.0f, 1.0f, 1.0f, dual ? command.secondAlpha : command.alpha};
+    const float colour[4] = {tint[0], tint[1], tint[2], alpha};
     if (dual) {
         setValue(set, "ParamUVAdd1", kValueVec2, command.secondUVOffset);
         setValue(set, "ParamLayerT", kValueFloat, &command.crossFade);
@@ -126,9 +131,16 @@ void drawCommand(const MaInstance* instance, const MaDrawCommand& command, int& 
     gfxUnbindShaderSet();
 }
 
+// A queued draw: the instance and its tint when it was queued.
+struct QueuedDraw {
+    MaInstance* instance;
+    float tint[4];
+};
+
 void replayDraw(void* payload)
 {
-    MaInstance* instance = *static_cast<MaInstance**>(payload);
+    const QueuedDraw& draw = *static_cast<const QueuedDraw*>(payload);
+    MaInstance* instance = draw.instance;
     if (instance->destroyed == 0) {
         // Own depth and cull states for the draw; the pass's are put back.
         const std::int32_t depthFunction = gfxGetDepthFunc(), cull = gfxGetCullMode();
@@ -139,7 +151,7 @@ void replayDraw(void* payload)
         int bindings = 0;
         for (std::uint32_t l = 0; l < instance->file->layerCount; ++l)
             if (instance->layers[l].skipped == 0)
-                drawCommand(instance, instance->commands[l], bindings);
+                drawCommand(instance, instance->commands[l], draw.tint, bindings);
         gfxSetDepthFunc(depthFunction);
         gfxSetDepthWrite(depthWrite);
         gfxSetCullMode(cull);
@@ -155,10 +167,10 @@ int maDraw(MaInstance* instance)
     if (instance == nullptr || instance->destroyed != 0)
         return 0;
     gptFlushState(); // what was drawn before stays before
-    auto* payload = static_cast<MaInstance**>(gptCommandAlloc(replayDraw, sizeof(MaInstance*), alignof(MaInstance*)));
+    auto* payload = static_cast<QueuedDraw*>(gptCommandAlloc(replayDraw, sizeof(QueuedDraw), alignof(QueuedDraw)));
     if (payload == nullptr)
         return 0;
-    *payload = instance;
+    *payload = QueuedDraw{instance, {instance->tint[0], instance->tint[1], instance->tint[2], instance->tint[3]}};
     ++instance->queuedDraws;
     return 1;
 }

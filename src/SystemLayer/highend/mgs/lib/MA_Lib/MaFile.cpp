@@ -223,3 +223,34 @@ GptTexture* maFileGetTexture(const MaFile* file, std::uint32_t entry)
 }
 
 std::uint32_t maFileTextureCount(const MaFile* file) { return file != nullptr ? file->textureCount : 0; }
+
+std::string_view maFileTextureName(const MaFile* file, std::uint32_t entry)
+{
+    if (file == nullptr || entry >= file->textureCount)
+        return {};
+    const auto* name = reinterpret_cast<const char*>(file->data + u32(file->data + kTextureTable) +
+                                                     entry * kTextureSize + kTextureName);
+    const std::size_t length = strnlen(name, kTextureNameSize);
+    return length < kTextureNameSize ? std::string_view(name, length) : std::string_view{};
+}
+
+bool maFileSetLayerOffset(MaFile* file, std::uint32_t layer, float x, float y, float z)
+{
+    if (file == nullptr || layer >= file->layerCount)
+        return false;
+    std::uint32_t index = 0;
+    for (std::uint32_t g = 0; g < file->groupCount; ++g) {
+        const std::uint8_t* group = file->data + u32(file->data + kGroupTable) + g * kGroupSize;
+        const std::uint32_t count = u32(group + kGroupLayerCount);
+        if (layer < index + count) {
+            // The file's copy is the object's own: its layer fields may change.
+            auto* record = const_cast<std::uint8_t*>(file->data) + u32(group + kGroupLayerTable) +
+                           (layer - index) * kLayerSize;
+            const float values[3] = {x, y, z};
+            std::memcpy(record + kLayerOffsetX, values, sizeof values);
+            return true;
+        }
+        index += count;
+    }
+    return false;
+}

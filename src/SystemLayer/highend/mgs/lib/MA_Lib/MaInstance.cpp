@@ -427,6 +427,7 @@ int maBuildInstance(const MaFile* file, void* memory, std::uint32_t options, std
     instance->animation = -1;
     instance->breathing = instance->speed = instance->pulse = 1.0f;
     instance->stiffnessFactor = instance->dampingFactor = instance->forceLimitFactor = 1.0f;
+    instance->tint[0] = instance->tint[1] = instance->tint[2] = instance->tint[3] = 1.0f;
     instance->forceSlots = reinterpret_cast<MaForceSlot*>(base + m.forceSlotsAt);
     instance->forceSlotCount = forceSlots;
     instance->activeForces = reinterpret_cast<const MaForceSlot**>(base + m.activeForcesAt);
@@ -590,6 +591,16 @@ void maSetAnimation(MaInstance* instance, std::int32_t number)
     for (std::uint32_t b = 0; b < file->boneCount; ++b)
         if (const std::uint8_t* animation = blockAt(file, u32(boneAt(file, b) + kBoneAnimation)))
             tiAnimSelect(animation, &instance->bones[b].animation, number);
+}
+
+void maSetTint(MaInstance* instance, float r, float g, float b, float a)
+{
+    if (instance == nullptr)
+        return;
+    instance->tint[0] = r;
+    instance->tint[1] = g;
+    instance->tint[2] = b;
+    instance->tint[3] = a;
 }
 
 void maUpdate(MaInstance* instance)

@@ -28,7 +28,7 @@ constexpr std::uint32_t kPatternFrameSize = 108;
 constexpr std::uint32_t kTextureTable = 16, kTextureCount = 20, kGroupTable = 24, kGroupCount = 28;
 constexpr std::uint32_t kBoneTable = 32, kBoneCount = 36, kWholeAnimation = 40, kWholeAnimationPresent = 44;
 // Texture entry, group, layer, vertex and bone fields.
-constexpr std::uint32_t kTextureWidth = 640, kTextureHeight = 644;
+constexpr std::uint32_t kTextureName = 0, kTextureNameSize = 640, kTextureWidth = 640, kTextureHeight = 644;
 constexpr std::uint32_t kGroupSkip = 32, kGroupTexture = 36, kGroupLayerTable = 40, kGroupLayerCount = 44;
 constexpr std::uint32_t kLayerDepthScale = 32, kLayerAmplitude = 36, kLayerKind = 40, kLayerS = 44, kLayerD = 48;
 constexpr std::uint32_t kLayerParam52 = 52, kLayerParam56 = 56, kLayerParam60 = 60, kLayerParam64 = 64;
@@ -161,6 +161,7 @@ struct MaInstance {
     std::uint32_t* patternAt;  // index of each layer's first pattern track state
     MaPatternTrackState* patternStates; // maxPatternTracks a layer
     MaDrawCommand* commands;
+    float tint[4]; // colour and alpha multipliers of the draw
     // Draws queued and not yet run; a destroyed instance is freed by the last.
     std::uint32_t queuedDraws;
     std::uint32_t destroyed;
