@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
 #include "ApplicationLayer/Win32/Startup/GameCore.h"
 #include "ApplicationLayer/Win32/Startup/SaveFileList.h"
@@ -190,8 +191,12 @@ const std::vector<std::uint8_t> table = testsupport::cardTable({testsupport::dra
     Task* task = gameCreateDrawScreenTask("CardFaces", 0, drawFacesTask, nullptr);
     ASSERT_NE(task, nullptr);
 
-    // The controller arrives and takes over the pad; its right stick pushed
-    // fully left picks the Atk close-up.
+    // The controller arrives and takes over the pad (no input device is
+    // chosen in the settings); its right stick pushed fully left picks the
+    // Atk close-up.
+    char16_t settings[kIniPathLength];
+    iniGetFileName(settings);
+    ASSERT_TRUE(iniWriteString(u"System", u"Controller", u"", settings));
     const int controller = platform::virtualControllerAttach(true, 0, 0, 0);
     ASSERT_GE(controller, 0);
     frames(2);

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
@@ -290,6 +291,11 @@ protected:
         // the sounds it asks for are recorded.
         gameWindowHooksSetup();
         wndSetSoundFunc(recordSound);
+        // No input device chosen in the settings, so that the controller
+        // takes over when it arrives.
+        char16_t settings[kIniPathLength];
+        iniGetFileName(settings);
+        ASSERT_TRUE(iniWriteString(u"System", u"Controller", u"", settings));
         pad_ = platform::virtualControllerAttach(true, 0, 0, 0);
         ASSERT_GE(pad_, 0);
         owner_ = TaskRoots::manager->createTask(TaskRoots::work, 0, "ListOwner", 0, 100, listOwnerTask, nullptr);

@@ -109,14 +109,22 @@ TEST(Bindings, ParsingStopsAtTheFirstDamage)
     EXPECT_EQ(n[0], -1);
 }
 
-TEST(Bindings, AssignOverwritesASlotOrAppends)
+TEST(Bindings, AssignWritesTheChosenSlotFillingGapsWithNone)
 {
     ActionState action;
-    bindingAssign(action, 1, {kBindingKey, 30});
+    bindingAssign(action, 0, {kBindingKey, 30});
     ASSERT_EQ(action.bindings.size(), 1u);
     EXPECT_EQ(stored(action), "1,30");
+    bindingAssign(action, 0, {kBindingKey, 31});
+    EXPECT_EQ(stored(action), "1,31") << "slot 0 of a one-binding action is replaced";
     bindingAssign(action, 1, {kBindingButton, 2});
-    EXPECT_EQ(stored(action), "1,30,3,2");
+    EXPECT_EQ(stored(action), "1,31,3,2");
     bindingAssign(action, 0, {kBindingPov, 1});
     EXPECT_EQ(stored(action), "4,1,3,2");
+    bindingAssign(action, 2, {kBindingPov, 2});
+    EXPECT_EQ(stored(action), "4,1,3,2");
+
+    ActionState empty;
+    bindingAssign(empty, 1, {kBindingKey, 30});
+    EXPECT_EQ(stored(empty), "0,0,1,30");
 }

@@ -168,8 +168,9 @@ TEST_F(DeviceTest, ATapBetweenTwoFramesCountsInExactlyOneFrame)
     frame();
     EXPECT_FALSE(pointer.pressed[0] || pointer.held[0] || pointer.clicked[0]);
 
-    // Game controller: its press and release each reach the pump, neither a
-    // frame.
+    // Game controller (taking over: no device was chosen): its press and
+    // release each reach the pump, neither a frame.
+    store(u"System", u"Controller", u"");
     const int id = platform::virtualControllerAttach(true, 0, 0, 0);
     ASSERT_GE(id, 0);
     pump();
@@ -220,6 +221,9 @@ TEST_F(DeviceTest, EditedBindingsLoadBackAndDamagedOnesFallBack)
 
 TEST_F(DeviceTest, ControllerPluggedInWhileRunningTakesOverAndUnpluggingFallsBack)
 {
+    // No device chosen yet (a player who chose the keyboard keeps it): the
+    // first set of the list, a game controller when one is attached.
+    store(u"System", u"Controller", u"");
     const int id = platform::virtualControllerAttach(true, 0, 0, 0);
     ASSERT_GE(id, 0);
     pump(); // arrival: the devices are enumerated again
@@ -266,6 +270,7 @@ TEST_F(DeviceTest, ControllerPluggedInWhileRunningTakesOverAndUnpluggingFallsBac
 
 TEST_F(DeviceTest, PlainJoystickKeepsItsOwnAxesButtonsAndHats)
 {
+    store(u"System", u"Controller", u""); // no device chosen: the stick takes over
     const int id = platform::virtualControllerAttach(false, 4, 12, 1);
     ASSERT_GE(id, 0);
     pump();

@@ -245,11 +245,19 @@ void ksControllerUpdateActions(std::uint32_t nowMilliseconds);
 // ---- bindings and their settings --------------------------------------------
 
 // Rebuilds all binding sets from the controller list and the settings file
-// and chooses the selected set.
+// and chooses the selected set: the one of the stored "System"/"Controller"
+// when that device is attached, else (a stored device that is gone) the last
+// game controller or the keyboard and mouse, or with nothing stored the
+// first set.
 void ksControllerLoadBindings();
 // Writes "System"/"Controller" and the selected set's twenty actions; the
 // result of the last write (false when nothing is selected).
 bool ksControllerSaveBindings();
+// The two halves on their own: "System"/"Controller" of the selected set
+// (false when nothing is selected), and one set's section (the result of its
+// last write; false for a set without a controller).
+bool ksControllerSaveSelectedDevice();
+bool ksControllerSaveBindingSet(const ControllerBindings& set);
 // The display text of one binding; empty for kind 0 and unknown kinds.
 void ksControllerDescribeInput(const ksController* controller, std::int32_t kind, std::int32_t code, char* out,
                                std::size_t capacity);

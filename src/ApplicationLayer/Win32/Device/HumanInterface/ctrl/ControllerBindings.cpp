@@ -189,8 +189,14 @@ void bindingAssign(ActionState& action, int slot, Binding binding)
 {
     if (slot < 0 || slot > 1)
         return;
-    if (action.bindings.size() > 1)
-        action.bindings[static_cast<std::size_t>(slot)] = binding;
-    else
+    const auto index = static_cast<std::size_t>(slot);
+    // The slot itself is written: a shorter list first gets empty bindings
+    // up to it, so that slot 0 of a one-binding action replaces that binding
+    // rather than adding a second one behind it.
+    if (action.bindings.size() <= index)
+        action.bindings.resize(index, Binding{});
+    if (action.bindings.size() == index)
         action.bindings.push_back(binding);
+    else
+        action.bindings[index] = binding;
 }

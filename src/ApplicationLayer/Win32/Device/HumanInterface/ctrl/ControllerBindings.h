@@ -64,7 +64,7 @@ bool bindingApplyStoredValue(ActionState& action, int deviceKind, const char* te
 // "%d,%d" when it has exactly one.
 void bindingFormatStoredValue(const ActionState& action, char* out, std::size_t capacity);
 
-// Sets binding slot 0 or 1 of an action, as the key-binding screen does: a
-// list of more than one entry has the slot overwritten, a shorter list gets
-// the binding appended.
+// Sets binding slot 0 or 1 of an action, as the key-binding screen does: the
+// slot is overwritten, and a list too short to hold it is first filled up to
+// it with kind 0 bindings. Other slots change nothing.
 void bindingAssign(ActionState& action, int slot, Binding binding);

@@ -123,12 +123,20 @@ void ksControllerLoadBindings()
     }
     char16_t stored[kValueLength];
     iniReadString(u"System", u"Controller", u"", stored, kValueLength, fileName);
+    // The device the player chose, when it is attached; the identifier is
+    // compared as the save wrote it.
+    for (ControllerBindings* set : manager.bindingSets) {
+        if (stored[0] != 0 && widen(set->controller->identifierText) == stored) {
+            manager.selected = set;
+            return;
+        }
+    }
     if (stored[0] == 0) {
         if (!manager.bindingSets.empty())
             manager.selected = manager.bindingSets.front();
     } else {
-        // The stored identifier only says that a controller was chosen: the
-        // last game controller of the list takes it, else the keyboard.
+        // A chosen device that is not attached: the last game controller of
+        // the list takes its place, else the keyboard.
         for (ControllerBindings* set : manager.bindingSets) {
             if (set->controller->deviceKind == kControllerJoystick)
                 manager.selected = set;
@@ -136,22 +144,39 @@ void ksControllerLoadBindings()
     }
 }
 
-bool ksControllerSaveBindings()
+bool ksControllerSaveSelectedDevice()
 {
-    const ksControllerManager& manager = ksControllerManagerGet();
-    const ControllerBindings* set = manager.selected;
+    const ControllerBindings* set = ksControllerManagerGet().selected;
     if (!set || !set->controller)
         return false;
     char16_t fileName[kIniPathLength];
     iniGetFileName(fileName);
-    bool result = iniWriteString(u"System", u"Controller", widen(set->controller->identifierText).c_str(), fileName);
-    const std::u16string section = controllerSection(*set->controller);
+    return iniWriteString(u"System", u"Controller", widen(set->controller->identifierText).c_str(), fileName);
+}
+
+bool ksControllerSaveBindingSet(const ControllerBindings& set)
+{
+    if (!set.controller)
+        return false;
+    char16_t fileName[kIniPathLength];
+    iniGetFileName(fileName);
+    const std::u16string section = controllerSection(*set.controller);
+    bool result = false;
     for (int i = 0; i < kActionCount; ++i) {
         char value[kValueLength];
-        bindingFormatStoredValue(set->actions[i], value, sizeof value);
+        bindingFormatStoredValue(set.actions[i], value, sizeof value);
         result = iniWriteString(section.c_str(), actionKey(i).c_str(), widen(value).c_str(), fileName);
     }
     return result;
+}
+
+bool ksControllerSaveBindings()
+{
+    const ControllerBindings* set = ksControllerManagerGet().selected;
+    if (!set || !set->controller)
+        return false;
+    ksControllerSaveSelectedDevice();
+    return ksControllerSaveBindingSet(*set);
 }
 
 void ksKeyboardGetKeyName(int code, char* out, std::size_t capacity)
