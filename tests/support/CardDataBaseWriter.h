@@ -58,6 +58,8 @@ struct AbilityPlan {
     std::uint32_t type = 0;              // word 4
     std::array<std::uint32_t, 3> args{}; // words 5..7
     std::uint32_t targetFlags = 0, targetIndex = 0; // words 8 and 9
+    // Effect slots (words 11..22): place (0 none, 1..6), effect number, sound number.
+    std::array<std::array<std::uint32_t, 3>, 4> effects{};
     std::string text;                    // text at word 24
 };
 
@@ -272,6 +274,9 @@ inline std::vector<std::uint8_t> abilityTable(const std::vector<AbilityPlan>& ab
         for (std::uint32_t i = 0; i < 3; ++i)
             r.u32(20 + 4 * i, a.args[i]);
         r.u32(32, a.targetFlags).u32(36, a.targetIndex);
+        for (std::uint32_t i = 0; i < 4; ++i)
+            for (std::uint32_t k = 0; k < 3; ++k)
+                r.u32(static_cast<std::uint16_t>(44 + 12 * i + 4 * k), a.effects[i][k]);
         if (!a.name.empty())
             r.string(4, a.name);
         else

@@ -1,18 +1,12 @@
 // What the card faces read of the card battle beside a unit's figures (the
-// unit getters of the battle): the ability figures of a card outside battle.
-//
-// The card abilities are not built yet: until they are, batGetCardAbilityInfo
-// answers as it does for a card without a summon ability. The abilities
-// replace it behind this header.
+// unit getters of the battle): the ability figures of a card.
 #pragma once
 
 #include <cstdint>
 
-// The ability figure a card face shows outside battle, -1 when the card has
-// none; first and second are set to 0 and 999 before anything else (the
-// face is dimmed when second is below first).
-std::int32_t batGetCardAbilityInfo(const std::uint8_t* card, std::int32_t* first, std::int32_t* second);
-
-// Tests stand in for the battle's answer (null: no card has an ability).
-using BatCardAbilityInfoFn = std::int32_t (*)(const std::uint8_t* card, std::int32_t* first, std::int32_t* second);
-BatCardAbilityInfoFn batSetCardAbilityInfoStandIn(BatCardAbilityInfoFn fn);
+// The cost of the card's summon ability, or -1 when it has none or player
+// 0's rule forbids abilities in a running battle. total becomes the card's
+// mana cost plus that cost (0 first), mana the mana the player has to pay
+// with: 999 outside a battle, player 0's current mana in one. The face is
+// dimmed when mana is below total.
+std::int32_t batGetCardAbilityInfo(const std::uint8_t* card, std::int32_t* total, std::int32_t* mana);

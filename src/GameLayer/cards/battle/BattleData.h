@@ -283,9 +283,21 @@ struct BattleHandList {
     const std::uint8_t* draggedAbility;
 };
 
+// The discard-pile viewer: whose pile it shows, its mode (bit 2 shows the
+// choice marks), a choice mark per pile position (1 chosen; a pile holds up
+// to 40 cards) and the position under its cursor.
+struct BattleDiscardViewer {
+    std::uint32_t player;
+    std::uint32_t mode;
+    std::uint8_t marks[kBattleListCapacity];
+    std::int32_t cursor;
+};
+
+inline constexpr std::uint32_t kDiscardViewerChoice = 0x4;
+
 // The screen block: the field view and the hand list with the draw tasks
-// around them; the windows, buttons, viewers and result screens that follow
-// them come with the battle screen.
+// around them, and the discard viewer's record; the windows, buttons and
+// result screens that follow them come with the battle screen.
 struct BattleScreenData {
     Task* fieldDrawTask;
     BattleFieldView fieldView;
@@ -295,6 +307,7 @@ struct BattleScreenData {
     Task* paramDrawTask;
     BattleHandList handList;
     Wnd* windows[8];
+    BattleDiscardViewer discardViewer;
 };
 
 // The action being presented (a card pop-up over the field).
@@ -344,8 +357,12 @@ struct AbilityWork {
     std::int32_t cells[kBattleCells]; // row x 7 + column
     std::int32_t cellCount;
     std::uint32_t cards[kBattleListCapacity];
-    std::int32_t cardCount; // 999: the opponent's cards are hidden
-    float choiceTime;       // frames
+    std::int32_t cardCount; // 0..40
+    // The chosen cards lie on a list this side does not hold (a network
+    // opponent's): kept apart from the count, and the executors take nothing.
+    bool cardsHidden;
+    float choiceTime; // frames
+    std::int32_t waitFrames; // frames the current step has waited for effects to end
 };
 
 struct BattleCutin {

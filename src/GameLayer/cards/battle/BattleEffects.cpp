@@ -200,13 +200,41 @@ SysEffect* batGetAbilitySubEffect(int i)
     return e != nullptr && i >= 0 && i < kBattleSubEffects ? &e->subEffects[i] : nullptr;
 }
 
+bool batStartCellSubEffect(BattleUnit* unit, int i)
+{
+    SysEffect* cell = cellEffectOf(unit);
+    if (cell == nullptr)
+        return false;
+    return startShared(cell, batGetAbilitySubEffect(i), batGetUnitX(unit), 0.025f, batGetUnitZ(unit));
+}
+
+bool batIsAbilitySubEffectPlaying(int i)
+{
+    BattleEffectData* e = effects();
+    const SysEffect* sub = batGetAbilitySubEffect(i);
+    if (e == nullptr || sub == nullptr || sub->work == nullptr)
+        return false;
+    if (plays(sub))
+        return true;
+    for (const SysEffect& cell : e->cells)
+        if (cell.work == sub->work && plays(&cell))
+            return true;
+    return false;
+}
+
 void batReleaseAbilitySubEffects()
 {
     BattleEffectData* e = effects();
     if (e == nullptr)
         return;
-    for (SysEffect& sub : e->subEffects)
+    for (SysEffect& sub : e->subEffects) {
+        // Cell effects playing this file on units stop before it goes.
+        if (sub.work != nullptr)
+            for (SysEffect& cell : e->cells)
+                if (cell.work == sub.work)
+                    stopShared(&cell);
         stopAndRelease(&sub);
+    }
 }
 
 AbilityWork* batGetAbilityWork() { return effects() != nullptr ? &effects()->abilityWork : nullptr; }

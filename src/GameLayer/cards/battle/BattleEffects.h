@@ -46,6 +46,11 @@ void batSetCellEffectFlag(BattleUnit* unit, int flag, std::int32_t value);
 void batStopCellEffect(BattleUnit* unit);
 bool batStartBaseEffect(int player, int index, int row);
 SysEffect* batGetAbilitySubEffect(int i);
+// Plays ability sub-effect i's file on the unit's cell effect (at its cell, y 0.025).
+bool batStartCellSubEffect(BattleUnit* unit, int i);
+// True while sub-effect i plays, itself or on a cell.
+bool batIsAbilitySubEffectPlaying(int i);
+// Stops and releases the four sub-effects and the cell effects playing them.
 void batReleaseAbilitySubEffects();
 AbilityWork* batGetAbilityWork();
 BattleDeathScan* batGetDeathScan();

@@ -249,6 +249,17 @@ std::uint32_t dbGetAbilityKind(const std::uint8_t* ability) { return u32At(abili
 std::uint32_t dbGetAbilityCost(const std::uint8_t* ability) { return u32At(ability, 12); }
 const char* dbGetAbilityText(const std::uint8_t* ability) { return dbGetRecordText(kDbAbilityRoot, ability, 96); }
 
+namespace {
+std::uint32_t abilityEffectWord(const std::uint8_t* ability, int i, int k)
+{
+    return i >= 0 && i < 4 ? u32At(ability, 4 * std::size_t(11 + 3 * i + k)) : 0;
+}
+} // namespace
+
+std::uint32_t dbGetAbilityEffectPlace(const std::uint8_t* ability, int i) { return abilityEffectWord(ability, i, 0); }
+std::uint32_t dbGetAbilityEffectNumber(const std::uint8_t* ability, int i) { return abilityEffectWord(ability, i, 1); }
+std::uint32_t dbGetAbilityEffectSound(const std::uint8_t* ability, int i) { return abilityEffectWord(ability, i, 2); }
+
 // ---- scratch cards -----------------------------------------------------------------------------------
 
 const std::uint8_t* dbGetRabCardData(std::uint32_t i) { return dbGetRecord(kDbRabCard, i); }

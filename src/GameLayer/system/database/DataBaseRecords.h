@@ -116,6 +116,12 @@ const char* dbGetAbilityName(const std::uint8_t* ability);
 std::uint32_t dbGetAbilityKind(const std::uint8_t* ability);
 std::uint32_t dbGetAbilityCost(const std::uint8_t* ability);
 const char* dbGetAbilityText(const std::uint8_t* ability);
+// Effect slot i (0..3), words 11 + 3i, 12 + 3i, 13 + 3i: where the effect
+// plays (0 no effect in the slot, 1..6), its effect number and its sound
+// number; 0 for a null record or a slot outside 0..3.
+std::uint32_t dbGetAbilityEffectPlace(const std::uint8_t* ability, int i);
+std::uint32_t dbGetAbilityEffectNumber(const std::uint8_t* ability, int i);
+std::uint32_t dbGetAbilityEffectSound(const std::uint8_t* ability, int i);
 
 // ---- scratch cards (mRabCard, 564 bytes) --------------------------------------------------------
 const std::uint8_t* dbGetRabCardData(std::uint32_t i);

@@ -72,7 +72,8 @@ testsupport::Tables battleTables()
 BattleCardEntry entryOf(std::uint32_t row)
 {
     const std::uint32_t ids[kCardRows] = {100001, 100002, 200001, 100003, 300001};
-    return BattleCardEntry{ids[row], row, row + 100};
+    const std::uint32_t id = row < kCardRows ? ids[row] : dbGetCardRootId(dbGetCardRootData(row));
+    return BattleCardEntry{id, row, row + 100};
 }
 
 void BattleTest::SetUp()
@@ -80,7 +81,7 @@ void BattleTest::SetUp()
     DataBaseTest::SetUp();
     if (HasFatalFailure())
         return;
-    setUpWith(battleTables());
+    setUpWith(tables());
     mgsRandTestSeed(69);
     TestClock::now = 5000000;
     TestClock::factor = 1.0f;

@@ -26,7 +26,7 @@ enum : std::uint32_t {
 };
 
 testsupport::Tables battleTables();
-BattleCardEntry entryOf(std::uint32_t row); // {id, row, row + 100}
+BattleCardEntry entryOf(std::uint32_t row); // {id, row, row + 100}, the id from the card table past the rows above
 
 // The clock the battle reads while a test runs.
 struct TestClock {
@@ -36,6 +36,8 @@ struct TestClock {
 
 class BattleTest : public dbtest::DataBaseTest {
 protected:
+    // The tables the test's database holds (battleTables unless a fixture adds to them).
+    virtual testsupport::Tables tables() const { return battleTables(); }
     void SetUp() override;
     void TearDown() override;
     // Player 0 human with the player's rule, player 1 the fixture opponent.

@@ -122,12 +122,17 @@ protected:
         CardKitTest::TearDown();
     }
     // A fresh database with these cards and system texts, its save areas as at boot.
-    void installDb(const std::vector<testsupport::CardPlan>& cards, const std::map<int, std::string>& systemTexts = {})
+    void installDb(const std::vector<testsupport::CardPlan>& cards, const std::map<int, std::string>& systemTexts = {},
+                   const std::vector<testsupport::AbilityPlan>& abilities = {})
     {
         dbCoreRelease();
         ASSERT_TRUE(dbCreateCore());
         const std::vector<std::uint8_t> table = testsupport::cardTable(cards);
         ASSERT_TRUE(dbInstallTableImage(kDbCardRoot, dbtest::heapCopy(table), table.size()));
+        if (!abilities.empty()) {
+            const std::vector<std::uint8_t> records = testsupport::abilityTable(abilities);
+            ASSERT_TRUE(dbInstallTableImage(kDbAbilityRoot, dbtest::heapCopy(records), records.size()));
+        }
         if (!systemTexts.empty()) {
             const std::vector<std::uint8_t> texts = testsupport::stringTable(systemTexts);
             ASSERT_TRUE(dbInstallStringImage(kDbStrSystem, dbtest::heapCopy(texts), texts.size()));

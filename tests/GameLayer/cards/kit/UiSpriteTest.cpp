@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "CardKitFixture.h"
-#include "GameLayer/cards/BatUnit.h"
+#include "GameLayer/cards/battle/BattleData.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/cards/UiSprite.h"
 #include "GameLayer/system/database/DataBase.h"
@@ -391,26 +391,41 @@ TEST_F(UiSpriteTest, TheBannerReadsTheCardsOwnStatusAndTheMarkTheBonusSum)
 
 TEST_F(UiSpriteTest, TheAbilityFigureIsDimmedWhenItsSecondFigureIsBelowTheFirst)
 {
-    installCards({card(1)});
-    const BatCardAbilityInfoFn previous = batSetCardAbilityInfoStandIn(
-        [](const std::uint8_t*, std::int32_t* first, std::int32_t* second) -> std::int32_t {
-            *first = 9;
-            *second = 5;
-            return 2;
-        });
-    UiSprite sprite = spriteOf(0, 256, kUiSpriteStandardView | kUiSpriteAbility);
-    uiSpriteSetColor(&sprite, 1, 1, 1);
-    uiSpriteDraw(&sprite);
-    batSetCardAbilityInfoStandIn(previous);
-    const std::vector<Primitive> panel = cellQuads({608, 624, 656, 656}); // aura 3: 2 x 48 + 512
+    // Card mana 7 and a summon ability costing 2: total 9 against the mana
+    // the player has, 999 outside a battle and player 0's mana in one.
+    testsupport::CardPlan plan = card(1);
+    plan.abilities = {50, 0, 0};
+    testsupport::AbilityPlan summon;
+    summon.key = 50;
+    summon.kind = 1;
+    summon.cost = 2;
+    installDb({plan}, {}, {summon});
+    std::vector<Primitive> panel;
+    auto draw = [&] {
+        graphics.clear();
+        UiSprite sprite = spriteOf(0, 256, kUiSpriteStandardView | kUiSpriteAbility);
+        uiSpriteSetColor(&sprite, 1, 1, 1);
+        uiSpriteDraw(&sprite);
+        panel = cellQuads({608, 624, 656, 656}); // aura 3: 2 x 48 + 512
+    };
+    draw();
     ASSERT_EQ(panel.size(), 1u);
-    EXPECT_EQ(colour(panel[0]), (std::array<float, 4>{0.25f, 0.25f, 0.5f, 1}));
+    EXPECT_EQ(colour(panel[0]), (std::array<float, 4>{1, 1, 1, 1})) << "999 to pay with outside a battle";
     EXPECT_EQ(digitsOf(0, 224, 16, 16), "2");
+
+    ASSERT_TRUE(batCreateMainData());
+    batGetStatus0()->maxMana = 25;
+    batGetStatus0()->mana = 5;
+    draw();
+    ASSERT_EQ(panel.size(), 1u);
+    EXPECT_EQ(colour(panel[0]), (std::array<float, 4>{0.25f, 0.25f, 0.5f, 1})) << "player 0's mana 5 below 9";
+    EXPECT_EQ(digitsOf(0, 224, 16, 16), "2");
+    batDeleteMainData();
 
     // Without flag 0x40 the card shows no ability figure.
     graphics.clear();
-    sprite.flags &= ~kUiSpriteAbility;
-    uiSpriteDraw(&sprite);
+    UiSprite plain = spriteOf(0, 256, kUiSpriteStandardView);
+    uiSpriteDraw(&plain);
     EXPECT_TRUE(cellQuads({608, 624, 656, 656}).empty());
 }
 

@@ -3,16 +3,19 @@
 // motions and slides 24 frames; a missing model, a missing animation, an
 // animation the model cannot take and a missing ability effect each end
 // their wait. The ability effect loads from the game archive when the patch
-// archive lacks it.
+// archive lacks it. An ability's UNIT effect slot plays on its target's
+// cell and on nothing without one.
 #include "BootedGame.h"
 
 #include <string>
 #include <vector>
 
+#include "GameLayer/cards/battle/BattleAbility.h"
 #include "GameLayer/cards/battle/BattleData.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/system/database/DataBase.h"
+#include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/Ism2ModelWriter.h"
@@ -69,6 +72,7 @@ protected:
         }
         options.files.push_back({2, "MODEL/CHARA/UNIT/01_006/MODEL/model.ism2", bytesOf("words, not a model")});
         options.files.push_back({2, "Effect/0455.CL3", blinkEffectPackage()});
+        options.files.push_back({2, "Effect/0401.CL3", blinkEffectPackage()});
     }
     void SetUp() override
     {
@@ -182,6 +186,49 @@ TEST_F(BattleUnitFrames, MissingDataEndsEveryWait)
     EXPECT_FALSE(batLoadAbilityEffect(1));
     EXPECT_TRUE(batStartAbilityEffect()) << "a failed load has nothing to wait for";
     EXPECT_TRUE(batReleaseAbilityEffectIfDone());
+}
+
+TEST_F(BattleUnitFrames, AUnitEffectSlotPlaysOnItsTargetsCellOnly)
+{
+    // Type 1 (Atk + 1) on the source cell's own unit, its first slot a UNIT
+    // effect (file 0401, sound 2000: never played).
+    testsupport::AbilityPlan plan;
+    plan.key = 1;
+    plan.kind = 1;
+    plan.type = 1;
+    plan.args = {1, 0, 0};
+    plan.targetFlags = 0x1;
+    plan.targetIndex = 2;
+    plan.effects[0] = {2, 401, 2000};
+    const std::vector<std::uint8_t> table = testsupport::abilityTable({plan});
+    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(table.size(), "test abilities"));
+    std::memcpy(image, table.data(), table.size());
+    ASSERT_TRUE(dbInstallTableImage(kDbAbilityRoot, image, table.size()));
+    BattleUnit* unit = unitOf(2, 1, 1);
+    ASSERT_NE(unit, nullptr);
+    const int cell = batCellEffectIndex(unit);
+    SysState state{};
+    for (int column : {1, 0}) {
+        SCOPED_TRACE(column == 1 ? "the unit's own cell" : "an empty cell");
+        AbilityWork* work = batGetAbilityWork();
+        batAbilityClear(work);
+        work->side = 0;
+        work->trigger = kAbilityItem; // no source unit
+        work->ability = dbFindAbilityRoot(1);
+        work->column = static_cast<std::int16_t>(column);
+        work->row = static_cast<std::int16_t>(column);
+        sysStateSet(&state, nullptr);
+        ASSERT_TRUE(framesUntil([&] { return batAbilityRun(&state) || work->step == 11; }));
+        ASSERT_EQ(work->step, 11);
+        const SysEffect* sub = batGetAbilitySubEffect(0);
+        ASSERT_NE(sub->work, nullptr) << "the slot's effect loaded";
+        EXPECT_EQ(batIsAbilitySubEffectPlaying(0), column == 1);
+        EXPECT_EQ(batGetEffectData()->cells[cell].work == sub->work, column == 1);
+        ASSERT_TRUE(framesUntil([&] { return batAbilityRun(&state); }));
+        batAbilityRelease();
+        EXPECT_EQ(batGetEffectData()->cells[cell].work, nullptr) << "released with the slot";
+    }
+    EXPECT_EQ(batGetUnitAtk(unit), 11);
 }
 
 } // namespace
