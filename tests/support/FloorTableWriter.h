@@ -97,6 +97,8 @@ struct FloorProgressPlan {
     std::array<std::array<std::int32_t, 6>, 6> grid{};
     std::array<std::uint16_t, 32> cellStartKind2{}; // u16 at +6 of each cell
     std::array<std::uint16_t, 32> cellStartKind5{}; // u16 at +10
+    std::array<std::int32_t, 32> cellRecord{};     // i32 at +0: the block's position record
+    std::array<std::int32_t, 32> cellPoints{};     // i32 at +12: the block's full area points
     std::vector<std::int32_t> kind3;
     std::vector<std::int32_t> kind4;
     std::vector<std::int32_t> flagged;
@@ -109,7 +111,7 @@ inline std::vector<std::uint8_t> floorProgressFile(const FloorProgressPlan& p)
         for (std::int32_t index : row)
             out.s32(index);
     for (std::size_t i = 0; i < 32; ++i)
-        out.zeros(6).u16(p.cellStartKind2[i]).zeros(2).u16(p.cellStartKind5[i]).zeros(4);
+        out.s32(p.cellRecord[i]).zeros(2).u16(p.cellStartKind2[i]).zeros(2).u16(p.cellStartKind5[i]).s32(p.cellPoints[i]);
     for (const std::vector<std::int32_t>* list : {&p.kind3, &p.kind4, &p.flagged})
         for (std::size_t i = 0; i < 12; ++i)
             out.s32(i < list->size() ? (*list)[i] : 0);

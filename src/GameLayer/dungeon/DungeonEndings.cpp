@@ -28,7 +28,6 @@
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/EffectStandIns.h"
-#include "GameLayer/dungeon/EndingSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
@@ -126,14 +125,6 @@ void logWithWindow(int text, int closeAfter)
     presentLogLine(text);
     presentation().msgWindowOpen();
     presentation().msgWindowCloseAfter(closeAfter);
-}
-
-// The event preparation: overlays off, the log cleared, the window closed.
-void eventPrepareStart()
-{
-    dunOverlaySetMaster(0);
-    textLogClear();
-    presentation().msgWindowCloseAfter(0);
 }
 
 void clearBagDamage()
@@ -348,6 +339,23 @@ void dunCheckBossGoal()
     }
 }
 
+// ---- the event view ----
+
+void dunEventViewEnter()
+{
+    dunOverlaySetMaster(0);
+    textLogClear();
+    presentation().msgWindowCloseAfter(0);
+}
+
+void dunEventViewLeave() { dunOverlaySetMaster(1); }
+
+void dunOmoiStashNotice()
+{
+    if (chrGetPlayer()->GetOmoiSavedMark() != 0)
+        logWithWindow(839, 90);
+}
+
 // ---- handlers ----
 
 int dunEntrySequence()
@@ -381,7 +389,7 @@ int dunFloorStartEvent()
         hidePlayerAvatar();
         playerArm(0);
         dunMenuSlideOut();
-        eventPrepareStart();
+        dunEventViewEnter();
         return 60;
     }
     const int next = dunLoopGetReturnState();
@@ -941,8 +949,8 @@ bool finishingStep(int skill, int frame)
     switch (skill) {
     case 495: return dunLastResortDamage(frame);
     case 496: return dunLastResortBreakPart(frame);
-    case 497:
-    case 498: return endingseam::lastResortFinishStep(skill, frame);
+    case 497: return bossSkillFinale497(frame);
+    case 498: return bossSkillFinale498(frame);
     default: return dunLastResortVow(frame);
     }
 }
@@ -1185,6 +1193,67 @@ bool dunLastResortBreakPart(int frame)
     achTrigger19();
     return true;
 }
+
+namespace {
+
+// The finales of skills 497 and 498: a step a call, with a frame counter
+// that restarts on every step change.
+struct FinaleWork {
+    int step = 0;
+    int frames = 0;
+};
+FinaleWork finale497, finale498;
+
+bool finaleStep(FinaleWork& w, int frame, int skill)
+{
+    if (frame == 0)
+        w = FinaleWork{};
+    PC_CHR* player = chrGetPlayer();
+    int next = w.step;
+    switch (w.step) {
+    case 0:
+        if (skill == 497 && !sndIsBgmPlaying())
+            dunRestartMusic();
+        next = 1;
+        break;
+    case 1:
+        if (skill == 497) {
+            progSetTripResult(3, 1);
+            progSetPcChr(*player);
+        } else {
+            progSetTripResult(4, 1);
+        }
+        next = 2;
+        break;
+    case 2: next = 3; break;
+    case 3:
+        if (skill == 497)
+            presentLogLine(517, {std::string(player->GetName())});
+        else
+            presentLogLine(518);
+        presentation().msgWindowOpen();
+        presentation().msgWindowCloseAfter(60);
+        next = 4;
+        break;
+    case 4:
+        if (w.frames >= 180)
+            next = 5;
+        break;
+    default: return true;
+    }
+    if (next != w.step) {
+        w.step = next;
+        w.frames = 0;
+    } else if (w.frames < 0x7fffffff) {
+        ++w.frames;
+    }
+    return w.step == 5;
+}
+
+} // namespace
+
+bool bossSkillFinale497(int frame) { return finaleStep(finale497, frame, 497); }
+bool bossSkillFinale498(int frame) { return finaleStep(finale498, frame, 498); }
 
 bool dunLastResortVow(int frame)
 {

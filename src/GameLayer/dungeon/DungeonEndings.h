@@ -23,6 +23,15 @@ void dunCheckPlayerDeath();
 // floor tally's limit in the tally-limit modes (72).
 void dunCheckBossGoal();
 
+// ---- the event view around request events ----
+// Entering clears the overlays' master switch, the text log and the message
+// window at once; leaving sets the switch again.
+void dunEventViewEnter();
+void dunEventViewLeave();
+// With the player's omoi points put aside for the floor: system text 839 in
+// the log, shown and closed after 90 frames.
+void dunOmoiStashNotice();
+
 // ---- handlers by loop state ----
 int dunEntrySequence();   // 24
 int dunDeathState();      // 39
@@ -55,6 +64,11 @@ bool dunBossFormStep();
 bool dunLastResortDamage(int frame);
 bool dunLastResortBreakPart(int frame);
 bool dunLastResortVow(int frame);
+// The finales of skills 497 (the trip result 3, the player kept in the
+// progress record, text 517) and 498 (the trip result 4, text 518): a step a
+// call, restarted by a frame of 0; true once finished.
+bool bossSkillFinale497(int frame);
+bool bossSkillFinale498(int frame);
 // The damage of skill 495 before it is capped at the boss's hit points.
 std::int64_t dunLastResortDamageAmount();
 // The chosen last-resort skill (0 before it is chosen) and its boss part group.

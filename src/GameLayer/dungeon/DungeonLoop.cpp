@@ -24,6 +24,11 @@
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
+#include "GameLayer/dungeon/RequestEvent.h"
+#include "GameLayer/dungeon/result/DungeonResult.h"
+#include "GameLayer/system/GameProgress.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/DunRunState.h"
@@ -164,10 +169,90 @@ int stateFloorChange()
     return dunChangeFloor() == 0 ? 11 : 38;
 }
 
-// 47..49: the end banner, the result and the progress screens are not in
-// the program yet; the run goes straight on to its end.
-int stateRunEnding()
+// 41, 42: a short wait before the end.
+int stateEndWaitStart()
 {
+    loop.frames = 0;
+    return 42;
+}
+
+int stateEndAfterWait()
+{
+    if (loop.frames < 10)
+        return 42;
+    runSetOutcome(0);
+    return 47;
+}
+
+// 47: the end banner by the outcome; the floor's light goes off with it.
+int stateEndBanner()
+{
+    if (loop.frames == 0)
+        dungeonEndEffectOpen(dunEndEffectTypeOfOutcome(runGetOutcome()));
+    if (dunEndEffectIsDone() == 0)
+        return 47;
+    return progTestFlag(0) != 0 ? 49 : 48;
+}
+
+// 48: the result screen (the floor record names no floor without one);
+// the floor start banner goes back to floor 0.
+int stateResultOpen()
+{
+    dungeonResultOpen();
+    dunBannerReset(0);
+    return 49;
+}
+
+// 49: the result's end; in the prologue's first trip at least 30 frames.
+int stateResultWait()
+{
+    if (!dunResultIsDone())
+        return 49;
+    if (progTestFlag(0) != 0 && progTestFlag(2) != 0 && loop.frames < 30)
+        return 49;
+    return 75;
+}
+
+// 60, 61: a request event runs with the HUD out of view; after it the view
+// comes back and the music goes on (at once when none plays, else after at
+// most 60 frames).
+int stateRequestEvent()
+{
+    playerUpdate(1);
+    if (reqEveUpdate())
+        return 60;
+    dunEventViewLeave();
+    return 61;
+}
+
+int stateRequestEventEnd()
+{
+    playerUpdate(1);
+    if (sndIsBgmPlaying() && loop.frames < 60)
+        return 61;
+    dunRestartMusic();
+    const int next = loopReturnState;
+    loopReturnState = 28;
+    pendingRequestEventId = -1;
+    dunMenuSlideIn();
+    dunOmoiStashNotice();
+    return next;
+}
+
+// 75, 76: the request event the run left pending, then the end.
+int statePendingEvent()
+{
+    if (pendingRequestEventId == -1 || !reqEveStart(4, pendingRequestEventId))
+        return kRunOver;
+    dunEventViewEnter();
+    return 76;
+}
+
+int statePendingEventWait()
+{
+    if (reqEveUpdate())
+        return 76;
+    dunEventViewLeave();
     return kRunOver;
 }
 
@@ -220,12 +305,14 @@ Handler handlerOf(int state)
     case 38: return stateFloorChange;
     case 39: return dunDeathState;
     case 40: return dunGoalSequence;
+    case 41: return stateEndWaitStart;
+    case 42: return stateEndAfterWait;
     case 43: return dunLeaveConfirm;
     case 45: return dunGiveUp;
     case 46: return dunRoomEventExit;
-    case 47:
-    case 48:
-    case 49: return stateRunEnding;
+    case 47: return stateEndBanner;
+    case 48: return stateResultOpen;
+    case 49: return stateResultWait;
     case 50: return dunSkillUse;
     case 52: return dunSkillSequence;
     case 53: return dunLastResortSkill;
@@ -234,6 +321,8 @@ Handler handlerOf(int state)
     case 57: return dunSkill53Motion;
     case 58: return dunFloorStartEvent;
     case 59: return dunBossDefeat;
+    case 60: return stateRequestEvent;
+    case 61: return stateRequestEventEnd;
     case 62:
     case 63: return dunLeaveEvent;
     case 64:
@@ -246,6 +335,8 @@ Handler handlerOf(int state)
     case 72: return dunBossGoal;
     case 73: return dunBossDefeat;
     case 74: return stateEscape;
+    case 75: return statePendingEvent;
+    case 76: return statePendingEventWait;
     case 77: return dunPlayerFalls;
     case 81: return dunFloorRetry;
     default: return nullptr;

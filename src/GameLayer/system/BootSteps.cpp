@@ -8,6 +8,7 @@
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/result/ProgressMap.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/ModelComposition.h"
@@ -37,7 +38,6 @@ constexpr int kRowMonsterDictionary = 16;
 constexpr int kRowGacha = 25;
 constexpr int kRowPresentDictionary = 36;
 constexpr int kRowEventCgGallery = 37;
-constexpr int kRowProgressMapBlocks = 47; // the progress map screen's block positions
 
 struct BootState {
     std::int32_t step = 0;
@@ -77,7 +77,7 @@ bool bootResetAll()
     masterTableClearRow(kRowMonsterDictionary);
     masterTableClearRow(kRowPresentDictionary);
     growthClearLearnB();
-    masterTableClearRow(kRowProgressMapBlocks);
+    progMapResetBlockTable();
 
     tableCl3Load();
     bool texts = textDataLoad();

@@ -16,6 +16,7 @@
 #include "GameLayer/dungeon/FloorGenerator.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/result/ProgressMap.h"
 #include "GameLayer/front/Addon.h"
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemTables.h"
@@ -249,6 +250,7 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[44] = sized<aiLoadConditionRows>;
     handlers[45] = postFxLoadTable;
     handlers[46] = sized<sndLoadSceneBgmTable>;
+    handlers[47] = progMapSetBlockTable;
     handlers[48] = efcSetNonresidentNames;
     handlers[49] = sized<voiceUsePlaceLoad>;
     handlers[50] = sized<voiceSpeakerListLoad>;

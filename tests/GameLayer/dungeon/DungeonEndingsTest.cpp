@@ -23,7 +23,6 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
-#include "GameLayer/dungeon/EndingSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
@@ -105,7 +104,6 @@ protected:
         reqEveClose();
         dunLoopReset();
         dunloopseam::resetLoopSeams();
-        endingseam::resetEndingSeams();
         efcseam::resetEffectStandIns();
         dunMenuRequestClear();
         dunEndingsReset();
@@ -743,7 +741,6 @@ TEST_F(DungeonEndings, TheLastResortSkillFollowsThePreferredFlag)
         if (c.flag)
             progSetFlag(c.flag);
         boss(10, 10, 500);
-        endingseam::endingSeams().finishingFrames = 0;
         road(53, {39}, 1000);
         EXPECT_EQ(dunLastResortChosenSkill(), c.chosen) << c.held.size() << " " << c.flag;
         EXPECT_EQ(dunLoopGetState(), 39);

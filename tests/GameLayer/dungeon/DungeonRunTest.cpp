@@ -277,11 +277,11 @@ TEST_F(DungeonRun, TheRunEndsInState82)
         EXPECT_EQ(runGetCounter(0), c.deathsAfter) << c.hp << " " << c.deaths;
         EXPECT_EQ(dunLoopGetFrames(), 5); // no common updates
     }
-    // The ending states pass on to 82 until the banner and results exist;
-    // the exit's escape event sets outcome 0.
+    // Without layouts to show, the banner and the result screen are done at
+    // once, and no request event waits; the exit's escape event sets outcome 0.
     clear();
     dunLoopSetState(74);
-    EXPECT_EQ(frames(10), 3); // 74 -> 40 -> 47 -> 82, which ends the fourth frame
+    EXPECT_EQ(frames(10), 6); // 74 -> 40 -> 47 -> 48 -> 49 -> 75 -> 82, which ends the seventh frame
     EXPECT_EQ(runGetOutcome(), 0);
 }
 

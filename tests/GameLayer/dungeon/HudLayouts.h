@@ -196,9 +196,45 @@ inline TiLayoutPlan damagePopupLayoutPlan()
     return plan;
 }
 
+// The result screen of a trip: the six values' gains and totals ("Exp"),
+// the money, and with the boss layout the next date and the damage in four
+// groups of three digits, with the dummy layout the score icon.
+inline TiLayoutPlan resultLayoutPlan(bool bossLayout, bool dummyLayout)
+{
+    HudLayoutBuilder b;
+    using B = HudLayoutBuilder;
+    std::vector<HudNode> top;
+    HudNode exp = B::group("Exp", 200, 200);
+    const char* rows[6] = {"fight", "magic", "technique", "sence", "reaction", "charm"};
+    for (int i = 0; i < 6; ++i)
+        exp.children.push_back(B::group(rows[i], 0, 60.0f * static_cast<float>(i),
+                                        {b.number("getexp_number", 0, 0, 4), b.number("exp_number", 200, 0, 4)}));
+    top.push_back(exp);
+    top.push_back(B::group("money", 200, 600,
+                           {B::group("getmoney", 0, 0, {b.number("getmoney_number", 0, 0, 7)}),
+                            B::group("Possession_money", 0, 60, {b.number("money_number", 0, 0, 7)})}));
+    if (bossLayout) {
+        top.push_back(B::group("nextPeriod", 900, 200,
+                               {b.number("number1", 0, 0, 2), b.pattern("Cycles", 60, 0, 64, 32, 2),
+                                b.number("number2", 140, 0, 2), b.pattern("Days", 200, 0, 64, 32, 2)}));
+        HudNode digits = B::group("damage_number", 0, 0);
+        for (int g = 4; g >= 1; --g) {
+            const float x = static_cast<float>(4 - g) * 100.0f;
+            digits.children.push_back(b.number("number" + std::to_string(g), x, 0, 3));
+            if (g > 1)
+                digits.children.push_back(b.cell("Unit" + std::to_string(g - 1), kCellYellow, x + 70, 10, 16, 16));
+        }
+        top.push_back(B::group("damage", 900, 400, {digits}));
+    }
+    if (dummyLayout)
+        top.push_back(B::group("score", 900, 200, {b.pattern("icon", 0, 0, 64, 64, 5)}));
+    return b.build(top);
+}
+
 // Every layout the dungeon part opens, as GAME archive files (path to
 // container bytes): the cockpit HUD of both kinds, the battle menu, the
-// damage numbers of both sides and the other popups, the skill information
+// damage numbers of both sides and the other popups, the end banners and
+// the result screens of every layout, the skill information
 // popups, the character screens (the battle menu opens the status screen),
 // and the town that a run of the town's kinds returns to.
 inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
@@ -217,7 +253,13 @@ inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
             {gui + "critical.CL3", container("critical", popupPartsPlan({"Block0"}))},
             {gui + "miss.CL3", container("miss", popupPartsPlan({"miss"}))},
             {gui + "1more.CL3", container("1more", popupPartsPlan({"1more"}))},
-            {gui + "skillname_win.CL3", container("skillname_win", popupPartsPlan({"win", "text"}))}});
+            {gui + "skillname_win.CL3", container("skillname_win", popupPartsPlan({"win", "text"}))},
+            {gui + "win.CL3", container("win", popupPartsPlan({"win"}))},
+            {gui + "escape.CL3", container("escape", popupPartsPlan({"escape"}))},
+            {gui + "failure.CL3", container("failure", popupPartsPlan({"failure"}))},
+            {gui + "result_boss.CL3", container("result_boss", resultLayoutPlan(true, false))},
+            {gui + "result_mokujin.CL3", container("result_mokujin", resultLayoutPlan(false, true))},
+            {gui + "result_senjin.CL3", container("result_senjin", resultLayoutPlan(false, false))}});
     return files;
 }
 

@@ -1,8 +1,10 @@
 // Fuzzes the floor sub-files of the master table: the input's first byte
-// picks the sub-file (4 floors, 5 records, 6 progress, 12 room templates,
-// 28 body shapes, 35 settings); the rest is the sub-file, which every handler
-// also sees. Then every lookup is read and a floor is generated with the
-// templates as they were loaded.
+// picks the sub-file (47 the progress map's block positions, else by the
+// byte modulo 6: 4 floors, 5 records, 6 progress, 12 room templates, 28 body
+// shapes, 35 settings); the rest is the sub-file, which every handler also
+// sees. Then every lookup is read (the block records and the plans of the
+// progress map over the progress grid among them) and a floor is generated
+// with the templates as they were loaded.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/FloorGenerator.h"
 #include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/dungeon/result/ProgressMap.h"
 #include "GameLayer/system/DunRunState.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 
@@ -57,6 +60,15 @@ void readLookups()
             if (bodyShapeTable().GetCell(row, d, row % 5, &x, &y))
                 total += static_cast<unsigned>(x + y);
         }
+    for (int i = -2; i < kProgressBlockCapacity + 2; ++i)
+        total += static_cast<unsigned>(progMapGetBlockRecord(i).draw[3]);
+    for (int stage = -1; stage < 7; ++stage)
+        for (int step = -1; step < 7; step += 2) {
+            const std::int32_t points = progMapBlockPoints(stage, step);
+            total += static_cast<unsigned>(progMapBlockRecordIndex(stage, step));
+            for (std::int32_t d : {0, 1, points, 1000000})
+                total += static_cast<unsigned>(progMapPlan(stage, step, points, d).count);
+        }
     sink = total;
 }
 
@@ -68,13 +80,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::uint8_t* sub = data + 1;
     auto length = static_cast<std::int32_t>(size - 1);
-    switch (data[0] % 6) {
-    case 0: dunLoadFloorTable(sub, length); break;
-    case 1: dunLoadRecordTable(sub, length); break;
-    case 2: dunLoadFloorProgress(sub, length); break;
-    case 3: dunSetRoomTemplates(sub, length); break;
-    case 4: bodyShapeLoad(sub, length); break;
-    default: dunLoadDungeonSettings(sub, length); break;
+    constexpr std::uint8_t kBlockTable = 47;
+    if (data[0] == kBlockTable) {
+        progMapSetBlockTable(sub, length);
+    } else {
+        switch (data[0] % 6) {
+        case 0: dunLoadFloorTable(sub, length); break;
+        case 1: dunLoadRecordTable(sub, length); break;
+        case 2: dunLoadFloorProgress(sub, length); break;
+        case 3: dunSetRoomTemplates(sub, length); break;
+        case 4: bodyShapeLoad(sub, length); break;
+        default: dunLoadDungeonSettings(sub, length); break;
+        }
     }
     readLookups();
 

@@ -30,6 +30,7 @@
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/MasterTable.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/dungeon/result/ProgressMap.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/system/database/DataBaseCards.h"
@@ -286,7 +287,7 @@ TEST_F(Boot, TheBootResetsTheCameraGrowthTablesProgressMapAndOverlays)
     masterTableDispatch(filled.data(), filled.size());
     ASSERT_EQ(growthGetState().menuCount, 2);
     ASSERT_EQ(growthGetState().learnCountB, 1);
-    ASSERT_EQ(masterTableCount(47), 3u);
+    ASSERT_EQ(progMapGetBlockCount(), 3);
     for (OverlayColour& colour : overlayGet().colours)
         colour = {0.5f, 0.5f, 0.5f};
 
@@ -317,8 +318,8 @@ TEST_F(Boot, TheBootResetsTheCameraGrowthTablesProgressMapAndOverlays)
     EXPECT_EQ(growth.rowCount, 0);
     EXPECT_EQ(growth.learnCountA, 0);
     EXPECT_EQ(growth.learnCountB, 0);
-    EXPECT_EQ(masterTableCount(47), 0u);
-    EXPECT_EQ(masterTableData(47), nullptr);
+    EXPECT_EQ(progMapGetBlockCount(), 0);
+    EXPECT_EQ(progMapGetBlockRecord(0).x, 0);
     for (int i = 0; i < kOverlayColours; ++i) {
         const OverlayColour& colour = overlayGet().colours[i];
         EXPECT_FLOAT_EQ(colour.r, 0.2f * static_cast<float>(i)) << i;

@@ -46,6 +46,8 @@
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/dungeon/result/DungeonResult.h"
+#include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
@@ -203,8 +205,9 @@ protected:
     {
         // A run still going ends: the loop's last state, then part 72.
         if (dunIsStarted()) {
-            dunLoopSetState(82);
-            EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+            if (dungeonResultGetWork() == nullptr)
+                dunLoopSetState(82);
+            EXPECT_TRUE(untilRunOver());
         }
         progSetOption(8, 0);
         // What a run's ending leaves behind.
@@ -235,6 +238,21 @@ protected:
         loadTuningParams(values);
     }
 
+    // Frames until the run is over, the result screen (when one opens)
+    // confirmed with the decide key: pressed on every other frame, the first
+    // press skips the count, the second applies the rewards.
+    static bool untilRunOver()
+    {
+        bool down = false;
+        const bool over = framesUntil([&down] {
+            const DungeonResultWork* result = dungeonResultGetWork();
+            down = result != nullptr && result->layout != nullptr && !down;
+            platform::injectKey(kUsageReturn, down);
+            return !dunIsStarted() && dungeonResultGetWork() == nullptr;
+        });
+        platform::injectKey(kUsageReturn, false);
+        return over;
+    }
     // Frames until the loop is in the state (at most a few seconds' worth).
     static bool untilState(int state)
     {
@@ -508,6 +526,7 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     press({kUsageLeft});
     press({kUsageReturn});
     EXPECT_EQ(VxMessageBoxResult(), kVxMessageBoxYes);
+    ASSERT_TRUE(untilRunOver());
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
     EXPECT_FALSE(dunIsStarted());
@@ -594,7 +613,7 @@ TEST_F(DungeonRunFrame, AKindOneDeathPaysThePenaltyOnceThenShowsTheResult)
     EXPECT_LT(itemGetBag()->FindById(kHerb), 0) << "the bag is lost";
     EXPECT_EQ(runGetMoneyPicked(), 0u);
     // The results end the run.
-    EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+    EXPECT_TRUE(untilRunOver());
 }
 
 TEST_F(DungeonRunFrame, BeforeABossTheLastResortSkillIsCappedAtItsHitPointsAndTheRunEndsOnce)
@@ -616,7 +635,7 @@ TEST_F(DungeonRunFrame, BeforeABossTheLastResortSkillIsCappedAtItsHitPointsAndTh
     EXPECT_EQ(shown.lines("log 14"), std::vector<std::string>{"log 14 1,000"});
     EXPECT_EQ(runGetOutcome(), 1);
     EXPECT_TRUE(progTestFlag(228));
-    EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+    EXPECT_TRUE(untilRunOver());
 }
 
 TEST_F(DungeonRunFrame, CharacterElevenUnderFlag96StartsTheFloorAgainWithBossAndPlayerInPlace)
@@ -673,7 +692,7 @@ TEST_F(DungeonRunFrame, LeavingIsRefusedUnderFlag197AndGivingUpReturnsToTheTitle
     EXPECT_EQ(VxMessageBoxResult(), kVxMessageBoxYes);
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 60; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
-    EXPECT_TRUE(framesUntil([] { return !dunIsStarted(); }));
+    EXPECT_TRUE(untilRunOver());
 }
 
 TEST_F(DungeonRunFrame, TheHudFollowsThePlayersHitPointsAndEndsWithThePartAsEveryPopupDoes)
@@ -1110,6 +1129,70 @@ TEST_F(DungeonRunFrame, ATownTripEndsWhenItsTurnAllowanceRunsOut)
     ASSERT_GE(states.size(), 3u);
     EXPECT_EQ((std::vector<int>(states.end() - 3, states.end())), (std::vector<int>{26, 46, 47}));
     EXPECT_EQ(runGetOutcome(), 3);
+}
+
+TEST_F(DungeonRunFrame, AWonBossTripShowsTheWinBannerThenCountsItsRewardsAndAppliesThemOnce)
+{
+    runSetDungeonKind(1);
+    runSetBossIndex(1);
+    enterFirstFloor();
+    // Gains of int(5000 / 1000 x 10) = 50 each, 100 money beside the 7 picked up.
+    params({{32, 10.0f}, {305, 1000.0f}, {35, 100.0f}, {307, 4.0f}, {308, 2.0f}});
+    PC_CHR& player = *chrGetPlayer();
+    player.SetStrength(10);
+    getMoneyCounter()->Set(1000);
+    runAddDamageTaken(5000);
+    runAddMoneyPicked(7);
+    runSetOutcome(0);
+    progSetCharaFlag(4, 1);
+    dunLoopSetState(47);
+    dunLoopSetFrames(0);
+    const std::vector<int> states = statesUntil([] {
+        const DungeonResultWork* w = dungeonResultGetWork();
+        return w != nullptr && w->layout != nullptr;
+    });
+    EXPECT_EQ(states, (std::vector<int>{47, 48, 49}));
+    DungeonResultWork& work = *dungeonResultGetWork();
+    EXPECT_EQ(work.bossLayout, 1);
+    EXPECT_EQ(work.gains[0], 50);
+    EXPECT_EQ(progGetCycle(), 4);
+    EXPECT_EQ(progGetDay(), 2);
+    auto exp = [&work](const char* row, const char* number) {
+        return partNumber(tiFindPart(tiFindPart(tiFindLayoutPart(work.layout, "Exp"), row), number));
+    };
+    auto money = [&work](const char* group, const char* number) {
+        return partNumber(tiFindPart(tiFindPart(tiFindLayoutPart(work.layout, "money"), group), number));
+    };
+    // 46 frames in state 0, then the values count up over 30 frames, then the money.
+    ASSERT_TRUE(framesUntil([&work] { return work.state == 1 && work.frames == 15; }));
+    frame();
+    EXPECT_EQ(exp("fight", "getexp_number"), 50);
+    EXPECT_EQ(exp("fight", "exp_number"), 10 + 25) << "half way";
+    EXPECT_EQ(money("getmoney", "getmoney_number"), 0);
+    ASSERT_TRUE(framesUntil([&work] { return work.state == 2 && work.frames == 15; }));
+    frame();
+    EXPECT_EQ(exp("fight", "exp_number"), 60);
+    EXPECT_EQ(money("getmoney", "getmoney_number"), 107 / 2);
+    EXPECT_EQ(money("Possession_money", "money_number"), 1000 + 107 / 2);
+    ASSERT_TRUE(framesUntil([&work] { return work.state == 4; }));
+    frame();
+    EXPECT_EQ(money("getmoney", "getmoney_number"), 107);
+    EXPECT_EQ(money("Possession_money", "money_number"), 1107);
+    EXPECT_EQ(partNumber(tiFindPart(tiFindLayoutPart(work.layout, "nextPeriod"), "number1")), 4);
+    EXPECT_EQ(partNumber(tiFindPart(tiFindPart(tiFindLayoutPart(work.layout, "damage"), "damage_number"), "number1")), 0)
+        << "5,000: the lowest group 0";
+    EXPECT_EQ(player.GetStrength(), 10) << "nothing applied before the confirmation";
+    // Two confirmations: the rewards are applied once, then the trip ends.
+    press({kUsageReturn});
+    press({kUsageReturn});
+    EXPECT_EQ(player.GetStrength(), 60);
+    EXPECT_EQ(getMoneyCounter()->GetAmount(), 1107);
+    EXPECT_TRUE(untilRunOver());
+    EXPECT_EQ(player.GetStrength(), 60);
+    EXPECT_EQ(getMoneyCounter()->GetAmount(), 1107);
+    EXPECT_TRUE(dunResultIsDone());
+    EXPECT_TRUE(framesUntil([] { return partGetCurrent() == 82; })) << "a kind-1 trip goes on to its progress map";
+    getMoneyCounter()->Set(0);
 }
 
 // The slot playing a fixture package, or null.

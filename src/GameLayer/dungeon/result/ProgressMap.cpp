@@ -1,0 +1,138 @@
+#include "GameLayer/dungeon/result/ProgressMap.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/FloorTable.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/TuningParams.h"
+#include "SystemLayer/core/ByteOrder.h"
+#include "SystemLayer/core/Diagnostics.h"
+
+namespace {
+
+std::array<ProgressBlockRecord, kProgressBlockCapacity> g_blocks{};
+int g_blockCount = 0;
+
+std::int64_t paramInt(int n) { return static_cast<std::int64_t>(paramGetFloat(n)); }
+
+// The progress cell of a block: the index of its position record (i32 at
+// +0) and its full area points (i32 at +12).
+std::int32_t cellWord(int stage, int step, int offset)
+{
+    std::uint8_t cell[16];
+    floorTable().GetProgressCell(stage, step, cell);
+    return static_cast<std::int32_t>(bytes::load_le32(cell + offset));
+}
+
+} // namespace
+
+// ---- the block positions ----
+
+bool progMapSetBlockTable(const void* data, std::int32_t length)
+{
+    if (data == nullptr || length <= 0 || length % kProgressBlockRecordSize != 0) {
+        diagPrint("progress map: a block table of %d bytes refused\n", length);
+        return false;
+    }
+    int count = length / kProgressBlockRecordSize;
+    if (count > kProgressBlockCapacity) {
+        diagPrint("progress map: %d block records; the first %d are kept\n", count, kProgressBlockCapacity);
+        count = kProgressBlockCapacity;
+    }
+    progMapResetBlockTable();
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    for (int i = 0; i < count; ++i) {
+        std::int32_t values[7];
+        for (int v = 0; v < 7; ++v)
+            values[v] = static_cast<std::int32_t>(bytes::load_le32(bytes + i * kProgressBlockRecordSize + v * 4));
+        g_blocks[static_cast<std::size_t>(i)] = {values[0], values[1], values[2], {values[3], values[4], values[5], values[6]}};
+    }
+    g_blockCount = count;
+    return true;
+}
+
+void progMapResetBlockTable()
+{
+    g_blocks.fill(ProgressBlockRecord{});
+    g_blockCount = 0;
+}
+
+int progMapGetBlockCount() { return g_blockCount; }
+
+ProgressBlockRecord progMapGetBlockRecord(int i)
+{
+    return g_blocks[static_cast<std::size_t>(i >= 0 && i < g_blockCount ? i : 0)];
+}
+
+// ---- the trip's result ----
+
+std::int32_t dunProgressDamage()
+{
+    const std::int64_t divisor = paramInt(228);
+    const auto damage = static_cast<std::int64_t>(runGetDamageTaken());
+    const std::int64_t q = std::min(divisor == 0 ? 0 : damage / divisor, paramInt(229));
+    std::int64_t points = 0;
+    switch (runGetOutcome()) {
+    case 2: points = paramInt(229) - q + paramInt(225); break;
+    case 1: points = paramInt(227) - q; break;
+    case 4: points = paramInt(229) - q + paramInt(226); break;
+    default: break;
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(points, 0, INT32_MAX));
+}
+
+void progMapReviveRefill()
+{
+    if (runGetOutcome() != 0)
+        return;
+    PC_CHR* player = chrGetPlayer();
+    if (player->GetReviveCount() == 0)
+        player->SetReviveCount(1);
+    if (progTestFlag(26) != 0 || runGetBossIndex() == 3)
+        player->SetReviveCount(static_cast<int>(paramInt(261)));
+}
+
+// ---- the plan ----
+
+std::int32_t progMapBlockPoints(int stage, int step) { return cellWord(stage, step, 12); }
+
+std::int32_t progMapBlockRecordIndex(int stage, int step) { return cellWord(stage, step, 0); }
+
+ProgressPlan progMapPlan(int stage, int step, std::int32_t h, std::int32_t d)
+{
+    ProgressPlan plan{};
+    plan.places[0] = {static_cast<std::int16_t>(stage), static_cast<std::int16_t>(step)};
+    plan.count = 1;
+    if (h - d > 0) {
+        plan.points[0] = d;
+        return plan;
+    }
+    std::int32_t left = h;
+    for (int entry = 0; entry < kProgressPlanCapacity; ++entry) {
+        if (d <= left) {
+            plan.points[entry] = d;
+            return plan;
+        }
+        plan.points[entry] = left;
+        d -= left;
+        int nextStage = plan.places[entry].stage, nextStep = plan.places[entry].step;
+        floorTable().NextProgressBlock(&nextStage, &nextStep);
+        // The last block of the map takes all of its points.
+        if (nextStage < 0)
+            return plan;
+        if (nextStage != plan.places[entry].stage) {
+            plan.stageChanged = true;
+            return plan;
+        }
+        if (entry + 1 >= kProgressPlanCapacity)
+            return plan;
+        plan.places[entry + 1] = {static_cast<std::int16_t>(nextStage), static_cast<std::int16_t>(nextStep)};
+        plan.count = entry + 2;
+        left = progMapBlockPoints(nextStage, nextStep);
+    }
+    return plan;
+}
