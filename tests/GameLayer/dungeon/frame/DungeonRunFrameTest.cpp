@@ -189,6 +189,10 @@ protected:
         frames(2);
         // Scheme 1: the decide key (0x1000) attacks, the cancel key (0x2000) dashes.
         scheme_ = controlSchemeGetIndex();
+        // A trip's result moves the date, which the town reads when a run
+        // of the town's kinds returns to it: each test starts on the same.
+        cycle_ = progGetCycle();
+        day_ = progGetDay();
         setControlScheme(1);
         params({});
         runSetDungeonKind(3);
@@ -216,6 +220,8 @@ protected:
         progSetCharaFlag(4, 0);
         itemGetBag()->Clear();
         runSetOutcome(0);
+        progSetCycle(cycle_);
+        progSetDay(day_);
         setControlScheme(scheme_);
         params({});
         *chrGetPlayer() = PC_CHR();
@@ -389,6 +395,8 @@ protected:
     // the game's port until the test ends.
     testsupport::PresentationRecorder shown;
     int scheme_ = 0;
+    int cycle_ = 0;
+    int day_ = 0;
 };
 
 TEST_F(DungeonRunFrame, AWalkTakesTheFramesOfTheOptionAndADashRunsOnToTheWall)
