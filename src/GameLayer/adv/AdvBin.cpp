@@ -14,6 +14,7 @@ namespace {
 
 constexpr std::int32_t kLoadPriority = 2;
 constexpr std::int32_t kSubTakeFromScript = 100;
+constexpr std::int32_t kSubPlay = 200;
 
 // The load's end: the file is copied into a block of its own, labelled with
 // its path, and the file layer's buffer freed. A failed or aborted load
@@ -175,6 +176,15 @@ int advOpTalkData(Stcm2Vm* vm)
         return kStcm2Advance;
     const std::int32_t sub = stcm2GetArgInt(vm, 0);
     const std::int32_t a = stcm2GetArgInt(vm, 1);
+    if (sub == kSubPlay) {
+        std::uint32_t& step = *stcm2GetStepWord(vm);
+        if (step == 0) {
+            advBinStartRecord(work, a, stcm2GetArgInt(vm, 2), false);
+            step = 1;
+        }
+        return TaskRoots::manager != nullptr && TaskRoots::manager->getChildCount(work->task) > 0 ? kStcm2Yield
+                                                                                                  : kStcm2Advance;
+    }
     if (sub == kSubTakeFromScript && a == 1) {
         auto* block = static_cast<std::uint8_t*>(stcm2GetArg(vm, 2));
         const std::uint32_t length = block != nullptr ? stcm2GetDataSize(vm, block) : 0;

@@ -74,9 +74,44 @@ void advBinDropTable(AdvBinWork* work);
 bool advBinFindRecord(const AdvBinWork* work, std::int32_t key, AdvTalkRecord* out);
 std::uint32_t advBinRecordCount(const AdvBinWork* work);
 
+// ---- the talk player ----------------------------------------------------------------------------
+
+// A played record, its texts copied (at whole characters) so that a table
+// dropped while it plays takes nothing from it.
+struct AdvBinProcRecord {
+    std::int32_t charaKey;
+    std::int32_t poseCode;
+    std::int32_t frontFlag;
+    std::int32_t expressionCode;
+    std::int32_t faceNo;
+    std::int32_t voiceNo;
+    char speakerName[128];
+    char text[512];
+};
+
+inline constexpr std::uint32_t kAdvBinProcNoPlay = 0x1;
+
+struct AdvBinProcWork {
+    std::int8_t running; // 1 while running
+    std::int8_t step;    // 0-8
+    std::int32_t counter;
+    std::int8_t hasRecord; // 0: no record with the key (ends in its first frame)
+    AdvBinProcRecord record;
+    std::uint32_t flags; // kAdvBinProcNoPlay
+};
+
+// Creates "AdvBinProc" (priority 0) under the parent.
+Task* AdvBinProc(Task* parent);
+// Starts playing the first record with the key under the holder's task; a
+// must be 1 (else null). Each frame the player takes the record through its
+// steps: the speaker's pose change, its expression, bringing it to the front
+// (unless frontFlag < 0), its voice, then the line in the talk window, which
+// it waits to be closed by the player's advance.
+AdvBinProcWork* advBinStartRecord(AdvBinWork* work, std::int32_t a, std::int32_t key, bool noPlay);
+
 // Opcode 3020: 0 sub-command, 1 a, 2 key or data block, 3 replace flag.
 // 100 takes a table from the script's data block when a = 1 (a replace flag
-// above 0 drops the present one first; a present table otherwise stays).
-// 200, playing a record, is done at once until the talk player exists. Done
-// at once.
+// above 0 drops the present one first; a present table otherwise stays);
+// done at once. 200 plays the record with the key: again while any player
+// runs. Others: done.
 int advOpTalkData(Stcm2Vm* vm);

@@ -184,6 +184,9 @@ void animationStep(ADV_CHARA& chara)
             maWorkSetAnimation(&player, kAdvCharaBlink);
             startBlink(chara);
         }
+        advMouthStep(chara.mouth);
+        if (chara.mouth.clip != nullptr && chara.mouth.state != kAdvMouthIdle)
+            maWorkSetAnimation(&player, chara.mouth.shape);
         break;
     default:
         break;
@@ -306,6 +309,7 @@ void releaseChara(ADV_CHARA& chara)
     killTask(chara.drawTask);
     killTask(chara.oldDrawTask);
     maWorkRelease(&chara.player);
+    advMouthReset(chara.mouth);
     if (chara.picture.texture != nullptr)
         gptReleaseTexture(chara.picture.texture);
     chara.picture.texture = nullptr;
@@ -356,6 +360,7 @@ void initChara(ADV_CHARA& chara, std::int32_t key, std::int32_t kind)
     chara.opacity.set(0.0f);
     chara.bodyAnimation = -1;
     maWorkReset(&chara.player);
+    advMouthReset(chara.mouth);
     chara.phase = kAdvCharaCreated;
     chara.drawTask = newDrawTask(chara);
 }
@@ -787,6 +792,8 @@ int charaCommand(std::int32_t id, const CharaArgs& args, std::uint32_t& step)
     case 400:
         advCharaSetExpression(chara, args.a);
         return kDone;
+    case 600:
+        return advPlayLineVoice(chara, args.a) == 0 ? kAgain : kDone;
     default:
         return kDone;
     }

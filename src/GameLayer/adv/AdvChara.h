@@ -15,6 +15,7 @@
 
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvRamp.h"
+#include "GameLayer/adv/AdvVoice.h"
 #include "GameLayer/adv/MaWorkPlayer.h"
 #include "SystemLayer/graphics/Gpt.h"
 
@@ -89,6 +90,7 @@ struct ADV_CHARA {
     std::int8_t kind;  // AdvCharaKind
     AdvCharaPictureWork picture;
     MaWorkPlayer player;
+    AdvMouth mouth;
     AdvRamp blink;
     std::int32_t bodyAnimation;
     std::int32_t faceKey;

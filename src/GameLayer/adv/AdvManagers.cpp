@@ -2,6 +2,8 @@
 
 #include "GameLayer/adv/AdvChara.h"
 #include "GameLayer/adv/AdvFade.h"
+#include "GameLayer/adv/AdvIcon.h"
+#include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "SystemLayer/core/TaskTree.h"
 
@@ -19,7 +21,7 @@ std::int32_t emptyManagerProc(TaskManager*, std::int32_t, Task*) { return kTaskR
 // type 0, priority 0).
 const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
     {"AdvSeManage", kAdvSlotSe, emptyManagerProc},
-    {"AdvIcon-Work", kAdvSlotIcon, emptyManagerProc},
+    {"AdvIcon-Work", kAdvSlotIcon, advIconTaskProc},
     {"AdvBgManage", kAdvSlotBg, emptyManagerProc},
     {"AdvCharaManage", kAdvSlotChara, advCharaManageTaskProc},
     {"AdvLipsync", kAdvSlotLipsync, emptyManagerProc},
@@ -46,6 +48,10 @@ void AdvManagers::setSkip(bool skipping)
 
 void AdvManagers::clearCharacterSkip() { advCharaSetFast(false); }
 
+void AdvManagers::setIndicator(std::int32_t kind) { advIconShow(advIconWork(), kind); }
+
+void AdvManagers::hubReady(GptTexture* partsTexture) { advIconSetTexture(advIconWork(), partsTexture); }
+
 void AdvManagers::setVisibility(bool hideScene, bool) { advCharaSetHidden(hideScene); }
 
 int AdvManagers::motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity)
@@ -60,6 +66,29 @@ AdvManagers* advSetManagers(AdvManagers* managers)
     AdvManagers* previous = g_installed;
     g_installed = managers;
     return previous;
+}
+
+void advTalkSetSpeaker(AdvTalkPort& talk, const char* name)
+{
+    talk.setName(name);
+    advCurrentLineSetName(name);
+}
+
+void advTalkShowLine(AdvTalkPort& talk, const char* text)
+{
+    talk.showText(text);
+    advBacklogPushLine(text);
+    if (advIsSkipping())
+        talk.completeText();
+}
+
+int advTalkLineClosed(AdvTalkPort& talk)
+{
+    if (talk.textOpen())
+        return 0;
+    talk.clearVoices();
+    advCurrentLineClear();
+    return 1;
 }
 
 AdvTalkPort* advTalk() { return advGetManagerTask(kAdvSlotTalk) != nullptr ? advManagers().talk() : nullptr; }

@@ -53,6 +53,8 @@ public:
     virtual void stopVoices() {}
     // Forgets the line's voice entries.
     virtual void clearVoices() {}
+    // A voice channel started for the line; false when all six entries are taken.
+    virtual bool addVoice(std::int32_t channel) { return false; }
     virtual void removeFace() {}
     // A picture above 0 that is not the one shown.
     virtual void setFace(std::int32_t face) {}
@@ -108,7 +110,7 @@ public:
     // The mode reset: the characters' fast bit and the mode indicator.
     virtual void clearCharacterSkip();
     // -1 none, 0 hidden windows, 1 skip, 2 auto.
-    virtual void setIndicator(std::int32_t kind) {}
+    virtual void setIndicator(std::int32_t kind);
     // Talk, text, choice and info windows at alpha 0 when hideScene or
     // hideWindows; the characters' draw tasks and the effects hidden with hideScene.
     virtual void setVisibility(bool hideScene, bool hideWindows);
@@ -126,7 +128,7 @@ public:
     virtual void removeEffects() {}
     virtual void removeBackgrounds() {}
     // The hub became ready: the icons take the parts texture, the talk window its first style.
-    virtual void hubReady(GptTexture* partsTexture) {}
+    virtual void hubReady(GptTexture* partsTexture);
     // The hub ends: the choice block's windows, the list window and the resident info record.
     virtual void hubEnding() {}
     // The layers of a kind a motion moves: backgrounds all (key unused), the
@@ -147,6 +149,15 @@ AdvManagers* advSetManagers(AdvManagers* managers);
 
 // The talk window of the scene: null without the "AdvTalk" task.
 AdvTalkPort* advTalk();
+
+// A line as opcode 3040 and the talk player show it: the speaker's name on
+// the plate and in the current line (empty removes both); the text shown
+// and pushed to the backlog with the current line's name and voices, whole
+// at once while skipping; and its end, once the player has closed it: its
+// voices and the current line go (1), else 0.
+void advTalkSetSpeaker(AdvTalkPort& talk, const char* name);
+void advTalkShowLine(AdvTalkPort& talk, const char* text);
+int advTalkLineClosed(AdvTalkPort& talk);
 
 // The manager tasks' callbacks, in creation order (see AdvResource.h).
 struct AdvManagerPlan {

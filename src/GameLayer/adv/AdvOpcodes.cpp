@@ -2,9 +2,9 @@
 // open 3001, close 3002, mode 3003, system 3005, scene byte 3006, no-op
 // 3010, message 3040 and layer motion 3171; the talk data's 3020 lives with
 // its holder (AdvBin.h), the characters' 3100 and 3105 with them
-// (AdvChara.h). The other seven belong to the sound, movie, choice,
-// background, effect and still managers; until those exist they are done at
-// once.
+// (AdvChara.h), the music's 3031 with the sound (AdvSound.h). The other six
+// belong to the sound-effect, movie, choice, background, effect and still
+// managers; until those exist they are done at once.
 //
 // Every handler answers 1 when done (the thread goes on with the next
 // instruction) or 2 when not (the thread stops for this frame and the same
@@ -21,6 +21,7 @@
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvSound.h"
 #include "GameLayer/system/PartShiftEffect.h"
 #include "GameLayer/system/TextLog.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -257,32 +258,9 @@ enum MessageCommand : std::int32_t {
     kMessageAtCharacter = 20201,
 };
 
-// The speaker's name on the plate and in the current line (empty removes both).
-void setSpeaker(AdvTalkPort& talk, const char* name)
-{
-    talk.setName(name);
-    advCurrentLineSetName(name);
-}
-
-// A shown line goes to the backlog with the current line's name and voices;
-// while skipping it is whole at once.
-void showLine(AdvTalkPort& talk, const char* text)
-{
-    talk.showText(text);
-    advBacklogPushLine(text);
-    if (advIsSkipping())
-        talk.completeText();
-}
-
-// The line has been ended by the player: its voices and the current line go.
-int lineClosed(AdvTalkPort& talk)
-{
-    if (talk.textOpen())
-        return kAgain;
-    talk.clearVoices();
-    advCurrentLineClear();
-    return kDone;
-}
+void setSpeaker(AdvTalkPort& talk, const char* name) { advTalkSetSpeaker(talk, name); }
+void showLine(AdvTalkPort& talk, const char* text) { advTalkShowLine(talk, text); }
+int lineClosed(AdvTalkPort& talk) { return advTalkLineClosed(talk) != 0 ? kDone : kAgain; }
 
 int advOpMessage(Stcm2Vm* vm)
 {
@@ -506,7 +484,7 @@ struct AdvOpcode {
 
 constexpr AdvOpcode kAdvOpcodes[] = {
     {3001, advOpOpen},    {3002, advOpClose},   {3003, advOpMode},    {3005, advOpSystem},  {3006, advOpSetSceneByte},
-    {3010, advOpNop},     {3020, advOpTalkData}, {3030, advOpPending}, {3031, advOpPending}, {3034, advOpPending},
+    {3010, advOpNop},     {3020, advOpTalkData}, {3030, advOpPending}, {3031, advOpBgm}, {3034, advOpPending},
     {3040, advOpMessage}, {3045, advOpPending}, {3050, advOpPending}, {3100, advOpChara}, {3105, advOpCharaAll},
     {3150, advOpPending}, {3160, advOpPending}, {3171, advOpMotion},
 };

@@ -8,19 +8,25 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AdvOpcodeCall.h"
+#include "GameLayer/adv/AdvBin.h"
+#include "RecordingManagers.h"
 #include "GameLayer/adv/AdvChara.h"
+#include "GameLayer/adv/AdvIcon.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/adv/MaWorkPlayer.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/mgs/lib/MA_Lib/Ma.h"
 #include "support/MaWriter.h"
 #include "support/PackFixtures.h"
+#include "support/RecordTableWriter.h"
 #include "support/RequestEventArchive.h"
 #include "support/TestSupport.h"
 
@@ -361,6 +367,145 @@ TEST_F(AdvChara, CommandsOnAMissingCharacterOrWithoutTheManagerAreDone)
     EXPECT_EQ(call_.run(3100, {1, 0, 0, 1}), kStcm2Advance);
     EXPECT_EQ(call_.run(3105, {1, 0, 0}), kStcm2Advance);
     EXPECT_EQ(advCharaCount(), 0);
+}
+
+TEST_F(AdvChara, TheModeIndicatorShowsNothingBeforeTheHubHandsItThePartsTexture)
+{
+    AdvIconWork* icon = advIconWork();
+    ASSERT_NE(icon, nullptr);
+    AdvManagers& managers = advManagers();
+    managers.setIndicator(kAdvIconSkip);
+    EXPECT_EQ(icon->mode, kAdvIconSkip);
+    EXPECT_EQ(icon->sprite.texture, nullptr) << "no parts texture yet";
+
+    GptTexture parts;
+    parts.low.width = 2560;
+    parts.low.height = 1136;
+    managers.hubReady(&parts);
+    managers.setIndicator(kAdvIconSkip);
+    EXPECT_EQ(icon->sprite.texture, &parts);
+    EXPECT_EQ(icon->sprite.width, 623.0f);
+    managers.setIndicator(kAdvIconAuto);
+    EXPECT_EQ(icon->kind, kAdvIconAuto) << "auto replaces skip";
+    managers.setIndicator(kAdvIconNone);
+    EXPECT_EQ(icon->sprite.texture, nullptr) << "the mode reset removes it";
+    EXPECT_EQ(icon->mode, kAdvIconNone);
+    managers.hubReady(nullptr);
+}
+
+// ---- the talk player ------------------------------------------------------------------------------
+
+struct PlayedLine {
+    std::int32_t key, charaKey, poseCode, frontFlag, expressionCode;
+    const char* name;
+    std::int32_t faceNo, voiceNo;
+    const char* text;
+};
+
+std::vector<std::uint8_t> playerTable(const std::vector<PlayedLine>& lines)
+{
+    testsupport::RecordTableWriter w(false, kAdvTalkRecordSize);
+    for (std::uint16_t offset : {0, 4, 8, 12, 16, 24, 28})
+        w.field(testsupport::RecordTableWriter::kType32, offset);
+    w.field(testsupport::RecordTableWriter::kTypeString, 20).field(testsupport::RecordTableWriter::kTypeString, 32);
+    for (const PlayedLine& line : lines) {
+        auto record = w.record();
+        record.s32(0, line.key).s32(4, line.charaKey).s32(8, line.poseCode).s32(12, line.frontFlag);
+        record.s32(16, line.expressionCode).s32(24, line.faceNo).s32(28, line.voiceNo);
+        record.string(20, line.name).string(32, line.text);
+    }
+    return w.buildGbn();
+}
+
+class AdvTalkPlayer : public AdvChara {
+protected:
+    void SetUp() override
+    {
+        AdvChara::SetUp();
+        if (HasFatalFailure())
+            return;
+        table_ = playerTable({
+            {10, 1, 1000205, 0, 3, "Rin", 5, 0, "First."},
+            {20, 2, 0, -1, 0, "", -1, 0, "Second."},
+            {30, 1, 1000205, -1, 4, "Rin", 0, 0, "Same pose, new face."},
+            {40, 2, 0, 0, 0, "", -1, 0, "Fourth."},
+        });
+        // The talk data beside the scene's task, which the test keeps from running.
+        ADV_PART* part = advGetPart();
+        part->talkDataTask = AdvBin(nullptr, kArchiveScript, "");
+        work_ = advBinGetWork(part->talkDataTask);
+        ASSERT_NE(work_, nullptr);
+        ASSERT_TRUE(setupGbinEventTalk(work_, table_.data(), static_cast<std::int64_t>(table_.size())));
+    }
+    void TearDown() override
+    {
+        if (work_ != nullptr)
+            TaskRoots::manager->killTask(work_->task);
+        AdvChara::TearDown();
+    }
+    // Plays the record with 3020 200, the player closing the line once its
+    // text window opens; the frames until the text showed and until done.
+    std::pair<int, int> play(std::int32_t key)
+    {
+        call_.instruction({200, 1, key, 0});
+        int shown = -1;
+        for (int n = 1; n <= 120; ++n) {
+            if (call_.call(3020) == kStcm2Advance)
+                return {shown, n};
+            if (managers_.talkPort.open && shown < 0) {
+                shown = n;
+                managers_.talkPort.open = false; // the player's advance
+            }
+            frame();
+        }
+        return {shown, -1};
+    }
+
+    advtest::RecordingManagers managers_;
+    std::vector<std::uint8_t> table_;
+    AdvBinWork* work_ = nullptr;
+};
+
+TEST_F(AdvTalkPlayer, ARecordChangesThePoseAndFaceBringsTheSpeakerForwardAndShowsItsLine)
+{
+    ASSERT_EQ(call_.run(3100, {1, 0, 1, kPoseOne}), kStcm2Advance);
+    ASSERT_EQ(call_.run(3100, {2, 0, 0, 3}), kStcm2Advance);
+    ASSERT_GT(charaUntilDone({1, 1, 1, 0}), 0);
+    ASSERT_GT(charaUntilDone({2, 1, 2, 0}), 0);
+
+    ASSERT_GT(play(10).second, 0);
+    ASSERT_EQ(advCharaCount(), 2) << "the old pose has ended";
+    const ADV_CHARA* rin = advCharaFind(1);
+    EXPECT_EQ(rin->poseCode, 1000205);
+    EXPECT_EQ(rin->faceKey, 3) << "the expression after the pose's own face";
+    EXPECT_EQ(rin->x.current, 600.0f);
+    const std::vector<std::string> expected = {"face 5", "name Rin", "text First.", "clear voices"};
+    EXPECT_EQ(managers_.talkPort.calls, expected);
+    const AdvBacklogRecord* pushed = advBacklogRecord(0);
+    ASSERT_NE(pushed, nullptr);
+    EXPECT_STREQ(pushed->text, "First.");
+    EXPECT_STREQ(pushed->name, "Rin");
+    EXPECT_EQ(TaskRoots::manager->getChildCount(work_->task), 0) << "the player has ended";
+
+    // frontFlag -1 skips the front steps: the line shows two frames earlier.
+    managers_.talkPort.calls.clear();
+    const int shownSecond = play(20).first;
+    const int shownFourth = play(40).first;
+    EXPECT_EQ(shownSecond + 2, shownFourth);
+    EXPECT_GT(play(30).second, 0);
+    EXPECT_EQ(managers_.talkPort.calls,
+              (std::vector<std::string>{"name ", "text Second.", "clear voices", "name ", "text Fourth.",
+                                        "clear voices", "remove face", "name Rin", "text Same pose, new face.",
+                                        "clear voices"}))
+        << "face -1 keeps the face; an empty name removes the plate";
+    EXPECT_EQ(advCharaFind(1)->faceKey, 4);
+    EXPECT_EQ(advCharaCount(), 2) << "the same pose changes nothing";
+
+    // A key not in the table ends in its first run (a task made between two
+    // frames runs from the second on).
+    managers_.talkPort.calls.clear();
+    EXPECT_EQ(play(99).second, 3);
+    EXPECT_TRUE(managers_.talkPort.calls.empty());
 }
 
 // ---- the MA work player -----------------------------------------------------------------------------

@@ -210,8 +210,12 @@ TEST_F(AdvTalkData, ATableFromTheScriptIsTakenOnlyWithAOneAndReplacesAPresentOne
     EXPECT_STREQ(record.speakerName, "Mio");
     EXPECT_GE(reinterpret_cast<const std::uint8_t*>(record.text), call.image());
     EXPECT_LT(reinterpret_cast<const std::uint8_t*>(record.text), call.image() + advtest::AdvOpcodeCall::kImageSize);
-    // Sub-command 200 and others are done at once.
-    EXPECT_EQ(call.run(3020, {200, 1, 40, 0}), kStcm2Advance);
+    // Sub-command 200 plays the record (without a hub its line has no
+    // window and ends); others are done at once.
+    call.instruction({200, 1, 40, 0});
+    EXPECT_EQ(call.call(3020), kStcm2Yield);
+    frames(3);
+    EXPECT_EQ(call.call(3020), kStcm2Advance);
     EXPECT_EQ(call.run(3020, {300, 1, 40, 0}), kStcm2Advance);
 }
 
