@@ -186,7 +186,7 @@ function(vorlanth_test name)
   if(NOT VORLANTH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;FRESH" "LIBS;SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;FRESH" "LIBS;SOURCES;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER ARG_SOURCES EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
@@ -204,7 +204,7 @@ function(vorlanth_test name)
   vorlanth_test_code(${name})
   # The launcher's script reruns a passing program whose leak check at exit
   # could not run (see the script).
-  set(launch ${CMAKE_COMMAND} -E env ${VORLANTH_TEST_ENV})
+  set(launch ${CMAKE_COMMAND} -E env ${VORLANTH_TEST_ENV} ${ARG_ENV})
   set(run_whole ${PROJECT_SOURCE_DIR}/tests/run-test.sh $<TARGET_FILE:${name}>)
   if(ARG_FRESH)
     vorlanth_add_sharded_test(${name}.fresh ${ARG_SHARDS} ${ARG_TIMEOUT}

@@ -33,6 +33,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiText.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "support/TiLayoutWriter.h"
+#include "BenchFixtures.h"
 #include "FrameFigures.h"
 
 using namespace testsupport;
@@ -47,12 +48,6 @@ constexpr int kListRows = 12;
 int embeddedShaderSource(std::uint32_t id, const void** data, std::uint32_t* size)
 {
     return platform::findResource("SHADER", id, data, size) ? 0 : -1;
-}
-
-std::vector<std::uint8_t> fixtureFont()
-{
-    std::ifstream in(std::string(VORLANTH_WINDOW_FIXTURES) + "/gothic22.ffu", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 // 40 characters, ASCII and kana.
@@ -157,7 +152,7 @@ struct Setup {
         cacheHeap.init(0, cacheRegion.get(), 8u << 20, 256, "memInterface");
         fileHeap.init(0, fileRegion.get(), 8u << 20, 256, "memResource");
         WndInitParams params = {block.get(), wndGetWorkSize(), &cacheHeap, &fileHeap, 1920.0f, 1080.0f, 0};
-        std::vector<std::uint8_t> font = fixtureFont();
+        std::vector<std::uint8_t> font = benchFixtureFont();
         if (font.empty() || !wndInit(&params))
             return;
         for (std::int32_t slot = 0; slot < 4; ++slot) {

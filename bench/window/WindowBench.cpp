@@ -27,15 +27,10 @@
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
+#include "BenchFixtures.h"
 #include "FrameFigures.h"
 
 namespace {
-
-std::vector<std::uint8_t> fixtureFont()
-{
-    std::ifstream in(std::string(VORLANTH_WINDOW_FIXTURES) + "/gothic22.ffu", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The device, the gpt layer and the window system with the fixture font in
 // slot 3, made once.
@@ -56,7 +51,7 @@ struct Setup {
         cacheHeap.init(0, cacheRegion.get(), 8u << 20, 256, "memInterface");
         fileHeap.init(0, fileRegion.get(), 8u << 20, 256, "memResource");
         WndInitParams params = {block.get(), wndGetWorkSize(), &cacheHeap, &fileHeap, 1920.0f, 1080.0f, 0};
-        std::vector<std::uint8_t> font = fixtureFont();
+        std::vector<std::uint8_t> font = benchFixtureFont();
         auto* image = static_cast<std::uint8_t*>(fileHeap.allocate(HeapFlags::Fixed, font.size(), "font"));
         if (font.empty() || image == nullptr || !wndInit(&params))
             return;
@@ -143,7 +138,7 @@ void GlyphCacheMisses(benchmark::State& state)
         state.SkipWithError("no OpenGL context or font");
         return;
     }
-    std::vector<std::uint8_t> font = fixtureFont();
+    std::vector<std::uint8_t> font = benchFixtureFont();
     auto slot = std::make_unique<FontSlot>();
     fontReset(slot.get());
     fontParseFile(slot.get(), font.data(), font.size());

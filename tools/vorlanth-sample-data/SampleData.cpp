@@ -1,4 +1,5 @@
 #include "SampleData.h"
+#include "SampleFont.h"
 
 #include <cstdint>
 #include <fstream>
@@ -38,11 +39,11 @@ std::vector<std::uint8_t> systemTexts()
 // rendered with FreeType from a Debian font (its README says how).
 bool fontFiles(std::map<std::string, std::vector<std::uint8_t>>& system, std::string* error)
 {
-    std::ifstream in(VORLANTH_SAMPLE_FONT, std::ios::binary);
+    std::ifstream in(sampleFontPath(), std::ios::binary);
     const std::vector<std::uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in.is_open() || font.empty()) {
         if (error != nullptr)
-            *error = std::string("the font ") + VORLANTH_SAMPLE_FONT + " cannot be read";
+            *error = std::string("the font ") + sampleFontPath() + " cannot be read";
         return false;
     }
     for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})

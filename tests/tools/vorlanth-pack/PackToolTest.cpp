@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "support/BuiltProgram.h"
 #include "support/TestSupport.h"
 
 using testsupport::runProcess;
@@ -13,7 +14,7 @@ namespace {
 
 testsupport::ProcessResult tool(const std::vector<std::string>& args, const std::filesystem::path& folder)
 {
-    std::vector<std::string> argv = {VORLANTH_PACK_TOOL};
+    std::vector<std::string> argv = {testsupport::builtProgram("VORLANTH_PACK_TOOL")};
     argv.insert(argv.end(), args.begin(), args.end());
     return runProcess(argv, folder);
 }

@@ -7,6 +7,7 @@
 #include "SystemLayer/sound/XactTables.h"
 #include "BankSet.h"
 #include "XactWriter.h"
+#include "support/BuiltProgram.h"
 #include "support/TestSupport.h"
 
 #include <set>
@@ -20,7 +21,7 @@ namespace {
 
 testsupport::ProcessResult tool(const std::vector<std::string>& args, const std::filesystem::path& folder)
 {
-    std::vector<std::string> argv = {VORLANTH_XACT_TOOL};
+    std::vector<std::string> argv = {testsupport::builtProgram("VORLANTH_XACT_TOOL")};
     argv.insert(argv.end(), args.begin(), args.end());
     return runProcess(argv, folder);
 }

@@ -4,6 +4,7 @@
 
 #include "Platform/InstanceLock.h"
 #include "support/BootArchives.h"
+#include "support/BuiltProgram.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
@@ -42,7 +43,7 @@ bool eventually(Condition condition)
 TEST(Process, MissingDataFolderFailsWithNonZeroExitAndNamesIt)
 {
     Sandbox sandbox;
-    auto result = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, sandbox.environment);
+    auto result = testsupport::runProcess({testsupport::builtProgram("VORLANTH_EXE")}, sandbox.game, sandbox.environment);
     EXPECT_NE(result.exitCode, 0);
     EXPECT_NE(result.standardError.find("\"data\""), std::string::npos) << result.standardError;
     EXPECT_NE(result.standardError.find("start-up failed"), std::string::npos) << result.standardError;
@@ -62,7 +63,7 @@ TEST(Process, WithoutADisplayStartUpFailsWithExitCode1AndSaysSo)
         std::vector<std::string> environment = sandbox.environment;
         environment.push_back("SDL_VIDEODRIVER");
         environment.insert(environment.end(), display.begin(), display.end());
-        auto result = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, environment);
+        auto result = testsupport::runProcess({testsupport::builtProgram("VORLANTH_EXE")}, sandbox.game, environment);
         EXPECT_EQ(result.exitCode, 1) << display[0] << ": " << result.standardError;
         EXPECT_NE(result.standardError.find("start-up failed: no display was found"), std::string::npos)
             << display[0] << ": " << result.standardError;
@@ -73,7 +74,7 @@ TEST(Process, ASecondInstanceIsRefusedWhileTheFirstRunsOnAndTheFirstQuitsCleanly
 {
     Sandbox sandbox;
     ASSERT_TRUE(testsupport::writeBootArchives(sandbox.game / "data", {}));
-    testsupport::ChildProcess first({VORLANTH_EXE}, sandbox.game, sandbox.environment);
+    testsupport::ChildProcess first({testsupport::builtProgram("VORLANTH_EXE")}, sandbox.game, sandbox.environment);
     ASSERT_TRUE(first.started());
 
     // The lock is held from the first moment; the settings file is written
@@ -84,7 +85,7 @@ TEST(Process, ASecondInstanceIsRefusedWhileTheFirstRunsOnAndTheFirstQuitsCleanly
     }));
     ASSERT_TRUE(first.running()) << first.wait().standardError;
 
-    auto second = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, sandbox.environment);
+    auto second = testsupport::runProcess({testsupport::builtProgram("VORLANTH_EXE")}, sandbox.game, sandbox.environment);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_NE(second.standardError.find("Multiple load error."), std::string::npos) << second.standardError;
     EXPECT_NE(second.standardError.find("The game has already been loaded."), std::string::npos);
@@ -109,7 +110,7 @@ TEST(Process, AnArchiveThatDoesNotMountEndsTheBootWithNonZeroExitAndNamesIt)
 {
     Sandbox sandbox;
     ASSERT_TRUE(testsupport::writeBootArchives(sandbox.game / "data", {}, nullptr, 4));
-    auto result = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, sandbox.environment);
+    auto result = testsupport::runProcess({testsupport::builtProgram("VORLANTH_EXE")}, sandbox.game, sandbox.environment);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.standardError.find("data/SOUND.cpk"), std::string::npos) << result.standardError;
     EXPECT_NE(result.standardError.find("boot failed"), std::string::npos) << result.standardError;
@@ -120,7 +121,7 @@ TEST(Process, AnUnusableLockFolderIsAStartUpFailure)
     Sandbox sandbox;
     std::filesystem::create_directories(sandbox.game / "data");
     ASSERT_TRUE(testsupport::writeFile(sandbox.root / "run", std::string("not a folder")));
-    auto result = testsupport::runProcess({VORLANTH_EXE}, sandbox.game, sandbox.environment);
+    auto result = testsupport::runProcess({testsupport::builtProgram("VORLANTH_EXE")}, sandbox.game, sandbox.environment);
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_NE(result.standardError.find("single-instance lock"), std::string::npos) << result.standardError;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/BootArchives.h"
+#include "support/BuiltProgram.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -20,7 +21,7 @@ TEST(TitleProcess, ATitleLayoutThatCannotBeLoadedEndsTheGameWithExitCode1)
     ASSERT_TRUE(testsupport::writeBootArchives(game / "data", {}));
     const std::vector<std::string> environment{"XDG_RUNTIME_DIR=" + (root / "run").string(),
                                                "XDG_DATA_HOME=" + (root / "home").string()};
-    const testsupport::ProcessResult result = testsupport::runProcess({VORLANTH_EXE}, game, environment);
+    const testsupport::ProcessResult result = testsupport::runProcess({testsupport::builtProgram("VORLANTH_EXE")}, game, environment);
     EXPECT_EQ(result.exitCode, 1) << result.standardError;
     EXPECT_NE(result.standardError.find("the title layout /vorlanth/TI_GUI/title.CL3 cannot be loaded"),
               std::string::npos)

@@ -1,0 +1,9 @@
+// Where the sample data's font is read from: the window tests' fixture font
+// in the source tree.
+#pragma once
+
+namespace sampledata {
+
+const char* sampleFontPath();
+
+} // namespace sampledata
