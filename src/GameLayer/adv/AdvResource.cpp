@@ -4,6 +4,7 @@
 
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
+#include "GameLayer/system/FrameworkHelpers.h"
 #include "GameLayer/system/database/DataBasePaths.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -18,7 +19,6 @@ constexpr const char* kHubName = "AdvResource";
 constexpr std::int32_t kHubPriority = 2;
 constexpr std::int32_t kPartsTexturePriority = 2;
 constexpr std::int32_t kFontPageCount = 1;
-constexpr std::int32_t kPassTaskType = 70000;
 constexpr const char* kScreenPassName = "DrawScreen";
 
 AdvResourceWork* g_work = nullptr;
@@ -205,15 +205,5 @@ bool advCreateManagers(AdvResourceWork* work, Task* hub)
 Task* advCreateScreenDrawTask(const char* name, std::int32_t priority,
                               std::int32_t (*callback)(TaskManager* manager, std::int32_t phase, Task* task), void* data)
 {
-    TaskManager* manager = TaskRoots::manager;
-    if (manager == nullptr || TaskRoots::work == nullptr)
-        return nullptr;
-    const int count = manager->getChildCount(TaskRoots::work);
-    for (int i = 0; i < count; ++i) {
-        Task* pass = manager->getChild(TaskRoots::work, i);
-        if (manager->getTaskType(pass) == kPassTaskType && std::strcmp(manager->getTaskName(pass), kScreenPassName) == 0)
-            return manager->createTask(pass, kTaskCreateNoCreateCall | kTaskCreateNoDestroyCall, name, 0, priority,
-                                       callback, data);
-    }
-    return nullptr;
+    return frameworkCreatePassTask(kScreenPassName, name, priority, callback, data);
 }

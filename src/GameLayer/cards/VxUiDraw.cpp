@@ -8,6 +8,26 @@
 void vxLayoutDrawBegin() { wndGraphics().setWorldMatrix(kLayoutSpaceMatrix); }
 void vxLayoutDrawEnd() { wndGraphics().setWorldMatrix(nullptr); }
 
+void vxDraw2dState()
+{
+    WndGraphics& graphics = wndGraphics();
+    graphics.setWorldMatrix(nullptr);
+    graphics.setPrimShader(0);
+    graphics.setCullMode(0);
+    graphics.setDepthMode(4, true);
+}
+
+bool vxDrawLayoutBackground(GptTexture* texture)
+{
+    vxDraw2dState();
+    if (texture == nullptr || !sysTextureReady(texture, false))
+        return false;
+    vxLayoutDrawBegin();
+    sysDrawUV(texture, 0, 0, kLayoutSpaceWidth, kLayoutSpaceHeight, 0, 0, 1, 1, 0, 1, 1, 1, 1);
+    vxLayoutDrawEnd();
+    return true;
+}
+
 void vxDrawNinePiece(GptTexture* sheet, float left, float top, float cell, float x, float y, float w, float h,
                      float corner, float z, float alpha)
 {

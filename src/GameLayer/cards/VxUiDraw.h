@@ -14,6 +14,13 @@ struct GptTexture;
 void vxLayoutDrawBegin();
 void vxLayoutDrawEnd();
 
+// The 2D state of a card part's draw task: identity world matrix, primitive
+// shader 0, no culling, depth function 4 with writing.
+void vxDraw2dState();
+// A card part's background: the 2D state, then the whole texture over the
+// whole layout (0, 0)-(960, 544); nothing while it is not loaded. True when drawn.
+bool vxDrawLayoutBackground(GptTexture* texture);
+
 // A frame of nine pieces from the 3 x 3 cells of `cell` texels whose top-left
 // is (left, top) on the sheet, over (x, y, w, h): corners of `corner` units,
 // edges and body stretched.

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 class CMemManBase;
+class TaskManager;
+struct Task;
 
 // {start, current, end} over a table whose first 32-bit word (little-endian)
 // is its length in bytes, counted from its start.
@@ -24,3 +26,10 @@ void rangeClear(RangeCursor* cursor);
 // list's end node left out); the report subtracts one from the other.
 std::size_t memStatTotal(const CMemManBase& manager);
 std::size_t memStatListSum(CMemManBase& manager);
+
+// A draw task under the frame loop's pass task of that name ("DrawSolidBG",
+// "DrawScreen", ...), made without create or destroy calls; null before the
+// passes exist.
+Task* frameworkCreatePassTask(const char* passName, const char* name, std::int32_t priority,
+                              std::int32_t (*callback)(TaskManager* manager, std::int32_t phase, Task* task),
+                              void* data);

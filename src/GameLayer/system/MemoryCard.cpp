@@ -59,6 +59,19 @@ void setListParam(IWinSaveDataUtility* service)
     service->SetListParam(title, kMcListSlotCount, kMcIconEmpty);
 }
 
+// True while a request holds the service. A given-up request is released
+// once its worker has ended.
+bool serviceBusy(MemoryCardWork* w)
+{
+    if (w->service == nullptr)
+        return false;
+    if (!w->abandoned || w->service->workerState.load(std::memory_order_acquire) != kSaveWorkerIdle)
+        return true;
+    mcCloseService();
+    w->abandoned = false;
+    return false;
+}
+
 // Makes the request's service object, fills the request block and starts the
 // operation; a refused start releases the object again.
 template <typename Operation>
@@ -67,7 +80,7 @@ Start startRequest(const char* name, std::int32_t slot, Operation operation)
     MemoryCardWork* w = g_work;
     if (w == nullptr)
         return Start::Refused;
-    if (w->service != nullptr)
+    if (serviceBusy(w))
         return Start::Busy;
     w->service = saveDataUtilityCreate();
     if (w->service == nullptr)
@@ -88,7 +101,7 @@ Start startSaveSystemData()
     SaveDataSystem* area = dbGetSaveDataSystem();
     if (area == nullptr || g_work == nullptr)
         return Start::Refused;
-    if (g_work->service != nullptr)
+    if (serviceBusy(g_work))
         return Start::Busy;
     SaveDataTexts& texts = g_work->texts;
     std::memset(&texts, 0, sizeof texts);
@@ -103,7 +116,8 @@ Start startSaveSystemData()
     return started;
 }
 
-const char* nameOf(std::int32_t which) { return which != 0 ? kCardSaveDataName : kCardSystemDataName; }
+const char* nameOf(std::int32_t slot) { return slot != 0 ? kCardSaveDataName : kCardSystemDataName; }
+bool validSlot(std::int32_t slot) { return slot >= 0 && slot <= kMcGameSlotCount; }
 
 // Reads the finished request's result and releases its service object.
 int takeResult()
@@ -182,7 +196,7 @@ MemoryCardWork* mcGetWork() { return g_work; }
 bool mcSaveGameData(std::int32_t slot)
 {
     SaveDataGame* area = dbGetSaveDataGame();
-    if (area == nullptr || g_work == nullptr || g_work->service != nullptr)
+    if (area == nullptr || g_work == nullptr || serviceBusy(g_work))
         return false;
     mcBuildGameSlotTexts(&g_work->texts);
     return startRequest(kCardSaveDataName, slot, [area](IWinSaveDataUtility& s, const SaveDataFile& f) {
@@ -212,16 +226,24 @@ bool mcLoadSystemData()
            }) == Start::Started;
 }
 
-bool mcExistCheck(std::int32_t which)
+bool mcExistCheck(std::int32_t slot)
 {
-    return startRequest(nameOf(which), which != 0 ? 1 : 0,
-                        [](IWinSaveDataUtility& s, const SaveDataFile& f) { return s.Exist(&f); }) == Start::Started;
+    return validSlot(slot) &&
+           startRequest(nameOf(slot), slot, [](IWinSaveDataUtility& s, const SaveDataFile& f) { return s.Exist(&f); }) ==
+               Start::Started;
 }
 
-bool mcDelete(std::int32_t which)
+bool mcDelete(std::int32_t slot)
 {
-    return startRequest(nameOf(which), which != 0 ? 1 : 0,
-                        [](IWinSaveDataUtility& s, const SaveDataFile& f) { return s.Delete(&f); }) == Start::Started;
+    return validSlot(slot) &&
+           startRequest(nameOf(slot), slot, [](IWinSaveDataUtility& s, const SaveDataFile& f) { return s.Delete(&f); }) ==
+               Start::Started;
+}
+
+void mcAbandon()
+{
+    if (g_work != nullptr && g_work->service != nullptr && g_work->service->mode < kSaveModeList)
+        g_work->abandoned = true;
 }
 
 int mcPollResult()

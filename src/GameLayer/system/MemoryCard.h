@@ -47,6 +47,9 @@ struct MemoryCardWork {
     // request is over.
     SaveDataFile file;
     SaveDataTexts texts;
+    // The direct request in progress was given up by its owner (it waited
+    // past the wait limit): the next request releases it once it has ended.
+    bool abandoned;
 };
 
 // Allocates the work ("memMemoryCard", memInterface, zeroed); false when it
@@ -64,9 +67,15 @@ bool mcLoadGameData();
 // A direct save of the system area into slot 0; turns the save indicator on.
 bool mcSaveSystemData();
 bool mcLoadSystemData();
-// Non-zero: the game area's slot 1, else the system area's slot 0.
-bool mcExistCheck(std::int32_t which);
-bool mcDelete(std::int32_t which);
+// Slot 0 is the system area ("CardSystemData"), slots 1-50 the game area's
+// saves ("CardSaveData" n); any other slot is refused.
+inline constexpr std::int32_t kMcGameSlotCount = 50;
+bool mcExistCheck(std::int32_t slot);
+bool mcDelete(std::int32_t slot);
+
+// The owner of the direct request in progress stops waiting for it; once it
+// ends, the next request start releases it instead of answering busy.
+void mcAbandon();
 
 // Direct requests: 0 while none is present or it runs; 1 when it succeeded,
 // 2 when it failed; either way the service object is released.

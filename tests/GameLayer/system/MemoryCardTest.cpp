@@ -162,10 +162,10 @@ TEST_F(MemoryCardTest, BothAreasSaveAndLoadUnderTheCardNamesBesideTheDungeonFile
     EXPECT_STREQ(game->chapterTitle, "Chapter 4");
 }
 
-TEST_F(MemoryCardTest, ExistenceTestAndDeleteNameTheAreaByTheirArgument)
+TEST_F(MemoryCardTest, ExistenceTestAndDeleteNameTheAreaAndSlotByTheirSlotNumber)
 {
-    auto exists = [](int which) {
-        return mcExistCheck(which) ? pollUntilAnswered(mcPollResult) : -1;
+    auto exists = [](int slot) {
+        return mcExistCheck(slot) ? pollUntilAnswered(mcPollResult) : -1;
     };
     EXPECT_EQ(exists(0), kMcFailed) << "nothing saved yet";
     EXPECT_EQ(exists(1), kMcFailed);
@@ -176,17 +176,34 @@ TEST_F(MemoryCardTest, ExistenceTestAndDeleteNameTheAreaByTheirArgument)
     ScriptedFileList::reset({1});
     ASSERT_TRUE(mcSaveGameData(0));
     ASSERT_EQ(pollUntilAnswered(mcPollDialog), kMcDone);
+    ASSERT_TRUE(saveOtherFile("CardSaveData", 41, 0x41));
+    ASSERT_TRUE(saveOtherFile("CardSaveData", 50, 0x50));
+    ASSERT_TRUE(saveOtherFile("SaveData", 7, 0x07)); // the dungeon game's slot 7
 
-    EXPECT_EQ(exists(0), kMcDone) << "CardSystemData slot 0";
-    EXPECT_EQ(exists(1), kMcDone) << "CardSaveData slot 1";
-    ASSERT_TRUE(mcDelete(1));
+    struct Case {
+        int slot;
+        int answer;
+    };
+    for (const Case& c : {Case{0, kMcDone}, Case{1, kMcDone}, Case{7, kMcFailed}, Case{41, kMcDone},
+                          Case{42, kMcFailed}, Case{50, kMcDone}, Case{-1, -1}, Case{51, -1}})
+        EXPECT_EQ(exists(c.slot), c.answer) << "slot " << c.slot;
+
+    ASSERT_TRUE(mcDelete(41));
     EXPECT_EQ(pollUntilAnswered(mcPollResult), kMcDone);
-    EXPECT_FALSE(fs::exists(storage.folder() / "CardSaveData_0001.sav"));
+    EXPECT_FALSE(fs::exists(storage.folder() / "CardSaveData_0041.sav"));
+    EXPECT_TRUE(fs::exists(storage.folder() / "CardSaveData_0050.sav"));
+    EXPECT_TRUE(fs::exists(storage.folder() / "CardSaveData_0001.sav"));
     EXPECT_TRUE(fs::exists(storage.folder() / "CardSystemData_0000.sav"));
-    EXPECT_EQ(exists(1), kMcFailed);
+    ASSERT_TRUE(mcDelete(7));
+    EXPECT_EQ(pollUntilAnswered(mcPollResult), kMcFailed) << "no card save in slot 7";
+    EXPECT_TRUE(fs::exists(storage.folder() / "SaveData_0007.sav")) << "the dungeon game's file stays";
+    EXPECT_FALSE(mcDelete(51));
+    EXPECT_FALSE(mcDelete(-1));
+    EXPECT_EQ(mcGetWork()->service, nullptr) << "a refused slot starts nothing";
     ASSERT_TRUE(mcDelete(0));
     EXPECT_EQ(pollUntilAnswered(mcPollResult), kMcDone);
     EXPECT_EQ(exists(0), kMcFailed);
+    EXPECT_EQ(exists(1), kMcDone);
 }
 
 TEST_F(MemoryCardTest, OneRequestAtATimeAndFailuresKeepTheServiceValue)
@@ -212,6 +229,25 @@ TEST_F(MemoryCardTest, OneRequestAtATimeAndFailuresKeepTheServiceValue)
     EXPECT_FALSE(mcLoadSystemData());
     EXPECT_FALSE(mcSaveGameData(1));
     EXPECT_FALSE(mcLoadGameData());
+}
+
+TEST_F(MemoryCardTest, AGivenUpRequestIsReleasedByTheNextStartOnceItHasEnded)
+{
+    ASSERT_TRUE(mcExistCheck(3));
+    while (mcGetWork()->service->workerState.load() != kSaveWorkerIdle)
+        runSaveListFrame();
+    EXPECT_FALSE(mcDelete(3)) << "an ended request nobody gave up still waits for its poll";
+    mcAbandon();
+    ASSERT_TRUE(mcDelete(4)) << "the given-up one is released";
+    EXPECT_EQ(pollUntilAnswered(mcPollResult), kMcFailed) << "the new request's own answer";
+    EXPECT_FALSE(mcGetWork()->abandoned);
+
+    // A save list is never given up: the player is in it.
+    ScriptedFileList::reset({-1, -1, -2});
+    ASSERT_TRUE(mcLoadGameData());
+    mcAbandon();
+    EXPECT_FALSE(mcGetWork()->abandoned);
+    EXPECT_EQ(pollUntilAnswered(mcPollDialog), kMcFailed);
 }
 
 TEST_F(MemoryCardTest, SlotTextsOfAGameSave)

@@ -15,6 +15,7 @@
 #include "GameLayer/cards/CardGallery/CardGallery.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxStartupParts.h"
+#include "GameLayer/cards/battle/CardParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/GamePresentation.h"
@@ -126,6 +127,7 @@ void createResidentTasks(TaskManager* manager)
 void registerGameParts()
 {
     vxRegisterStartupParts();
+    cardRegisterParts();
     cardGalleryRegisterParts();
     achRegisterPart();
     dunRegisterParts();

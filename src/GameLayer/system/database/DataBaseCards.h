@@ -125,3 +125,14 @@ const DbNode* dbCardSortListFirstOwned();
 const DbNode* dbCardSortListNextOwned(const DbNode* node);
 void dbCardSortListFreeAll();
 void dbCardSortListFreeOwned();
+
+// ---- player profile ---------------------------------------------------------------------------------------
+// The player profile of the system save: the battle name and the value the
+// card title stores at a first start. Until the card battle's profile record
+// lands these are a stand-in (DataBaseProfileStandIn.cpp) that keeps both in
+// memory only; the real accessors replace that file.
+void dbProfileClearName();
+void dbProfileSetValue(std::int32_t value);
+std::int32_t dbProfileGetValue();
+// The name, "" when cleared.
+const char* dbProfileGetName();

@@ -16,6 +16,7 @@
 #include "support/CardLayouts.h"
 #include "support/CardScreenLayouts.h"
 #include "support/KosuriFixtures.h"
+#include "support/KvEffects.h"
 #include "support/TidWriter.h"
 
 namespace bootedgame {
@@ -143,6 +144,12 @@ inline void fillCardGameOptions()
                                  testsupport::kosuriQuartersHitMap()});
     for (auto& [path, bytes] : testsupport::kosuriEffectFiles())
         options.files.push_back({2, path, bytes});
+    // The card title's sheets and its five effects, the card screens' default background.
+    options.files.push_back({2, "TitlePart/title_back.tid", testsupport::buildArgbTid("back", 64, 32, 255, 30, 60, 120)});
+    options.files.push_back({2, "TitlePart/copy.tid", testsupport::buildArgbTid("copy", 600, 80, 255, 230, 230, 90)});
+    for (int number = 1; number <= 5; ++number)
+        options.files.push_back({2, "Effect/000" + std::to_string(number) + ".CL3", testsupport::blinkEffectPackage()});
+    options.files.push_back({2, "BG_Default/BG_Default.tid", testsupport::buildArgbTid("bg", 64, 32, 255, 70, 50, 40)});
     for (int id : {kDbItemRoot, kDbCardPacRoot, kDbStoreItem, kDbCardRoot, kDbCardText, kDbCardVoice, kDbAbilityRoot,
                    kDbWorldRoot, kDbEnemyRoot, kDbEnemyAI, kDbRabCard})
         options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
@@ -150,7 +157,10 @@ inline void fillCardGameOptions()
     for (int n = 0; n < 140; ++n)
         vx[n] = "[" + std::to_string(n) + "]";
     options.files.push_back({2, "StringData/strVx.gstr", testsupport::stringTable(vx)});
-    std::map<int, std::string> system = {{6, "(empty)"}, {194, "Updated!"}, {195, "New<br>packs"}};
+    std::map<int, std::string> system = {{6, "(empty)"},         {194, "Updated!"},      {195, "New<br>packs"},
+                                         {170, "Delete all data?"}, {171, "Really delete?"}, {172, "Deleting..."},
+                                         {173, "Welcome!"},         {174, "Have fun."},      {189, "Looking..."},
+                                         {190, "Loading..."},       {191, "Loaded."}};
     for (int n = 24; n <= 31; ++n)
         system[n] = "Race" + std::to_string(n - 23);
     for (int n = 89; n <= 98; ++n)

@@ -1,0 +1,11 @@
+#include "GameLayer/cards/battle/CardParts.h"
+
+#include "GameLayer/cards/battle/SavePart.h"
+#include "GameLayer/cards/battle/TitlePart.h"
+#include "GameLayer/system/PartShift.h"
+
+void cardRegisterParts()
+{
+    cardRegisterSaveParts();
+    partRegisterEntry(kPartCardTitle, titlePartEntry);
+}

@@ -1,0 +1,6 @@
+// The card layer's own parts of the title, save and deck roads, registered
+// with the part shift at boot.
+#pragma once
+
+// Parts 4 (system check), 7 (the card title), 48 and 49 (save and load).
+void cardRegisterParts();

@@ -1,0 +1,231 @@
+// The card layer's title (part 7) in the booted game's frame loop: the
+// first start, the menu's entries and cursor, the idle limit, and the
+// delete-all road with its two questions, on the memory card over the
+// game's storage folder. Keys are injected; the frame clock runs 16 ms a
+// frame and a test moves it on for the idle limit.
+#include "BootedGame.h"
+#include "CardGame.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ApplicationLayer/Win32/Startup/WindowHooks.h"
+#include "GameLayer/cards/VxWorldMapZoom.h"
+#include "GameLayer/cards/battle/SavePart.h"
+#include "GameLayer/cards/battle/TitlePart.h"
+#include "GameLayer/system/MemoryCard.h"
+#include "GameLayer/system/PartShiftEffect.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseCards.h"
+#include "GameLayer/system/database/DataBaseSave.h"
+#include "SystemLayer/window/WndSystem.h"
+#include "support/ScriptedFileList.h"
+
+using namespace bootedgame;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::int32_t> g_titleSounds;
+
+class CardTitleFrame : public BootedGameTest {
+protected:
+    static void SetUpTestSuite() { fillCardGameOptions(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(game().ready) << appStartupFailedStep();
+        testsupport::ScriptedFileList::reset({});
+        SaveDataHooks hooks = testsupport::ScriptedFileList::hooks();
+        saveDataSetHooks(&hooks);
+        frames(2);
+        for (const auto& entry : fs::directory_iterator(storage()))
+            if (entry.path().filename().string().rfind("Card", 0) == 0)
+                fs::remove(entry.path());
+        partShiftEffectReset();
+        wndSetSoundFunc([](std::int32_t kind, std::int32_t) { g_titleSounds.push_back(kind); });
+        g_titleSounds.clear();
+        dbSetSystemFlagOn(0);
+        dbSetSystemFlagOff(kTitleBaseMapFlag);
+    }
+    void TearDown() override
+    {
+        wndSetSoundFunc(gameUiSoundFunc);
+        frameObserver() = nullptr;
+        // Whatever the title handed over to runs on to the pre-title part.
+        EXPECT_TRUE(framesUntil([] {
+            return titlePartGetWork() == nullptr && scSystemCheckGetWork() == nullptr &&
+                   savePartGetWork() == nullptr;
+        }));
+        partShiftEffectReset();
+        frames(2);
+    }
+    static fs::path storage() { return game().dir / "storage"; }
+    static std::string state() { return titlePartStateName(); }
+    static bool reaches(const char* name)
+    {
+        return framesUntil([name] { return state() == name; });
+    }
+    // Starts the title and presses through its prompt.
+    static void startToMenu()
+    {
+        ASSERT_TRUE(partShift(kPartCardTitle, 0, nullptr));
+        ASSERT_TRUE(reaches("PressStart"));
+        press({kUsageReturn});
+    }
+    static void writeGameSlot(const char* name, int slot)
+    {
+        for (const StorageFile& file : saveSlotFiles(name, slot, SaveSlotBlock{}))
+            writeFile(storage() / file.name, file.bytes);
+    }
+    static bool slotExists(const char* name, int slot)
+    {
+        char file[64];
+        std::snprintf(file, sizeof file, "%s_%04d.sav", name, slot);
+        return fs::exists(storage() / file);
+    }
+    static const char* boxText()
+    {
+        const TitleMainData* w = titlePartGetWork();
+        return w != nullptr && w->box.window != nullptr ? w->box.window->mainItem.text : "";
+    }
+    // Frames until the title's box shows the text, then a few so it takes keys.
+    static bool boxShows(int text)
+    {
+        const std::string wanted = dbGetStrSystem(text);
+        const bool shown = framesUntil([&wanted] { return wanted == boxText(); });
+        frames(12);
+        return shown;
+    }
+    static bool heard(std::int32_t sound)
+    {
+        return std::find(g_titleSounds.begin(), g_titleSounds.end(), sound) != g_titleSounds.end();
+    }
+};
+
+} // namespace
+
+TEST_F(CardTitleFrame, AFirstStartOffersOnlyTheNewGameSavesAndShowsTheNotices)
+{
+    dbSetSystemFlagOff(0);
+    VxSetWorldMapZoom(0.9f);
+    dbSetConfig6(4);
+    startToMenu();
+    ASSERT_TRUE(reaches("FirstWait"));
+    const TitleMainData* w = titlePartGetWork();
+    for (std::uint32_t entry = 1; entry <= 4; ++entry)
+        EXPECT_EQ(w->buttons[entry].window != nullptr, entry == kTitleNewGame) << "entry " << entry;
+    EXPECT_EQ(w->buttons[kTitleNewGame].x, 16);
+    EXPECT_EQ(w->buttons[kTitleNewGame].y, 328);
+
+    press({kUsageReturn});
+    ASSERT_TRUE(boxShows(kTitleTextNotice1));
+    EXPECT_TRUE(dbGetSystemFlag(0));
+    EXPECT_TRUE(slotExists(kCardSystemDataName, 0)) << "the system data is saved before the notices";
+    EXPECT_STREQ(dbProfileGetName(), "");
+    EXPECT_EQ(dbProfileGetValue(), 4);
+    press({kUsageReturn});
+    ASSERT_TRUE(boxShows(kTitleTextNotice2));
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartWorldMap; }));
+    EXPECT_EQ(VxGetWorldMapZoom(), kVxWorldMapDefaultZoom);
+}
+
+TEST_F(CardTitleFrame, TheMenuCursorWrapsRefusesADisabledEntryAndTheIdleLimitEndsIt)
+{
+    writeGameSlot("SaveData", 3); // the dungeon game's: not a card save
+    startToMenu();
+    ASSERT_TRUE(reaches("Menu"));
+    TitleMainData* w = titlePartGetWork();
+    EXPECT_EQ(w->enabled[kTitleLoad], 0) << "no card save: the load entry is disabled";
+    EXPECT_EQ(w->enabled[kTitleBaseMap], 0) << "system flag 210 is clear";
+    EXPECT_EQ(w->selection, kTitleNewGame) << "and the cursor starts on the new game";
+    for (std::uint32_t entry = 1; entry <= 4; ++entry) {
+        EXPECT_NE(w->buttons[entry].window, nullptr);
+        EXPECT_EQ(w->buttons[entry].x, 16 + 256 * static_cast<int>(entry - 1));
+    }
+    press({kUsageLeft});
+    EXPECT_EQ(w->selection, kTitleLoad);
+    press({kUsageLeft});
+    EXPECT_EQ(w->selection, kTitleBaseMap) << "left on 1 gives 4";
+    for (std::uint32_t refused : {kTitleBaseMap, kTitleLoad}) {
+        g_titleSounds.clear();
+        press({kUsageReturn});
+        frames(2);
+        EXPECT_TRUE(heard(6)) << "disabled entry " << refused << " is refused";
+        EXPECT_EQ(state(), "Menu");
+        press({kUsageRight});
+    }
+    EXPECT_EQ(w->selection, kTitleNewGame) << "right on 4 gives 1, then 2";
+
+    // 106 s after the reveal, even while the menu is in use, the opening movie follows.
+    std::vector<int> parts;
+    frameObserver() = [&parts] {
+        if (parts.empty() || parts.back() != partGetCurrent())
+            parts.push_back(partGetCurrent());
+    };
+    g_frameMilliseconds += 106000;
+    ASSERT_TRUE(framesUntil([] { return titlePartGetWork() == nullptr; }));
+    frames(2);
+    EXPECT_NE(std::find(parts.begin(), parts.end(), kPartOpeningMovie), parts.end());
+}
+
+TEST_F(CardTitleFrame, DeleteAllAsksTwiceAndRemovesOnlyTheCardSaves)
+{
+    dbSetSystemFlagOn(kTitleBaseMapFlag);
+    writeGameSlot(kCardSaveDataName, 1);
+    startToMenu();
+    ASSERT_TRUE(reaches("Menu"));
+    TitleMainData* w = titlePartGetWork();
+    EXPECT_EQ(w->enabled[kTitleLoad], 1) << "a card save exists";
+    EXPECT_EQ(w->enabled[kTitleBaseMap], 1);
+    EXPECT_EQ(w->selection, kTitleLoad);
+
+    // "No" to the first, then to the second question: back to the revealed title, the idle limit anew.
+    for (int question : {kTitleTextDelete1, kTitleTextDelete2}) {
+        SCOPED_TRACE(question);
+        ASSERT_TRUE(reaches("Menu"));
+        w->selection = kTitleDeleteAll;
+        press({kUsageReturn});
+        ASSERT_TRUE(boxShows(kTitleTextDelete1));
+        if (question == kTitleTextDelete2) {
+            press({kUsageLeft}); // to "yes"
+            press({kUsageReturn});
+            ASSERT_TRUE(boxShows(kTitleTextDelete2));
+        }
+        const std::uint64_t revealed = w->revealTime;
+        g_frameMilliseconds += 60000; // a minute in the questions
+        press({kUsageReturn});          // the default: "no"
+        ASSERT_TRUE(reaches("PressStart"));
+        EXPECT_GT(w->revealTime, revealed + 60000000u);
+        EXPECT_NE(w->copyright, nullptr);
+        EXPECT_NE(w->version, nullptr);
+        EXPECT_NE(w->prompt, nullptr);
+        press({kUsageReturn});
+    }
+
+    // "Yes" twice: every card save goes, the dungeon game's files stay, then the system check.
+    for (int slot : {2, 50})
+        writeGameSlot(kCardSaveDataName, slot);
+    writeGameSlot(kCardSystemDataName, 0);
+    writeGameSlot("SaveData", 1);
+    writeGameSlot("systemData", 0);
+    ASSERT_TRUE(reaches("Menu"));
+    w->selection = kTitleDeleteAll;
+    press({kUsageReturn});
+    ASSERT_TRUE(boxShows(kTitleTextDelete1));
+    press({kUsageLeft});
+    press({kUsageReturn});
+    ASSERT_TRUE(boxShows(kTitleTextDelete2));
+    press({kUsageLeft});
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartSystemCheck; }));
+    for (int slot : {1, 2, 50})
+        EXPECT_FALSE(slotExists(kCardSaveDataName, slot)) << slot;
+    EXPECT_FALSE(slotExists(kCardSystemDataName, 0));
+    EXPECT_TRUE(slotExists("SaveData", 1));
+    EXPECT_TRUE(slotExists("systemData", 0));
+    EXPECT_FALSE(dbGetSystemFlag(0)) << "the system area starts afresh";
+}
