@@ -48,6 +48,7 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(framesUntil([] { return scSystemCheckGetWork() == nullptr && savePartGetWork() == nullptr; }));
+        EXPECT_EQ(partShiftEffectGetWork()->flags & kPartShiftFlagIndicator, 0u) << "the save indicator stays up";
         partShiftEffectReset();
         frames(2);
     }
@@ -129,8 +130,8 @@ TEST_F(CardSaveFrame, TheSystemCheckLoadsTheSystemDataWhenThereIsSomeAndGoesOnTo
     EXPECT_TRUE(framesUntil([] { return partGetCurrent() == kPartPreTitle; })) << "3, 5, 6 and on";
 
     // Saved system data is loaded back, and text 191 stays more than 16 frames.
-    ASSERT_TRUE(mcSaveSystemData());
-    ASSERT_TRUE(framesUntil([] { return mcPollResult() != kMcBusy; }));
+    // Saved as the game saves it, by the autosave, which also takes its save indicator down again.
+    ASSERT_TRUE(framesUntil([] { return mcAutoSaveSystemData() != kMcBusy; }));
     ASSERT_TRUE(fs::exists(storage() / "CardSystemData_0000.sav"));
     dbGetSaveDataSystem()->money = 1;
     ASSERT_TRUE(partShift(kPartSystemCheck, 0, nullptr));

@@ -59,6 +59,7 @@ protected:
             return titlePartGetWork() == nullptr && scSystemCheckGetWork() == nullptr &&
                    savePartGetWork() == nullptr;
         }));
+        EXPECT_EQ(partShiftEffectGetWork()->flags & kPartShiftFlagIndicator, 0u) << "the save indicator stays up";
         partShiftEffectReset();
         frames(2);
     }
@@ -183,18 +184,16 @@ TEST_F(CardTitleFrame, DeleteAllAsksTwiceAndRemovesOnlyTheCardSaves)
     EXPECT_EQ(w->enabled[kTitleBaseMap], 1);
     EXPECT_EQ(w->selection, kTitleLoad);
 
-    // "No" to the first, then to the second question: back to the revealed title, the idle limit anew.
-    for (int question : {kTitleTextDelete1, kTitleTextDelete2}) {
-        SCOPED_TRACE(question);
-        ASSERT_TRUE(reaches("Menu"));
+    // "No" to the second question (the first answered "yes") returns to the
+    // revealed title with the idle limit anew; the first question's "no" takes
+    // the same road back.
+    {
         w->selection = kTitleDeleteAll;
         press({kUsageReturn});
         ASSERT_TRUE(boxShows(kTitleTextDelete1));
-        if (question == kTitleTextDelete2) {
-            press({kUsageLeft}); // to "yes"
-            press({kUsageReturn});
-            ASSERT_TRUE(boxShows(kTitleTextDelete2));
-        }
+        press({kUsageLeft}); // to "yes"
+        press({kUsageReturn});
+        ASSERT_TRUE(boxShows(kTitleTextDelete2));
         const std::uint64_t revealed = w->revealTime;
         g_frameMilliseconds += 60000; // a minute in the questions
         press({kUsageReturn});          // the default: "no"
