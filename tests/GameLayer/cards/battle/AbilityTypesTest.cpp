@@ -240,6 +240,17 @@ TEST_F(AbilityTypesTest, RandomRemovalsAndOwnUnitPicks)
     EXPECT_EQ(batGetCardCount(batGetDeck1()), 1);
     work->cellCount = 0;
     EXPECT_EQ(batAbilityExec(work), kAbilityNothing) << "nothing picked";
+    // 274 and 280 take their picks to the hand and the discard pile; a
+    // picked cell left empty is passed over.
+    for (std::uint32_t type : {274u, 280u}) {
+        work = prepare(setAbility(abilityPlan(type, 2, 0, 0x2, 22)), 0, 3, 1);
+        batProcAbiUnitSelectRandomTarget(work);
+        ASSERT_EQ(work->cellCount, 2) << type;
+        batRemoveUnit(batAbilityUnitAtCell(work, work->cells[0]));
+        EXPECT_EQ(batAbilityExec(work), kAbilityHappened) << type;
+    }
+    EXPECT_EQ(batGetCardCount(batGetHand1()), 1);
+    EXPECT_EQ(batGetCardCount(batGetDiscard1()), 1);
 
     // 281: two own non-targets and the one target (pattern 2) to the discard pile.
     work = prepare(setAbility(abilityPlan(281, 2, 0, 0x1, 2)), 0, 0, 0);
@@ -295,6 +306,7 @@ const PlayerCase kPlayerCases[] = {
     {287, 0x1, 3, 0, 0, {8, 10, 1, 1, 0}, {5, 10, 1, 1, 0}},
     {287, 0x2, 3, 0, 1, {8, 10, 1, 1, 0}, {5, 10, 1, 1, 0}},
     {288, 0x3, 2, 0, 0, {3, 10, 1, 1, 0}, {3, 10, 1, 1, 0}},
+    {289, 0x3, 9, 0, 0, {5, 10, 1, 1, 0}, {5, 10, 1, 1, 0}}, // only the life-out check
     {290, 0x1, 4, 0, 0, {5, 14, 1, 1, 0}, {5, 10, 1, 1, 0}},
     {290, 0x2, -2, 0, 0, {5, 10, 1, 1, 0}, {5, 8, 1, 1, 0}},
     {291, 0x2, 3, 0, 0, {5, 10, 1, 1, 0}, {5, 7, 1, 1, 0}},
