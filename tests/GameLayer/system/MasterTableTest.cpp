@@ -295,8 +295,8 @@ TEST_F(MasterTable, TheDungeonRowsReachTheFloorTablesTemplatesAndBodyShapes)
 TEST_F(MasterTable, OnlyRowsWithoutAnOwnerKeepTheirSubFilesHere)
 {
     // Shop lineup, companion setting, monster dictionary, help list, gacha,
-    // shop table, present dictionary, event CG gallery, progress results.
-    const std::set<int> withoutOwner = {10, 13, 16, 17, 25, 32, 36, 37, 47};
+    // shop table, present dictionary, event CG gallery.
+    const std::set<int> withoutOwner = {10, 13, 16, 17, 25, 32, 36, 37};
     for (int row = 0; row < kMasterTableRows; ++row) {
         masterTableRestoreHandlers();
         const TableHandler handler = masterTableGetHandler(row);
