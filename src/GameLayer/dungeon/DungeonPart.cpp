@@ -454,6 +454,7 @@ void dunJoinLoaders()
     if (dunFloorLoadDone() == 0)
         dunFloorLoadSetAbort(1);
     dunFloorLoadJoin();
+    dunOptChrLoadJoin();
     while (!iconLoadJoin())
         modelPumpLoads();
     getPlayerAvatar()->join();

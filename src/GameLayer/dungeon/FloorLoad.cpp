@@ -20,7 +20,10 @@
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
+#include "GameLayer/system/Directions.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "GameLayer/system/DunRunState.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -332,4 +335,162 @@ void dunApplyMapEffect()
 const std::uint8_t* dunGetMapEffectRecord()
 {
     return mapEffectRecord;
+}
+
+// ---- "OptChrLoad" ----
+
+namespace {
+
+struct OptChrLoader {
+    std::uint32_t thread = 0;
+    std::atomic<int> done{1};
+    std::atomic<int> step{18};
+};
+OptChrLoader optChr;
+
+void startSupportAvatars(void*)
+{
+    optAvatarsSelectParts();
+    optAvatarsChange();
+}
+
+std::int32_t optChrThread(std::int32_t, void*)
+{
+    // A poll every 1 ms: the frame limit's worth of them ends the wait.
+    constexpr int kPolls = kWaitLimitFrames * 1000 / 60;
+    int polls = 0;
+    for (;;) {
+        if (optChr.step == 18) {
+            modelRunOnMainThread([](void*) { dunPlaceParty(); }, nullptr);
+            optChr.step = 5;
+        } else if (optChr.step == 5) {
+            modelRunOnMainThread(startSupportAvatars, nullptr);
+            optChr.step = 6;
+        } else if (optAvatarsChangeDone()) {
+            break;
+        } else if (++polls >= kPolls) {
+            diagPrint("OptChrLoad: the support avatars did not load in time; going on without them\n");
+            break;
+        }
+        threadSleep(1000);
+    }
+    optChr.done = 1;
+    return 0;
+}
+
+} // namespace
+
+void dunStartOptChrLoad()
+{
+    dunOptChrLoadJoin();
+    modelEnableLoaderThreads();
+    optChr.step = 18;
+    optChr.done = 0;
+    const std::int32_t argument = 0;
+    optChr.thread = threadCreateStart("OptChrLoad", optChrThread, &argument, sizeof argument, 1);
+    if (optChr.thread == 0) {
+        diagPrint("dunStartOptChrLoad: the OptChrLoad thread could not start\n");
+        optChr.done = 1;
+    }
+}
+
+bool dunOptChrLoadDone() { return optChr.done != 0; }
+
+void dunOptChrLoadJoin()
+{
+    if (optChr.thread == 0)
+        return;
+    while (optChr.done == 0)
+        modelPumpLoads();
+    threadJoin(optChr.thread);
+    optChr.thread = 0;
+}
+
+// ---- the map icons ----
+
+namespace {
+
+int iconStep = 0;
+
+// The next unused icon, null when all ten are taken.
+CMapIcon* nextFreeIcon()
+{
+    for (int i = 0; i < kMapIconCount; ++i)
+        if (iconGet(i)->kind < 0)
+            return iconGet(i);
+    return nullptr;
+}
+
+void placeIcon(int column, int row, const MapFileCell& cell)
+{
+    int number = 0, d = 0, e = -1;
+    float height = 0.1f;
+    if (cell.kind == 2) {
+        number = static_cast<std::int16_t>(cell.param[3]);
+        const int low = cell.param[0] & 0xFF;
+        if (low != 0 && low != 2) {
+            d = low;
+        } else {
+            const int bits = cell.param[0] & 3;
+            d = (bits >= 2 ? bits - 4 : bits) + 2;
+        }
+        e = (cell.param[0] >> 8) - 1;
+        height = number == 0 ? 0.1f : 0.0f;
+    } else {
+        number = static_cast<std::int16_t>(cell.param[0]);
+    }
+    if (number < 0)
+        return;
+    CMapIcon* icon = nextFreeIcon();
+    if (icon == nullptr)
+        return;
+    const float size = dunGetCellSize();
+    float x = dunCellToWorld(column), z = dunCellToWorld(row);
+    if (e >= 0) {
+        x += 0.5f * size * static_cast<float>(dirGetDx(e));
+        z += 0.5f * size * static_cast<float>(dirGetDy(e));
+    }
+    if (number == 3) {
+        x += 0.5f * size;
+        z += 0.5f * size;
+        if (cell.kind == 12)
+            icon->colour[0] = 0.294f, icon->colour[1] = 0.573f, icon->colour[2] = 0.996f, icon->colour[3] = 1.0f;
+    }
+    icon->position[0] = x;
+    icon->position[1] = height;
+    icon->position[2] = z;
+    icon->setRotation(dirGetAngle(d));
+    icon->kind = number;
+    icon->visible = 1;
+}
+
+} // namespace
+
+int dunMapIconStep()
+{
+    switch (iconStep) {
+    case 0: {
+        const DungeonMap* map = dunGetMap();
+        for (int row = 0; row < map->height && row < kMapSide; ++row)
+            for (int column = 0; column < map->width && column < kMapSide; ++column) {
+                const MapFileCell& cell = map->fileCells[row * kMapSide + column];
+                if (cell.kind == 2 || cell.kind == 8 || cell.kind == 12)
+                    placeIcon(column, row, cell);
+            }
+        iconStep = 1;
+        return 1;
+    }
+    case 1:
+        iconLoadStart();
+        iconStep = 2;
+        return 1;
+    case 2:
+        if (iconLoadWait() == 0)
+            return 1;
+        iconStep = 0;
+        return 0;
+    default:
+        iconStep = 0;
+        return 1;
+    }
 }

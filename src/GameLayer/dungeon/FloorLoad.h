@@ -36,3 +36,17 @@ void dunReadMapEffectFile(int floorId);
 void dunApplyMapEffect();
 inline constexpr int kMapEffectRecordSize = 264;
 const std::uint8_t* dunGetMapEffectRecord();
+
+// ---- the loading screen's companions ----
+// "OptChrLoad": the party placed beside the player (step 18), the six
+// support avatars' load started (step 5, on the main thread), then their
+// end awaited (step 6, at most kWaitLimitFrames' worth of 1 ms polls, then
+// reported and given up). Done is set last.
+void dunStartOptChrLoad();
+bool dunOptChrLoadDone();
+// Joins a finished or running "OptChrLoad" (the run's stop).
+void dunOptChrLoadJoin();
+// One step of the map icons' placement: 0 places an icon on every cell of
+// event kind 2 (stairs), 8 or 12 whose icon number is not negative, 1
+// starts the icon models, 2 waits for them; 0 once done, else 1.
+int dunMapIconStep();

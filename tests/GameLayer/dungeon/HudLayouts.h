@@ -231,10 +231,35 @@ inline TiLayoutPlan resultLayoutPlan(bool bossLayout, bool dummyLayout)
     return b.build(top);
 }
 
+// The progress map of the boss trips' loading screen: the floor's pattern,
+// the six blocks, the area numbers, the marker, the ring marks of the
+// revives and their count, and the three parts the screen hides.
+inline TiLayoutPlan progressLayoutPlan()
+{
+    HudLayoutBuilder b;
+    using B = HudLayoutBuilder;
+    std::vector<HudNode> top;
+    top.push_back(b.pattern("floor", 40, 40, 128, 64, 6));
+    HudNode map = B::group("map", 400, 300);
+    for (int d = 1; d <= 6; ++d)
+        map.children.push_back(b.pattern("block" + std::to_string(d), 180.0f * static_cast<float>(d - 1), 0, 160, 160, 2));
+    top.push_back(map);
+    top.push_back(B::group("areanumber", 1600, 40, {b.number("1", 0, 0, 1), b.number("2", 60, 0, 1)}));
+    top.push_back(b.pattern("toriicon", 0, 0, 64, 64, 2));
+    HudNode rings = B::group("yubiwa_gage", 1500, 900);
+    for (int i = 1; i <= 5; ++i)
+        rings.children.push_back(b.cell(std::to_string(i), kCellYellow, 40.0f * static_cast<float>(i - 1), 0, 32, 32));
+    top.push_back(rings);
+    top.push_back(B::group("remains_text", 1500, 960, {b.number("number", 0, 0, 1), b.pattern("text", 40, 0, 96, 32, 2)}));
+    for (const char* hidden : {"toriicon_anime", "areaHP", "gabu_anime"})
+        top.push_back(b.cell(hidden, kCellRed, 0, 0, 32, 32));
+    return b.build(top);
+}
+
 // Every layout the dungeon part opens, as GAME archive files (path to
 // container bytes): the cockpit HUD of both kinds, the battle menu, the
 // damage numbers of both sides and the other popups, the end banners and
-// the result screens of every layout, the skill information
+// the result screens of every layout, both loading screens, the skill information
 // popups, the character screens (the battle menu opens the status screen),
 // and the town that a run of the town's kinds returns to.
 inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
@@ -259,7 +284,9 @@ inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
             {gui + "failure.CL3", container("failure", popupPartsPlan({"failure"}))},
             {gui + "result_boss.CL3", container("result_boss", resultLayoutPlan(true, false))},
             {gui + "result_mokujin.CL3", container("result_mokujin", resultLayoutPlan(false, true))},
-            {gui + "result_senjin.CL3", container("result_senjin", resultLayoutPlan(false, false))}});
+            {gui + "result_senjin.CL3", container("result_senjin", resultLayoutPlan(false, false))},
+            {gui + "loading.CL3", container("loading", popupPartsPlan({"loading"}))},
+            {gui + "vorlanth_progress.CL3", container("vorlanth_progress", progressLayoutPlan())}});
     return files;
 }
 

@@ -17,6 +17,7 @@
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/cards/battle/CardParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/prepareMenu/LoadingScreen.h"
 #include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/GamePresentation.h"
 #include "GameLayer/front/FrontParts.h"
@@ -131,6 +132,7 @@ void registerGameParts()
     cardGalleryRegisterParts();
     achRegisterPart();
     dunRegisterParts();
+    loadingScreenRegisterPart();
     // What the rules present reaches the sound, the text log, the popups
     // and the effects from here on.
     presentationSetStanding(&gamePresentation());

@@ -47,6 +47,7 @@
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/dungeon/result/DungeonResult.h"
+#include "GameLayer/prepareMenu/LoadingScreen.h"
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
@@ -1201,6 +1202,53 @@ TEST_F(DungeonRunFrame, AWonBossTripShowsTheWinBannerThenCountsItsRewardsAndAppl
     EXPECT_TRUE(dunResultIsDone());
     EXPECT_TRUE(framesUntil([] { return partGetCurrent() == 82; })) << "a kind-1 trip goes on to its progress map";
     getMoneyCounter()->Set(0);
+}
+
+TEST_F(DungeonRunFrame, TheLoadingScreenWaitsForTheFloorPlacesTheStairsIconAndEntersTheDungeon)
+{
+    // As the town starts a trip: the run and its floor load, then part 83.
+    dunStart(0);
+    dunFloorLoadUpdate();
+    ASSERT_TRUE(partShift(83, 0, nullptr));
+    ASSERT_TRUE(framesUntil([] { return loadingScreenGetWork() != nullptr && loadingScreenGetWork()->layout != nullptr; }));
+    bool closedEarly = false;
+    ASSERT_TRUE(framesUntil([&closedEarly] {
+        closedEarly = closedEarly || (loadingScreenGetWork() == nullptr && dunFloorLoadDone() == 0);
+        return partGetCurrent() == 70;
+    }));
+    EXPECT_FALSE(closedEarly) << "never before the floor loaded";
+    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    // The stairs of the first floor (4, 3): icon 0 on its cell, turned to
+    // direction 2, the next icon unused.
+    const CMapIcon& stairs = *iconGet(0);
+    EXPECT_EQ(stairs.kind, 0);
+    EXPECT_EQ(stairs.visible, 1);
+    EXPECT_FLOAT_EQ(stairs.position[0], dunCellToWorld(4));
+    EXPECT_FLOAT_EQ(stairs.position[1], 0.1f);
+    EXPECT_FLOAT_EQ(stairs.position[2], dunCellToWorld(3));
+    EXPECT_FLOAT_EQ(stairs.rotationY, dirGetAngle(2));
+    EXPECT_EQ(iconGet(1)->kind, -1);
+}
+
+TEST_F(DungeonRunFrame, ABossTripsLoadingScreenShowsTheProgressMapAtLeast150FramesAndTakesTheLastRevive)
+{
+    runSetDungeonKind(1);
+    chrGetPlayer()->SetReviveCount(1);
+    dunStart(0);
+    dunFloorLoadUpdate();
+    ASSERT_TRUE(partShift(83, 0, nullptr));
+    int shown = 0;
+    while (partGetCurrent() == 83 && shown < 3000) {
+        frame();
+        ++shown;
+    }
+    EXPECT_GE(shown, 150);
+    EXPECT_EQ(loadingScreenGetWork(), nullptr);
+    EXPECT_EQ(chrGetPlayer()->GetReviveCount(), 0);
+    EXPECT_TRUE(progTestFlag(97)) << "the last revive taken";
+    progClearFlag(97);
+    EXPECT_TRUE(dunOptChrLoadDone()) << "the party's load came first";
+    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
 }
 
 // The slot playing a fixture package, or null.
