@@ -122,32 +122,6 @@ void finish(LoadingWork* work, bool progress)
     partShift(kPartDungeonFront, 0, nullptr);
 }
 
-std::int32_t plainCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
-{
-    auto* work = reinterpret_cast<LoadingWork*>(user);
-    if (work == nullptr)
-        return 0;
-    switch (event) {
-    case kTiEventBuilt:
-        work->layout = layout;
-        work->needsPartyLoad = partyTrip(runGetDungeonKind()) ? 1 : 0;
-        work->anim = PopupAnim{};
-        break;
-    case kTiEventAfterDraw:
-        if (layout != nullptr)
-            plainFrame(layout, work);
-        break;
-    case kTiEventDestroyed:
-        if (layout == nullptr)
-            diagPrint("prepareMenuNowLoadingOpen: %s was never built; the trip goes on\n", kPlainLayout);
-        if (layout == nullptr || work->closing != 0)
-            finish(work, false);
-        break;
-    default: break;
-    }
-    return 0;
-}
-
 // ---- the progress layout ----
 
 std::int32_t stageBlocks(int stage)
@@ -331,7 +305,16 @@ void progressFrame(TiLayout* layout, LoadingWork* work)
     popupAnimStep(&work->anim, layout);
 }
 
-std::int32_t progressCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+void plainInit(TiLayout*, LoadingWork* work)
+{
+    work->needsPartyLoad = partyTrip(runGetDungeonKind()) ? 1 : 0;
+    work->anim = PopupAnim{};
+}
+
+// The callback of either layout: its set-up, its frame, and at its end (or
+// when it was never built) part 71.
+template <bool Progress, void (*Init)(TiLayout*, LoadingWork*), void (*Frame)(TiLayout*, LoadingWork*)>
+std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<LoadingWork*>(user);
     if (work == nullptr)
@@ -339,17 +322,18 @@ std::int32_t progressCallback(TiLayout* layout, std::int32_t event, void*, std::
     switch (event) {
     case kTiEventBuilt:
         work->layout = layout;
-        progressInit(layout, work);
+        Init(layout, work);
         break;
     case kTiEventAfterDraw:
         if (layout != nullptr)
-            progressFrame(layout, work);
+            Frame(layout, work);
         break;
     case kTiEventDestroyed:
         if (layout == nullptr)
-            diagPrint("prepareMenuNowLoadingOpen: %s was never built; the trip goes on\n", kProgressLayout);
+            diagPrint("prepareMenuNowLoadingOpen: %s was never built; the trip goes on\n",
+                      Progress ? kProgressLayout : kPlainLayout);
         if (layout == nullptr || work->closing != 0)
-            finish(work, true);
+            finish(work, Progress);
         break;
     default: break;
     }
@@ -369,9 +353,9 @@ bool prepareMenuNowLoadingOpen(ScreenLink* link)
     const bool progress = progressTrip(runGetDungeonKind());
     bool loading = false;
     if (!progress) {
-        loading = screenLoadLayout(kPlainLayout, kScreenPriorityLoading, plainCallback, work) != nullptr;
+        loading = screenLoadLayout(kPlainLayout, kScreenPriorityLoading, layoutCallback<false, plainInit, plainFrame>, work) != nullptr;
     } else {
-        loading = screenLoadLayout(kProgressLayout, kScreenPriorityProgress, progressCallback, work) != nullptr;
+        loading = screenLoadLayout(kProgressLayout, kScreenPriorityProgress, layoutCallback<true, progressInit, progressFrame>, work) != nullptr;
         if (loading)
             work->mapDrawTask = gameCreateDrawSolidBGTask("MAP_BG_DRAW_TASK", kMapDrawPriority, mapDrawTask, work);
     }
