@@ -12,6 +12,12 @@
 // panels, overview cells; and its step), against the same layout updated
 // bare ("frame_us", held against 1 ms).
 //
+// OptionsFrame: one frame of the options screen on its key tab (the device
+// row and both key lists with their 40 binding names, help line, tabs and
+// step), against the same layout updated bare; "frame_us" is the update,
+// "frame_ms" the whole frame drawn and shown on llvmpipe, held against half
+// a 60 Hz frame (8.3 ms).
+//
 // OwnedSkills: the owned-skill lists of the training overview and the status
 // screen built from a full list of 300 skills ("build_us", held against
 // 1 ms), against a bare walk of the same entries that reads each record
@@ -28,6 +34,7 @@
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Growth.h"
+#include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/screen/SkillGrid.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/town/Town.h"
@@ -40,6 +47,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/CharacterScreenLayouts.h"
 #include "support/GrowthTableWriter.h"
+#include "support/OptionLayouts.h"
 #include "support/TownLayouts.h"
 
 namespace {
@@ -235,6 +243,76 @@ void TrainingFrame(benchmark::State& state)
     state.counters["goal_us"] = 1000.0;
 }
 BENCHMARK(TrainingFrame)->Arg(0)->Arg(1)->ArgName("training")->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(5)->UseRealTime();
+
+struct OptionsOnBlock {
+    std::vector<std::uint8_t> bytes = testsupport::buildTiLayout(testsupport::optionLayoutPlan());
+    std::vector<std::uint8_t> texture = testsupport::townFixtureTexture();
+    GptTexture* textures[1] = {};
+    TiLayout* layout = nullptr;
+
+    explicit OptionsOnBlock(bool options)
+    {
+        textures[0] = gptCreateTextureDataTid("town", texture.data(), static_cast<std::uint32_t>(texture.size()));
+        const TiBlock block{bytes.data(), static_cast<std::uint32_t>(bytes.size()), 1u, textures};
+        if (!options) {
+            layout = tiCreateLayoutOnBlock(block, 0, bareCallback, 0);
+            return;
+        }
+        // The screen's work, then its layout on this block, turned to the key tab.
+        OptionWork* work = optionCreateWork(nullptr, 0);
+        if (work == nullptr)
+            return;
+        layout = tiCreateLayoutOnBlock(block, 0, optionLayoutCallback, reinterpret_cast<std::intptr_t>(work));
+        work->tab = kOptionTabDevice;
+        work->tabChanged = 1;
+        menuCursorSet(&work->cursor, kOptionRowDevice, 0);
+    }
+    ~OptionsOnBlock()
+    {
+        // Closed as the screen closes: its work goes with the layout.
+        if (OptionWork* work = optionGetWork())
+            work->closing = 1;
+        tiDestroyLayout(layout);
+        gptReleaseTexture(textures[0]);
+        gptUpdateTextures();
+    }
+};
+
+void OptionsFrame(benchmark::State& state)
+{
+    if (!benchOpenGpt()) {
+        state.SkipWithError("no OpenGL context");
+        return;
+    }
+    progReset();
+    OptionsOnBlock screen(state.range(0) != 0);
+    if (screen.layout == nullptr) {
+        state.SkipWithError("the layout could not be made");
+        return;
+    }
+    std::vector<double> updateUs, frameMs;
+    for (auto _ : state) {
+        updateUs.clear();
+        frameMs.clear();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            updateLayout(screen.layout);
+            const auto recorded = std::chrono::steady_clock::now();
+            benchPresent2D();
+            const auto shown = std::chrono::steady_clock::now();
+            updateUs.push_back(std::chrono::duration<double, std::micro>(recorded - start).count());
+            frameMs.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+        }
+    }
+    std::sort(updateUs.begin(), updateUs.end());
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["frame_us"] = updateUs[updateUs.size() / 2];
+    state.counters["frame_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["frame_ms_worst"] = frameMs.back();
+    state.counters["goal_ms"] = 1000.0 / 120.0;
+}
+BENCHMARK(OptionsFrame)->Arg(0)->Arg(1)->ArgName("options")->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(5)->UseRealTime();
 
 // 300 skills: kinds 1 and 2, categories 1 to 4, an ability key shared by

@@ -472,6 +472,14 @@ LibWinScreenMetrics libWinComputeScreenMetrics(int fullScreenMode, float clientW
     return m;
 }
 
+void libWinGetClientSize(float* width, float* height)
+{
+    if (width != nullptr)
+        *width = g_win.clientWidth;
+    if (height != nullptr)
+        *height = g_win.clientHeight;
+}
+
 void libWinGetScreenMetrics(float* centreX, float* centreY, float* drawWidth, float* drawHeight,
                             float* screenWidth, float* screenHeight)
 {

@@ -77,6 +77,9 @@ void libWinSetWindowSize(float clientWidth, float clientHeight, bool centre);
 // are refused warns and stays windowed.
 int libWinSetFullScreenMode(int mode);
 int libWinGetFullScreenMode();
+// The window's client area as last recorded (the screen's size in the
+// full-screen modes); either output may be null.
+void libWinGetClientSize(float* width, float* height);
 const LibWinAppWindow* libWinGetAppWindow();
 
 // ---- frame loop ------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
@@ -240,7 +241,7 @@ bool runSubState(BattleMenuWork& work)
         next = openSubScreen(work, work.help, hudseam::gamehelpOpen) ? kBattleMenuDone : kBattleMenuMain;
         break;
     case kBattleMenuSubOptions:
-        next = openSubScreen(work, work.options, hudseam::optionOpen) ? kBattleMenuDone : kBattleMenuMain;
+        next = openSubScreen(work, work.options, [](ScreenLink* link) { return optionOpen(link, 1); }) ? kBattleMenuDone : kBattleMenuMain;
         break;
     case kBattleMenuSubSkills:
         r.skillListRequested = 1;

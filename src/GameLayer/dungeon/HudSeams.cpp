@@ -27,7 +27,6 @@ void resetSeams() { state = SeamState{}; }
 
 bool itemMenuOpen(ScreenLink* link) { return open(link, Screen::ItemMenu, state.itemMenuOpens); }
 bool gamehelpOpen(ScreenLink* link) { return open(link, Screen::Help, state.helpOpens); }
-bool optionOpen(ScreenLink* link) { return open(link, Screen::Options, state.optionOpens); }
 
 void closeOpenScreen()
 {

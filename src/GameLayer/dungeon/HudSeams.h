@@ -1,5 +1,5 @@
 // Stand-ins for what the battle menu opens whose owners are not in the
-// program yet: its three sub-screens (item menu, help, options). Each keeps
+// program yet: two of its sub-screens (item menu, help). Each keeps
 // its state in memory (seams(), which tests set and read) and goes when the
 // real one exists; the names are the services' own, inside this namespace so
 // that they never clash.
@@ -9,7 +9,7 @@ struct ScreenLink;
 
 namespace hudseam {
 
-enum class Screen { None, ItemMenu, Help, Options };
+enum class Screen { None, ItemMenu, Help };
 
 struct SeamState {
     // The sub-screen open now (None when closed), its link, and how often
@@ -18,7 +18,6 @@ struct SeamState {
     ScreenLink* link = nullptr;
     int itemMenuOpens = 0;
     int helpOpens = 0;
-    int optionOpens = 0;
 };
 
 SeamState& seams();
@@ -28,7 +27,6 @@ void resetSeams();
 // The sub-screens: false (nothing happens) when the link is refused.
 bool itemMenuOpen(ScreenLink* link);
 bool gamehelpOpen(ScreenLink* link);
-bool optionOpen(ScreenLink* link);
 // Closes the open sub-screen as the real ones do: the link's close.
 void closeOpenScreen();
 

@@ -8,6 +8,8 @@
 #include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/NewGame.h"
 #include "GameLayer/front/PartTask.h"
+#include "GameLayer/mainMenu/AddOnList.h"
+#include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
@@ -300,9 +302,9 @@ std::int32_t handle(TitleWork* work)
         return next;
     }
     case kTitleOptions:
-        return openSubScreen(work, work->optionsLink, frontseam::optionOpen, &g_openedOptions, kTitleOptions);
+        return openSubScreen(work, work->optionsLink, optionOpen, &g_openedOptions, kTitleOptions);
     case kTitleAddOnList:
-        return openSubScreen(work, work->addOnLink, frontseam::addOnListOpen, &g_openedAddOn, kTitleAddOnList);
+        return openSubScreen(work, work->addOnLink, addOnListOpen, &g_openedAddOn, kTitleAddOnList);
     default:
         return kTitleEnd;
     }

@@ -34,7 +34,6 @@ bool soundTestOpen(ScreenLink* link) { return open(link, Screen::SoundTest); }
 bool itemBoxOpen(ScreenLink* link) { return open(link, Screen::ItemBox); }
 bool equipmentOpen(ScreenLink* link) { return open(link, Screen::Equipment); }
 bool companionOpen(ScreenLink* link) { return open(link, Screen::Companion); }
-bool optionOpen(ScreenLink* link) { return open(link, Screen::Options); }
 bool gamehelpOpen(ScreenLink* link) { return open(link, Screen::Help); }
 bool presentDictionaryOpen(ScreenLink* link) { return open(link, Screen::PresentDictionary); }
 bool monsterDictionaryOpen(ScreenLink* link) { return open(link, Screen::MonsterDictionary); }

@@ -24,7 +24,6 @@ enum class Screen {
     ItemBox,
     Equipment,
     Companion,
-    Options,
     Help,
     PresentDictionary,
     MonsterDictionary,
@@ -72,7 +71,6 @@ bool soundTestOpen(ScreenLink* link);
 bool itemBoxOpen(ScreenLink* link);
 bool equipmentOpen(ScreenLink* link);
 bool companionOpen(ScreenLink* link);
-bool optionOpen(ScreenLink* link);
 bool gamehelpOpen(ScreenLink* link);
 bool presentDictionaryOpen(ScreenLink* link);
 bool monsterDictionaryOpen(ScreenLink* link);

@@ -14,6 +14,7 @@
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/RequestEvent.h"
+#include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/myRoom/VorlanthInfo.h"
 #include "GameLayer/screen/Screen.h"
@@ -110,6 +111,7 @@ bool openValleyHut(TownWork* work)
 
 // The status screen over the town's own background.
 bool openStatusScreen(ScreenLink* link) { return statusOpen(link, 0); }
+bool openOptions(ScreenLink* link) { return optionOpen(link, 0); }
 
 struct ScreenOpening {
     std::uint32_t state;
@@ -127,7 +129,7 @@ constexpr ScreenOpening kOpenings[] = {
     {kTownStateOpenStatus, kTownScreenStatus, openStatusScreen, kTownStateCharacterList},
     {kTownStateOpenEquipment, kTownScreenEquipment, townseam::equipmentOpen, kTownStateCharacterList},
     {kTownStateOpenCompanion, kTownScreenCompanion, townseam::companionOpen, kTownStateCharacterList},
-    {kTownStateOpenOptions, kTownScreenOptions, townseam::optionOpen, kTownStateSystemList},
+    {kTownStateOpenOptions, kTownScreenOptions, openOptions, kTownStateSystemList},
     {kTownStateOpenHelp, kTownScreenHelp, townseam::gamehelpOpen, kTownStateSystemList},
     {kTownStateOpenBlacksmith, kTownScreenBlacksmith, blacksmithStrengthOpen, kTownStateMainMenu},
     {kTownStateOpenPresentDictionary, kTownScreenPresentDictionary, townseam::presentDictionaryOpen,

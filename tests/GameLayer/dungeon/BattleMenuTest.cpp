@@ -14,6 +14,7 @@
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "HudLayouts.h"
@@ -220,11 +221,20 @@ TEST_F(BattleMenuTest, PrologueOpensOnlyOptionsAndHelp)
         EXPECT_THAT(shown_->lines(), ElementsAre("se 3")) << entry;
     }
 
-    // Options opens its screen; the menu closes meanwhile and comes back with it.
+    // Options asks for the options screen, whose layout cannot load without
+    // the file layer here: refused, the link reads done and the menu stays.
     work.cursor.row = kBattleMenuOptions;
     frame(vxPadDecideMask);
     frame();
-    EXPECT_EQ(hudseam::seams().optionOpens, 1);
+    EXPECT_EQ(optionGetWork(), nullptr);
+    EXPECT_EQ(work.options.done, 1);
+    EXPECT_EQ(work.subState, kBattleMenuMain);
+
+    // Help opens its screen; the menu closes meanwhile and comes back with it.
+    work.cursor.row = kBattleMenuHelp;
+    frame(vxPadDecideMask);
+    frame();
+    EXPECT_EQ(hudseam::seams().helpOpens, 1);
     frame();
     close();
     ASSERT_EQ(battleMenuWork(), &work); // kept for the way back

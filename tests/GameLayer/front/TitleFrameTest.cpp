@@ -15,6 +15,8 @@
 #include "GameLayer/front/LoadingScreen.h"
 #include "GameLayer/front/MovieParts.h"
 #include "GameLayer/front/Title.h"
+#include "GameLayer/mainMenu/AddOnList.h"
+#include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/SaveRequest.h"
@@ -24,12 +26,15 @@
 #include "SystemLayer/window/Fade.h"
 #include "support/FrontLayouts.h"
 #include "support/FrontPlayer.h"
+#include "support/OptionLayouts.h"
 
 using namespace bootedgame;
 
 namespace {
 
 std::vector<std::int32_t> g_sounds;
+float g_soundGameGrey = 0.0f;
+constexpr int kUsageNextTab = 51; // ';', pad 0x200
 
 class FrontGameTest : public BootedGameTest {
 protected:
@@ -40,6 +45,8 @@ protected:
             return;
         options.toTitle = true;
         for (auto& [path, bytes] : frontLayoutFiles())
+            options.files.push_back({2, path, bytes});
+        for (auto& [path, bytes] : optionLayoutFiles())
             options.files.push_back({2, path, bytes});
         options.texts[323] = "Delete the damaged save?";
         options.texts[324] = "Deleted.";
@@ -58,6 +65,7 @@ protected:
         g_sounds.clear();
         frontseam::resetSeams();
     }
+    void TearDown() override { frameObserver() = nullptr; }
 };
 
 class Title : public FrontGameTest {
@@ -103,6 +111,21 @@ protected:
         return waits ? parts : std::vector<int>{};
     }
     // From "press a key" into the menu, whose first frame takes no input.
+    // The options screen built and taking keys; the grey of its third tab
+    // is kept as the screen last drew it.
+    static bool optionsTakeInput()
+    {
+        const bool built = framesUntil([] {
+            return optionGetWork() != nullptr && optionGetWork()->layout != nullptr &&
+                   !popupAnimIsBusy(&optionGetWork()->anim);
+        });
+        frameObserver() = [] {
+            if (optionGetWork() != nullptr && optionGetWork()->layout != nullptr)
+                g_soundGameGrey = tiGetPartColorR(tiFindLayoutPart(optionGetWork()->layout, "sound/Game"));
+        };
+        frames(2);
+        return built;
+    }
     static void toMenu()
     {
         press({kUsageReturn});
@@ -178,14 +201,23 @@ TEST_F(Title, ThePointerMovesTheCursorOverTheRowsAndAClickDecidesTheRowItLandsOn
     EXPECT_EQ(titleGetMode(), kTitleModeSettings);
     EXPECT_EQ(state(), kTitleOptions);
     frame(); // the options open on the state's first frame
-    EXPECT_EQ(frontseam::seams().optionOpens, 1);
+    ASSERT_NE(optionGetWork(), nullptr);
     EXPECT_TRUE(titleOpenedOptions());
     EXPECT_EQ(g_sounds.back(), 1);
-    frames(3);
+    ASSERT_TRUE(optionsTakeInput());
     EXPECT_EQ(state(), kTitleOptions) << "the title waits for the options screen";
 
+    // Opened from the title the options offer only their first two tabs, the
+    // third drawn grey.
+    for (int tab : {1, 0, 1}) {
+        press({kUsageNextTab});
+        EXPECT_EQ(optionGetWork()->tab, tab);
+    }
+    press({kUsageBackspace}); // a change of tab is no change: the screen closes
+    ASSERT_TRUE(framesUntil([] { return optionGetWork() == nullptr; }));
+    EXPECT_FLOAT_EQ(g_soundGameGrey, 0.5f);
+
     // Its close brings the menu back at once, with the cursor on its start row.
-    frontseam::closeOpenScreen();
     EXPECT_EQ(state(), kTitleMenu);
     EXPECT_EQ(cursor(), 0);
     frame();
@@ -195,8 +227,12 @@ TEST_F(Title, ThePointerMovesTheCursorOverTheRowsAndAClickDecidesTheRowItLandsOn
     click(rowX(), rowY(3));
     EXPECT_EQ(titleGetMode(), kTitleModeAddOn);
     frame(); // the list opens on the state's first frame
-    EXPECT_EQ(frontseam::seams().addOnListOpens, 1);
-    frontseam::closeOpenScreen();
+    ASSERT_NE(addOnListGetWork(), nullptr);
+    EXPECT_TRUE(titleOpenedAddOnList());
+    ASSERT_TRUE(framesUntil([] { return addOnListGetWork()->layout != nullptr; }));
+    frames(3);
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([] { return addOnListGetWork() == nullptr; }));
     EXPECT_EQ(state(), kTitleMenu);
 }
 
@@ -206,11 +242,15 @@ TEST_F(Title, AScreenThatLeavesTheTitleClosesItAndTheGameSetPartGoesBackToThePre
     pointTo(rowX(), rowY(2));
     click(rowX(), rowY(2));
     frame(); // the options open on the state's first frame
-    ASSERT_EQ(frontseam::seams().optionOpens, 1);
+    ASSERT_NE(optionGetWork(), nullptr);
     ASSERT_NE(work()->optionsLink.onLeave, nullptr);
+    ASSERT_TRUE(optionsTakeInput());
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([] { return optionGetWork() == nullptr; }));
 
-    // The options screen leaves through its link's second function: the title
-    // closes (its close frees the work) and settings is no road of the game set part.
+    // A screen leaves through its link's second function (the options and
+    // the add-on list never call it): the title closes (its close frees the
+    // work) and settings is no road of the game set part.
     work()->optionsLink.onLeave();
     const std::vector<int> parts = partsUntilTheTitleWaits();
     EXPECT_EQ(parts, (std::vector<int>{kPartTitle, 62, kPartPreTitle, kPartTitle}));

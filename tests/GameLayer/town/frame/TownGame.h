@@ -1,5 +1,5 @@
 // The booted game of the town tests: the road tests' game with the town's
-// layouts, its popups, its activity animations (each over four frames after
+// layouts, its popups, the options screen, its activity animations (each over four frames after
 // it starts), its pictures and the system texts its screens show. Each test
 // starts from a new game on character 5 with the tuning values the town
 // reads, and enters the town through the part shift.
@@ -24,6 +24,7 @@
 #include "GameLayer/town/TownSeams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "support/CharacterScreenLayouts.h"
+#include "support/OptionLayouts.h"
 #include "support/TownLayouts.h"
 #include "support/TuningParamTable.h"
 
@@ -73,13 +74,15 @@ protected:
             added = true;
             GameOptions& options = gameOptions();
             for (const ArchiveFiles& files :
-                 {infoPopupLayoutFiles(), characterScreenLayoutFiles(), townAnimationFiles(kAnimationFrames),
-                  townTextureFiles(), townEventFiles()})
+                 {infoPopupLayoutFiles(), characterScreenLayoutFiles(), optionLayoutFiles(),
+                  townAnimationFiles(kAnimationFrames), townTextureFiles(), townEventFiles()})
                 for (const auto& [path, bytes] : files)
                     options.files.push_back({2, path, bytes});
             for (const auto& [number, text] : townSystemTexts())
                 options.texts[number] = text;
             for (const auto& [number, text] : characterScreenTexts())
+                options.texts[number] = text;
+            for (const auto& [number, text] : optionSystemTexts())
                 options.texts[number] = text;
         }
         RoadTest::SetUpTestSuite();
