@@ -5,6 +5,7 @@
 
 #include "GameLayer/cards/SysDraw.h"
 #include "GameLayer/cards/VxUiDraw.h"
+#include "GameLayer/cards/facility/ShopFrame.h"
 #include "GameLayer/system/database/DataBasePaths.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "SystemLayer/window/WndGraphics.h"
@@ -234,8 +235,9 @@ void VxFadePlate::Draw(float z, float alpha)
 
 // ---- header bar and stones ------------------------------------------------------------------
 
-void VxShopDrawHeader(GptTexture* header, bool selected, float x, float y, float z, float alpha)
+void VxShopDrawHeader(const ShopFrame* frame, bool selected, float x, float y, float z, float alpha)
 {
+    GptTexture* header = frame != nullptr ? frame->sheet : nullptr;
     if (!sysTextureReady(header, false))
         return;
     const float top = selected ? 48.0f : 0.0f;

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 struct GptTexture;
+struct ShopFrame;
 
 struct VxSlidePlate {
     std::int32_t mode;          // 0 hidden, 1 sliding in, 2 fading out, 3 shown
@@ -82,9 +83,9 @@ struct VxFadePlate {
     void Draw(float z, float alpha);
 };
 
-// The shop frame's 287 x 48 header bar at (x, y) from the header texture:
-// its selected or plain face.
-void VxShopDrawHeader(GptTexture* header, bool selected, float x, float y, float z, float alpha);
+// The shop frame's 287 x 48 header bar at (x, y) from the frame's sheet: its
+// selected or plain face.
+void VxShopDrawHeader(const ShopFrame* frame, bool selected, float x, float y, float z, float alpha);
 
 // Items 38-42 stand for the five stone counters of the save data.
 bool VxIsStoneItem(std::int32_t item);

@@ -5,6 +5,7 @@
 
 #include "CardKitFixture.h"
 #include "GameLayer/cards/VxScreenPlates.h"
+#include "GameLayer/cards/facility/ShopFrame.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 
 namespace cardkit {
@@ -130,8 +131,11 @@ TEST_F(VxScreenPlatesTest, TheFadePlateReachesFullAlphaOnItsFifteenthFrameAndSta
 TEST_F(VxScreenPlatesTest, TheHeaderBarShowsItsSelectedOrPlainFace)
 {
     FakeTexture* header = loadedFake("header", 512, 128);
-    VxShopDrawHeader(asTexture(header), false, 10, 20, 0, 1);
-    VxShopDrawHeader(asTexture(header), true, 10, 80, 0, 1);
+    ShopFrame frame{};
+    frame.sheet = asTexture(header);
+    VxShopDrawHeader(&frame, false, 10, 20, 0, 1);
+    VxShopDrawHeader(&frame, true, 10, 80, 0, 1);
+    VxShopDrawHeader(nullptr, true, 10, 80, 0, 1);
     const std::vector<Primitive> quads = drawnWith(header);
     ASSERT_EQ(quads.size(), 2u);
     EXPECT_TRUE(sameBox(screen(quads[0]), {10, 20, 297, 68}));
