@@ -355,14 +355,14 @@ std::int32_t stateDeleting(void* user)
     return 0;
 }
 
-std::int32_t stateDeleteAnswer2(void* user)
+// A delete question's answer: yes goes on to `yes`, no back to the title.
+void deleteQuestionAnswer(TitleMainData* w, SysStateFn yes)
 {
-    TitleMainData* w = titleOf(user);
     switch (sysMessBoxPoll(&w->box)) {
     case kAnswerYes:
         wndPlaySound(kSoundOk);
         sysMessBoxClose(&w->box);
-        go(w, stateDeleting);
+        go(w, yes);
         break;
     case kAnswerNo:
         wndPlaySound(kSoundCancel);
@@ -372,6 +372,11 @@ std::int32_t stateDeleteAnswer2(void* user)
     default:
         break;
     }
+}
+
+std::int32_t stateDeleteAnswer2(void* user)
+{
+    deleteQuestionAnswer(titleOf(user), stateDeleting);
     return 0;
 }
 
@@ -388,21 +393,7 @@ std::int32_t stateDeleteConfirm2(void* user)
 
 std::int32_t stateDeleteAnswer1(void* user)
 {
-    TitleMainData* w = titleOf(user);
-    switch (sysMessBoxPoll(&w->box)) {
-    case kAnswerYes:
-        wndPlaySound(kSoundOk);
-        sysMessBoxClose(&w->box);
-        go(w, stateDeleteConfirm2);
-        break;
-    case kAnswerNo:
-        wndPlaySound(kSoundCancel);
-        sysMessBoxClose(&w->box);
-        go(w, stateReveal);
-        break;
-    default:
-        break;
-    }
+    deleteQuestionAnswer(titleOf(user), stateDeleteConfirm2);
     return 0;
 }
 
