@@ -66,6 +66,38 @@ void updateLayout(TiLayout* layout)
     tiLayoutAdvance(layout);
 }
 
+// kFrames updates of a layout a pass of the benchmark's loop, each timed: the
+// update alone in microseconds and, with present, the update drawn and shown
+// in milliseconds (without, the recorded draw is flushed untimed). Sorted.
+struct FrameTimes {
+    std::vector<double> updateUs, frameMs;
+};
+
+FrameTimes timeFrames(benchmark::State& state, TiLayout* layout, bool present)
+{
+    FrameTimes times;
+    for (auto _ : state) {
+        times.updateUs.clear();
+        times.frameMs.clear();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            updateLayout(layout);
+            const auto recorded = std::chrono::steady_clock::now();
+            times.updateUs.push_back(std::chrono::duration<double, std::micro>(recorded - start).count());
+            if (!present) {
+                gptFlush();
+                continue;
+            }
+            benchPresent2D();
+            const auto shown = std::chrono::steady_clock::now();
+            times.frameMs.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
+        }
+    }
+    std::sort(times.updateUs.begin(), times.updateUs.end());
+    std::sort(times.frameMs.begin(), times.frameMs.end());
+    return times;
+}
+
 struct LayoutOnBlock {
     std::vector<std::uint8_t> bytes = testsupport::buildTiLayout(testsupport::townMainMenuLayoutPlan());
     std::vector<std::uint8_t> texture = testsupport::townFixtureTexture();
@@ -116,26 +148,11 @@ void TownFrame(benchmark::State& state)
         state.SkipWithError("the layout could not be made");
         return;
     }
-    std::vector<double> updateUs, frameMs;
-    for (auto _ : state) {
-        updateUs.clear();
-        frameMs.clear();
-        for (int i = 0; i < kFrames; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            screen.frame();
-            const auto recorded = std::chrono::steady_clock::now();
-            benchPresent2D();
-            const auto shown = std::chrono::steady_clock::now();
-            updateUs.push_back(std::chrono::duration<double, std::micro>(recorded - start).count());
-            frameMs.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
-        }
-    }
-    std::sort(updateUs.begin(), updateUs.end());
-    std::sort(frameMs.begin(), frameMs.end());
-    state.counters["frame_us"] = updateUs[updateUs.size() / 2];
-    state.counters["frame_us_worst"] = updateUs.back();
+    const FrameTimes times = timeFrames(state, screen.layout, true);
+    state.counters["frame_us"] = times.updateUs[times.updateUs.size() / 2];
+    state.counters["frame_us_worst"] = times.updateUs.back();
     state.counters["goal_us"] = 1000.0;
-    state.counters["frame_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["frame_ms"] = times.frameMs[times.frameMs.size() / 2];
     state.counters["vsync_ms"] = 1000.0 / 60.0;
 }
 BENCHMARK(TownFrame)->Arg(0)->Arg(1)->ArgName("town")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5)
@@ -226,20 +243,9 @@ void TrainingFrame(benchmark::State& state)
         state.SkipWithError("the layout could not be made");
         return;
     }
-    std::vector<double> updateUs;
-    for (auto _ : state) {
-        updateUs.clear();
-        for (int i = 0; i < kFrames; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            updateLayout(screen.layout);
-            updateUs.push_back(
-                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
-            gptFlush();
-        }
-    }
-    std::sort(updateUs.begin(), updateUs.end());
-    state.counters["frame_us"] = updateUs[updateUs.size() / 2];
-    state.counters["frame_us_worst"] = updateUs.back();
+    const FrameTimes times = timeFrames(state, screen.layout, false);
+    state.counters["frame_us"] = times.updateUs[times.updateUs.size() / 2];
+    state.counters["frame_us_worst"] = times.updateUs.back();
     state.counters["goal_us"] = 1000.0;
 }
 BENCHMARK(TrainingFrame)->Arg(0)->Arg(1)->ArgName("training")->Unit(benchmark::kMillisecond)->Iterations(1)
@@ -291,25 +297,10 @@ void OptionsFrame(benchmark::State& state)
         state.SkipWithError("the layout could not be made");
         return;
     }
-    std::vector<double> updateUs, frameMs;
-    for (auto _ : state) {
-        updateUs.clear();
-        frameMs.clear();
-        for (int i = 0; i < kFrames; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            updateLayout(screen.layout);
-            const auto recorded = std::chrono::steady_clock::now();
-            benchPresent2D();
-            const auto shown = std::chrono::steady_clock::now();
-            updateUs.push_back(std::chrono::duration<double, std::micro>(recorded - start).count());
-            frameMs.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
-        }
-    }
-    std::sort(updateUs.begin(), updateUs.end());
-    std::sort(frameMs.begin(), frameMs.end());
-    state.counters["frame_us"] = updateUs[updateUs.size() / 2];
-    state.counters["frame_ms"] = frameMs[frameMs.size() / 2];
-    state.counters["frame_ms_worst"] = frameMs.back();
+    const FrameTimes times = timeFrames(state, screen.layout, true);
+    state.counters["frame_us"] = times.updateUs[times.updateUs.size() / 2];
+    state.counters["frame_ms"] = times.frameMs[times.frameMs.size() / 2];
+    state.counters["frame_ms_worst"] = times.frameMs.back();
     state.counters["goal_ms"] = 1000.0 / 120.0;
 }
 BENCHMARK(OptionsFrame)->Arg(0)->Arg(1)->ArgName("options")->Unit(benchmark::kMillisecond)->Iterations(1)
