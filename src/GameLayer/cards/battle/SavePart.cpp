@@ -66,7 +66,7 @@ std::int32_t sc6(void* user)
 std::int32_t sc5(void* user)
 {
     SystemCheckWork* w = checkOf(user);
-    switch (mcPollResult()) {
+    switch (cardPartPollResult(&w->waitFrames, "scSystemCheckMain")) {
     case kMcDone:
         sysMessBoxShow(&w->box, systemText(kScTextLoaded), kScFontHeight);
         scSet(w, sc6);
@@ -75,8 +75,6 @@ std::int32_t sc5(void* user)
         scSet(w, sc7);
         break;
     default:
-        if (cardPartWaitExpired(&w->waitFrames, "scSystemCheckMain"))
-            scSet(w, sc7);
         break;
     }
     return 0;
@@ -228,7 +226,7 @@ std::int32_t save9(void* user)
 std::int32_t save8(void* user)
 {
     SavePartWork* w = saveOf(user);
-    switch (mcPollResult()) {
+    switch (cardPartPollResult(&w->waitFrames, "savePartMain")) {
     case kMcDone:
         w->usedSlots |= std::uint64_t{1} << w->slot;
         saveSet(w, save9);
@@ -237,8 +235,6 @@ std::int32_t save8(void* user)
         saveSet(w, save9);
         break;
     default:
-        if (cardPartWaitExpired(&w->waitFrames, "savePartMain"))
-            saveSet(w, save9);
         break;
     }
     return 0;
@@ -348,6 +344,14 @@ bool cardPartWaitExpired(std::int32_t* frames, const char* part)
     mcAbandon();
     *frames = 0;
     return true;
+}
+
+int cardPartPollResult(std::int32_t* frames, const char* part)
+{
+    const int result = mcPollResult();
+    if (result == kMcBusy && cardPartWaitExpired(frames, part))
+        return kMcFailed;
+    return result;
 }
 
 std::uint32_t savePartChooseSlot(std::uint64_t usedSlots)

@@ -83,3 +83,7 @@ std::uint32_t savePartChooseSlot(std::uint64_t usedSlots);
 // the wait has lasted kWaitLimitFrames; the request is then given up and the
 // wait reported under the part's name.
 bool cardPartWaitExpired(std::int32_t* frames, const char* part);
+
+// mcPollResult for a card part's wait: a request still running once the wait
+// has expired (cardPartWaitExpired) answers kMcFailed.
+int cardPartPollResult(std::int32_t* frames, const char* part);

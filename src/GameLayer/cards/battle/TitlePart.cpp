@@ -318,7 +318,7 @@ std::int32_t stateDeleteSlot(void* user)
 std::int32_t stateDeleteExistWait(void* user)
 {
     TitleMainData* w = titleOf(user);
-    switch (mcPollResult()) {
+    switch (cardPartPollResult(&w->waitFrames, "titlePartMain")) {
     case kMcDone:
         go(w, stateDeleteSlot);
         break;
@@ -326,8 +326,6 @@ std::int32_t stateDeleteExistWait(void* user)
         go(w, stateDeleteNext);
         break;
     default:
-        if (cardPartWaitExpired(&w->waitFrames, "titlePartMain"))
-            go(w, stateDeleteNext);
         break;
     }
     return 0;
