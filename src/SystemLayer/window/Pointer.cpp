@@ -413,8 +413,15 @@ bool wndPointerInside(Wnd* window, bool hover)
 
 void wndPointToWindow(const Wnd* window, float* x, float* y)
 {
-    if (window == nullptr || window->layoutSpace == 0)
+    if (window == nullptr || window->layoutSpace == kWndSpaceScreen)
         return;
+    if (window->layoutSpace == kWndSpaceDouble) {
+        if (x != nullptr)
+            *x *= 2.0f;
+        if (y != nullptr)
+            *y *= 2.0f;
+        return;
+    }
     if (x != nullptr)
         *x = screenToLayoutX(*x);
     if (y != nullptr)

@@ -65,6 +65,6 @@ bool wndPointerInside(Wnd* window, bool hover);
 // pressed this frame.
 std::uint8_t pointerGetState(std::int32_t button, float* x, float* y);
 // A point of the 1920 x 1080 screen (the pointer's, a touch's) in the units
-// the window is given in: layout units for a layout-space window, else as it
-// stands.
+// the window is given in: layout units for a layout-space window, doubled for
+// a double-space one, else as it stands.
 void wndPointToWindow(const Wnd* window, float* x, float* y);

@@ -166,6 +166,17 @@ enum WndInputBits : std::uint32_t {
 // list makes one movement a frame and its owner does not repeat it.
 constexpr std::uint32_t kWndInMovementBits = 0xFFF00;
 
+// The space a window is given and drawn in (WndDesc::layoutSpace).
+enum WndSpace : std::uint8_t {
+    kWndSpaceScreen = 0, // the window system's own units (1920 x 1080, or 960 x 540 at half resolution)
+    kWndSpaceLayout = 1, // the card layer's 960 x 544 layout space (LayoutSpace.h)
+    // The event scenes' double space, 3840 x 2160: drawn in that screen space
+    // for the window alone, the pointer doubled for its hit tests.
+    kWndSpaceDouble = 2,
+};
+constexpr float kWndDoubleSpaceWidth = 3840.0f;
+constexpr float kWndDoubleSpaceHeight = 2160.0f;
+
 // ---- records -------------------------------------------------------------------------
 
 struct WndDesc {
@@ -178,7 +189,7 @@ struct WndDesc {
     WndProc proc;             // null: answers 0 to everything
     WndAnimFunc anim;         // null: wndDefaultAnim
     std::uint8_t halfResolution; // drawn in a 960x540 screen space, with its skin frame
-    std::uint8_t layoutSpace;    // given and drawn in the card layer's layout space (LayoutSpace.h)
+    std::uint8_t layoutSpace;    // WndSpace: the space the window is given and drawn in
 };
 
 struct WndItem {

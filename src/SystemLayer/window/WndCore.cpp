@@ -340,11 +340,14 @@ void wndDrawAll(float frameRate)
             graphics.setScreenSpace(960.0f, 540.0f);
             halfSpace = true;
         }
-        // A layout-space window draws through the layout mapping, then the
-        // space of the windows around it comes back.
-        const bool layout = window->layoutSpace != 0;
-        if (layout)
+        // A layout-space window draws through the layout mapping and a
+        // double-space window in the 3840 x 2160 space; then the space of the
+        // windows around it comes back.
+        const bool layout = window->layoutSpace == kWndSpaceLayout || window->layoutSpace == kWndSpaceDouble;
+        if (window->layoutSpace == kWndSpaceLayout)
             graphics.setWorldMatrix(kLayoutSpaceMatrix);
+        else if (window->layoutSpace == kWndSpaceDouble)
+            graphics.setScreenSpace(kWndDoubleSpaceWidth, kWndDoubleSpaceHeight);
         if (window->style & kWndStyleAnimating) {
             if (window->anim != nullptr)
                 window->anim(window, (window->runtime & kWndClosing) ? 3 : 2);

@@ -1,6 +1,7 @@
 // Window records and their lifecycle: the pool, creating, closing and
 // destroying, the draw list and the per-frame passes.
 #include "WindowFixture.h"
+#include "SystemLayer/window/Pointer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -362,6 +363,35 @@ TEST_F(WndLifecycle, HalfResolutionSwitchesTheSpaceForItselfAndEveryLaterWindow)
         << "one switch, before the second window, never back within the frame";
     EXPECT_EQ(std::vector<std::string>(graphics.log.begin(), graphics.log.begin() + 3),
               std::vector<std::string>({"shader 0", "cull 0", "depth 4 write"}));
+}
+
+TEST_F(WndLifecycle, DoubleSpaceWindowsDrawInTheirSpaceAloneAndTakeTheDoubledPointer)
+{
+    // screen, double, half resolution, double, screen: the double windows
+    // switch to 3840 x 2160 and give back the space around them.
+    const std::uint8_t spaces[5] = {kWndSpaceScreen, kWndSpaceDouble, kWndSpaceScreen, kWndSpaceDouble,
+                                    kWndSpaceScreen};
+    Wnd* doubled = nullptr;
+    for (int i = 0; i < 5; ++i) {
+        WndDesc d = desc(0, 0, 50, 50, 0, 1);
+        d.layoutSpace = spaces[i];
+        d.halfResolution = i == 2;
+        d.anim = openAtOnce;
+        Wnd* w = wndCreate(&d);
+        if (i == 1)
+            doubled = w;
+    }
+    frame();
+    std::vector<std::string> seen;
+    for (const std::string& entry : graphics.log)
+        if (entry == "draw" || entry.rfind("space", 0) == 0)
+            if (seen.empty() || seen.back() != entry)
+                seen.push_back(entry);
+    EXPECT_EQ(seen, std::vector<std::string>({"draw", "space 3840x2160", "draw", "space 1920x1080", "space 960x540",
+                                              "draw", "space 3840x2160", "draw", "space 960x540", "draw"}));
+    float x = 700, y = 300;
+    wndPointToWindow(doubled, &x, &y);
+    EXPECT_EQ(std::vector<float>({x, y}), std::vector<float>({1400, 600}));
 }
 
 TEST_F(WndLifecycle, DefaultAnimationFadesTheFrameInOverNineFramesAndWidensItOut)

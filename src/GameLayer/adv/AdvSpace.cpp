@@ -1,0 +1,6 @@
+#include "GameLayer/adv/AdvSpace.h"
+
+#include "SystemLayer/graphics/Gpt.h"
+
+void advBeginDoubleSpace() { gptSetDoubleScreenSpace(); }
+void advEndDoubleSpace() { gptSetDefaultScreenSpace(); }
