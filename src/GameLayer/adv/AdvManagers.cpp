@@ -1,8 +1,10 @@
 #include "GameLayer/adv/AdvManagers.h"
 
+#include "GameLayer/adv/AdvBg.h"
 #include "GameLayer/adv/AdvChara.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvIcon.h"
+#include "GameLayer/adv/AdvInfoWindow.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -22,29 +24,62 @@ std::int32_t emptyManagerProc(TaskManager*, std::int32_t, Task*) { return kTaskR
 const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
     {"AdvSeManage", kAdvSlotSe, emptyManagerProc},
     {"AdvIcon-Work", kAdvSlotIcon, advIconTaskProc},
-    {"AdvBgManage", kAdvSlotBg, emptyManagerProc},
+    {"AdvBgManage", kAdvSlotBg, advBgManageTaskProc},
     {"AdvCharaManage", kAdvSlotChara, advCharaManageTaskProc},
     {"AdvLipsync", kAdvSlotLipsync, emptyManagerProc},
     {"AdvStillManage", kAdvSlotStill, emptyManagerProc},
     {"AdvFade-Work", kAdvSlotFade, advFadeTaskProc},
     {"AdvEffectManage", kAdvSlotEffect, emptyManagerProc},
     {"AdvTalk", kAdvSlotTalk, emptyManagerProc},
-    {"AdvInfoManage", kAdvSlotInfo, emptyManagerProc},
+    {"AdvInfoManage", kAdvSlotInfo, advInfoManageTaskProc},
 };
 
 std::uint32_t AdvManagers::busy(std::uint32_t mask)
 {
-    return (mask & kAdvBusyCharacter) != 0 && advCharaBusy() ? std::uint32_t{kAdvBusyCharacter} : 0u;
+    std::uint32_t bits = 0;
+    if ((mask & kAdvBusyBackground) != 0 && advBgBusy())
+        bits |= kAdvBusyBackground;
+    if ((mask & kAdvBusyCharacter) != 0 && advCharaBusy())
+        bits |= kAdvBusyCharacter;
+    return bits;
 }
 
-void AdvManagers::pause() { advCharaSetActive(false); }
-void AdvManagers::resume() { advCharaSetActive(true); }
+namespace {
+
+void setManagerActive(AdvManagerSlot slot, bool active)
+{
+    if (Task* task = advGetManagerTask(slot); task != nullptr && TaskRoots::manager != nullptr) {
+        if (active)
+            TaskRoots::manager->activateTask(task);
+        else
+            TaskRoots::manager->deactivateTask(task);
+    }
+}
+
+} // namespace
+
+void AdvManagers::pause()
+{
+    setManagerActive(kAdvSlotBg, false);
+    setManagerActive(kAdvSlotStill, false);
+    advCharaSetActive(false);
+}
+
+void AdvManagers::resume()
+{
+    setManagerActive(kAdvSlotBg, true);
+    setManagerActive(kAdvSlotStill, true);
+    advCharaSetActive(true);
+}
 
 void AdvManagers::setSkip(bool skipping)
 {
+    advBgSetFast(skipping);
     if (skipping)
         advCharaSetFast(true);
 }
+
+void AdvManagers::removeBackgrounds() { advBgRemove(-1, 0.0f); }
 
 void AdvManagers::clearCharacterSkip() { advCharaSetFast(false); }
 
@@ -52,11 +87,24 @@ void AdvManagers::setIndicator(std::int32_t kind) { advIconShow(advIconWork(), k
 
 void AdvManagers::hubReady(GptTexture* partsTexture) { advIconSetTexture(advIconWork(), partsTexture); }
 
-void AdvManagers::setVisibility(bool hideScene, bool) { advCharaSetHidden(hideScene); }
+void AdvManagers::setVisibility(bool hideScene, bool hideWindows)
+{
+    advCharaSetHidden(hideScene);
+    advInfoSetAlpha(hideScene || hideWindows ? 0.0f : 1.0f);
+}
+
+bool AdvManagers::windowPending() { return advInfoWaiting(); }
 
 int AdvManagers::motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity)
 {
-    return kind == kAdvMotionCharacter ? advCharaMotionTargets(key, out, capacity) : 0;
+    switch (kind) {
+    case kAdvMotionBackground:
+        return advBgMotionTargets(out, capacity);
+    case kAdvMotionCharacter:
+        return advCharaMotionTargets(key, out, capacity);
+    default:
+        return 0;
+    }
 }
 
 AdvManagers& advManagers() { return g_installed != nullptr ? *g_installed : g_leastForms; }

@@ -116,7 +116,7 @@ public:
     virtual void setVisibility(bool hideScene, bool hideWindows);
     // A choice window open and undecided, the list choice busy, or an info
     // window waiting for its key.
-    virtual bool windowPending() { return false; }
+    virtual bool windowPending();
     // Releases every lip-sync item of "AdvLipsync" (a line's voices are stopped).
     virtual void releaseLipSync() {}
     // One frame of the backlog window; false once it has closed.
@@ -126,7 +126,7 @@ public:
     // Opcode 3002: every effect removed (KV effects get run flags 1, 1 first),
     // every background layer removed at once.
     virtual void removeEffects() {}
-    virtual void removeBackgrounds() {}
+    virtual void removeBackgrounds();
     // The hub became ready: the icons take the parts texture, the talk window its first style.
     virtual void hubReady(GptTexture* partsTexture);
     // The hub ends: the choice block's windows, the list window and the resident info record.

@@ -2,9 +2,10 @@
 // open 3001, close 3002, mode 3003, system 3005, scene byte 3006, no-op
 // 3010, message 3040 and layer motion 3171; the talk data's 3020 lives with
 // its holder (AdvBin.h), the characters' 3100 and 3105 with them
-// (AdvChara.h), the music's 3031 with the sound (AdvSound.h). The other six
-// belong to the sound-effect, movie, choice, background, effect and still
-// managers; until those exist they are done at once.
+// (AdvChara.h), the music's 3031 with the sound (AdvSound.h), the waiting
+// windows' 3045 with the choice windows (AdvSelect.h), the backgrounds'
+// 3050 with them (AdvBg.h). The other four belong to the sound-effect,
+// movie, effect and still managers; until those exist they are done at once.
 //
 // Every handler answers 1 when done (the thread goes on with the next
 // instruction) or 2 when not (the thread stops for this frame and the same
@@ -15,12 +16,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GameLayer/adv/AdvArgs.h"
+#include "GameLayer/adv/AdvBg.h"
 #include "GameLayer/adv/AdvBin.h"
 #include "GameLayer/adv/AdvChara.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvSelect.h"
 #include "GameLayer/adv/AdvSound.h"
 #include "GameLayer/system/PartShiftEffect.h"
 #include "GameLayer/system/TextLog.h"
@@ -40,20 +44,7 @@ std::int32_t argInt(Stcm2Vm* vm, int n) { return stcm2GetArgInt(vm, n); }
 float argFloat(Stcm2Vm* vm, int n) { return stcm2GetArgFloat(vm, n); }
 std::uint32_t& stepWord(Stcm2Vm* vm) { return *stcm2GetStepWord(vm); }
 
-// A text argument, cut where its memory ends and at whole characters.
-void argText(Stcm2Vm* vm, int n, char* out, std::size_t size)
-{
-    out[0] = '\0';
-    const auto* text = static_cast<const char*>(stcm2GetArg(vm, n));
-    if (text == nullptr)
-        return;
-    const std::size_t capacity = stcm2GetArgCapacity(vm, text);
-    char bounded[kAdvBacklogTextSize];
-    const std::size_t length = strnlen(text, std::min(capacity, sizeof bounded - 1));
-    std::memcpy(bounded, text, length);
-    bounded[length] = '\0';
-    textCopyBounded(out, size, bounded);
-}
+void argText(Stcm2Vm* vm, int n, char* out, std::size_t size) { advArgText(vm, n, out, size); }
 
 // ---- 3001, 3002, 3003, 3006, 3010 -----------------------------------------------------------------
 
@@ -485,12 +476,28 @@ struct AdvOpcode {
 constexpr AdvOpcode kAdvOpcodes[] = {
     {3001, advOpOpen},    {3002, advOpClose},   {3003, advOpMode},    {3005, advOpSystem},  {3006, advOpSetSceneByte},
     {3010, advOpNop},     {3020, advOpTalkData}, {3030, advOpPending}, {3031, advOpBgm}, {3034, advOpPending},
-    {3040, advOpMessage}, {3045, advOpPending}, {3050, advOpPending}, {3100, advOpChara}, {3105, advOpCharaAll},
+    {3040, advOpMessage}, {3045, advOpSelect}, {3050, advOpBackground}, {3100, advOpChara}, {3105, advOpCharaAll},
     {3150, advOpPending}, {3160, advOpPending}, {3171, advOpMotion},
 };
 static_assert(sizeof kAdvOpcodes / sizeof kAdvOpcodes[0] == 18);
 
 } // namespace
+
+void advArgText(Stcm2Vm* vm, int n, char* out, std::size_t size)
+{
+    if (size == 0)
+        return;
+    out[0] = '\0';
+    const auto* text = static_cast<const char*>(stcm2GetArg(vm, n));
+    if (text == nullptr)
+        return;
+    const std::size_t capacity = stcm2GetArgCapacity(vm, text);
+    char bounded[kAdvArgTextSize];
+    const std::size_t length = strnlen(text, std::min(capacity, sizeof bounded - 1));
+    std::memcpy(bounded, text, length);
+    bounded[length] = '\0';
+    textCopyBounded(out, size, bounded);
+}
 
 void advRegisterOpcodes(Stcm2Vm* vm)
 {

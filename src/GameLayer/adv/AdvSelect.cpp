@@ -1,0 +1,34 @@
+#include "GameLayer/adv/AdvSelect.h"
+
+#include "GameLayer/adv/AdvArgs.h"
+#include "GameLayer/adv/AdvInfoWindow.h"
+#include "SystemLayer/highend/mgs/Stcm2.h"
+
+namespace {
+
+constexpr int kDone = kStcm2Advance;
+constexpr int kAgain = kStcm2Yield;
+
+int infoCommand(Stcm2Vm* vm)
+{
+    const std::int32_t command = stcm2GetArgInt(vm, 1);
+    char text[kAdvInfoTextSize];
+    text[0] = '\0';
+    if (command == 10001)
+        advArgText(vm, 3, text, sizeof text);
+    const int result = advInfoCommand(command, stcm2GetArgInt(vm, 2), text, stcm2GetArgInt(vm, 3),
+                                      stcm2GetArgFloat(vm, 6), stcm2GetArgFloat(vm, 7), *stcm2GetStepWord(vm));
+    return result != 0 ? kDone : kAgain;
+}
+
+} // namespace
+
+int advOpSelect(Stcm2Vm* vm)
+{
+    switch (stcm2GetArgInt(vm, 0)) {
+    case kAdvSelectInfo:
+        return infoCommand(vm);
+    default:
+        return kDone;
+    }
+}

@@ -1,0 +1,363 @@
+// The event stage's windows without the booted game: the hub and its
+// managers on the task tree, the window system on memory of its own with
+// graphics that record its draws, and opcode 3045 called as the script
+// machine calls it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AdvOpcodeCall.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/adv/AdvBg.h"
+#include "GameLayer/adv/AdvInfoWindow.h"
+#include "GameLayer/adv/AdvManagers.h"
+#include "GameLayer/adv/AdvPart.h"
+#include "GameLayer/adv/AdvResource.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/Wnd.h"
+#include "SystemLayer/window/WndGraphics.h"
+#include "SystemLayer/window/WndSystem.h"
+#include "support/WindowMemory.h"
+
+namespace {
+
+using advtest::AdvOpcodeCall;
+using advtest::NoArg;
+
+constexpr std::uint32_t kStageDecide = 0x1000;
+
+// Quads as the window system draws them; one texture stands for the parts texture.
+struct StageQuad {
+    float x0, y0, x1, y1, u0, v0, alpha;
+    bool textured;
+};
+
+class StageGraphics final : public WndGraphics {
+public:
+    std::vector<StageQuad> quads;
+    std::vector<std::string> spaces;
+    std::uint8_t partsTexture[16] = {};
+    GptTexture* parts() { return reinterpret_cast<GptTexture*>(partsTexture); }
+
+    void setScreenSpace(float width, float height) override
+    {
+        spaces.push_back(std::to_string(static_cast<int>(width)) + "x" + std::to_string(static_cast<int>(height)));
+    }
+    void setWorldMatrix(const float*) override {}
+    void setPrimShader(std::int32_t) override {}
+    void setCullMode(std::int32_t) override {}
+    void setDepthMode(std::int32_t, bool) override {}
+    void drawPrim(std::int32_t, const WndVertex* v, std::int32_t, GptTexture* texture) override
+    {
+        quads.push_back({v[0].x, v[0].y, v[2].x, v[2].y, v[0].u, v[0].v, v[0].a, texture != nullptr});
+    }
+    GptTexture* createTexture(const char*, std::uint32_t, std::uint32_t) override { return nullptr; }
+    GptTexture* loadTexture(std::int32_t, const char*) override { return nullptr; }
+    void releaseTexture(GptTexture*) override {}
+    bool textureReady(const GptTexture* texture) override { return texture == parts(); }
+    void textureSize(const GptTexture*, std::uint32_t* width, std::uint32_t* height) override
+    {
+        *width = 4096;
+        *height = 2048;
+    }
+    void prepareGlyphPage(GptTexture*) override {}
+    std::uint8_t* lockTexture(GptTexture*) override { return nullptr; }
+    void unlockTexture(GptTexture*) override {}
+    bool texturesAreBgra() override { return false; }
+};
+
+class AdvStage : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        GameMemory::init();
+        TaskRoots::init();
+        VxPad_Init(2);
+        static testsupport::WindowMemory memory(1 << 20);
+        static const bool started = memory.create() && memory.startWindowSystem();
+        ASSERT_TRUE(started);
+    }
+    void SetUp() override
+    {
+        previousGraphics_ = wndSetGraphics(&graphics_);
+        openStage();
+    }
+    // A scene held in its interactive state (its task does not run) and the hub ready.
+    void openStage()
+    {
+        endStage();
+        advInit();
+        ADV_PART* part = advPartCreate();
+        ASSERT_NE(part, nullptr);
+        TaskRoots::manager->deactivateTask(part->task);
+        part->state = kAdvPartInteractive;
+        AdvResource(nullptr);
+        for (int i = 0; i < 3 && !advResourceReady(); ++i)
+            frame();
+        ASSERT_TRUE(advResourceReady());
+    }
+    void TearDown() override
+    {
+        if (AdvResourceWork* hub = advGetResource(); hub != nullptr && hub->partsTexture[0] == graphics_.parts())
+            hub->partsTexture[0] = nullptr;
+        endStage();
+        release();
+        wndSetGraphics(previousGraphics_);
+    }
+
+    void endStage()
+    {
+        if (ADV_PART* part = advGetPart())
+            TaskRoots::manager->killTask(part->task);
+        advCloseResource();
+        frame();
+    }
+    // One frame: the tasks, then the window system's passes. A task made
+    // outside the walk (as the tests make them) first runs in the second
+    // walk, as one made by a script, after its manager has run, runs in the next.
+    void frame()
+    {
+        TaskRoots::manager->execute(nullptr, kTaskPhaseExecute);
+        wndSendFrameMessage();
+        wndUpdateAll(60.0f);
+        graphics_.quads.clear();
+        graphics_.spaces.clear();
+        wndDrawAll(60.0f);
+    }
+    static void press(std::uint32_t triggered, std::uint32_t held = 0)
+    {
+        VxPad_Get(0)->triggered = triggered;
+        VxPad_Get(0)->held = held | triggered;
+    }
+    static void release()
+    {
+        VxPad_Get(0)->triggered = 0;
+        VxPad_Get(0)->held = 0;
+        MouseState& mouse = mouseStateGet();
+        std::memset(mouse.pressed, 0, sizeof mouse.pressed);
+        std::memset(mouse.held, 0, sizeof mouse.held);
+    }
+    int childrenOf(AdvManagerSlot slot) { return TaskRoots::manager->getChildCount(advGetManagerTask(slot)); }
+
+    StageGraphics graphics_;
+    WndGraphics* previousGraphics_ = nullptr;
+    AdvOpcodeCall call_;
+};
+
+// ---- info windows ------------------------------------------------------------------------------
+
+TEST_F(AdvStage, InfoWindowsOpenOncePerIdAndTakeOnlyAFreshDecide)
+{
+    EXPECT_EQ(call_.run(3045, {10000, 10001, 5, std::string("Notice"), NoArg{}, NoArg{}, 0.0f, 0.0f}), kStcm2Advance);
+    EXPECT_EQ(call_.run(3045, {10000, 10001, 5, std::string("Again"), NoArg{}, NoArg{}, 0.0f, 0.0f}), kStcm2Advance);
+    EXPECT_EQ(childrenOf(kAdvSlotInfo), 1) << "a second 10001 of a live id changes nothing";
+    AdvInfoRecord* record = advInfoFind(5);
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->text, "Notice");
+    ASSERT_TRUE(wndIsOpen(record->window));
+    EXPECT_EQ(call_.run(3045, {10000, 1, 9}), kStcm2Advance) << "an id never opened: done at once";
+
+    // A decide held from before the wait is not the dismissal.
+    press(kStageDecide);
+    call_.instruction({10000, 1, 5, 1});
+    EXPECT_EQ(call_.call(3045), kStcm2Yield);
+    EXPECT_TRUE(advManagers().windowPending()) << "the scene's input holds back";
+    for (int i = 0; i < 3; ++i) {
+        press(0, kStageDecide);
+        frame();
+        EXPECT_EQ(call_.call(3045), kStcm2Yield);
+        EXPECT_TRUE(wndIsOpen(record->window));
+    }
+    release();
+    frame();
+    EXPECT_EQ(call_.call(3045), kStcm2Yield);
+    EXPECT_TRUE(wndIsOpen(record->window));
+    press(kStageDecide);
+    EXPECT_EQ(call_.call(3045), kStcm2Yield) << "closing";
+    release();
+    int frames = 0;
+    while (call_.call(3045) != kStcm2Advance && frames < 10) {
+        frame();
+        ++frames;
+    }
+    EXPECT_LT(frames, 10);
+    frame();
+    EXPECT_EQ(childrenOf(kAdvSlotInfo), 0) << "the record lives as long as its window";
+    EXPECT_FALSE(advManagers().windowPending());
+}
+
+TEST_F(AdvStage, InfoCommandZeroResetsAtOnceAndNothingWorksWithoutTheHub)
+{
+    call_.run(3045, {10000, 10001, 2, std::string("One")});
+    call_.run(3045, {10000, 10001, 3, std::string("Two")});
+    EXPECT_EQ(childrenOf(kAdvSlotInfo), 2) << "two ids, two windows";
+    EXPECT_EQ(call_.run(3045, {10000, 0, 2}), kStcm2Advance);
+    EXPECT_EQ(advInfoFind(2), nullptr);
+    frame();
+    frame();
+    EXPECT_EQ(childrenOf(kAdvSlotInfo), 1) << "its task ends without its window";
+    EXPECT_NE(advInfoFind(3), nullptr);
+    EXPECT_EQ(call_.run(3045, {10000, 1, 2}), kStcm2Advance) << "its window is gone";
+    advCloseResource();
+    frame();
+    EXPECT_EQ(call_.run(3045, {10000, 10001, 4, std::string("None")}), kStcm2Advance);
+    EXPECT_EQ(call_.run(3045, {10000, 1, 4}), kStcm2Advance);
+    EXPECT_EQ(call_.run(3045, {99999}), kStcm2Advance);
+}
+
+TEST_F(AdvStage, TheTextWindowDarkensTheScreenAndFramesItselfOnlyInsideAScene)
+{
+    // Outside a scene (the options screen's prompt): darkening and text, no frame.
+    endStage();
+    Wnd* window = advCreateTextWindow("Press a key", 400.0f, 100.0f);
+    ASSERT_NE(window, nullptr);
+    frame();
+    ASSERT_FALSE(graphics_.quads.empty());
+    const StageQuad dark = graphics_.quads[0];
+    EXPECT_EQ(std::vector<float>({dark.x0, dark.y0, dark.x1, dark.y1, dark.alpha}),
+              std::vector<float>({0, 0, 1920, 1080, 0.5f}));
+    EXPECT_EQ(graphics_.spaces.front(), "1920x1080");
+    for (const StageQuad& quad : graphics_.quads)
+        EXPECT_FALSE(quad.textured && quad.alpha > 0.0f && quad.x1 - quad.x0 == 64.0f) << "no frame cell";
+    wndDestroy(window);
+
+    // Inside a scene with the parts texture: the nine cells around the window plus 80 x 40.
+    openStage();
+    advGetResource()->partsTexture[0] = graphics_.parts();
+    window = advCreateTextWindow("Notice", 400.0f, 100.0f);
+    wndSetAlpha(window, 0.5f);
+    frame();
+    std::vector<StageQuad> cells;
+    for (const StageQuad& quad : graphics_.quads)
+        if (quad.textured)
+            cells.push_back(quad);
+    ASSERT_EQ(cells.size(), 9u);
+    EXPECT_FLOAT_EQ(graphics_.quads[0].alpha, 0.25f) << "darkening at 0.5 x the window's alpha";
+    // The frame is centred on the window, 80 wider and 40 taller.
+    const WndFrameRecord& box = *wndGetFrameRecord(window);
+    const float cx = box.x + box.w / 2, cy = box.y + box.h / 2;
+    EXPECT_FLOAT_EQ(cx, 960.0f);
+    EXPECT_FLOAT_EQ(cy, 540.0f);
+    EXPECT_FLOAT_EQ(box.h, 100.0f);
+    EXPECT_FLOAT_EQ(box.w, 400.0f);
+    EXPECT_EQ(std::vector<float>({cells[0].x0, cells[0].y0, cells[0].x1, cells[0].y1}),
+              std::vector<float>({cx - 240, cy - (box.h + 40) / 2, cx - 176, cy - (box.h + 40) / 2 + 64}));
+    EXPECT_EQ(std::vector<float>({cells[8].x1, cells[8].y1}), std::vector<float>({cx + 240, cy + (box.h + 40) / 2}));
+    EXPECT_FLOAT_EQ(cells[4].x1 - cells[4].x0, 480 - 128) << "the centre stretched";
+    EXPECT_FLOAT_EQ(cells[0].u0, 3396.0f / 4096);
+    EXPECT_FLOAT_EQ(cells[0].alpha, 0.5f);
+
+    wndSetAlpha(window, 0.0f);
+    frame();
+    EXPECT_TRUE(graphics_.quads.empty()) << "alpha 0: nothing";
+    advGetResource()->partsTexture[0] = nullptr;
+    wndDestroy(window);
+}
+
+} // namespace
+
+namespace {
+
+// ---- backgrounds -------------------------------------------------------------------------------
+
+int stageBackground(AdvOpcodeCall& call, std::int32_t key, std::int32_t command, std::vector<advtest::AdvArg> rest = {})
+{
+    std::vector<advtest::AdvArg> args = {key, command};
+    args.insert(args.end(), rest.begin(), rest.end());
+    return call.run(3050, args);
+}
+
+TEST_F(AdvStage, AColourLayerShowsTheFrameAfterItIsMadeFadesInAndCountsAsBusyMeanwhile)
+{
+    stageBackground(call_, 1, 0, {0});
+    AdvBgLayer* layer = advBgFind(1);
+    ASSERT_NE(layer, nullptr);
+    frame();
+    call_.instruction({1, 1, 0, 0, 0, 0, 0.5f});
+    EXPECT_EQ(call_.call(3050), kStcm2Yield) << "not shown before its first frame";
+    frame();
+    EXPECT_EQ(call_.call(3050), kStcm2Advance) << "a colour layer loads nothing";
+    EXPECT_EQ(layer->state, kAdvBgShown);
+    EXPECT_FLOAT_EQ(layer->marginX, 192.0f) << "it covers the double space; 5 % each side";
+    EXPECT_EQ(advManagers().busy(kAdvBusyBackground), std::uint32_t{kAdvBusyBackground});
+    int frames = 0;
+    while (advManagers().busy(kAdvBusyBackground) != 0 && frames < 100) {
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30);
+    EXPECT_FLOAT_EQ(layer->opacity.current, 1.0f);
+
+    stageBackground(call_, 1, 302, {255, 128, 300, 0, 0.0f});
+    EXPECT_EQ(std::vector<float>({layer->red.current, layer->green.current, layer->blue.current}),
+              std::vector<float>({1.0f, 128.0f / 255, 1.0f})) << "0-255, clamped";
+    stageBackground(call_, 1, 301, {0, 0, 0, 0, 0.25f, 0.5f, 0.75f, 0.0f});
+    EXPECT_FLOAT_EQ(layer->blue.current, 0.75f);
+    EXPECT_EQ(stageBackground(call_, 7, 1, {0, 0, 0, 0, 1.0f}), kStcm2Advance) << "no layer: nothing";
+}
+
+TEST_F(AdvStage, ARemovedLayerFadesOutUnderItsSuccessorAndANegativeKeyRemovesAllAtOnce)
+{
+    stageBackground(call_, 1, 0, {0});
+    frame();
+    frame();
+    stageBackground(call_, 1, 401, {0, 0, 0, 0, 1.0f, 0.0f});
+    stageBackground(call_, 1, -1, {0, 0, 0, 0, 1.0f});
+    AdvBgLayer* old = advBgFind(-1);
+    ASSERT_NE(old, nullptr);
+    EXPECT_EQ(old->state, kAdvBgRemoving);
+    EXPECT_EQ(advBgFind(1), nullptr);
+    stageBackground(call_, 1, 0, {0});
+    EXPECT_NE(advBgFind(1), nullptr) << "the key made again at once";
+    EXPECT_EQ(childrenOf(kAdvSlotBg), 2) << "both live, the old one fading";
+    for (int i = 0; i < 62; ++i)
+        frame();
+    EXPECT_EQ(advBgFind(-1), nullptr) << "gone once its second of fading is over";
+    EXPECT_NE(advBgFind(1), nullptr);
+
+    stageBackground(call_, 2, 0, {0});
+    stageBackground(call_, -5, -1, {0, 0, 0, 0, 0.0f});
+    EXPECT_EQ(advBgFind(1), nullptr);
+    EXPECT_EQ(advBgFind(2), nullptr);
+    // A picture the texture pool refuses ends its layer; command 1 then completes.
+    stageBackground(call_, 3, 0, {12});
+    frame();
+    frame();
+    EXPECT_EQ(stageBackground(call_, 3, 1, {0, 0, 0, 0, 1.0f}), kStcm2Advance);
+}
+
+TEST_F(AdvStage, AShakeMovesLayersWithinTheirMarginsAndRumblesThePadForAtMost180Frames)
+{
+    stageBackground(call_, 1, 0, {0});
+    frame();
+    frame();
+    // 3171 100: flags 3, no wait, x 500 (doubled, then clamped to the margins), y 20, 4 frames, 5 seconds.
+    EXPECT_EQ(call_.run(3171, {100, 3, 0, 0, 0, 500.0f, 20.0f, 4.0f, 5.0f}), kStcm2Advance);
+    AdvBgLayer* layer = advBgFind(1);
+    ASSERT_NE(layer, nullptr);
+    // Each channel swings between the amplitudes 2x and 2y, clamped to its margin.
+    EXPECT_EQ(std::vector<float>({layer->motion.a.minimum, layer->motion.a.maximum}), std::vector<float>({192, 40}));
+    EXPECT_EQ(std::vector<float>({layer->motion.b.minimum, layer->motion.b.maximum}), std::vector<float>({108, 40}));
+    int rumbled = 0;
+    for (int i = 0; i < 200; ++i) {
+        VxPad_Get(0)->vibrationStrength = 0.0f;
+        frame();
+        if (VxPad_Get(0)->vibrationStrength > 0.0f)
+            ++rumbled;
+        EXPECT_LE(std::abs(layer->motion.a.output), 192.0f);
+        EXPECT_LE(std::abs(layer->motion.b.output), 108.0f);
+    }
+    EXPECT_EQ(rumbled, 180) << "at most 180 frames' worth";
+    EXPECT_TRUE(advBgShaking());
+    for (int i = 0; i < 110; ++i)
+        frame();
+    EXPECT_FALSE(advBgShaking()) << "five seconds over";
+    EXPECT_FLOAT_EQ(advBgRumbleTime(), 0.0f) << "no shake: the rumble time returns to 0";
+}
+
+} // namespace
