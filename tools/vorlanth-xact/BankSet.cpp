@@ -26,6 +26,8 @@ std::string number(const char* format, int value)
 bool isMusic(int slot) { return slot == 0 || slot == 2; }
 bool isVoice(int slot) { return slot == 1 || slot == 3 || (slot >= 6 && slot <= 32) || (slot >= 60 && slot <= 71); }
 
+bool isVoiceByNumber(int slot) { return slot == 1 || slot == 3; }
+
 bool writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes, std::string* error)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -121,6 +123,21 @@ bool writeBankSet(const std::filesystem::path& folder, const BankSetOptions& opt
         }
         for (std::size_t c = 0; c < cues.size(); ++c)
             sounds.cues.push_back({cues[c], static_cast<std::uint16_t>(options.silent ? 0 : c)});
+        if (isVoiceByNumber(file.slot)) {
+            for (const VoiceCue& voice : options.voiceCues) {
+                WavePlan wave;
+                wave.name = number("%06d", voice.number);
+                wave.sampleRate = kSampleRate;
+                wave.samples.assign(static_cast<std::size_t>(voice.seconds * kSampleRate), 0);
+                SoundPlan sound;
+                sound.category = kDefaultCategory;
+                sound.wave = static_cast<std::uint16_t>(waves.waves.size());
+                sound.rpcCodes = settings.rpcCodes;
+                sounds.cues.push_back({wave.name, static_cast<std::uint16_t>(sounds.sounds.size())});
+                sounds.sounds.push_back(sound);
+                waves.waves.push_back(std::move(wave));
+            }
+        }
 
         std::vector<std::uint8_t> waveBytes = writeWaveBank(waves, error);
         if (waveBytes.empty())

@@ -10,6 +10,12 @@
 
 namespace xactwriter {
 
+// A voice cue by number ("%06d") with a silent wave of its own length.
+struct VoiceCue {
+    int number = 0;
+    double seconds = 0.0;
+};
+
 struct BankSetOptions {
     bool silent = false;
     double toneSeconds = 0.25;  // each effect cue
@@ -17,6 +23,8 @@ struct BankSetOptions {
     double musicSeconds = 2.0;  // each BGM cue (looped)
     std::vector<std::string> only; // bank names to write; empty: all
     bool settings = true;          // write the global settings file
+    // Added to both voice-by-number banks (Japanese and English), after their own cues.
+    std::vector<VoiceCue> voiceCues;
 };
 
 // The cue names the set gives the bank of a slot.

@@ -1,8 +1,10 @@
 // vorlanth-xact: XACT bank sets and cue-name hash files for the game, and a
 // look inside sound banks.
 //
-//   vorlanth-xact write-set DIR [--silent]
-//       the global settings and every bank of the game's bank list into DIR
+//   vorlanth-xact write-set DIR [--silent] [--voice NUMBER=SECONDS ...]
+//       the global settings and every bank of the game's bank list into DIR;
+//       each --voice adds cue NUMBER ("%06d") of that many seconds of silence
+//       to both voice banks by number
 //   vorlanth-xact write-hashes DIR SHEET=CUE[,CUE...] ...
 //       "SeHashIndex.dat", "SeHashList.dat" and "WavNameList.dat" into DIR:
 //       each cue-sheet file SHEET is known by its MD5 digest, and its cue ids
@@ -25,7 +27,7 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: vorlanth-xact write-set DIR [--silent]\n"
+    std::fprintf(stderr, "usage: vorlanth-xact write-set DIR [--silent] [--voice NUMBER=SECONDS ...]\n"
                          "       vorlanth-xact write-hashes DIR SHEET=CUE[,CUE...] ...\n"
                          "       vorlanth-xact list FILE\n");
     return 2;
@@ -49,13 +51,22 @@ bool writeWhole(const std::filesystem::path& path, const std::vector<std::uint8_
 
 int writeSet(int argc, char** argv)
 {
-    if (argc < 3 || argc > 4)
+    if (argc < 3)
         return usage();
     xactwriter::BankSetOptions options;
-    if (argc == 4) {
-        if (std::strcmp(argv[3], "--silent") != 0)
+    for (int i = 3; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--silent") == 0) {
+            options.silent = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--voice") != 0 || i + 1 >= argc)
             return usage();
-        options.silent = true;
+        xactwriter::VoiceCue voice;
+        char end = 0;
+        if (std::sscanf(argv[++i], "%d=%lf%c", &voice.number, &voice.seconds, &end) != 2 || voice.number < 0 ||
+            voice.number > 999999 || !(voice.seconds > 0.0 && voice.seconds <= 600.0))
+            return usage();
+        options.voiceCues.push_back(voice);
     }
     std::string error;
     if (!xactwriter::writeBankSet(argv[2], options, &error)) {

@@ -7,6 +7,7 @@
 #include "GameLayer/adv/AdvInfoWindow.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvSe.h"
 #include "SystemLayer/core/TaskTree.h"
 
 namespace {
@@ -22,7 +23,7 @@ std::int32_t emptyManagerProc(TaskManager*, std::int32_t, Task*) { return kTaskR
 // Creation order; every manager runs each frame in this order (flags 0,
 // type 0, priority 0).
 const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
-    {"AdvSeManage", kAdvSlotSe, emptyManagerProc},
+    {"AdvSeManage", kAdvSlotSe, advSeManageTaskProc},
     {"AdvIcon-Work", kAdvSlotIcon, advIconTaskProc},
     {"AdvBgManage", kAdvSlotBg, advBgManageTaskProc},
     {"AdvCharaManage", kAdvSlotChara, advCharaManageTaskProc},
@@ -63,6 +64,7 @@ void AdvManagers::pause()
     setManagerActive(kAdvSlotBg, false);
     setManagerActive(kAdvSlotStill, false);
     advCharaSetActive(false);
+    advSeSetPaused(true);
 }
 
 void AdvManagers::resume()
@@ -70,6 +72,7 @@ void AdvManagers::resume()
     setManagerActive(kAdvSlotBg, true);
     setManagerActive(kAdvSlotStill, true);
     advCharaSetActive(true);
+    advSeSetPaused(false);
 }
 
 void AdvManagers::setSkip(bool skipping)

@@ -2,10 +2,11 @@
 // open 3001, close 3002, mode 3003, system 3005, scene byte 3006, no-op
 // 3010, message 3040 and layer motion 3171; the talk data's 3020 lives with
 // its holder (AdvBin.h), the characters' 3100 and 3105 with them
-// (AdvChara.h), the music's 3031 with the sound (AdvSound.h), the waiting
+// (AdvChara.h), the sound effects' 3030 with their manager (AdvSe.h), the
+// music's 3031 and the movies' 3034 with the sound (AdvSound.h), the waiting
 // windows' 3045 with the choice windows (AdvSelect.h), the backgrounds'
-// 3050 with them (AdvBg.h). The other four belong to the sound-effect,
-// movie, effect and still managers; until those exist they are done at once.
+// 3050 with them (AdvBg.h). The other two belong to the effect and still
+// managers; until those exist they are done at once.
 //
 // Every handler answers 1 when done (the thread goes on with the next
 // instruction) or 2 when not (the thread stops for this frame and the same
@@ -24,6 +25,7 @@
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvSe.h"
 #include "GameLayer/adv/AdvSelect.h"
 #include "GameLayer/adv/AdvSound.h"
 #include "GameLayer/system/PartShiftEffect.h"
@@ -475,7 +477,7 @@ struct AdvOpcode {
 
 constexpr AdvOpcode kAdvOpcodes[] = {
     {3001, advOpOpen},    {3002, advOpClose},   {3003, advOpMode},    {3005, advOpSystem},  {3006, advOpSetSceneByte},
-    {3010, advOpNop},     {3020, advOpTalkData}, {3030, advOpPending}, {3031, advOpBgm}, {3034, advOpPending},
+    {3010, advOpNop},     {3020, advOpTalkData}, {3030, advOpSe},      {3031, advOpBgm}, {3034, advOpMovie},
     {3040, advOpMessage}, {3045, advOpSelect}, {3050, advOpBackground}, {3100, advOpChara}, {3105, advOpCharaAll},
     {3150, advOpPending}, {3160, advOpPending}, {3171, advOpMotion},
 };

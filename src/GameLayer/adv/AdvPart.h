@@ -74,6 +74,7 @@ struct ADV_PART {
     std::int8_t state;       // AdvPartState
     std::uint8_t sceneByte;  // opcode 3006; nothing reads it
     std::uint8_t choicePending;
+    Wnd* movieWindow;        // the movie of opcode 3034 while it shows
 
     bool LoadScript(std::uint32_t n);
     void RunScript();

@@ -22,6 +22,7 @@
 #include "GameLayer/adv/AdvBin.h"
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvSound.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -179,6 +180,7 @@ std::int32_t advPartTaskProc(TaskManager* manager, std::int32_t phase, Task* tas
             advManagers().closeBacklogWindow();
         advCloseResource();
         if (part != nullptr) {
+            advMovieClose(*part);
             releaseScript(*part);
             manager->setTaskData(task, nullptr);
             GameMemory::freeInterface(part);

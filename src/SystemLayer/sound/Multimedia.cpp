@@ -428,6 +428,8 @@ bool mmIsAcbLoaded(std::int32_t sheet)
     return g_mm != nullptr && sheet >= 0 && sheet < kMmSheets && g_mm->slots[sheet].data != nullptr;
 }
 
+const MmAcbSlot* mmGetAcbSlots() { return g_mm != nullptr ? g_mm->slots : nullptr; }
+
 namespace {
 
 int settingsLoaded(void* buffer, FsoLoadRequest*)

@@ -126,6 +126,15 @@ struct MmMemoryAcb {
     std::int32_t loaded = 0;
 };
 
+// One of the 256 cue-sheet slots.
+struct MmAcbSlot {
+    void* data = nullptr;        // an ACB copy, or a stand-alone stream file; null when empty
+    void* work = nullptr;        // in-memory ACB: its handle's work block
+    AcbHandle* acb = nullptr;
+    std::int32_t kind = 0;
+    FsoLoadRequest* pending = nullptr; // the load while the file is still coming
+};
+
 // File kinds, from a path's extension.
 enum : std::int32_t {
     kMmFileAcb = 1,
@@ -167,6 +176,8 @@ bool mmCreateMemoryACB(MmMemoryAcb* record, const void* data, std::size_t size);
 void mmReleaseMemoryACB(MmMemoryAcb* record);
 bool mmUninstACB(std::int32_t sheet);
 bool mmIsAcbLoaded(std::int32_t sheet);
+// The kMmSheets slot records (read only); null while the layer is not running.
+const MmAcbSlot* mmGetAcbSlots();
 bool mmLoadACF(std::int32_t archive, const char* path);
 
 // ---- playing (each gives the handle used, or null) ------------------------------------

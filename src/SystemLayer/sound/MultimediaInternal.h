@@ -6,13 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-struct AcbSlot {
-    void* data = nullptr;        // an ACB copy, or a stand-alone stream file; null when empty
-    void* work = nullptr;        // in-memory ACB: its handle's work block
-    AcbHandle* acb = nullptr;
-    std::int32_t kind = 0;
-    FsoLoadRequest* pending = nullptr; // the load while the file is still coming
-};
+using AcbSlot = MmAcbSlot;
 
 struct MmContext {
     CLibAmasNamed* first = nullptr;

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "AdvGameArchive.h"
 #include "AdvOpcodeCall.h"
 #include "GameLayer/adv/AdvBin.h"
 #include "RecordingManagers.h"
@@ -18,6 +19,7 @@
 #include "GameLayer/adv/AdvIcon.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvSe.h"
 #include "GameLayer/adv/MaWorkPlayer.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -62,7 +64,7 @@ protected:
         TaskRoots::init();
         static testsupport::TempDir folder;
         static const bool mounted = [] {
-            if (!testsupport::mountRequestEvents({}))
+            if (!advtest::mountAdvGameArchive())
                 return false;
             const std::vector<std::uint8_t> ma = charaMa({"body.png", "000001.png", "000002.png"});
             std::vector<std::uint8_t> broken(ma.begin(), ma.begin() + 100);
@@ -357,6 +359,37 @@ TEST_F(AdvChara, APoseChangeOfAnotherBodyLoadsTheNewPoseWhereTheOldOneStoodAndEn
     EXPECT_NE((next->flags & kAdvCharaShown), 0);
     EXPECT_EQ(next->faceKey, 5);
     EXPECT_EQ((next->flags & kAdvCharaFrozen), 0);
+}
+
+// Without the multimedia layer no cue sheet installs: the sheet loaded from
+// file counts as failed, so neither its load nor a player waits for it.
+TEST_F(AdvChara, ASheetThatFailsToInstallEndsTheLoadsWaitAndItsPlayers)
+{
+    using advtest::NoArg;
+    call_.instruction({10100, 0, advtest::kAdvTestSheet, NoArg{}, 1});
+    ASSERT_EQ(call_.call(3030), kStcm2Yield);
+    AdvSeEntry* entry = advSeFindEntry(advtest::kAdvTestSheet);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_STREQ(TaskRoots::manager->getTaskName(entry->task), "AdvSe_255_3_1");
+    int calls = 1;
+    while (call_.call(3030) != kStcm2Advance && calls < 100) {
+        frame();
+        ++calls;
+    }
+    EXPECT_LT(calls, 100) << "the load ended";
+    EXPECT_TRUE(entry->failed);
+    EXPECT_EQ(call_.run(3030, {20000, 0, advtest::kAdvTestSheet, 9}), kStcm2Advance);
+    EXPECT_EQ(call_.run(3030, {30000, 0, advtest::kAdvTestSheet}), kStcm2Yield) << "the player has no sound yet";
+    frames(2); // a task made between two frames runs from the second
+    EXPECT_EQ(call_.run(3030, {30000, 0, advtest::kAdvTestSheet}), kStcm2Advance) << "the player ended";
+    EXPECT_EQ(TaskRoots::manager->getChildCount(entry->task), 0);
+    // A script number is never taken for a sound handle.
+    EXPECT_EQ(call_.run(3030, {30000, 12345, 0}), kStcm2Advance);
+    EXPECT_EQ(call_.run(3030, {40000, 12345, 0}), kStcm2Advance);
+    EXPECT_EQ(call_.run(3030, {50000, 0, advtest::kAdvTestSheet}), kStcm2Advance);
+    EXPECT_EQ(advSeFindEntry(advtest::kAdvTestSheet), nullptr);
+    advCloseResource();
+    EXPECT_EQ(call_.run(3030, {10100, 0, advtest::kAdvTestSheet}), kStcm2Advance) << "no manager: done";
 }
 
 TEST_F(AdvChara, CommandsOnAMissingCharacterOrWithoutTheManagerAreDone)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "AdvGameArchive.h"
 #include "AdvOpcodeCall.h"
 #include "GameLayer/adv/AdvBin.h"
 #include "GameLayer/adv/AdvPart.h"
@@ -69,7 +70,7 @@ protected:
         TaskRoots::init();
         static testsupport::TempDir scripts;
         static const bool mounted = [] {
-            if (!testsupport::mountRequestEvents({}))
+            if (!advtest::mountAdvGameArchive())
                 return false;
             testsupport::writeArchive(scripts.path(), "SCRIPT",
                                       {{kTalkPath, talkTable(threeLines())},

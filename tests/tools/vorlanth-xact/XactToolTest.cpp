@@ -106,3 +106,35 @@ TEST(XactTool, HashFilesIndexTheSheetsByDigest)
     }
     EXPECT_EQ(tool({"write-hashes", "out", "missing.acb=A"}, dir.path()).exitCode, 1);
 }
+
+TEST(XactTool, VoiceCuesByNumberGetSilentWavesOfTheirLengthsInBothVoiceBanks)
+{
+    TempDir dir;
+    ASSERT_EQ(tool({"write-set", "set", "--silent", "--voice", "100005=2.5", "--voice", "7=1"}, dir.path()).exitCode,
+              0);
+    int banks = 0;
+    for (int i = 0; i < kXactBankFileCount; ++i) {
+        const XactBankFile& file = kXactBankFiles[i];
+        if (file.slot != 1 && file.slot != 3)
+            continue;
+        ++banks;
+        std::vector<std::uint8_t> waves = testsupport::readFile(dir / "set" / (std::string(file.name) + ".xwb"));
+        std::vector<std::uint8_t> sounds = testsupport::readFile(dir / "set" / (std::string(file.name) + ".xsb"));
+        xact::WaveBankInfo waveBank;
+        ASSERT_TRUE(xact::readWaveBank(waves.data(), waves.size(), file.name, &waveBank));
+        xact::SoundBankLinks links;
+        links.checkLinks = false;
+        xact::SoundBankInfo soundBank;
+        ASSERT_TRUE(xact::readSoundBank(sounds.data(), sounds.size(), file.name, links, &soundBank));
+        std::vector<std::string> expected = xactwriter::bankSetCueNames(file.slot);
+        expected.insert(expected.end(), {"100005", "000007"});
+        EXPECT_EQ(soundBank.cueNames, expected) << file.name;
+        ASSERT_EQ(waveBank.entries.size(), 3u) << "the shared silence and one wave a voice cue";
+        EXPECT_EQ(waveBank.entries[1].duration, 55125u) << "2.5 seconds at 22050 Hz";
+        EXPECT_EQ(waveBank.entries[2].duration, 22050u);
+    }
+    EXPECT_EQ(banks, 2);
+    for (const char* bad : {"100005", "x=1", "5=0", "5=1s", "-1=2"})
+        EXPECT_EQ(tool({"write-set", "set", "--voice", bad}, dir.path()).exitCode, 2) << bad;
+    EXPECT_EQ(tool({"write-set", "set", "--voice"}, dir.path()).exitCode, 2);
+}

@@ -9,24 +9,35 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "../AdvOpcodeCall.h"
 #include "BankSet.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvSe.h"
+#include "GameLayer/adv/AdvSound.h"
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShiftEffect.h"
 #include "GameLayer/system/VxMessageBox.h"
+#include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseRecords.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/database/GameScript.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/TilLoad.h"
 #include "SystemLayer/highend/mgs/Stcm2System.h"
 #include "SystemLayer/sound/Multimedia.h"
+#include "SystemLayer/sound/MsaAtomEx.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "support/AdvSceneFixture.h"
+#include "support/CardDataBaseWriter.h"
 #include "support/EvtWriter.h"
+#include "support/MovieFixtures.h"
 #include "support/SystemLayouts.h"
+#include "XactWriter.h"
 
 namespace {
 
@@ -51,6 +62,17 @@ enum : int {
     kFlagAfterCall = 3002,
     kFlagAfterMissing = 3003,
 };
+
+// Two event cue sheets, each known to the hash files by its bytes: sheet 1's
+// cues 0 and 1 and sheet 2's cues 0, 1 and 2 name effects of the bank.
+const std::vector<std::uint8_t> kSheetOne = {'s', 'h', 'e', 'e', 't', ' ', '1'};
+const std::vector<std::uint8_t> kSheetTwo = {'s', 'h', 'e', 'e', 't', ' ', '2', '!'};
+constexpr std::uint32_t kMovieClip = 7;   // "/000007.usm", the museum's second movie
+constexpr std::uint32_t kMovieMissing = 8; // no file; the museum's third movie
+
+// The effect names the sheets' cues stand for: sheet 1 cue n is effect n,
+// sheet 2 cue n is effect 2 + n.
+std::string effectName(int n) { return xactwriter::bankSetCueNames(5).at(static_cast<std::size_t>(n)); }
 
 void configure()
 {
@@ -101,6 +123,15 @@ void configure()
         0.4f, 0.8f);
     options.files.push_back({2, kLayoutPath, testsupport::systemlayouts::container("adv_test.til", layout)});
     options.texts[508] = testsupport::kAdvQuitText;
+    options.files.push_back({2, "/EVENT/SE/0001.acb", kSheetOne});
+    options.files.push_back({2, "/EVENT/SE/0002.acb", kSheetTwo});
+    const xactwriter::HashFiles hashes =
+        xactwriter::writeHashFiles({{xactwriter::md5Digest(kSheetOne), 0}, {xactwriter::md5Digest(kSheetTwo), 2}},
+                                   {effectName(0), effectName(1), effectName(2), effectName(3), effectName(4)});
+    options.files.push_back({0, "SeHashIndex.dat", hashes.index});
+    options.files.push_back({0, "SeHashList.dat", hashes.list});
+    options.files.push_back({0, "WavNameList.dat", hashes.names});
+    options.files.push_back({3, "/000007.usm", testsupport::movieClipBytes(testsupport::toneClip(32, 24))});
     // Silent banks whose voices last ten seconds.
     options.prepareData = [](const std::filesystem::path& data) {
         xactwriter::BankSetOptions banks;
@@ -383,6 +414,170 @@ TEST_F(AdvFrame, ARestartBeforeTheSceneRunsKeepsItsHub)
     frame();
     EXPECT_EQ(advGetResource()->hubTask, hub) << "the new request finds the hub of the first";
     ASSERT_TRUE(sceneInState(kAdvPartInteractive));
+}
+
+
+// ---- sound effects, music and movies --------------------------------------------------------------
+
+class AdvSoundFrame : public AdvFrame {
+protected:
+    void SetUp() override
+    {
+        AdvFrame::SetUp();
+        ASSERT_TRUE(advStartEvent(kSceneLong));
+        ASSERT_TRUE(sceneInState(kAdvPartInteractive));
+        ASSERT_NE(advGetSeManageWork(), nullptr);
+    }
+    // Opcode 3030 run to its end, once a frame; the calls it took.
+    int se(std::vector<advtest::AdvArg> args, int limit = 600)
+    {
+        call_.instruction(args);
+        for (int n = 1; n <= limit; ++n) {
+            if (call_.call(3030) == kStcm2Advance)
+                return n;
+            frame();
+        }
+        return -1;
+    }
+    static int entryCount()
+    {
+        Task* manager = advGetManagerTask(kAdvSlotSe);
+        return manager != nullptr ? TaskRoots::manager->getChildCount(manager) : -1;
+    }
+    static ADV_SE* firstPlayer(std::int32_t id)
+    {
+        AdvSeEntry* entry = advSeFindEntry(id);
+        Task* task = entry != nullptr ? TaskRoots::manager->getChild(entry->task, 0) : nullptr;
+        return task != nullptr ? static_cast<ADV_SE*>(TaskRoots::manager->getTaskData(task)) : nullptr;
+    }
+    // The effect a handle plays: its sheet's cue name.
+    static std::string cueName(const mmHandle* handle)
+    {
+        const char* name = MD_msaAtomExAcb_GetCueName(getWorkStep(handle), mmHandleGetCueId(handle));
+        return name != nullptr ? name : "<none>";
+    }
+
+    advtest::AdvOpcodeCall call_;
+};
+
+TEST_F(AdvSoundFrame, CueSheetsLoadOnceAndEachPlaysItsOwnCueUntilStopped)
+{
+    using advtest::NoArg;
+    EXPECT_GT(se({10100, 0, 1, NoArg{}, 5}), 1) << "the sheet's load takes frames";
+    EXPECT_EQ(se({10100, 0, 1, NoArg{}, 5}), 1) << "a second load of the id is done at once";
+    EXPECT_EQ(entryCount(), 1);
+    EXPECT_EQ(se({10100, 0, 99, NoArg{}, 5}), 1) << "no file: no entry";
+    EXPECT_EQ(entryCount(), 1);
+    // Sheet 2 from the script's own data.
+    EXPECT_EQ(se({10000, 0, 2, advtest::DataBlock(kSheetTwo), 6}), 1);
+    ASSERT_NE(advSeFindEntry(1), nullptr);
+    ASSERT_NE(advSeFindEntry(2), nullptr);
+    EXPECT_EQ(advSeFindEntry(1)->acbSlot, 255) << "the free slots are taken from the top";
+    EXPECT_EQ(advSeFindEntry(2)->acbSlot, 254);
+    EXPECT_NE(mmGetAcbSlots()[254].data, nullptr);
+
+    // Each sheet's player plays its entry's id as the cue from its own slot.
+    EXPECT_EQ(se({20000, 0, 1, 0}), 1);
+    EXPECT_EQ(se({20000, 0, 2, 0}), 1);
+    ASSERT_TRUE(framesUntil([] {
+        return firstPlayer(1) != nullptr && firstPlayer(1)->handle != nullptr && firstPlayer(2) != nullptr &&
+               firstPlayer(2)->handle != nullptr;
+    }));
+    EXPECT_EQ(firstPlayer(1)->handle->bank, 255);
+    EXPECT_EQ(cueName(firstPlayer(1)->handle), effectName(1));
+    EXPECT_EQ(firstPlayer(2)->handle->bank, 254);
+    EXPECT_EQ(cueName(firstPlayer(2)->handle), effectName(4));
+    EXPECT_STREQ(TaskRoots::manager->getTaskName(firstPlayer(2)->task), "ADV_SE_2_0");
+
+    // 30000 waits for the quarter-second effect; the player then ends.
+    EXPECT_GT(se({30000, 0, 1}), 1);
+    EXPECT_TRUE(framesUntil([] { return firstPlayer(1) == nullptr; }));
+
+    // A fading stop of group 6 fades sheet 2's player out; it ends with its sound.
+    EXPECT_EQ(se({20000, 0, 2, 3}), 1);
+    ASSERT_TRUE(framesUntil([] { return firstPlayer(2) != nullptr && firstPlayer(2)->state == kAdvSePlaying; }));
+    EXPECT_EQ(se({40000, 0, 0, NoArg{}, 6, 1}), 1);
+    EXPECT_TRUE(firstPlayer(2)->fading);
+    EXPECT_TRUE(framesUntil([] { return firstPlayer(2) == nullptr; }));
+
+    // A stop of every player without fade ends them at once.
+    EXPECT_EQ(se({20000, 0, 1, 0}), 1);
+    EXPECT_EQ(se({20000, 0, 2, 0}), 1);
+    frames(2);
+    EXPECT_EQ(se({40000, 0, 0, NoArg{}, -1, 0}), 1);
+    EXPECT_EQ(firstPlayer(1), nullptr);
+    EXPECT_EQ(firstPlayer(2), nullptr);
+
+    // 50000 ends the entry and empties its slot.
+    EXPECT_EQ(se({50000, 0, 2}), 1);
+    EXPECT_EQ(advSeFindEntry(2), nullptr);
+    EXPECT_FALSE(mmIsAcbLoaded(254));
+    // The hub's end removes the rest.
+    advCloseResource();
+    frame();
+    EXPECT_FALSE(mmIsAcbLoaded(255));
+}
+
+TEST_F(AdvSoundFrame, TheScriptsMusicNumbersOutsideOneTo42StopTheMusic)
+{
+    for (std::int32_t number : {0, 43}) {
+        call_.run(3031, {1, 5});
+        ASSERT_TRUE(framesUntil([] { return mmIsBGMPlaying() > 0; }));
+        EXPECT_EQ(call_.run(3031, {1, number}), kStcm2Advance);
+        EXPECT_TRUE(framesUntil([] { return mmIsBGMPlaying() == 0; })) << number;
+    }
+}
+
+TEST_F(AdvSoundFrame, AMovieLocksTheTogglesFadesOutOnDecideAndIsMarkedSeen)
+{
+    testsupport::Tables tables;
+    for (std::uint32_t number : {1u, kMovieClip, kMovieMissing}) {
+        testsupport::MuseumPlan plan;
+        plan.number = number;
+        tables.museumMovie.push_back(plan);
+    }
+    const std::vector<std::uint8_t> museum = tables.table(kDbMuseumMovie);
+    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(museum.size(), "test museum"));
+    ASSERT_NE(image, nullptr);
+    std::copy(museum.begin(), museum.end(), image);
+    ASSERT_TRUE(dbInstallTableImage(kDbMuseumMovie, image, museum.size()));
+    dbBuildIndexes();
+    ASSERT_EQ(dbFindMuseumMovieIndex(kMovieClip), 1);
+    dbGetSaveDataSystem()->movieFlags = 0;
+
+    call_.instruction({1, std::int32_t{kMovieClip}, advtest::NoArg{}, 1});
+    EXPECT_EQ(call_.call(3034), kStcm2Yield);
+    EXPECT_EQ(advGetPart()->lockFlags, 0xFu) << "backlog, hide, auto and skip locked";
+    frame();
+    EXPECT_EQ(call_.call(3034), kStcm2Yield);
+    ASSERT_NE(advGetPart()->movieWindow, nullptr);
+    EXPECT_STREQ(wndGetName(advGetPart()->movieWindow), "AdvMovie");
+    ASSERT_TRUE(framesUntil([] { return mmIsMOVIEPlaying(-1) > 0; })) << "the clip plays";
+    press({kUsageO});
+    EXPECT_EQ(flags() & kAdvSceneSkip, 0u) << "the skip toggle is locked during the movie";
+    ASSERT_NE(advGetPart()->movieWindow, nullptr) << "the skip button fades the movie out";
+    // 0.4 seconds of fade, 24 frames (the press took two of them).
+    int frames = 2;
+    while (advGetPart()->movieWindow != nullptr && frames < 100) {
+        EXPECT_EQ(call_.call(3034), kStcm2Yield);
+        frame();
+        ++frames;
+    }
+    EXPECT_GE(frames, 24);
+    EXPECT_LE(frames, 27);
+    EXPECT_EQ(call_.call(3034), kStcm2Advance);
+    EXPECT_EQ(advGetPart()->lockFlags, 0u);
+    EXPECT_TRUE(dbGetMovieFlag(1)) << "the museum's record 1 holds movie 7";
+
+    // A missing movie: its window closes at once and the flag is still set.
+    call_.instruction({1, std::int32_t{kMovieMissing}, advtest::NoArg{}, 0});
+    int calls = 1;
+    while (call_.call(3034) != kStcm2Advance && calls < 10) {
+        frame();
+        ++calls;
+    }
+    EXPECT_LE(calls, 4);
+    EXPECT_TRUE(dbGetMovieFlag(2));
 }
 
 } // namespace
