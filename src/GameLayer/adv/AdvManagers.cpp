@@ -2,6 +2,7 @@
 
 #include "GameLayer/adv/AdvBg.h"
 #include "GameLayer/adv/AdvChara.h"
+#include "GameLayer/adv/AdvEffect.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvIcon.h"
 #include "GameLayer/adv/AdvInfoWindow.h"
@@ -30,7 +31,7 @@ const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
     {"AdvLipsync", kAdvSlotLipsync, emptyManagerProc},
     {"AdvStillManage", kAdvSlotStill, emptyManagerProc},
     {"AdvFade-Work", kAdvSlotFade, advFadeTaskProc},
-    {"AdvEffectManage", kAdvSlotEffect, emptyManagerProc},
+    {"AdvEffectManage", kAdvSlotEffect, advEffectManageTaskProc},
     {"AdvTalk", kAdvSlotTalk, emptyManagerProc},
     {"AdvInfoManage", kAdvSlotInfo, advInfoManageTaskProc},
 };
@@ -42,6 +43,8 @@ std::uint32_t AdvManagers::busy(std::uint32_t mask)
         bits |= kAdvBusyBackground;
     if ((mask & kAdvBusyCharacter) != 0 && advCharaBusy())
         bits |= kAdvBusyCharacter;
+    if ((mask & kAdvBusyEffect) != 0 && advEffectBusy())
+        bits |= kAdvBusyEffect;
     return bits;
 }
 
@@ -65,6 +68,7 @@ void AdvManagers::pause()
     setManagerActive(kAdvSlotStill, false);
     advCharaSetActive(false);
     advSeSetPaused(true);
+    advEffectSetRun(false, true);
 }
 
 void AdvManagers::resume()
@@ -73,6 +77,7 @@ void AdvManagers::resume()
     setManagerActive(kAdvSlotStill, true);
     advCharaSetActive(true);
     advSeSetPaused(false);
+    advEffectSetRun(false, false);
 }
 
 void AdvManagers::setSkip(bool skipping)
@@ -84,6 +89,8 @@ void AdvManagers::setSkip(bool skipping)
 
 void AdvManagers::removeBackgrounds() { advBgRemove(-1, 0.0f); }
 
+void AdvManagers::removeEffects() { advEffectRemove(-1); }
+
 void AdvManagers::clearCharacterSkip() { advCharaSetFast(false); }
 
 void AdvManagers::setIndicator(std::int32_t kind) { advIconShow(advIconWork(), kind); }
@@ -93,10 +100,19 @@ void AdvManagers::hubReady(GptTexture* partsTexture) { advIconSetTexture(advIcon
 void AdvManagers::setVisibility(bool hideScene, bool hideWindows)
 {
     advCharaSetHidden(hideScene);
-    advInfoSetAlpha(hideScene || hideWindows ? 0.0f : 1.0f);
+    advEffectSetRun(hideScene, hideScene);
+    const float alpha = hideScene || hideWindows ? 0.0f : 1.0f;
+    advInfoSetAlpha(alpha);
+    if (AdvResourceWork* hub = advGetResource())
+        advChoiceSetAlpha(hub->choice, alpha);
 }
 
-bool AdvManagers::windowPending() { return advInfoWaiting(); }
+bool AdvManagers::windowPending()
+{
+    AdvResourceWork* hub = advGetResource();
+    const bool choosing = hub != nullptr && advChoiceInput(hub->choice) == 0;
+    return choosing || advInfoWaiting();
+}
 
 int AdvManagers::motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity)
 {

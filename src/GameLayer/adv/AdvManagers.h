@@ -125,7 +125,7 @@ public:
     virtual void closeBacklogWindow() {}
     // Opcode 3002: every effect removed (KV effects get run flags 1, 1 first),
     // every background layer removed at once.
-    virtual void removeEffects() {}
+    virtual void removeEffects();
     virtual void removeBackgrounds();
     // The hub became ready: the icons take the parts texture, the talk window its first style.
     virtual void hubReady(GptTexture* partsTexture);

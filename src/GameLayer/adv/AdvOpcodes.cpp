@@ -5,8 +5,8 @@
 // (AdvChara.h), the sound effects' 3030 with their manager (AdvSe.h), the
 // music's 3031 and the movies' 3034 with the sound (AdvSound.h), the waiting
 // windows' 3045 with the choice windows (AdvSelect.h), the backgrounds'
-// 3050 with them (AdvBg.h). The other two belong to the effect and still
-// managers; until those exist they are done at once.
+// 3050 with them (AdvBg.h), the effects' 3150 with them (AdvEffect.h). The
+// still manager's 3160 is done at once until it exists.
 //
 // Every handler answers 1 when done (the thread goes on with the next
 // instruction) or 2 when not (the thread stops for this frame and the same
@@ -21,6 +21,7 @@
 #include "GameLayer/adv/AdvBg.h"
 #include "GameLayer/adv/AdvBin.h"
 #include "GameLayer/adv/AdvChara.h"
+#include "GameLayer/adv/AdvEffect.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
@@ -479,7 +480,7 @@ constexpr AdvOpcode kAdvOpcodes[] = {
     {3001, advOpOpen},    {3002, advOpClose},   {3003, advOpMode},    {3005, advOpSystem},  {3006, advOpSetSceneByte},
     {3010, advOpNop},     {3020, advOpTalkData}, {3030, advOpSe},      {3031, advOpBgm}, {3034, advOpMovie},
     {3040, advOpMessage}, {3045, advOpSelect}, {3050, advOpBackground}, {3100, advOpChara}, {3105, advOpCharaAll},
-    {3150, advOpPending}, {3160, advOpPending}, {3171, advOpMotion},
+    {3150, advOpEffect}, {3160, advOpPending}, {3171, advOpMotion},
 };
 static_assert(sizeof kAdvOpcodes / sizeof kAdvOpcodes[0] == 18);
 

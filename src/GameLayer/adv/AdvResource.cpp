@@ -111,6 +111,9 @@ void endHub(TaskManager* manager, Task* task, AdvResourceWork* work)
     work->hubTask = nullptr;
     killManagers(*work);
     advManagers().hubEnding();
+    advChoiceRelease(work->choice);
+    if (work->listChoice != nullptr)
+        work->listChoice = wndDestroy(work->listChoice);
     // A font load still under way would install the font after the hub is
     // gone: it is aborted (its end frees the file) before the slot is emptied.
     if (work->fontLoad != nullptr)
@@ -134,6 +137,7 @@ std::int32_t advResourceTaskProc(TaskManager* manager, std::int32_t phase, Task*
         if (work == nullptr)
             return kTaskResultEnd;
         *work = AdvResourceWork{};
+        advChoiceInit(work->choice);
         g_work = work;
         manager->setTaskData(task, work);
         work->hubTask = task;

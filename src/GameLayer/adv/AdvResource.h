@@ -15,10 +15,12 @@
 
 #include <cstdint>
 
+#include "GameLayer/adv/AdvChoice.h"
 #include "SystemLayer/core/FileSystem.h"
 
 struct Task;
 struct GptTexture;
+struct Wnd;
 class TaskManager;
 
 // The manager slots, in slot order (not creation order).
@@ -60,6 +62,8 @@ struct AdvResourceWork {
     // frames the wait for its glyph pages has taken.
     FsoLoadHandle fontLoad;
     std::int32_t waitFrames;
+    AdvSelectWork choice; // the five-option choice window
+    Wnd* listChoice;      // the list choice window, null when none
 };
 
 // The hub task: the existing one, or a new "AdvResource" (priority 2) under

@@ -2,6 +2,7 @@
 
 #include "GameLayer/adv/AdvArgs.h"
 #include "GameLayer/adv/AdvInfoWindow.h"
+#include "GameLayer/adv/AdvResource.h"
 #include "SystemLayer/highend/mgs/Stcm2.h"
 
 namespace {
@@ -21,6 +22,28 @@ int infoCommand(Stcm2Vm* vm)
     return result != 0 ? kDone : kAgain;
 }
 
+int choiceCommand(Stcm2Vm* vm)
+{
+    AdvResourceWork* hub = advGetResource();
+    if (hub == nullptr || !advHasResource())
+        return kDone;
+    const std::int32_t command = stcm2GetArgInt(vm, 1);
+    char text[kAdvQuestionSize];
+    text[0] = '\0';
+    if (command == 10)
+        advArgText(vm, 3, text, kAdvChoiceTextSize);
+    else if (command == 20)
+        advArgText(vm, 2, text, sizeof text);
+    std::int32_t chosen = 0;
+    const int result = advChoiceCommand(hub->choice, command, stcm2GetArgInt(vm, 2), text, stcm2GetArgInt(vm, 4),
+                                        *stcm2GetStepWord(vm), &chosen);
+    if (result == 0)
+        return kAgain;
+    if (command == 100 && stcm2GetArg(vm, 2) != nullptr)
+        stcm2SetArgInt(vm, 2, chosen);
+    return kDone;
+}
+
 } // namespace
 
 int advOpSelect(Stcm2Vm* vm)
@@ -28,6 +51,8 @@ int advOpSelect(Stcm2Vm* vm)
     switch (stcm2GetArgInt(vm, 0)) {
     case kAdvSelectInfo:
         return infoCommand(vm);
+    case kAdvSelectChoice:
+        return choiceCommand(vm);
     default:
         return kDone;
     }

@@ -4,7 +4,9 @@
 // machine calls it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,11 +14,15 @@
 #include "AdvOpcodeCall.h"
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "GameLayer/adv/AdvBg.h"
+#include "GameLayer/adv/AdvChara.h"
+#include "GameLayer/adv/AdvChoice.h"
+#include "GameLayer/adv/AdvEffect.h"
 #include "GameLayer/adv/AdvInfoWindow.h"
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/window/Wnd.h"
@@ -71,6 +77,20 @@ public:
     bool texturesAreBgra() override { return false; }
 };
 
+// The pad's up, down and decide as the window system's input bits.
+std::uint32_t stageWindowInput(Wnd*)
+{
+    const VxPadState* pad = VxPad_Get(0);
+    std::uint32_t bits = 0;
+    if (VxPad_IsTriggered(pad, 1) != 0)
+        bits |= kWndInUp | kWndInUpFirst;
+    if (VxPad_IsTriggered(pad, 2) != 0)
+        bits |= kWndInDown | kWndInDownFirst;
+    if (VxPad_IsTriggered(pad, kStageDecide) != 0)
+        bits |= kWndInDecide | kWndInDecideEdge;
+    return bits;
+}
+
 class AdvStage : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -81,6 +101,7 @@ protected:
         static testsupport::WindowMemory memory(1 << 20);
         static const bool started = memory.create() && memory.startWindowSystem();
         ASSERT_TRUE(started);
+        wndSetInputFunc(stageWindowInput);
     }
     void SetUp() override
     {
@@ -358,6 +379,198 @@ TEST_F(AdvStage, AShakeMovesLayersWithinTheirMarginsAndRumblesThePadForAtMost180
         frame();
     EXPECT_FALSE(advBgShaking()) << "five seconds over";
     EXPECT_FLOAT_EQ(advBgRumbleTime(), 0.0f) << "no shake: the rumble time returns to 0";
+}
+
+} // namespace
+
+namespace {
+
+// ---- the choice window -------------------------------------------------------------------------
+
+class AdvStageChoice : public AdvStage {
+protected:
+    int choice(std::int32_t command, std::vector<advtest::AdvArg> rest = {})
+    {
+        std::vector<advtest::AdvArg> args = {20000, command};
+        args.insert(args.end(), rest.begin(), rest.end());
+        return call_.run(3045, args);
+    }
+    AdvSelectWork& block() { return advGetResource()->choice; }
+    // Opens the window with command 100 and lets its rows be laid out.
+    void show()
+    {
+        call_.instruction({20000, 100, 0});
+        ASSERT_EQ(call_.call(3045), kStcm2Yield);
+        for (int i = 0; i < 3; ++i)
+            frame();
+    }
+    // One frame of the scene's input with these pad bits.
+    int input(std::uint32_t triggered)
+    {
+        press(triggered);
+        const int result = advChoiceInput(block());
+        release();
+        frame();
+        return result;
+    }
+    int openContents()
+    {
+        int n = 0;
+        for (const AdvSelectOption& option : block().options)
+            n += wndIsOpen(option.content) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(AdvStageChoice, RandomSlotsAreDistinctAndFreeAndAFullBlockTakesNoMore)
+{
+    mgsRandSetSeed(7);
+    choice(0);
+    for (const char* text : {"A", "B", "C"})
+        EXPECT_EQ(choice(10, {-1, std::string(text), 40}), kStcm2Advance);
+    std::vector<std::string> texts;
+    for (const AdvSelectOption& option : block().options)
+        texts.emplace_back(option.text);
+    std::vector<std::string> sorted = texts;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, std::vector<std::string>({"", "", "A", "B", "C"})) << "three distinct slots";
+    choice(10, {-1, std::string("D"), 0});
+    choice(10, {-1, std::string("E"), 0});
+    choice(10, {-1, std::string("F"), 0});
+    for (const AdvSelectOption& option : block().options)
+        EXPECT_STRNE(option.text, "F") << "no free slot: nothing";
+    choice(10, {7, std::string("G"), 0});
+    choice(0);
+    for (int i = 0; i < kAdvChoiceSlots; ++i) {
+        EXPECT_STREQ(block().options[i].text, "");
+        EXPECT_EQ(block().options[i].value, i);
+    }
+}
+
+TEST_F(AdvStageChoice, OpeningEndsSkipAndAutoAndTheCursorWaitsForUpOrDownBeforeDecideChooses)
+{
+    advGetPart()->sceneFlags |= kAdvSceneSkip | kAdvSceneAuto;
+    choice(0);
+    choice(10, {3, std::string("Stay"), 31});
+    choice(10, {0, std::string("Leave"), 30});
+    show();
+    EXPECT_EQ(advGetPart()->sceneFlags & (kAdvSceneSkip | kAdvSceneAuto), 0u) << "skip and auto end";
+    ASSERT_TRUE(wndIsOpen(block().list));
+    EXPECT_EQ(block().list->list.rowCount, 2) << "two rows, in slot order";
+    EXPECT_EQ(wndGetItemValue(block().list, 1), 30);
+    EXPECT_EQ(openContents(), 2) << "a bar window for each row";
+    EXPECT_TRUE(advManagers().windowPending());
+
+    EXPECT_EQ(input(kStageDecide), 0) << "decide before up or down does nothing";
+    EXPECT_EQ(block().chosenIndex, -1);
+    EXPECT_EQ(input(2), 0) << "down activates the cursor";
+    EXPECT_EQ(block().chosenIndex, 0);
+    EXPECT_EQ(input(2), 0);
+    EXPECT_EQ(input(kStageDecide), 1);
+    EXPECT_EQ(block().chosenValue, 31) << "the second row: slot 3's own value";
+    for (int i = 0; i < 3 && call_.call(3045) != kStcm2Advance; ++i)
+        frame();
+    EXPECT_FALSE(wndIsOpen(block().list));
+    EXPECT_EQ(call_.intAt(2), 31) << "the value written into the script's variable";
+    EXPECT_EQ(advChoiceInput(block()), -1);
+}
+
+TEST_F(AdvStageChoice, ThePointerMovesTheCursorOverABarAndAPressChooses)
+{
+    choice(0);
+    choice(10, {0, std::string("One"), 1});
+    choice(10, {1, std::string("Two"), 2});
+    choice(20, {std::string("Which?")});
+    show();
+    ASSERT_NE(block().question, nullptr);
+    float qx = 0, qy = 0, qw = 0, qh = 0;
+    wndGetPos(block().question, &qx, &qy);
+    wndGetSize(block().question, &qw, &qh);
+    EXPECT_FLOAT_EQ(qy + qh, 270.0f - 16.0f) << "the question's bottom 16 above the centre";
+    EXPECT_FLOAT_EQ(qx + qw / 2, 480.0f);
+    for (int i = 0; i < 12; ++i)
+        frame(); // the bars ease into place
+
+    const AdvSelectOption& second = block().options[1];
+    ASSERT_TRUE(wndIsOpen(second.content));
+    float x = 0, y = 0;
+    wndGetPos(second.content, &x, &y);
+    MouseState& mouse = mouseStateGet();
+    mouse.previousX = 0.0f;
+    mouse.previousY = 0.0f;
+    mouse.x = x * 2.0f + 30.0f;
+    mouse.y = y * 2.0f - 20.0f;
+    EXPECT_EQ(input(0), 0) << "hover";
+    EXPECT_EQ(wndListGetSelection(block().list), 1) << "the cursor on the hovered row";
+    mouse.x = x * 2.0f + 30.0f;
+    mouse.y = y * 2.0f - 20.0f;
+    mouse.pressed[0] = 1;
+    EXPECT_EQ(advChoiceInput(block()), 1) << "a press on the row chooses it";
+    release();
+    EXPECT_EQ(block().chosenValue, 2);
+    mouse.x = mouse.y = -1.0f;
+}
+
+} // namespace
+
+namespace {
+
+// ---- effects -----------------------------------------------------------------------------------
+
+TEST_F(AdvStage, AnEffectBesideAPictureCharacterSitsByItsOwnTableAndTwentyKeepsItsOwn)
+{
+    ADV_CHARA chara{};
+    chara.kind = kAdvCharaPicture;
+    chara.x.set(advCharaSlotX(1));
+    chara.y.set(40.0f);
+    AdvEffect effect{};
+    effect.kind = kAdvEffectKv;
+    struct Case {
+        const char* path;
+        float x, y;
+    } cases[] = {
+        {"/EVENT/EFFECT/0003.CL3", 600 - 960 + 750, 40 + 325},
+        {"/EVENT/EFFECT/0020.CL3", 600 - 960 + 110, 40 + 100},
+        {"/EVENT/EFFECT/1200.CL3", 600 - 960 + 110, 40 + 100},
+    };
+    for (const Case& c : cases) {
+        std::snprintf(effect.path, sizeof effect.path, "%s", c.path);
+        float x = 0, y = 0;
+        advEffectAnchor(chara, effect, x, y);
+        EXPECT_EQ(std::vector<float>({x, y}), std::vector<float>({c.x, c.y})) << c.path;
+    }
+    EXPECT_FALSE(advEffectKeepsScale("/EVENT/EFFECT/0021.CL3"));
+    EXPECT_TRUE(advEffectKeepsScale("/EVENT/EFFECT/0020.CL3"));
+    // An anchor off the table moves down only; the shake counts into the anchor.
+    chara.x.set(700.0f);
+    chara.motion.a.output = 20.0f;
+    std::snprintf(effect.path, sizeof effect.path, "%s", "/EVENT/EFFECT/0003.CL3");
+    float x = 0, y = 0;
+    advEffectAnchor(chara, effect, x, y);
+    EXPECT_EQ(std::vector<float>({x, y}), std::vector<float>({720 - 960, 365}));
+}
+
+TEST_F(AdvStage, EffectsAreReplacedByKeyAndAMissingFileOrAnEndedLifeEndsThem)
+{
+    call_.run(3150, {4, 0, 1, 1});
+    call_.run(3150, {4, 0, 1, 2});
+    AdvEffect* effect = advEffectFind(4);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_STREQ(effect->path, "/EVENT/EFFECT/0002.CL3") << "the newer one";
+    EXPECT_EQ(childrenOf(kAdvSlotEffect), 1);
+    EXPECT_EQ(advManagers().busy(kAdvBusyEffect), std::uint32_t{kAdvBusyEffect}) << "loading";
+    frame();
+    frame();
+    EXPECT_EQ(advEffectFind(4), nullptr) << "no such file: it ends on its first step";
+    EXPECT_EQ(advManagers().busy(kAdvBusyEffect), 0u);
+
+    // Another kind ends at once too; a negative key creates nothing.
+    call_.run(3150, {5, 0, 3, 1});
+    call_.run(3150, {-2, 0, 1, 1});
+    frame();
+    frame();
+    EXPECT_EQ(childrenOf(kAdvSlotEffect), 0);
+    EXPECT_EQ(call_.run(3150, {9, 201, 0, 0, 0, 0, 0.0f}), kStcm2Advance) << "no effect: nothing";
 }
 
 } // namespace
