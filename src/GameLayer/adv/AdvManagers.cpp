@@ -9,6 +9,7 @@
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/adv/AdvSe.h"
+#include "GameLayer/adv/AdvStill.h"
 #include "SystemLayer/core/TaskTree.h"
 
 namespace {
@@ -29,7 +30,7 @@ const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
     {"AdvBgManage", kAdvSlotBg, advBgManageTaskProc},
     {"AdvCharaManage", kAdvSlotChara, advCharaManageTaskProc},
     {"AdvLipsync", kAdvSlotLipsync, emptyManagerProc},
-    {"AdvStillManage", kAdvSlotStill, emptyManagerProc},
+    {"AdvStillManage", kAdvSlotStill, advStillManageTaskProc},
     {"AdvFade-Work", kAdvSlotFade, advFadeTaskProc},
     {"AdvEffectManage", kAdvSlotEffect, advEffectManageTaskProc},
     {"AdvTalk", kAdvSlotTalk, emptyManagerProc},
@@ -45,6 +46,8 @@ std::uint32_t AdvManagers::busy(std::uint32_t mask)
         bits |= kAdvBusyCharacter;
     if ((mask & kAdvBusyEffect) != 0 && advEffectBusy())
         bits |= kAdvBusyEffect;
+    if ((mask & kAdvBusyStill) != 0 && advStillBusy())
+        bits |= kAdvBusyStill;
     return bits;
 }
 
@@ -83,6 +86,7 @@ void AdvManagers::resume()
 void AdvManagers::setSkip(bool skipping)
 {
     advBgSetFast(skipping);
+    advStillSetFast(skipping);
     if (skipping)
         advCharaSetFast(true);
 }
@@ -121,6 +125,8 @@ int AdvManagers::motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTa
         return advBgMotionTargets(out, capacity);
     case kAdvMotionCharacter:
         return advCharaMotionTargets(key, out, capacity);
+    case kAdvMotionStill:
+        return advStillMotionTargets(out, capacity);
     default:
         return 0;
     }

@@ -5,8 +5,8 @@
 // (AdvChara.h), the sound effects' 3030 with their manager (AdvSe.h), the
 // music's 3031 and the movies' 3034 with the sound (AdvSound.h), the waiting
 // windows' 3045 with the choice windows (AdvSelect.h), the backgrounds'
-// 3050 with them (AdvBg.h), the effects' 3150 with them (AdvEffect.h). The
-// still manager's 3160 is done at once until it exists.
+// 3050 with them (AdvBg.h), the effects' 3150 and the stills' 3160 with
+// them (AdvEffect.h, AdvStill.h).
 //
 // Every handler answers 1 when done (the thread goes on with the next
 // instruction) or 2 when not (the thread stops for this frame and the same
@@ -29,6 +29,7 @@
 #include "GameLayer/adv/AdvSe.h"
 #include "GameLayer/adv/AdvSelect.h"
 #include "GameLayer/adv/AdvSound.h"
+#include "GameLayer/adv/AdvStill.h"
 #include "GameLayer/system/PartShiftEffect.h"
 #include "GameLayer/system/TextLog.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -468,9 +469,6 @@ int advOpMotion(Stcm2Vm* vm)
 
 // ---- registration ---------------------------------------------------------------------------------
 
-// The handlers of the managers that are not built yet: done at once.
-int advOpPending(Stcm2Vm*) { return kDone; }
-
 struct AdvOpcode {
     std::uint32_t number;
     Stcm2OpcodeHandler handler;
@@ -480,7 +478,7 @@ constexpr AdvOpcode kAdvOpcodes[] = {
     {3001, advOpOpen},    {3002, advOpClose},   {3003, advOpMode},    {3005, advOpSystem},  {3006, advOpSetSceneByte},
     {3010, advOpNop},     {3020, advOpTalkData}, {3030, advOpSe},      {3031, advOpBgm}, {3034, advOpMovie},
     {3040, advOpMessage}, {3045, advOpSelect}, {3050, advOpBackground}, {3100, advOpChara}, {3105, advOpCharaAll},
-    {3150, advOpEffect}, {3160, advOpPending}, {3171, advOpMotion},
+    {3150, advOpEffect}, {3160, advOpStill}, {3171, advOpMotion},
 };
 static_assert(sizeof kAdvOpcodes / sizeof kAdvOpcodes[0] == 18);
 

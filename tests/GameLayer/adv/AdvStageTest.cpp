@@ -21,6 +21,7 @@
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvStill.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -571,6 +572,84 @@ TEST_F(AdvStage, EffectsAreReplacedByKeyAndAMissingFileOrAnEndedLifeEndsThem)
     frame();
     EXPECT_EQ(childrenOf(kAdvSlotEffect), 0);
     EXPECT_EQ(call_.run(3150, {9, 201, 0, 0, 0, 0, 0.0f}), kStcm2Advance) << "no effect: nothing";
+}
+
+} // namespace
+
+namespace {
+
+// ---- stills ------------------------------------------------------------------------------------
+
+int stageStill(AdvOpcodeCall& call, std::int32_t key, std::int32_t command, std::vector<advtest::AdvArg> rest = {})
+{
+    std::vector<advtest::AdvArg> args = {key, command};
+    args.insert(args.end(), rest.begin(), rest.end());
+    return call.run(3160, args);
+}
+
+float stillRamp(const AdvStillWork& still, AdvStillRamp n) { return still.ramps[n].current; }
+
+TEST_F(AdvStage, AZoomAboutAPointKeepsThatPointOfTheStillInPlace)
+{
+    stageStill(call_, 0, 0, {0, 12, 0});
+    AdvStillWork* still = advStillFind(0);
+    ASSERT_NE(still, nullptr);
+    EXPECT_EQ(still->pictureState, kAdvStillPictLoad);
+    EXPECT_FLOAT_EQ(stillRamp(*still, kAdvStillOpacity), 0.0f) << "invisible until shown";
+    stageStill(call_, 0, 100, {0, 0, 0, 0, 1920.0f, 1080.0f, 0, 0, 0.0f});
+    // The point (960, 540) of the picture lies at position + (point - anchor) x scale.
+    const auto screenOf = [&](float px, float py) {
+        return std::vector<float>({stillRamp(*still, kAdvStillPosX) +
+                                       (px - stillRamp(*still, kAdvStillAnchorX)) * stillRamp(*still, kAdvStillScaleX),
+                                   stillRamp(*still, kAdvStillPosY) +
+                                       (py - stillRamp(*still, kAdvStillAnchorY)) * stillRamp(*still, kAdvStillScaleY)});
+    };
+    const std::vector<float> before = screenOf(960, 540);
+    stageStill(call_, 0, 700, {0, 0, 0, 0, 960.0f, 540.0f, 2.0f, 2.0f, 0.0f});
+    EXPECT_EQ(screenOf(960, 540), before);
+    EXPECT_FLOAT_EQ(stillRamp(*still, kAdvStillScaleX), 2.0f);
+    EXPECT_EQ(std::vector<float>({stillRamp(*still, kAdvStillPosX), stillRamp(*still, kAdvStillPosY)}),
+              std::vector<float>({2880, 1620}));
+    // Over a second the ramps move and the still counts as busy.
+    stageStill(call_, 0, 10);
+    stageStill(call_, 0, 700, {0, 0, 0, 0, 960.0f, 540.0f, 2.0f, 2.0f, 1.0f});
+    frame();
+    frame();
+    EXPECT_EQ(advManagers().busy(kAdvBusyStill), std::uint32_t{kAdvBusyStill});
+    for (int i = 0; i < 61; ++i)
+        frame();
+    EXPECT_EQ(advManagers().busy(kAdvBusyStill), 0u) << "the picture the pool refused is not loading";
+    EXPECT_EQ(still->pictureState, kAdvStillPictIdle);
+    EXPECT_EQ(stageStill(call_, 0, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0.5f}), kStcm2Advance)
+        << "show: it never loads, so it is done at once";
+}
+
+TEST_F(AdvStage, StillsOfOneKeyAnswerInOrderAndRemovalFadesTheFirstOnly)
+{
+    stageStill(call_, 3, 0, {0, 1, 0});
+    stageStill(call_, 3, 0, {0, 2, 0});
+    EXPECT_EQ(advStillFind(3)->picture, 1u) << "the first of the key";
+    EXPECT_EQ(stageStill(call_, 3, 1), kStcm2Yield) << "still loading: again";
+    stageStill(call_, 3, 600, {0, 0, 0, 0, 1.0f, 0, 0, 0, 0.0f});
+    stageStill(call_, 3, -1, {0, 0, 0, 0, 0, 0, 0, 0, 1.0f});
+    ASSERT_NE(advStillFind(3), nullptr);
+    EXPECT_EQ(advStillFind(3)->picture, 2u) << "the first one lost its key";
+    AdvStillWork* fading = advStillFind(-1);
+    ASSERT_NE(fading, nullptr);
+    EXPECT_EQ(fading->pictureState, kAdvStillPictFading);
+    for (int i = 0; i < 64; ++i)
+        frame();
+    EXPECT_EQ(advStillFind(-1), nullptr) << "gone once faded";
+    EXPECT_EQ(childrenOf(kAdvSlotStill), 1);
+    // 3171 300 reaches the still with key 0 only, and its loop flag holds the first layer.
+    EXPECT_EQ(call_.run(3171, {300, 3, 1, 0, 0, 5.0f, 5.0f, 4.0f, 0.0f}), kStcm2Advance) << "no still 0";
+    stageStill(call_, 0, 0, {1, 9, 0});
+    call_.run(3171, {300, 3, 1, 0, 0, 5.0f, 5.0f, 4.0f, 0.0f});
+    EXPECT_NE(advStillFind(0)->animFlags & kAdvStillHoldFirstLayer, 0u);
+    EXPECT_TRUE(advStillFind(0)->motion.a.running() || advStillFind(0)->motion.a.maximum == 5.0f);
+    stageStill(call_, -1, -1);
+    frame();
+    EXPECT_EQ(childrenOf(kAdvSlotStill), 0) << "a negative key removes every still at once";
 }
 
 } // namespace

@@ -1,10 +1,11 @@
-// Fuzzes the ADV opcodes over a live hub: the input is a list of
-// instructions, each an opcode chosen among the 18 and its arguments
-// (integers, floats, texts or absent ones), run as the script machine runs
-// them: again each frame while the handler answers "again", at most 30
-// frames an instruction, with the hub's and the scene's frames between.
+// Fuzzes the ADV opcodes over a live hub and its managers, with the window
+// system running for their windows: the input is a list of instructions,
+// each an opcode chosen among the 18 and its arguments (integers, floats,
+// texts or absent ones), run as the script machine runs them: again each
+// frame while the handler answers "again", at most 30 frames an instruction,
+// with the hub's, the scene's and the windows' frames between.
 //
-// Instruction: u8 opcode index (mod 18), u8 argument count (mod 10), then per
+// Instruction: u8 opcode index (mod 18), u8 argument count (mod 12), then per
 // argument u8 kind (0 integer, 1 float, 2 text, 3 absent) and its value:
 // 4 bytes, or for a text a u8 length and that many bytes.
 #include <cstddef>
@@ -19,6 +20,8 @@
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/Wnd.h"
+#include "support/WindowMemory.h"
 
 namespace {
 
@@ -46,7 +49,12 @@ private:
     std::size_t at_ = 0;
 };
 
-void frame() { TaskRoots::manager->execute(nullptr, kTaskPhaseExecute); }
+void frame()
+{
+    TaskRoots::manager->execute(nullptr, kTaskPhaseExecute);
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+}
 
 } // namespace
 
@@ -56,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         GameMemory::init();
         TaskRoots::init();
         VxPad_Init(2);
+        static testsupport::WindowMemory windows(1 << 20);
+        if (windows.create())
+            windows.startWindowSystem();
         advInit();
         return true;
     }();
@@ -72,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Reader in(data, size);
     for (int n = 0; n < kInstructionLimit && in.more(); ++n) {
         const std::uint32_t opcode = kOpcodes[in.byte() % 18];
-        const int count = in.byte() % 10;
+        const int count = in.byte() % 12;
         std::vector<advtest::AdvArg> args;
         for (int i = 0; i < count; ++i) {
             switch (in.byte() % 4) {
