@@ -18,6 +18,14 @@
 // "frame_ms" the whole frame drawn and shown on llvmpipe, held against half
 // a 60 Hz frame (8.3 ms).
 //
+// ConfigFrame: one frame of the card layer's configuration window on its key
+// category (tabs, the focused list of 20 key rows with their pad icons and
+// 40 binding names, the default entry, the help line, its step), the window
+// passes as the frame loop runs them and the frame drawn and shown on
+// llvmpipe ("frame_ms"), against the same passes with no window (0); held
+// against half a 60 Hz frame (8.3 ms). Run it with OptionsFrame and
+// interleaving: the options key-tab frame is its baseline.
+//
 // OwnedSkills: the owned-skill lists of the training overview and the status
 // screen built from a full list of 300 skills ("build_us", held against
 // 1 ms), against a bare walk of the same entries that reads each record
@@ -26,10 +34,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <memory>
 #include <cstdint>
 #include <vector>
 
 #include "BenchDevice.h"
+#include "BenchFixtures.h"
+#include "GameLayer/GameConfig/ConfigPart.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -45,6 +57,11 @@
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiBlock.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/core/memory/LibAmasNamed.h"
+#include "SystemLayer/window/Font.h"
+#include "SystemLayer/window/Wnd.h"
+#include "SystemLayer/window/WndSystem.h"
 #include "support/CharacterScreenLayouts.h"
 #include "support/GrowthTableWriter.h"
 #include "support/OptionLayouts.h"
@@ -304,6 +321,95 @@ void OptionsFrame(benchmark::State& state)
     state.counters["goal_ms"] = 1000.0 / 120.0;
 }
 BENCHMARK(OptionsFrame)->Arg(0)->Arg(1)->ArgName("options")->Unit(benchmark::kMillisecond)->Iterations(1)
+    ->Repetitions(5)->UseRealTime();
+
+// The window system with the fixture font in slot 0, made once.
+struct WindowSystem {
+    std::unique_ptr<std::uint8_t[]> cacheRegion{new std::uint8_t[8u << 20]};
+    std::unique_ptr<std::uint8_t[]> fileRegion{new std::uint8_t[8u << 20]};
+    std::unique_ptr<std::uint64_t[]> block{new std::uint64_t[wndGetWorkSize() / 8 + 1]};
+    CLibAmasNamed cacheHeap;
+    CLibAmasNamed fileHeap;
+    bool ready = false;
+
+    WindowSystem()
+    {
+        GameMemory::init(); // the windows' works come from the interface heap
+        cacheHeap.init(0, cacheRegion.get(), 8u << 20, 256, "memInterface");
+        fileHeap.init(0, fileRegion.get(), 8u << 20, 256, "memResource");
+        WndInitParams params = {block.get(), wndGetWorkSize(), &cacheHeap, &fileHeap, 1920.0f, 1080.0f, 0};
+        const std::vector<std::uint8_t> font = benchFixtureFont();
+        auto* image = static_cast<std::uint8_t*>(fileHeap.allocate(HeapFlags::Fixed, font.size(), "font"));
+        if (font.empty() || image == nullptr || !wndInit(&params))
+            return;
+        std::memcpy(image, font.data(), font.size());
+        wndFontInstall(0, image, font.size(), 1024, 512, 1);
+        // The pad gives nothing: the window's step runs on no input.
+        wndSetInputFunc([](Wnd*) -> std::uint32_t { return 0; });
+        ready = wndFontInstalled(wndGetFontSlot(0));
+    }
+};
+
+// One frame of the window passes as the frame loop runs them, the window's
+// input (its step) first, the draw recorded for the screen pass.
+void windowFrame(Wnd* window)
+{
+    gptFrameReset();
+    gptSetRenderPass(kGptMode2D, 3);
+    gptSetDefaultScreenSpace();
+    if (window != nullptr)
+        wndProcessInput(window, nullptr);
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+    wndDrawAll(60.0f);
+}
+
+void ConfigFrame(benchmark::State& state)
+{
+    static WindowSystem windows;
+    if (!benchOpenGpt() || !windows.ready) {
+        state.SkipWithError("no OpenGL context or font");
+        return;
+    }
+    Wnd* window = state.range(0) != 0 ? configCreateWindow() : nullptr;
+    if (window != nullptr) {
+        // Opened and faded in, then the key category's list focused.
+        for (int i = 0; i < 20; ++i) {
+            windowFrame(window);
+            gptFlush();
+        }
+        configOpenCategory(configGetData(), 5);
+        for (int i = 0; i < 20; ++i) {
+            windowFrame(window);
+            gptFlush();
+        }
+    }
+    std::vector<double> frameMs;
+    for (auto _ : state) {
+        frameMs.clear();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            windowFrame(window);
+            benchPresent2D();
+            frameMs.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+    }
+    std::sort(frameMs.begin(), frameMs.end());
+    state.counters["frame_ms"] = frameMs[frameMs.size() / 2];
+    state.counters["frame_ms_worst"] = frameMs.back();
+    state.counters["goal_ms"] = 1000.0 / 120.0;
+    std::int32_t used = 0;
+    wndPoolStats(nullptr, &used, nullptr);
+    state.counters["windows"] = used;
+    if (window != nullptr)
+        wndDestroy(window);
+    for (int i = 0; i < 20; ++i) { // the closed windows fade out
+        windowFrame(nullptr);
+        gptFlush();
+    }
+}
+BENCHMARK(ConfigFrame)->Arg(0)->Arg(1)->ArgName("config")->Unit(benchmark::kMillisecond)->Iterations(1)
     ->Repetitions(5)->UseRealTime();
 
 // 300 skills: kinds 1 and 2, categories 1 to 4, an ability key shared by

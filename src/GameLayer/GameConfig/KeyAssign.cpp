@@ -227,6 +227,16 @@ int bindEditCurrentDeviceIndex()
     return 0;
 }
 
+const char* bindEditDeviceIdentifier(int index) { return entryIdentifier(entryAt(index)); }
+
+int bindEditFindDevice(const char* identifier)
+{
+    for (int i = 0; identifier != nullptr && i < bindEditDeviceCount(); ++i)
+        if (std::strcmp(entryIdentifier(entryAt(i)), identifier) == 0)
+            return i;
+    return -1;
+}
+
 bool bindEditDeviceIsController(int index)
 {
     const ControllerBindings* set = entryAt(index);

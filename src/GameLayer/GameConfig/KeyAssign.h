@@ -69,6 +69,11 @@ int bindEditDeviceCount();
 const char16_t* bindEditDeviceName(int index);
 // The entry whose device identifier is the current entry's (0 when none).
 int bindEditCurrentDeviceIndex();
+// The device identifier of entry `index` ("" outside), and the entry with
+// that identifier (-1 when none): a screen holds on to a device through a
+// rebuild of the entries (a device plugged in or out).
+const char* bindEditDeviceIdentifier(int index);
+int bindEditFindDevice(const char* identifier);
 // The entry's device is a game controller.
 bool bindEditDeviceIsController(int index);
 // Entry `index` becomes current; nothing outside the entries.

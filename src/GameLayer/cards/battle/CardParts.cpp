@@ -1,5 +1,6 @@
 #include "GameLayer/cards/battle/CardParts.h"
 
+#include "GameLayer/GameConfig/ConfigPart.h"
 #include "GameLayer/cards/battle/SavePart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/system/PartShift.h"
@@ -8,4 +9,5 @@ void cardRegisterParts()
 {
     cardRegisterSaveParts();
     partRegisterEntry(kPartCardTitle, titlePartEntry);
+    partRegisterEntry(kPartConfig, configPartEntry);
 }

@@ -103,6 +103,63 @@ inline testsupport::RabCardPlan scratchRulePlan(std::uint32_t pictureCode)
     return p;
 }
 
+// The configuration part's cut-in characters: ids 1, 5 and 9, unlocked by
+// system flags 900, 901 and 902.
+inline constexpr std::uint32_t kCutinFlags[3] = {900, 901, 902};
+
+inline std::vector<std::uint8_t> cutinTable()
+{
+    testsupport::Rtw w(false, 20);
+    w.field(testsupport::Rtw::kTypeString, 4);
+    const char* names[3] = {"Aria", "Brenna", "Celeste"};
+    const std::uint32_t ids[3] = {1, 5, 9};
+    for (int i = 0; i < 3; ++i)
+        w.record().u32(0, ids[i]).string(4, names[i]).u32(8, 0).u32(12, 0).u32(16, kCutinFlags[i]);
+    return w.buildGbn();
+}
+
+// Flat 32 x 32 icon cells for the configuration part's pictures, side by
+// side: grey (gauge frames), light blue (gauge fills), orange (pad icons),
+// yellow (arrows).
+inline std::vector<std::uint8_t> configIconSheet()
+{
+    testsupport::TidFileLayout layout;
+    layout.argb = true;
+    testsupport::TidTextureLayout texture;
+    texture.name = "icons";
+    texture.width = 128;
+    texture.height = 32;
+    const std::uint8_t cells[4][4] = {
+        {0xFF, 0x90, 0x90, 0x90}, {0xFF, 0x60, 0xC0, 0xFF}, {0xFF, 0xF0, 0x90, 0x30}, {0xFF, 0xF0, 0xE0, 0x40}};
+    for (std::uint32_t y = 0; y < texture.height; ++y)
+        for (std::uint32_t x = 0; x < texture.width; ++x)
+            texture.pixels.insert(texture.pixels.end(), cells[x / 32], cells[x / 32] + 4);
+    layout.textures = {texture};
+    return testsupport::buildTid(layout);
+}
+
+// The menu strings of the configuration part.
+inline std::map<int, std::string> configMenuStrings()
+{
+    std::map<int, std::string> m = {
+        {165, "Sound"},        {166, "Game"},          {167, "Screen"},        {168, "Device"},
+        {169, "Keys"},         {171, "Music"},         {172, "Effects"},       {173, "Voice"},
+        {174, "Movie"},        {181, "Speed"},         {182, "Text wait"},     {183, "Cut-in"},
+        {187, "Defaults"},     {193, "Resolution"},    {194, "Full screen"},   {195, "Input"},
+        {200, "Mute"},         {213, "Slow"},          {214, "Normal"},        {215, "Fast"},
+        {216, "Max"},          {217, "Short"},         {218, "Long"},          {235, "ON"},
+        {236, "OFF"},          {237, "Restore every setting?"},                {238, "Restore"},
+        {244, "Save the changes?"},                    {245, "Save"},          {246, "Discard"},
+        {270, "Silent."},      {271, "Quiet."},        {272, "Medium."},       {273, "Loud."},
+        {278, "Slow text."},   {279, "Normal text."},  {280, "Fast text."},    {281, "Instant text."},
+        {282, "Auto wait."},   {285, "Cut-in character."}};
+    const char* sizes[10] = {"1920x1080", "1600x900", "1366x768", "1280x960", "1280x720",
+                             "1024x768",  "1024x576", "800x600",  "800x450",  "640x360"};
+    for (int i = 0; i < 10; ++i)
+        m[225 + i] = sizes[i];
+    return m;
+}
+
 inline void fillCardGameOptions()
 {
     // The card screens' zoom views ease on the frames, as the device's clock
@@ -157,7 +214,10 @@ inline void fillCardGameOptions()
     for (int n = 0; n < 140; ++n)
         vx[n] = "[" + std::to_string(n) + "]";
     options.files.push_back({2, "StringData/strVx.gstr", testsupport::stringTable(vx)});
-    std::map<int, std::string> system = {{6, "(empty)"},         {194, "Updated!"},      {195, "New<br>packs"},
+    options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[kDbCutinChara] + ".gbin", cutinTable()});
+    options.files.push_back({2, "Config/icons.tid", configIconSheet()});
+    options.files.push_back({2, "StringData/strMenu.gstr", testsupport::stringTable(configMenuStrings())});
+    std::map<int, std::string> system = {{5, "Back"}, {6, "(empty)"},         {194, "Updated!"},      {195, "New<br>packs"},
                                          {170, "Delete all data?"}, {171, "Really delete?"}, {172, "Deleting..."},
                                          {173, "Welcome!"},         {174, "Have fun."},      {189, "Looking..."},
                                          {190, "Loading..."},       {191, "Loaded."}};
