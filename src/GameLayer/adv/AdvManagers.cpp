@@ -9,6 +9,7 @@
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/adv/AdvSe.h"
+#include "GameLayer/adv/AdvSelect2.h"
 #include "GameLayer/adv/AdvStill.h"
 #include "SystemLayer/core/TaskTree.h"
 
@@ -109,13 +110,15 @@ void AdvManagers::setVisibility(bool hideScene, bool hideWindows)
     advInfoSetAlpha(alpha);
     if (AdvResourceWork* hub = advGetResource())
         advChoiceSetAlpha(hub->choice, alpha);
+    advSelect2SetAlpha(alpha);
 }
 
 bool AdvManagers::windowPending()
 {
     AdvResourceWork* hub = advGetResource();
     const bool choosing = hub != nullptr && advChoiceInput(hub->choice) == 0;
-    return choosing || advInfoWaiting();
+    const bool listing = advSelect2Input();
+    return choosing || listing || advInfoWaiting();
 }
 
 int AdvManagers::motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity)

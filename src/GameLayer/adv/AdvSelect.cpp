@@ -3,6 +3,7 @@
 #include "GameLayer/adv/AdvArgs.h"
 #include "GameLayer/adv/AdvInfoWindow.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvSelect2.h"
 #include "SystemLayer/highend/mgs/Stcm2.h"
 
 namespace {
@@ -44,6 +45,27 @@ int choiceCommand(Stcm2Vm* vm)
     return kDone;
 }
 
+int listCommand(Stcm2Vm* vm)
+{
+    if (advGetResource() == nullptr || !advHasResource())
+        return kDone;
+    const std::int32_t command = stcm2GetArgInt(vm, 1);
+    char name[kAdvSelect2NameSize];
+    char detail[kAdvSelect2DetailSize];
+    name[0] = detail[0] = '\0';
+    if (command == 10) {
+        advArgText(vm, 2, name, sizeof name);
+        advArgText(vm, 3, detail, sizeof detail);
+    }
+    std::int32_t chosen = 0;
+    bool decided = false;
+    if (advSelect2Command(command, name, detail, stcm2GetArgInt(vm, 4), &chosen, &decided) == 0)
+        return kAgain;
+    if (decided && stcm2GetArg(vm, 2) != nullptr)
+        stcm2SetArgInt(vm, 2, chosen);
+    return kDone;
+}
+
 } // namespace
 
 int advOpSelect(Stcm2Vm* vm)
@@ -53,6 +75,8 @@ int advOpSelect(Stcm2Vm* vm)
         return infoCommand(vm);
     case kAdvSelectChoice:
         return choiceCommand(vm);
+    case kAdvSelectList:
+        return listCommand(vm);
     default:
         return kDone;
     }

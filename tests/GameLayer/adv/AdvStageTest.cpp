@@ -21,10 +21,12 @@
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
+#include "GameLayer/adv/AdvSelect2.h"
 #include "GameLayer/adv/AdvStill.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/TouchPanel.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndGraphics.h"
@@ -650,6 +652,128 @@ TEST_F(AdvStage, StillsOfOneKeyAnswerInOrderAndRemovalFadesTheFirstOnly)
     stageStill(call_, -1, -1);
     frame();
     EXPECT_EQ(childrenOf(kAdvSlotStill), 0) << "a negative key removes every still at once";
+}
+
+} // namespace
+
+namespace {
+
+// ---- the list choice window --------------------------------------------------------------------
+
+TEST(AdvTouchTapTest, ATouchLiftedWithinSixteenUnitsIsATapAndAFurtherOneIsNot)
+{
+    struct Case {
+        float moveX;
+        bool tap;
+    } cases[] = {{0.0f, true}, {16.0f, true}, {17.0f, false}};
+    for (const Case& c : cases) {
+        AdvTouchTap touch{};
+        advTouchPress(touch, 100.0f, 100.0f);
+        advTouchEndFrame(touch);
+        EXPECT_EQ(touch.tapReported, 0) << "still pressed";
+        advTouchPress(touch, 100.0f + c.moveX, 100.0f);
+        advTouchEndFrame(touch);
+        advTouchEndFrame(touch); // lifted
+        EXPECT_EQ(touch.tapReported != 0, c.tap) << c.moveX;
+        EXPECT_EQ(touch.touching, 0);
+    }
+}
+
+class AdvStageList : public AdvStage {
+protected:
+    int list(std::int32_t command, std::vector<advtest::AdvArg> rest = {})
+    {
+        std::vector<advtest::AdvArg> args = {21000, command};
+        args.insert(args.end(), rest.begin(), rest.end());
+        return call_.run(3045, args);
+    }
+    void addOptions(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            list(10, {"Option " + std::to_string(i), "Detail " + std::to_string(i), 100 + i});
+        for (int i = 0; i < 3; ++i)
+            frame();
+    }
+    int input(std::uint32_t triggered)
+    {
+        press(triggered);
+        const bool busy = advSelect2Input();
+        release();
+        frame();
+        return busy ? 1 : 0;
+    }
+    // A tap at the middle of option n's bar, as the touch panel's messages bring it.
+    void tap(int n)
+    {
+        AdvSelect2Work* work = advSelect2Work();
+        ASSERT_NE(work, nullptr);
+        AdvSelect2Item* item = work->first;
+        for (int i = 1; i < n && item != nullptr; ++i)
+            item = item->next;
+        ASSERT_NE(item, nullptr);
+        ASSERT_NE(item->itemWindow, nullptr);
+        WndRect rect{};
+        wndGetContentRect(item->itemWindow, &rect);
+        TouchReportRecord record{0, 1.0f, (rect.left + rect.right) / 1920.0f, (rect.top + rect.bottom) / 1080.0f};
+        VxPad_DispatchMessage(5, 0, 0, reinterpret_cast<std::uintptr_t>(&record));
+        VxPad_DispatchMessage(1, 0, 0, 0);
+        VxPad_DispatchMessage(1, 0, 0, 0);
+        advSelect2Input();
+        frame();
+    }
+};
+
+TEST_F(AdvStageList, SevenOptionsShowFiveRowsAndTheCursorReachesAllSeven)
+{
+    advGetPart()->sceneFlags |= kAdvSceneSkip;
+    addOptions(7);
+    EXPECT_EQ(advGetPart()->sceneFlags & kAdvSceneSkip, 0u) << "opening ends skip";
+    AdvSelect2Work* work = advSelect2Work();
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->count, 7);
+    float w = 0, h = 0, x = 0, y = 0;
+    wndGetSize(work->list, &w, &h);
+    wndGetPos(work->list, &x, &y);
+    EXPECT_FLOAT_EQ(h, 350.0f) << "five rows of 70";
+    EXPECT_FLOAT_EQ(y, 183.0f - 175.0f);
+    EXPECT_TRUE(advManagers().windowPending());
+
+    EXPECT_EQ(input(kStageDecide), 1);
+    EXPECT_EQ(work->current, -1) << "no option current: decide does nothing";
+    EXPECT_FALSE(wndIsDecided(advGetResource()->listChoice));
+    input(2);
+    EXPECT_EQ(work->current, 1) << "down makes the cursor row current";
+    for (int i = 0; i < 6; ++i)
+        input(2);
+    EXPECT_EQ(work->current, 7);
+    EXPECT_STREQ(work->detailText, "Detail 7");
+    input(kStageDecide);
+    EXPECT_TRUE(wndIsDecided(advGetResource()->listChoice));
+    call_.instruction({21000, 100, 0});
+    EXPECT_EQ(call_.call(3045), kStcm2Advance);
+    EXPECT_EQ(call_.intAt(2), 107);
+    EXPECT_EQ(advGetResource()->listChoice, nullptr);
+    frame();
+    EXPECT_FALSE(advSelect2Input());
+}
+
+TEST_F(AdvStageList, ATapMakesARowCurrentAndASecondTapOnItDecides)
+{
+    EXPECT_EQ(list(100, {0}), kStcm2Advance) << "no window: done at once";
+    addOptions(3);
+    call_.instruction({21000, 100, 0});
+    EXPECT_EQ(call_.call(3045), kStcm2Yield);
+    tap(2);
+    AdvSelect2Work* work = advSelect2Work();
+    ASSERT_NE(work, nullptr);
+    EXPECT_EQ(work->current, 2);
+    EXPECT_FALSE(wndIsDecided(advGetResource()->listChoice));
+    EXPECT_EQ(call_.call(3045), kStcm2Yield);
+    for (int i = 0; i < 12; ++i)
+        frame(); // the row slides aside
+    tap(2);
+    EXPECT_EQ(call_.call(3045), kStcm2Advance);
+    EXPECT_EQ(call_.intAt(2), 102);
 }
 
 } // namespace
