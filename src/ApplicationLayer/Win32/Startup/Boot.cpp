@@ -16,6 +16,7 @@
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/cards/battle/CardParts.h"
+#include "GameLayer/cards/facility/FacilityParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/prepareMenu/LoadingScreen.h"
 #include "GameLayer/dungeon/EffectFiles.h"
@@ -129,6 +130,7 @@ void registerGameParts()
 {
     vxRegisterStartupParts();
     cardRegisterParts();
+    vxRegisterFacilityParts();
     cardGalleryRegisterParts();
     achRegisterPart();
     dunRegisterParts();

@@ -160,6 +160,38 @@ inline std::map<int, std::string> configMenuStrings()
     return m;
 }
 
+// The base map's script events at place 3, each held back by a game flag
+// only its tests set: with flag 60 the first (scene 11) and then the one
+// that waits for it (scene 12) run; with flag 61 one (scene 13) sends the
+// player to point 7 of world 1; with flag 64 one (scene 14) whose script
+// the tests refuse. Tutorial 1 runs script 21 (system flag 222).
+inline constexpr std::uint32_t kBasemapFirstEvent = 301;
+inline constexpr std::uint32_t kBasemapEventsFlag = 60, kBasemapTravelFlag = 61, kBasemapRefusedFlag = 64;
+inline constexpr std::uint32_t kBasemapTravelPoint = 7;
+inline constexpr std::uint32_t kBasemapTutorialScript = 21;
+
+inline void basemapEvents(testsupport::Tables& t)
+{
+    using testsupport::Clause;
+    auto scriptEvent = [](std::uint32_t id, std::uint32_t scene, Clause condition, Clause action) {
+        testsupport::EventPlan e;
+        e.id = id;
+        e.kind = 2;
+        e.args = {scene, 0, 0};
+        e.place = 3;
+        e.conditions[0] = condition;
+        e.actions[0] = action;
+        return e;
+    };
+    t.events = {{},
+                scriptEvent(kBasemapFirstEvent, 11, {1, kBasemapEventsFlag, 1, 0, 0}, {1, 62, 1, 0, 0}),
+                scriptEvent(kBasemapFirstEvent + 1, 12, {4, kBasemapFirstEvent, 1, 0, 0}, {1, 63, 1, 0, 0}),
+                scriptEvent(kBasemapFirstEvent + 2, 13, {1, kBasemapTravelFlag, 1, 0, 0},
+                            {5, 1, kBasemapTravelPoint, 0, 0}),
+                scriptEvent(kBasemapFirstEvent + 3, 14, {1, kBasemapRefusedFlag, 1, 0, 0}, {1, 65, 1, 0, 0})};
+    t.wordTables[kDbTutorialData] = testsupport::WordTable{16, {{0, 0, 0, 0}, {1, 222, 0, kBasemapTutorialScript}}};
+}
+
 inline void fillCardGameOptions()
 {
     // The card screens' zoom views ease on the frames, as the device's clock
@@ -192,6 +224,7 @@ inline void fillCardGameOptions()
     t.cards.push_back({.key = kScratchNoHitMap, .id = kScratchNoHitMap, .name = "NoHitMap", .picture = 30});
     t.cards.push_back({.key = kScratchNoPicture, .id = kScratchNoPicture, .name = "NoPicture", .picture = 40});
     t.rabCards = {scratchRulePlan(10), scratchRulePlan(30), scratchRulePlan(40)};
+    basemapEvents(t);
     options.files.push_back({2, "TI_GUI/KosuriPlay.cl3", testsupport::kosuriLayout(false)});
     options.files.push_back({2, "TI_GUI/KosuriInfinity.cl3", testsupport::kosuriLayout(true)});
     for (const char* name : {"m00_001_0", "m00_003_0"})
@@ -208,7 +241,7 @@ inline void fillCardGameOptions()
         options.files.push_back({2, "Effect/000" + std::to_string(number) + ".CL3", testsupport::blinkEffectPackage()});
     options.files.push_back({2, "BG_Default/BG_Default.tid", testsupport::buildArgbTid("bg", 64, 32, 255, 70, 50, 40)});
     for (int id : {kDbItemRoot, kDbCardPacRoot, kDbStoreItem, kDbCardRoot, kDbCardText, kDbCardVoice, kDbAbilityRoot,
-                   kDbWorldRoot, kDbEnemyRoot, kDbEnemyAI, kDbRabCard})
+                   kDbWorldRoot, kDbEnemyRoot, kDbEnemyAI, kDbRabCard, kDbEventRoot, kDbTutorialData})
         options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
     std::map<int, std::string> vx;
     for (int n = 0; n < 140; ++n)
@@ -232,6 +265,28 @@ inline void fillCardGameOptions()
     for (int n = 104; n < 114; ++n)
         system[n] = "Sort" + std::to_string(n - 104);
     options.files.push_back({2, "StringData/strSystem.gstr", testsupport::stringTable(system)});
+    std::map<int, std::string> world;
+    for (int n = 0; n < 80; ++n)
+        world[n] = "W" + std::to_string(n);
+    options.files.push_back({2, "StringData/strWorld.gstr", testsupport::stringTable(world)});
+    // The facilities' pictures: the frame's sheets, the common background,
+    // the shopkeepers and the talk window's frame, each of one colour.
+    const struct {
+        const char* path;
+        std::uint32_t w, h;
+        std::uint8_t r, g, b;
+    } facilityPictures[] = {
+        {"Shop/shop_sheet00.tid", 512, 256, 90, 120, 200},   {"Shop/shop_menu00.tid", 256, 256, 200, 200, 90},
+        {"Shop/netroom_sheet00.tid", 256, 256, 60, 200, 60}, {"Shop/tensou_sheet00.tid", 256, 256, 200, 60, 200},
+        {"Shop/museum_sheet00.tid", 256, 256, 200, 120, 60}, {"EVENT/BG/101202.tid", 64, 64, 40, 40, 70},
+        {"EVENT/CHARA/PICT/214101.tid", 64, 64, 150, 90, 90}, {"EVENT/CHARA/PICT/214301.tid", 64, 64, 90, 150, 150},
+        {"EVENT/parts1.tid", 64, 64, 230, 230, 230},         {"Shop/basemap_sheet00.tid", 256, 512, 90, 170, 210},
+        {"SysMenu/system_menu00.tid", 256, 256, 210, 150, 90},
+    };
+    for (const auto& picture : facilityPictures)
+        options.files.push_back({2, picture.path,
+                                 testsupport::buildArgbTid("facility", picture.w, picture.h, 255, picture.r, picture.g,
+                                                           picture.b)});
     // The common work's sheets, and the pack pictures: 4 x 4 of one colour each.
     for (const VxTextureFile& file : kVxTextureFiles)
         options.files.push_back({2, file.path + 1, testsupport::buildArgbTid("sheet", 4, 4, 255, 200, 200, 200)});

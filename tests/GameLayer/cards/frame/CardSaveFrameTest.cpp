@@ -12,6 +12,7 @@
 
 #include "GameLayer/cards/VxWorldMapZoom.h"
 #include "GameLayer/cards/battle/SavePart.h"
+#include "GameLayer/cards/facility/FacilityParts.h"
 #include "GameLayer/system/MemoryCard.h"
 #include "GameLayer/system/PartShiftEffect.h"
 #include "GameLayer/system/database/DataBase.h"
@@ -26,8 +27,12 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::ScriptedFileList;
 
-constexpr std::int32_t kPartGym = 35;     // enterable, with no part of its own here
-constexpr std::int32_t kPartNetRoom = 36; // the same
+// The callers of the save and load parts: enterable ids whose entries these
+// tests take away, so a return to them starts nothing that would run on
+// into the next tests. At the end the facilities are given back and the
+// part stack is as it was, so no later return lands in one of them.
+constexpr std::int32_t kPartGym = 35;
+constexpr std::int32_t kPartNetRoom = 36;
 
 class CardSaveFrame : public BootedGameTest {
 protected:
@@ -44,6 +49,9 @@ protected:
             if (entry.path().filename().string().rfind("Card", 0) == 0)
                 fs::remove(entry.path());
         partShiftEffectReset();
+        stackBefore_ = *dbGetPartState();
+        partRegisterEntry(kPartGym, nullptr);
+        partRegisterEntry(kPartNetRoom, nullptr);
     }
     void TearDown() override
     {
@@ -51,7 +59,10 @@ protected:
         EXPECT_EQ(partShiftEffectGetWork()->flags & kPartShiftFlagIndicator, 0u) << "the save indicator stays up";
         partShiftEffectReset();
         frames(2);
+        *dbGetPartState() = stackBefore_;
+        vxRegisterFacilityParts();
     }
+    PartStack stackBefore_{};
     static fs::path storage() { return game().dir / "storage"; }
     // A "CardSaveData" slot holding the given game area.
     static void writeCardSave(int slot, const SaveDataGame& area)

@@ -26,9 +26,11 @@
 #include "GameLayer/cards/VxTalkWindow.h"
 #include "GameLayer/cards/VxTouchPanel.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
+#include "GameLayer/cards/facility/ShopFrame.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseFixture.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "GptTestFixture.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/core/memory/LibAmasNamed.h"
@@ -266,6 +268,15 @@ protected:
         wndResetForTests();
         gptReleaseTexture(skin);
         CardKitImages::TearDown();
+    }
+
+    // Block fonts in slots 0 (24 high) and 1 (32 high).
+    bool installBlockFonts()
+    {
+        return windowtest::installFont(memory_.fileHeap, 0, ffuwriter::write(windowtest::blockFont(24, 12)), 256, 256,
+                                       1) &&
+               windowtest::installFont(memory_.fileHeap, 1, ffuwriter::write(windowtest::blockFont(32, 16)), 256, 256,
+                                       1);
     }
 
     GptTexture* skin = nullptr;
@@ -608,10 +619,7 @@ TEST_F(CardKitImages, APackPictureOverTheFadePlate)
 // into an eight-frame close.
 TEST_F(WindowImages, TheTalkBandANameTextWindowAndAClosingBalloon)
 {
-    ASSERT_TRUE(windowtest::installFont(memory_.fileHeap, 0, ffuwriter::write(windowtest::blockFont(24, 12)), 256,
-                                        256, 1));
-    ASSERT_TRUE(windowtest::installFont(memory_.fileHeap, 1, ffuwriter::write(windowtest::blockFont(32, 16)), 256,
-                                        256, 1));
+    ASSERT_TRUE(installBlockFonts());
     vxSetMessageSpeed(3);
     VxMapTalkWindow talk{};
     talk.Init();
@@ -651,6 +659,60 @@ TEST_F(WindowImages, TheTalkBandANameTextWindowAndAClosingBalloon)
     text.Release();
     balloon.Release();
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "talk_text_balloon"));
+}
+
+// The facility frame as a facility shows it: the background and the
+// shopkeeper, the title plate, five rows (the list moved to x 704) with the
+// cursor's help spoken, the back and extra buttons, and both counters.
+TEST_F(WindowImages, AFacilityFrameWithShopkeeperFiveRowsTalkAndCounters)
+{
+    ASSERT_TRUE(installBlockFonts());
+    vxSetMessageSpeed(3);
+    dbAddMoney(1234);
+    dbAddRubp(56);
+    testsupport::FileTextures files;
+    for (const char* path : {"/Shop/shop_sheet00.tid", "/Shop/shop_menu00.tid", "/EVENT/parts1.tid"})
+        files.files[path] = plate;
+    files.files["/background"] = picture;
+    files.files["/keeper"] = parts;
+    ShopFrame frame{};
+    ShopFrameInit(&frame);
+    ShopFrameSetBackground(&frame, "/background");
+    ShopFrameSetShopkeeper(&frame, "/keeper");
+    ShopFrameSetShopkeeperPos(&frame, 240, 0);
+    ShopFrameSetShopkeeperShown(&frame, true);
+    ShopFrameSetTitlePlate(&frame, 0, 0, 0, 384, 64, plate);
+    for (int i = 0; i < 5; ++i)
+        ShopFrameAddMenuEntry(&frame, 0, 96 + 48 * i, 224, 48, plate);
+    ShopFrameSetTalkName(&frame, "Keeper");
+    ShopFrameSetHelpText(&frame, 1, "The second row");
+    ShopFrameOpenTalkName(&frame);
+    ShopFrameOpenTalkMessage(&frame);
+    ShopFrameShowCounters(&frame, true, true);
+    VxShopShowHeaderButton(&frame, 0);
+    ShopFrameShowExtra(&frame);
+    ShopFrameSetMenuCursor(&frame, 1, 0);
+    ShopFrameOpenMenu(&frame, 4);
+    for (int n = 0; n < 30; ++n) {
+        ShopFrameUpdate(&frame);
+        wndSendFrameMessage();
+        wndUpdateAll(60.0f);
+        begin2D();
+        wndDrawAll(60.0f);
+        gptBeginFrame();
+        gptFrameReset();
+    }
+    ASSERT_TRUE(ShopFrameMenuOpen(&frame));
+    frame.menu.bob = 16;
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+    begin2D();
+    ShopFrameDraw(&frame);
+    wndDrawAll(60.0f);
+    const testsupport::Image image = replay({3}, {0.15f, 0.15f, 0.2f, 1});
+    vxSetMessageSpeed(0);
+    ShopFrameRelease(&frame);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "facility_frame"));
 }
 
 } // namespace

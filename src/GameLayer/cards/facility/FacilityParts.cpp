@@ -1,0 +1,13 @@
+#include "GameLayer/cards/facility/FacilityParts.h"
+
+#include "GameLayer/cards/facility/VxBasemap.h"
+#include "GameLayer/cards/facility/VxSmallFacilities.h"
+#include "GameLayer/system/PartShift.h"
+
+void vxRegisterFacilityParts()
+{
+    partRegisterEntry(kPartBasemap, VxExecBasemap);
+    partRegisterEntry(kPartNetroom, VxExecNetroom);
+    partRegisterEntry(kPartTensou, VxExecTensou);
+    partRegisterEntry(kPartMuseum, VxExecMuseum);
+}
