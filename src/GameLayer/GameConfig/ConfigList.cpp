@@ -281,6 +281,23 @@ std::size_t lastCharacterStart(const std::string& text)
 
 } // namespace
 
+Wnd* configCreateWindowOf(const char* name, std::int32_t frameKind, ConfigWindowPlace place, WndProc proc,
+                          std::uint32_t style, std::int32_t colour)
+{
+    WndDesc desc;
+    wndDescInit(&desc);
+    desc.name = name;
+    desc.style = style;
+    desc.frameKind = frameKind;
+    desc.colorIndex = colour;
+    desc.x = place.x;
+    desc.y = place.y;
+    desc.w = place.w;
+    desc.h = place.h;
+    desc.proc = proc;
+    return wndCreate(&desc);
+}
+
 // ---- categories and rows ------------------------------------------------------------------------------
 
 ConfigCategoryRows configCategoryRows(std::int32_t category)
@@ -603,14 +620,8 @@ std::int32_t categoryProc(Wnd* window, std::int32_t message, std::intptr_t a, st
         if (work == nullptr)
             break;
         for (std::int32_t i = 0; i < kConfigCategories; ++i) {
-            WndDesc desc;
-            wndDescInit(&desc);
-            desc.name = "UiConfigCategory";
-            desc.style = kWndStyleAutoWidth | kWndStyleAutoHeight | kWndStyleDimmed;
-            desc.frameKind = 4;
-            desc.x = kConfigTabX;
-            desc.y = kConfigTabY;
-            Wnd* tab = wndCreate(&desc);
+            Wnd* tab = configCreateWindowOf("UiConfigCategory", 4, {kConfigTabX, kConfigTabY, 0, 0}, nullptr,
+                                            kWndStyleAutoWidth | kWndStyleAutoHeight | kWndStyleDimmed);
             work->tabs[i] = tab;
             if (tab == nullptr)
                 continue;
@@ -685,14 +696,7 @@ std::int32_t categoryProc(Wnd* window, std::int32_t message, std::intptr_t a, st
 
 Wnd* configCreateCategory(GameConfigData*)
 {
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "UiConfigCategory";
-    desc.frameKind = 0;
-    desc.x = kConfigTabX;
-    desc.y = kConfigTabY;
-    desc.proc = categoryProc;
-    return wndCreate(&desc);
+    return configCreateWindowOf("UiConfigCategory", 0, {kConfigTabX, kConfigTabY, 0, 0}, categoryProc);
 }
 
 std::int32_t configCategoryValue(const Wnd* tabs)
@@ -826,15 +830,7 @@ std::int32_t listProc(Wnd* window, std::int32_t message, std::intptr_t, std::int
 
 Wnd* createListWindow(const char* name, WndProc proc, float x, float y, std::uint32_t style)
 {
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = name;
-    desc.style = kWndStyleList | style;
-    desc.frameKind = 4;
-    desc.x = x;
-    desc.y = y;
-    desc.proc = proc;
-    Wnd* window = wndCreate(&desc);
+    Wnd* window = configCreateWindowOf(name, 4, {x, y, 0, 0}, proc, kWndStyleList | style);
     if (window == nullptr)
         return nullptr;
     wndSetFont(window, 0, kListFontW, kListFontH);
@@ -863,14 +859,7 @@ void focus(ListWork* work, Wnd* target)
 
 Wnd* configCreateList(GameConfigData* data)
 {
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "UiConfigList";
-    desc.frameKind = 0;
-    desc.x = kConfigListX;
-    desc.y = kConfigListY;
-    desc.proc = listProc;
-    Wnd* window = wndCreate(&desc);
+    Wnd* window = configCreateWindowOf("UiConfigList", 0, {kConfigListX, kConfigListY, 0, 0}, listProc);
     if (auto* work = window != nullptr ? static_cast<ListWork*>(wndGetWork(window)) : nullptr)
         work->data = data;
     return window;
@@ -1060,16 +1049,10 @@ Wnd* configListContentWindow(const GameConfigData* data)
 
 Wnd* configCreateHelp()
 {
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "UiConfigHelp";
-    desc.frameKind = 5;
-    desc.colorIndex = 1;
-    desc.x = 960.0f - 1920.0f / 2.0f;
-    desc.y = 479.0f - 105.0f / 2.0f;
-    desc.w = 1920.0f;
-    desc.h = 105.0f;
-    Wnd* window = wndCreate(&desc);
+    // Centred at 960, 479.
+    Wnd* window =
+        configCreateWindowOf("UiConfigHelp", 5, {960.0f - 1920.0f / 2.0f, 479.0f - 105.0f / 2.0f, 1920.0f, 105.0f},
+                             nullptr, 0, 1);
     if (window == nullptr)
         return nullptr;
     wndSetPos(window, 0.0f, -16.0f, true);
@@ -1222,16 +1205,7 @@ Wnd* configOpenKeyPrompt(GameConfigData* data, std::int32_t row)
 {
     if (data == nullptr || !isKeyRow(row) || data->promptWindow != nullptr)
         return nullptr;
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "UiConfigKeyPrompt";
-    desc.frameKind = 4;
-    desc.x = 730.0f;
-    desc.y = 490.0f;
-    desc.w = 460.0f;
-    desc.h = 100.0f;
-    desc.proc = promptProc;
-    Wnd* prompt = wndCreate(&desc);
+    Wnd* prompt = configCreateWindowOf("UiConfigKeyPrompt", 4, {730.0f, 490.0f, 460.0f, 100.0f}, promptProc);
     if (prompt == nullptr)
         return nullptr;
     wndEnableInput(prompt);

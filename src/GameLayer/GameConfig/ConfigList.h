@@ -9,8 +9,7 @@
 #include <cstdint>
 
 #include "GameLayer/GameConfig/ConfigPart.h"
-
-struct Wnd;
+#include "SystemLayer/window/Wnd.h"
 
 inline constexpr int kConfigCategories = 5;
 inline constexpr std::int32_t kConfigListX = 55, kConfigListY = 130;
@@ -57,6 +56,14 @@ std::int32_t configPointerValue(GameConfigData* data, std::int32_t row, std::int
 bool configSetValue(GameConfigData* data, std::int32_t row, std::int32_t value);
 
 // ---- windows -----------------------------------------------------------------------------------
+// A window of the part: its name, frame kind and place (width and height 0:
+// none), its procedure, style and frame colour.
+struct ConfigWindowPlace {
+    float x, y, w, h;
+};
+Wnd* configCreateWindowOf(const char* name, std::int32_t frameKind, ConfigWindowPlace place, WndProc proc = nullptr,
+                          std::uint32_t style = 0, std::int32_t colour = 0);
+
 Wnd* configCreateCategory(GameConfigData* data);
 // The category container's tab (1-5).
 std::int32_t configCategoryValue(const Wnd* tabs);

@@ -325,16 +325,7 @@ std::int32_t closeStep(GameConfigData* data)
 
 Wnd* createTitle()
 {
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "ConfigTitle";
-    desc.frameKind = 5;
-    desc.colorIndex = 1;
-    desc.x = 26.0f;
-    desc.y = 15.0f;
-    desc.w = 150.0f;
-    desc.h = 45.0f;
-    Wnd* title = wndCreate(&desc);
+    Wnd* title = configCreateWindowOf("ConfigTitle", 5, {26.0f, 15.0f, 150.0f, 45.0f}, nullptr, 0, 1);
     if (title != nullptr)
         wndSetText(title, "Config");
     return title;
@@ -398,16 +389,7 @@ std::int32_t configWindowProc(Wnd* window, std::int32_t message, std::intptr_t, 
 
 Wnd* configCreateWindow()
 {
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "Config";
-    desc.frameKind = 0;
-    desc.x = 0.0f;
-    desc.y = 0.0f;
-    desc.w = 1920.0f;
-    desc.h = 1080.0f;
-    desc.proc = configWindowProc;
-    return wndCreate(&desc);
+    return configCreateWindowOf("Config", 0, {0.0f, 0.0f, 1920.0f, 1080.0f}, configWindowProc);
 }
 
 void configOpenCategory(GameConfigData* data, std::int32_t category)
@@ -428,15 +410,7 @@ namespace {
 
 ConfigPartWork* partOf(void* user) { return static_cast<ConfigPartWork*>(user); }
 
-void releaseBackground(ConfigPartWork* w)
-{
-    if (w->bgTask != nullptr && TaskRoots::manager != nullptr)
-        TaskRoots::manager->killTask(w->bgTask);
-    w->bgTask = nullptr;
-    if (w->bgTexture != nullptr)
-        gptReleaseTexture(w->bgTexture);
-    w->bgTexture = nullptr;
-}
+void releaseBackground(ConfigPartWork* w) { vxReleaseBackground(&w->bgTask, &w->bgTexture); }
 
 std::int32_t part7(void* user)
 {
@@ -499,7 +473,7 @@ std::int32_t part2(void* user)
             gptReleaseTexture(w->bgTexture);
         w->bgTexture = nullptr;
     } else if (w->bgTask == nullptr) {
-        w->bgTask = frameworkCreatePassTask("DrawSolidBG", "configDrawBgTask", 0, configDrawBgTask, w);
+        w->bgTask = frameworkCreatePassTask("DrawSolidBG", "configDrawBgTask", 0, vxDrawBackgroundTask, &w->bgTexture);
     }
     sysStateSet(&w->state, part3);
     return 0;
@@ -646,22 +620,7 @@ std::int32_t configPartCallback(TaskManager*, std::int32_t phase, Task*)
     default:
         break;
     }
-    if (w == nullptr)
-        return kTaskResultEnd;
-    sysTouchFrameBegin();
-    const std::int32_t result = sysStateRun(&w->state, w);
-    sysTouchFrameEnd();
-    return result != 0 ? kTaskResultEnd : kTaskResultContinue;
-}
-
-std::int32_t configDrawBgTask(TaskManager* manager, std::int32_t phase, Task* task)
-{
-    if (phase < kTaskPhaseExecute)
-        return kTaskResultContinue;
-    auto* w = static_cast<ConfigPartWork*>(manager->getTaskData(task));
-    if (w != nullptr)
-        vxDrawLayoutBackground(w->bgTexture);
-    return kTaskResultContinue;
+    return w != nullptr ? sysStateRunPartFrame(&w->state, w) : kTaskResultEnd;
 }
 
 ConfigPartWork* configPartGetWork() { return g_part; }

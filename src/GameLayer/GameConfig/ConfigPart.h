@@ -106,7 +106,6 @@ struct ConfigPartWork {
 bool configPartStart();
 bool configPartEntry(std::int32_t arg, void* object);
 std::int32_t configPartCallback(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t configDrawBgTask(TaskManager* manager, std::int32_t phase, Task* task);
 
 // Tests: the running part's work, its step (1-7, 0 when none), the open
 // window's work and its step (1 open, 2 category choice, 3 list, 4 close).

@@ -1,5 +1,6 @@
 #include "GameLayer/cards/SysState.h"
 
+#include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 
@@ -45,3 +46,11 @@ void sysStateTouchEnd(SysState* state)
 }
 
 VxPadState* sysStateGetPad(const SysState* state) { return state->pad; }
+
+std::int32_t sysStateRunPartFrame(SysState* state, void* user)
+{
+    sysTouchFrameBegin();
+    const std::int32_t result = sysStateRun(state, user);
+    sysTouchFrameEnd();
+    return result != 0 ? kTaskResultEnd : kTaskResultContinue;
+}

@@ -42,3 +42,6 @@ void sysStateTouchBegin(SysState* state);
 void sysStateTouchEnd(SysState* state);
 // The pad stored by the last run.
 VxPadState* sysStateGetPad(const SysState* state);
+// A part task's frame: the state run between the touch frame's begin and
+// end; the task's result (end once the state answers non-zero).
+std::int32_t sysStateRunPartFrame(SysState* state, void* user);

@@ -1,6 +1,8 @@
 #include "GameLayer/cards/VxUiDraw.h"
 
 #include "GameLayer/cards/SysDraw.h"
+#include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/sound/GameSound.h"
 #include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/WndGraphics.h"
@@ -26,6 +28,26 @@ bool vxDrawLayoutBackground(GptTexture* texture)
     sysDrawUV(texture, 0, 0, kLayoutSpaceWidth, kLayoutSpaceHeight, 0, 0, 1, 1, 0, 1, 1, 1, 1);
     vxLayoutDrawEnd();
     return true;
+}
+
+std::int32_t vxDrawBackgroundTask(TaskManager* manager, std::int32_t phase, Task* task)
+{
+    if (phase < kTaskPhaseExecute)
+        return kTaskResultContinue;
+    auto* texture = static_cast<GptTexture**>(manager->getTaskData(task));
+    if (texture != nullptr)
+        vxDrawLayoutBackground(*texture);
+    return kTaskResultContinue;
+}
+
+void vxReleaseBackground(Task** task, GptTexture** texture)
+{
+    if (*task != nullptr && TaskRoots::manager != nullptr)
+        TaskRoots::manager->killTask(*task);
+    *task = nullptr;
+    if (*texture != nullptr)
+        gptReleaseTexture(*texture);
+    *texture = nullptr;
 }
 
 void vxDrawNinePiece(GptTexture* sheet, float left, float top, float cell, float x, float y, float w, float h,

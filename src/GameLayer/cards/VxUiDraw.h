@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
+class TaskManager;
 struct GptTexture;
+struct Task;
 
 // The world matrix of layout-unit drawing, and back to identity (the 1920 x
 // 1080 screen).
@@ -20,6 +22,12 @@ void vxDraw2dState();
 // A card part's background: the 2D state, then the whole texture over the
 // whole layout (0, 0)-(960, 544); nothing while it is not loaded. True when drawn.
 bool vxDrawLayoutBackground(GptTexture* texture);
+
+// The draw task of a card part's background in the solid-background pass:
+// its data is the part's texture field (GptTexture**), drawn once loaded.
+std::int32_t vxDrawBackgroundTask(TaskManager* manager, std::int32_t phase, Task* task);
+// Ends the background's draw task and releases its texture; both fields null.
+void vxReleaseBackground(Task** task, GptTexture** texture);
 
 // A frame of nine pieces from the 3 x 3 cells of `cell` texels whose top-left
 // is (left, top) on the sheet, over (x, y, w, h): corners of `corner` units,

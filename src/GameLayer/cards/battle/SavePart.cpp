@@ -146,15 +146,7 @@ void saveSet(SavePartWork* w, SysStateFn fn)
     sysStateSet(&w->state, fn);
 }
 
-void releaseBackground(SavePartWork* w)
-{
-    if (w->bgTask != nullptr && TaskRoots::manager != nullptr)
-        TaskRoots::manager->killTask(w->bgTask);
-    w->bgTask = nullptr;
-    if (w->bgTexture != nullptr)
-        gptReleaseTexture(w->bgTexture);
-    w->bgTexture = nullptr;
-}
+void releaseBackground(SavePartWork* w) { vxReleaseBackground(&w->bgTask, &w->bgTexture); }
 
 std::int32_t save16(void* user)
 {
@@ -290,7 +282,7 @@ std::int32_t save3(void* user)
     if (w->bgTexture != nullptr && !gptTextureIsFailed(w->bgTexture) && !sysTextureReady(w->bgTexture, false))
         return 0;
     if (w->bgTask == nullptr)
-        w->bgTask = frameworkCreatePassTask("DrawSolidBG", "saveDrawBgTask", 0, saveDrawBgTask, w);
+        w->bgTask = frameworkCreatePassTask("DrawSolidBG", "saveDrawBgTask", 0, vxDrawBackgroundTask, &w->bgTexture);
     saveSet(w, save4);
     return 0;
 }
@@ -421,12 +413,7 @@ std::int32_t scSystemCheckTaskProc(TaskManager*, std::int32_t phase, Task*)
     default:
         break;
     }
-    if (w == nullptr)
-        return kTaskResultEnd;
-    sysTouchFrameBegin();
-    const std::int32_t result = sysStateRun(&w->state, w);
-    sysTouchFrameEnd();
-    return result != 0 ? kTaskResultEnd : kTaskResultContinue;
+    return w != nullptr ? sysStateRunPartFrame(&w->state, w) : kTaskResultEnd;
 }
 
 std::int32_t savePartTaskProc(TaskManager*, std::int32_t phase, Task*)
@@ -452,22 +439,7 @@ std::int32_t savePartTaskProc(TaskManager*, std::int32_t phase, Task*)
     default:
         break;
     }
-    if (w == nullptr)
-        return kTaskResultEnd;
-    sysTouchFrameBegin();
-    const std::int32_t result = sysStateRun(&w->state, w);
-    sysTouchFrameEnd();
-    return result != 0 ? kTaskResultEnd : kTaskResultContinue;
-}
-
-std::int32_t saveDrawBgTask(TaskManager* manager, std::int32_t phase, Task* task)
-{
-    if (phase < kTaskPhaseExecute)
-        return kTaskResultContinue;
-    auto* w = static_cast<SavePartWork*>(manager->getTaskData(task));
-    if (w != nullptr)
-        vxDrawLayoutBackground(w->bgTexture);
-    return kTaskResultContinue;
+    return w != nullptr ? sysStateRunPartFrame(&w->state, w) : kTaskResultEnd;
 }
 
 SystemCheckWork* scSystemCheckGetWork() { return g_check; }

@@ -67,7 +67,6 @@ void cardRegisterSaveParts();
 
 std::int32_t scSystemCheckTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
 std::int32_t savePartTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t saveDrawBgTask(TaskManager* manager, std::int32_t phase, Task* task);
 
 // The running parts' work, null while none runs (tests).
 SystemCheckWork* scSystemCheckGetWork();

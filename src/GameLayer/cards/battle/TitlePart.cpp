@@ -213,14 +213,10 @@ void releaseTitle(TitleMainData* w)
     closeTitleScreen(w);
     for (SysEffect& effect : w->effects)
         sysEffectRelease(&effect);
-    if (w->bgTask != nullptr && TaskRoots::manager != nullptr)
-        TaskRoots::manager->killTask(w->bgTask);
-    w->bgTask = nullptr;
-    for (GptTexture** texture : {&w->bgTexture, &w->partsTexture}) {
-        if (*texture != nullptr)
-            gptReleaseTexture(*texture);
-        *texture = nullptr;
-    }
+    vxReleaseBackground(&w->bgTask, &w->bgTexture);
+    if (w->partsTexture != nullptr)
+        gptReleaseTexture(w->partsTexture);
+    w->partsTexture = nullptr;
 }
 
 void openBox(TitleMainData* w, int text, int buttons)
@@ -781,7 +777,7 @@ std::int32_t stateWaitTextures(void* user)
     if (!textureSettled(w->bgTexture) || !textureSettled(w->partsTexture))
         return 0;
     if (w->bgTask == nullptr)
-        w->bgTask = frameworkCreatePassTask("DrawSolidBG", "titleDrawBgTask", 0, titleDrawBgTask, w);
+        w->bgTask = frameworkCreatePassTask("DrawSolidBG", "titleDrawBgTask", 0, vxDrawBackgroundTask, &w->bgTexture);
     go(w, stateLoadEffects);
     return 0;
 }
@@ -897,22 +893,7 @@ std::int32_t titlePartTaskProc(TaskManager*, std::int32_t phase, Task*)
     default:
         break;
     }
-    if (w == nullptr)
-        return kTaskResultEnd;
-    sysTouchFrameBegin();
-    const std::int32_t result = sysStateRun(&w->state, w);
-    sysTouchFrameEnd();
-    return result != 0 ? kTaskResultEnd : kTaskResultContinue;
-}
-
-std::int32_t titleDrawBgTask(TaskManager* manager, std::int32_t phase, Task* task)
-{
-    if (phase < kTaskPhaseExecute)
-        return kTaskResultContinue;
-    auto* w = static_cast<TitleMainData*>(manager->getTaskData(task));
-    if (w != nullptr)
-        vxDrawLayoutBackground(w->bgTexture);
-    return kTaskResultContinue;
+    return w != nullptr ? sysStateRunPartFrame(&w->state, w) : kTaskResultEnd;
 }
 
 TitleMainData* titlePartGetWork() { return g_title; }

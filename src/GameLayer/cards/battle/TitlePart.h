@@ -78,7 +78,6 @@ bool titlePartMain();
 bool titlePartEntry(std::int32_t arg, void* object);
 
 std::int32_t titlePartTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
-std::int32_t titleDrawBgTask(TaskManager* manager, std::int32_t phase, Task* task);
 
 // The running title's work, null while none runs (tests).
 TitleMainData* titlePartGetWork();

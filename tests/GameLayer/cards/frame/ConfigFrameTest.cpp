@@ -21,6 +21,7 @@
 #include "GameLayer/system/PartShiftEffect.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "Platform/Window.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
@@ -32,6 +33,7 @@ namespace {
 
 constexpr std::int32_t kConfigBasePart = 35; // enterable, with no part of its own here
 constexpr int kConfigUsageF = 9;
+constexpr int kConfigUsageW = 26; // bound to the left stick's up on the keyboard
 
 std::int32_t configSetting(int n)
 {
@@ -333,6 +335,73 @@ TEST_F(ConfigFrame, TheKeyPromptTakesAKeyAfterItsWaitAndStoresItInTheChosenColum
     EXPECT_EQ(action.bindings[1].kind, 1);
     EXPECT_EQ(action.bindings[1].code, 33);
     EXPECT_TRUE(configChanged(data()));
+}
+
+TEST_F(ConfigFrame, AnInputBoundAlreadyIsAskedAboutAndCancelLeavesTheBindingAsItWas)
+{
+    ASSERT_TRUE(open());
+    chooseCategory(5);
+    press({kUsageReturn});
+    press({kUsageRight}); // the second column of the left stick's up
+    const ControllerBindings* set = ksControllerGetSelectedBindings();
+    ASSERT_NE(set, nullptr);
+    const ActionState& action = set->actions[keyRowAction(0)];
+    const std::size_t before = action.bindings.size();
+    const std::int32_t secondKind = before > 1 ? action.bindings[1].kind : 0;
+
+    for (int answerRow : {1, 0}) { // Cancel, then OK
+        press({kUsageReturn});
+        ASSERT_NE(data()->promptWindow, nullptr);
+        frames(62);
+        press({kConfigUsageW});
+        ASSERT_TRUE(framesUntil([] { return data()->promptQuestion != nullptr; })) << "already assigned: asked";
+        EXPECT_EQ(std::string(data()->captured), "W Key is already assigned.\nAre you sure you want to continue?");
+        frames(20);
+        for (int i = 0; i < answerRow; ++i)
+            press({kUsageDown});
+        press({kUsageReturn});
+        ASSERT_TRUE(framesUntil([] { return data()->promptWindow == nullptr; }));
+        if (answerRow == 1) {
+            EXPECT_EQ(action.bindings.size(), before);
+            EXPECT_EQ(before > 1 ? action.bindings[1].kind : 0, secondKind) << "unchanged";
+            EXPECT_FALSE(configChanged(data()));
+        } else {
+            ASSERT_GE(action.bindings.size(), 2u);
+            EXPECT_EQ(action.bindings[1].kind, action.bindings[0].kind);
+            EXPECT_EQ(action.bindings[1].code, action.bindings[0].code) << "W in both columns";
+            EXPECT_TRUE(configChanged(data()));
+        }
+    }
+}
+
+TEST_F(ConfigFrame, NoUnlockedCutInShowsNoNameAndSavesIdOne)
+{
+    for (std::uint32_t flag : kCutinFlags)
+        dbSetSystemFlagOff(flag);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(data()->values[kConfigRowCutin].value, 0);
+    EXPECT_EQ(data()->values[kConfigRowCutin].maximum, 0);
+    char text[256];
+    configValueText(data(), kConfigRowCutin, text, sizeof text);
+    EXPECT_STREQ(text, "#FontPos[200,@]#FontColor[18]");
+    configSaveValues(data());
+    EXPECT_EQ(dbGetConfig6(), 1);
+}
+
+TEST_F(ConfigFrame, ABackgroundThatNeverLoadsIsLeftOutAndThePartGoesOn)
+{
+    ASSERT_TRUE(partShift(kPartConfig, 0, nullptr));
+    ASSERT_TRUE(framesUntil([] { return configPartState() == 2; }));
+    // The load failed: no texture to wait for.
+    ConfigPartWork* w = configPartGetWork();
+    if (w->bgTexture != nullptr)
+        gptReleaseTexture(w->bgTexture);
+    w->bgTexture = nullptr;
+    ASSERT_TRUE(framesUntil([] { return configStepNumber() == 2; }));
+    EXPECT_EQ(configPartGetWork()->bgTask, nullptr) << "nothing to draw";
+    frames(15);
+    press({kUsageBackspace});
+    EXPECT_TRUE(closed());
 }
 
 // ---- pictures ------------------------------------------------------------------------------------------
