@@ -366,6 +366,56 @@ CardStat* dbGetCardStat(std::int32_t i) { return stat(i); }
 
 std::uint8_t* dbGetPlayerRecord() { return sys() != nullptr ? sys()->player : nullptr; }
 
+// ---- player profile ---------------------------------------------------------------------------------------
+
+// Our fields stay clear of the rank count (u16 at 22) and inside the record.
+static_assert(kProfileNameOffset + kProfileNameSize <= 22);
+static_assert(kProfileValueOffset >= 24 && kProfileHandSortOffset >= kProfileValueOffset + 4);
+static_assert(kProfileHandSortOffset + 4 <= sizeof(SaveDataSystem::player));
+
+namespace {
+std::int32_t profileWord(std::size_t offset)
+{
+    const std::uint8_t* record = dbGetPlayerRecord();
+    std::int32_t value = 0;
+    if (record != nullptr)
+        std::memcpy(&value, record + offset, sizeof value);
+    return value;
+}
+void setProfileWord(std::size_t offset, std::int32_t value)
+{
+    if (std::uint8_t* record = dbGetPlayerRecord())
+        std::memcpy(record + offset, &value, sizeof value);
+}
+} // namespace
+
+void dbProfileClearName()
+{
+    if (std::uint8_t* record = dbGetPlayerRecord())
+        std::memset(record + kProfileNameOffset, 0, kProfileNameSize);
+}
+
+void dbProfileSetName(const char* text)
+{
+    if (std::uint8_t* record = dbGetPlayerRecord())
+        dbCopyName18(reinterpret_cast<char*>(record + kProfileNameOffset), text);
+}
+
+const char* dbProfileGetName()
+{
+    std::uint8_t* record = dbGetPlayerRecord();
+    if (record == nullptr)
+        return "";
+    // A stored name fills at most 18 bytes; a save that fills all 20 is cut at the 20th.
+    record[kProfileNameOffset + kProfileNameSize - 1] = 0;
+    return reinterpret_cast<const char*>(record + kProfileNameOffset);
+}
+
+void dbProfileSetValue(std::int32_t value) { setProfileWord(kProfileValueOffset, value); }
+std::int32_t dbProfileGetValue() { return profileWord(kProfileValueOffset); }
+std::int32_t dbProfileGetHandSort() { return profileWord(kProfileHandSortOffset); }
+void dbProfileSetHandSort(std::int32_t key) { setProfileWord(kProfileHandSortOffset, key); }
+
 int dbRankOfCount(std::int32_t count)
 {
     static constexpr std::int32_t kUpper[19] = {0,   3,   8,    15,   25,   45,   65,   80,   100, 200,

@@ -3,6 +3,7 @@
 // rank; and the four card sort lists the card screens order cards through.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "GameLayer/system/database/DataBase.h"
@@ -127,12 +128,20 @@ void dbCardSortListFreeAll();
 void dbCardSortListFreeOwned();
 
 // ---- player profile ---------------------------------------------------------------------------------------
-// The player profile of the system save: the battle name and the value the
-// card title stores at a first start. Until the card battle's profile record
-// lands these are a stand-in (DataBaseProfileStandIn.cpp) that keeps both in
-// memory only; the real accessors replace that file.
+// The player profile in the system save's player record: the battle name
+// (20 bytes at 0, at most 18 characters), the value the card title stores at
+// a first start (i32 at 24) and the hand sort key of the battle (i32 at 28);
+// the record's rank count at 22 lies between them.
+inline constexpr std::size_t kProfileNameOffset = 0;
+inline constexpr std::size_t kProfileNameSize = 20;
+inline constexpr std::size_t kProfileValueOffset = 24;
+inline constexpr std::size_t kProfileHandSortOffset = 28;
 void dbProfileClearName();
+// Stores at most 18 bytes of the text (dbCopyName18).
+void dbProfileSetName(const char* text);
 void dbProfileSetValue(std::int32_t value);
 std::int32_t dbProfileGetValue();
-// The name, "" when cleared.
+// The name, "" when cleared or without a save area.
 const char* dbProfileGetName();
+std::int32_t dbProfileGetHandSort();
+void dbProfileSetHandSort(std::int32_t key);

@@ -29,6 +29,7 @@ protected:
                 out += (out.empty() ? "" : " ") + std::to_string(frame) + ":" + std::to_string(work->step);
                 last = work->step;
             }
+            batUpdateCamera(); // as the battle task does before its state
             if (batAbilityRun(state())) {
                 out += " done@" + std::to_string(frame);
                 return out;
@@ -39,6 +40,16 @@ protected:
     void start(const std::uint8_t* ability, int side, BattleUnit* source, std::int32_t trigger = kAbilitySummon)
     {
         begin(ability, side, source != nullptr ? source->column : 0, source != nullptr ? source->row : 0, trigger, source);
+    }
+    // Frames (camera, then the ability) until the step is reached.
+    void runToStep(int step)
+    {
+        AbilityWork* work = batGetAbilityWork();
+        for (int frame = 0; frame < 400 && work->step != step; ++frame) {
+            batUpdateCamera();
+            ASSERT_FALSE(batAbilityRun(state()));
+        }
+        ASSERT_EQ(work->step, step);
     }
     static float tween(int i) { return batGetCameraData()->tweens[i].target; }
     static std::uint32_t frames(int i) { return batGetCameraData()->tweens[i].duration; }
@@ -99,16 +110,16 @@ TEST_F(AbilitySystemTest, TheStepsOverFramesWithTheirCameraPoses)
     plan.effects[1] = {kAbilityPlaceUnit, 402, 5};
     start(setAbility(plan), 0, source);
     // 0 announces, 1 waits for the cut-in, 2 waits for frame 40, 5 passes
-    // (no network peer), 9 the loads, 10/11 per effect slot, 12 runs the
-    // executor, 13 waits for the camera, 15 passes, 17 ends.
-    EXPECT_EQ(runSteps(), "1:0 2:1 3:2 41:5 42:9 43:10 44:11 45:10 46:11 47:12 48:13 49:15 50:17 done@50");
+    // (no network peer), 9 the loads, 10/11 per effect slot (10 waits for
+    // the slot's 20-frame camera move), 12 runs the executor, 13 waits for
+    // the camera's way home, 15 passes, 17 ends.
+    EXPECT_EQ(runSteps(), "1:0 2:1 3:2 41:5 42:9 43:10 63:11 64:10 84:11 85:12 86:13 126:15 127:17 done@127");
     EXPECT_EQ(batGetUnitAtk(target), 12);
     const BattleScreenStandInLog* log = batScreenStandInLog();
     EXPECT_EQ(log->abilityNameOpens, 1);
     EXPECT_EQ(log->abilityNameSide, 0);
     EXPECT_TRUE(batIsUnitAbilityTarget(target));
-    // Something happened: home over 40 frames to (0, 4, 5.5), zoom 1.
-    EXPECT_EQ(frames(kCameraZoom), 40u);
+    // Something happened: home over 40 frames (86 to 126) to (0, 4, 5.5), zoom 1.
     EXPECT_EQ(tween(kCameraEyeY), 4.0f);
     EXPECT_EQ(tween(kCameraEyeZ), 5.5f);
     EXPECT_EQ(tween(kCameraZoom), 1.0f);
@@ -118,8 +129,7 @@ TEST_F(AbilitySystemTest, TheStepsOverFramesWithTheirCameraPoses)
     // Nothing happened (no target): home over 20 frames; an ability whose
     // first slot has no place goes straight from the loads to its executor.
     start(setAbility(abilityPlan(1, 2, 0, 0x2, 3)), 0, source);
-    EXPECT_EQ(runSteps(), "1:0 2:1 3:2 41:5 42:9 43:12 44:13 45:15 46:17 done@46");
-    EXPECT_EQ(frames(kCameraZoom), 20u);
+    EXPECT_EQ(runSteps(), "1:0 2:1 3:2 41:5 42:9 43:12 44:13 64:15 65:17 done@65") << "home over 20 frames";
 }
 
 TEST_F(AbilitySystemTest, TheUnitPlaceZoomsOnASingleTargetAndTheAreasLookAcross)
@@ -133,29 +143,27 @@ TEST_F(AbilitySystemTest, TheUnitPlaceZoomsOnASingleTargetAndTheAreasLookAcross)
     start(setAbility(plan), 1, source);
     AbilityWork* work = batGetAbilityWork();
     sysStateSet(state(), nullptr);
-    while (work->step != 10)
-        ASSERT_FALSE(batAbilityRun(state()));
+    runToStep(10);
     EXPECT_EQ(work->targetCount, 1);
     EXPECT_FLOAT_EQ(tween(kCameraZoom), 0.55f);
     EXPECT_FLOAT_EQ(tween(kCameraEyeY), 3.0f);
     EXPECT_FLOAT_EQ(tween(kCameraLookX), batGetUnitX(target));
     EXPECT_FLOAT_EQ(tween(kCameraLookY), 0.5f);
     EXPECT_FLOAT_EQ(tween(kCameraLookZ), batGetUnitZ(target));
-    EXPECT_EQ(frames(kCameraZoom), 20u);
-    batAbilityRun(state()); // 10: starts slot 0
-    batAbilityRun(state()); // 11: the camera of slot 1
+    EXPECT_EQ(frames(kCameraZoom), 20u) << "moving to the slot's pose over 20 frames";
+    runToStep(11); // 10 waits for the camera, then starts slot 0; 11 sets the camera of slot 1
+    runToStep(10);
     EXPECT_FLOAT_EQ(tween(kCameraLookX), 2.375f) << "player 1's own area lies right";
     EXPECT_FLOAT_EQ(tween(kCameraEyeY), 3.5f);
-    batAbilityRun(state());
-    batAbilityRun(state());
+    runToStep(11);
+    runToStep(10);
     EXPECT_FLOAT_EQ(tween(kCameraLookX), -4.0f) << "player 1's enemy castle lies left";
     EXPECT_FLOAT_EQ(tween(kCameraZoom), 0.75f);
 
     // Two targets: the unit place stays wide.
     placeUnit(0, kFire1, 0, 0);
     start(setAbility(plan), 1, source);
-    while (work->step != 10)
-        ASSERT_FALSE(batAbilityRun(state()));
+    runToStep(10);
     EXPECT_EQ(work->targetCount, 2);
     EXPECT_FLOAT_EQ(tween(kCameraZoom), 1.0f);
     EXPECT_FLOAT_EQ(tween(kCameraEyeY), 4.0f);
@@ -167,16 +175,15 @@ TEST_F(AbilitySystemTest, MovedUnitsAreWaitedForAndItemsHaveNoCutin)
     BattleUnit* source = placeUnit(0, kFire1, 1, 1);
     BattleUnit* pushed = placeUnit(0, kFire1, 2, 1);
     start(setAbility(abilityPlan(31, 2, 0, 0x1, 1)), 0, source); // push the unit in front by 2
-    // 14 waits for the 24-frame slide (each frame steps it), then the camera.
-    EXPECT_EQ(runSteps(), "1:0 2:1 3:2 41:5 42:9 43:12 44:14 68:15 69:17 done@69");
-    EXPECT_EQ(frames(kCameraZoom), 30u);
+    // 14 waits for the 24-frame slide and the camera's 30 frames home.
+    EXPECT_EQ(runSteps(), "1:0 2:1 3:2 41:5 42:9 43:12 44:14 74:15 75:17 done@75");
     EXPECT_EQ(pushed->column, 4);
     EXPECT_EQ(pushed->state & kUnitSliding, 0u);
 
     // An item: no source unit and no cut-in.
     start(setAbility(abilityPlan(290, 3, 0, 0x1, 0)), 0, nullptr, kAbilityItem);
     batGetStatus0()->mana = 0;
-    EXPECT_EQ(runSteps(), "1:0 2:1 3:2 41:5 42:9 43:12 44:13 45:15 46:17 done@46");
+    EXPECT_EQ(runSteps(), "1:0 2:1 3:2 41:5 42:9 43:12 44:13 64:15 65:17 done@65");
     EXPECT_EQ(batGetMana(batGetStatus0()), 3);
     EXPECT_EQ(batGetCutin(0)->number, 1u) << "the player's cut-in was loaded for the summon only";
 }
@@ -230,6 +237,7 @@ protected:
         std::string order;
         for (int frame = 1; frame <= limit; ++frame) {
             const SysStateFn before = batGetCurrentProc();
+            batUpdateCamera();
             sysStateRun(state(), battle);
             if (before == batDeathAbility && batGetCurrentProc() == batDeathAbilityRun) {
                 const BattleDeathScan* s = batGetDeathScan();
@@ -277,9 +285,10 @@ TEST_F(DeathScanTest, DeathAbilitiesRunInScanOrderAndTheUnitsLeaveTogether)
     EXPECT_EQ(idsOf(batGetDiscard0()), "400001 400001");
     EXPECT_EQ(idsOf(batGetDiscard1()), "400001");
     // The scan's first frame; per unit a frame to find it, one to take its
-    // ability and the ability's 46; a frame to find none left; 16 and 32
-    // frames; the removal; the empty rescan resumes.
-    EXPECT_EQ(frames, 1 + 3 * (1 + 1 + 46) + 1 + 16 + 32 + 1 + 1);
+    // ability and the ability's 65 (its camera goes home over 20 frames); a
+    // frame to find none left; 16 and 32 frames; the removal; the empty
+    // rescan resumes.
+    EXPECT_EQ(frames, 1 + 3 * (1 + 1 + 65) + 1 + 16 + 32 + 1 + 1);
 
     // On player 1's turn each row is walked from column 6.
     batDeleteMainData();

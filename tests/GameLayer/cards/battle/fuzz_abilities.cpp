@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "GameLayer/cards/battle/BattleAbility.h"
+#include "GameLayer/cards/battle/BattleCamera.h"
 #include "GameLayer/cards/battle/BattleClock.h"
 #include "GameLayer/cards/battle/BattleDeathScan.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
@@ -223,6 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             batFeedChooseInputStandIn(data[at], data[at + 1] % 48);
             at += 2;
         }
+        batUpdateCamera(); // as the battle task does
         finished = batAbilityRun(&state);
     }
     batAbilityRelease();

@@ -2,6 +2,7 @@
 // card sort lists.
 #include "DataBaseFixture.h"
 
+#include <cstring>
 #include <string>
 
 #include "GameLayer/system/database/DataBaseCards.h"
@@ -152,6 +153,29 @@ TEST_F(DataBaseTest, StatusStatisticsAndRank)
     dbSetSystemParam(7, 8);
     EXPECT_EQ(dbPlayerRank(nullptr, 1), 2);
     EXPECT_TRUE(dbIsLowRank());
+}
+
+TEST_F(DataBaseTest, TheProfileLivesInThePlayerRecordBesideTheRankCount)
+{
+    install(cards({card(1, 2, 5, "B")}));
+    std::uint8_t* record = dbGetPlayerRecord();
+    record[22] = 0x0D; // 3341
+    record[23] = 0x0D;
+    EXPECT_STREQ(dbProfileGetName(), "") << "a new save has no name";
+    dbProfileSetName("A name of more than eighteen bytes");
+    EXPECT_STREQ(dbProfileGetName(), "A name of more tha");
+    dbProfileSetValue(-7);
+    dbProfileSetHandSort(5);
+    EXPECT_EQ(dbProfileGetValue(), -7);
+    EXPECT_EQ(dbProfileGetHandSort(), 5);
+    EXPECT_EQ(dbPlayerRank(record, 0), 16) << "the rank count is untouched";
+    dbProfileClearName();
+    EXPECT_STREQ(dbProfileGetName(), "");
+    EXPECT_EQ(dbProfileGetValue(), -7);
+    // A loaded save may fill the whole field: the name ends inside it.
+    std::memset(record, 'x', kProfileNameSize);
+    EXPECT_EQ(std::strlen(dbProfileGetName()), kProfileNameSize - 1);
+    EXPECT_EQ(dbPlayerRank(record, 0), 16);
 }
 
 TEST_F(DataBaseTest, SortListsOrderByTheChosenKeyAndResortCleanly)

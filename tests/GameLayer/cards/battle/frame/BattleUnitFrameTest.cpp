@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GameLayer/cards/battle/BattleAbility.h"
+#include "GameLayer/cards/battle/BattleCamera.h"
 #include "GameLayer/cards/battle/BattleData.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
@@ -218,13 +219,19 @@ TEST_F(BattleUnitFrames, AUnitEffectSlotPlaysOnItsTargetsCellOnly)
         work->column = static_cast<std::int16_t>(column);
         work->row = static_cast<std::int16_t>(column);
         sysStateSet(&state, nullptr);
-        ASSERT_TRUE(framesUntil([&] { return batAbilityRun(&state) || work->step == 11; }));
+        ASSERT_TRUE(framesUntil([&] {
+            batUpdateCamera(); // as the battle task does
+            return batAbilityRun(&state) || work->step == 11;
+        }));
         ASSERT_EQ(work->step, 11);
         const SysEffect* sub = batGetAbilitySubEffect(0);
         ASSERT_NE(sub->work, nullptr) << "the slot's effect loaded";
         EXPECT_EQ(batIsAbilitySubEffectPlaying(0), column == 1);
         EXPECT_EQ(batGetEffectData()->cells[cell].work == sub->work, column == 1);
-        ASSERT_TRUE(framesUntil([&] { return batAbilityRun(&state); }));
+        ASSERT_TRUE(framesUntil([&] {
+            batUpdateCamera();
+            return batAbilityRun(&state);
+        }));
         batAbilityRelease();
         EXPECT_EQ(batGetEffectData()->cells[cell].work, nullptr) << "released with the slot";
     }
