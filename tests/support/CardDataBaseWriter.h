@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/RecordTableWriter.h"
@@ -155,6 +156,41 @@ struct EnemyPlan {
     std::uint32_t moneyBase = 0, pointsBase = 0; // bytes 92 and 96
     std::array<EnemyRewardPlan, 15> rewards{};   // items 0..4, packs 5..9, cards 10..14
 };
+
+// An NPC program (mEnemyAI, 804 bytes): its id, three life blocks of five
+// stages (action, filter, condition 1, condition 2, each a type and a value)
+// and a deck of 40 (card id, attribute) pairs.
+struct AiStagePlan {
+    std::int32_t action = 0, actionValue = 0;
+    std::int32_t filter = 0, filterValue = 0;
+    std::int32_t condition1 = 0, condition1Value = 0;
+    std::int32_t condition2 = 0, condition2Value = 0;
+};
+struct EnemyAIPlan {
+    std::uint32_t id = 0;
+    std::array<std::array<AiStagePlan, 5>, 3> blocks{}; // block 0 any life, 1 life 2, 2 life below 2
+    std::array<std::pair<std::uint32_t, std::uint32_t>, 40> deck{};
+};
+
+// The record's 201 words.
+inline std::vector<std::uint32_t> enemyAIWords(const EnemyAIPlan& plan)
+{
+    std::vector<std::uint32_t> words(201, 0);
+    words[0] = plan.id;
+    for (std::size_t b = 0; b < 3; ++b)
+        for (std::size_t i = 0; i < 5; ++i) {
+            const AiStagePlan& st = plan.blocks[b][i];
+            const std::int32_t values[8] = {st.action,     st.actionValue,     st.filter,     st.filterValue,
+                                            st.condition1, st.condition1Value, st.condition2, st.condition2Value};
+            for (std::size_t k = 0; k < 8; ++k)
+                words[1 + b * 40 + i * 8 + k] = static_cast<std::uint32_t>(values[k]);
+        }
+    for (std::size_t i = 0; i < 40; ++i) {
+        words[121 + 2 * i] = plan.deck[i].first;
+        words[122 + 2 * i] = plan.deck[i].second;
+    }
+    return words;
+}
 
 struct StoreItemPlan {
     std::uint32_t id = 0;
@@ -488,6 +524,7 @@ struct Tables {
     std::vector<EnemyPlan> enemies;
     std::vector<StoreItemPlan> storeItems;
     std::vector<RabCardPlan> rabCards;
+    std::vector<EnemyAIPlan> enemyAIs; // table 15 when given, else its word table
     // Tables read by position: id -> words (ids 1, 2, 3, 4, 6, 7, 12, 13, 15, 17, 18, 19, 23).
     std::map<int, WordTable> wordTables;
     std::array<std::map<int, std::string>, 7> strings;
@@ -517,6 +554,14 @@ struct Tables {
                 for (const RabCardPlan& plan : rabCards)
                     rab.records.push_back(rabCardWords(plan));
                 return wordTable(rab);
+            }
+            break;
+        case 15:
+            if (!enemyAIs.empty()) {
+                WordTable ai{804, {}};
+                for (const EnemyAIPlan& plan : enemyAIs)
+                    ai.records.push_back(enemyAIWords(plan));
+                return wordTable(ai);
             }
             break;
         case 5: return packTable(packs);

@@ -308,6 +308,8 @@ struct BattleScreenData {
     BattleHandList handList;
     Wnd* windows[8];
     BattleDiscardViewer discardViewer;
+    std::int32_t handSortKey;   // from the player profile at the deal
+    std::int32_t handSortOrder; // 0 at the deal
 };
 
 // The action being presented (a card pop-up over the field).

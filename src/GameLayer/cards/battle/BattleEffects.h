@@ -22,7 +22,10 @@ inline constexpr int kAbilityEffectKinds = 11;
 // Play event kinds.
 inline constexpr std::uint32_t kPlayEventPlaced = 1;
 inline constexpr std::uint32_t kPlayEventFused = 2;
+inline constexpr std::uint32_t kPlayEventTurnEnd = 3;
+inline constexpr std::uint32_t kPlayEventSurrender = 4;
 inline constexpr std::uint32_t kPlayEventByLife = 5;
+inline constexpr std::uint32_t kPlayEventItem = 6;
 
 // ---- effects -------------------------------------------------------------------------------------
 

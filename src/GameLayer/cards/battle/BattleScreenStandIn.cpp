@@ -1,12 +1,24 @@
-// The battle screen's windows, buttons and choose inputs until the battle
-// screen is built: opens and closes are recorded, inputs come from tests.
+// The battle screen's windows, buttons, draw tasks and choose inputs and the
+// human command phase until the battle screen and the human turn are built:
+// opens and closes are recorded, inputs and the human's commands come from
+// tests and tools. The draw task stand-ins run the two timers the battle
+// waits on: the card pop-up's drop-in and leave, and the number popups' life.
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
 
 #include <cstring>
 
+#include "GameLayer/cards/battle/BattleCommand.h"
 #include "GameLayer/cards/battle/BattleData.h"
+#include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattleHandStrip.h"
+#include "GameLayer/cards/battle/BattlePhase.h"
+#include "GameLayer/cards/battle/BattlePlay.h"
+#include "GameLayer/cards/battle/BattleResultWindows.h"
+#include "GameLayer/cards/battle/BattleScreen.h"
+#include "GameLayer/cards/battle/BattleSound.h"
+#include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleStatusWindows.h"
+#include "SystemLayer/core/TaskTree.h"
 
 namespace {
 BattleScreenStandInLog g_log{};
@@ -23,13 +35,17 @@ int takeFed()
 constexpr std::uint32_t kHandChooseMode = 0x8;
 } // namespace
 
+void batResetFlowStandIn();
+
 const BattleScreenStandInLog* batScreenStandInLog() { return &g_log; }
 
 void batResetScreenStandIn()
 {
     g_log = {};
+    g_log.ruleResultStyles[0] = g_log.ruleResultStyles[1] = -1;
     g_fedCode = 0;
     g_fedPosition = 0;
+    batResetFlowStandIn();
 }
 
 void batFeedChooseInputStandIn(int code, int position)
@@ -127,4 +143,270 @@ int batDiscardChooseInput()
         if (BattleScreenData* screen = batGetScreenData())
             screen->discardViewer.cursor = g_fedPosition;
     return code;
+}
+
+// ---- the battle's flow -------------------------------------------------------------------------
+
+namespace {
+constexpr int kCommandQueue = 64;
+BattleHumanCommand g_commands[kCommandQueue];
+int g_commandFirst = 0;
+int g_commandCount = 0;
+int g_fedRuleChoice = -1;
+bool g_fedOk = false;
+int g_ruleSelection = 0;
+
+// The card pop-up drops in and leaves over this many frames.
+constexpr float kPopupStandInFrames = 10.0f;
+// Number popups live this long after their delay.
+constexpr std::uint32_t kNumberPopupFrames = 25;
+
+Task* g_drawTasks[3] = {};
+
+// The card draw task's part of the pop-up: it finishes dropping in, and
+// finishes leaving once asked to close.
+std::int32_t cardDrawStandIn(TaskManager*, std::int32_t phase, Task*)
+{
+    if (phase < kTaskPhaseExecute)
+        return kTaskResultContinue;
+    BattlePlayEvent* event = batGetPlayEvent();
+    if (event == nullptr || (event->flags & (kPlayEventShown | kPlayEventClosing)) == 0 ||
+        (event->flags & kPlayEventFinished) != 0)
+        return kTaskResultContinue;
+    if (batPlayEventTimer(true) >= kPopupStandInFrames)
+        event->flags |= kPlayEventFinished;
+    return kTaskResultContinue;
+}
+
+// The parameter draw task's part of the number popups: they age and go.
+std::int32_t paramDrawStandIn(TaskManager*, std::int32_t phase, Task*)
+{
+    if (phase < kTaskPhaseExecute)
+        return kTaskResultContinue;
+    BattlePopupPool* pool = batGetPopupPool();
+    if (pool == nullptr || pool->head.next == nullptr)
+        return kTaskResultContinue;
+    for (BattlePopup* node = pool->head.next; node != nullptr && node != &pool->tail;) {
+        BattlePopup* next = node->next;
+        if (batAgePopup(node) > node->delay + kNumberPopupFrames)
+            batRemovePopup(node);
+        node = next;
+    }
+    return kTaskResultContinue;
+}
+
+std::int32_t fieldDrawStandIn(TaskManager*, std::int32_t, Task*) { return kTaskResultContinue; }
+
+void createDrawTask(int i, const char* name, TaskCallback callback)
+{
+    ++g_log.drawTasks;
+    if (g_drawTasks[i] != nullptr || TaskRoots::manager == nullptr)
+        return;
+    g_drawTasks[i] = TaskRoots::manager->createTask(TaskRoots::work, 0, name, 0, 10, callback, nullptr);
+}
+} // namespace
+
+void batResetFlowStandIn()
+{
+    g_commandFirst = g_commandCount = 0;
+    g_fedRuleChoice = -1;
+    g_fedOk = false;
+    g_ruleSelection = 0;
+}
+
+void batFeedHumanCommand(const BattleHumanCommand& command)
+{
+    if (g_commandCount >= kCommandQueue)
+        return;
+    g_commands[(g_commandFirst + g_commandCount++) % kCommandQueue] = command;
+}
+
+int batHumanCommandsLeft() { return g_commandCount; }
+void batFeedRuleChoiceStandIn(int index) { g_fedRuleChoice = index; }
+void batFeedOkButtonStandIn() { g_fedOk = true; }
+
+void batCreateScreenCapture() {}
+void batCaptureScreen() { ++g_log.captures; }
+void batCreateDrawFieldTask() { createDrawTask(0, "batDrawField", fieldDrawStandIn); }
+void batCreateDrawParamTask() { createDrawTask(1, "batDrawParam", paramDrawStandIn); }
+void batCreateDrawCardTask() { createDrawTask(2, "batDrawCard", cardDrawStandIn); }
+
+void batReleaseDrawTasks()
+{
+    for (Task*& task : g_drawTasks) {
+        if (task != nullptr && TaskRoots::manager != nullptr)
+            TaskRoots::manager->killTask(task);
+        task = nullptr;
+    }
+}
+
+void batReleaseScreenTexture() {}
+
+void batSetTurnBanner(bool on)
+{
+    g_log.bannerShows += on && !g_log.bannerOn ? 1 : 0;
+    g_log.bannerOn = on;
+}
+
+void batLoadResultPicture() {}
+
+void batResetFieldCursor()
+{
+    if (BattleFieldView* view = batGetFieldView()) {
+        view->cursorColumn = 0;
+        view->cursorRow = 1;
+    }
+}
+
+bool batOkButtonHit()
+{
+    const bool hit = g_fedOk;
+    g_fedOk = false;
+    return hit;
+}
+
+void batOpenNextButton() { g_log.nextButtonOpen = true; }
+void batOpenInfoWindow() { g_log.infoWindowOpen = true; }
+void batCloseInfoWindow() { g_log.infoWindowOpen = false; }
+void batClearItemButtonUsed() {}
+void batSetNamePlatesEnabled(bool on) { g_log.namePlatesEnabled = on; }
+bool batAreNamePlatesEnabled() { return g_log.namePlatesEnabled; }
+void batOpenNamePlates() { g_log.namePlatesOpen = true; }
+void batCloseNamePlates() { g_log.namePlatesOpen = false; }
+
+void batReleaseStatusWindows()
+{
+    g_log.infoWindowOpen = false;
+    g_log.nextButtonOpen = false;
+    g_log.okButtonOpen = false;
+    g_log.abilityNameOpen = false;
+    g_log.timeWindowOpen = false;
+}
+
+void batOpenRuleChoice(const char* text, const EnemyRuleChoice*, int used, int selection)
+{
+    g_log.ruleChoiceOpen = true;
+    g_log.ruleChoiceText = text;
+    g_log.ruleChoiceButtons = used;
+    g_ruleSelection = selection;
+}
+
+int batRuleChoiceInput()
+{
+    if (!g_log.ruleChoiceOpen)
+        return -1;
+    const int chosen = g_fedRuleChoice >= 0 ? g_fedRuleChoice : g_ruleSelection;
+    g_fedRuleChoice = -1;
+    return chosen;
+}
+
+void batCloseRuleChoice() { g_log.ruleChoiceOpen = false; }
+
+void batOpenRuleResult(int p, int style)
+{
+    if (p == 0 || p == 1)
+        g_log.ruleResultStyles[p] = style;
+}
+
+void batCloseRuleResults() { g_log.ruleResultStyles[0] = g_log.ruleResultStyles[1] = -1; }
+
+void batOpenResultWindows()
+{
+    g_log.resultWindowsOpen = true;
+    ++g_log.resultWindowOpens;
+}
+
+void batCloseResultWindows() { g_log.resultWindowsOpen = false; }
+bool batResultListTouch() { return false; }
+void batResultListPage() {}
+void batPlaceResultRows() {}
+
+void batClearHandList()
+{
+    if (BattleHandList* list = batGetHandList()) {
+        list->selected = 0;
+        list->dragged = -1;
+    }
+}
+
+void batResetHandDrag()
+{
+    if (BattleHandList* list = batGetHandList())
+        list->dragged = -1;
+}
+
+void batOpenCommandWindows()
+{
+    ++g_log.commandWindowOpens;
+    batOpenHandWindow();
+    if (BattleHandList* list = batGetHandList())
+        list->flags |= kHandListOpened;
+}
+
+void batReopenInfoWindows() {}
+void batCloseSubWindows() {}
+
+void batCloseAllWindows()
+{
+    ++g_log.closeAlls;
+    batCloseHandWindow();
+    batCloseDiscardViewer();
+    g_log.ruleChoiceOpen = false;
+}
+
+void batUpdateCardPreview() {}
+
+std::int32_t batProcCommandLoop(void* user)
+{
+    if (batGetStateTimer() == 0 && batGetCurrentProc() == batProcCommandLoop)
+        ++g_log.humanTurns;
+    batStepStateTimer();
+    const bool timeUp = batTurnTimeCheck(true);
+    BattleHumanCommand command{};
+    if (timeUp)
+        command.action = BattleHumanAction::End;
+    else if (g_commandCount > 0) {
+        command = g_commands[g_commandFirst];
+        g_commandFirst = (g_commandFirst + 1) % kCommandQueue;
+        --g_commandCount;
+    } else {
+        return 0;
+    }
+    switch (command.action) {
+    case BattleHumanAction::Play: {
+        BattleFieldView* view = batGetFieldView();
+        BattleHandList* list = batGetHandList();
+        if (view == nullptr || list == nullptr)
+            return 0;
+        list->selected = static_cast<std::int16_t>(command.handIndex);
+        list->dragged = static_cast<std::int16_t>(command.handIndex);
+        view->cursorColumn = static_cast<std::int16_t>(command.column);
+        view->cursorRow = static_cast<std::int16_t>(command.row);
+        const bool played = batPlayCardAtCursor();
+        list->dragged = -1;
+        if (!played)
+            return 0;
+        break;
+    }
+    case BattleHumanAction::End:
+        batClearAuraChain(batGetStatus0());
+        batSetPlayEvent(kPlayEventTurnEnd, nullptr, nullptr);
+        break;
+    case BattleHumanAction::Surrender:
+        batSetResultCode(kBattleResultDecided);
+        batSetResultReason(1);
+        batSetLoser(batGetCurrentPlayer());
+        batSetPlayEvent(kPlayEventSurrender, nullptr, nullptr);
+        break;
+    case BattleHumanAction::Item:
+        batSetPlayEvent(kPlayEventItem, nullptr, nullptr);
+        batSetPlayEventValue(command.item);
+        batSetPlayEventPair(static_cast<std::int16_t>(command.column), static_cast<std::int16_t>(command.row));
+        break;
+    }
+    batCloseHandWindow();
+    batScreenTo3D();
+    batClearHandList();
+    batSetNextProc(user, batProcActionDispatch);
+    return 0;
 }

@@ -20,6 +20,24 @@ struct BattleScreenStandInLog {
     bool discardViewerOpen;
     int discardViewerOpens;
     int handWindowOpens;
+    // The battle's flow.
+    int captures;
+    int drawTasks;
+    bool bannerOn;
+    int bannerShows;
+    bool infoWindowOpen;
+    int commandWindowOpens;
+    int closeAlls;
+    bool ruleChoiceOpen;
+    const char* ruleChoiceText;
+    int ruleChoiceButtons;
+    int ruleResultStyles[2]; // -1 closed
+    bool resultWindowsOpen;
+    int resultWindowOpens;
+    bool nextButtonOpen;
+    bool namePlatesEnabled;
+    bool namePlatesOpen;
+    int humanTurns; // command loops entered
 };
 
 const BattleScreenStandInLog* batScreenStandInLog();
@@ -27,3 +45,23 @@ void batResetScreenStandIn();
 // The next choose input (hand or discard) answers code once; position becomes
 // the hand list's selected index or the discard viewer's cursor.
 void batFeedChooseInputStandIn(int code, int position);
+
+// The stand-in human: each command loop takes the next fed command (none:
+// it waits). Play puts the hand card at the cell of player 0's own field (a
+// refused play is dropped and the loop waits for the next command); end
+// ends the turn, surrender gives up, item uses an item at a cell of the
+// combined field.
+enum class BattleHumanAction { Play, End, Surrender, Item };
+struct BattleHumanCommand {
+    BattleHumanAction action;
+    int handIndex;
+    int column;
+    int row;
+    std::uint32_t item;
+};
+void batFeedHumanCommand(const BattleHumanCommand& command);
+int batHumanCommandsLeft();
+// The rule choice's next input answers index (without one it answers the lit
+// selection, as the decide key would); the OK button's next hit test answers true.
+void batFeedRuleChoiceStandIn(int index);
+void batFeedOkButtonStandIn();

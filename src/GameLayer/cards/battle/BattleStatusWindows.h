@@ -22,6 +22,21 @@ void batMoveAbilityName(int upper);
 // counting down from ten seconds), and its close.
 void batOpenChoiceTimeWindow(const AbilityWork* work);
 void batCloseTimeWindow();
-// The battle's OK button.
+// The battle's OK button, and whether it was clicked this frame.
 void batOpenOkButton();
 void batCloseOkButton();
+bool batOkButtonHit();
+// The result screen's next button.
+void batOpenNextButton();
+// The info window (both players' life, mana and chains).
+void batOpenInfoWindow();
+void batCloseInfoWindow();
+// The item button's used mark, cleared at each turn start.
+void batClearItemButtonUsed();
+// The two name plates: enabled (network battles), and opened or closed.
+void batSetNamePlatesEnabled(bool on);
+bool batAreNamePlatesEnabled();
+void batOpenNamePlates();
+void batCloseNamePlates();
+// Releases the status windows and their textures.
+void batReleaseStatusWindows();

@@ -1,6 +1,7 @@
 #include "GameLayer/cards/battle/CardParts.h"
 
 #include "GameLayer/GameConfig/ConfigPart.h"
+#include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/SavePart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/system/PartShift.h"
@@ -10,4 +11,5 @@ void cardRegisterParts()
     cardRegisterSaveParts();
     partRegisterEntry(kPartCardTitle, titlePartEntry);
     partRegisterEntry(kPartConfig, configPartEntry);
+    batRegisterPart();
 }

@@ -1,0 +1,87 @@
+// The result states after the end sequence: the result computed and applied,
+// the result screen of the battle kind, its wait of at most 2400 frames, and
+// the system save before the continuation (the battle's exit) resumes.
+// Network battles (kinds 4 and 5) have no driver here and never reach them.
+#include "GameLayer/cards/battle/BattlePhase.h"
+
+#include "GameLayer/cards/battle/BattleData.h"
+#include "GameLayer/cards/battle/BattleResult.h"
+#include "GameLayer/cards/battle/BattleResultWindows.h"
+#include "GameLayer/cards/battle/BattleScreen.h"
+#include "GameLayer/cards/battle/BattleState.h"
+#include "GameLayer/cards/battle/BattleStatusWindows.h"
+#include "GameLayer/system/MemoryCard.h"
+#include "GameLayer/system/PartShiftEffect.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/WndSystem.h"
+
+namespace {
+
+constexpr std::int32_t kResultExitEffect = 3;
+
+bool soloKind()
+{
+    const std::uint32_t kind = batGetBattleKind();
+    return kind >= kBattleKindMapEvent && kind <= kBattleKindTry;
+}
+
+std::int32_t go(void* user, SysStateFn next)
+{
+    batSetNextProc(user, next);
+    return 0;
+}
+
+} // namespace
+
+std::int32_t batProcResultCompute(void* user)
+{
+    batGetResult();
+    batApplyResult();
+    batLoadResultPicture();
+    return go(user, batProcResultScreen);
+}
+
+std::int32_t batProcResultScreen(void* user)
+{
+    if (!soloKind())
+        return go(user, batProcResultSave);
+    batOpenResultWindows();
+    batOpenNextButton();
+    batSetResultFinishEvent();
+    return go(user, batProcResultWait);
+}
+
+std::int32_t batProcResultWait(void* user)
+{
+    const VxPadState* pad = VxPad_Get(0);
+    int sound = -1;
+    if (batStepStateTimer() >= kResultWaitFrames)
+        sound = 0;
+    else if (batOkButtonHit())
+        sound = 2;
+    else if (batResultListTouch()) {
+        batPlaceResultRows();
+        return 0;
+    } else if (VxPad_IsTriggered(pad, vxPadDecideMask) != 0)
+        sound = 0;
+    else if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0)
+        sound = 2;
+    if (sound < 0) {
+        batResultListPage();
+        batPlaceResultRows();
+        return 0;
+    }
+    wndPlaySound(sound);
+    return go(user, batProcResultSave);
+}
+
+std::int32_t batProcResultSave(void* user)
+{
+    if (batAutoSaveStep() == kMcBusy)
+        return 0;
+    batSetNamePlatesEnabled(false);
+    batCloseNamePlates();
+    partShiftEffectStart(kResultExitEffect);
+    batResumeProc(user);
+    return 0;
+}

@@ -1,0 +1,356 @@
+// The battle's course with the stand-in human on headless services: the
+// set-up from the player's deck and profile, the rule choice, draws, the
+// field phases' rules, items, surrender, the end texts, the result screen
+// and the part's life.
+#include "AbilityFixture.h"
+#include "GameLayer/cards/battle/BattleCamera.h"
+#include "GameLayer/cards/battle/BattleCommand.h"
+#include "GameLayer/cards/battle/BattleDeathScan.h"
+#include "GameLayer/cards/battle/BattleEffects.h"
+#include "GameLayer/cards/battle/BattleNpc.h"
+#include "GameLayer/cards/battle/BattlePart.h"
+#include "GameLayer/cards/battle/BattlePhase.h"
+#include "GameLayer/cards/battle/BattlePlay.h"
+#include "GameLayer/cards/battle/BattleScreenStandIn.h"
+#include "GameLayer/cards/battle/BattleState.h"
+#include "GameLayer/cards/battle/BattleUnit.h"
+#include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/database/DataBaseCards.h"
+#include "GameLayer/system/database/DataBaseSave.h"
+#include "support/HeadlessBattle.h"
+
+namespace battletest {
+namespace {
+
+constexpr std::uint32_t kItemId = 900;
+
+testsupport::Tables flowTables()
+{
+    testsupport::Tables t = abilityTables();
+    testsupport::ItemPlan item;
+    item.id = kItemId;
+    item.name = "Mana stone";
+    item.kind = 4;
+    item.args = {0, 62, 0, 0}; // ability 62: its player gains 3 mana
+    t.items.push_back(item);
+    // A second opponent offering a rule choice: player 0's life 5, 7 or 9.
+    testsupport::EnemyPlan chooser = t.enemies[0];
+    chooser.key = 4;
+    chooser.name = "Chooser";
+    chooser.choiceKind = 1;
+    chooser.choiceItem = 3;
+    chooser.choiceValues = {5, -1, 9};
+    chooser.choiceBonuses = {0.5f, 0.0f, 1.25f};
+    t.enemies.push_back(chooser);
+    t.strings[kDbStrBattle] = {{10, "You gave up"}, {221, "Challenger"}};
+    // The opponents' program deals 40 cards the table holds, and one it does not.
+    std::vector<std::uint32_t>& ai = t.wordTables[15].records[0];
+    const std::uint32_t ids[4] = {100001, 100002, 200001, 100003};
+    for (std::uint32_t i = 0; i < 40; ++i)
+        ai[121 + 2 * i] = i == 39 ? 999999 : ids[i % 4];
+    return t;
+}
+
+class BattleFlowTest : public AbilityTest {
+protected:
+    testsupport::Tables tables() const override { return flowTables(); }
+    // The player's deck 0: these card ids, selected.
+    static void ownDeck(std::vector<std::uint32_t> ids)
+    {
+        DeckRecord* deck = dbGetDeckData(0);
+        std::memset(deck, 0, sizeof *deck);
+        for (std::size_t i = 0; i < ids.size() && i < 40; ++i)
+            deck->entries[i].cardId = ids[i];
+        deck->flags = kDeckInUse;
+        dbSelectDeck(0);
+    }
+    // A try battle against opponent row (kind 3), the stand-in human as player 0.
+    void setUpTry(std::uint32_t enemy = 0)
+    {
+        std::vector<std::uint32_t> ids;
+        const std::uint32_t cards[4] = {100001, 100002, 200001, 100003};
+        for (std::uint32_t i = 0; i < 40; ++i)
+            ids.push_back(i == 6 ? 999999 : cards[i % 4]);
+        ownDeck(ids);
+        ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(enemy)}));
+    }
+    static bool inHumanTurn() { return batGetCurrentProc() == batProcCommandLoop; }
+    static bool inState(SysStateFn fn) { return batGetCurrentProc() == fn; }
+};
+
+TEST_F(BattleFlowTest, TheTryBattleSetsUpFromTheDeckAndTheProfile)
+{
+    setUpTry();
+    EXPECT_EQ(batGetBattleKind(), kBattleKindTry);
+    EXPECT_EQ(batGetCurrentProc(), batProcStart);
+    EXPECT_STREQ(batGetPlayerName(batGetPlayerData(0)), "Challenger") << "battle text 221 without a profile name";
+    EXPECT_EQ(batGetController(batGetPlayerData(0)), kBattleHuman);
+    EXPECT_EQ(batGetController(batGetPlayerData(1)), kBattleNpc);
+    EXPECT_EQ(batGetCardCount(batGetDeck0()), 39) << "the card without a record is left out";
+    EXPECT_EQ(batGetCardCount(batGetDeck1()), 39) << "the card without a record is left out";
+    EXPECT_EQ(batGetPictureCache()->count, 4u);
+    EXPECT_EQ(batGetRule0()->bytes[0], 3) << "the player's own rule";
+    EXPECT_EQ(batGetCameraData()->tweens[kCameraZoom].current, 1.5f) << "the camera's defaults";
+    dbProfileSetName("Ann");
+    setUpTry();
+    EXPECT_STREQ(batGetPlayerName(batGetPlayerData(0)), "Ann");
+    EXPECT_FALSE(setBattleInitPlayerRule(BattleEnemyRecord{nullptr}));
+
+    // Kind 6: both players NPCs; a set-up over a running battle replaces it.
+    BattleSetup setup{};
+    setup.kind = kBattleKindNpcOnly;
+    batSetupEnemyPlayer(&setup, 0, dbGetEnemyRootData(0));
+    batSetupEnemyPlayer(&setup, 1, dbGetEnemyRootData(1));
+    ASSERT_TRUE(batSetUpBattle(&setup));
+    EXPECT_EQ(batGetController(batGetPlayerData(0)), kBattleNpc);
+    EXPECT_STREQ(batGetPlayerName(batGetPlayerData(1)), "Chooser");
+    EXPECT_EQ(batGetRuleRecord(batGetPlayerData(0)), dbGetEnemyRootData(0));
+}
+
+TEST_F(BattleFlowTest, TheHumanPlaysEndsTurnsAndDrawsFromTheSecondTurn)
+{
+    setUpTry();
+    testsupport::HeadlessBattleHost host(3);
+    ASSERT_TRUE(host.start());
+    // Until the first command phase of the human (the NPC may begin).
+    ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
+    const bool humanFirst = batGetTurnNumber() == 0 && batGetHalfTurnFlag() == 0;
+    EXPECT_EQ(batGetCardCount(batGetHand0()), humanFirst ? 5 : 6) << "no draw in the battle's very first turn";
+    EXPECT_GE(batScreenStandInLog()->commandWindowOpens, 1);
+    const int mana = batGetMana(batGetStatus0());
+    const int cost = dbGetCardRootMana(dbGetCardRootData(batGetHand0()->cards[0].index));
+    batFeedHumanCommand({BattleHumanAction::Play, 0, 1, 1, 0});
+    ASSERT_TRUE(host.runUntil([] { return batGetPlayEvent()->kind == kPlayEventPlaced; }, 10));
+    EXPECT_EQ(batGetMana(batGetStatus0()), mana - cost);
+    BattleUnit* placed = batGetOwnCellUnit(batGetField0(), 1, 1);
+    ASSERT_NE(placed, nullptr);
+    // The summon runs, the unit marches one cell, the NPC takes its turn.
+    const bool back = host.runUntil(inHumanTurn, 20000);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(batGetOwnCellUnit(batGetField0(), 1, 1), placed) << "a unit does not march in the turn it entered";
+    EXPECT_EQ(batGetCardCount(batGetHand0()), humanFirst ? 5 : 6) << "played one, drew one";
+    batFeedHumanCommand({BattleHumanAction::End, 0, 0, 0, 0});
+    ASSERT_TRUE(host.runUntil([] { return batGetPlayEvent()->kind == kPlayEventTurnEnd; }, 10));
+    ASSERT_TRUE(host.runUntil([] { return inState(batProcSupport); }, 20000));
+    EXPECT_EQ(placed->column, 1 + batGetUnitMove(placed, false)) << "marched in its second turn";
+    EXPECT_GT(placed->column, 1);
+    ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
+    host.frame();
+    EXPECT_EQ(batScreenStandInLog()->humanTurns, 3);
+}
+
+TEST_F(BattleFlowTest, TheRuleChoiceSetsTheChosenRuleAndItsBonus)
+{
+    setUpTry(1);
+    testsupport::HeadlessBattleHost host(4);
+    ASSERT_TRUE(host.start());
+    ASSERT_TRUE(host.runUntil([] { return batScreenStandInLog()->ruleChoiceOpen; }, 2000));
+    EXPECT_EQ(batScreenStandInLog()->ruleChoiceButtons, 2);
+    batFeedRuleChoiceStandIn(1); // the second used choice: life 9
+    ASSERT_TRUE(host.runUntil([] { return batScreenStandInLog()->ruleResultStyles[1] == 2; }, 2000));
+    EXPECT_EQ(batGetRule0()->bytes[0], 9);
+    EXPECT_EQ(batGetLife(batGetStatus0()), 9);
+    EXPECT_EQ(batGetRule1()->bytes[0], 4) << "choice kind 1 sets player 0's rule only";
+    EXPECT_FLOAT_EQ(batGetResultData()->ruleBonus, 1.25f);
+    EXPECT_EQ(batScreenStandInLog()->ruleResultStyles[0], 0);
+    // The results wait for OK (or 600 frames).
+    batFeedOkButtonStandIn();
+    ASSERT_TRUE(host.runUntil([] { return batScreenStandInLog()->ruleResultStyles[0] == -1; }, 10));
+    ASSERT_TRUE(host.runUntil([] { return inState(batProcDice); }, 2000));
+}
+
+TEST_F(BattleFlowTest, AnItemFiresItsAbilityAndTheSamePlayerActsAgain)
+{
+    setUpTry();
+    testsupport::HeadlessBattleHost host(3);
+    ASSERT_TRUE(host.start());
+    ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
+    const std::uint32_t turn = batGetTurnNumber();
+    const int mana = batGetMana(batGetStatus0());
+    batFeedHumanCommand({BattleHumanAction::Item, 0, 0, 0, kItemId});
+    ASSERT_TRUE(host.runUntil(inHumanTurn, 5000));
+    EXPECT_EQ(batGetMana(batGetStatus0()), std::min(mana + 3, 25));
+    EXPECT_EQ(batGetCurrentPlayer(), 0u) << "the same player again";
+    EXPECT_EQ(batGetTurnNumber(), turn);
+    host.frame();
+    EXPECT_EQ(batScreenStandInLog()->humanTurns, 2);
+}
+
+TEST_F(BattleFlowTest, ASurrenderEndsWithText10AndTheResultScreenWaits2400Frames)
+{
+    setUpTry();
+    testsupport::HeadlessBattleHost host(3);
+    ASSERT_TRUE(host.start());
+    ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
+    batFeedHumanCommand({BattleHumanAction::Surrender, 0, 0, 0, 0});
+    ASSERT_TRUE(host.runUntil([] { return inState(batProcResultWait); }, 5000));
+    EXPECT_EQ(batGetResultCode(), kBattleResultDecided);
+    EXPECT_EQ(batGetResultReason(), 1u);
+    EXPECT_EQ(batIsPlayer0Lost(), 1u);
+    EXPECT_EQ(batEndTextNumber(), 10);
+    EXPECT_EQ(batEndJingle(), 29);
+    EXPECT_TRUE(batScreenStandInLog()->resultWindowsOpen);
+    EXPECT_TRUE(batScreenStandInLog()->nextButtonOpen);
+    int frames = 0;
+    while (inState(batProcResultWait) && frames < 3000) {
+        host.frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, kResultWaitFrames) << "left alone, the result screen goes on by itself";
+    ASSERT_TRUE(host.runUntilEnd(2000));
+    EXPECT_EQ(batGetMainData(), nullptr);
+}
+
+TEST_F(BattleFlowTest, TheEndTextAndJingleTable)
+{
+    struct Case {
+        std::uint32_t code, lost, reason, flag3;
+        int text, jingle;
+    };
+    const Case cases[] = {
+        {2, 1, 1, 0, 18, 29}, {2, 0, 3, 1, 18, 29}, {1, 1, 1, 0, 10, 29}, {1, 1, 2, 0, 12, 29},
+        {1, 1, 3, 1, 16, 29}, {1, 1, 3, 0, 11, 29}, {1, 0, 1, 0, 13, 28}, {1, 0, 2, 0, 15, 28},
+        {1, 0, 3, 1, 17, 28}, {1, 0, 3, 0, 14, 28},
+    };
+    for (const Case& c : cases) {
+        batSetResultCode(c.code);
+        batSetResultReason(c.reason);
+        batSetPlayer0Lost(c.lost);
+        batGetRule0()->flags = c.flag3 != 0 ? 1u << 3 : 0u;
+        EXPECT_EQ(batEndTextNumber(), c.text) << c.code << " " << c.lost << " " << c.reason << " " << c.flag3;
+        EXPECT_EQ(batEndJingle(), c.jingle);
+    }
+}
+
+TEST_F(BattleFlowTest, TheFieldPhasesRules)
+{
+    // March: the front unit of a row goes first and the rear one follows.
+    BattleUnit* front = placeUnit(0, kFire1, 1, 0);
+    BattleUnit* rear = placeUnit(0, kFire1, 0, 0);
+    EXPECT_FALSE(batMarchUnits()) << "units stand in the turn they entered";
+    batFieldResetUnitStates(batGetField0());
+    EXPECT_TRUE(batMarchUnits());
+    EXPECT_EQ(front->column, 2);
+    EXPECT_EQ(rear->column, 1);
+    EXPECT_EQ(batGetOwnCellUnit(batGetField0(), 1, 0), rear);
+    EXPECT_EQ(batGetOwnCellUnit(batGetField0(), 0, 0), nullptr);
+
+    // Range 2 at column 3 reaches column 5 but not 6; column 6 attacks nobody.
+    batDeleteMainData();
+    startBattle();
+    BattleUnit* archer = placeUnit(0, kFire2, 3, 1); // range 2
+    BattleUnit* near = placeUnit(1, kFire1, 1, 1);   // combined (5, 1)
+    EXPECT_TRUE(batPairAttackers());
+    EXPECT_TRUE(batUnitWasAttacked(near));
+    EXPECT_EQ(batGetUnitAttackWord(near), batGetUnitAtk(archer));
+    batRemoveUnit(near);
+    placeUnit(1, kFire1, 0, 1); // combined (6, 1)
+    EXPECT_FALSE(batPairAttackers());
+    batFieldResetAttacks(batGetField0());
+    placeUnit(0, kFire1, 6, 2);
+    placeUnit(1, kFire1, 0, 2);
+    EXPECT_FALSE(batPairAttackers()) << "a unit at column 6 has reached the castle";
+
+    // Counter-attack: skill 1 strikes back unless the opponent's rule flag 7 is set.
+    batDeleteMainData();
+    startBattle();
+    BattleUnit* attacker = placeUnit(0, kFire1, 3, 0);
+    BattleUnit* striker = placeUnit(1, kFire1, 2, 0); // combined (4, 0)
+    batAddUnitSkill(striker, kSkillCounter, kSkillPermanent);
+    ASSERT_TRUE(batPairAttackers());
+    batFieldResetAttacks(batGetField0());
+    batGetRule1()->flags |= 1u << 7;
+    EXPECT_FALSE(batPairCounterAttackers());
+    batGetRule1()->flags = 0;
+    EXPECT_TRUE(batPairCounterAttackers());
+    EXPECT_TRUE(batUnitWasAttacked(attacker));
+}
+
+TEST_F(BattleFlowTest, HealersSkillsAndTheirCountdown)
+{
+    // A healer of Int 4 (type 3) heals the unit in front by at most its Int and loses as much.
+    BattleUnit* healer = placeUnit(0, kFire2, 0, 0); // type 3, Int 8, reach 1
+    healer->intLoss = 4;                             // Int 4 left
+    BattleUnit* hurt = placeUnit(0, kFire1, 1, 0);
+    batAddUnitDamage(hurt, 7);
+    EXPECT_TRUE(batSupportStep());
+    EXPECT_EQ(batGetUnitDamage(hurt), 3);
+    EXPECT_EQ(batGetUnitInt(healer), 0);
+    batAddUnitDamage(hurt, -3);
+    healer->intLoss = 0;
+    EXPECT_FALSE(batSupportStep()) << "nobody to heal";
+    EXPECT_EQ(batGetUnitInt(healer), 8);
+
+    // A skill of 2 turns goes after the second turn pair; 9999 stays.
+    batAddUnitSkill(hurt, kSkillPoison, 2);
+    batAddUnitSkill(hurt, kSkillHpRegen, kSkillPermanent);
+    batGetStatus1()->abilityMark = 1;
+    batCountDownSkills();
+    EXPECT_EQ(batGetUnitSkillValue(hurt, 0), 1);
+    EXPECT_EQ(batGetAbilityMark(batGetStatus1()), 0);
+    batCountDownSkills();
+    EXPECT_EQ(batGetUnitSkillType(hurt, 0), kSkillHpRegen) << "the permanent slot moved down";
+    EXPECT_EQ(batGetUnitSkillValue(hurt, 0), kSkillPermanent);
+    // Per-turn skills: poison 1 damage, unless the player's rule flag 7 is set.
+    batAddUnitSkill(hurt, kSkillPoison, kSkillPermanent);
+    batApplyTurnSkills();
+    EXPECT_EQ(batGetUnitDamage(hurt), 0) << "poison and regeneration cancel";
+    batGetRule0()->flags |= 1u << 7;
+    batAddUnitDamage(hurt, 2);
+    batApplyTurnSkills();
+    EXPECT_EQ(batGetUnitDamage(hurt), 2);
+}
+
+TEST_F(BattleFlowTest, DrawsRefillOrEndTheBattle)
+{
+    // The battle's very first turn draws nothing.
+    const BattleCardEntry card = entryOf(kFire1);
+    batAddCard(batGetDeck0(), &card);
+    batDrawStep();
+    EXPECT_EQ(batGetCardCount(batGetHand0()), 0);
+    batGetMainData()->header.halfTurn = 1;
+    batDrawStep();
+    EXPECT_EQ(batGetCardCount(batGetHand0()), 1);
+    // An empty deck under flag 4: the discard pile comes back first.
+    batAddCard(batGetDiscard0(), &card);
+    batAddCard(batGetDiscard0(), &card);
+    batGetRule0()->flags = 1u << 4;
+    batDrawStep();
+    EXPECT_EQ(batGetCardCount(batGetHand0()), 2);
+    EXPECT_EQ(batGetCardCount(batGetDeck0()), 1);
+    EXPECT_EQ(batGetCardCount(batGetDiscard0()), 0);
+    EXPECT_FALSE(batIsBattleOver());
+    batDrawStep();
+    batDrawStep();
+    EXPECT_EQ(batGetResultCode(), kBattleResultDecided) << "nothing left: player 0 loses";
+    EXPECT_EQ(batGetResultReason(), 3u);
+    EXPECT_EQ(batIsPlayer0Lost(), 1u);
+    EXPECT_EQ(batGetPlayEvent()->kind, kPlayEventByLife);
+    // Under flag 3 the lives decide.
+    batResetProgress();
+    batGetMainData()->header.halfTurn = 1;
+    batGetRule0()->flags = 1u << 3;
+    batGetStatus1()->life = 1;
+    batDrawStep();
+    EXPECT_EQ(batIsPlayer0Lost(), 0u);
+    EXPECT_EQ(batGetResultReason(), 3u);
+}
+
+TEST_F(BattleFlowTest, TheHaltAndAPartWithoutABattle)
+{
+    setUpTry();
+    testsupport::HeadlessBattleHost host(3);
+    ASSERT_TRUE(host.start());
+    ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
+    batGetHandList()->dragged = 2;
+    batSetNextProc(batGetMainData(), batProcHalt);
+    ASSERT_TRUE(host.runUntilEnd(100)) << "the halted battle ends";
+    EXPECT_GE(batScreenStandInLog()->closeAlls, 1);
+
+    // Part 39 without a battle starts nothing and hands back.
+    EXPECT_FALSE(shiftBattlePart());
+    EXPECT_FALSE(battlePartEntry(0, nullptr));
+}
+
+} // namespace
+} // namespace battletest
