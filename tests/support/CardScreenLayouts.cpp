@@ -19,6 +19,11 @@ constexpr float kGridX = 100.0f, kGridY = 250.0f, kGridPitch = 140.0f, kGridH = 
 constexpr float kCardW = 100.0f, kCardH = 139.0f;
 constexpr int kGridColumns = 5, kGridRows = 3;
 
+// The museum galleries' grid: 2 columns 300 apart, 3 rows of 200 from (300, 250).
+constexpr float kMuseumX = 300.0f, kMuseumY = 250.0f, kMuseumPitch = 300.0f, kMuseumH = 600.0f;
+constexpr float kMuseumItemW = 260.0f, kMuseumItemH = 160.0f;
+constexpr int kMuseumRows = 3;
+
 constexpr float kHelpButtonX = 20.0f, kHelpButtonY = 200.0f, kHelpButtonPitch = 110.0f;
 constexpr std::uint32_t kListPadCursor = 0x80, kListAlongSize = 0x200, kListColumns = 0x4;
 
@@ -218,6 +223,30 @@ TiLayoutPlan miniPlan()
     return b.build(top);
 }
 
+// The museum's CG and movie galleries share one layout: both titles, the
+// cursor entry's name and the grid of thumbnails (the items draw nothing).
+TiLayoutPlan museumPlan()
+{
+    B b("cards");
+    HudNode item = touch(B::node("Item", kTiGroupKind, 0, 0, kMuseumItemW, kMuseumItemH));
+    std::vector<HudNode> top = buttons(b, {"cancel"});
+    top.push_back(b.cell("Title_CG", kCellYellow, 100, 60, 300, 60));
+    top.push_back(b.cell("Title_Movie", kCellGreen, 420, 60, 300, 60));
+    top.push_back(B::text("Name", 1000, 300, 800, 60, 28));
+    top.push_back(list("List", {item}, kMuseumX, kMuseumY, kMuseumPitch * 2, kMuseumH, kMuseumRows, 2, kMuseumPitch));
+    return b.build(top);
+}
+
+TiLayoutPlan soundTestPlan()
+{
+    B b("cards");
+    HudNode item = touch(b.cell("Item", kCellGrey, 0, 0, kListW, kRowH));
+    item.children = {B::text("Name", 10, 20, 500, 50, 28)};
+    std::vector<HudNode> top = buttons(b, {"cancel"});
+    top.push_back(list("List", {item}));
+    return b.build(top);
+}
+
 } // namespace
 
 TiLayoutPlan cardGalleryPlan() { return galleryLayoutPlan(); }
@@ -241,6 +270,11 @@ ScreenPoint helpCardPicture() { return {200 + 128, 200 + 179}; }
 ScreenPoint cardScreenRow(int n) { return {kListX + kListW / 2, kListY + kListH / kListRows * (static_cast<float>(n) + 0.5f)}; }
 ScreenPoint slotSelectBak1(int n) { return {kListX + 90, cardScreenRow(n).y}; }
 ScreenPoint slotSelectBak2(int n) { return {kListX + 400, cardScreenRow(n).y}; }
+ScreenPoint museumCell(int row, int column)
+{
+    return {kMuseumX + kMuseumPitch * static_cast<float>(column) + kMuseumItemW / 2,
+            kMuseumY + kMuseumH / kMuseumRows * static_cast<float>(row) + kMuseumItemH / 2};
+}
 ScreenPoint galleryCard(int n)
 {
     const int column = n % kGridColumns, row = n / kGridColumns;
@@ -256,7 +290,10 @@ std::vector<CardScreenLayoutFile> cardScreenLayoutFiles()
             {2, "TI_GUI/EnemySelect.cl3", container("EnemySelect", enemySelectPlan())},
             {2, "TI_GUI/CardGallery.cl3", container("CardGallery", galleryLayoutPlan())},
             {5, "TI_GUI/CardGalleryHelp.cl3", container("CardGalleryHelp", helpPlan())},
-            {2, "TI_GUI/CardHelpMini.cl3", container("CardHelpMini", miniPlan())}};
+            {2, "TI_GUI/CardHelpMini.cl3", container("CardHelpMini", miniPlan())},
+            {2, "TI_GUI/MuseumCg.cl3", container("MuseumCg", museumPlan())},
+            {2, "TI_GUI/MuseumMovie.cl3", container("MuseumMovie", museumPlan())},
+            {2, "TI_GUI/SoundTest.CL3", container("SoundTest", soundTestPlan())}};
 }
 
 } // namespace testsupport

@@ -1,6 +1,7 @@
 // Layouts of the card information and selection screens for the frame
 // tests: the card gallery, the card help view and the small card help, the
-// slot and deck selects and the area and enemy selects, with the part names
+// slot and deck selects, the area and enemy selects and the museum's
+// galleries and sound test, with the part names
 // the screens look for. Buttons and rows are coloured cells that take
 // touches; the places below are where a test clicks them.
 #pragma once
@@ -44,6 +45,8 @@ ScreenPoint cardScreenRow(int n);
 // The slot select's two buttons of row n: "Bak1" (direction) and "Bak2" (choose).
 ScreenPoint slotSelectBak1(int n);
 ScreenPoint slotSelectBak2(int n);
+// The museum galleries' cell (row of the visible grid, column 0 or 1).
+ScreenPoint museumCell(int row, int column);
 // The gallery's card n (0-based, 5 columns, rows of the visible grid).
 ScreenPoint galleryCard(int n);
 

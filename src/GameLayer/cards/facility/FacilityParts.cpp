@@ -1,5 +1,6 @@
 #include "GameLayer/cards/facility/FacilityParts.h"
 
+#include "GameLayer/cards/Museum/VxMuseum.h"
 #include "GameLayer/cards/facility/VxBasemap.h"
 #include "GameLayer/cards/facility/VxSmallFacilities.h"
 #include "GameLayer/system/PartShift.h"
@@ -10,4 +11,5 @@ void vxRegisterFacilityParts()
     partRegisterEntry(kPartNetroom, VxExecNetroom);
     partRegisterEntry(kPartTensou, VxExecTensou);
     partRegisterEntry(kPartMuseum, VxExecMuseum);
+    vxRegisterMuseumParts();
 }

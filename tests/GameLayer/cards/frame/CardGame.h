@@ -17,6 +17,7 @@
 #include "support/CardScreenLayouts.h"
 #include "support/KosuriFixtures.h"
 #include "support/KvEffects.h"
+#include "support/MovieFixtures.h"
 #include "support/TidWriter.h"
 
 namespace bootedgame {
@@ -192,6 +193,36 @@ inline void basemapEvents(testsupport::Tables& t)
     t.wordTables[kDbTutorialData] = testsupport::WordTable{16, {{0, 0, 0, 0}, {1, 222, 0, kBasemapTutorialScript}}};
 }
 
+// The museum: eight CG entries (entry i unlocked by CG flag i, picture
+// 100 + i), two movies (movie flags 1 and 2, movie 201 a short clip) and
+// three tracks of the sound test (1, 30 and 5).
+inline constexpr std::uint32_t kMuseumCgEntries = 8;
+inline constexpr std::uint32_t kMuseumMovieClip = 201;
+
+inline void museumTables(testsupport::Tables& t)
+{
+    t.museumCg = {{}};
+    for (std::uint32_t i = 1; i <= kMuseumCgEntries; ++i)
+        t.museumCg.push_back({i, 100 + i, "Cg" + std::to_string(i)});
+    t.museumMovie = {{}, {1, kMuseumMovieClip, "Movie1"}, {2, kMuseumMovieClip + 1, "Movie2"}};
+}
+
+inline void museumFiles(GameOptions& options)
+{
+    // Records of twelve bytes as the museum's: track, flag, name.
+    options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[kDbSoundTest] + ".gbin",
+                             testsupport::museumTable({{1, 0, "Track1"}, {30, 0, "Track30"}, {5, 0, "Track5"}})});
+    for (std::uint32_t i = 1; i <= kMuseumCgEntries; ++i) {
+        char path[48];
+        std::snprintf(path, sizeof path, "Museum/CgThumbnail/%06u.tid", 100 + i);
+        const auto shade = static_cast<std::uint8_t>(60 + 20 * i);
+        options.files.push_back({2, path, testsupport::buildArgbTid("thumb", 32, 32, 255, shade, 200, 120)});
+    }
+    options.files.push_back({2, "Museum/MovieThumbnail/000201.tid", testsupport::buildArgbTid("thumb", 32, 32, 255, 220, 90, 90)});
+    options.files.push_back({2, "EVENT/STILL/MA/000101.CL3", testsupport::kosuriPicturePackage()});
+    options.files.push_back({3, "000201.usm", testsupport::movieClipBytes(testsupport::toneClip(32, 24))});
+}
+
 inline void fillCardGameOptions()
 {
     // The card screens' zoom views ease on the frames, as the device's clock
@@ -225,6 +256,7 @@ inline void fillCardGameOptions()
     t.cards.push_back({.key = kScratchNoPicture, .id = kScratchNoPicture, .name = "NoPicture", .picture = 40});
     t.rabCards = {scratchRulePlan(10), scratchRulePlan(30), scratchRulePlan(40)};
     basemapEvents(t);
+    museumTables(t);
     options.files.push_back({2, "TI_GUI/KosuriPlay.cl3", testsupport::kosuriLayout(false)});
     options.files.push_back({2, "TI_GUI/KosuriInfinity.cl3", testsupport::kosuriLayout(true)});
     for (const char* name : {"m00_001_0", "m00_003_0"})
@@ -241,8 +273,9 @@ inline void fillCardGameOptions()
         options.files.push_back({2, "Effect/000" + std::to_string(number) + ".CL3", testsupport::blinkEffectPackage()});
     options.files.push_back({2, "BG_Default/BG_Default.tid", testsupport::buildArgbTid("bg", 64, 32, 255, 70, 50, 40)});
     for (int id : {kDbItemRoot, kDbCardPacRoot, kDbStoreItem, kDbCardRoot, kDbCardText, kDbCardVoice, kDbAbilityRoot,
-                   kDbWorldRoot, kDbEnemyRoot, kDbEnemyAI, kDbRabCard, kDbEventRoot, kDbTutorialData})
+                   kDbWorldRoot, kDbEnemyRoot, kDbEnemyAI, kDbRabCard, kDbEventRoot, kDbTutorialData, kDbMuseumCg, kDbMuseumMovie})
         options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
+    museumFiles(options);
     std::map<int, std::string> vx;
     for (int n = 0; n < 140; ++n)
         vx[n] = "[" + std::to_string(n) + "]";
