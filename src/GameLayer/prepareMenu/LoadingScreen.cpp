@@ -124,51 +124,27 @@ void finish(LoadingWork* work, bool progress)
 
 // ---- the progress layout ----
 
-std::int32_t stageBlocks(int stage)
-{
-    // The blocks of the stage: from its first block until the walk ends or
-    // leaves the stage.
-    int row = stage, column = 0;
-    std::uint8_t cell[16];
-    floorTable().GetProgressCell(row, column, cell);
-    int blocks = 0;
-    for (int guard = 0; guard < 36 && row == stage; ++guard) {
-        ++blocks;
-        floorTable().NextProgressBlock(&row, &column);
-    }
-    return blocks;
-}
-
 std::int32_t floorCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                            std::int32_t)
 {
     if (message == kTiMsgUpdate && g_work != nullptr)
-        layoutSelectPattern(part, g_work->stage);
+        progMapShowFloor(part, g_work->stage);
     return 0;
 }
 
 std::int32_t mapCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                          std::int32_t)
 {
-    if (message != kTiMsgUpdate || g_work == nullptr)
-        return 0;
-    const int k = g_work->stageStep - stageBlocks(g_work->stage) + 5;
-    for (int d = 0; d < 6; ++d) {
-        TiPart* block = layoutFindNumbered(part, "block%d", d + 1);
-        tiShowPartIf(block, d >= k);
-        layoutSelectPattern(block, d == k ? 1 : 0);
-    }
+    if (message == kTiMsgUpdate && g_work != nullptr)
+        progMapShowBlocks(part, g_work->stage, g_work->stageStep);
     return 0;
 }
 
 std::int32_t areaNumberCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                 std::int32_t)
 {
-    if (message != kTiMsgUpdate || g_work == nullptr)
-        return 0;
-    const int blocks = stageBlocks(g_work->stage);
-    layoutSetNumber(tiFindPart(part, "1"), blocks - g_work->stageStep + 1);
-    layoutSetNumber(tiFindPart(part, "2"), blocks + 1);
+    if (message == kTiMsgUpdate && g_work != nullptr)
+        progMapShowAreaNumber(part, g_work->stage, g_work->stageStep);
     return 0;
 }
 
@@ -186,28 +162,16 @@ std::int32_t markerCallback(TiPart* part, std::int32_t message, void*, std::uint
 std::int32_t ringsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                            std::int32_t)
 {
-    if (message != kTiMsgUpdate)
-        return 0;
-    const int revives = chrGetPlayer()->GetReviveCount();
-    const int marks = static_cast<int>(paramGetFloat(260));
-    char name[16];
-    for (int i = 1; i <= marks && i < 100; ++i) {
-        std::snprintf(name, sizeof name, "%d", i);
-        tiShowPartIf(tiFindPart(part, name), i <= revives);
-    }
-    tiShowPartIf(tiFindPart(part, "4"), false);
-    tiShowPartIf(tiFindPart(part, "5"), false);
+    if (message == kTiMsgUpdate)
+        progMapShowRings(part);
     return 0;
 }
 
 std::int32_t remainsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                              std::int32_t)
 {
-    if (message != kTiMsgUpdate)
-        return 0;
-    const int revives = chrGetPlayer()->GetReviveCount();
-    layoutSetNumber(tiFindPart(part, "number"), revives);
-    layoutSelectPattern(tiFindPart(part, "text"), revives == 1 ? 0 : 1);
+    if (message == kTiMsgUpdate)
+        progMapShowRemains(part);
     return 0;
 }
 

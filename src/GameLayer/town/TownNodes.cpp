@@ -13,6 +13,7 @@
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/TownInternal.h"
+#include "GameLayer/town/TownMenuParts.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
@@ -35,47 +36,13 @@ bool inStates(std::uint32_t state, std::initializer_list<std::uint32_t> states)
     return std::find(states.begin(), states.end(), state) != states.end();
 }
 
-std::int32_t selected(const TownListCursor& list) { return list.cursor.top + list.cursor.row; }
-
-// Rows "icon01".. of a list: row i shows entry first + i; `usable` says
-// whether an entry keeps full colour when selected, `count` how many rows
-// are there at all (the rest and their cursors hidden).
-template <typename Usable>
-void showRows(TiPart* list, std::int32_t rows, std::int32_t count, std::int32_t first, std::int32_t selection,
-              bool pattern, Usable usable)
-{
-    for (std::int32_t i = 0; i < rows; ++i) {
-        TiPart* row = layoutFindNumbered(list, "icon%02d", i + 1);
-        const std::int32_t entry = first + i;
-        const bool present = i < count;
-        tiShowPartIf(row, present);
-        if (!present)
-            continue;
-        if (pattern)
-            layoutSelectPattern(row, entry);
-        const bool chosen = entry == selection;
-        const float shade = chosen && usable(entry) ? kSelected : kOther;
-        tiSetPartColor(row, shade, shade, shade);
-        tiShowPartIf(tiFindPart(row, "cursor"), chosen);
-    }
-}
-
-void showList(TiPart* list, std::int32_t rows, std::int32_t count, const TownListCursor& cursor)
-{
-    showRows(list, rows, count, 0, selected(cursor), false, [](std::int32_t) { return true; });
-}
+std::int32_t selected(const TownListCursor& list) { return townListSelected(list); }
 
 std::int32_t drawBackground(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                             std::int32_t)
 {
-    GptTexture* texture = townBackgroundTexture();
-    if (message != kTiMsgUpdated || !gptTextureIsDrawable(texture))
-        return 0;
-    float at[3];
-    tiGetPartWorldPosition(part, at);
-    drawTexturedRectF(at[0], at[1], at[0] + 1920.0f, at[1] + 1080.0f, 0.0f, 0.0f,
-                      kBackgroundU * static_cast<float>(texture->low.width),
-                      kBackgroundV * static_cast<float>(texture->low.height), 1.0f, 1.0f, 1.0f, 1.0f, texture);
+    if (message == kTiMsgUpdated)
+        townMenuDrawBackground(part, townBackgroundTexture());
     return 0;
 }
 
@@ -105,22 +72,8 @@ std::int32_t characterCallback(TiPart* part, std::int32_t message, void*, std::u
 std::int32_t limitTimeCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                std::int32_t)
 {
-    if (!updating(message))
-        return 0;
-    const std::int32_t cycles = progGetCycle();
-    const std::int32_t days = progGetDay();
-    layoutSetNumber(tiFindPart(part, "period_number"), std::max(cycles, 0));
-    layoutSetNumber(tiFindPart(part, "day_number"), std::max(days, 0));
-    // Bit 0 is the plural ending: off exactly for 1.
-    tiSetPatternBit(tiFindPart(part, "Cycles"), 0, cycles != 1);
-    tiSetPatternBit(tiFindPart(part, "Days"), 0, days != 1);
-    const GrowthState& growth = growthGetState();
-    std::int32_t pattern = 0;
-    if (cycles == 0 && days == 0)
-        pattern = 1;
-    else if (growth.GetNoticeFlag() != 0)
-        pattern = growth.GetNoticeKind() == 2 ? 2 : 3;
-    layoutSelectPattern(tiFindPart(tiFindPart(part, "moji"), "moji_tex"), pattern);
+    if (updating(message))
+        townMenuLimitTime(part, true);
     return 0;
 }
 
@@ -148,8 +101,8 @@ std::int32_t menuListCallback(TiPart* part, std::int32_t message, void*, std::ui
     if (!shown)
         return 0;
     const TownListCursor& list = w->lists[kTownListMain];
-    const bool shop = progTestFlag(15) != 0;
-    showRows(part, 8, 8, list.cursor.top, selected(list), true, [shop](std::int32_t e) { return e != 6 || shop; });
+    static constexpr std::int32_t kPatterns[10] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    townMenuShowRows(part, 8, 8, list.cursor.top, selected(list), kPatterns, progTestFlag(15) != 0 ? 0u : 1u << 6);
     return 0;
 }
 
@@ -162,7 +115,7 @@ std::int32_t trainingListCallback(TiPart* part, std::int32_t message, void*, std
     const bool shown = w->state == kTownStateTrainingList;
     tiShowPartIf(part, shown);
     if (shown)
-        showList(part, 8, progTestFlag(61) != 0 ? 8 : 7, w->lists[kTownListTraining]);
+        townMenuShowList(part, 8, progTestFlag(61) != 0 ? 8 : 7, w->lists[kTownListTraining]);
     return 0;
 }
 
@@ -175,7 +128,7 @@ std::int32_t restListCallback(TiPart* part, std::int32_t message, void*, std::ui
     const bool shown = w->state == kTownStateRestList;
     tiShowPartIf(part, shown);
     if (shown)
-        showList(part, 5, 5, w->lists[kTownListRest]);
+        townMenuShowList(part, 5, 5, w->lists[kTownListRest]);
     return 0;
 }
 
@@ -188,53 +141,26 @@ std::int32_t characterListCallback(TiPart* part, std::int32_t message, void*, st
     const bool shown = w->state >= kTownStateCharacterList && w->state <= kTownStateOpenCompanion;
     tiShowPartIf(part, shown);
     if (shown)
-        showList(part, 5, progTestFlag(22) == 1 ? 5 : 4, w->lists[kTownListCharacter]);
+        townMenuShowList(part, 5, progTestFlag(22) == 1 ? 5 : 4, w->lists[kTownListCharacter]);
     return 0;
 }
 
 // The library: its own rows in states 18, 19 and 34, the dictionaries
-// ("zukan") in 35 and the galleries ("album") in 57, each with the cursor
-// group of the same name under "cursor".
+// ("zukan") in 35 and the galleries ("album") in 57.
 std::int32_t libraryListCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                  std::int32_t)
 {
     if (!updating(message))
         return 0;
     const TownWork* w = work();
-    const bool own = inStates(w->state, {18, 19, 34});
-    const bool zukan = w->state == kTownStateDictionaryList;
-    const bool album = w->state == kTownStateGalleryList;
-    tiShowPartIf(part, own || zukan || album);
-    if (!(own || zukan || album))
-        return 0;
-    if (own) {
-        const bool clearData = progHasClearData();
-        showRows(part, 5, 5, 0, selected(w->lists[kTownListLibrary]), false,
-                 [clearData](std::int32_t e) { return e != 4 || clearData; });
-    } else {
-        for (std::int32_t i = 1; i <= 5; ++i)
-            tiHidePart(layoutFindNumbered(part, "icon%02d", i));
-    }
-    TiPart* zukanPart = tiFindPart(part, "zukan");
-    TiPart* albumPart = tiFindPart(part, "album");
-    tiShowPartIf(zukanPart, zukan);
-    tiShowPartIf(albumPart, album);
-    if (zukan)
-        showList(zukanPart, 3, 3, w->zukanCursor);
-    if (album)
-        showList(albumPart, 3, 3, w->albumCursor);
-    TiPart* cursors = tiFindPart(part, "cursor");
-    tiShowPartIf(cursors, zukan || album);
-    for (const char* group : {"zukan", "album"}) {
-        TiPart* cursorGroup = tiFindPart(cursors, group);
-        const bool active = (zukan && group[0] == 'z') || (album && group[0] == 'a');
-        tiShowPartIf(cursorGroup, active);
-        if (!active)
-            continue;
-        const std::int32_t row = selected(zukan ? w->zukanCursor : w->albumCursor);
-        for (std::int32_t i = 0; i < 3; ++i)
-            tiShowPartIf(layoutFindNumbered(cursorGroup, "icon%02d", i + 1), i == row);
-    }
+    TownLibraryView view = TownLibraryView::Hidden;
+    if (inStates(w->state, {18, 19, 34}))
+        view = TownLibraryView::Own;
+    else if (w->state == kTownStateDictionaryList)
+        view = TownLibraryView::Dictionaries;
+    else if (w->state == kTownStateGalleryList)
+        view = TownLibraryView::Galleries;
+    townMenuLibraryList(part, view, w->lists[kTownListLibrary], w->zukanCursor, w->albumCursor);
     return 0;
 }
 
@@ -247,7 +173,7 @@ std::int32_t systemListCallback(TiPart* part, std::int32_t message, void*, std::
     const bool shown = inStates(w->state, {45, 46, 48, 49});
     tiShowPartIf(part, shown);
     if (shown)
-        showList(part, 5, 5, w->lists[kTownListSystem]);
+        townMenuShowList(part, 5, 5, w->lists[kTownListSystem]);
     return 0;
 }
 
@@ -307,19 +233,8 @@ std::int32_t charaIconCallback(TiPart* part, std::int32_t message, void*, std::u
 std::int32_t feverLampCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                std::int32_t)
 {
-    if (!updating(message))
-        return 0;
-    const bool hidden = work()->hideAll != 0;
-    const GrowthState& growth = growthGetState();
-    const struct {
-        const char* name;
-        int count;
-    } lamps[] = {{"fever", growth.GetFeverCount()}, {"revenge", growth.GetRevengeCount()}};
-    for (const auto& lamp : lamps) {
-        TiPart* group = tiFindPart(part, lamp.name);
-        for (int i = 1; i <= 3; ++i)
-            tiShowPartIf(layoutFindNumbered(group, "%d", i), !hidden && i <= lamp.count);
-    }
+    if (updating(message))
+        townMenuFeverLamps(part, work()->hideAll != 0);
     return 0;
 }
 
@@ -352,22 +267,8 @@ std::int32_t eventIconCallback(TiPart* part, std::int32_t message, void*, std::u
 std::int32_t statusCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                             std::int32_t)
 {
-    if (!updating(message))
-        return 0;
-    const PC_CHR* player = chrGetPlayer();
-    const bool hidden = work()->hideAll != 0 || player == nullptr;
-    int row = 1;
-    if (!hidden)
-        for (int condition = 1; condition <= 6 && row <= 7; ++condition) {
-            if (!player->HasCondition(condition))
-                continue;
-            TiPart* rowPart = layoutFindNumbered(part, "%d", row++);
-            tiShowPart(rowPart);
-            layoutSelectPattern(tiFindPart(rowPart, "icon"), condition - 1);
-            layoutSetNumber(tiFindPart(rowPart, "common_number2"), player->GetConditionCount(condition));
-        }
-    for (; row <= 7; ++row)
-        tiHidePart(layoutFindNumbered(part, "%d", row));
+    if (updating(message))
+        townMenuConditions(part, work()->hideAll != 0);
     return 0;
 }
 
@@ -484,4 +385,129 @@ std::int32_t townHelpText(const TownWork* w)
     default:
         return 0;
     }
+}
+
+// ---- shared with the prepare menu -----------------------------------------------------------------------
+
+std::int32_t townListSelected(const TownListCursor& list) { return list.cursor.top + list.cursor.row; }
+
+void townMenuShowRows(TiPart* list, std::int32_t rows, std::int32_t count, std::int32_t first, std::int32_t selection,
+                      const std::int32_t* patterns, std::uint32_t dimmed)
+{
+    for (std::int32_t i = 0; i < rows; ++i) {
+        TiPart* row = layoutFindNumbered(list, "icon%02d", i + 1);
+        const std::int32_t entry = first + i;
+        const bool present = i < count;
+        tiShowPartIf(row, present);
+        if (!present)
+            continue;
+        if (patterns != nullptr)
+            layoutSelectPattern(row, patterns[entry]);
+        const bool chosen = entry == selection;
+        const bool usable = entry < 0 || entry >= 32 || (dimmed & (1u << entry)) == 0;
+        const float shade = chosen && usable ? kSelected : kOther;
+        tiSetPartColor(row, shade, shade, shade);
+        tiShowPartIf(tiFindPart(row, "cursor"), chosen);
+    }
+}
+
+void townMenuShowList(TiPart* list, std::int32_t rows, std::int32_t count, const TownListCursor& cursor)
+{
+    townMenuShowRows(list, rows, count, 0, townListSelected(cursor), nullptr, 0);
+}
+
+void townMenuDrawBackground(TiPart* part, GptTexture* texture)
+{
+    if (!gptTextureIsDrawable(texture))
+        return;
+    float at[3];
+    tiGetPartWorldPosition(part, at);
+    drawTexturedRectF(at[0], at[1], at[0] + 1920.0f, at[1] + 1080.0f, 0.0f, 0.0f,
+                      kBackgroundU * static_cast<float>(texture->low.width),
+                      kBackgroundV * static_cast<float>(texture->low.height), 1.0f, 1.0f, 1.0f, 1.0f, texture);
+}
+
+void townMenuLimitTime(TiPart* part, bool notices)
+{
+    const std::int32_t cycles = progGetCycle();
+    const std::int32_t days = progGetDay();
+    layoutSetNumber(tiFindPart(part, "period_number"), std::max(cycles, 0));
+    layoutSetNumber(tiFindPart(part, "day_number"), std::max(days, 0));
+    // Bit 0 is the plural ending: off exactly for 1.
+    tiSetPatternBit(tiFindPart(part, "Cycles"), 0, cycles != 1);
+    tiSetPatternBit(tiFindPart(part, "Days"), 0, days != 1);
+    const GrowthState& growth = growthGetState();
+    std::int32_t pattern = 0;
+    if (cycles == 0 && days == 0)
+        pattern = 1;
+    else if (notices && growth.GetNoticeFlag() != 0)
+        pattern = growth.GetNoticeKind() == 2 ? 2 : 3;
+    layoutSelectPattern(tiFindPart(tiFindPart(part, "moji"), "moji_tex"), pattern);
+}
+
+void townMenuLibraryList(TiPart* part, TownLibraryView view, const TownListCursor& own,
+                         const TownListCursor& dictionaries, const TownListCursor& galleries)
+{
+    tiShowPartIf(part, view != TownLibraryView::Hidden);
+    if (view == TownLibraryView::Hidden)
+        return;
+    if (view == TownLibraryView::Own) {
+        townMenuShowRows(part, 5, 5, 0, townListSelected(own), nullptr, progHasClearData() ? 0u : 1u << 4);
+    } else {
+        for (std::int32_t i = 1; i <= 5; ++i)
+            tiHidePart(layoutFindNumbered(part, "icon%02d", i));
+    }
+    const bool zukan = view == TownLibraryView::Dictionaries;
+    const bool album = view == TownLibraryView::Galleries;
+    TiPart* zukanPart = tiFindPart(part, "zukan");
+    TiPart* albumPart = tiFindPart(part, "album");
+    tiShowPartIf(zukanPart, zukan);
+    tiShowPartIf(albumPart, album);
+    if (zukan)
+        townMenuShowList(zukanPart, 3, 3, dictionaries);
+    if (album)
+        townMenuShowList(albumPart, 3, 3, galleries);
+    TiPart* cursors = tiFindPart(part, "cursor");
+    tiShowPartIf(cursors, zukan || album);
+    for (const char* group : {"zukan", "album"}) {
+        TiPart* cursorGroup = tiFindPart(cursors, group);
+        const bool active = (zukan && group[0] == 'z') || (album && group[0] == 'a');
+        tiShowPartIf(cursorGroup, active);
+        if (!active)
+            continue;
+        const std::int32_t row = townListSelected(zukan ? dictionaries : galleries);
+        for (std::int32_t i = 0; i < 3; ++i)
+            tiShowPartIf(layoutFindNumbered(cursorGroup, "icon%02d", i + 1), i == row);
+    }
+}
+
+void townMenuFeverLamps(TiPart* part, bool hidden)
+{
+    const GrowthState& growth = growthGetState();
+    const struct {
+        const char* name;
+        int count;
+    } lamps[] = {{"fever", growth.GetFeverCount()}, {"revenge", growth.GetRevengeCount()}};
+    for (const auto& lamp : lamps) {
+        TiPart* group = tiFindPart(part, lamp.name);
+        for (int i = 1; i <= 3; ++i)
+            tiShowPartIf(layoutFindNumbered(group, "%d", i), !hidden && i <= lamp.count);
+    }
+}
+
+void townMenuConditions(TiPart* part, bool hidden)
+{
+    const PC_CHR* player = chrGetPlayer();
+    int row = 1;
+    if (!hidden && player != nullptr)
+        for (int condition = 1; condition <= 6 && row <= 7; ++condition) {
+            if (!player->HasCondition(condition))
+                continue;
+            TiPart* rowPart = layoutFindNumbered(part, "%d", row++);
+            tiShowPart(rowPart);
+            layoutSelectPattern(tiFindPart(rowPart, "icon"), condition - 1);
+            layoutSetNumber(tiFindPart(rowPart, "common_number2"), player->GetConditionCount(condition));
+        }
+    for (; row <= 7; ++row)
+        tiHidePart(layoutFindNumbered(part, "%d", row));
 }

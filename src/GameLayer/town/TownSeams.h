@@ -5,8 +5,7 @@
 // until a test closes it as the real screen would (the link's close, which
 // reloads the town). The names are the services' own, inside this namespace,
 // and each goes when its real one exists. Request events go through the
-// growth stand-in's runner; parts 81 and 83 are not registered and start
-// nothing.
+// growth stand-in's runner. The prepare menu opens the same screens.
 #pragma once
 
 #include <cstdint>

@@ -310,6 +310,10 @@ TEST(ProgressMapPlan, PointsRunOverBlocksToTheEndOfTheStageAndAtMostFiveEntries)
     ASSERT_TRUE(dunLoadFloorProgress(file.data(), static_cast<std::int32_t>(file.size())));
     EXPECT_EQ(progMapBlockPoints(0, 1), 20);
     EXPECT_EQ(progMapBlockRecordIndex(1, 0), 104);
+    // The map's parts count a stage's blocks up to the stage's or the map's end.
+    EXPECT_EQ(progMapStageBlockCount(0), 3);
+    EXPECT_EQ(progMapStageBlockCount(1), 2);
+    EXPECT_EQ(progMapStageBlockCount(2), 6);
 
     struct Case {
         const char* what;
@@ -323,7 +327,7 @@ TEST(ProgressMapPlan, PointsRunOverBlocksToTheEndOfTheStageAndAtMostFiveEntries)
         {"exactly the block's points", 0, 0, 10, 10, {10}, {0}, false},
         {"into the next block", 0, 0, 10, 25, {10, 15}, {0, 1}, false},
         {"a block partly emptied before", 0, 1, 5, 25, {5, 20}, {1, 2}, false},
-        {"past the stage's last block: the next stage is not touched", 0, 0, 10, 100, {10, 20, 30}, {0, 1, 2}, true},
+        {"past the stage's last block: the next stage is not touched", 0, 0, 10, 100, {10, 20, 30, 0}, {0, 1, 2, 0}, true},
         {"at most five entries", 2, 0, 1, 100, {1, 1, 1, 1, 1}, {0, 1, 2, 3, 4}, false},
     };
     for (const Case& c : cases) {
@@ -331,7 +335,9 @@ TEST(ProgressMapPlan, PointsRunOverBlocksToTheEndOfTheStageAndAtMostFiveEntries)
         ASSERT_EQ(plan.count, static_cast<int>(c.taken.size())) << c.what;
         for (int i = 0; i < plan.count; ++i) {
             EXPECT_EQ(plan.points[i], c.taken[static_cast<std::size_t>(i)]) << c.what << " " << i;
-            EXPECT_EQ(plan.places[i].stage, c.stage) << c.what << " " << i;
+            // Only a stage's end reaches into the next stage, with its last entry.
+            const bool next = c.stageChanged && i == plan.count - 1;
+            EXPECT_EQ(plan.places[i].stage, c.stage + (next ? 1 : 0)) << c.what << " " << i;
             EXPECT_EQ(plan.places[i].step, c.steps[static_cast<std::size_t>(i)]) << c.what << " " << i;
         }
         EXPECT_EQ(plan.stageChanged, c.stageChanged) << c.what;

@@ -231,9 +231,10 @@ inline TiLayoutPlan resultLayoutPlan(bool bossLayout, bool dummyLayout)
     return b.build(top);
 }
 
-// The progress map of the boss trips' loading screen: the floor's pattern,
-// the six blocks, the area numbers, the marker, the ring marks of the
-// revives and their count, and the three parts the screen hides.
+// The progress map of the boss trips' loading screen and of part 82: the
+// floor's pattern, the six blocks, the area numbers, the marker, the ring
+// marks of the revives and their count, the area points with their gauge,
+// and the marker's two animations.
 inline TiLayoutPlan progressLayoutPlan()
 {
     HudLayoutBuilder b;
@@ -251,7 +252,13 @@ inline TiLayoutPlan progressLayoutPlan()
         rings.children.push_back(b.cell(std::to_string(i), kCellYellow, 40.0f * static_cast<float>(i - 1), 0, 32, 32));
     top.push_back(rings);
     top.push_back(B::group("remains_text", 1500, 960, {b.number("number", 0, 0, 1), b.pattern("text", 40, 0, 96, 32, 2)}));
-    for (const char* hidden : {"toriicon_anime", "areaHP", "gabu_anime"})
+    // The area points and their gauge of five pieces (part 82).
+    HudNode gauge = B::group("gauge", 0, 40);
+    for (int i = 1; i <= 5; ++i)
+        gauge.children.push_back(b.cell(std::to_string(i), kCellGreen, 40.0f * static_cast<float>(i - 1), 0, 32, 16));
+    top.push_back(B::group("areaHP", 1500, 120,
+                           {B::group("number", 0, 0, {b.number("1", 0, 0, 2), b.number("2", 80, 0, 2)}), gauge}));
+    for (const char* hidden : {"toriicon_anime", "gabu_anime"})
         top.push_back(b.cell(hidden, kCellRed, 0, 0, 32, 32));
     return b.build(top);
 }
@@ -286,7 +293,10 @@ inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
             {gui + "result_mokujin.CL3", container("result_mokujin", resultLayoutPlan(false, true))},
             {gui + "result_senjin.CL3", container("result_senjin", resultLayoutPlan(false, false))},
             {gui + "loading.CL3", container("loading", popupPartsPlan({"loading"}))},
-            {gui + "vorlanth_progress.CL3", container("vorlanth_progress", progressLayoutPlan())}});
+            {gui + "vorlanth_progress.CL3", container("vorlanth_progress", progressLayoutPlan())},
+            {gui + "end.CL3", container("end", popupPartsPlan({"end"}))},
+            {gui + "sleep.CL3", container("sleep", popupPartsPlan({"sleep"}))},
+            {gui + "red.CL3", container("red", popupPartsPlan({"red"}))}});
     return files;
 }
 

@@ -18,7 +18,9 @@
 #include "GameLayer/cards/battle/CardParts.h"
 #include "GameLayer/cards/facility/FacilityParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/result/ProgressMap.h"
 #include "GameLayer/prepareMenu/LoadingScreen.h"
+#include "GameLayer/prepareMenu/PrepareMenu.h"
 #include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/GamePresentation.h"
 #include "GameLayer/front/FrontParts.h"
@@ -135,6 +137,8 @@ void registerGameParts()
     achRegisterPart();
     dunRegisterParts();
     loadingScreenRegisterPart();
+    prepareMenuRegisterPart();
+    progressMapRegisterPart();
     // What the rules present reaches the sound, the text log, the popups
     // and the effects from here on.
     presentationSetStanding(&gamePresentation());

@@ -8,9 +8,11 @@
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/LayoutUtil.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/core/Diagnostics.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 
 namespace {
 
@@ -125,7 +127,14 @@ ProgressPlan progMapPlan(int stage, int step, std::int32_t h, std::int32_t d)
         if (nextStage < 0)
             return plan;
         if (nextStage != plan.places[entry].stage) {
+            // The marker still walks on to the next stage's first block,
+            // which loses nothing.
             plan.stageChanged = true;
+            if (entry + 1 < kProgressPlanCapacity) {
+                plan.places[entry + 1] = {static_cast<std::int16_t>(nextStage), static_cast<std::int16_t>(nextStep)};
+                plan.points[entry + 1] = 0;
+                plan.count = entry + 2;
+            }
             return plan;
         }
         if (entry + 1 >= kProgressPlanCapacity)
@@ -135,4 +144,55 @@ ProgressPlan progMapPlan(int stage, int step, std::int32_t h, std::int32_t d)
         left = progMapBlockPoints(nextStage, nextStep);
     }
     return plan;
+}
+
+// ---- the map's parts, shared with the loading screen --------------------------------------------------------
+
+std::int32_t progMapStageBlockCount(int stage)
+{
+    int row = stage, column = 0;
+    int blocks = 0;
+    for (int guard = 0; guard < 36 && row == stage; ++guard) {
+        ++blocks;
+        floorTable().NextProgressBlock(&row, &column);
+    }
+    return blocks;
+}
+
+void progMapShowFloor(TiPart* part, int stage) { layoutSelectPattern(part, stage); }
+
+void progMapShowBlocks(TiPart* part, int stage, int step)
+{
+    const int current = step + 6 - progMapStageBlockCount(stage);
+    for (int d = 0; d < 6; ++d) {
+        TiPart* block = layoutFindNumbered(part, "block%d", d + 1);
+        tiShowPartIf(block, d >= current);
+        layoutSelectPattern(block, d == current ? 1 : 0);
+    }
+}
+
+void progMapShowAreaNumber(TiPart* part, int stage, int step)
+{
+    const int blocks = progMapStageBlockCount(stage);
+    layoutSetNumber(tiFindPart(part, "1"), std::max(blocks - step, 0));
+    layoutSetNumber(tiFindPart(part, "2"), blocks);
+}
+
+void progMapShowRings(TiPart* part)
+{
+    const PC_CHR* player = chrGetPlayer();
+    const int revives = player != nullptr ? player->GetReviveCount() : 0;
+    const int marks = static_cast<int>(paramGetFloat(260));
+    for (int i = 1; i <= marks && i < 100; ++i)
+        tiShowPartIf(layoutFindNumbered(part, "%d", i), i <= revives);
+    tiHidePart(tiFindPart(part, "4"));
+    tiHidePart(tiFindPart(part, "5"));
+}
+
+void progMapShowRemains(TiPart* part)
+{
+    const PC_CHR* player = chrGetPlayer();
+    const int revives = player != nullptr ? player->GetReviveCount() : 0;
+    layoutSetNumber(tiFindPart(part, "number"), revives);
+    layoutSelectPattern(tiFindPart(part, "text"), revives == 1 ? 0 : 1);
 }

@@ -33,6 +33,7 @@
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/TownInternal.h"
+#include "GameLayer/town/TownMenuParts.h"
 #include "GameLayer/town/TownSeams.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/math/MgsRandom.h"
@@ -822,56 +823,63 @@ std::uint32_t townStateDaybreak(TownWork* work)
 
 std::uint32_t townStateSave(TownWork* work)
 {
-    switch (work->saveStep) {
+    return townSaveStep(work->saveStep, work->fadeTask, 0, {328, 329, 330}) ? kTownStateSystemList : kTownStateSave;
+}
+
+bool townSaveStep(std::int32_t& step, Task*& fadeTask, std::int32_t saveKind, const TownSaveTexts& texts)
+{
+    switch (step) {
     case 0:
-        townFadeTaskStart(work, true);
-        progSetSaveKind(0);
+        dimTaskEnd(fadeTask);
+        fadeTask = dimTaskStart();
+        progSetSaveKind(saveKind);
         saveBuildRecord();
         if (smpSaveDataUtility(4, 0, 0)) {
-            work->saveStep = 1;
+            step = 1;
         } else {
             diagPrint("town: the save could not be started\n");
-            work->saveStep = 1000;
+            step = 1000;
         }
-        return kTownStateSave;
+        return false;
     case 1:
         if (!smpIsFinished())
-            return kTownStateSave;
+            return false;
         if (smpGetResult() == 0 && smpGetResultValue() == 0)
-            work->saveStep = 1000;
+            step = 1000;
         else
-            work->saveStep = smpGetResultValue() == 1 ? 100 : 1000;
-        return kTownStateSave;
+            step = smpGetResultValue() == 1 ? 100 : 1000;
+        return false;
     case 100:
-        screenAsk(328);
-        work->saveStep = 101;
-        return kTownStateSave;
+        screenAsk(texts.ask);
+        step = 101;
+        return false;
     case 101:
         if (const std::int32_t answer = screenBoxAnswer(); answer != 0)
-            work->saveStep = answer == 1 ? 200 : 500;
-        return kTownStateSave;
+            step = answer == 1 ? 200 : 500;
+        return false;
     case 200:
-        work->saveStep = smpSaveDataUtility(7, smpGetChosenSlot(), 0) ? 201 : 202;
-        return kTownStateSave;
+        step = smpSaveDataUtility(7, smpGetChosenSlot(), 0) ? 201 : 202;
+        return false;
     case 201:
         if (smpIsFinished())
-            work->saveStep = 202;
-        return kTownStateSave;
+            step = 202;
+        return false;
     case 202:
-        screenNotice(329);
-        work->saveStep = 203;
-        return kTownStateSave;
+        screenNotice(texts.saved);
+        step = 203;
+        return false;
     case 500:
-        screenNotice(330);
-        work->saveStep = 203;
-        return kTownStateSave;
+        screenNotice(texts.notSaved);
+        step = 203;
+        return false;
     case 203:
         if (screenBoxAnswer() != 0)
-            work->saveStep = 1000;
-        return kTownStateSave;
+            step = 1000;
+        return false;
     default:
-        townFadeTaskEnd(work);
-        return kTownStateSystemList;
+        dimTaskEnd(fadeTask);
+        progSetSaveKind(0);
+        return true;
     }
 }
 

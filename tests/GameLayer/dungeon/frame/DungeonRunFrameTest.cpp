@@ -36,6 +36,7 @@
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
+#include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/mainMenu/Status.h"
@@ -47,7 +48,9 @@
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/dungeon/result/DungeonResult.h"
+#include "GameLayer/dungeon/result/ProgressMap.h"
 #include "GameLayer/prepareMenu/LoadingScreen.h"
+#include "GameLayer/prepareMenu/PrepareMenu.h"
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
@@ -112,6 +115,8 @@ const bool g_floors = [] {
     GameOptions& options = gameOptions();
     options.masterRows[4] = floorTableFile(floors);
     options.texts[296] = "Picked up %s.";
+    options.texts[508] = "<508>";
+    options.texts[683] = "<683>";
     // Item 21: a herb.
     std::vector<ItemDefinitionFields> items(kHerb + 1);
     items[kHerb].name = "herb";
@@ -210,9 +215,27 @@ protected:
     {
         // A run still going ends: the loop's last state, then part 72.
         if (dunIsStarted()) {
+            // As a town trip: the run's end goes on to the town, not to a progress map.
+            runSetDungeonKind(3);
             if (dungeonResultGetWork() == nullptr)
                 dunLoopSetState(82);
             EXPECT_TRUE(untilRunOver());
+            // Part 72 decides the next part; a town trip's is the town, which
+            // would take the next test's keys.
+            framesUntil([] { return partGetCurrent() != 70 && partGetCurrent() != 72; });
+            if (partGetCurrent() == kPartTown) {
+                framesUntil([] { return townGetLayout() != nullptr; });
+                testsupport::endTown();
+            }
+        }
+        // A boss trip's end opened its progress map: it runs to its end, into the town.
+        if (progressMapGetWork() != nullptr || partGetCurrent() == 82) {
+            const int player = chrGetPlayer()->GetChrId();
+            progSetCharaFlag(player, 1);
+            EXPECT_TRUE(framesUntil([] { return progressMapGetWork() == nullptr && partGetCurrent() != 82; }));
+            EXPECT_TRUE(framesUntil([] { return townGetWork() != nullptr; }));
+            testsupport::endTown();
+            progSetCharaFlag(player, 0);
         }
         progSetOption(8, 0);
         // What a run's ending leaves behind.
@@ -1249,6 +1272,191 @@ TEST_F(DungeonRunFrame, ABossTripsLoadingScreenShowsTheProgressMapAtLeast150Fram
     progClearFlag(97);
     EXPECT_TRUE(dunOptChrLoadDone()) << "the party's load came first";
     ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+}
+
+// The prepare menu of part 81 over a boss trip whose floor loads behind it.
+class PrepareMenuFrame : public DungeonRunFrame {
+protected:
+    // Part 81 shown: its work, its layout and its main menu.
+    static bool shown()
+    {
+        const PrepareMenuWork* menu = prepareMenuGetWork();
+        return menu != nullptr && menu->layout != nullptr && menu->state == kPrepareMainMenu &&
+               !popupAnimIsBusy(&menu->anim);
+    }
+    // The open question's text once it shows, then its answer (yes: left first).
+    static std::string answerQuestion(bool yes)
+    {
+        if (!framesUntil([] { return VxMessageBoxGetWork() != nullptr && VxMessageBoxGetWork()->ready != 0; }))
+            return "no question";
+        const std::string text = VxMessageBoxGetWork()->message;
+        frame();
+        if (yes)
+            press({kUsageLeft});
+        press({kUsageReturn});
+        framesUntil([] { return VxMessageBoxGetWork() == nullptr; });
+        return text;
+    }
+    static void moveTo(TownListCursor& list, int entry)
+    {
+        for (int guard = 0; guard < 16 && list.cursor.top + list.cursor.row != entry; ++guard)
+            press({entry > list.cursor.top + list.cursor.row ? kUsageRight : kUsageLeft});
+    }
+};
+
+TEST_F(PrepareMenuFrame, ThePrepareMenuStartsTheTripAtOnceAndDepartsAfterItsQuestionThroughTheLoadingScreen)
+{
+    runSetDungeonKind(1);
+    chrGetPlayer()->SetReviveCount(2);
+    chrGetPlayer()->SetHp(50, 0);
+    ASSERT_TRUE(partShift(kPartPrepareMenu, 0, nullptr));
+    ASSERT_TRUE(framesUntil(shown));
+    EXPECT_TRUE(dunIsStarted()) << "the trip and its floor load start with the menu";
+    EXPECT_EQ(chrGetPlayer()->GetHp(), chrGetPlayer()->GetMaxHp()) << "healed as in the town";
+    EXPECT_STREQ(prepareMenuBackgroundName(), "battle_vorlanth1.tid");
+    PrepareMenuWork* menu = prepareMenuGetWork();
+    EXPECT_EQ(prepareMenuHelpText(menu), 682);
+
+    // The shop is refused until its progress flag is set: the menu stays.
+    moveTo(menu->lists[kPrepareListMain], 4);
+    EXPECT_EQ(prepareMenuHelpText(menu), 814);
+    press({kUsageReturn});
+    frames(2);
+    EXPECT_EQ(menu->state, kPrepareMainMenu);
+
+    // The status screen over the menu: its close reloads the menu on the same work.
+    press({kUsageI});
+    ASSERT_TRUE(framesUntil([] { return statusGetWork() != nullptr; }));
+    ASSERT_TRUE(framesUntil([] { return prepareMenuGetWork()->layout == nullptr; })) << "the menu's layout closed";
+    EXPECT_EQ(prepareMenuGetWork(), menu);
+    ASSERT_TRUE(framesUntil([] { return statusGetWork() != nullptr && !popupAnimIsBusy(&statusGetWork()->anim); }));
+    frame();
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil(shown)) << "state " << menu->state;
+    EXPECT_EQ(prepareMenuGetWork(), menu);
+    EXPECT_EQ(menu->lists[kPrepareListMain].cursor.row + menu->lists[kPrepareListMain].cursor.top, 4)
+        << "a sub-screen's return keeps the cursors";
+
+    // Departure: the question defaults to no.
+    moveTo(menu->lists[kPrepareListMain], 0);
+    press({kUsageReturn});
+    EXPECT_EQ(answerQuestion(false), "<683>");
+    ASSERT_TRUE(framesUntil(shown));
+    EXPECT_EQ(menu->depart, 0);
+    press({kUsageReturn});
+    EXPECT_EQ(answerQuestion(true), "<683>");
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 83; }));
+    EXPECT_EQ(prepareMenuGetWork(), nullptr);
+    EXPECT_EQ(dunFloorLoadAborted(), 0);
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 70; }));
+    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_EQ(chrGetPlayer()->GetReviveCount(), 1) << "the boss trip's loading screen took one";
+}
+
+TEST_F(PrepareMenuFrame, ThePrepareMenusReturnToTitleStopsTheTripOnlyOnceItsLoadReportsAborted)
+{
+    runSetDungeonKind(1);
+    ASSERT_TRUE(partShift(kPartPrepareMenu, 0, nullptr));
+    ASSERT_TRUE(framesUntil(shown));
+    PrepareMenuWork* menu = prepareMenuGetWork();
+    // The system list through its facility's request event (none on file: at once).
+    moveTo(menu->lists[kPrepareListMain], 7);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([menu] { return menu->state == kPrepareSystemList; }));
+    // A save asks for save kind 1 and leaves kind 0 behind (the save list
+    // cancelled).
+    moveTo(menu->lists[kPrepareListSystem], 1);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([menu] { return menu->state == kPrepareSave && menu->saveStep == 1; }));
+    EXPECT_EQ(progGetSaveKind(), 1);
+    EXPECT_NE(menu->fadeTask, nullptr);
+    for (int tries = 0; tries < 20 && menu->state == kPrepareSave; ++tries) {
+        press({kUsageBackspace});
+        for (int f = 0; f < 20 && menu->state == kPrepareSave; ++f)
+            frame();
+    }
+    ASSERT_EQ(menu->state, kPrepareSystemList);
+    EXPECT_EQ(progGetSaveKind(), 0);
+    EXPECT_EQ(menu->fadeTask, nullptr);
+    moveTo(menu->lists[kPrepareListSystem], 4);
+    EXPECT_EQ(prepareMenuHelpText(menu), 507);
+    press({kUsageReturn});
+    EXPECT_EQ(answerQuestion(false), "<508>");
+    ASSERT_TRUE(framesUntil([menu] { return menu->state == kPrepareSystemList; }));
+    press({kUsageReturn});
+    EXPECT_EQ(answerQuestion(true), "<508>");
+    // The first frame on another part finds the load ended and aborted.
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() != kPartPrepareMenu; }));
+    EXPECT_EQ(partGetCurrent(), kPartPreTitle);
+    EXPECT_EQ(dunFloorLoadDone(), 1);
+    EXPECT_EQ(dunFloorLoadAborted(), 1);
+    EXPECT_FALSE(dunIsStarted()) << "the dungeon stopped before the title";
+    EXPECT_EQ(prepareMenuGetWork(), nullptr);
+    dunFloorLoadSetAbort(0);
+}
+
+TEST_F(DungeonRunFrame, TheProgressMapRemovesTheTripsPointsBlockByBlockAndStoresTheNewPlace)
+{
+    // Stage 0: blocks of 2 and 3 points; stage 1: one of 5 points. Each
+    // block's position record k sits at (100 + 50k, 200).
+    testsupport::FloorProgressPlan progress;
+    progress.grid[0] = {1, 2, 0, 0, 0, 0};
+    progress.grid[1] = {3, 0, 0, 0, 0, 0};
+    const int blockPoints[4] = {0, 2, 3, 5};
+    for (int i = 1; i < 4; ++i) {
+        progress.cellPoints[static_cast<std::size_t>(i)] = blockPoints[i];
+        progress.cellRecord[static_cast<std::size_t>(i)] = i;
+    }
+    const std::vector<std::uint8_t> grid = testsupport::floorProgressFile(progress);
+    ASSERT_TRUE(dunLoadFloorProgress(grid.data(), static_cast<std::int32_t>(grid.size())));
+    std::vector<std::uint8_t> blocks;
+    for (int k = 0; k < 4; ++k)
+        for (std::int32_t value : {100 + 50 * k, 200, -10, 0, 0, 0, 0})
+            for (int b = 0; b < 4; ++b)
+                blocks.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * b)));
+    ASSERT_TRUE(progMapSetBlockTable(blocks.data(), static_cast<std::int32_t>(blocks.size())));
+    progSetCharaFlag(chrGetPlayer()->GetChrId(), 1); // the town follows
+    // An escape removing 9 points: the first block's 2, the second's 3, then
+    // the stage ends; the marker walks on to the next stage's block, whole.
+    params({{227, 9.0f}, {228, 1.0f}});
+    runSetOutcome(1);
+    runSetStage(0);
+    runSetStageStep(0);
+    runSetStagePoint(2);
+    ASSERT_TRUE(partShift(82, 0, nullptr));
+    ASSERT_TRUE(framesUntil([] { return progressMapGetWork() != nullptr && progressMapGetWork()->layout != nullptr; }));
+    const ProgressMapWork& work = *progressMapGetWork();
+    ASSERT_TRUE(framesUntil([&work] { return work.state != 0; })) << "the plan made";
+    EXPECT_EQ(work.plan.count, 3);
+    EXPECT_EQ(work.stageChanged, 1);
+    std::vector<std::uint32_t> states{0, work.state};
+    std::vector<std::int32_t> points{work.areaPoints};
+    bool burstShown = false;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            frame();
+            const ProgressMapWork* w = progressMapGetWork();
+            if (w == nullptr)
+                return true;
+            if (w->state != states.back())
+                states.push_back(w->state);
+            if (w->areaPoints != points.back())
+                points.push_back(w->areaPoints);
+            burstShown = burstShown || w->show[kProgressLayoutRed] != 0;
+            return false;
+        },
+        240));
+    EXPECT_EQ(states, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 7, 1, 2, 3, 4, 5, 7, 1, 2, 6, 8, 9}));
+    EXPECT_EQ(points, (std::vector<std::int32_t>{2, 1, 0, 3, 2, 1, 0, 5}));
+    EXPECT_TRUE(burstShown);
+    EXPECT_EQ(runGetStage(), 1);
+    EXPECT_EQ(runGetStageStep(), 0);
+    EXPECT_EQ(runGetStagePoint(), 5);
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartTown; })) << "the player's character flag: the town";
+    testsupport::endTown();
+    progMapResetBlockTable();
+    const std::vector<std::uint8_t> empty = testsupport::floorProgressFile({});
+    ASSERT_TRUE(dunLoadFloorProgress(empty.data(), static_cast<std::int32_t>(empty.size())));
 }
 
 // The slot playing a fixture package, or null.
