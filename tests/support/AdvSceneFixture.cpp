@@ -1,5 +1,6 @@
 #include "support/AdvSceneFixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -118,6 +119,62 @@ AdvSceneFile AdvSceneScript::file(std::int32_t scene) const
     char path[64];
     std::snprintf(path, sizeof path, "EVENT/SCRIPT/%04d/main.CL3", scene);
     return {8, path, container()};
+}
+
+AdvSceneFile advPartsAtlas()
+{
+    constexpr std::uint32_t kWidth = 2880, kHeight = 2056;
+    struct Region {
+        std::uint32_t x, y, w, h;
+        std::uint8_t r, g, b;
+    };
+    // Later regions cover earlier ones.
+    const Region regions[] = {
+        {0, 630, 1908, 780, 40, 60, 110},     // main message window, left piece
+        {0, 1430, 1908, 623, 60, 80, 140},    // main message window, right piece
+        {8, 0, 220, 608, 70, 70, 90},         // backlog row panel: caps and middle
+        {232, 176, 620, 220, 120, 120, 120},  // backlog back button
+        {232, 400, 620, 220, 200, 200, 200},  // backlog back button, pressed
+        {860, 4, 623, 220, 40, 200, 60},      // skip icon
+        {860, 228, 623, 220, 50, 80, 230},    // auto icon
+        {1500, 4, 512, 150, 200, 200, 60},    // replay button
+        {1500, 160, 512, 292, 250, 250, 150}, // replay button, pressed
+        {1928, 628, 148, 224, 250, 240, 120}, // next cursor
+        {1930, 900, 625, 220, 220, 40, 40},   // hidden-windows icon
+        {2092, 588, 784, 304, 180, 60, 160},  // backlog title plate
+        {34, 158, 478, 195, 60, 110, 90},     // small message window, left piece
+        {35, 355, 475, 195, 70, 130, 100},    // small message window, right piece
+        {230, 0, 564, 165, 150, 100, 50},     // name plate: caps and middle
+    };
+    // DXT1 blocks of one colour each (the colour of the region over the
+    // block's first texel): the device takes them as they stand.
+    constexpr std::uint32_t kBlocksX = kWidth / 4, kBlocksY = kHeight / 4;
+    auto colourAt = [&regions](std::uint32_t x, std::uint32_t y) {
+        std::uint16_t colour = static_cast<std::uint16_t>(((90 >> 3) << 11) | ((90 >> 2) << 5) | (90 >> 3));
+        for (const Region& region : regions)
+            if (x >= region.x && x < region.x + region.w && y >= region.y && y < region.y + region.h)
+                colour = static_cast<std::uint16_t>(((region.r >> 3) << 11) | ((region.g >> 2) << 5) | (region.b >> 3));
+        return colour;
+    };
+    TidTextureLayout texture;
+    texture.name = "parts1";
+    texture.width = kWidth;
+    texture.height = kHeight;
+    texture.bits = 4;
+    texture.fourCC = "DXT1";
+    texture.formatFlags = 0x4;
+    texture.pixels.reserve(std::size_t{kBlocksX} * kBlocksY * 8);
+    for (std::uint32_t by = 0; by < kBlocksY; ++by) {
+        for (std::uint32_t bx = 0; bx < kBlocksX; ++bx) {
+            const std::uint16_t colour = colourAt(bx * 4, by * 4);
+            const auto low = static_cast<std::uint8_t>(colour), high = static_cast<std::uint8_t>(colour >> 8);
+            texture.pixels.insert(texture.pixels.end(), {low, high, low, high, 0, 0, 0, 0});
+        }
+    }
+    TidFileLayout layout;
+    layout.extended = true;
+    layout.textures = {texture};
+    return {2, "EVENT/parts1.tid", buildTid(layout)};
 }
 
 AdvSceneFile advPartsTexture() { return {2, "EVENT/parts1.tid", buildArgbTid("parts1", 16, 16, 0xFF, 0x40, 0x80, 0xC0)}; }

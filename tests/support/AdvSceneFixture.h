@@ -74,6 +74,9 @@ private:
 
 // The hub's parts texture "/EVENT/parts1.tid" (GAME), a small texture of one colour.
 AdvSceneFile advPartsTexture();
+// The parts texture at its full size (2880 x 2056, DXT1), each piece the
+// event windows cut from it in a colour of its own on grey.
+AdvSceneFile advPartsAtlas();
 // The event font "/window/font/adv_sysfont.ffu" (SYSTEM) from a font file.
 AdvSceneFile advEventFont(const std::filesystem::path& fontFile);
 // "TextData.bin" with the quit prompt's text 508 and any others.

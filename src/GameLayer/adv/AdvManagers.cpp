@@ -11,6 +11,7 @@
 #include "GameLayer/adv/AdvSe.h"
 #include "GameLayer/adv/AdvSelect2.h"
 #include "GameLayer/adv/AdvStill.h"
+#include "GameLayer/adv/AdvTalk.h"
 #include "SystemLayer/core/TaskTree.h"
 
 namespace {
@@ -34,7 +35,7 @@ const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
     {"AdvStillManage", kAdvSlotStill, advStillManageTaskProc},
     {"AdvFade-Work", kAdvSlotFade, advFadeTaskProc},
     {"AdvEffectManage", kAdvSlotEffect, advEffectManageTaskProc},
-    {"AdvTalk", kAdvSlotTalk, emptyManagerProc},
+    {"AdvTalk", kAdvSlotTalk, advTalkTaskProc},
     {"AdvInfoManage", kAdvSlotInfo, advInfoManageTaskProc},
 };
 
@@ -100,7 +101,11 @@ void AdvManagers::clearCharacterSkip() { advCharaSetFast(false); }
 
 void AdvManagers::setIndicator(std::int32_t kind) { advIconShow(advIconWork(), kind); }
 
-void AdvManagers::hubReady(GptTexture* partsTexture) { advIconSetTexture(advIconWork(), partsTexture); }
+void AdvManagers::hubReady(GptTexture* partsTexture)
+{
+    advIconSetTexture(advIconWork(), partsTexture);
+    advTalkSetTexture(partsTexture);
+}
 
 void AdvManagers::setVisibility(bool hideScene, bool hideWindows)
 {
@@ -111,6 +116,7 @@ void AdvManagers::setVisibility(bool hideScene, bool hideWindows)
     if (AdvResourceWork* hub = advGetResource())
         advChoiceSetAlpha(hub->choice, alpha);
     advSelect2SetAlpha(alpha);
+    advTalkSetAlpha(alpha);
 }
 
 bool AdvManagers::windowPending()
@@ -120,6 +126,8 @@ bool AdvManagers::windowPending()
     const bool listing = advSelect2Input();
     return choosing || listing || advInfoWaiting();
 }
+
+AdvTalkPort* AdvManagers::talk() { return &advTalkWindow(); }
 
 int AdvManagers::motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity)
 {

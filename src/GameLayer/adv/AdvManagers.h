@@ -3,11 +3,11 @@
 // whether a window waits for the player, the talk window, the layer motions
 // and the few commands the opcodes of the core give them.
 //
-// The interface's defaults answer from the managers built so far (the
-// characters); the others are still their least forms: tasks that hold
-// nothing, so that nothing of theirs is ever busy or pending, their layer
-// lists are empty and the talk task has no windows. Tests install recording
-// managers (advSetManagers).
+// The interface's defaults answer from the managers built so far (sound
+// effects, backgrounds, characters, effects, the talk, info and choice
+// windows, the icons); the others are still their least forms: tasks that
+// hold nothing, so that nothing of theirs is ever busy or pending and their
+// layer lists are empty. Tests install recording managers (advSetManagers).
 #pragma once
 
 #include <cstdint>
@@ -136,10 +136,7 @@ public:
     // the count, or -1 when that manager does not exist.
     virtual int motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity);
     // The talk window while the "AdvTalk" task exists.
-    virtual AdvTalkPort* talk() { return &talk_; }
-
-private:
-    AdvTalkPort talk_;
+    virtual AdvTalkPort* talk();
 };
 
 // The managers in force: the installed ones, else the least forms.

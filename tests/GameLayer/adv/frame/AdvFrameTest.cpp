@@ -5,17 +5,20 @@
 // the card layer's game script waits for a scene of its own.
 #include "BootedGame.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "../AdvOpcodeCall.h"
 #include "BankSet.h"
+#include "GameLayer/adv/AdvChara.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/adv/AdvSe.h"
 #include "GameLayer/adv/AdvSound.h"
+#include "GameLayer/adv/AdvTalk.h"
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShiftEffect.h"
@@ -37,6 +40,8 @@
 #include "support/EvtWriter.h"
 #include "support/MovieFixtures.h"
 #include "support/SystemLayouts.h"
+#include "support/TidWriter.h"
+#include "FrameCapture.h"
 #include "XactWriter.h"
 
 namespace {
@@ -97,7 +102,7 @@ void configure()
     modes.open(1).waitDecide().mode(0).waitFrames(2).waitDecide().mode(2).mode(0).waitFrames(36000).close();
     for (const testsupport::AdvSceneFile& file :
          {called.file(kSceneCalled), locked.file(kSceneLocked), longScene.file(kSceneLong), script.file(kSceneScript),
-          modes.file(kSceneModes), testsupport::advPartsTexture()})
+          modes.file(kSceneModes), testsupport::advPartsAtlas()})
         options.files.push_back({file.archiveId, file.path, file.data});
 
     using testsupport::EvtWriter;
@@ -131,12 +136,14 @@ void configure()
     options.files.push_back({0, "SeHashIndex.dat", hashes.index});
     options.files.push_back({0, "SeHashList.dat", hashes.list});
     options.files.push_back({0, "WavNameList.dat", hashes.names});
+    options.files.push_back({2, "EVENT/FACE/0005.tid", testsupport::buildArgbTid("0005", 512, 512, 0xFF, 0xF0, 0xD0, 0x20)});
     options.files.push_back({3, "/000007.usm", testsupport::movieClipBytes(testsupport::toneClip(32, 24))});
-    // Silent banks whose voices last ten seconds.
+    // Silent banks whose voices last ten seconds; voice 100005 lasts one.
     options.prepareData = [](const std::filesystem::path& data) {
         xactwriter::BankSetOptions banks;
         banks.silent = true;
         banks.voiceSeconds = 10.0;
+        banks.voiceCues = {{100005, 1.0}};
         std::string error;
         return xactwriter::writeBankSet(data, banks, &error);
     };
@@ -419,7 +426,7 @@ TEST_F(AdvFrame, ARestartBeforeTheSceneRunsKeepsItsHub)
 
 // ---- sound effects, music and movies --------------------------------------------------------------
 
-class AdvSoundFrame : public AdvFrame {
+class AdvLongScene : public AdvFrame {
 protected:
     void SetUp() override
     {
@@ -460,7 +467,7 @@ protected:
     advtest::AdvOpcodeCall call_;
 };
 
-TEST_F(AdvSoundFrame, CueSheetsLoadOnceAndEachPlaysItsOwnCueUntilStopped)
+TEST_F(AdvLongScene, CueSheetsLoadOnceAndEachPlaysItsOwnCueUntilStopped)
 {
     using advtest::NoArg;
     EXPECT_GT(se({10100, 0, 1, NoArg{}, 5}), 1) << "the sheet's load takes frames";
@@ -518,7 +525,7 @@ TEST_F(AdvSoundFrame, CueSheetsLoadOnceAndEachPlaysItsOwnCueUntilStopped)
     EXPECT_FALSE(mmIsAcbLoaded(255));
 }
 
-TEST_F(AdvSoundFrame, TheScriptsMusicNumbersOutsideOneTo42StopTheMusic)
+TEST_F(AdvLongScene, TheScriptsMusicNumbersOutsideOneTo42StopTheMusic)
 {
     for (std::int32_t number : {0, 43}) {
         call_.run(3031, {1, 5});
@@ -528,7 +535,7 @@ TEST_F(AdvSoundFrame, TheScriptsMusicNumbersOutsideOneTo42StopTheMusic)
     }
 }
 
-TEST_F(AdvSoundFrame, AMovieLocksTheTogglesFadesOutOnDecideAndIsMarkedSeen)
+TEST_F(AdvLongScene, AMovieLocksTheTogglesFadesOutOnDecideAndIsMarkedSeen)
 {
     testsupport::Tables tables;
     for (std::uint32_t number : {1u, kMovieClip, kMovieMissing}) {
@@ -578,6 +585,109 @@ TEST_F(AdvSoundFrame, AMovieLocksTheTogglesFadesOutOnDecideAndIsMarkedSeen)
     }
     EXPECT_LE(calls, 4);
     EXPECT_TRUE(dbGetMovieFlag(2));
+}
+
+
+// ---- the talk window ------------------------------------------------------------------------------
+
+TEST_F(AdvLongScene, TheTalkWindowTypesALineUnderItsNameAndFaceAndShowsTheNextCursorOnceComplete)
+{
+    AdvTalkPort* talk = advTalk();
+    ASSERT_NE(talk, nullptr);
+    AdvTalkWork* work = advTalkWork();
+    ASSERT_NE(work, nullptr);
+    advTalkSetSpeaker(*talk, "A");
+    EXPECT_STREQ(work->plate.text, " A ") << "one space before and after";
+    talk->setFace(5);
+    GptTexture* face = work->face.slots[work->face.current].texture;
+    ASSERT_NE(face, nullptr);
+    talk->setFace(5);
+    EXPECT_EQ(work->face.slots[work->face.current].texture, face) << "the same face is not loaded again";
+    advTalkShowLine(*talk, "The road is long and the night is cold.");
+    EXPECT_TRUE(talk->textOpen());
+    EXPECT_TRUE(talk->typing());
+    ASSERT_NE(advBacklogRecord(0), nullptr);
+    EXPECT_STREQ(advBacklogRecord(0)->name, "A");
+    frames(12);
+    ASSERT_TRUE(talk->typing()) << "two frames a letter";
+    EXPECT_EQ(wndGetValue(work->faceWnd), 1) << "the face has loaded";
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/adv/frame", "talk_type1_typing", 24));
+
+    // The first decide shows the rest, the next cursor appears; the second ends the line.
+    press({kUsageReturn});
+    EXPECT_FALSE(talk->typing());
+    EXPECT_TRUE(talk->textOpen());
+    // The cursor's place pulses with the window system's clock: its picture
+    // is looked for where it stands at every phase of the pulse.
+    {
+        framecapture::CaptureInstalled capture;
+        framecapture::g_capture.wanted = true;
+        frame();
+        const testsupport::Image& picture = framecapture::g_capture.picture;
+        ASSERT_EQ(picture.width, framecapture::kPictureWidth);
+        const std::uint8_t* cursor = picture.pixel(555, 340);
+        EXPECT_GT(cursor[0], 230) << "the next cursor (3260, 1916) at 148 x 224 of the double space";
+        EXPECT_GT(cursor[2], 90);
+        EXPECT_LT(cursor[2], 150);
+        EXPECT_LT(picture.pixel(555, 300)[0], 100) << "above the message window";
+    }
+    press({kUsageReturn});
+    EXPECT_FALSE(talk->textOpen());
+    EXPECT_NE(work->msgWnd, nullptr) << "the message window stays";
+
+    // A long name is cut at whole characters: of 70 two-byte letters 63 stay.
+    std::string longName;
+    for (int i = 0; i < 70; ++i)
+        longName += "\x82\xA0";
+    advTalkSetSpeaker(*talk, longName.c_str());
+    EXPECT_EQ(std::strlen(work->name), 126u);
+    EXPECT_EQ(std::string(work->plate.text), " " + longName.substr(0, 126)) << "the space, then whole letters";
+
+    // An empty name removes the plate; a type change removes the windows.
+    advTalkSetSpeaker(*talk, "");
+    EXPECT_EQ(work->nameWnd, nullptr);
+    advTalkShowLine(*talk, "Again.");
+    ASSERT_TRUE(talk->textOpen());
+    talk->setType(2);
+    EXPECT_FALSE(talk->textOpen());
+    EXPECT_EQ(work->msgWnd, nullptr);
+    EXPECT_FLOAT_EQ(work->y, 43.4f);
+
+    // Type 2 at a character standing at 1000 of 1920.
+    ADV_CHARA* chara = insertAdvCharacterManage(7, kAdvCharaPicture, 1);
+    ASSERT_NE(chara, nullptr);
+    chara->x.set(1000.0f);
+    talk->placeAtCharacter(7);
+    EXPECT_FLOAT_EQ(work->x, 1000.0f - 476.5f);
+    advTalkSetSpeaker(*talk, "Bo");
+    advTalkShowLine(*talk, "Over here!");
+    talk->completeText();
+    frames(3);
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/adv/frame", "talk_type2_at_character", 24));
+    talk->close();
+}
+
+TEST_F(AdvLongScene, AutoEndsALineTheConfiguredSecondsAfterItsTextAndVoice)
+{
+    AdvTalkPort* talk = advTalk();
+    ASSERT_NE(talk, nullptr);
+    dbSetConfig5(10);
+    advTalkShowLine(*talk, "Wait.");
+    ASSERT_NE(mmPlayVOICE(kArchiveSound, "/VOICE/100005.hca", 3, false, 1), nullptr);
+    ASSERT_TRUE(talk->addVoice(3));
+    press({kUsageReturn}); // the whole text
+    ASSERT_FALSE(talk->typing());
+    ASSERT_TRUE(framesUntil([] { return mmIsVOICEPlaying(3) != 0; }));
+    EXPECT_FALSE(talk->ready()) << "the voice plays";
+    ASSERT_TRUE(framesUntil([] { return mmIsVOICEPlaying(3) == 0; })) << "the voice's second";
+    int frames = 0;
+    while (!talk->ready() && frames < 600) {
+        frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 240, 2) << "4 seconds at 60 frames a second after the voice";
+    dbSetConfig5(0);
+    talk->close();
 }
 
 } // namespace
