@@ -270,6 +270,20 @@ protected:
         CardKitImages::TearDown();
     }
 
+    // n drawn frames of the window system, each after the step.
+    template <typename Step>
+    void windowFrames(int n, Step step)
+    {
+        for (int i = 0; i < n; ++i) {
+            step();
+            wndSendFrameMessage();
+            wndUpdateAll(60.0f);
+            begin2D();
+            wndDrawAll(60.0f);
+            gptBeginFrame();
+            gptFrameReset();
+        }
+    }
     // Block fonts in slots 0 (24 high) and 1 (32 high).
     bool installBlockFonts()
     {
@@ -639,14 +653,7 @@ TEST_F(WindowImages, TheTalkBandANameTextWindowAndAClosingBalloon)
     balloon.Close(8);
     for (int n = 0; n < 3; ++n)
         balloon.Update();
-    for (int n = 0; n < 30; ++n) {
-        wndSendFrameMessage();
-        wndUpdateAll(60.0f);
-        begin2D();
-        wndDrawAll(60.0f);
-        gptBeginFrame();
-        gptFrameReset();
-    }
+    windowFrames(30, [] {});
     wndSendFrameMessage();
     wndUpdateAll(60.0f);
     begin2D();
@@ -693,15 +700,7 @@ TEST_F(WindowImages, AFacilityFrameWithShopkeeperFiveRowsTalkAndCounters)
     ShopFrameShowExtra(&frame);
     ShopFrameSetMenuCursor(&frame, 1, 0);
     ShopFrameOpenMenu(&frame, 4);
-    for (int n = 0; n < 30; ++n) {
-        ShopFrameUpdate(&frame);
-        wndSendFrameMessage();
-        wndUpdateAll(60.0f);
-        begin2D();
-        wndDrawAll(60.0f);
-        gptBeginFrame();
-        gptFrameReset();
-    }
+    windowFrames(30, [&frame] { ShopFrameUpdate(&frame); });
     ASSERT_TRUE(ShopFrameMenuOpen(&frame));
     frame.menu.bob = 16;
     wndSendFrameMessage();
