@@ -47,10 +47,14 @@ void batInitStatus(BattleStatus* status, int p)
     std::memset(status, 0, sizeof(*status));
     status->abilityMark = mark;
     status->player = static_cast<std::uint32_t>(p);
-    status->life = static_cast<std::int8_t>(rule->bytes[0]);
+    // A rule comes from an opponent's record or a rule choice: the status
+    // keeps its ranges (life 0..99, mana 0..min(maximum, 99)) whatever it holds.
+    const int maxMana = static_cast<std::int8_t>(rule->bytes[2]);
+    status->life = static_cast<std::int8_t>(std::clamp<int>(static_cast<std::int8_t>(rule->bytes[0]), 0, 99));
     status->startLife = status->life;
-    status->mana = static_cast<std::int8_t>(rule->bytes[1]);
-    status->maxMana = static_cast<std::int8_t>(rule->bytes[2]);
+    status->mana = static_cast<std::int8_t>(
+        std::clamp<int>(static_cast<std::int8_t>(rule->bytes[1]), 0, std::max(0, std::min(maxMana, 99))));
+    status->maxMana = static_cast<std::int8_t>(maxMana);
     status->manaGain = static_cast<std::int8_t>(rule->bytes[3]);
 }
 

@@ -201,6 +201,23 @@ TEST_F(BattleFlowTest, ASurrenderEndsWithText10AndTheResultScreenWaits2400Frames
     EXPECT_EQ(batGetMainData(), nullptr);
 }
 
+TEST_F(BattleFlowTest, AStatusKeepsItsRangesWhateverTheRuleHolds)
+{
+    BattleRule rule = batPlayerDefaultRule();
+    rule.bytes[0] = 120;                            // life
+    rule.bytes[1] = static_cast<std::uint8_t>(-5);  // starting mana
+    rule.bytes[2] = 127;                            // maximum mana
+    batStoreRule(batGetPlayerData(1), &rule);
+    batInitStatus(batGetStatus1(), 1);
+    EXPECT_EQ(batGetLife(batGetStatus1()), 99);
+    EXPECT_EQ(batGetMana(batGetStatus1()), 0);
+    batGetRule1()->bytes[0] = static_cast<std::uint8_t>(-7); // as a rule choice may store it
+    batGetRule1()->bytes[1] = 120;
+    batInitStatus(batGetStatus1(), 1);
+    EXPECT_EQ(batGetLife(batGetStatus1()), 0);
+    EXPECT_EQ(batGetMana(batGetStatus1()), 99);
+}
+
 TEST_F(BattleFlowTest, TheEndTextAndJingleTable)
 {
     struct Case {

@@ -6,6 +6,7 @@
 // archive lacks it. An ability's UNIT effect slot plays on its target's
 // cell and on nothing without one.
 #include "BootedGame.h"
+#include "FrameCapture.h"
 
 #include <string>
 #include <vector>
@@ -14,12 +15,21 @@
 #include "GameLayer/cards/battle/BattleCamera.h"
 #include "GameLayer/cards/battle/BattleData.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
+#include "GameLayer/cards/battle/BattlePart.h"
+#include "GameLayer/cards/battle/BattlePhase.h"
+#include "GameLayer/cards/battle/BattlePictures.h"
+#include "GameLayer/cards/battle/BattleScreenStandIn.h"
+#include "GameLayer/cards/battle/BattleStage.h"
+#include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
+#include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/Ism2ModelWriter.h"
+#include "support/TidWriter.h"
 #include "support/KvEffects.h"
 
 using namespace bootedgame;
@@ -55,7 +65,33 @@ protected:
             card.model = kModels[i];
             t.cards.push_back(card);
         }
-        options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[kDbCardRoot] + ".gbin", t.table(kDbCardRoot)});
+        // An opponent (stage 01_002) whose program deals 40 of the first card.
+        testsupport::EnemyPlan enemy;
+        enemy.key = 2;
+        enemy.name = "Frame rival";
+        enemy.area = 1;
+        enemy.variant = 2;
+        enemy.aiId = 40;
+        enemy.ruleBytes = {3, 3, 25, 3};
+        t.enemies.push_back(enemy);
+        testsupport::EnemyAIPlan program;
+        program.id = 40;
+        for (auto& entry : program.deck)
+            entry = {100001, 0};
+        t.enemyAIs.push_back(program);
+        for (int table : {kDbCardRoot, kDbEnemyRoot, kDbEnemyAI})
+            options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[table] + ".gbin", t.table(table)});
+        // The stage's first model and both bases; the sheets of the battle screen.
+        const std::vector<std::uint8_t> ground = writeIsm2Model(texturedSquare(2.0f, {"ground"}));
+        const std::vector<std::uint8_t> base = writeIsm2Model(texturedSquare(1.0f, {"base"}));
+        options.files.push_back({2, "MODEL/BG/BATTLE/01_002/MODEL/model01.ism2", ground});
+        options.files.push_back({2, "MODEL/BG/BATTLE/01_002/TEXTURE/ground.tid", buildDxt1Tid("ground", 0x07E0)});
+        for (const char* folder : {"MODEL/BG/BASE/01_001", "MODEL/BG/BASE/01_002"}) {
+            options.files.push_back({2, std::string(folder) + "/MODEL/base.ism2", base});
+            options.files.push_back({2, std::string(folder) + "/TEXTURE/base.tid", buildDxt1Tid("base", 0xF81F)});
+        }
+        options.files.push_back({2, "BattlePart/battle.tid", buildDxt1Tid("battle", 0x07E0)});
+        options.files.push_back({2, "BattlePart/number.tid", buildDxt1Tid("number", 0xF800)});
         const std::vector<std::uint8_t> model = writeIsm2Model(texturedSquare(0.5f, {}));
         const std::vector<std::uint8_t> motion = walk();
         for (std::uint32_t number : {1002u, 1003u, 1005u}) {
@@ -236,6 +272,82 @@ TEST_F(BattleUnitFrames, AUnitEffectSlotPlaysOnItsTargetsCellOnly)
         EXPECT_EQ(batGetEffectData()->cells[cell].work, nullptr) << "released with the slot";
     }
     EXPECT_EQ(batGetUnitAtk(unit), 11);
+}
+
+} // namespace
+
+namespace {
+
+// Part 39 in the real loop: set up against the opponent, shifted to, it
+// loads the stage, its bases, the effects and both sheets, plays until the
+// stand-in human gives up, shows the result until OK and hands back.
+TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
+{
+    batDeleteMainData();
+    batResetScreenStandIn();
+    ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
+    batFeedOkButtonStandIn(); // the rule display's OK
+    ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
+    EXPECT_EQ(partGetCurrent(), kPartCardBattle);
+    int frames = 0;
+    ASSERT_TRUE(framesUntil([&] { return ++frames, batGetCurrentProc() == batProcDice; }));
+    EXPECT_NE(batGetStageModel(0)->flags & kSys3dComplete, 0u) << "model01 loaded";
+    EXPECT_EQ(batGetStageModel(1)->flags & kSys3dComplete, 0u) << "model02 is missing and was passed over";
+    EXPECT_NE(batGetBaseModel(0)->flags & kSys3dComplete, 0u);
+    EXPECT_NE(batGetBaseModel(1)->flags & kSys3dComplete, 0u);
+    EXPECT_NE(batGetBattleSheet(), nullptr);
+    EXPECT_NE(batGetNumberSheet(), nullptr);
+    // The player's empty deck may end the battle first, when the opponent begins.
+    ASSERT_TRUE(framesUntil([] { return batScreenStandInLog()->humanTurns > 0 || batIsBattleOver(); }));
+    if (!batIsBattleOver())
+        batFeedHumanCommand({BattleHumanAction::Surrender, 0, 0, 0, 0});
+    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcResultWait; }));
+    batFeedOkButtonStandIn();
+    ASSERT_TRUE(framesUntil([&] { return ++frames, batGetMainData() == nullptr; }));
+    std::printf("part 39 ran %d frames\n", frames);
+    EXPECT_NE(partGetCurrent(), kPartCardBattle) << "returned to the part beneath";
+    ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
+}
+
+} // namespace
+
+namespace {
+
+std::int32_t stageLoaded(void*) { return 0; }
+
+// The fixture stage (its first model) and both bases from the stage
+// sub-sequence, seen at the reset view, at the default view, and one frame
+// into a 40-frame eased move from the one to the other.
+TEST_F(BattleUnitFrames, TheStageAndBasesAtTheResetAndDefaultViews)
+{
+    framecapture::CaptureInstalled capture;
+    batStoreStageNumbers(1, 2);
+    batStoreBaseModelNumbers(0, 1, 1);
+    batStoreBaseModelNumbers(1, 1, 2);
+    SysState* state = &batGetPartState()->state;
+    batSetNextProc(batGetMainData(), batProcLoadStage);
+    batSetReturnProc(batGetMainData(), stageLoaded);
+    ASSERT_TRUE(framesUntil([&] {
+        sysStateRun(state, batGetMainData());
+        return state->state == stageLoaded;
+    }));
+    ASSERT_NE(batGetStageModel(0)->flags & kSys3dComplete, 0u);
+    const char* const names[3] = {"battle_stage_reset", "battle_stage_default", "battle_stage_move"};
+    for (int view = 0; view < 3; ++view) {
+        batResetCamera();
+        if (view == 1)
+            batCameraDefault(0);
+        if (view == 2) {
+            batCameraDefault(40);
+            batUpdateCamera();
+        }
+        framecapture::g_capture.wanted = true;
+        frame();
+        ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth);
+        EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/cards/battle/frame",
+                                                      names[view], 16));
+    }
+    batReleaseStageModels();
 }
 
 } // namespace
