@@ -121,6 +121,20 @@ void chooseCell(BattleNpcWork* work, int c, int r)
     work->row = static_cast<std::int16_t>(r);
 }
 
+// The best scored cell becomes the choice, and the nearest opposing unit of
+// its row the target (types 1 and 4); 0 when no cell scored.
+int chooseCellFacing(BattleNpcWork* work, const Lane lane[kBattleRows])
+{
+    int column = 0, row = 0;
+    if (!bestCell(work, &column, &row))
+        return 0;
+    chooseCell(work, column, row);
+    work->targetUnit = lane[row].nearest;
+    work->targetColumn = lane[row].nearestColumn;
+    diagPrint("---> Set Pos (%d,%d)\n", column, row);
+    return 1;
+}
+
 // ---- select functions ----------------------------------------------------------------------------
 
 // A select function gives each hand card a score (0: not selected). In
@@ -547,14 +561,7 @@ int batAiFieldAttack(const AiPair& action)
             }
             work->cellScores[r * kBattleColumns + c] = score;
         }
-    int column = 0, row = 0;
-    if (!bestCell(work, &column, &row))
-        return 0;
-    chooseCell(work, column, row);
-    work->targetUnit = lane[row].nearest;
-    work->targetColumn = lane[row].nearestColumn;
-    diagPrint("---> Set Pos (%d,%d)\n", column, row);
-    return 1;
+    return chooseCellFacing(work, lane);
 }
 
 int batAiFieldDefense(const AiPair& action)
@@ -581,14 +588,7 @@ int batAiFieldDefense(const AiPair& action)
             if (cellFree(side, c, r))
                 work->cellScores[r * kBattleColumns + c] = 5 * (kBattleColumns - lane[r].nearestColumn) + c;
     }
-    int column = 0, row = 0;
-    if (!bestCell(work, &column, &row))
-        return 0;
-    chooseCell(work, column, row);
-    work->targetUnit = lane[row].nearest;
-    work->targetColumn = lane[row].nearestColumn;
-    diagPrint("---> Set Pos (%d,%d)\n", column, row);
-    return 1;
+    return chooseCellFacing(work, lane);
 }
 
 int batAiCheck(const AiPair& action, const AiPair& filter)
