@@ -144,6 +144,44 @@ protected:
     }
 };
 
+std::int32_t stageLoaded(void*) { return 0; }
+
+// Runs first: the lighting of later frames follows what earlier tests drew.
+// The fixture stage (its first model) and both bases from the stage
+// sub-sequence, seen at the reset view, at the default view, and one frame
+// into a 40-frame eased move from the one to the other.
+TEST_F(BattleUnitFrames, TheStageAndBasesAtTheResetAndDefaultViews)
+{
+    framecapture::CaptureInstalled capture;
+    batStoreStageNumbers(1, 2);
+    batStoreBaseModelNumbers(0, 1, 1);
+    batStoreBaseModelNumbers(1, 1, 2);
+    SysState* state = &batGetPartState()->state;
+    batSetNextProc(batGetMainData(), batProcLoadStage);
+    batSetReturnProc(batGetMainData(), stageLoaded);
+    ASSERT_TRUE(framesUntil([&] {
+        sysStateRun(state, batGetMainData());
+        return state->state == stageLoaded;
+    }));
+    ASSERT_NE(batGetStageModel(0)->flags & kSys3dComplete, 0u);
+    const char* const names[3] = {"battle_stage_reset", "battle_stage_default", "battle_stage_move"};
+    for (int view = 0; view < 3; ++view) {
+        batResetCamera();
+        if (view == 1)
+            batCameraDefault(0);
+        if (view == 2) {
+            batCameraDefault(40);
+            batUpdateCamera();
+        }
+        framecapture::g_capture.wanted = true;
+        frame();
+        ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth);
+        EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/cards/battle/frame",
+                                                      names[view], 16));
+    }
+    batReleaseStageModels();
+}
+
 TEST_F(BattleUnitFrames, AUnitLoadsBindsStandsPlaysAndSlides)
 {
     BattleUnit* unit = unitOf(0, 1, 1);
@@ -311,43 +349,3 @@ TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
 
 } // namespace
 
-namespace {
-
-std::int32_t stageLoaded(void*) { return 0; }
-
-// The fixture stage (its first model) and both bases from the stage
-// sub-sequence, seen at the reset view, at the default view, and one frame
-// into a 40-frame eased move from the one to the other.
-TEST_F(BattleUnitFrames, TheStageAndBasesAtTheResetAndDefaultViews)
-{
-    framecapture::CaptureInstalled capture;
-    batStoreStageNumbers(1, 2);
-    batStoreBaseModelNumbers(0, 1, 1);
-    batStoreBaseModelNumbers(1, 1, 2);
-    SysState* state = &batGetPartState()->state;
-    batSetNextProc(batGetMainData(), batProcLoadStage);
-    batSetReturnProc(batGetMainData(), stageLoaded);
-    ASSERT_TRUE(framesUntil([&] {
-        sysStateRun(state, batGetMainData());
-        return state->state == stageLoaded;
-    }));
-    ASSERT_NE(batGetStageModel(0)->flags & kSys3dComplete, 0u);
-    const char* const names[3] = {"battle_stage_reset", "battle_stage_default", "battle_stage_move"};
-    for (int view = 0; view < 3; ++view) {
-        batResetCamera();
-        if (view == 1)
-            batCameraDefault(0);
-        if (view == 2) {
-            batCameraDefault(40);
-            batUpdateCamera();
-        }
-        framecapture::g_capture.wanted = true;
-        frame();
-        ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth);
-        EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/cards/battle/frame",
-                                                      names[view], 16));
-    }
-    batReleaseStageModels();
-}
-
-} // namespace
