@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "GameLayer/adv/AdvManagerTasks.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/adv/AdvSpace.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -48,13 +49,7 @@ AdvBgLayer* layerOf(const Task* task)
 template <typename F>
 void forEachLayer(F&& f)
 {
-    Task* manager = managerTask();
-    if (manager == nullptr || managerWork() == nullptr)
-        return;
-    const int count = tasks()->getChildCount(manager);
-    for (int i = 0; i < count; ++i)
-        if (AdvBgLayer* layer = layerOf(tasks()->getChild(manager, i)))
-            f(*layer);
+    advForEachRecord<AdvBgLayer>(kAdvSlotBg, f);
 }
 
 void resetLayer(AdvBgLayer& layer)
@@ -171,15 +166,7 @@ void rumbleStep(AdvBgManageWork& work)
 
 } // namespace
 
-AdvBgLayer* advBgFind(std::int32_t key)
-{
-    AdvBgLayer* found = nullptr;
-    forEachLayer([&](AdvBgLayer& layer) {
-        if (found == nullptr && layer.key == key)
-            found = &layer;
-    });
-    return found;
-}
+AdvBgLayer* advBgFind(std::int32_t key) { return advFindRecord<AdvBgLayer>(kAdvSlotBg, key); }
 
 AdvBgLayer* advBgCreate(std::int32_t key, std::uint32_t picture)
 {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "GameLayer/adv/AdvChara.h"
+#include "GameLayer/adv/AdvManagerTasks.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "SystemLayer/core/ByteOrder.h"
@@ -22,19 +23,11 @@ constexpr float kLifeEnd = 2.0f;
 // The event-character record: its key and its two floats.
 constexpr std::uint32_t kEventCharaKey = 0, kEventCharaFloatX = 16, kEventCharaFloatY = 20;
 
-struct AdvEffectManageWork {
-    Task* task;
-};
-
 TaskManager* tasks() { return TaskRoots::manager; }
 
 Task* managerTask() { return advGetManagerTask(kAdvSlotEffect); }
 
-bool managerReady()
-{
-    Task* task = managerTask();
-    return task != nullptr && tasks()->getTaskData(task) != nullptr;
-}
+bool managerReady() { return advManagerTaskWithWork(kAdvSlotEffect) != nullptr; }
 
 AdvEffect* effectOf(const Task* task)
 {
@@ -44,13 +37,7 @@ AdvEffect* effectOf(const Task* task)
 template <typename F>
 void forEachEffect(F&& f)
 {
-    if (!managerReady())
-        return;
-    Task* manager = managerTask();
-    const int count = tasks()->getChildCount(manager);
-    for (int i = 0; i < count; ++i)
-        if (AdvEffect* effect = effectOf(tasks()->getChild(manager, i)))
-            f(*effect);
+    advForEachRecord<AdvEffect>(kAdvSlotEffect, f);
 }
 
 void resetEffect(AdvEffect& effect)
@@ -266,15 +253,7 @@ void advEffectAnchor(const ADV_CHARA& chara, const AdvEffect& effect, float& x, 
     y += 325.0f;
 }
 
-AdvEffect* advEffectFind(std::int32_t key)
-{
-    AdvEffect* found = nullptr;
-    forEachEffect([&](AdvEffect& effect) {
-        if (found == nullptr && effect.key == key)
-            found = &effect;
-    });
-    return found;
-}
+AdvEffect* advEffectFind(std::int32_t key) { return advFindRecord<AdvEffect>(kAdvSlotEffect, key); }
 
 void advEffectRemove(std::int32_t key)
 {
@@ -354,27 +333,4 @@ int advOpEffect(Stcm2Vm* vm)
         break;
     }
     return kDone;
-}
-
-std::int32_t advEffectManageTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
-{
-    auto* work = static_cast<AdvEffectManageWork*>(manager->getTaskData(task));
-    switch (phase) {
-    case kTaskPhaseCreate:
-        work = static_cast<AdvEffectManageWork*>(
-            GameMemory::allocInterfaceTop(sizeof(AdvEffectManageWork), manager->getTaskName(task)));
-        if (work != nullptr)
-            work->task = task;
-        manager->setTaskData(task, work);
-        return kTaskResultContinue;
-    case kTaskPhaseDestroy:
-        // The effects are children: they end (and release their files) before the manager.
-        if (work != nullptr) {
-            manager->setTaskData(task, nullptr);
-            GameMemory::freeInterface(work);
-        }
-        return kTaskResultContinue;
-    default:
-        return kTaskResultContinue;
-    }
 }

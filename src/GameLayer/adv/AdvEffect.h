@@ -73,5 +73,3 @@ void advEffectSetRun(bool noDraw, bool noUpdate);
 
 // Opcode 3150; always done (1).
 int advOpEffect(Stcm2Vm* vm);
-
-std::int32_t advEffectManageTaskProc(TaskManager* manager, std::int32_t phase, Task* task);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "GameLayer/adv/AdvManagerTasks.h"
 #include "GameLayer/adv/AdvParts.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/system/TextLog.h"
@@ -33,10 +34,6 @@ constexpr std::int32_t kSoundDecide = 0;
 constexpr float kFrameGrowX = 80.0f, kFrameGrowY = 40.0f;
 constexpr float kCorner = 64.0f;
 
-struct AdvInfoManageWork {
-    Task* task;
-};
-
 TaskManager* tasks() { return TaskRoots::manager; }
 
 Task* managerTask() { return advGetManagerTask(kAdvSlotInfo); }
@@ -49,13 +46,7 @@ AdvInfoRecord* recordOf(const Task* task)
 template <typename F>
 void forEachRecord(F&& f)
 {
-    Task* manager = managerTask();
-    if (manager == nullptr || tasks()->getTaskData(manager) == nullptr)
-        return;
-    const int count = tasks()->getChildCount(manager);
-    for (int i = 0; i < count; ++i)
-        if (AdvInfoRecord* record = recordOf(tasks()->getChild(manager, i)))
-            f(*record);
+    advForEachRecord<AdvInfoRecord>(kAdvSlotInfo, f);
 }
 
 void resetRecord(AdvInfoRecord& record)
@@ -217,8 +208,7 @@ Wnd* advCreateTextWindow(const char* text, float width, float height)
 int advInfoCommand(std::int32_t command, std::int32_t id, const char* text, std::int32_t soundFlag, float width,
                    float height, std::uint32_t& step)
 {
-    Task* manager = managerTask();
-    if (!advHasResource() || manager == nullptr || tasks()->getTaskData(manager) == nullptr)
+    if (!advHasResource() || advManagerTaskWithWork(kAdvSlotInfo) == nullptr)
         return 1;
     switch (command) {
     case 10001:
@@ -257,27 +247,4 @@ void advInfoSetAlpha(float alpha)
         if (record.window != nullptr)
             wndSetAlpha(record.window, alpha);
     });
-}
-
-std::int32_t advInfoManageTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
-{
-    auto* work = static_cast<AdvInfoManageWork*>(manager->getTaskData(task));
-    switch (phase) {
-    case kTaskPhaseCreate:
-        work = static_cast<AdvInfoManageWork*>(
-            GameMemory::allocInterfaceTop(sizeof(AdvInfoManageWork), manager->getTaskName(task)));
-        if (work != nullptr)
-            work->task = task;
-        manager->setTaskData(task, work);
-        return kTaskResultContinue;
-    case kTaskPhaseDestroy:
-        // The records are children: they end before the manager.
-        if (work != nullptr) {
-            manager->setTaskData(task, nullptr);
-            GameMemory::freeInterface(work);
-        }
-        return kTaskResultContinue;
-    default:
-        return kTaskResultContinue;
-    }
 }

@@ -9,8 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-class TaskManager;
-struct Task;
 struct Wnd;
 
 inline constexpr std::size_t kAdvInfoTextSize = 512;
@@ -45,5 +43,3 @@ AdvInfoRecord* advInfoFind(std::int32_t id);
 bool advInfoWaiting();
 // Alpha of every info window (the scene's window visibility).
 void advInfoSetAlpha(float alpha);
-
-std::int32_t advInfoManageTaskProc(TaskManager* manager, std::int32_t phase, Task* task);

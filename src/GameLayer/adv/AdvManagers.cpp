@@ -6,6 +6,7 @@
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvIcon.h"
 #include "GameLayer/adv/AdvInfoWindow.h"
+#include "GameLayer/adv/AdvManagerTasks.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/adv/AdvSe.h"
@@ -13,6 +14,7 @@
 #include "GameLayer/adv/AdvStill.h"
 #include "GameLayer/adv/AdvTalk.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/memory/GameMemory.h"
 
 namespace {
 
@@ -32,11 +34,11 @@ const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
     {"AdvBgManage", kAdvSlotBg, advBgManageTaskProc},
     {"AdvCharaManage", kAdvSlotChara, advCharaManageTaskProc},
     {"AdvLipsync", kAdvSlotLipsync, emptyManagerProc},
-    {"AdvStillManage", kAdvSlotStill, advStillManageTaskProc},
+    {"AdvStillManage", kAdvSlotStill, advPlainManagerTaskProc},
     {"AdvFade-Work", kAdvSlotFade, advFadeTaskProc},
-    {"AdvEffectManage", kAdvSlotEffect, advEffectManageTaskProc},
+    {"AdvEffectManage", kAdvSlotEffect, advPlainManagerTaskProc},
     {"AdvTalk", kAdvSlotTalk, advTalkTaskProc},
-    {"AdvInfoManage", kAdvSlotInfo, advInfoManageTaskProc},
+    {"AdvInfoManage", kAdvSlotInfo, advPlainManagerTaskProc},
 };
 
 std::uint32_t AdvManagers::busy(std::uint32_t mask)
@@ -176,3 +178,28 @@ int advTalkLineClosed(AdvTalkPort& talk)
 }
 
 AdvTalkPort* advTalk() { return advGetManagerTask(kAdvSlotTalk) != nullptr ? advManagers().talk() : nullptr; }
+
+std::int32_t advPlainManagerTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
+{
+    struct PlainManagerWork {
+        Task* task;
+    };
+    auto* work = static_cast<PlainManagerWork*>(manager->getTaskData(task));
+    switch (phase) {
+    case kTaskPhaseCreate:
+        work = static_cast<PlainManagerWork*>(
+            GameMemory::allocInterfaceTop(sizeof(PlainManagerWork), manager->getTaskName(task)));
+        if (work != nullptr)
+            work->task = task;
+        manager->setTaskData(task, work);
+        return kTaskResultContinue;
+    case kTaskPhaseDestroy:
+        if (work != nullptr) {
+            manager->setTaskData(task, nullptr);
+            GameMemory::freeInterface(work);
+        }
+        return kTaskResultContinue;
+    default:
+        return kTaskResultContinue;
+    }
+}

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "GameLayer/adv/AdvManagerTasks.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/adv/AdvSpace.h"
 #include "GameLayer/system/database/DataBaseSave.h"
@@ -26,19 +27,11 @@ constexpr float kFastFactor = 4.0f;
 // The picture drawn with double pivot and scale at four times its position.
 constexpr std::uint32_t kLargePicture = 701;
 
-struct AdvStillManageWork {
-    Task* task;
-};
-
 TaskManager* tasks() { return TaskRoots::manager; }
 
 Task* managerTask() { return advGetManagerTask(kAdvSlotStill); }
 
-bool managerReady()
-{
-    Task* task = managerTask();
-    return task != nullptr && tasks()->getTaskData(task) != nullptr;
-}
+bool managerReady() { return advManagerTaskWithWork(kAdvSlotStill) != nullptr; }
 
 AdvStillWork* stillOf(const Task* task)
 {
@@ -48,13 +41,7 @@ AdvStillWork* stillOf(const Task* task)
 template <typename F>
 void forEachStill(F&& f)
 {
-    if (!managerReady())
-        return;
-    Task* manager = managerTask();
-    const int count = tasks()->getChildCount(manager);
-    for (int i = 0; i < count; ++i)
-        if (AdvStillWork* still = stillOf(tasks()->getChild(manager, i)))
-            f(*still);
+    advForEachRecord<AdvStillWork>(kAdvSlotStill, f);
 }
 
 AdvRamp& ramp(AdvStillWork& still, AdvStillRamp n) { return still.ramps[n]; }
@@ -380,15 +367,7 @@ void anchorTaken(AdvStillWork& still, float seconds)
 
 } // namespace
 
-AdvStillWork* advStillFind(std::int32_t key)
-{
-    AdvStillWork* found = nullptr;
-    forEachStill([&](AdvStillWork& still) {
-        if (found == nullptr && still.key == key)
-            found = &still;
-    });
-    return found;
-}
+AdvStillWork* advStillFind(std::int32_t key) { return advFindRecord<AdvStillWork>(kAdvSlotStill, key); }
 
 void advStillDraw(AdvStillWork& still)
 {
@@ -581,27 +560,4 @@ int advOpStill(Stcm2Vm* vm)
     }
     anchorTaken(s, seconds);
     return kDone;
-}
-
-std::int32_t advStillManageTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
-{
-    auto* work = static_cast<AdvStillManageWork*>(manager->getTaskData(task));
-    switch (phase) {
-    case kTaskPhaseCreate:
-        work = static_cast<AdvStillManageWork*>(
-            GameMemory::allocInterfaceTop(sizeof(AdvStillManageWork), manager->getTaskName(task)));
-        if (work != nullptr)
-            work->task = task;
-        manager->setTaskData(task, work);
-        return kTaskResultContinue;
-    case kTaskPhaseDestroy:
-        // The stills are children: they end before the manager.
-        if (work != nullptr) {
-            manager->setTaskData(task, nullptr);
-            GameMemory::freeInterface(work);
-        }
-        return kTaskResultContinue;
-    default:
-        return kTaskResultContinue;
-    }
 }

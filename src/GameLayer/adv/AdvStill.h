@@ -101,5 +101,3 @@ int advStillMotionTargets(AdvMotionTarget* out, int capacity);
 
 // Opcode 3160; results 1 done, 2 again.
 int advOpStill(Stcm2Vm* vm);
-
-std::int32_t advStillManageTaskProc(TaskManager* manager, std::int32_t phase, Task* task);

@@ -649,6 +649,10 @@ TEST_F(AdvStage, StillsOfOneKeyAnswerInOrderAndRemovalFadesTheFirstOnly)
     call_.run(3171, {300, 3, 1, 0, 0, 5.0f, 5.0f, 4.0f, 0.0f});
     EXPECT_NE(advStillFind(0)->animFlags & kAdvStillHoldFirstLayer, 0u);
     EXPECT_TRUE(advStillFind(0)->motion.a.running() || advStillFind(0)->motion.a.maximum == 5.0f);
+    // Its package and plain file are both missing: it fades out (at opacity 0, at once) and ends.
+    for (int i = 0; i < 4; ++i)
+        frame();
+    EXPECT_EQ(advStillFind(0), nullptr);
     stageStill(call_, -1, -1);
     frame();
     EXPECT_EQ(childrenOf(kAdvSlotStill), 0) << "a negative key removes every still at once";
