@@ -493,7 +493,9 @@ void advArgText(Stcm2Vm* vm, int n, char* out, std::size_t size)
     if (text == nullptr)
         return;
     const std::size_t capacity = stcm2GetArgCapacity(vm, text);
-    char bounded[kAdvArgTextSize];
+    // One byte more than the longest text kept, so that the cut below sees
+    // whether a character runs past it.
+    char bounded[kAdvArgTextSize + 1];
     const std::size_t length = strnlen(text, std::min(capacity, sizeof bounded - 1));
     std::memcpy(bounded, text, length);
     bounded[length] = '\0';

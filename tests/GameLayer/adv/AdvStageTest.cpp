@@ -781,3 +781,22 @@ TEST_F(AdvStageList, ATapMakesARowCurrentAndASecondTapOnItDecides)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AdvStageChoice, TextsAreCutAtWholeCharacters)
+{
+    // 254 single bytes, then a two-byte character across the 255-byte limit.
+    std::string text(254, 'a');
+    text += "\x82\xA0";
+    text += "tail";
+    choice(0);
+    choice(10, {0, text, 1});
+    EXPECT_EQ(std::strlen(block().options[0].text), 254u) << "the character is not split";
+    std::string question(2046, 'q');
+    question += "\x82\xA0";
+    choice(20, {question});
+    EXPECT_EQ(std::strlen(block().questionText), 2046u);
+}
+
+} // namespace
