@@ -131,6 +131,18 @@ bool AdvManagers::windowPending()
 
 AdvTalkPort* AdvManagers::talk() { return &advTalkWindow(); }
 
+bool AdvManagers::runBacklogWindow()
+{
+    AdvSystemWork* work = advGetSystemWork();
+    return work != nullptr && advLogStep(*work);
+}
+
+void AdvManagers::closeBacklogWindow()
+{
+    if (AdvSystemWork* work = advGetSystemWork())
+        advLogClose(*work);
+}
+
 int AdvManagers::motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTarget* out, int capacity)
 {
     switch (kind) {

@@ -4,8 +4,8 @@
 // and the few commands the opcodes of the core give them.
 //
 // The interface's defaults answer from the managers built so far (sound
-// effects, backgrounds, characters, effects, the talk, info and choice
-// windows, the icons); the others are still their least forms: tasks that
+// effects, backgrounds, characters, stills, effects, the talk, info, choice
+// and backlog windows, the icons); the others are still their least forms: tasks that
 // hold nothing, so that nothing of theirs is ever busy or pending and their
 // layer lists are empty. Tests install recording managers (advSetManagers).
 #pragma once
@@ -120,9 +120,9 @@ public:
     // Releases every lip-sync item of "AdvLipsync" (a line's voices are stopped).
     virtual void releaseLipSync() {}
     // One frame of the backlog window; false once it has closed.
-    virtual bool runBacklogWindow() { return false; }
+    virtual bool runBacklogWindow();
     // Destroys the backlog window if it is open.
-    virtual void closeBacklogWindow() {}
+    virtual void closeBacklogWindow();
     // Opcode 3002: every effect removed (KV effects get run flags 1, 1 first),
     // every background layer removed at once.
     virtual void removeEffects();

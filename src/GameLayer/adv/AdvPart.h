@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "GameLayer/adv/AdvBacklog.h"
+#include "GameLayer/adv/AdvLogWindow.h"
 #include "GameLayer/adv/AdvRamp.h"
 
 class TaskManager;
@@ -86,10 +87,11 @@ struct ADV_PART {
 
 // The system work: kept for the whole game.
 struct AdvSystemWork {
-    Wnd* backlogWindow; // the backlog window and its second window, null while closed
+    Wnd* backlogWindow; // the backlog's screen window, null while closed
     Wnd* backlogWindow2;
     AdvBacklog backlog;
     AdvBacklogRecord currentLine;
+    AdvLogView log; // the backlog window's rows and pointer state
     std::int8_t state; // 2 just created, 1 idle, 3 end requested
 };
 

@@ -205,6 +205,7 @@ std::int32_t advSystemTaskProc(TaskManager* manager, std::int32_t phase, Task* t
         g_system = work;
         advBacklogClearAll(work->backlog);
         advBacklogRecordClear(work->currentLine);
+        advLogReset(*work);
         work->state = kSystemCreated;
         return kTaskResultContinue;
     case kTaskPhaseDestroy:
@@ -213,8 +214,7 @@ std::int32_t advSystemTaskProc(TaskManager* manager, std::int32_t phase, Task* t
             g_system = nullptr;
         }
         if (work != nullptr) {
-            if (work->backlogWindow != nullptr)
-                advManagers().closeBacklogWindow();
+            advLogClose(*work);
             advBacklogClearAll(work->backlog);
             manager->setTaskData(task, nullptr);
             GameMemory::freeInterface(work);

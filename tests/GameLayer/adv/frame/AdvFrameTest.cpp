@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "Platform/InputInjection.h"
 #include "../AdvOpcodeCall.h"
 #include "BankSet.h"
 #include "GameLayer/adv/AdvChara.h"
 #include "GameLayer/adv/AdvFade.h"
+#include "GameLayer/adv/AdvLogWindow.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/adv/AdvSe.h"
@@ -688,6 +690,109 @@ TEST_F(AdvLongScene, AutoEndsALineTheConfiguredSecondsAfterItsTextAndVoice)
     EXPECT_NEAR(frames, 240, 2) << "4 seconds at 60 frames a second after the voice";
     dbSetConfig5(0);
     talk->close();
+}
+
+// ---- the backlog window ---------------------------------------------------------------------------
+
+class AdvBacklogScene : public AdvLongScene {
+protected:
+    void SetUp() override
+    {
+        AdvLongScene::SetUp();
+        advClearBacklog();
+        // Three lines, newest last; the first and the third have voice 100005 (a second).
+        advCurrentLineAddVoice(100005);
+        advCurrentLineSetName("Ann");
+        advBacklogPushLine("The first line.");
+        advCurrentLineSetName("Bo");
+        advBacklogPushLine("The second line.");
+        advCurrentLineAddVoice(100005);
+        advCurrentLineSetName("Ann");
+        advBacklogPushLine("The third line.");
+        advCurrentLineClear();
+    }
+    static AdvSystemWork& system() { return *advGetSystemWork(); }
+    static int rowsWithWindows()
+    {
+        int count = 0;
+        for (const AdvLogRow& row : system().log.rows)
+            count += row.body != nullptr ? 1 : 0;
+        return count;
+    }
+    // A turn of the wheel the pointer reports (256 units a notch of the game's count).
+    static void wheel(int steps)
+    {
+        platform::injectMouseWheel(steps);
+        frame();
+    }
+};
+
+TEST_F(AdvBacklogScene, TheWheelOpensTheLinesNewestBelowAndTheCursorBringsOlderOnes)
+{
+    pointTo(960, 540);
+    wheel(3);
+    ASSERT_TRUE(framesUntil([] { return advLogIsOpen(system()); }));
+    EXPECT_NE(flags() & kAdvSceneBacklogOpen, 0u);
+    EXPECT_NE(system().log.padHandler, nullptr);
+    EXPECT_EQ(rowsWithWindows(), 2) << "rows at 540 and -68; -676 is above the view";
+    EXPECT_FLOAT_EQ(system().log.rows[1].y.current, 540.0f - 608.0f);
+    EXPECT_EQ(system().log.rows[2].body, nullptr);
+
+    press({kUsageUp});
+    EXPECT_EQ(system().log.selected, 1);
+    EXPECT_EQ(rowsWithWindows(), 3) << "the third row comes in from above";
+    press({kUsageUp});
+    EXPECT_EQ(system().log.selected, 2);
+    press({kUsageUp});
+    EXPECT_EQ(system().log.selected, 2) << "no older line";
+    press({kUsageDown});
+    EXPECT_EQ(system().log.selected, 1);
+    frames(20); // the rows arrive
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/adv/frame", "backlog_selected_row", 24));
+
+    // A drag of 400 from the newest line selects the next older one, 208 short of it.
+    press({kUsageDown});
+    ASSERT_EQ(system().log.selected, 0);
+    advLogDrag(system(), 100.0f);
+    advLogDrag(system(), 500.0f);
+    EXPECT_EQ(system().log.selected, 1);
+    EXPECT_FLOAT_EQ(system().log.scroll, -208.0f);
+
+    // The back button closes it and takes the pad handler with it.
+    click(100, 1000);
+    EXPECT_FALSE(advLogIsOpen(system()));
+    EXPECT_EQ(system().log.padHandler, nullptr);
+    EXPECT_EQ(rowsWithWindows(), 0);
+    EXPECT_EQ(flags() & kAdvSceneBacklogOpen, 0u);
+}
+
+TEST_F(AdvBacklogScene, AReplayPlaysTheLinesVoicesAndASecondWaitsForTheFirstToStop)
+{
+    pointTo(960, 540);
+    wheel(3);
+    ASSERT_TRUE(framesUntil([] { return advLogIsOpen(system()); }));
+    const AdvBacklogRecord& newest = system().backlog.records[0];
+    press({kUsageO}); // replay the selected (newest) line
+    ASSERT_TRUE(framesUntil([&newest] { return newest.voices[0].reserved >= 0; }));
+    const std::int32_t first = newest.voices[0].reserved;
+    ASSERT_TRUE(framesUntil([first] { return mmIsVOICEPlaying(first) != 0; }));
+    // The second line has no voice: nothing to replay; the third has one.
+    press({kUsageUp});
+    press({kUsageUp});
+    const AdvBacklogRecord& oldest = system().backlog.records[2];
+    platform::injectKey(kUsageO, true);
+    frame();
+    platform::injectKey(kUsageO, false);
+    bool startedWhileTheFirstPlayed = false;
+    ASSERT_TRUE(framesUntil([&] {
+        if (oldest.voices[0].reserved >= 0 && mmIsVOICEPlaying(first) != 0 && first != oldest.voices[0].reserved)
+            startedWhileTheFirstPlayed = true;
+        return oldest.voices[0].reserved >= 0;
+    }));
+    EXPECT_FALSE(startedWhileTheFirstPlayed);
+    press({kUsageBackspace});
+    EXPECT_FALSE(advLogIsOpen(system()));
+    EXPECT_EQ(oldest.voices[0].reserved, -1) << "closing forgets the replay channels";
 }
 
 } // namespace
