@@ -682,7 +682,7 @@ std::int32_t categoryProc(Wnd* window, std::int32_t message, std::intptr_t a, st
     case kWndMsgClosing:
         if (CategoryWork* work = categoryOf(window)) {
             for (Wnd*& tab : work->tabs)
-                tab = tab != nullptr ? wndClose(tab) : nullptr;
+                tab = uiWindowClose(tab);
             freeWork(window);
         }
         break;
@@ -798,13 +798,11 @@ std::int32_t selectProc(Wnd* window, std::int32_t message, std::intptr_t, std::i
     return 0;
 }
 
-Wnd* closeIf(Wnd* window) { return window != nullptr ? wndClose(window) : nullptr; }
-
 void closeRows(ListWork* work)
 {
-    work->select = closeIf(work->select);
-    work->defaultEntry = closeIf(work->defaultEntry);
-    work->content = closeIf(work->content);
+    work->select = uiWindowClose(work->select);
+    work->defaultEntry = uiWindowClose(work->defaultEntry);
+    work->content = uiWindowClose(work->content);
     work->focused = nullptr;
     work->rowCount = 0;
 }
@@ -1019,10 +1017,10 @@ std::int32_t configListInput(GameConfigData* data)
         const std::int32_t row = configListCurrent(data);
         configStepValue(data, row);
     }
-    // The value column scrolls with the names.
-    if (work->content != nullptr) {
+    // The value column scrolls with the names (its rows composed again only then).
+    if (work->content != nullptr && work->content->list.topRow != work->select->list.topRow) {
         work->content->list.topRow = work->select->list.topRow;
-        work->content->runtime |= kWndContentDirty;
+        wndRefresh(work->content);
     }
     return configListCurrent(data);
 }

@@ -108,7 +108,7 @@ void openQuestion(GameConfigData* data, std::int32_t message, std::initializer_l
 
 std::int32_t closeStep(GameConfigData* data);
 
-// The open question, one frame; true while it stays open.
+// The open question, one frame: an answer (the cancel button answers "back") is acted on and closes it.
 void configAnswerStep(GameConfigData* data)
 {
     std::int32_t value = -1;
@@ -304,17 +304,14 @@ std::int32_t openStep(GameConfigData* data)
     return 0;
 }
 
-Wnd* closeWindow(Wnd* window) { return window != nullptr ? wndClose(window) : nullptr; }
-
 void closeChildren(GameConfigData* data)
 {
     data->answerWindow = uiWindowClose(data->answerWindow);
-    if (data->promptWindow != nullptr)
-        data->promptWindow = closeWindow(data->promptWindow);
-    data->helpWindow = closeWindow(data->helpWindow);
-    data->titleWindow = closeWindow(data->titleWindow);
-    data->tabWindow = closeWindow(data->tabWindow);
-    data->listWindow = closeWindow(data->listWindow);
+    data->promptWindow = uiWindowClose(data->promptWindow);
+    data->helpWindow = uiWindowClose(data->helpWindow);
+    data->titleWindow = uiWindowClose(data->titleWindow);
+    data->tabWindow = uiWindowClose(data->tabWindow);
+    data->listWindow = uiWindowClose(data->listWindow);
 }
 
 std::int32_t closeStep(GameConfigData* data)
