@@ -2,6 +2,7 @@
 
 #include "GameLayer/GameConfig/ConfigPart.h"
 #include "GameLayer/cards/battle/BattlePart.h"
+#include "GameLayer/cards/battle/DeckPart.h"
 #include "GameLayer/cards/battle/SavePart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/system/PartShift.h"
@@ -12,4 +13,7 @@ void cardRegisterParts()
     partRegisterEntry(kPartCardTitle, titlePartEntry);
     partRegisterEntry(kPartConfig, configPartEntry);
     batRegisterPart();
+    for (std::int32_t part : {kPartDeckChoose, kPartDeckEdit, kPartDeckNew, kPartDeckRename, kPartDeckDelete,
+                              kPartDeckLayout})
+        partRegisterEntry(part, deckPartEntry);
 }

@@ -15,6 +15,7 @@
 #include "support/CardDataBaseWriter.h"
 #include "support/CardLayouts.h"
 #include "support/CardScreenLayouts.h"
+#include "support/DeckFixtures.h"
 #include "support/KosuriFixtures.h"
 #include "support/KvEffects.h"
 #include "support/MovieFixtures.h"
@@ -320,6 +321,9 @@ inline void fillCardGameOptions()
         options.files.push_back({2, picture.path,
                                  testsupport::buildArgbTid("facility", picture.w, picture.h, 255, picture.r, picture.g,
                                                            picture.b)});
+    // The deck building part's atlas and texts.
+    options.files.push_back({2, "DeckPart/deck.tid", testsupport::deckAtlasTid()});
+    options.files.push_back({2, "StringData/strBattle.gstr", testsupport::stringTable(testsupport::deckBattleTexts())});
     // The common work's sheets, and the pack pictures: 4 x 4 of one colour each.
     for (const VxTextureFile& file : kVxTextureFiles)
         options.files.push_back({2, file.path + 1, testsupport::buildArgbTid("sheet", 4, 4, 255, 200, 200, 200)});
