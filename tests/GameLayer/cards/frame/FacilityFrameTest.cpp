@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/cards/facility/FacilityParts.h"
 #include "GameLayer/cards/facility/VxSmallFacilities.h"
