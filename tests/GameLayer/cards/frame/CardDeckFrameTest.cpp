@@ -72,6 +72,8 @@ protected:
         // The booted game's own card title runs on to the pre-title part first:
         // nothing else may take the keys, the pointer or the touches.
         ASSERT_TRUE(framesUntil(gameAtRest));
+        // The system area goes back as it was: the program's other suites count its decks.
+        kept = *dbGetSaveDataSystem();
         testsupport::ScriptedFileList::reset({});
         SaveDataHooks hooks = testsupport::ScriptedFileList::hooks();
         saveDataSetHooks(&hooks);
@@ -101,10 +103,12 @@ protected:
         wndSetSoundFunc(gameUiSoundFunc);
         EXPECT_TRUE(framesUntil([] { return deckGetWork() == nullptr; })) << deckPartStateName();
         EXPECT_TRUE(gameAtRest());
+        *dbGetSaveDataSystem() = kept;
         EXPECT_EQ(partShiftEffectGetWork()->flags & kPartShiftFlagIndicator, 0u) << "the save indicator stays up";
         partShiftEffectReset();
         frames(2);
     }
+    SaveDataSystem kept{};
     static fs::path storage() { return game().dir / "storage"; }
     static bool systemDataSaved() { return fs::exists(storage() / "CardSystemData_0000.sav"); }
     static std::string state() { return deckPartStateName(); }
