@@ -168,22 +168,6 @@ std::int32_t screenProc(Wnd* window, std::int32_t message, std::intptr_t, std::i
 
 // ---- rows -------------------------------------------------------------------------------------------
 
-Wnd* rowWindow(const char* name, std::uint32_t style, float x, float y, float w, float h, WndProc proc)
-{
-    WndDesc desc;
-    wndDescInit(&desc);
-    advDoubleWindow(&desc);
-    desc.name = name;
-    desc.style = style;
-    desc.frameKind = 0;
-    desc.x = x;
-    desc.y = y;
-    desc.w = w;
-    desc.h = h;
-    desc.proc = proc;
-    desc.anim = noAnimation;
-    return wndCreate(&desc);
-}
 
 void textStyle(Wnd* window)
 {
@@ -226,15 +210,15 @@ void createRow(AdvSystemWork& work, int i, float x, float y)
     wndGetKindMargins(0, &marginX, &marginY);
     const float margins = marginX > 0.0f ? 2.0f * marginX : 50.0f;
     const float width = 28.0f * (cellScale() - 1.0f) + margins + 1355.0f;
-    row.body = rowWindow("AdvLogWndBody", 0, x, y - kHalfPitch, width, 1258.0f, bodyProc);
+    row.body = advCreatePlainWindow("AdvLogWndBody", x, y - kHalfPitch, width, 1258.0f, bodyProc, true);
     if (row.body != nullptr) {
         wndSetFont(row.body, 0, kFontHeight, kFontHeight);
         textStyle(row.body);
         wndSetTextEx(row.body, record.text, 95.0f, 692.0f, 0);
         wndSetValue(row.body, hasVoice(record) ? 1 : 0);
     }
-    row.name = rowWindow("AdvLogWndName", kWndStyleAutoWidth | kWndStyleAutoHeight, x, y - kHalfPitch, 0.0f, 0.0f,
-                         nameProc);
+    row.name = advCreatePlainWindow("AdvLogWndName", x, y - kHalfPitch, 0.0f, 0.0f, nameProc, true,
+                                    kWndStyleAutoWidth | kWndStyleAutoHeight);
     if (row.name != nullptr) {
         wndSetFont(row.name, 0, kFontHeight, kFontHeight);
         textStyle(row.name);

@@ -18,6 +18,11 @@ inline WndDesc* advDoubleWindow(WndDesc* desc)
     return desc;
 }
 
+// A window of the event scenes with no opening or closing animation and no
+// frame: in the double space, or in 1920 x 1080 units when doubleSpace is false.
+Wnd* advCreatePlainWindow(const char* name, float x, float y, float w, float h, WndProc proc, bool doubleSpace,
+                          std::uint32_t style = 0);
+
 // A draw task's drawing in the double space, and back to 1920 x 1080.
 void advBeginDoubleSpace();
 void advEndDoubleSpace();

@@ -49,8 +49,6 @@ constexpr float kScreenWidth = 1920.0f;
 
 AdvTalkWork* g_work = nullptr;
 
-bool noAnimation(Wnd*, std::int32_t phase) { return phase == 0 || phase == 1; }
-
 float textWidth(std::int32_t type) { return type == 2 ? 30.0f * 28.0f : (90.0f - 3.0f) * 28.0f; }
 float textHeight(std::int32_t type) { return type == 2 ? (30.0f + 7.0f) * 3.0f : (90.0f + 5.0f) * 3.0f; }
 
@@ -68,24 +66,6 @@ void drawPiece(GptTexture* texture, float x, float y, float w, float h, float u,
     gptDrawSprite(&sprite, x, y, wndGetDrawZ());
 }
 
-Wnd* createWindow(const char* name, float x, float y, float w, float h, WndProc proc, bool doubleSpace,
-                  std::uint32_t style = 0)
-{
-    WndDesc desc;
-    wndDescInit(&desc);
-    if (doubleSpace)
-        advDoubleWindow(&desc);
-    desc.name = name;
-    desc.style = style;
-    desc.frameKind = 0;
-    desc.x = x;
-    desc.y = y;
-    desc.w = w;
-    desc.h = h;
-    desc.proc = proc;
-    desc.anim = noAnimation;
-    return wndCreate(&desc);
-}
 
 bool forgets(std::int32_t message) { return message == kWndMsgUnlinked; }
 
@@ -145,7 +125,7 @@ void createMessageWindow(AdvTalkWork& work)
         return;
     const float w = work.type == 2 ? kSmallWidth : kMainHalfWidth * 2.0f;
     const float h = work.type == 2 ? kSmallHeight : kMainHeight;
-    work.msgWnd = createWindow("AdvTalkMsgWnd", work.x, work.y, w, h, messageWindowProc, work.type != 2);
+    work.msgWnd = advCreatePlainWindow("AdvTalkMsgWnd", work.x, work.y, w, h, messageWindowProc, work.type != 2);
     work.message.height.set(h);
     work.message.alpha.set(1.0f);
 }
@@ -153,7 +133,7 @@ void createMessageWindow(AdvTalkWork& work)
 void createTextWindow(AdvTalkWork& work)
 {
     const std::int32_t type = work.type;
-    Wnd* window = createWindow("AdvTalkMsgTextWnd", work.x, work.y, textWidth(type), textHeight(type), textWindowProc,
+    Wnd* window = advCreatePlainWindow("AdvTalkMsgTextWnd", work.x, work.y, textWidth(type), textHeight(type), textWindowProc,
                                type != 2, kWndStylePaged);
     work.message.textWnd = window;
     if (window == nullptr)
@@ -242,8 +222,8 @@ void createPlate(AdvTalkWork& work)
     float marginX = 0.0f, marginY = 0.0f;
     wndGetKindMargins(0, &marginX, &marginY);
     const float h = work.type == 2 ? 40.0f + marginY : kPlateHeight;
-    work.nameWnd = createWindow("AdvTalkName", work.x, work.y, w, h, plateProc, work.type != 2);
-    Wnd* text = createWindow("AdvTalkNameText", work.x, work.y, 0.0f, 0.0f, plateTextProc, work.type != 2,
+    work.nameWnd = advCreatePlainWindow("AdvTalkName", work.x, work.y, w, h, plateProc, work.type != 2);
+    Wnd* text = advCreatePlainWindow("AdvTalkNameText", work.x, work.y, 0.0f, 0.0f, plateTextProc, work.type != 2,
                              kWndStyleAutoWidth | kWndStyleAutoHeight);
     work.plate.textWnd = text;
     work.plate.placed = false;
@@ -560,7 +540,7 @@ public:
         if (work->faceWnd == nullptr) {
             float marginX = 0.0f, marginY = 0.0f;
             wndGetKindMargins(0, &marginX, &marginY);
-            work->faceWnd = createWindow("AdvWndTalkFace", kFaceX, kFaceY, kFaceSize + 2.0f * marginX,
+            work->faceWnd = advCreatePlainWindow("AdvWndTalkFace", kFaceX, kFaceY, kFaceSize + 2.0f * marginX,
                                          kFaceSize + 2.0f * marginY, faceProc, true);
             if (work->msgWnd != nullptr && work->faceWnd != nullptr)
                 wndMoveAfter(work->faceWnd, work->msgWnd);
