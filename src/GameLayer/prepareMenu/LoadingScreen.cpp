@@ -159,22 +159,6 @@ std::int32_t markerCallback(TiPart* part, std::int32_t message, void*, std::uint
     return 0;
 }
 
-std::int32_t ringsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
-                           std::int32_t)
-{
-    if (message == kTiMsgUpdate)
-        progMapShowRings(part);
-    return 0;
-}
-
-std::int32_t remainsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
-                             std::int32_t)
-{
-    if (message == kTiMsgUpdate)
-        progMapShowRemains(part);
-    return 0;
-}
-
 std::int32_t mapDrawTask(TaskManager*, std::int32_t phase, Task*)
 {
     if (phase >= kTaskPhaseExecute && g_mapTexture != nullptr && g_mapTexture->low.ready != 0) {
@@ -200,8 +184,8 @@ void progressInit(TiLayout* layout, LoadingWork* work)
     tiSetPartCallbackByName(layout, "map", mapCallback);
     tiSetPartCallbackByName(layout, "areanumber", areaNumberCallback);
     tiSetPartCallbackByName(layout, "toriicon", markerCallback);
-    tiSetPartCallbackByName(layout, "yubiwa_gage", ringsCallback);
-    tiSetPartCallbackByName(layout, "remains_text", remainsCallback);
+    tiSetPartCallbackByName(layout, "yubiwa_gage", progMapRingsCallback);
+    tiSetPartCallbackByName(layout, "remains_text", progMapRemainsCallback);
     for (const char* hidden : {"toriicon_anime", "areaHP", "gabu_anime"})
         tiHidePart(tiFindLayoutPart(layout, hidden));
     work->progressDone = work->progressFrames = work->progressStep = work->stepFrames = 0;

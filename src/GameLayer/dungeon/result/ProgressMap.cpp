@@ -196,3 +196,19 @@ void progMapShowRemains(TiPart* part)
     layoutSetNumber(tiFindPart(part, "number"), revives);
     layoutSelectPattern(tiFindPart(part, "text"), revives == 1 ? 0 : 1);
 }
+
+std::int32_t progMapRingsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+                                  std::int32_t)
+{
+    if (message == kTiMsgUpdate)
+        progMapShowRings(part);
+    return 0;
+}
+
+std::int32_t progMapRemainsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+                                    std::int32_t)
+{
+    if (message == kTiMsgUpdate)
+        progMapShowRemains(part);
+    return 0;
+}

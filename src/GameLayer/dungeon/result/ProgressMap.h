@@ -102,6 +102,11 @@ void progMapShowBlocks(TiPart* part, int stage, int step);
 void progMapShowAreaNumber(TiPart* part, int stage, int step);
 void progMapShowRings(TiPart* part);
 void progMapShowRemains(TiPart* part);
+// The same as part callbacks of the map layouts (on the update message).
+std::int32_t progMapRingsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+                                  std::int32_t);
+std::int32_t progMapRemainsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+                                    std::int32_t);
 
 // ---- the screen of part 82 ----
 enum ProgressMapLayout : int { kProgressLayoutEnd, kProgressLayoutSleep, kProgressLayoutRed, kProgressLayoutCount };

@@ -467,22 +467,6 @@ std::int32_t areaHpCallback(TiPart* part, std::int32_t message, void*, std::uint
     return 0;
 }
 
-std::int32_t ringsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
-                           std::int32_t)
-{
-    if (message == kTiMsgUpdate)
-        progMapShowRings(part);
-    return 0;
-}
-
-std::int32_t remainsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
-                             std::int32_t)
-{
-    if (message == kTiMsgUpdate)
-        progMapShowRemains(part);
-    return 0;
-}
-
 // ---- the layouts ----------------------------------------------------------------------------------------------
 
 void mapBuilt(TiLayout* layout, ProgressMapWork* work)
@@ -495,8 +479,8 @@ void mapBuilt(TiLayout* layout, ProgressMapWork* work)
         {"floor", floorCallback},         {"map", blocksCallback},
         {"areanumber", areaNumberCallback}, {"toriicon", markerCallback},
         {"toriicon_anime", markerAnimationCallback}, {"gabu_anime", gabuCallback},
-        {"areaHP", areaHpCallback},       {"yubiwa_gage", ringsCallback},
-        {"remains_text", remainsCallback},
+        {"areaHP", areaHpCallback},       {"yubiwa_gage", progMapRingsCallback},
+        {"remains_text", progMapRemainsCallback},
     };
     for (const auto& entry : callbacks)
         tiSetPartCallbackByName(layout, entry.name, entry.callback);
