@@ -140,6 +140,24 @@ protected:
         dbBuildIndexes();
         dbCoreSetup();
     }
+    // A fresh database with every table of t, its save areas as at boot.
+    void installTables(const testsupport::Tables& t)
+    {
+        dbCoreRelease();
+        ASSERT_TRUE(dbCreateCore());
+        for (int id = 0; id < kDbTableCount; ++id) {
+            const std::vector<std::uint8_t> file = t.table(id);
+            ASSERT_TRUE(dbInstallTableImage(id, dbtest::heapCopy(file), file.size())) << kDbTableNames[id];
+        }
+        for (int id = 0; id < kDbStringCount; ++id) {
+            if (t.strings[static_cast<std::size_t>(id)].empty())
+                continue;
+            const std::vector<std::uint8_t> file = testsupport::stringTable(t.strings[static_cast<std::size_t>(id)]);
+            ASSERT_TRUE(dbInstallStringImage(id, dbtest::heapCopy(file), file.size()));
+        }
+        dbBuildIndexes();
+        dbCoreSetup();
+    }
 };
 
 // The program's pointer record driven as the input step drives it, one
