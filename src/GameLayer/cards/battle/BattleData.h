@@ -22,6 +22,7 @@
 #include "GameLayer/system/SysEffect.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 
+class CRenderTarget;
 struct GptTexture;
 struct Task;
 struct Wnd;
@@ -310,6 +311,12 @@ struct BattleScreenData {
     BattleDiscardViewer discardViewer;
     std::int32_t handSortKey;   // from the player profile at the deal
     std::int32_t handSortOrder; // 0 at the deal
+    // The screen capture the 2D screens are laid over.
+    GptTexture* captureTexture;
+    CRenderTarget* captureTarget;
+    std::uint32_t captureFlags;
+    // The result's backdrop picture.
+    GptTexture* resultPicture;
 };
 
 // The action being presented (a card pop-up over the field).

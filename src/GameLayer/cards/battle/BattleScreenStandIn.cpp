@@ -1,8 +1,7 @@
-// The battle screen's windows, buttons, draw tasks and choose inputs and the
+// The battle screen's windows, buttons and choose inputs and the
 // human command phase until the battle screen and the human turn are built:
 // opens and closes are recorded, inputs and the human's commands come from
-// tests and tools. The draw task stand-ins run the two timers the battle
-// waits on: the card pop-up's drop-in and leave, and the number popups' life.
+// tests and tools.
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
 
 #include <cstring>
@@ -14,11 +13,9 @@
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleResultWindows.h"
-#include "GameLayer/cards/battle/BattleScreen.h"
 #include "GameLayer/cards/battle/BattleSound.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleStatusWindows.h"
-#include "SystemLayer/core/TaskTree.h"
 
 namespace {
 BattleScreenStandInLog g_log{};
@@ -156,54 +153,6 @@ int g_fedRuleChoice = -1;
 bool g_fedOk = false;
 int g_ruleSelection = 0;
 
-// The card pop-up drops in and leaves over this many frames.
-constexpr float kPopupStandInFrames = 10.0f;
-// Number popups live this long after their delay.
-constexpr std::uint32_t kNumberPopupFrames = 25;
-
-Task* g_drawTasks[3] = {};
-
-// The card draw task's part of the pop-up: it finishes dropping in, and
-// finishes leaving once asked to close.
-std::int32_t cardDrawStandIn(TaskManager*, std::int32_t phase, Task*)
-{
-    if (phase < kTaskPhaseExecute)
-        return kTaskResultContinue;
-    BattlePlayEvent* event = batGetPlayEvent();
-    if (event == nullptr || (event->flags & (kPlayEventShown | kPlayEventClosing)) == 0 ||
-        (event->flags & kPlayEventFinished) != 0)
-        return kTaskResultContinue;
-    if (batPlayEventTimer(true) >= kPopupStandInFrames)
-        event->flags |= kPlayEventFinished;
-    return kTaskResultContinue;
-}
-
-// The parameter draw task's part of the number popups: they age and go.
-std::int32_t paramDrawStandIn(TaskManager*, std::int32_t phase, Task*)
-{
-    if (phase < kTaskPhaseExecute)
-        return kTaskResultContinue;
-    BattlePopupPool* pool = batGetPopupPool();
-    if (pool == nullptr || pool->head.next == nullptr)
-        return kTaskResultContinue;
-    for (BattlePopup* node = pool->head.next; node != nullptr && node != &pool->tail;) {
-        BattlePopup* next = node->next;
-        if (batAgePopup(node) > node->delay + kNumberPopupFrames)
-            batRemovePopup(node);
-        node = next;
-    }
-    return kTaskResultContinue;
-}
-
-std::int32_t fieldDrawStandIn(TaskManager*, std::int32_t, Task*) { return kTaskResultContinue; }
-
-void createDrawTask(int i, const char* name, TaskCallback callback)
-{
-    ++g_log.drawTasks;
-    if (g_drawTasks[i] != nullptr || TaskRoots::manager == nullptr)
-        return;
-    g_drawTasks[i] = TaskRoots::manager->createTask(TaskRoots::work, 0, name, 0, 10, callback, nullptr);
-}
 } // namespace
 
 void batResetFlowStandIn()
@@ -224,39 +173,6 @@ void batFeedHumanCommand(const BattleHumanCommand& command)
 int batHumanCommandsLeft() { return g_commandCount; }
 void batFeedRuleChoiceStandIn(int index) { g_fedRuleChoice = index; }
 void batFeedOkButtonStandIn() { g_fedOk = true; }
-
-void batCreateScreenCapture() {}
-void batCaptureScreen() { ++g_log.captures; }
-void batCreateDrawFieldTask() { createDrawTask(0, "batDrawField", fieldDrawStandIn); }
-void batCreateDrawParamTask() { createDrawTask(1, "batDrawParam", paramDrawStandIn); }
-void batCreateDrawCardTask() { createDrawTask(2, "batDrawCard", cardDrawStandIn); }
-
-void batReleaseDrawTasks()
-{
-    for (Task*& task : g_drawTasks) {
-        if (task != nullptr && TaskRoots::manager != nullptr)
-            TaskRoots::manager->killTask(task);
-        task = nullptr;
-    }
-}
-
-void batReleaseScreenTexture() {}
-
-void batSetTurnBanner(bool on)
-{
-    g_log.bannerShows += on && !g_log.bannerOn ? 1 : 0;
-    g_log.bannerOn = on;
-}
-
-void batLoadResultPicture() {}
-
-void batResetFieldCursor()
-{
-    if (BattleFieldView* view = batGetFieldView()) {
-        view->cursorColumn = 0;
-        view->cursorRow = 1;
-    }
-}
 
 bool batOkButtonHit()
 {

@@ -21,10 +21,6 @@ struct BattleScreenStandInLog {
     int discardViewerOpens;
     int handWindowOpens;
     // The battle's flow.
-    int captures;
-    int drawTasks;
-    bool bannerOn;
-    int bannerShows;
     bool infoWindowOpen;
     int commandWindowOpens;
     int closeAlls;
