@@ -81,6 +81,15 @@ struct PackPlan {
     std::uint32_t seriesNumber = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs; // card id, rate (at most 100)
     std::array<std::uint32_t, 3> kind1{}, kind2{};
+    std::uint32_t price = 0;                    // at 8
+    std::uint8_t dupLimit = 0, saleKind = 0;    // bytes 14 and 15
+    std::uint32_t flagNo = 0;                   // at 16: the system flag of sale kind 1
+};
+
+// A pack series (mCardPacSeries, 8 bytes): its name at 4.
+struct SeriesPlan {
+    std::uint32_t id = 0;
+    std::string name;
 };
 
 struct WorldPlan {
@@ -349,6 +358,7 @@ inline std::vector<std::uint8_t> packTable(const std::vector<PackPlan>& packs)
     for (const PackPlan& p : packs) {
         auto r = w.record();
         r.u32(0, p.id).u8(12, p.seriesByte).u8(13, p.draws).u32(20, p.seriesNumber);
+        r.u32(8, p.price).u8(14, p.dupLimit).u8(15, p.saleKind).u32(16, p.flagNo);
         if (!p.name.empty())
             r.string(4, p.name);
         for (std::size_t i = 0; i < p.pairs.size() && i < 100; ++i)
@@ -357,6 +367,15 @@ inline std::vector<std::uint8_t> packTable(const std::vector<PackPlan>& packs)
         for (std::uint32_t i = 0; i < 3; ++i)
             r.u32(824 + 4 * i, p.kind1[i]).u32(836 + 4 * i, p.kind2[i]);
     }
+    return w.buildGbn();
+}
+
+inline std::vector<std::uint8_t> seriesTable(const std::vector<SeriesPlan>& series)
+{
+    Rtw w(false, 8);
+    w.field(Rtw::kTypeString, 4);
+    for (const SeriesPlan& s : series)
+        w.record().u32(0, s.id).string(4, s.name);
     return w.buildGbn();
 }
 
@@ -515,6 +534,7 @@ struct Tables {
     std::vector<CardVoicePlan> cardVoices; // table 2 when given, else its word table
     std::vector<AbilityPlan> abilities;    // table 3 when given, else its word table
     std::vector<PackPlan> packs;
+    std::vector<SeriesPlan> series; // table 6 when given, else its word table
     std::vector<WorldPlan> worlds;
     std::vector<MapPointPlan> mapPoints;
     std::vector<EventPlan> events;
@@ -565,6 +585,10 @@ struct Tables {
             }
             break;
         case 5: return packTable(packs);
+        case 6:
+            if (!series.empty())
+                return seriesTable(series);
+            break;
         case 8: return itemTable(items);
         case 9: return worldTable(worlds);
         case 10: return mapPointTable(mapPoints);

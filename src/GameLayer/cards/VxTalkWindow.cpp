@@ -43,10 +43,11 @@ std::int32_t letterCount(const char* text)
 }
 
 Wnd* createWindow(const char* name, std::uint32_t style, float x, float y, float w, float h, WndProc proc,
-                  WndAnimFunc anim, void* work)
+                  WndAnimFunc anim, void* work, std::uint8_t space = kWndSpaceScreen)
 {
     WndDesc desc;
     wndDescInit(&desc);
+    desc.layoutSpace = space;
     desc.name = name;
     desc.style = style;
     desc.frameKind = 0; // the widgets draw their own frames
@@ -502,7 +503,8 @@ void VxBalloon::Update()
         if (--counter > 0 || window != nullptr)
             return;
         window = createWindow(windowName, kWndStyleAutoWidth | kWndStyleAutoHeight | kWndStyleCentreX, x, y - 12, 0,
-                              0, balloonProc, sysWndAnimNone, this);
+                              0, balloonProc, sysWndAnimNone, this,
+                              layoutSpace ? kWndSpaceLayout : kWndSpaceScreen);
         if (window != nullptr) {
             captionStyle(window, 0);
             wndSetText(window, text);
@@ -525,8 +527,12 @@ void VxBalloon::Draw(float z) const
         drawnWidth = (w - 32.0f) * c / frames + 32.0f;
         alpha = c * 0.25f;
     }
+    if (layoutSpace)
+        vxLayoutDrawBegin();
     vxDrawThreePiece(texture, sourceX, sourceY, sourceWidth, sourceHeight, 16, x - drawnWidth * 0.5f,
                      y - sourceHeight * 0.5f, drawnWidth, sourceHeight, z, std::min(alpha, 1.0f));
+    if (layoutSpace)
+        vxLayoutDrawEnd();
 }
 
 void VxBalloon::Clear()

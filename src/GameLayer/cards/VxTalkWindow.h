@@ -7,7 +7,8 @@
 //   VxBalloon        a stretchable caption plate of the card UI's lists.
 // The plates open and close over a few frames (a reversal half-way goes on
 // from the size reached); their windows exist only while they are shown.
-// Everything is in 1920 x 1080 units. Main thread only.
+// Everything is in 1920 x 1080 units, except a balloon set to the card
+// layer's layout units (its position, plate and window). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -103,8 +104,11 @@ struct VxBalloon {
     float x, y;                 // the centre
     char text[64];
     std::uint8_t autoWidth;     // the width follows the text
+    std::uint8_t layoutSpace;   // position, plate and window in layout units
 
     void Init(const char* name, GptTexture* sheet, float srcX, float srcY, float width, float height, bool autoSize);
+    // Layout units (LayoutSpace.h) from the next opening on; Init and Clear go back to the screen.
+    void SetLayoutSpace(bool flag) { layoutSpace = flag ? 1 : 0; }
     // Ignored while opening or shown.
     void Open(float cx, float cy, const char* caption, std::int32_t frames);
     // Ignored while hidden or closing.

@@ -298,6 +298,8 @@ int dbGetCardPacSeries(const std::uint8_t* pack) { return byteAt(pack, 12); }
 int dbGetCardPacCardCount(const std::uint8_t* pack) { return byteAt(pack, kPackDraws); }
 int dbGetCardPacDupLimit(const std::uint8_t* pack) { return byteAt(pack, 14); }
 int dbGetCardPacSaleKind(const std::uint8_t* pack) { return byteAt(pack, 15); }
+std::uint32_t dbGetCardPacPrice(const std::uint8_t* pack) { return u32At(pack, 8); }
+std::uint32_t dbGetCardPacFlagNo(const std::uint8_t* pack) { return u32At(pack, 16); }
 std::uint32_t dbGetCardPacSeriesNumber(const std::uint8_t* pack) { return u32At(pack, kPackSeriesNumber); }
 
 int dbGetPackCardKind(const std::uint8_t* pack, const std::uint8_t* card)

@@ -150,6 +150,8 @@ int dbGetCardPacSeries(const std::uint8_t* pack);    // byte 12
 int dbGetCardPacCardCount(const std::uint8_t* pack); // byte 13: draws a pack gives
 int dbGetCardPacDupLimit(const std::uint8_t* pack);  // byte 14
 int dbGetCardPacSaleKind(const std::uint8_t* pack);  // byte 15
+std::uint32_t dbGetCardPacPrice(const std::uint8_t* pack);  // offset 8
+std::uint32_t dbGetCardPacFlagNo(const std::uint8_t* pack); // offset 16: the system flag of sale kind 1
 std::uint32_t dbGetCardPacSeriesNumber(const std::uint8_t* pack); // offset 20
 // 2 when the card's id is in the list at 836, 1 in the list at 824, else 0.
 int dbGetPackCardKind(const std::uint8_t* pack, const std::uint8_t* card);
