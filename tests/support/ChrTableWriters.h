@@ -319,24 +319,30 @@ inline std::vector<std::uint8_t> linkedItems(const std::vector<LinkedItemFields>
 // ---- sub-file 31 -------------------------------------------------------------------
 
 struct SupRecordFields {
+    std::int16_t head = 0; // +0: 0 or less, no record
     std::int16_t hp = 0, mp = 0, atk = 0, def = 0, intel = 0, res = 0, spd = 0, cap = 0;
     std::array<std::int16_t, 8> skills{};
+    std::int16_t buyPrice = 0;      // +72
+    std::int16_t sellPrice = 0;     // +74
     std::uint16_t capacityCost = 0; // +76
     std::int16_t modelValue = 0;    // +78
     float modelScale = 1.0f;        // +84
+    std::string description = {};   // +88
     std::int16_t aiProgram = 0;     // +216
     std::uint16_t moveAi = 0;       // +224
 
     std::vector<std::uint8_t> bytes() const
     {
         RecordWriter r(232);
-        r.u16(4, static_cast<std::uint16_t>(hp)).u16(8, static_cast<std::uint16_t>(mp));
+        r.u16(0, static_cast<std::uint16_t>(head)).u16(4, static_cast<std::uint16_t>(hp)).u16(8, static_cast<std::uint16_t>(mp));
         r.u16(10, static_cast<std::uint16_t>(atk)).u16(12, static_cast<std::uint16_t>(def));
         r.u16(14, static_cast<std::uint16_t>(intel)).u16(16, static_cast<std::uint16_t>(res));
         r.u16(18, static_cast<std::uint16_t>(spd)).u16(20, static_cast<std::uint16_t>(cap));
         for (std::size_t i = 0; i < 8; ++i)
             r.u16(40 + 4 * i, static_cast<std::uint16_t>(skills[i]));
+        r.u16(72, static_cast<std::uint16_t>(buyPrice)).u16(74, static_cast<std::uint16_t>(sellPrice));
         r.u16(76, capacityCost).u16(78, static_cast<std::uint16_t>(modelValue)).f32(84, modelScale);
+        r.text(88, description.substr(0, 127));
         r.u16(216, static_cast<std::uint16_t>(aiProgram)).u16(224, moveAi);
         return r.bytes();
     }

@@ -1,6 +1,7 @@
 // Writes the item sub-files of the master table from named fields: item
 // definitions (244-byte records), abilities (164), ability-skill links (4),
-// presents (44), treasure rows (76), item groups and enemy lists (28).
+// presents (44), treasure rows (76), item groups and enemy lists (28), the
+// shop lineups (6 and 8) and the gacha prizes (8).
 #pragma once
 
 #include <cstdint>
@@ -158,6 +159,53 @@ inline std::vector<std::uint8_t> enemyListFile(const std::vector<EnemyListFields
         for (std::size_t i = 0; i < 12; ++i)
             w.u16(static_cast<std::uint16_t>(i < row.ids.size() ? row.ids[i] : 0));
     }
+    return w.bytes();
+}
+
+// Sub-file 10, the shop's item lineup (6-byte records).
+struct ShopItemLineupFields {
+    std::uint16_t item = 0;
+    std::uint16_t level = 0;
+    std::int16_t seenFlag = 0;
+};
+
+inline std::vector<std::uint8_t> shopItemLineupFile(const std::vector<ShopItemLineupFields>& rows)
+{
+    ByteWriter w;
+    for (const ShopItemLineupFields& row : rows)
+        w.u16(row.item).u16(row.level).u16(static_cast<std::uint16_t>(row.seenFlag));
+    return w.bytes();
+}
+
+// Sub-file 32, the shop's support lineup (8-byte records).
+struct ShopSupportLineupFields {
+    std::uint16_t kind = 0;
+    std::uint16_t level = 0;
+    std::int16_t unlockFlag = -1;
+    std::int16_t seenFlag = 0;
+};
+
+inline std::vector<std::uint8_t> shopSupportLineupFile(const std::vector<ShopSupportLineupFields>& rows)
+{
+    ByteWriter w;
+    for (const ShopSupportLineupFields& row : rows)
+        w.u16(row.kind).u16(row.level).u16(static_cast<std::uint16_t>(row.unlockFlag))
+            .u16(static_cast<std::uint16_t>(row.seenFlag));
+    return w.bytes();
+}
+
+// Sub-file 25, the gacha's prizes (8-byte records).
+struct GachaPrizeFields {
+    std::uint16_t item = 0;
+    std::uint16_t bound = 0; // cumulative weight
+    std::uint16_t rarity = 0;
+};
+
+inline std::vector<std::uint8_t> gachaPrizeFile(const std::vector<GachaPrizeFields>& rows)
+{
+    ByteWriter w;
+    for (const GachaPrizeFields& row : rows)
+        w.u16(row.item).u16(0).u16(row.bound).u16(row.rarity);
     return w.bytes();
 }
 

@@ -17,6 +17,7 @@
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/MasterTable.h"
+#include "GameLayer/town/GachaTable.h"
 #include "GameLayer/system/SystemData.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TextLog.h"
@@ -35,7 +36,6 @@ constexpr const char* kOnMemoryNames[kOnMemoryTextureCount] = {"dungeon.tid", "b
 // until their owners reset their own tables.
 constexpr int kRowCompanionSetting = 13;
 constexpr int kRowMonsterDictionary = 16;
-constexpr int kRowGacha = 25;
 constexpr int kRowPresentDictionary = 36;
 constexpr int kRowEventCgGallery = 37;
 
@@ -70,7 +70,7 @@ bool bootResetAll()
     growthClearRows();
     compTablesReset();
     modelTablesReset();
-    masterTableClearRow(kRowGacha);
+    gachaResetTable();
     linkedItemsClear();
     growthClearLearnA();
     masterTableClearRow(kRowEventCgGallery);

@@ -24,6 +24,8 @@
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/TuningParams.h"
+#include "GameLayer/town/GachaTable.h"
+#include "GameLayer/town/ShopLineup.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -221,6 +223,7 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[7] = groupLoadTreasureTable;
     handlers[8] = groupLoadItemGroups;
     handlers[9] = groupLoadEnemyLists;
+    handlers[10] = shopLoadItemLineupTable;
     handlers[11] = modelTablesLoadMotionTiming;
     handlers[12] = dunSetRoomTemplates;
     handlers[14] = growthLoadMenus;
@@ -232,12 +235,14 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[22] = modelTablesLoadJointTable;
     handlers[23] = compLoadTableA;
     handlers[24] = compLoadTableB;
+    handlers[25] = gachaLoadTable;
     handlers[26] = sized<chrLoadLinkedItems>;
     handlers[27] = growthLoadLearnA;
     handlers[28] = bodyShapeLoad;
     handlers[29] = modelTablesLoadSlotTable;
     handlers[30] = sized<chrLoadSupNames>;
     handlers[31] = sized<chrLoadSupRecords>;
+    handlers[32] = shopLoadSupportLineupTable;
     handlers[33] = itemLoadPresents;
     handlers[34] = townEventLoad;
     handlers[35] = dunLoadDungeonSettings;

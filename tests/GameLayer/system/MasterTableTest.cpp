@@ -294,9 +294,9 @@ TEST_F(MasterTable, TheDungeonRowsReachTheFloorTablesTemplatesAndBodyShapes)
 // stand-in storage exactly when giving the row back changes nothing.
 TEST_F(MasterTable, OnlyRowsWithoutAnOwnerKeepTheirSubFilesHere)
 {
-    // Shop lineup, companion setting, monster dictionary, help list, gacha,
-    // shop table, present dictionary, event CG gallery.
-    const std::set<int> withoutOwner = {10, 13, 16, 17, 25, 32, 36, 37};
+    // Companion setting, monster dictionary, help list, present dictionary,
+    // event CG gallery.
+    const std::set<int> withoutOwner = {13, 16, 17, 36, 37};
     for (int row = 0; row < kMasterTableRows; ++row) {
         masterTableRestoreHandlers();
         const TableHandler handler = masterTableGetHandler(row);
