@@ -15,6 +15,7 @@
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "SystemLayer/window/Wnd.h"
 
 namespace testsupport {
 
@@ -133,6 +134,10 @@ bool HeadlessBattleHost::frame()
         return false;
     g_now += kFrameUs;
     impl_->manager.execute(nullptr, kTaskPhaseExecute);
+    // The battle screen's windows animate when a window system runs.
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+    wndDrawAll(60.0f);
     ++report_.frames;
     if (!running()) {
         report_.finished = true;

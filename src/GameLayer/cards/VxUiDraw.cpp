@@ -5,6 +5,7 @@
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/sound/GameSound.h"
 #include "SystemLayer/window/LayoutSpace.h"
+#include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndGraphics.h"
 
 void vxLayoutDrawBegin() { wndGraphics().setWorldMatrix(kLayoutSpaceMatrix); }
@@ -17,6 +18,20 @@ void vxDraw2dState()
     graphics.setPrimShader(0);
     graphics.setCullMode(0);
     graphics.setDepthMode(4, true);
+}
+
+void vxDrawWindowShifted(Wnd* window, float dx, float dy, float alpha)
+{
+    if (window == nullptr)
+        return;
+    const float x = window->frame.x, y = window->frame.y, a = window->frame.alpha;
+    window->frame.x = x + dx;
+    window->frame.y = y + dy;
+    window->frame.alpha = a * alpha;
+    wndDrawWindow(window, 60.0f);
+    window->frame.x = x;
+    window->frame.y = y;
+    window->frame.alpha = a;
 }
 
 bool vxDrawLayoutBackground(GptTexture* texture)

@@ -10,6 +10,7 @@
 class TaskManager;
 struct GptTexture;
 struct Task;
+struct Wnd;
 
 // The world matrix of layout-unit drawing, and back to identity (the 1920 x
 // 1080 screen).
@@ -39,6 +40,10 @@ void vxDrawNinePiece(GptTexture* sheet, float left, float top, float cell, float
 // height) over (x, y, w, h).
 void vxDrawThreePiece(GptTexture* sheet, float left, float top, float width, float height, float cap, float x,
                       float y, float w, float h, float z, float alpha);
+
+// Draws a window moved by (dx, dy) with its alpha times the given one, as it
+// stands otherwise (for open and close animations); the window keeps its place.
+void vxDrawWindowShifted(Wnd* window, float dx, float dy, float alpha);
 
 // The system sound effects of the 2D classes (the map camera's zoom, the
 // card view's rare-card effects): gamePlaySystemSE unless a test listens.

@@ -1,25 +1,41 @@
 // The human command phase as far as the battle's phases call it: the window
-// groups that open and close around a human turn, the hand list's reset and
-// drag, the card preview, and the command loop itself. The bodies are a
-// stand-in until the human turn is built (BattleScreenStandIn.cpp): its
-// command loop plays what a test or tool feeds it (BattleScreenStandIn.h).
+// groups that open and close around a human turn, the hand list's resets,
+// the card preview, and the command loop itself. The command loop, the card
+// preview and the sub-screens' closers are a stand-in until the human turn's
+// input is built (BattleScreenStandIn.cpp): its command loop plays what a
+// test or tool feeds it (BattleScreenStandIn.h).
 #pragma once
 
 #include <cstdint>
 
-// The hand list back to its turn start (nothing selected or dragged).
+// The hand list at a turn start: selection, lift, drag, scroll, insert
+// animation, touches and velocities cleared.
 void batClearHandList();
-// Drops a card being dragged.
+// The same, keeping the selection and the scroll.
+void batResetHandView();
+// Drops a card being dragged: no lift, no dragged card, drag bit cleared.
 void batResetHandDrag();
-// The command windows of a turn (end-turn, hand, deck and discard buttons, ...).
+
+// The command windows of a turn: stage, units and post effect off, the
+// normal field view, the time window at its first place and the side
+// panels; then for a player at this machine the end-turn button, hand and
+// deck icons, discard buttons, hand window, time window, item button,
+// detail toggle and sort button; for a network player only the hand window.
 void batOpenCommandWindows();
+void batReopenCommandWindows();
 void batReopenInfoWindows();
-// Closes the sub-windows a command opened (help, discard view, item list).
+void batCloseCommandWindows();
+// Closes the sub-windows a command opened (help views, sort choice, item
+// list, discard view, OK button).
 void batCloseSubWindows();
 // Closes every window and dialog of the battle screen.
 void batCloseAllWindows();
 // The card preview and the detail toggle follow the selection.
 void batUpdateCardPreview();
+// The small card help, the card help view and the sort choice, closed.
+void batCloseMiniHelp();
+void batForceCloseCardHelp();
+void batCloseSortChoice();
 
 // The human's action phase: runs once per frame until the player has chosen
 // (play event kind 1, 2, 3, 4 or 6), then enters batProcActionDispatch.

@@ -17,10 +17,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "GameLayer/cards/SysBtnWin.h"
+#include "GameLayer/cards/SysSelectBox.h"
 #include "GameLayer/cards/SysState.h"
 #include "GameLayer/system/Sys3d.h"
 #include "GameLayer/system/SysEffect.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
+#include "SystemLayer/window/SysScrollList.h"
 
 class CRenderTarget;
 struct GptTexture;
@@ -285,20 +288,49 @@ struct BattleHandList {
 };
 
 // The discard-pile viewer: whose pile it shows, its mode (bit 2 shows the
-// choice marks), a choice mark per pile position (1 chosen; a pile holds up
-// to 40 cards) and the position under its cursor.
+// choice marks), its back window and card grid, a choice mark per pile
+// position (1 chosen; a pile holds up to 40 cards) and the position under
+// its cursor.
 struct BattleDiscardViewer {
     std::uint32_t player;
     std::uint32_t mode;
+    Wnd* back;
+    SysSelectBox grid;
     std::uint8_t marks[kBattleListCapacity];
     std::int32_t cursor;
 };
 
 inline constexpr std::uint32_t kDiscardViewerChoice = 0x4;
 
+// The battle's item list: the item button with its lit mark (an item was
+// used this turn), the list's scroll model, a row window per item slot, the
+// item information window and the back window.
+inline constexpr int kBattleItemRows = 7;
+struct BattleItemBlock {
+    SysBtnWin button;
+    std::uint8_t lit;
+    SysScrollList list;
+    Wnd* rows[kBattleItemRows];
+    std::int32_t rowCount;
+    Wnd* info;
+    Wnd* back;
+};
+
+// The screen block's window slots (BattleScreenData::windows).
+enum : int {
+    kBatWndInfo = 0,
+    kBatWndInfobaseLeft = 1,
+    kBatWndInfobaseRight = 2,
+    kBatWndTime = 3,
+    kBatWndDeckLeft = 4,
+    kBatWndDeckRight = 5,
+    kBatWndHandIcon = 6,
+    kBatWndSlots = 8,
+};
+
 // The screen block: the field view and the hand list with the draw tasks
-// around them, and the discard viewer's record; the windows, buttons and
-// result screens that follow them come with the battle screen.
+// around them, the status windows and command buttons, the discard viewer,
+// the item list, the sort button, the capture and the result picture.
 struct BattleScreenData {
     Task* fieldDrawTask;
     BattleFieldView fieldView;
@@ -307,16 +339,30 @@ struct BattleScreenData {
     float bannerAlpha;
     Task* paramDrawTask;
     BattleHandList handList;
-    Wnd* windows[8];
+    Wnd* windows[kBatWndSlots];
+    SysBtnWin discardButtons[2];
     BattleDiscardViewer discardViewer;
+    SysBtnWin turnEndButton;
+    BattleItemBlock items;
+    SysBtnWin sortButton;
+    std::uint8_t sortChoiceOpen;
     std::int32_t handSortKey;   // from the player profile at the deal
     std::int32_t handSortOrder; // 0 at the deal
+    std::int32_t handSortOrderSaved;
     // The screen capture the 2D screens are laid over.
     GptTexture* captureTexture;
     CRenderTarget* captureTarget;
     std::uint32_t captureFlags;
     // The result's backdrop picture.
     GptTexture* resultPicture;
+    // The card detail toggle and its state, the OK button, the two windows
+    // of the running ability, and the name plates (network battles).
+    SysBtnWin detailButton;
+    std::uint8_t detailOn;
+    SysBtnWin okButton;
+    Wnd* abilityName[2];
+    std::uint32_t nameFlags;
+    Wnd* nameWindows[2];
 };
 
 // The action being presented (a card pop-up over the field).

@@ -17,7 +17,6 @@ constexpr int kSoundNewAura = 53;
 constexpr int kSoundSmallChain = 201;
 constexpr int kSoundLargeChain = 137;
 constexpr float kChainEffectX = 360.0f;
-constexpr std::uint32_t kRuleLevelOneOnly = 1u << 8;
 
 // The race a card id names: id / 100000 when that is 1..8, else 0.
 int raceOfId(std::uint32_t id)

@@ -16,6 +16,9 @@ inline constexpr std::uint32_t kCellMarkNone = 0;
 inline constexpr std::uint32_t kCellMarkPlace = 1;
 inline constexpr std::uint32_t kCellMarkFuse = 2;
 
+// Rule flag bit 8: only level-1 cards may be played.
+inline constexpr std::uint32_t kRuleLevelOneOnly = 1u << 8;
+
 inline constexpr std::size_t kNetMessageSize = 108;
 inline constexpr std::uint32_t kNetDataTypeMainStart = 12; // NET_DATA_TYPE_MAIN_START
 

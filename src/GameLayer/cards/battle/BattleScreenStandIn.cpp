@@ -1,7 +1,7 @@
-// The battle screen's windows, buttons and choose inputs and the
-// human command phase until the battle screen and the human turn are built:
-// opens and closes are recorded, inputs and the human's commands come from
-// tests and tools.
+// The choose inputs, the rule and result windows and the human command
+// phase until the battle screen's input and the human turn are built: opens
+// and closes are recorded, inputs and the human's commands come from tests
+// and tools.
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
 
 #include <cstring>
@@ -51,79 +51,6 @@ void batFeedChooseInputStandIn(int code, int position)
     g_fedPosition = position;
 }
 
-void batOpenAbilityName(const std::uint8_t* ability, int side)
-{
-    ++g_log.abilityNameOpens;
-    g_log.abilityNameOpen = true;
-    g_log.abilityNameSide = side;
-    g_log.abilityNameRecord = ability;
-    g_log.abilityNameUpper = 0;
-}
-
-void batCloseAbilityName()
-{
-    if (g_log.abilityNameOpen)
-        ++g_log.abilityNameCloses;
-    g_log.abilityNameOpen = false;
-}
-
-void batMoveAbilityName(int upper) { g_log.abilityNameUpper = upper; }
-
-void batOpenChoiceTimeWindow(const AbilityWork* work)
-{
-    g_log.timeWindowOpen = true;
-    g_log.timeWindowWork = work;
-}
-
-void batCloseTimeWindow()
-{
-    g_log.timeWindowOpen = false;
-    g_log.timeWindowWork = nullptr;
-}
-
-void batOpenOkButton() { g_log.okButtonOpen = true; }
-void batCloseOkButton() { g_log.okButtonOpen = false; }
-
-void batOpenHandWindow()
-{
-    if (g_log.handWindowOpen)
-        return;
-    g_log.handWindowOpen = true;
-    ++g_log.handWindowOpens;
-}
-
-void batCloseHandWindow() { g_log.handWindowOpen = false; }
-
-void batResetHandChoose()
-{
-    BattleHandList* hand = batGetHandList();
-    if (hand == nullptr)
-        return;
-    hand->selected = 0;
-    hand->dragged = -1;
-    hand->lift = 0.0f;
-    hand->scroll = hand->drawnScroll = 0.0f;
-    std::memset(hand->marks, 0, sizeof hand->marks);
-    hand->markWord = 0;
-    hand->flags |= kHandChooseMode;
-}
-
-void batOpenDiscardViewer(int p, std::uint32_t mode)
-{
-    BattleScreenData* screen = batGetScreenData();
-    if (screen == nullptr)
-        return;
-    BattleDiscardViewer& viewer = screen->discardViewer;
-    viewer.player = static_cast<std::uint32_t>(p);
-    viewer.mode = mode;
-    std::memset(viewer.marks, 0, sizeof viewer.marks);
-    viewer.cursor = 0;
-    g_log.discardViewerOpen = true;
-    ++g_log.discardViewerOpens;
-}
-
-void batCloseDiscardViewer() { g_log.discardViewerOpen = false; }
-
 int batChooseHandInput()
 {
     const int code = takeFed();
@@ -150,7 +77,6 @@ BattleHumanCommand g_commands[kCommandQueue];
 int g_commandFirst = 0;
 int g_commandCount = 0;
 int g_fedRuleChoice = -1;
-bool g_fedOk = false;
 int g_ruleSelection = 0;
 
 } // namespace
@@ -159,7 +85,6 @@ void batResetFlowStandIn()
 {
     g_commandFirst = g_commandCount = 0;
     g_fedRuleChoice = -1;
-    g_fedOk = false;
     g_ruleSelection = 0;
 }
 
@@ -172,32 +97,6 @@ void batFeedHumanCommand(const BattleHumanCommand& command)
 
 int batHumanCommandsLeft() { return g_commandCount; }
 void batFeedRuleChoiceStandIn(int index) { g_fedRuleChoice = index; }
-void batFeedOkButtonStandIn() { g_fedOk = true; }
-
-bool batOkButtonHit()
-{
-    const bool hit = g_fedOk;
-    g_fedOk = false;
-    return hit;
-}
-
-void batOpenNextButton() { g_log.nextButtonOpen = true; }
-void batOpenInfoWindow() { g_log.infoWindowOpen = true; }
-void batCloseInfoWindow() { g_log.infoWindowOpen = false; }
-void batClearItemButtonUsed() {}
-void batSetNamePlatesEnabled(bool on) { g_log.namePlatesEnabled = on; }
-bool batAreNamePlatesEnabled() { return g_log.namePlatesEnabled; }
-void batOpenNamePlates() { g_log.namePlatesOpen = true; }
-void batCloseNamePlates() { g_log.namePlatesOpen = false; }
-
-void batReleaseStatusWindows()
-{
-    g_log.infoWindowOpen = false;
-    g_log.nextButtonOpen = false;
-    g_log.okButtonOpen = false;
-    g_log.abilityNameOpen = false;
-    g_log.timeWindowOpen = false;
-}
 
 void batOpenRuleChoice(const char* text, const EnemyRuleChoice*, int used, int selection)
 {
@@ -237,40 +136,10 @@ bool batResultListTouch() { return false; }
 void batResultListPage() {}
 void batPlaceResultRows() {}
 
-void batClearHandList()
-{
-    if (BattleHandList* list = batGetHandList()) {
-        list->selected = 0;
-        list->dragged = -1;
-    }
-}
-
-void batResetHandDrag()
-{
-    if (BattleHandList* list = batGetHandList())
-        list->dragged = -1;
-}
-
-void batOpenCommandWindows()
-{
-    ++g_log.commandWindowOpens;
-    batOpenHandWindow();
-    if (BattleHandList* list = batGetHandList())
-        list->flags |= kHandListOpened;
-}
-
-void batReopenInfoWindows() {}
-void batCloseSubWindows() {}
-
-void batCloseAllWindows()
-{
-    ++g_log.closeAlls;
-    batCloseHandWindow();
-    batCloseDiscardViewer();
-    g_log.ruleChoiceOpen = false;
-}
-
 void batUpdateCardPreview() {}
+void batCloseMiniHelp() {}
+void batForceCloseCardHelp() {}
+void batCloseSortChoice() {}
 
 std::int32_t batProcCommandLoop(void* user)
 {

@@ -7,32 +7,12 @@
 struct AbilityWork;
 
 struct BattleScreenStandInLog {
-    int abilityNameOpens;
-    int abilityNameCloses;
-    bool abilityNameOpen;
-    int abilityNameSide;
-    int abilityNameUpper; // the last batMoveAbilityName value
-    const std::uint8_t* abilityNameRecord;
-    bool timeWindowOpen;
-    const AbilityWork* timeWindowWork;
-    bool okButtonOpen;
-    bool handWindowOpen;
-    bool discardViewerOpen;
-    int discardViewerOpens;
-    int handWindowOpens;
-    // The battle's flow.
-    bool infoWindowOpen;
-    int commandWindowOpens;
-    int closeAlls;
     bool ruleChoiceOpen;
     const char* ruleChoiceText;
     int ruleChoiceButtons;
     int ruleResultStyles[2]; // -1 closed
     bool resultWindowsOpen;
     int resultWindowOpens;
-    bool nextButtonOpen;
-    bool namePlatesEnabled;
-    bool namePlatesOpen;
     int humanTurns; // command loops entered
 };
 
@@ -58,6 +38,5 @@ struct BattleHumanCommand {
 void batFeedHumanCommand(const BattleHumanCommand& command);
 int batHumanCommandsLeft();
 // The rule choice's next input answers index (without one it answers the lit
-// selection, as the decide key would); the OK button's next hit test answers true.
+// selection, as the decide key would).
 void batFeedRuleChoiceStandIn(int index);
-void batFeedOkButtonStandIn();

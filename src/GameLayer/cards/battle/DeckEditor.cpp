@@ -164,19 +164,6 @@ void panelCell(float x, float y, float z, float width, float height, std::int32_
                      deckStockFreeCount(&w->edit.stock, index) > 0 ? 1.0f : 0.5f);
 }
 
-// Draws a window shifted by (dx, dy) with an alpha, as it stands otherwise.
-void drawShifted(Wnd* window, float dx, float dy, float alpha)
-{
-    const float x = window->frame.x, y = window->frame.y, a = window->frame.alpha;
-    window->frame.x = x + dx;
-    window->frame.y = y + dy;
-    window->frame.alpha = a * alpha;
-    wndDrawWindow(window, 60.0f);
-    window->frame.x = x;
-    window->frame.y = y;
-    window->frame.alpha = a;
-}
-
 // The panels slide in from their side over 8 frames and out over 8.
 bool panelAnim(Wnd* window, std::int32_t phase)
 {
@@ -195,7 +182,7 @@ bool panelAnim(Wnd* window, std::int32_t phase)
         const float width = static_cast<float>(box->columns * box->cellWidth);
         const float f = phase == 2 ? 1.0f - t / 8.0f : t / 8.0f;
         const float offset = std::clamp(f, 0.0f, 1.0f);
-        drawShifted(window, (deck ? -1.0f : 1.0f) * offset * offset * width, 0.0f, 1.0f);
+        vxDrawWindowShifted(window, (deck ? -1.0f : 1.0f) * offset * offset * width, 0.0f, 1.0f);
         return true;
     }
     default:
@@ -217,7 +204,7 @@ bool infoAnim(Wnd* window, std::int32_t phase)
         const float f = std::clamp(phase == 2 ? 1.0f - t / 12.0f : t / 6.0f, 0.0f, 1.0f);
         float width = 0.0f, height = 0.0f;
         wndGetSize(window, &width, &height);
-        drawShifted(window, f * f * width, 0.0f, 1.0f - f);
+        vxDrawWindowShifted(window, f * f * width, 0.0f, 1.0f - f);
         return true;
     }
     default:
@@ -932,7 +919,7 @@ bool chartAnim(Wnd* window, std::int32_t phase)
         return t >= 8.0f;
     case 2: {
         const float g = std::clamp(1.0f - t / 8.0f, 0.0f, 1.0f);
-        drawShifted(window, 0.0f, -g * g * window->frame.h, 1.0f - g);
+        vxDrawWindowShifted(window, 0.0f, -g * g * window->frame.h, 1.0f - g);
         return true;
     }
     case 3: {
@@ -940,7 +927,7 @@ bool chartAnim(Wnd* window, std::int32_t phase)
         const float y = window->frame.y, h = window->frame.h;
         const float shown = (1.0f - g * g) * h;
         window->frame.h = shown;
-        drawShifted(window, 0.0f, (h - shown) * 0.5f, 1.0f - g);
+        vxDrawWindowShifted(window, 0.0f, (h - shown) * 0.5f, 1.0f - g);
         window->frame.y = y;
         window->frame.h = h;
         return true;

@@ -4,7 +4,9 @@
 #include "GameLayer/cards/battle/BattleHandStrip.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
+#include "GameLayer/cards/battle/BattleStatusWindows.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "SystemLayer/window/Wnd.h"
 
 namespace battletest {
 namespace {
@@ -22,6 +24,14 @@ protected:
     AbilityWork* cardWork(std::uint32_t type, std::int32_t p1, std::int32_t p2, std::uint32_t flags, int owner = 0)
     {
         return prepare(setAbility(abilityPlan(type, p1, p2, flags, 0)), owner, 0, 0);
+    }
+    // Where the running ability's text window stands (-1 when closed).
+    static float abilityTextY()
+    {
+        float x = 0.0f, y = -1.0f;
+        if (Wnd* text = batGetScreenData()->abilityName[1])
+            wndGetPos(text, &x, &y);
+        return y;
     }
     static std::string chosen(const AbilityWork* w)
     {
@@ -91,7 +101,7 @@ TEST_F(AbilityCardsTest, HandTypesAndTheAffectedPlayer)
     fill(batGetHand0(), {kWater});
     work = cardWork(305, 1, 4, kOwnHand);
     EXPECT_FALSE(batProcAbiHandCreateSelect(work));
-    EXPECT_FALSE(batScreenStandInLog()->handWindowOpen);
+    EXPECT_EQ(batGetHandList()->window, nullptr);
     batAbilityExec(work);
     EXPECT_EQ(batGetMana(batGetStatus0()), 7);
     EXPECT_EQ(batGetStatus0()->manaShowAmount, 4);
@@ -172,13 +182,14 @@ TEST_F(AbilityCardsTest, TheHandChoiceMarksUnmarksAndDecidesInListOrder)
 {
     fill(batGetHand0(), {kFire1, kFire2, kWater, kFire3});
     AbilityWork* work = cardWork(305, 2, 0, kOwnHand);
+    batOpenAbilityName(work->ability, 0);
     ASSERT_TRUE(batProcAbiHandCreateSelect(work));
-    const BattleScreenStandInLog* log = batScreenStandInLog();
-    EXPECT_TRUE(log->handWindowOpen);
-    EXPECT_TRUE(log->timeWindowOpen);
-    EXPECT_EQ(log->timeWindowWork, work);
-    EXPECT_TRUE(log->okButtonOpen);
-    EXPECT_EQ(log->abilityNameUpper, 1);
+    const BattleScreenData* screen = batGetScreenData();
+    EXPECT_NE(batGetHandList()->window, nullptr);
+    ASSERT_NE(screen->windows[kBatWndTime], nullptr);
+    EXPECT_EQ(wndGetWork(screen->windows[kBatWndTime]), work);
+    EXPECT_NE(screen->okButton.window, nullptr);
+    EXPECT_EQ(abilityTextY(), 160.0f) << "the ability's text moves up";
 
     const std::uint8_t* marks = batGetHandList()->marks;
     batFeedChooseInputStandIn(kHandChooseCard, 3);
@@ -199,10 +210,10 @@ TEST_F(AbilityCardsTest, TheHandChoiceMarksUnmarksAndDecidesInListOrder)
     batFeedChooseInputStandIn(kHandChooseCard, 0);
     EXPECT_TRUE(batAbilityChooseHandPoll(work));
     EXPECT_EQ(chosen(work), "100001 100003") << "list order";
-    EXPECT_FALSE(log->handWindowOpen);
-    EXPECT_FALSE(log->timeWindowOpen);
-    EXPECT_FALSE(log->okButtonOpen);
-    EXPECT_EQ(log->abilityNameUpper, 0);
+    EXPECT_EQ(batGetHandList()->window, nullptr);
+    EXPECT_EQ(screen->windows[kBatWndTime], nullptr);
+    EXPECT_EQ(screen->okButton.window, nullptr);
+    EXPECT_EQ(abilityTextY(), 460.0f) << "and back down";
     batAbilityExec(work);
     EXPECT_EQ(idsOf(batGetHand0()), "100002 200001");
 }
@@ -219,7 +230,7 @@ TEST_F(AbilityCardsTest, TheChoiceTimesOutOrTakesTheButtonAsARandomChoice)
         ++frames;
     EXPECT_EQ(frames, 600);
     EXPECT_EQ(work->cardCount, 2) << "a random choice of parameter 1 cards, whatever was chosen";
-    EXPECT_FALSE(batScreenStandInLog()->handWindowOpen);
+    EXPECT_EQ(batGetHandList()->window, nullptr);
 
     work = cardWork(306, 3, 0, kOwnHand);
     ASSERT_TRUE(batProcAbiHandCreateSelect(work));
@@ -239,7 +250,7 @@ TEST_F(AbilityCardsTest, TheDiscardChoiceMarksPositionsOfTheWholePile)
     }
     AbilityWork* work = cardWork(310, 2, 0, kOwnDiscard);
     ASSERT_TRUE(batProcAbiDiscardCreateSelect(work));
-    EXPECT_TRUE(batScreenStandInLog()->discardViewerOpen);
+    EXPECT_NE(batGetScreenData()->discardViewer.grid.window, nullptr);
     EXPECT_EQ(batGetScreenData()->discardViewer.mode & kDiscardViewerChoice, kDiscardViewerChoice);
     batFeedChooseInputStandIn(kDiscardChooseCard, 35); // past the pile: ignored
     EXPECT_FALSE(batAbilityChooseDiscardPoll(work));
@@ -248,7 +259,7 @@ TEST_F(AbilityCardsTest, TheDiscardChoiceMarksPositionsOfTheWholePile)
     batFeedChooseInputStandIn(kDiscardChooseCard, 4);
     EXPECT_TRUE(batAbilityChooseDiscardPoll(work));
     EXPECT_EQ(chosen(work), "300001 200001") << "positions 4 and 27 in pile order";
-    EXPECT_FALSE(batScreenStandInLog()->discardViewerOpen);
+    EXPECT_EQ(batGetScreenData()->discardViewer.grid.window, nullptr);
 
     // Parameter 1 equal to the pile's count: no window, the whole pile.
     fill(pile, {kFire1, kWater});
@@ -270,7 +281,7 @@ TEST_F(AbilityCardsTest, OnlyAHumanPlayerZeroChoosesAndNegativeCountsTakeNothing
     work = cardWork(305, 1, 0, kOwnHand);
     EXPECT_FALSE(batProcAbiHandCreateSelect(work));
     EXPECT_EQ(work->cardCount, 1);
-    EXPECT_EQ(batScreenStandInLog()->handWindowOpens, 0);
+    EXPECT_EQ(batGetHandList()->window, nullptr) << "no hand window was opened";
     batSetController(batGetPlayerData(0), kBattleHuman);
     for (std::int32_t p1 : {0, -1, -40}) {
         work = cardWork(305, p1, 0, kOwnHand);

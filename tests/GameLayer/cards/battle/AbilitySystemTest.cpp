@@ -7,6 +7,7 @@
 #include "GameLayer/cards/battle/BattleDeathScan.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
+#include "SystemLayer/window/Wnd.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 
@@ -115,16 +116,18 @@ TEST_F(AbilitySystemTest, TheStepsOverFramesWithTheirCameraPoses)
     // the camera's way home, 15 passes, 17 ends.
     EXPECT_EQ(runSteps(), "1:0 2:1 3:2 41:5 42:9 43:10 63:11 64:10 84:11 85:12 86:13 126:15 127:17 done@127");
     EXPECT_EQ(batGetUnitAtk(target), 12);
-    const BattleScreenStandInLog* log = batScreenStandInLog();
-    EXPECT_EQ(log->abilityNameOpens, 1);
-    EXPECT_EQ(log->abilityNameSide, 0);
+    Wnd* const* names = batGetScreenData()->abilityName;
+    ASSERT_NE(names[0], nullptr) << "the ability's name and text are shown";
+    ASSERT_NE(names[1], nullptr);
+    EXPECT_EQ(wndGetValue(names[0]), 1) << "in player 0's panel style";
     EXPECT_TRUE(batIsUnitAbilityTarget(target));
     // Something happened: home over 40 frames (86 to 126) to (0, 4, 5.5), zoom 1.
     EXPECT_EQ(tween(kCameraEyeY), 4.0f);
     EXPECT_EQ(tween(kCameraEyeZ), 5.5f);
     EXPECT_EQ(tween(kCameraZoom), 1.0f);
     batAbilityRelease();
-    EXPECT_EQ(log->abilityNameCloses, 1);
+    EXPECT_EQ(names[0], nullptr);
+    EXPECT_EQ(names[1], nullptr);
 
     // Nothing happened (no target): home over 20 frames; an ability whose
     // first slot has no place goes straight from the loads to its executor.

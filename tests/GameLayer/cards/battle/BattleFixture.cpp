@@ -1,9 +1,15 @@
 #include "BattleFixture.h"
 
+#include <memory>
+
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "SystemLayer/window/LayoutSpace.h"
+#include "SystemLayer/window/WndWork.h"
+#include "support/WindowMemory.h"
 
 namespace battletest {
 
@@ -14,6 +20,10 @@ namespace {
 std::uint64_t testClockTime() { return TestClock::now; }
 float testClockFactor() { return TestClock::factor; }
 const BattleClockSource kTestClock{testClockTime, testClockFactor};
+
+// The window system the battle screen opens its windows in, new for each
+// test (no fonts, no device: windows, buttons and their animations without pixels).
+std::unique_ptr<testsupport::WindowMemory> g_battleWindows;
 
 testsupport::CardPlan cardPlan(std::uint32_t row, std::uint32_t id, std::uint8_t race, std::uint8_t aura,
                                std::array<std::uint8_t, 8> param)
@@ -86,15 +96,40 @@ void BattleTest::SetUp()
     TestClock::now = 5000000;
     TestClock::factor = 1.0f;
     previousClock_ = batSetClockSource(&kTestClock);
+    wndResetForTests();
+    g_battleWindows = std::make_unique<testsupport::WindowMemory>(2u << 20);
+    ASSERT_TRUE(g_battleWindows->create("battleCacheHeap", "battleFileHeap"));
+    ASSERT_TRUE(g_battleWindows->startWindowSystem());
+    mouseStateGet() = MouseState{};
 }
 
 void BattleTest::TearDown()
 {
     batDeleteMainData();
+    wndResetForTests();
+    g_battleWindows.reset();
+    mouseStateGet() = MouseState{};
     batSetClockSource(previousClock_);
     mgsRandTestReset();
     DataBaseTest::TearDown();
 }
+
+void BattleTest::windowFrame()
+{
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+    wndDrawAll(60.0f);
+}
+
+void BattleTest::pressAt(float x, float y)
+{
+    MouseState& mouse = mouseStateGet();
+    mouse.x = layoutToScreenX(x);
+    mouse.y = layoutToScreenY(y);
+    mouse.pressed[0] = 1;
+}
+
+void BattleTest::release() { mouseStateGet().pressed[0] = 0; }
 
 void BattleTest::startBattle(std::uint32_t kind)
 {

@@ -42,6 +42,11 @@ protected:
     void TearDown() override;
     // Player 0 human with the player's rule, player 1 the fixture opponent.
     void startBattle(std::uint32_t kind = kBattleKindTry);
+    // One frame of the window system's update (animations run).
+    static void windowFrame();
+    // The pointer's left button held at a layout position, and let go.
+    static void pressAt(float x, float y);
+    static void release();
     // A unit of player p from card row at (c, r) of its own grid.
     BattleUnit* placeUnit(int p, std::uint32_t row, int c, int r);
 

@@ -17,6 +17,7 @@
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseSave.h"
+#include "SystemLayer/window/Wnd.h"
 #include "support/HeadlessBattle.h"
 
 namespace battletest {
@@ -116,7 +117,8 @@ TEST_F(BattleFlowTest, TheHumanPlaysEndsTurnsAndDrawsFromTheSecondTurn)
     ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
     const bool humanFirst = batGetTurnNumber() == 0 && batGetHalfTurnFlag() == 0;
     EXPECT_EQ(batGetCardCount(batGetHand0()), humanFirst ? 5 : 6) << "no draw in the battle's very first turn";
-    EXPECT_GE(batScreenStandInLog()->commandWindowOpens, 1);
+    EXPECT_NE(batGetHandList()->window, nullptr) << "the command windows are open";
+    EXPECT_NE(batGetScreenData()->turnEndButton.window, nullptr);
     const int mana = batGetMana(batGetStatus0());
     const int cost = dbGetCardRootMana(dbGetCardRootData(batGetHand0()->cards[0].index));
     batFeedHumanCommand({BattleHumanAction::Play, 0, 1, 1, 0});
@@ -153,9 +155,11 @@ TEST_F(BattleFlowTest, TheRuleChoiceSetsTheChosenRuleAndItsBonus)
     EXPECT_EQ(batGetRule1()->bytes[0], 4) << "choice kind 1 sets player 0's rule only";
     EXPECT_FLOAT_EQ(batGetResultData()->ruleBonus, 1.25f);
     EXPECT_EQ(batScreenStandInLog()->ruleResultStyles[0], 0);
-    // The results wait for OK (or 600 frames).
-    batFeedOkButtonStandIn();
+    // The results wait for OK (or 600 frames): a click on the OK button.
+    ASSERT_NE(batGetScreenData()->okButton.window, nullptr);
+    pressAt(80, 512);
     ASSERT_TRUE(host.runUntil([] { return batScreenStandInLog()->ruleResultStyles[0] == -1; }, 10));
+    release();
     ASSERT_TRUE(host.runUntil([] { return inState(batProcDice); }, 2000));
 }
 
@@ -190,7 +194,7 @@ TEST_F(BattleFlowTest, ASurrenderEndsWithText10AndTheResultScreenWaits2400Frames
     EXPECT_EQ(batEndTextNumber(), 10);
     EXPECT_EQ(batEndJingle(), 29);
     EXPECT_TRUE(batScreenStandInLog()->resultWindowsOpen);
-    EXPECT_TRUE(batScreenStandInLog()->nextButtonOpen);
+    EXPECT_NE(batGetScreenData()->okButton.window, nullptr) << "the next button";
     int frames = 0;
     while (inState(batProcResultWait) && frames < 3000) {
         host.frame();
@@ -362,7 +366,11 @@ TEST_F(BattleFlowTest, TheHaltAndAPartWithoutABattle)
     batGetHandList()->dragged = 2;
     batSetNextProc(batGetMainData(), batProcHalt);
     ASSERT_TRUE(host.runUntilEnd(100)) << "the halted battle ends";
-    EXPECT_GE(batScreenStandInLog()->closeAlls, 1);
+    for (int frame = 0; frame < 20; ++frame)
+        windowFrame();
+    std::int32_t free = 0, used = 0, total = 0;
+    wndPoolStats(&free, &used, &total);
+    EXPECT_EQ(used, 0) << "every window of the battle screen was closed";
 
     // Part 39 without a battle starts nothing and hands back.
     EXPECT_FALSE(shiftBattlePart());

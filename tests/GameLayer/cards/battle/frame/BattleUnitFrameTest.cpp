@@ -318,16 +318,24 @@ namespace {
 
 // Part 39 in the real loop: set up against the opponent, shifted to, it
 // loads the stage, its bases, the effects and both sheets, plays until the
-// stand-in human gives up, shows the result until OK and hands back.
+// stand-in human gives up, shows the result until its next button is
+// clicked and hands back.
 TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
 {
     batDeleteMainData();
     batResetScreenStandIn();
     ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
-    batFeedOkButtonStandIn(); // the rule display's OK
     ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
     EXPECT_EQ(partGetCurrent(), kPartCardBattle);
     int frames = 0;
+    // The rule display waits for its OK button (layout 0, 480, 160 x 64): a
+    // click at its centre on the screen.
+    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
+    ASSERT_TRUE(framesUntil([&] { return ++frames, batGetCurrentProc() == batProcDice || buttonOpen(); }));
+    if (buttonOpen()) {
+        pointTo(160, 1020);
+        click(160, 1020);
+    }
     ASSERT_TRUE(framesUntil([&] { return ++frames, batGetCurrentProc() == batProcDice; }));
     EXPECT_NE(batGetStageModel(0)->flags & kSys3dComplete, 0u) << "model01 loaded";
     EXPECT_EQ(batGetStageModel(1)->flags & kSys3dComplete, 0u) << "model02 is missing and was passed over";
@@ -340,7 +348,9 @@ TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
     if (!batIsBattleOver())
         batFeedHumanCommand({BattleHumanAction::Surrender, 0, 0, 0, 0});
     ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcResultWait; }));
-    batFeedOkButtonStandIn();
+    ASSERT_TRUE(buttonOpen()) << "the result's next button (layout 800, 480)";
+    pointTo(1760, 1020);
+    click(1760, 1020);
     ASSERT_TRUE(framesUntil([&] { return ++frames, batGetMainData() == nullptr; }));
     std::printf("part 39 ran %d frames\n", frames);
     EXPECT_NE(partGetCurrent(), kPartCardBattle) << "returned to the part beneath";
