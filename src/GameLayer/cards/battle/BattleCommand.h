@@ -30,9 +30,9 @@ void batCloseCommandWindows();
 void batCloseSubWindows();
 // Closes every window and dialog of the battle screen.
 void batCloseAllWindows();
-// The card preview and the detail toggle follow the selection.
+// The card preview and the detail toggle follow the selection (BattleInput.h).
 void batUpdateCardPreview();
-// The small card help, the card help view and the sort choice, closed.
+// The small card help (BattleInput.h), the card help view and the sort choice, closed.
 void batCloseMiniHelp();
 void batForceCloseCardHelp();
 void batCloseSortChoice();

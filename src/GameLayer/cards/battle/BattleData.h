@@ -346,6 +346,7 @@ struct BattleScreenData {
     BattleItemBlock items;
     SysBtnWin sortButton;
     std::uint8_t sortChoiceOpen;
+    std::uint8_t sortHoldFired; // the pointer's hold on the sort button has given its code
     std::int32_t handSortKey;   // from the player profile at the deal
     std::int32_t handSortOrder; // 0 at the deal
     std::int32_t handSortOrderSaved;

@@ -136,8 +136,6 @@ bool batResultListTouch() { return false; }
 void batResultListPage() {}
 void batPlaceResultRows() {}
 
-void batUpdateCardPreview() {}
-void batCloseMiniHelp() {}
 void batForceCloseCardHelp() {}
 void batCloseSortChoice() {}
 
