@@ -1,5 +1,6 @@
 #include "GameLayer/chr/ChrRecordServices.h"
 
+#include "GameLayer/LibraryRoom/LibraryTables.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrImage.h"
 #include "GameLayer/chr/ChrSkill.h"
@@ -10,11 +11,11 @@
 
 namespace {
 
-// Three facts have no owner in the program yet: the group value of a skill
+// Two facts have no owner in the program yet: the group value of a skill
 // record and the enemy-kind number of a status record (neither field is
-// among those the character tables read), and the number of enemy kinds of
-// the town's monster dictionary. The in-memory stand-in answers them until
-// their owners exist.
+// among those the character tables read). The in-memory stand-in answers
+// them until their owners exist. The number of enemy kinds is the monster
+// dictionary's record count.
 class CharacterPlayer final : public PlayerServices {
 public:
     void writePlayerImage(std::uint8_t* out) override { pcChrWriteImage(*chrGetPlayer(), out); }
@@ -41,7 +42,7 @@ public:
     }
     int skillKind(std::uint16_t skillId) override { return skillGetRecord(skillId).kind(); }
     int skillGroup(std::uint16_t skillId) override { return recordStandIn().skillGroup(skillId); }
-    int enemyKindCount() override { return recordStandIn().enemyKindCount(); }
+    int enemyKindCount() override { return enemyDictCount(); }
     int itemDefinitionCount() override { return itemGetDefinitionCount(); }
     int supportRecordCount() override { return chrGetSupRecordCount(); }
 };

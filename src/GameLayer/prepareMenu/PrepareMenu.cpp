@@ -4,6 +4,7 @@
 #include <initializer_list>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/LibraryRoom/EnemyDictionary.h"
 #include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -14,6 +15,7 @@
 #include "GameLayer/front/DimTask.h"
 #include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/mainMenu/Status.h"
+#include "GameLayer/myRoom/MrSoundTest.h"
 #include "GameLayer/myRoom/VorlanthInfo.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/DunRunState.h"
@@ -446,10 +448,10 @@ constexpr ScreenOpening kOpenings[] = {
     {kPrepareOpenBossInformation, kPrepareScreenBossInformation, mrVorlanthInfoOpen, kPrepareLibraryList, false},
     {kPrepareOpenCgGallery, kPrepareScreenCgGallery, townseam::eventCgOpen, kPrepareGalleryList, false},
     {kPrepareOpenMovieGallery, kPrepareScreenMovieGallery, townseam::movieGalleryOpen, kPrepareGalleryList, false},
-    {kPrepareOpenSoundTest, kPrepareScreenSoundTest, townseam::soundTestOpen, kPrepareLibraryList, false},
+    {kPrepareOpenSoundTest, kPrepareScreenSoundTest, mrSoundTestOpen, kPrepareLibraryList, false},
     {kPrepareOpenPresentDictionary, kPrepareScreenPresentDictionary, townseam::presentDictionaryOpen,
      kPrepareDictionaryList, false},
-    {kPrepareOpenMonsterDictionary, kPrepareScreenMonsterDictionary, townseam::monsterDictionaryOpen,
+    {kPrepareOpenMonsterDictionary, kPrepareScreenMonsterDictionary, enemyDictionaryOpen,
      kPrepareDictionaryList, false},
     {kPrepareOpenStatusScreen, kPrepareScreenStatus, openStatusScreen, kPrepareMainMenu, true},
 };

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "GameLayer/LibraryRoom/LibraryTables.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Growth.h"
@@ -12,6 +13,7 @@
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/ModelComposition.h"
+#include "GameLayer/myRoom/SoundList.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
@@ -32,12 +34,6 @@ constexpr const char* kOnMemoryFolder = "/vorlanth/OnMemory/";
 constexpr const char* kOnMemoryNames[kOnMemoryTextureCount] = {"dungeon.tid", "bg_common.tid", "common02.tid",
                                                                "battle.tid"};
 
-// Rows of the master table whose stand-in storage the module resets empty
-// until their owners reset their own tables.
-constexpr int kRowCompanionSetting = 13;
-constexpr int kRowMonsterDictionary = 16;
-constexpr int kRowPresentDictionary = 36;
-constexpr int kRowEventCgGallery = 37;
 
 struct BootState {
     std::int32_t step = 0;
@@ -65,7 +61,7 @@ bool bootResetAll()
     itemBoxResetAll();
     itemResetTables();
     chrClearTables();
-    masterTableClearRow(kRowCompanionSetting);
+    soundListReset();
     growthClearMenus();
     growthClearRows();
     compTablesReset();
@@ -73,9 +69,10 @@ bool bootResetAll()
     gachaResetTable();
     linkedItemsClear();
     growthClearLearnA();
-    masterTableClearRow(kRowEventCgGallery);
-    masterTableClearRow(kRowMonsterDictionary);
-    masterTableClearRow(kRowPresentDictionary);
+    cgTableReset();
+    enemyDictTableReset();
+    presentListReset();
+    helpTableReset();
     growthClearLearnB();
     progMapResetBlockTable();
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GameLayer/AI/AiConditions.h"
+#include "GameLayer/LibraryRoom/LibraryTables.h"
 #include "GameLayer/battle/BodyShapeTable.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrTables.h"
@@ -22,6 +23,7 @@
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/model/ModelComposition.h"
 #include "GameLayer/model/ModelTables.h"
+#include "GameLayer/myRoom/SoundList.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/town/GachaTable.h"
@@ -54,7 +56,7 @@ constexpr std::array<TableRow, kMasterTableRows> kRows = {{
     {kCopy, 6, 300, false},      // 10 shop lineup
     {kCopy, 256, 14, false},     // 11 motion timing
     {kCopy, 1616, 0, false},     // 12 random floor generator parameters
-    {kCopy, 36, 100, false},     // 13 companion setting screen
+    {kCopy, 36, 100, false},     // 13 sound list
     {kCopy, 122, 10, false},     // 14 growth table
     {kCopy, 22, 100, false},     // 15 growth table
     {kCopy, 518, 200, false},    // 16 monster dictionary
@@ -77,7 +79,7 @@ constexpr std::array<TableRow, kMasterTableRows> kRows = {{
     {kCopy, 44, 200, false},     // 33 item-module records
     {kCopy, 104, 200, false},    // 34 growth-module records
     {kForward, 1280, 0, false},  // 35 floor data
-    {kCopy, 4, 200, false},      // 36 present dictionary
+    {kCopy, 4, 200, false},      // 36 present list
     {kCopy, 188, 100, false},    // 37 event CG gallery
     {kKept, 0, 0, false},        // 38 great-boss data collection
     {kCopy, 4, 1000, false},     // 39 tuning parameters
@@ -108,6 +110,11 @@ static_assert(shapeIs(27, LearningRow::kSize, kLearningRowCapacity));
 static_assert(shapeIs(34, TownEventRow::kSize, kTownEventCapacity));
 static_assert(shapeIs(40, LearningRow::kSize, kLearningRowCapacity));
 static_assert(shapeIs(44, kAiConditionRowSize, kAiConditionRowCapacity));
+static_assert(shapeIs(13, kSoundListRecordSize, kSoundListCapacity));
+static_assert(shapeIs(16, kEnemyDictRecordSize, kEnemyDictCapacity));
+static_assert(shapeIs(17, kHelpRecordSize, kHelpCapacity));
+static_assert(shapeIs(36, kPresentListRecordSize, kPresentListCapacity));
+static_assert(shapeIs(37, kCgRecordSize, kCgCapacity));
 
 // What a row not taken over by its owner keeps.
 struct StandInRow {
@@ -226,8 +233,11 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[10] = shopLoadItemLineupTable;
     handlers[11] = modelTablesLoadMotionTiming;
     handlers[12] = dunSetRoomTemplates;
+    handlers[13] = soundListLoad;
     handlers[14] = growthLoadMenus;
     handlers[15] = growthLoadRows;
+    handlers[16] = enemyDictTableLoad;
+    handlers[17] = helpTableLoad;
     handlers[18] = sized<chrLoadPlayerRecords>;
     handlers[19] = sized<chrLoadNames>;
     handlers[20] = keepSkillTable;
@@ -246,6 +256,8 @@ std::array<TableHandler, kMasterTableRows> defaultHandlers()
     handlers[33] = itemLoadPresents;
     handlers[34] = townEventLoad;
     handlers[35] = dunLoadDungeonSettings;
+    handlers[36] = presentListLoad;
+    handlers[37] = cgTableLoad;
     handlers[38] = keepBossData;
     handlers[39] = paramLoadTable;
     handlers[40] = growthLoadLearnB;

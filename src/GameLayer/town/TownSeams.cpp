@@ -30,13 +30,11 @@ void resetSeams() { state = SeamState{}; }
 
 bool shopOpen(ScreenLink* link) { return open(link, Screen::Shop); }
 bool itemConsumptionOpen(ScreenLink* link) { return open(link, Screen::ItemConsumption); }
-bool soundTestOpen(ScreenLink* link) { return open(link, Screen::SoundTest); }
 bool itemBoxOpen(ScreenLink* link) { return open(link, Screen::ItemBox); }
 bool equipmentOpen(ScreenLink* link) { return open(link, Screen::Equipment); }
 bool companionOpen(ScreenLink* link) { return open(link, Screen::Companion); }
 bool gamehelpOpen(ScreenLink* link) { return open(link, Screen::Help); }
 bool presentDictionaryOpen(ScreenLink* link) { return open(link, Screen::PresentDictionary); }
-bool monsterDictionaryOpen(ScreenLink* link) { return open(link, Screen::MonsterDictionary); }
 bool eventCgOpen(ScreenLink* link) { return open(link, Screen::CgGallery); }
 bool movieGalleryOpen(ScreenLink* link) { return open(link, Screen::MovieGallery); }
 

@@ -19,13 +19,11 @@ enum class Screen {
     None,
     Shop,
     ItemConsumption,
-    SoundTest,
     ItemBox,
     Equipment,
     Companion,
     Help,
     PresentDictionary,
-    MonsterDictionary,
     CgGallery,
     MovieGallery,
 };
@@ -66,13 +64,11 @@ void resetSeams();
 // The screens: false (nothing happens) when the link is refused.
 bool shopOpen(ScreenLink* link);
 bool itemConsumptionOpen(ScreenLink* link);
-bool soundTestOpen(ScreenLink* link);
 bool itemBoxOpen(ScreenLink* link);
 bool equipmentOpen(ScreenLink* link);
 bool companionOpen(ScreenLink* link);
 bool gamehelpOpen(ScreenLink* link);
 bool presentDictionaryOpen(ScreenLink* link);
-bool monsterDictionaryOpen(ScreenLink* link);
 bool eventCgOpen(ScreenLink* link);
 bool movieGalleryOpen(ScreenLink* link);
 // Closes the open screen as the real ones do: the link's close.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/LibraryRoom/EnemyDictionary.h"
 #include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -16,6 +17,7 @@
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/mainMenu/Status.h"
+#include "GameLayer/myRoom/MrSoundTest.h"
 #include "GameLayer/myRoom/VorlanthInfo.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/AchievementTriggers.h"
@@ -124,7 +126,7 @@ constexpr ScreenOpening kOpenings[] = {
     {kTownStateOpenShop, kTownScreenShop, townseam::shopOpen, kTownStateMainMenu},
     {kTownStateOpenItemConsumption, kTownScreenItemConsumption, townseam::itemConsumptionOpen, kTownStateMainMenu},
     {kTownStateOpenTrainingScreen, kTownScreenTraining, strengthOpen, kTownStateMainMenu},
-    {kTownStateOpenSoundTest, kTownScreenSoundTest, townseam::soundTestOpen, kTownStateLibraryList},
+    {kTownStateOpenSoundTest, kTownScreenSoundTest, mrSoundTestOpen, kTownStateLibraryList},
     {kTownStateOpenItemBox, kTownScreenItemBox, townseam::itemBoxOpen, kTownStateCharacterList},
     {kTownStateOpenStatus, kTownScreenStatus, openStatusScreen, kTownStateCharacterList},
     {kTownStateOpenEquipment, kTownScreenEquipment, townseam::equipmentOpen, kTownStateCharacterList},
@@ -134,7 +136,7 @@ constexpr ScreenOpening kOpenings[] = {
     {kTownStateOpenBlacksmith, kTownScreenBlacksmith, blacksmithStrengthOpen, kTownStateMainMenu},
     {kTownStateOpenPresentDictionary, kTownScreenPresentDictionary, townseam::presentDictionaryOpen,
      kTownStateDictionaryList},
-    {kTownStateOpenMonsterDictionary, kTownScreenMonsterDictionary, townseam::monsterDictionaryOpen,
+    {kTownStateOpenMonsterDictionary, kTownScreenMonsterDictionary, enemyDictionaryOpen,
      kTownStateDictionaryList},
     {kTownStateOpenCgGallery, kTownScreenCgGallery, townseam::eventCgOpen, kTownStateGalleryList},
     {kTownStateOpenMovieGallery, kTownScreenMovieGallery, townseam::movieGalleryOpen, kTownStateGalleryList},

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <set>
 #include <vector>
 
 #include "GameLayer/AI/AiConditions.h"
@@ -110,7 +109,7 @@ TEST_F(MasterTable, CopyRowsTakeWholeRecordsUpToTheirCapacity)
 {
     struct Case {
         const char* what;
-        int row; // 13 is 36-byte records, 100 of them; 12 has no capacity (its owner is set aside below)
+        int row; // 13 is 36-byte records, 100 of them; 12 has no capacity (their owners are set aside below)
         std::size_t length;
         bool accepted;
         std::uint32_t count;
@@ -123,8 +122,9 @@ TEST_F(MasterTable, CopyRowsTakeWholeRecordsUpToTheirCapacity)
         {"empty", 13, 0, false, 2},
         {"no capacity: sized by the sub-file", 12, 1616 * 3, true, 3},
     };
-    // Every copy row without a capacity has an owner; row 12's stand-in is the copy under test.
+    // Every copy row without a capacity has an owner; rows 12's and 13's stand-ins are the copies under test.
     ASSERT_TRUE(masterTableSetHandler(12, nullptr));
+    ASSERT_TRUE(masterTableSetHandler(13, nullptr));
     for (const Case& c : cases) {
         // Each case starts from a table of two records.
         TableHandler handler = masterTableGetHandler(c.row);
@@ -289,20 +289,16 @@ TEST_F(MasterTable, TheDungeonRowsReachTheFloorTablesTemplatesAndBodyShapes)
         EXPECT_EQ(masterTableData(row), nullptr) << row;
 }
 
-// Every row goes to its owner's handler but the rows whose owners are not in
-// the program yet, which keep their sub-files here: a row's handler is the
-// stand-in storage exactly when giving the row back changes nothing.
-TEST_F(MasterTable, OnlyRowsWithoutAnOwnerKeepTheirSubFilesHere)
+// Every row goes to its owner's handler: giving a row back to the stand-in
+// storage always changes its handler.
+TEST_F(MasterTable, EveryRowGoesToItsOwnersHandler)
 {
-    // Companion setting, monster dictionary, help list, present dictionary,
-    // event CG gallery.
-    const std::set<int> withoutOwner = {13, 16, 17, 36, 37};
     for (int row = 0; row < kMasterTableRows; ++row) {
         masterTableRestoreHandlers();
         const TableHandler handler = masterTableGetHandler(row);
         ASSERT_NE(handler, nullptr) << row;
         ASSERT_TRUE(masterTableSetHandler(row, nullptr));
-        EXPECT_EQ(masterTableGetHandler(row) == handler, withoutOwner.count(row) == 1) << "row " << row;
+        EXPECT_NE(masterTableGetHandler(row), handler) << "row " << row;
     }
 }
 

@@ -1,5 +1,6 @@
 // The booted game of the town tests: the road tests' game with the town's
-// layouts, its popups, the options screen, its activity animations (each over four frames after
+// layouts, its popups, the options screen, the library room's screens and
+// master-data tables, its activity animations (each over four frames after
 // it starts), its pictures and the system texts its screens show. Each test
 // starts from a new game on character 5 with the tuning values the town
 // reads, and enters the town through the part shift.
@@ -24,6 +25,7 @@
 #include "GameLayer/town/TownSeams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "support/CharacterScreenLayouts.h"
+#include "support/LibraryLayouts.h"
 #include "support/OptionLayouts.h"
 #include "support/TownLayouts.h"
 #include "support/TuningParamTable.h"
@@ -75,7 +77,8 @@ protected:
             GameOptions& options = gameOptions();
             for (const ArchiveFiles& files :
                  {infoPopupLayoutFiles(), characterScreenLayoutFiles(), optionLayoutFiles(),
-                  townAnimationFiles(kAnimationFrames), townTextureFiles(), townEventFiles()})
+                  townAnimationFiles(kAnimationFrames), townTextureFiles(), townEventFiles(), libraryLayoutFiles(),
+                  libraryPictureFiles()})
                 for (const auto& [path, bytes] : files)
                     options.files.push_back({2, path, bytes});
             for (const auto& [number, text] : townSystemTexts())
@@ -84,6 +87,10 @@ protected:
                 options.texts[number] = text;
             for (const auto& [number, text] : optionSystemTexts())
                 options.texts[number] = text;
+            for (const auto& [number, text] : librarySystemTexts())
+                options.texts.emplace(number, text);
+            for (const auto& [row, bytes] : libraryMasterRows())
+                options.masterRows[row] = bytes;
         }
         RoadTest::SetUpTestSuite();
     }

@@ -1,0 +1,153 @@
+// The library room's screens in the booted town, on the tables the boot's
+// dispatch read from the fixture table.cl3: each opened from the town's lists
+// and with a link of the test's own, driven by injected keys, and pictured.
+#include "TownGame.h"
+
+#include "FrameCapture.h"
+
+#include "GameLayer/LibraryRoom/EnemyDictionary.h"
+#include "GameLayer/LibraryRoom/LibraryTables.h"
+#include "GameLayer/chr/ChrTables.h"
+#include "GameLayer/myRoom/MrSoundTest.h"
+#include "GameLayer/system/ScreenLink.h"
+#include "GameLayer/town/TownInternal.h"
+#include "SystemLayer/graphics/GptTexture.h"
+#include "SystemLayer/sound/SoundHelpers.h"
+#include "support/ChrTableWriters.h"
+#include "support/GameModeBits.h"
+
+using namespace towngame;
+
+namespace {
+
+constexpr const char* kLibraryFolder = "GameLayer/town/frame";
+constexpr int kLibraryTolerance = 16;
+
+class LibraryScreens : public TownTest {
+protected:
+    static ::testing::AssertionResult libraryPicture(const char* name)
+    {
+        return framecapture::nextFrameMatches([] { frame(); }, kLibraryFolder, name, kLibraryTolerance);
+    }
+    // The town's library list, then entry `entry` of it.
+    static ::testing::AssertionResult openLibraryEntry(int entry)
+    {
+        if (auto entered = enterTown(); !entered)
+            return entered;
+        chooseMainEntry(8);
+        if (auto listed = untilTownState(kTownStateLibraryList); !listed)
+            return listed;
+        for (int i = 0; i < entry; ++i)
+            press({kUsageRight});
+        press({kUsageReturn});
+        return ::testing::AssertionSuccess();
+    }
+    // The town's dictionary or gallery list (entered from the library list), then its entry 1 or 2.
+    static ::testing::AssertionResult openSubEntry(int libraryEntry, std::uint32_t state, int entry)
+    {
+        if (auto opened = openLibraryEntry(libraryEntry); !opened)
+            return opened;
+        if (auto listed = untilTownState(state); !listed)
+            return listed;
+        for (int i = 0; i < entry; ++i)
+            press({kUsageRight});
+        press({kUsageReturn});
+        return ::testing::AssertionSuccess();
+    }
+    // The names table (20 records) with names for kinds 13 to 18; the
+    // characters' ids (up to 12) and the ids from 19 on (which read the last
+    // record) keep none, as without a names table.
+    static void loadMonsterNames()
+    {
+        std::vector<std::string> names(20);
+        for (int kind = 13; kind <= 18; ++kind)
+            names[static_cast<std::size_t>(kind)] = "Monster " + std::to_string(kind);
+        const std::vector<std::uint8_t> records = nameRecords(names);
+        ASSERT_TRUE(chrLoadNames(records.data(), records.size()));
+    }
+};
+
+bool dictionaryShown()
+{
+    const EnemyDictionaryWork* work = enemyDictionaryGetWork();
+    return work != nullptr && work->layout != nullptr && !popupAnimIsBusy(&work->anim);
+}
+
+TEST_F(LibraryScreens, TheMonsterDictionaryShowsTheKindsMetWithTheirPicturesAndTheOthersAsUnknown)
+{
+    ASSERT_EQ(enemyDictCount(), 12) << "the boot's dispatch read the fixture table";
+    loadMonsterNames();
+    progAddEnemyCount(13);
+    progAddEnemyCount(14);
+    ScreenLink link{};
+    screenLinkPrepare(&link, nullptr);
+    ASSERT_TRUE(enemyDictionaryOpen(&link));
+    ASSERT_TRUE(framesUntil(dictionaryShown));
+    const EnemyDictionaryWork* work = enemyDictionaryGetWork();
+    EXPECT_EQ(work->complete, 16) << "2 of 12 kinds";
+    EXPECT_EQ(work->rows[0].kind, -1) << "kind 12 is not met";
+    EXPECT_EQ(enemyDictionaryGetPicture(), nullptr) << "and shows no picture";
+
+    press({kUsageDown});
+    EXPECT_EQ(work->rows[1].kind, 13);
+    ASSERT_TRUE(framesUntil([] { return gptTextureIsDrawable(enemyDictionaryGetPicture()); }));
+    frames(10); // the list's rows settle
+    EXPECT_TRUE(libraryPicture("library_monster_dictionary"));
+
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([&] { return link.done == 1; }));
+    EXPECT_EQ(enemyDictionaryGetWork(), nullptr);
+    EXPECT_EQ(enemyDictionaryGetPicture(), nullptr);
+}
+
+TEST_F(LibraryScreens, FromTheTownWithBit27TheMonsterDictionaryShowsAndRecordsEveryKind)
+{
+    setGameModeBit(27, true);
+    const std::int32_t seen = progGet().enemyKindsSeen;
+    ASSERT_TRUE(openSubEntry(3, kTownStateDictionaryList, 2));
+    ASSERT_TRUE(framesUntil(dictionaryShown));
+    EXPECT_EQ(enemyDictionaryGetWork()->complete, 100);
+    for (int kind : kLibraryEnemyKinds)
+        EXPECT_EQ(progGetEnemyCount(kind), 1) << kind;
+    EXPECT_EQ(progGet().enemyKindsSeen, seen + 1) << "kinds 13 to 23 lie past the dictionary's 12 kinds";
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([] { return enemyDictionaryGetWork() == nullptr && townGetLayout() != nullptr; }));
+    EXPECT_TRUE(untilTownState(kTownStateDictionaryList));
+}
+
+bool soundTestShown()
+{
+    const MrSoundTestWork* work = mrSoundTestGetWork();
+    return work != nullptr && work->layout != nullptr && !popupAnimIsBusy(&work->anim);
+}
+
+TEST_F(LibraryScreens, TheSoundTestFromTheTownPlaysTheChosenTrackAndACancelBringsTheSceneMusicBack)
+{
+    progGet().clearState = 1; // the town offers the sound test with clear data
+    ASSERT_TRUE(openLibraryEntry(4));
+    ASSERT_TRUE(framesUntil(soundTestShown));
+    const MrSoundTestWork* work = mrSoundTestGetWork();
+    EXPECT_EQ(work->listItems[0].bgm, 1) << "record 0 is never listed";
+    EXPECT_EQ(work->listItemCount, 12);
+
+    press({kUsageDown});
+    press({kUsageRight});
+    ASSERT_EQ(work->cell, 3);
+    sounds().clear();
+    press({kUsageReturn});
+    EXPECT_EQ(work->playing, 4);
+    EXPECT_EQ(sndGetCurrentBgm(), 4);
+    EXPECT_EQ(sounds(), (std::vector<std::int32_t>{1}));
+    frames(3);
+    EXPECT_TRUE(libraryPicture("library_sound_test"));
+
+    press({kUsageBackspace});
+    EXPECT_EQ(work->playing, 0);
+    EXPECT_EQ(sndGetCurrentBgm(), 40) << "scene music 2";
+    EXPECT_EQ(mrSoundTestGetWork(), work) << "the first cancel keeps the screen";
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([] { return mrSoundTestGetWork() == nullptr && townGetLayout() != nullptr; }));
+    EXPECT_TRUE(untilTownState(kTownStateLibraryList));
+}
+
+} // namespace

@@ -1,0 +1,137 @@
+#include "support/LibraryLayouts.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "support/Cl3Writer.h"
+#include "support/LibraryTableWriters.h"
+#include "support/PartTreeLayout.h"
+#include "support/TidWriter.h"
+#include "support/TiLayoutWriter.h"
+#include "support/TownLayouts.h"
+
+namespace testsupport {
+
+namespace {
+
+using B = HudLayoutBuilder;
+using Files = std::map<std::string, std::vector<std::uint8_t>>;
+
+std::string libraryGui(const char* file) { return std::string("vorlanth/TI_GUI/") + file; }
+
+std::vector<std::uint8_t> libraryContainer(const std::string& name, const TiLayoutPlan& plan)
+{
+    Cl3Writer w;
+    w.kind(4);
+    w.addFile(name + ".til", buildTiLayout(plan));
+    w.addFile("town.tid", townFixtureTexture());
+    return w.build();
+}
+
+// A vertical list of `rows` items of w x h, `step` apart, the item's parts
+// given.
+HudNode listOf(const std::string& name, float x, float y, float w, float h, float step, int rows,
+               std::vector<HudNode> itemParts)
+{
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, w, h);
+    item.children = std::move(itemParts);
+    HudNode list = B::node(name, kTiKindList, x, y, w, step * static_cast<float>(rows));
+    TiListPlan plan;
+    plan.flags = 0x200; // placed along its size
+    plan.axis = 2;
+    plan.visibleRows = rows;
+    list.params = tiListParams(plan);
+    list.children = {item};
+    return list;
+}
+
+// ---- monster_dictionary.CL3 --------------------------------------------------------------------------
+
+TiLayoutPlan monsterDictionaryPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    top.push_back(B::group(
+        "book", 0, 0,
+        {listOf("list_left", 124, 258, 668, 57, 75, 10,
+                {b.cell("item_base", kCellGrey, 0, 0, 668, 57), b.cell("item_base_select", kCellYellow, 0, 0, 668, 57),
+                 B::text("item_name", 60, 30, 560, 40, 30), b.cell("cursol", kCellRed, 10, 14, 30, 30)}),
+         b.gauge("scroll_bar", kCellCyan, 807, 258, 24, 722, 1)}));
+    top.push_back(B::group("complete", 900, 40, {b.number("%", 0, 0, 3)}));
+    top.push_back(B::group("image", 900, 120,
+                           {B::text("name", 0, 30, 600, 40, 32), B::group("monster", 200, 80)}));
+    top.push_back(B::group("Contents", 900, 700, {B::text("text", 0, 30, 900, 40, 28)}));
+    return b.build(top);
+}
+
+// ---- sound.CL3 ---------------------------------------------------------------------------------------
+
+// The 12 cells two to a row at the sound test's pointer areas: cell k at
+// (200 + 770 (k % 2), 211 + 120 (k / 2)), 720 x 100.
+TiLayoutPlan soundTestPlan()
+{
+    B b("town");
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, 720, 100);
+    item.children = {b.cell("frame", kCellGrey, 0, 0, 720, 100), b.cell("frame_select", kCellYellow, 0, 0, 720, 100),
+                     B::text("number", 60, 50, 120, 40, 36), B::text("item_name", 190, 50, 500, 40, 36),
+                     b.cell("cursol_item", kCellRed, 10, 30, 40, 40)};
+    HudNode list = B::node("list", kTiKindList, 200, 211, 1490, 720);
+    TiListPlan plan;
+    plan.flags = 0x204; // columns, placed along its size
+    plan.axis = 2;
+    plan.visibleRows = 6;
+    plan.columns = 2;
+    plan.pitchX = 770;
+    list.params = tiListParams(plan);
+    list.children = {item};
+    std::vector<HudNode> top;
+    top.push_back(B::group("soundlist", 0, 0, {list}));
+    top.push_back(b.gauge("scroll_bar", kCellCyan, 1736, 241, 16, 653, 1));
+    top.push_back(B::group("playng", 200, 960, {b.cell("mark", kCellMagenta, 0, 0, 60, 60),
+                                                B::text("soundname", 80, 30, 900, 40, 36)}));
+    top.push_back(B::group("help", 200, 60, {B::text("text", 0, 30, 1200, 40, 36)}));
+    return b.build(top);
+}
+
+} // namespace
+
+Files libraryLayoutFiles()
+{
+    return {{libraryGui("monster_dictionary.CL3"), libraryContainer("monster_dictionary", monsterDictionaryPlan())},
+            {libraryGui("sound.CL3"), libraryContainer("sound", soundTestPlan())}};
+}
+
+Files libraryPictureFiles()
+{
+    Files files;
+    for (int kind : kLibraryEnemyKinds) {
+        char path[64];
+        std::snprintf(path, sizeof path, "vorlanth/Texture/enemy/en%02d.tid", kind);
+        const auto shade = static_cast<std::uint8_t>(0x40 + 0x30 * (kind % 5));
+        files[path] = buildArgbTid("en", 96, 96, 0xFF, shade, 0x30, 0xE0 - shade / 2);
+    }
+    return files;
+}
+
+std::map<int, std::vector<std::uint8_t>> libraryMasterRows()
+{
+    std::vector<EnemyDictFields> kinds;
+    for (int kind : kLibraryEnemyKinds)
+        kinds.push_back({static_cast<std::uint16_t>(kind), "<kind " + std::to_string(kind) + ">"});
+    std::vector<SoundListFields> tracks = {{0, "(none)"}};
+    for (int bgm = 1; bgm <= 14; ++bgm)
+        tracks.push_back({static_cast<std::int16_t>(bgm), "Track " + std::to_string(bgm)});
+    // Scene music 2 (the town's and the screens') is BGM 40.
+    const std::vector<std::uint8_t> sceneMusic = {0, 0, 0, 0, 40, 0};
+    return {{13, soundListFile(tracks)}, {16, enemyDictFile(kinds)}, {46, sceneMusic}};
+}
+
+std::map<int, std::string> librarySystemTexts()
+{
+    std::map<int, std::string> texts;
+    for (int n : {703, 704, 705, 706, 707, 708, 709, 752})
+        texts[n] = "<" + std::to_string(n) + ">";
+    return texts;
+}
+
+} // namespace testsupport
