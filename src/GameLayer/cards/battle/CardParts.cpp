@@ -5,6 +5,7 @@
 #include "GameLayer/cards/battle/DeckPart.h"
 #include "GameLayer/cards/battle/SavePart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
+#include "GameLayer/cards/battle/TryPart.h"
 #include "GameLayer/system/PartShift.h"
 
 void cardRegisterParts()
@@ -13,6 +14,7 @@ void cardRegisterParts()
     partRegisterEntry(kPartCardTitle, titlePartEntry);
     partRegisterEntry(kPartConfig, configPartEntry);
     batRegisterPart();
+    tryRegisterPart();
     for (std::int32_t part : {kPartDeckChoose, kPartDeckEdit, kPartDeckNew, kPartDeckRename, kPartDeckDelete,
                               kPartDeckLayout})
         partRegisterEntry(part, deckPartEntry);
