@@ -14,6 +14,8 @@ constexpr float kButtonX = 1000.0f, kButtonY = 60.0f, kButtonPitch = 130.0f, kBu
 // One-column lists: 8 rows of 100 from (300, 200), each 600 x 90.
 constexpr float kListX = 300.0f, kListY = 200.0f, kListW = 600.0f, kListH = 800.0f, kRowH = 90.0f;
 constexpr int kListRows = 8;
+// The item and shop screens' panel right of the list.
+constexpr float kItemPanelX = 1000.0f, kItemPanelW = 700.0f;
 // The gallery's grid: 5 columns 140 apart, 3 rows of 200 from (100, 250).
 constexpr float kGridX = 100.0f, kGridY = 250.0f, kGridPitch = 140.0f, kGridH = 600.0f;
 constexpr float kCardW = 100.0f, kCardH = 139.0f;
@@ -247,6 +249,69 @@ TiLayoutPlan soundTestPlan()
     return b.build(top);
 }
 
+// The item room: the four main rows (patterns 0-3) on the left, the set
+// items and the stone counters in the same place on the right.
+TiLayoutPlan itemRoomPlan()
+{
+    B b("cards");
+    HudNode row = touch(b.pattern("MainItem", 0, 0, kListW, kRowH, 4));
+    HudNode setItem = b.cell("SetRow", kCellGrey, 0, 0, kItemPanelW, kRowH);
+    setItem.children = {B::text("SetName", 10, 20, 500, 50, 28)};
+    HudNode stones = B::group("stone", kItemPanelX, kListY);
+    for (int i = 0; i < 5; ++i)
+        stones.children.push_back(b.number("Count" + std::to_string(i + 1), 20, 20.0f + 60.0f * static_cast<float>(i), 3));
+    std::vector<HudNode> top = buttons(b, {"cancel"});
+    top.push_back(list("MainList", {row}, kListX, kListY, kListW, kListH / kListRows * 4, 4));
+    top.push_back(list("SetItemList", {setItem}, kItemPanelX, kListY, kItemPanelW, kListH, kListRows));
+    top.push_back(stones);
+    return b.build(top);
+}
+
+HudNode itemNameRow(B& b, const std::string& name)
+{
+    HudNode row = touch(b.cell(name, kCellGrey, 0, 0, kListW, kRowH));
+    row.children = {B::text("Name", 10, 20, 400, 50, 28), b.number("Num", 500, 30, 2)};
+    return row;
+}
+
+TiLayoutPlan battleSetPlan()
+{
+    B b("cards");
+    std::vector<HudNode> top = buttons(b, {"cancel"});
+    top.push_back(B::text("ItemHelp", kItemPanelX, kListY, kItemPanelW, 200, 24));
+    top.push_back(list("SetItemList", {itemNameRow(b, "Item")}));
+    return b.build(top);
+}
+
+TiLayoutPlan itemSelectPlan()
+{
+    B b("cards");
+    std::vector<HudNode> top = buttons(b, {"cancel", "remove"});
+    top.push_back(b.pattern("title", 100, 60, 300, 60, 2));
+    top.push_back(B::text("SetItem", kItemPanelX, kListY, kItemPanelW, 60, 28));
+    top.push_back(B::text("ItemHelp", kItemPanelX, kListY + 100, kItemPanelW, 200, 24));
+    top.push_back(list("List", {itemNameRow(b, "Item")}));
+    return b.build(top);
+}
+
+// The online shops: a row shows the package picture (cards) or the price
+// (items) beside the name.
+TiLayoutPlan onlineShopPlan(bool cards)
+{
+    B b("cards");
+    HudNode row = touch(b.cell("Item", kCellGrey, 0, 0, kListW, kRowH));
+    if (cards)
+        row.children = {B::node("Package", kTiGroupKind, 10, 5, 64, 80), B::text("PackageName", 90, 20, 400, 50, 28),
+                        b.number("ListNum", 520, 30, 2)};
+    else
+        row.children = {B::text("ItemText", 10, 20, 400, 50, 28), B::text("price", 420, 20, 170, 50, 28)};
+    std::vector<HudNode> top = buttons(b, {"cancel", "R", "L"});
+    top.push_back(B::text("CategoryText", 100, 120, 600, 60, 32));
+    top.push_back(B::text("ItemHelpText", kItemPanelX, kListY, kItemPanelW, 300, 24));
+    top.push_back(list("List", {row}));
+    return b.build(top);
+}
+
 } // namespace
 
 TiLayoutPlan cardGalleryPlan() { return galleryLayoutPlan(); }
@@ -293,7 +358,12 @@ std::vector<CardScreenLayoutFile> cardScreenLayoutFiles()
             {2, "TI_GUI/CardHelpMini.cl3", container("CardHelpMini", miniPlan())},
             {2, "TI_GUI/MuseumCg.cl3", container("MuseumCg", museumPlan())},
             {2, "TI_GUI/MuseumMovie.cl3", container("MuseumMovie", museumPlan())},
-            {2, "TI_GUI/SoundTest.CL3", container("SoundTest", soundTestPlan())}};
+            {2, "TI_GUI/SoundTest.CL3", container("SoundTest", soundTestPlan())},
+            {2, "TI_GUI/ItemRoom.cl3", container("ItemRoom", itemRoomPlan())},
+            {2, "TI_GUI/BattleSet.cl3", container("BattleSet", battleSetPlan())},
+            {2, "TI_GUI/ItemSelect.cl3", container("ItemSelect", itemSelectPlan())},
+            {2, "TI_GUI/OnlineCardShop.cl3", container("OnlineCardShop", onlineShopPlan(true))},
+            {2, "TI_GUI/OnlineItemShop.cl3", container("OnlineItemShop", onlineShopPlan(false))}};
 }
 
 } // namespace testsupport

@@ -1,7 +1,8 @@
 // Layouts of the card information and selection screens for the frame
 // tests: the card gallery, the card help view and the small card help, the
-// slot and deck selects, the area and enemy selects and the museum's
-// galleries and sound test, with the part names
+// slot and deck selects, the area and enemy selects, the museum's
+// galleries and sound test, the item room, battle item set and item
+// selection, and the online shops, with the part names
 // the screens look for. Buttons and rows are coloured cells that take
 // touches; the places below are where a test clicks them.
 #pragma once
@@ -61,6 +62,10 @@ inline constexpr int kHelpUp = 1, kHelpDn = 2, kHelpR = 3, kHelpL = 4, kHelpFree
 inline constexpr int kMiniR = 1, kMiniL = 2;
 // deck select
 inline constexpr int kDeckStock = 1;
+// item selection
+inline constexpr int kItemRemove = 1;
+// online shops
+inline constexpr int kShopR = 1, kShopL = 2;
 } // namespace button
 
 } // namespace testsupport

@@ -1,5 +1,6 @@
 #include "GameLayer/cards/facility/FacilityParts.h"
 
+#include "GameLayer/cards/ItemRoom/VxItemRoom.h"
 #include "GameLayer/cards/Museum/VxMuseum.h"
 #include "GameLayer/cards/facility/VxBasemap.h"
 #include "GameLayer/cards/facility/VxSmallFacilities.h"
@@ -12,4 +13,5 @@ void vxRegisterFacilityParts()
     partRegisterEntry(kPartTensou, VxExecTensou);
     partRegisterEntry(kPartMuseum, VxExecMuseum);
     vxRegisterMuseumParts();
+    vxRegisterItemRoomParts();
 }

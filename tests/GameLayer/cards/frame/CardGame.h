@@ -81,6 +81,11 @@ inline testsupport::Tables cardScreenTables()
 
 inline constexpr std::uint32_t kCardGamePotion = 1;
 inline constexpr std::uint32_t kCardGameCoins = 10; // 1000 of the second currency a unit
+// The item room's items: one used at once (500 of the second currency), two
+// battle items, one that cannot be used and a ticket that frees every card
+// of the chosen card's picture to scratch.
+inline constexpr std::uint32_t kCardGameRubJar = 11, kCardGameShield = 12, kCardGameSword = 13;
+inline constexpr std::uint32_t kCardGameKey = 14, kCardGameTicket = 15;
 inline constexpr const char* kCardGameSuperBigName = "m00_001_0";
 // Scratch cards: picture codes 10 (everything), 20 (no rule), 30 (no hit
 // map), 40 (no scratch picture); the first has voice number 7.
@@ -244,7 +249,12 @@ inline void fillCardGameOptions()
     testsupport::Tables t = cardScreenTables();
     t.items = {{.id = 0, .name = "none"},
                {.id = kCardGamePotion, .name = "Potion", .kind = 1},
-               {.id = kCardGameCoins, .name = "Coins", .kind = 2, .args = {3, 1000, 0, 0}}};
+               {.id = kCardGameCoins, .name = "Coins", .kind = 2, .args = {3, 1000, 0, 0}},
+               {.id = kCardGameRubJar, .name = "RubJar", .kind = 0, .args = {3, 500, 0, 0}, .help = "Jar help"},
+               {.id = kCardGameShield, .name = "Shield", .kind = 4, .help = "Shield help"},
+               {.id = kCardGameSword, .name = "Sword", .kind = 4, .help = "Sword help"},
+               {.id = kCardGameKey, .name = "Key", .kind = 3},
+               {.id = kCardGameTicket, .name = "Ticket", .kind = 1, .args = {1, 0, 0, 0}}};
     for (std::uint32_t pack = 40; pack < 50; ++pack)
         t.packs.push_back({.id = pack, .name = "Pack", .seriesNumber = pack});
     t.storeItems = {{.id = 0, .name = "none"},
