@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "BenchDevice.h"
@@ -26,7 +25,6 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
-#include "PackWriter.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/Gpt.h"
@@ -35,7 +33,6 @@
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
 #include "support/CardDataBaseWriter.h"
-#include "support/TestSupport.h"
 #include "support/TidWriter.h"
 #include "support/WindowMemory.h"
 
@@ -49,30 +46,17 @@ constexpr int kWarmFrames = 120;
 // The GAME archive with 40 small pictures, mounted once for the program.
 bool mountDeckPictures()
 {
-    static testsupport::TempDir dir;
     static const bool mounted = [] {
-        const std::filesystem::path data = dir / "data";
-        std::filesystem::create_directories(data);
-        packwriter::PackWriter game(data, "GAME", packwriter::Options{});
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
         for (int i = 1; i <= kPictures; ++i) {
             char path[48];
             std::snprintf(path, sizeof path, "CardSmall/m01_%03d_0.tid", i);
             const auto shade = static_cast<std::uint8_t>(40 + 4 * i);
-            if (!game.add(path, testsupport::buildArgbTid("small", 128, 180, 255, shade, 120, 90)))
-                return false;
+            files.emplace_back(path, testsupport::buildArgbTid("small", 128, 180, 255, shade, 120, 90));
         }
-        FsoInitParams params{172, 0, 155, 0};
-        return game.finish() && fsoInit(&params, 0) &&
-               fsoEntryArchive(kArchiveGame, (data / "GAME.cpk").c_str(), nullptr, 0, 0);
+        return benchMountGame(files);
     }();
     return mounted;
-}
-
-void installDeckTable(int id, const std::vector<std::uint8_t>& file)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(file.size(), "bench"));
-    std::memcpy(image, file.data(), file.size());
-    dbInstallTableImage(id, image, file.size());
 }
 
 // 801 card rows, each owned three times.
@@ -98,17 +82,11 @@ bool makeOwnedCards()
         t.cards.push_back(c);
     }
     for (int id = 0; id < kDbTableCount; ++id)
-        installDeckTable(id, t.table(id));
+        benchInstallTable(id, t.table(id));
     dbCoreSetup();
     for (std::uint32_t i = 1; i <= static_cast<std::uint32_t>(kOwnedCards); ++i)
         dbAddOwnedCount(dbGetCardRootId(dbGetCardRootData(i)), 3);
     return true;
-}
-
-double median(std::vector<double>& values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void DeckEditorFrame(benchmark::State& state)
@@ -199,8 +177,8 @@ void DeckEditorFrame(benchmark::State& state)
             }
         }
         figures.report(state, 2 * kFrames);
-        state.counters["editor_ms"] = median(editorMs);
-        state.counters["baseline_ms"] = median(baselineMs);
+        state.counters["editor_ms"] = benchMedian(editorMs);
+        state.counters["baseline_ms"] = benchMedian(baselineMs);
         state.counters["target_ms"] = 1000.0 / 120.0;
         state.counters["stock_entries"] = w->edit.stock.entryCount;
         w->atlas = nullptr;

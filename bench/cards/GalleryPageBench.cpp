@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "BenchDevice.h"
@@ -28,7 +27,6 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
-#include "PackWriter.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/Gpt.h"
@@ -40,7 +38,6 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardScreenLayouts.h"
-#include "support/TestSupport.h"
 #include "support/TidWriter.h"
 
 namespace {
@@ -55,30 +52,17 @@ std::int32_t bareCallback(TiLayout*, std::int32_t, void*, std::intptr_t, TiPart*
 // each), mounted once for the program.
 bool mountPictures()
 {
-    static testsupport::TempDir dir;
     static const bool mounted = [] {
-        const std::filesystem::path data = dir / "data";
-        std::filesystem::create_directories(data);
-        packwriter::PackWriter game(data, "GAME", packwriter::Options{});
+        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
         for (int i = 1; i <= kHeldCards; ++i) {
             char path[48];
             std::snprintf(path, sizeof path, "CardSmall/m01_%03d_0.tid", i);
             const auto shade = static_cast<std::uint8_t>(40 + 3 * i);
-            if (!game.add(path, testsupport::buildArgbTid("small", 128, 180, 255, shade, 90, 200)))
-                return false;
+            files.emplace_back(path, testsupport::buildArgbTid("small", 128, 180, 255, shade, 90, 200));
         }
-        FsoInitParams params{172, 0, 155, 0};
-        return game.finish() && fsoInit(&params, 0) &&
-               fsoEntryArchive(kArchiveGame, (data / "GAME.cpk").c_str(), nullptr, 0, 0);
+        return benchMountGame(files);
     }();
     return mounted;
-}
-
-void installTable(int id, const std::vector<std::uint8_t>& file)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(file.size(), "bench"));
-    std::memcpy(image, file.data(), file.size());
-    dbInstallTableImage(id, image, file.size());
 }
 
 // 60 held cards of every race, aura and type, a picture each.
@@ -104,7 +88,7 @@ bool makeCards()
         t.cards.push_back(c);
     }
     for (int id = 0; id < kDbTableCount; ++id)
-        installTable(id, t.table(id));
+        benchInstallTable(id, t.table(id));
     dbCoreSetup();
     for (int i = 1; i <= kHeldCards; ++i)
         dbAddOwnedCount(static_cast<std::uint32_t>(100000 + i), 1 + i % 3);
@@ -168,8 +152,7 @@ void GalleryPage(benchmark::State& state)
             }
         }
         figures.report(state, kFrames);
-        std::sort(frameMs.begin(), frameMs.end());
-        state.counters["frame_ms"] = frameMs[frameMs.size() / 2];
+        state.counters["frame_ms"] = benchMedian(frameMs);
         state.counters["vsync_ms"] = 1000.0 / 60.0;
         if (gallery)
             state.counters["listed"] = work->list->count;

@@ -226,16 +226,18 @@ TiLayoutPlan miniPlan()
 }
 
 // The museum's CG and movie galleries share one layout: both titles, the
-// cursor entry's name and the grid of thumbnails (the items draw nothing).
-TiLayoutPlan museumPlan()
+// cursor entry's name and the grid of thumbnails (the items draw nothing),
+// `rows` rows of two in the grid's height.
+TiLayoutPlan museumPlan(int rows = kMuseumRows)
 {
     B b("cards");
-    HudNode item = touch(B::node("Item", kTiGroupKind, 0, 0, kMuseumItemW, kMuseumItemH));
+    const float pitch = kMuseumH / static_cast<float>(rows);
+    HudNode item = touch(B::node("Item", kTiGroupKind, 0, 0, kMuseumItemW, kMuseumItemH * pitch / (kMuseumH / kMuseumRows)));
     std::vector<HudNode> top = buttons(b, {"cancel"});
     top.push_back(b.cell("Title_CG", kCellYellow, 100, 60, 300, 60));
     top.push_back(b.cell("Title_Movie", kCellGreen, 420, 60, 300, 60));
     top.push_back(B::text("Name", 1000, 300, 800, 60, 28));
-    top.push_back(list("List", {item}, kMuseumX, kMuseumY, kMuseumPitch * 2, kMuseumH, kMuseumRows, 2, kMuseumPitch));
+    top.push_back(list("List", {item}, kMuseumX, kMuseumY, kMuseumPitch * 2, kMuseumH, rows, 2, kMuseumPitch));
     return b.build(top);
 }
 
@@ -304,7 +306,7 @@ TiLayoutPlan onlineShopPlan(bool cards)
         row.children = {B::node("Package", kTiGroupKind, 10, 5, 64, 80), B::text("PackageName", 90, 20, 400, 50, 28),
                         b.number("ListNum", 520, 30, 2)};
     else
-        row.children = {B::text("ItemText", 10, 20, 400, 50, 28), B::text("price", 420, 20, 170, 50, 28)};
+        row.children = {B::text("ItemText", 10, 5, 580, 40, 24), B::text("price", 400, 48, 190, 40, 24)};
     std::vector<HudNode> top = buttons(b, {"cancel", "R", "L"});
     top.push_back(B::text("CategoryText", 100, 120, 600, 60, 32));
     top.push_back(B::text("ItemHelpText", kItemPanelX, kListY, kItemPanelW, 300, 24));
@@ -315,6 +317,7 @@ TiLayoutPlan onlineShopPlan(bool cards)
 } // namespace
 
 TiLayoutPlan cardGalleryPlan() { return galleryLayoutPlan(); }
+std::vector<std::uint8_t> museumGridLayoutFile(int rows) { return container("MuseumCg", museumPlan(rows)); }
 std::vector<std::uint8_t> cardScreenTexture() { return cellTexture(); }
 
 TiLayoutPlan cardPanelPlan()

@@ -29,6 +29,10 @@ struct CardScreenLayoutFile {
     std::vector<std::uint8_t> bytes;
 };
 
+// The CG gallery's layout file with `rows` rows of two thumbnails in view
+// (the frame tests' has 3).
+std::vector<std::uint8_t> museumGridLayoutFile(int rows);
+
 // Every layout of these screens (the card help view's in archive 5, the rest in 2).
 std::vector<CardScreenLayoutFile> cardScreenLayoutFiles();
 

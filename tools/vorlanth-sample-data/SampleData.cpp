@@ -9,6 +9,8 @@
 
 #include "BankSet.h"
 #include "PackWriter.h"
+#include "GameLayer/cards/facility/VxOnlineCatalogue.h"
+#include "support/CardDataBaseWriter.h"
 #include "support/MasterTableWriter.h"
 #include "support/FrontLayouts.h"
 #include "support/SystemLayouts.h"
@@ -65,6 +67,23 @@ bool writeArchive(const std::filesystem::path& folder, const std::string& name,
     return ok;
 }
 
+// The store-item table of the card layer: one record for every product of
+// the online shops' catalogue, named by its store code, its help text the
+// product's name.
+std::vector<std::uint8_t> storeItems()
+{
+    std::vector<testsupport::StoreItemPlan> items(1);
+    items[0].name = "none";
+    for (const vxonline::CatalogueCategory& category : vxonline::kCatalogue)
+        for (std::int32_t i = 0; i < category.count; ++i) {
+            testsupport::StoreItemPlan& item = items.emplace_back();
+            item.id = static_cast<std::uint32_t>(items.size() - 1);
+            item.name = category.products[i].code;
+            item.help = category.products[i].name;
+        }
+    return testsupport::storeItemTable(items);
+}
+
 } // namespace
 
 bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error)
@@ -85,6 +104,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     // The master table fills the tuning parameters (280: frames a message line stays).
     game["vorlanth/table.cl3"] = testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}});
     game["vorlanth/TextData.bin"] = systemTexts();
+    game["DATABASE/mStoreItem.gbin"] = storeItems();
     std::map<std::string, std::vector<std::uint8_t>> system;
     if (!fontFiles(system, error))
         return false;

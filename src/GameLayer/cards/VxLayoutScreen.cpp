@@ -55,37 +55,38 @@ void requestListKeyGuide(TiPart* listPart)
     }
 }
 
+// A row's texts go to the text window of its row: each row shows its own.
 std::int32_t setItemDraw(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
-                         std::int32_t)
+                         std::int32_t row)
 {
     if (VxListItemCommon(part, message, item, 0) != 0 || item == nullptr || message != kVxItemUpdate)
         return 0;
-    tiSetPartText(tiFindPartByKind(part, kTextPartKind), static_cast<VxSetItemListItem*>(item)->name, 0);
+    tiSetPartText(tiFindPartByKind(part, kTextPartKind), static_cast<VxSetItemListItem*>(item)->name, row);
     return 0;
 }
 
-void drawOwnedItem(TiPart* part, std::int32_t message, void* item, std::uint32_t flags)
+void drawOwnedItem(TiPart* part, std::int32_t message, void* item, std::uint32_t flags, std::int32_t row)
 {
     if (VxListItemCommon(part, message, item, flags) != 0 || item == nullptr || message != kVxItemUpdate)
         return;
     const auto* entry = static_cast<VxItemListItem*>(item);
     if ((entry->flags & 1) == 0)
         VxListItemDim(part);
-    tiSetPartText(tiFindPartByKind(part, kTextPartKind), entry->name, 0);
+    tiSetPartText(tiFindPartByKind(part, kTextPartKind), entry->name, row);
     tiSetPartNumber(tiFindPartByKind(part, kNumberPartKind), static_cast<std::uint32_t>(entry->count), 0);
 }
 
 std::int32_t itemListDraw(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
-                          std::int32_t)
+                          std::int32_t row)
 {
-    drawOwnedItem(part, message, item, 0);
+    drawOwnedItem(part, message, item, 0, row);
     return 0;
 }
 // The list shown beside another cursor draws no highlight of its own.
 std::int32_t itemListDrawNoCursor(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
-                                  std::int32_t)
+                                  std::int32_t row)
 {
-    drawOwnedItem(part, message, item, kVxItemNoHighlight);
+    drawOwnedItem(part, message, item, kVxItemNoHighlight, row);
     return 0;
 }
 

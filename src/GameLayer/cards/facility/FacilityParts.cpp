@@ -3,6 +3,7 @@
 #include "GameLayer/cards/ItemRoom/VxItemRoom.h"
 #include "GameLayer/cards/Museum/VxMuseum.h"
 #include "GameLayer/cards/facility/VxBasemap.h"
+#include "GameLayer/cards/facility/VxOnlineShop.h"
 #include "GameLayer/cards/facility/VxSmallFacilities.h"
 #include "GameLayer/system/PartShift.h"
 
@@ -14,4 +15,5 @@ void vxRegisterFacilityParts()
     partRegisterEntry(kPartMuseum, VxExecMuseum);
     vxRegisterMuseumParts();
     vxRegisterItemRoomParts();
+    vxRegisterOnlineShopParts();
 }

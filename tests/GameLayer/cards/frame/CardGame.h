@@ -110,6 +110,14 @@ inline testsupport::RabCardPlan scratchRulePlan(std::uint32_t pictureCode)
     return p;
 }
 
+// The store's packages: three potions, one coin bag.
+inline std::vector<testsupport::StoreItemPlan> cardGameStoreItems()
+{
+    return {{.id = 0, .name = "none"},
+            {.id = 1, .name = "potions", .listA = {{kCardGamePotion, 3}}, .packageName = "Potions"},
+            {.id = 2, .name = "coins", .listA = {{kCardGameCoins, 1}}, .packageName = "Coins"}};
+}
+
 // The configuration part's cut-in characters: ids 1, 5 and 9, unlocked by
 // system flags 900, 901 and 902.
 inline constexpr std::uint32_t kCutinFlags[3] = {900, 901, 902};
@@ -257,9 +265,7 @@ inline void fillCardGameOptions()
                {.id = kCardGameTicket, .name = "Ticket", .kind = 1, .args = {1, 0, 0, 0}}};
     for (std::uint32_t pack = 40; pack < 50; ++pack)
         t.packs.push_back({.id = pack, .name = "Pack", .seriesNumber = pack});
-    t.storeItems = {{.id = 0, .name = "none"},
-                    {.id = 1, .name = "potions", .listA = {{kCardGamePotion, 3}}, .packageName = "Potions"},
-                    {.id = 2, .name = "coins", .listA = {{kCardGameCoins, 1}}, .packageName = "Coins"}};
+    t.storeItems = cardGameStoreItems();
     // The scratch cards follow the screens' rows.
     t.cards.push_back({.key = kScratchCard, .id = kScratchCard, .name = "Scratch", .voiceIndex = 1, .picture = 10});
     t.cards.push_back({.key = kScratchNoRule, .id = kScratchNoRule, .name = "NoRule", .picture = 20});

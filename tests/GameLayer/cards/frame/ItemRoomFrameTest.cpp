@@ -68,6 +68,16 @@ protected:
             return VxItemRoomGetWork() == nullptr && VxBattleSetGetWork() == nullptr &&
                    VxItemSelectGetWork() == nullptr && !VxItemUseBusy() && VxMessageBoxGetWork() == nullptr;
         })) << "a screen outlived its test";
+        // A failed test closes what it left open, so that later tests see none of it.
+        if (VxItemSelectGetWork() != nullptr && VxItemSelectGetWork()->layout != nullptr)
+            tiCloseLayoutNow(VxItemSelectGetWork()->layout);
+        if (VxBattleSetGetWork() != nullptr && VxBattleSetGetWork()->layout != nullptr)
+            tiCloseLayoutNow(VxBattleSetGetWork()->layout);
+        if (VxItemRoomGetWork() != nullptr && VxItemRoomGetWork()->layout != nullptr)
+            tiCloseLayoutNow(VxItemRoomGetWork()->layout);
+        frames(10);
+        VxItemSelectPoll();
+        VxBattleSetPoll();
         *dbGetPartState() = stackBefore_;
         *dbGetSaveDataSystem() = systemBefore_;
         partRegisterEntry(41, nullptr);
@@ -259,6 +269,8 @@ TEST_F(ItemRoomScreens, BattleSlotsAreFilledRefusedAndEmptied)
 
 TEST_F(ItemRoomScreens, ItemsAreUsedAtOnceRefusedOrUsedOnACardFromTheGallery)
 {
+    own(kCardGamePotion, 0);
+    own(kCardGameCoins, 0);
     own(kCardGameRubJar, 2);
     own(kCardGameKey, 1);
     own(kCardGameTicket, 1);
