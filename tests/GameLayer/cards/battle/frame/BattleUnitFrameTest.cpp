@@ -9,6 +9,7 @@
 #include "FrameCapture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameLayer/cards/battle/BattleAbility.h"
@@ -18,6 +19,7 @@
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePictures.h"
+#include "GameLayer/cards/battle/BattleScreen.h"
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
 #include "GameLayer/cards/battle/BattleStage.h"
 #include "GameLayer/cards/battle/BattleState.h"
@@ -180,6 +182,35 @@ TEST_F(BattleUnitFrames, TheStageAndBasesAtTheResetAndDefaultViews)
                                                       names[view], 16));
     }
     batReleaseStageModels();
+}
+
+// The field grid in the booted game's solid-background pass: the cell frames
+// from the (solid) fixture battle sheet, player 0's units on blue backings
+// and the opponent's on red, at the normal view and five frames into the
+// zoom, where the origin has eased to 8.375; layout (x, y) shows at screen
+// (2x, 2y - 4). The units' pictures are missing, so no faces are drawn.
+TEST_F(BattleUnitFrames, TheFieldGridAtTheNormalViewAndFiveFramesIntoTheZoom)
+{
+    ASSERT_TRUE(batLoadBattleSheet());
+    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    for (const auto& [c, r] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 2}})
+        ASSERT_NE(unitOf(2, c, r), nullptr);
+    BattleUnit* rival = batGetFreeUnit(batGetField1());
+    const BattleCardEntry entry{100003, 2, 0};
+    ASSERT_TRUE(batSetUnitFromCard(rival, &entry));
+    rival->flags |= kUnitOfPlayer1;
+    batSetUnitCell(rival, 1, 0, false);
+    batSetFieldCell(batGetField1(), 1, 0, rival); // combined column 5
+    batCreateDrawFieldTask();
+    batShowFieldNormal();
+    frames(4);
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/cards/battle/frame", "battle_field_normal", 16));
+    batShowFieldZoomed();
+    frames(4);
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/cards/battle/frame", "battle_field_zoomed", 16));
+    EXPECT_FLOAT_EQ(batGetFieldView()->drawnX, 8.375f);
+    batKillDrawFieldTask();
+    batReleasePictureCache();
 }
 
 TEST_F(BattleUnitFrames, AUnitLoadsBindsStandsPlaysAndSlides)
