@@ -33,7 +33,6 @@ constexpr float kCardPitch = 128.0f;
 constexpr float kCardW = 128.0f;
 constexpr float kCardH = 180.0f;
 constexpr std::int32_t kEmptyItemText = 225;
-constexpr std::int32_t kTextColour = 22;
 constexpr float kItemListX = 560.0f;
 constexpr float kItemListTop = 80.0f;
 constexpr float kItemPitch = 80.0f;
@@ -271,30 +270,15 @@ const char* itemText(std::int32_t i, bool help)
     return text != nullptr ? text : "";
 }
 
+// A list window: the battle's text settings, kerned, font slot 1 at 38.
 Wnd* textWindow(const char* name, float x, float y, float w, float h, WndProc proc, WndAnimFunc anim,
                 std::int32_t value)
 {
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = name;
-    desc.frameKind = 0;
-    desc.x = x;
-    desc.y = y;
-    desc.w = w;
-    desc.h = h;
-    desc.proc = proc;
-    desc.anim = anim;
-    desc.layoutSpace = kWndSpaceLayout;
-    Wnd* window = wndCreate(&desc);
-    if (window == nullptr)
-        return nullptr;
-    wndSetValue(window, value);
-    wndSetTextColor(window, kTextColour);
-    wndSetLetterSpeed(window, 0);
-    wndSetShadow(window, true);
-    wndSetClip(window, true);
-    wndKerningOn(window);
-    wndSetFontHeight(window, 1, 38.0f);
+    Wnd* window = batOpenWindow(name, 0, x, y, w, h, proc, anim, value, nullptr);
+    if (window != nullptr) {
+        wndKerningOn(window);
+        wndSetFontHeight(window, 1, 38.0f);
+    }
     return window;
 }
 
@@ -348,18 +332,7 @@ void batOpenHandWindow()
     if (hand == nullptr || hand->window != nullptr)
         return;
     batClearHandList();
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "bat_hand_win";
-    desc.frameKind = 0;
-    desc.x = kHandX;
-    desc.y = kHandY;
-    desc.w = kHandW;
-    desc.h = kHandH;
-    desc.proc = handProc;
-    desc.anim = handAnim;
-    desc.layoutSpace = kWndSpaceLayout;
-    hand->window = wndCreate(&desc);
+    hand->window = batOpenWindow("bat_hand_win", 0, kHandX, kHandY, kHandW, kHandH, handProc, handAnim, 0, nullptr);
     // A strip that cannot be shown keeps no turn waiting for it.
     if (hand->window == nullptr)
         hand->flags |= kHandListOpened;
@@ -385,18 +358,8 @@ void batOpenDiscardViewer(int p, std::uint32_t mode)
     std::memset(static_cast<void*>(&viewer), 0, sizeof viewer);
     viewer.player = static_cast<std::uint32_t>(p);
     viewer.mode = mode;
-    WndDesc desc;
-    wndDescInit(&desc);
-    desc.name = "bat_dis_back_win";
-    desc.frameKind = 0;
-    desc.x = 0.0f;
-    desc.y = 48.0f;
-    desc.w = 960.0f;
-    desc.h = 496.0f;
-    desc.proc = discardBackProc;
-    desc.anim = sysWndAnimNone;
-    desc.layoutSpace = kWndSpaceLayout;
-    viewer.back = wndCreate(&desc);
+    viewer.back = batOpenWindow("bat_dis_back_win", 0, 0.0f, 48.0f, 960.0f, 496.0f, discardBackProc, sysWndAnimNone, 0,
+                                nullptr);
     SysSelectBox& grid = viewer.grid;
     sysSelectBoxInit(&grid);
     sysSelectBoxSetPos(&grid, p == 0 ? 5 : 9, 2);

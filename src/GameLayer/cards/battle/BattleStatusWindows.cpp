@@ -94,8 +94,10 @@ bool easedPanelSlide(Wnd* window, std::int32_t phase)
     }
 }
 
-Wnd* openWindow(const char* name, std::uint32_t style, float x, float y, float w, float h, WndProc proc,
-                WndAnimFunc anim, std::int32_t value, void* work)
+} // namespace
+
+Wnd* batOpenWindow(const char* name, std::uint32_t style, float x, float y, float w, float h, WndProc proc,
+                   WndAnimFunc anim, std::int32_t value, void* work)
 {
     WndDesc desc;
     wndDescInit(&desc);
@@ -119,6 +121,14 @@ Wnd* openWindow(const char* name, std::uint32_t style, float x, float y, float w
     wndSetShadow(window, true);
     wndSetClip(window, true);
     return window;
+}
+
+namespace {
+
+Wnd* openWindow(const char* name, std::uint32_t style, float x, float y, float w, float h, WndProc proc,
+                WndAnimFunc anim, std::int32_t value, void* work)
+{
+    return batOpenWindow(name, style, x, y, w, h, proc, anim, value, work);
 }
 
 void closeWindow(Wnd*& window)
@@ -286,6 +296,36 @@ void openPictureButton(SysBtnWin* button, int x, int y, int w, int h, int u, int
     sysBtnWinCreate(button, 0, batButtonFaceDraw, style, text);
 }
 
+// The side windows: slot, name, place, procedure, animation and value.
+struct SideWindow {
+    int slot;
+    const char* name;
+    float x, y, w, h;
+    WndProc proc;
+    WndAnimFunc anim;
+    std::int32_t value;
+};
+const SideWindow kSideWindows[5] = {
+    {kBatWndInfobaseLeft, "bat_infobase_win", 0, 50, 126, 286, infobaseProc, earlySideSlide<-1>, 0},
+    {kBatWndInfobaseRight, "bat_infobase_win", 834, 50, 126, 286, infobaseProc, earlySideSlide<1>, 1},
+    {kBatWndDeckLeft, "bat_deck_icon_win", 0, 144, 106, 80, deckIconProc, lateSideSlide<-1>, 0},
+    {kBatWndDeckRight, "bat_deck_icon_win", 854, 144, 106, 80, deckIconProc, lateSideSlide<1>, 1},
+    {kBatWndHandIcon, "bat_hand_icon_win", 854, 72, 106, 64, handIconProc, lateSideSlide<1>, 0},
+};
+
+void openSlot(const SideWindow& side, void* work)
+{
+    Wnd** window = slot(side.slot);
+    if (window != nullptr && *window == nullptr)
+        *window = openWindow(side.name, 0, side.x, side.y, side.w, side.h, side.proc, side.anim, side.value, work);
+}
+
+void closeSlot(int i)
+{
+    if (Wnd** window = slot(i))
+        closeWindow(*window);
+}
+
 } // namespace
 
 // ---- shared ------------------------------------------------------------------------------------------
@@ -386,56 +426,30 @@ void batCloseInfoWindow()
 
 void batOpenInfobaseWindows()
 {
-    Wnd** left = slot(kBatWndInfobaseLeft);
-    Wnd** right = slot(kBatWndInfobaseRight);
-    if (left == nullptr)
-        return;
-    if (*left == nullptr)
-        *left = openWindow("bat_infobase_win", 0, 0, 50, 126, 286, infobaseProc, earlySideSlide<-1>, 0, nullptr);
-    if (*right == nullptr)
-        *right = openWindow("bat_infobase_win", 0, 834, 50, 126, 286, infobaseProc, earlySideSlide<1>, 1, nullptr);
+    openSlot(kSideWindows[0], nullptr);
+    openSlot(kSideWindows[1], nullptr);
 }
 
 void batCloseInfobaseWindows()
 {
-    if (slot(0) == nullptr)
-        return;
-    closeWindow(*slot(kBatWndInfobaseLeft));
-    closeWindow(*slot(kBatWndInfobaseRight));
+    closeSlot(kBatWndInfobaseLeft);
+    closeSlot(kBatWndInfobaseRight);
 }
 
 void batOpenDeckIconWindows()
 {
-    Wnd** left = slot(kBatWndDeckLeft);
-    Wnd** right = slot(kBatWndDeckRight);
-    if (left == nullptr)
-        return;
-    if (*left == nullptr)
-        *left = openWindow("bat_deck_icon_win", 0, 0, 144, 106, 80, deckIconProc, lateSideSlide<-1>, 0, batGetDeck0());
-    if (*right == nullptr)
-        *right = openWindow("bat_deck_icon_win", 0, 854, 144, 106, 80, deckIconProc, lateSideSlide<1>, 1, batGetDeck1());
+    openSlot(kSideWindows[2], batGetDeck0());
+    openSlot(kSideWindows[3], batGetDeck1());
 }
 
 void batCloseDeckIconWindows()
 {
-    if (slot(0) == nullptr)
-        return;
-    closeWindow(*slot(kBatWndDeckLeft));
-    closeWindow(*slot(kBatWndDeckRight));
+    closeSlot(kBatWndDeckLeft);
+    closeSlot(kBatWndDeckRight);
 }
 
-void batOpenHandIconWindow()
-{
-    Wnd** window = slot(kBatWndHandIcon);
-    if (window != nullptr && *window == nullptr)
-        *window = openWindow("bat_hand_icon_win", 0, 854, 72, 106, 64, handIconProc, lateSideSlide<1>, 0, nullptr);
-}
-
-void batCloseHandIconWindow()
-{
-    if (Wnd** window = slot(kBatWndHandIcon))
-        closeWindow(*window);
-}
+void batOpenHandIconWindow() { openSlot(kSideWindows[4], nullptr); }
+void batCloseHandIconWindow() { closeSlot(kBatWndHandIcon); }
 
 // ---- time window ------------------------------------------------------------------------------------
 

@@ -15,6 +15,12 @@
 struct AbilityWork;
 struct Wnd;
 
+// A window of the battle screen in layout space (frame kind 0) with the
+// battle's text settings: colour 22, whole text at once, shadow, clipping.
+Wnd* batOpenWindow(const char* name, std::uint32_t style, float x, float y, float w, float h,
+                   std::int32_t (*proc)(Wnd*, std::int32_t, std::intptr_t, std::intptr_t),
+                   bool (*anim)(Wnd*, std::int32_t), std::int32_t value, void* work);
+
 // Starts the mana-change popup of player p's status (shown, no hold, 16
 // frames, the change) and the mana-gain effect at that player's mana number.
 void batShowManaChange(int p, int change);
