@@ -224,7 +224,12 @@ protected:
             // would take the next test's keys.
             framesUntil([] { return partGetCurrent() != 70 && partGetCurrent() != 72; });
             if (partGetCurrent() == kPartTown) {
-                framesUntil([] { return townGetLayout() != nullptr; });
+                // Set up, or already gone on into one of its screens (whose
+                // layout takes the town's place).
+                framesUntil([] {
+                    const TownWork* town = townGetWork();
+                    return townGetLayout() != nullptr || (town != nullptr && town->subScreenOpen != 0);
+                });
                 testsupport::endTown();
             }
         }
