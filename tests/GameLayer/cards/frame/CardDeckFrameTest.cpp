@@ -63,7 +63,7 @@ bool gameAtRest()
            (partGetCurrent() == kPartPreTitle || partGetCurrent() == kPartNoEntry);
 }
 
-class CardDeckFrame : public BootedGameTest {
+class CardDeckFrame : public CardMessBoxTest {
 protected:
     static void SetUpTestSuite() { fillCardGameOptions(); }
     void SetUp() override
@@ -163,19 +163,14 @@ protected:
         click(p.x, p.y);
         frames(2);
     }
-    static const char* boxText()
+    static const SysMessBox* deckBox()
     {
         const DeckWork* w = deckGetWork();
-        return w != nullptr && w->box.window != nullptr ? w->box.window->mainItem.text : "";
+        return w != nullptr ? &w->box : nullptr;
     }
+    static const char* boxText() { return messBoxText(deckBox()); }
     // Frames until the part's box shows battle text n, then a few so it takes keys.
-    static bool boxShows(int text)
-    {
-        const std::string wanted = dbGetStrBattle(text);
-        const bool shown = framesUntil([&wanted] { return wanted == boxText(); });
-        frames(12);
-        return shown;
-    }
+    static bool boxShows(int text) { return messBoxShows(deckBox, dbGetStrBattle(text)); }
     static void answerYes()
     {
         press({kUsageLeft});
@@ -486,3 +481,54 @@ TEST_F(CardDeckFrame, TheLayoutPartCyclesAPanelPastTheWideLayoutsWhileTheOtherIs
     EXPECT_TRUE(systemDataSaved());
     EXPECT_EQ(dbGetConfigSlot(0)->layout, 1u);
 }
+
+namespace {
+
+// The editor with the deck panel at layout 0 and the stock at layout 3 while a
+// stock card is dragged, then the mana chart of the deck.
+TEST_F(CardDeckFrame, TheEditorAtLayoutsZeroAndThreeWithADraggedCardAndTheManaChart)
+{
+    deckLayoutApply(kDeckPanelDeck, 0);
+    deckLayoutApply(kDeckPanelStock, 3);
+    makeDeck(0, "Main", thirtyCards());
+    ASSERT_TRUE(dbSelectDeck(0));
+    start(kPartDeckEdit);
+    chooseDeck(0);
+    ASSERT_TRUE(editorReady());
+    DeckWork* w = deckGetWork();
+    frames(20); // the card pictures load
+
+    // A stock card held above the middle of the screen.
+    float x = 0, y = 0;
+    cellCentre(kDeckPanelStock, 0, &x, &y);
+    const float toX = 480, toY = 395; // below the arrow, above the buttons
+    testsupport::postLayoutDrag(3, x, y, x, y, 0);
+    frame();
+    testsupport::postLayoutDrag(3, x, y, (x + toX) * 0.5f, (y + toY) * 0.5f, 0);
+    frame();
+    for (int i = 0; i < 3; ++i) {
+        testsupport::postLayoutDrag(3, x, y, toX, toY, 0);
+        frame();
+    }
+    testsupport::postLayoutDrag(3, x, y, toX, toY, 0);
+    const testsupport::Image dragged = shot();
+    EXPECT_NE(w->panels[kDeckPanelStock].touchFlags & kDeckPanelDragging, 0) << "the card is being dragged";
+    frames(3); // let go away from the panels and the arrow
+    EXPECT_TRUE(looksLike(dragged, "deck_editor_layouts_0_3"));
+    EXPECT_EQ(w->edit.deck.count, 30u) << "dropped off the panels: nothing changes";
+
+    clickButton(w->buttons[kDeckBtnChart]);
+    ASSERT_TRUE(reaches("Chart"));
+    frames(20);
+    EXPECT_TRUE(looksLike(shot(), "deck_mana_chart"));
+    press({kUsageBackspace});
+    ASSERT_TRUE(reaches("Editor"));
+
+    clickButton(w->buttons[kDeckBtnFinish]);
+    ASSERT_TRUE(boxShows(kDeckTextSave));
+    press({kUsageReturn}); // the default: "no"
+    cancelDeckChoice();
+    ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
+}
+
+} // namespace

@@ -9,9 +9,11 @@
 #include <string>
 
 #include "BootedGame.h"
+#include "GameLayer/cards/SysMessBox.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxZoomView.h"
 #include "GameLayer/system/database/DataBase.h"
+#include "SystemLayer/window/Wnd.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardLayouts.h"
 #include "support/CardScreenLayouts.h"
@@ -109,6 +111,23 @@ inline testsupport::RabCardPlan scratchRulePlan(std::uint32_t pictureCode)
                  testsupport::RabRulePlan{}};
     return p;
 }
+
+// Tests of a card part that asks through its message box.
+class CardMessBoxTest : public BootedGameTest {
+protected:
+    // The box's text, "" while it shows none.
+    static const char* messBoxText(const SysMessBox* box)
+    {
+        return box != nullptr && box->window != nullptr ? box->window->mainItem.text : "";
+    }
+    // Frames until the box (read anew each frame) shows the text, then a few so it takes keys.
+    static bool messBoxShows(const SysMessBox* (*box)(), const std::string& wanted)
+    {
+        const bool shown = framesUntil([&wanted, box] { return wanted == messBoxText(box()); });
+        frames(12);
+        return shown;
+    }
+};
 
 // The store's packages: three potions, one coin bag.
 inline std::vector<testsupport::StoreItemPlan> cardGameStoreItems()

@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 std::vector<std::int32_t> g_titleSounds;
 
-class CardTitleFrame : public BootedGameTest {
+class CardTitleFrame : public CardMessBoxTest {
 protected:
     static void SetUpTestSuite() { fillCardGameOptions(); }
     void SetUp() override
@@ -87,19 +87,14 @@ protected:
         std::snprintf(file, sizeof file, "%s_%04d.sav", name, slot);
         return fs::exists(storage() / file);
     }
-    static const char* boxText()
+    static const SysMessBox* titleBox()
     {
         const TitleMainData* w = titlePartGetWork();
-        return w != nullptr && w->box.window != nullptr ? w->box.window->mainItem.text : "";
+        return w != nullptr ? &w->box : nullptr;
     }
+    static const char* boxText() { return messBoxText(titleBox()); }
     // Frames until the title's box shows the text, then a few so it takes keys.
-    static bool boxShows(int text)
-    {
-        const std::string wanted = dbGetStrSystem(text);
-        const bool shown = framesUntil([&wanted] { return wanted == boxText(); });
-        frames(12);
-        return shown;
-    }
+    static bool boxShows(int text) { return messBoxShows(titleBox, dbGetStrSystem(text)); }
     static bool heard(std::int32_t sound)
     {
         return std::find(g_titleSounds.begin(), g_titleSounds.end(), sound) != g_titleSounds.end();
