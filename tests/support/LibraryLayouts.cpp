@@ -93,12 +93,30 @@ TiLayoutPlan soundTestPlan()
     return b.build(top);
 }
 
+// ---- tutorial.CL3 ------------------------------------------------------------------------------------
+
+// Six rows at the help list's pointer areas: row i at (118, 250 + 114 i), 960 x 99.
+TiLayoutPlan helpListPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    top.push_back(B::group("BG", 0, 0));
+    top.push_back(listOf("list", 118, 250, 960, 99, 114, 6,
+                         {b.cell("frame", kCellGrey, 0, 0, 960, 99), b.cell("frame_select", kCellYellow, 0, 0, 960, 99),
+                          B::text("item_name", 70, 50, 700, 40, 36), b.cell("cursol_item", kCellRed, 10, 30, 40, 40),
+                          b.cell("NEW", kCellGreen, 860, 20, 80, 50)}));
+    top.push_back(b.gauge("scroll_bar", kCellCyan, 1113, 243, 33, 685, 1));
+    top.push_back(B::group("help", 1200, 250, {B::text("text", 0, 30, 680, 40, 32)}));
+    return b.build(top);
+}
+
 } // namespace
 
 Files libraryLayoutFiles()
 {
     return {{libraryGui("monster_dictionary.CL3"), libraryContainer("monster_dictionary", monsterDictionaryPlan())},
-            {libraryGui("sound.CL3"), libraryContainer("sound", soundTestPlan())}};
+            {libraryGui("sound.CL3"), libraryContainer("sound", soundTestPlan())},
+            {libraryGui("tutorial.CL3"), libraryContainer("tutorial", helpListPlan())}};
 }
 
 Files libraryPictureFiles()
@@ -123,7 +141,13 @@ std::map<int, std::vector<std::uint8_t>> libraryMasterRows()
         tracks.push_back({static_cast<std::int16_t>(bgm), "Track " + std::to_string(bgm)});
     // Scene music 2 (the town's and the screens') is BGM 40.
     const std::vector<std::uint8_t> sceneMusic = {0, 0, 0, 0, 40, 0};
-    return {{13, soundListFile(tracks)}, {16, enemyDictFile(kinds)}, {46, sceneMusic}};
+    // Topics 1 to 3 behind game flags 400 to 402, their scenes events 1201 to 1203 (none on file: each ends at once).
+    std::vector<HelpFields> topics;
+    for (int n = 1; n <= 3; ++n)
+        topics.push_back({static_cast<std::int16_t>(n), static_cast<std::uint16_t>(1200 + n),
+                          static_cast<std::int16_t>(399 + n), static_cast<std::int16_t>(n < 3 ? 1 : 0),
+                          "Topic " + std::to_string(n), "<help " + std::to_string(n) + ">"});
+    return {{13, soundListFile(tracks)}, {16, enemyDictFile(kinds)}, {17, helpFile(topics)}, {46, sceneMusic}};
 }
 
 std::map<int, std::string> librarySystemTexts()

@@ -16,7 +16,8 @@ namespace testsupport {
 std::map<std::string, std::vector<std::uint8_t>> libraryLayoutFiles();
 // The pictures the screens load for the rows of libraryMasterRows: the
 // monster pictures "vorlanth/Texture/enemy/en%02d.tid", 96 x 96, a colour
-// each.
+// each (the help list's backgrounds are the options screen's, which the
+// town's pictures show without).
 std::map<std::string, std::vector<std::uint8_t>> libraryPictureFiles();
 // The library's master-table rows: the sound list (13) of records 0 to 14,
 // record n (from 1) BGM n named "Track n"; the monster dictionary (16) of

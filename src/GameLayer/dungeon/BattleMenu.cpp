@@ -4,6 +4,7 @@
 #include <new>
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/HudSeams.h"
@@ -238,7 +239,7 @@ bool runSubState(BattleMenuWork& work)
         next = openSubScreen(work, work.status, [](ScreenLink* link) { return statusOpen(link, 1); }) ? kBattleMenuDone : kBattleMenuMain;
         break;
     case kBattleMenuSubHelp:
-        next = openSubScreen(work, work.help, hudseam::gamehelpOpen) ? kBattleMenuDone : kBattleMenuMain;
+        next = openSubScreen(work, work.help, [](ScreenLink* link) { return gamehelpOpen(link, 1); }) ? kBattleMenuDone : kBattleMenuMain;
         break;
     case kBattleMenuSubOptions:
         next = openSubScreen(work, work.options, [](ScreenLink* link) { return optionOpen(link, 1); }) ? kBattleMenuDone : kBattleMenuMain;

@@ -26,7 +26,6 @@ SeamState& seams() { return state; }
 void resetSeams() { state = SeamState{}; }
 
 bool itemMenuOpen(ScreenLink* link) { return open(link, Screen::ItemMenu, state.itemMenuOpens); }
-bool gamehelpOpen(ScreenLink* link) { return open(link, Screen::Help, state.helpOpens); }
 
 void closeOpenScreen()
 {

@@ -5,6 +5,7 @@
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
+#include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -424,6 +425,7 @@ std::uint32_t handle(PrepareMenuWork* work)
 
 bool openStatusScreen(ScreenLink* link) { return statusOpen(link, 0); }
 bool openOptions(ScreenLink* link) { return optionOpen(link, 0); }
+bool openHelp(ScreenLink* link) { return gamehelpOpen(link, 0); }
 
 struct ScreenOpening {
     std::uint32_t state;
@@ -444,7 +446,7 @@ constexpr ScreenOpening kOpenings[] = {
     {kPrepareOpenShop, kPrepareScreenShop, townseam::shopOpen, kPrepareMainMenu, false},
     {kPrepareOpenBlacksmith, kPrepareScreenBlacksmith, blacksmithStrengthOpen, kPrepareMainMenu, false},
     {kPrepareOpenOptions, kPrepareScreenOptions, openOptions, kPrepareSystemList, false},
-    {kPrepareOpenHelp, kPrepareScreenHelp, townseam::gamehelpOpen, kPrepareSystemList, false},
+    {kPrepareOpenHelp, kPrepareScreenHelp, openHelp, kPrepareSystemList, false},
     {kPrepareOpenBossInformation, kPrepareScreenBossInformation, mrVorlanthInfoOpen, kPrepareLibraryList, false},
     {kPrepareOpenCgGallery, kPrepareScreenCgGallery, townseam::eventCgOpen, kPrepareGalleryList, false},
     {kPrepareOpenMovieGallery, kPrepareScreenMovieGallery, townseam::movieGalleryOpen, kPrepareGalleryList, false},

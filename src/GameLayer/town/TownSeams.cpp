@@ -33,7 +33,6 @@ bool itemConsumptionOpen(ScreenLink* link) { return open(link, Screen::ItemConsu
 bool itemBoxOpen(ScreenLink* link) { return open(link, Screen::ItemBox); }
 bool equipmentOpen(ScreenLink* link) { return open(link, Screen::Equipment); }
 bool companionOpen(ScreenLink* link) { return open(link, Screen::Companion); }
-bool gamehelpOpen(ScreenLink* link) { return open(link, Screen::Help); }
 bool presentDictionaryOpen(ScreenLink* link) { return open(link, Screen::PresentDictionary); }
 bool eventCgOpen(ScreenLink* link) { return open(link, Screen::CgGallery); }
 bool movieGalleryOpen(ScreenLink* link) { return open(link, Screen::MovieGallery); }

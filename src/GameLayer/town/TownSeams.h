@@ -22,7 +22,6 @@ enum class Screen {
     ItemBox,
     Equipment,
     Companion,
-    Help,
     PresentDictionary,
     CgGallery,
     MovieGallery,
@@ -67,7 +66,6 @@ bool itemConsumptionOpen(ScreenLink* link);
 bool itemBoxOpen(ScreenLink* link);
 bool equipmentOpen(ScreenLink* link);
 bool companionOpen(ScreenLink* link);
-bool gamehelpOpen(ScreenLink* link);
 bool presentDictionaryOpen(ScreenLink* link);
 bool eventCgOpen(ScreenLink* link);
 bool movieGalleryOpen(ScreenLink* link);

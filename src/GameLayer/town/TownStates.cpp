@@ -8,6 +8,7 @@
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
+#include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -114,6 +115,7 @@ bool openValleyHut(TownWork* work)
 // The status screen over the town's own background.
 bool openStatusScreen(ScreenLink* link) { return statusOpen(link, 0); }
 bool openOptions(ScreenLink* link) { return optionOpen(link, 0); }
+bool openHelp(ScreenLink* link) { return gamehelpOpen(link, 0); }
 
 struct ScreenOpening {
     std::uint32_t state;
@@ -132,7 +134,7 @@ constexpr ScreenOpening kOpenings[] = {
     {kTownStateOpenEquipment, kTownScreenEquipment, townseam::equipmentOpen, kTownStateCharacterList},
     {kTownStateOpenCompanion, kTownScreenCompanion, townseam::companionOpen, kTownStateCharacterList},
     {kTownStateOpenOptions, kTownScreenOptions, openOptions, kTownStateSystemList},
-    {kTownStateOpenHelp, kTownScreenHelp, townseam::gamehelpOpen, kTownStateSystemList},
+    {kTownStateOpenHelp, kTownScreenHelp, openHelp, kTownStateSystemList},
     {kTownStateOpenBlacksmith, kTownScreenBlacksmith, blacksmithStrengthOpen, kTownStateMainMenu},
     {kTownStateOpenPresentDictionary, kTownScreenPresentDictionary, townseam::presentDictionaryOpen,
      kTownStateDictionaryList},

@@ -12,6 +12,7 @@
 #include "GameLayer/dungeon/BattleMenu.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
+#include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/mainMenu/Option.h"
@@ -230,20 +231,15 @@ TEST_F(BattleMenuTest, PrologueOpensOnlyOptionsAndHelp)
     EXPECT_EQ(work.options.done, 1);
     EXPECT_EQ(work.subState, kBattleMenuMain);
 
-    // Help opens its screen; the menu closes meanwhile and comes back with it.
+    // Help asks for the help list over the battle background, whose layout
+    // cannot load here either: refused the same way.
     work.cursor.row = kBattleMenuHelp;
     frame(vxPadDecideMask);
     frame();
-    EXPECT_EQ(hudseam::seams().helpOpens, 1);
-    frame();
-    close();
-    ASSERT_EQ(battleMenuWork(), &work); // kept for the way back
-    EXPECT_EQ(link_.open, 1);
-    hudseam::closeOpenScreen();
-    build();
-    frame();
+    EXPECT_EQ(gamehelpGetWork(), nullptr);
+    EXPECT_EQ(work.help.done, 1);
     EXPECT_EQ(work.subState, kBattleMenuMain);
-    EXPECT_EQ(work.cursor.row, kBattleMenuHelp); // the prologue puts the cursor on help again
+    EXPECT_EQ(work.cursor.row, kBattleMenuHelp);
     frame(vxPadCancelMask);
     frame();
     close();
@@ -258,7 +254,6 @@ TEST_F(BattleMenuTest, ScreensBringTheMenuBackOnTheirEntry)
         hudseam::Screen screen;
     } const cases[] = {
         {kBattleMenuItems, hudseam::Screen::ItemMenu},
-        {kBattleMenuHelp, hudseam::Screen::Help},
     };
     for (const Case& c : cases) {
         BattleMenuWork& work = open();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
+#include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/LibraryRoom/LibraryTables.h"
 #include "GameLayer/chr/ChrRecordServices.h"
 #include "GameLayer/myRoom/MrSoundTest.h"
@@ -153,6 +154,31 @@ TEST_F(LibraryRules, TheMonsterDictionaryCountsMetKindsAndBit27OpensAndRecordsEv
         EXPECT_EQ(progGetEnemyCount(kind), 1) << kind << " recorded as met once";
     setGameModeBit(27, false);
     EXPECT_EQ(enemyDictComplete(), 100) << "the kinds stay met";
+}
+
+TEST_F(LibraryRules, HelpTopicsUnlockByTheirFlagOrBit27AndShowNewUntilRead)
+{
+    GameHelpRow rows[kGameHelpRows];
+    EXPECT_EQ(helpBuildRows(0, rows), 0) << "an empty table lists nothing";
+    const std::vector<std::uint8_t> table =
+        helpFile({{1, 1201, 400, 1, "A", "a"}, {2, 1202, 401, 1, "B", "b"}, {3, 1203, -1, 0, "C", "c"}});
+    ASSERT_TRUE(helpTableLoad(table.data(), static_cast<std::int32_t>(table.size())));
+    progSetFlag(400);
+    ASSERT_EQ(helpBuildRows(0, rows), kGameHelpRows);
+    EXPECT_EQ(rows[0].topic, 1);
+    EXPECT_EQ(rows[1].topic, -1) << "flag 401 is clear";
+    EXPECT_EQ(rows[2].topic, -1) << "flag -1 is never set";
+    EXPECT_EQ(rows[3].record, 0) << "rows past the table show record 0";
+    EXPECT_TRUE(helpShowsNew(0));
+    EXPECT_FALSE(helpShowsNew(1)) << "locked";
+    progSetHelpSeen(0, true);
+    EXPECT_FALSE(helpShowsNew(0)) << "read";
+    setGameModeBit(27, true);
+    helpBuildRows(0, rows);
+    EXPECT_EQ(rows[1].topic, 2);
+    EXPECT_EQ(rows[2].topic, 3);
+    EXPECT_TRUE(helpShowsNew(1));
+    EXPECT_FALSE(helpShowsNew(2)) << "not marked";
 }
 
 // Records 0 to count - 1, record r with BGM number r (record 0 is never listed).

@@ -6,6 +6,7 @@
 #include "FrameCapture.h"
 
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
+#include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/LibraryRoom/LibraryTables.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/myRoom/MrSoundTest.h"
@@ -148,6 +149,49 @@ TEST_F(LibraryScreens, TheSoundTestFromTheTownPlaysTheChosenTrackAndACancelBring
     press({kUsageBackspace});
     EXPECT_TRUE(framesUntil([] { return mrSoundTestGetWork() == nullptr && townGetLayout() != nullptr; }));
     EXPECT_TRUE(untilTownState(kTownStateLibraryList));
+}
+
+bool helpShown()
+{
+    const GameHelpWork* work = gamehelpGetWork();
+    return work != nullptr && work->layout != nullptr && !popupAnimIsBusy(&work->anim);
+}
+
+TEST_F(LibraryScreens, TheHelpListRefusesALockedTopicAndATopicPlayedLosesItsNewMark)
+{
+    progSetFlag(400);
+    ASSERT_TRUE(enterTown());
+    chooseMainEntry(9);
+    ASSERT_TRUE(untilTownState(kTownStateSystemList));
+    press({kUsageRight});
+    press({kUsageRight});
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil(helpShown));
+    GameHelpWork* work = gamehelpGetWork();
+    EXPECT_EQ(work->argument, 0);
+    EXPECT_EQ(work->rows[0].topic, 1);
+    EXPECT_EQ(work->rows[1].topic, -1);
+    EXPECT_TRUE(helpShowsNew(0));
+    frames(3);
+    EXPECT_TRUE(libraryPicture("library_help_list"));
+
+    press({kUsageDown});
+    sounds().clear();
+    press({kUsageReturn});
+    EXPECT_EQ(sounds(), (std::vector<std::int32_t>{6})) << "a locked topic is refused";
+    EXPECT_EQ(work->state, kGameHelpList);
+
+    press({kUsageUp});
+    press({kUsageReturn});
+    EXPECT_EQ(work->state, kGameHelpScene);
+    EXPECT_EQ(work->event, 1201);
+    ASSERT_TRUE(framesUntil([work] { return work->state == kGameHelpList; })) << "the scene ends";
+    EXPECT_EQ(progTestHelpSeen(0), 1);
+    EXPECT_FALSE(helpShowsNew(0)) << "read for good";
+
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([] { return gamehelpGetWork() == nullptr && townGetLayout() != nullptr; }));
+    EXPECT_TRUE(untilTownState(kTownStateSystemList));
 }
 
 } // namespace
