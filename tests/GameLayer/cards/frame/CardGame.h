@@ -9,7 +9,9 @@
 #include <string>
 
 #include "BootedGame.h"
+#include "FrameCapture.h"
 #include "GameLayer/cards/SysMessBox.h"
+#include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxZoomView.h"
 #include "GameLayer/system/database/DataBase.h"
@@ -22,6 +24,7 @@
 #include "support/KvEffects.h"
 #include "support/MovieFixtures.h"
 #include "support/TidWriter.h"
+#include "support/image/ImageTest.h"
 
 namespace bootedgame {
 
@@ -126,6 +129,25 @@ protected:
         const bool shown = framesUntil([&wanted, box] { return wanted == messBoxText(box()); });
         frames(12);
         return shown;
+    }
+};
+
+// Tests of card screens that compare a presented frame with an expected image.
+class CardScreenImageTest : public BootedGameTest {
+protected:
+    // The next presented frame (640 x 360), the highlights' pulse at a fixed phase,
+    // against the expected image of that name.
+    static ::testing::AssertionResult screenLooks(const char* name)
+    {
+        const UiPulseClock clock = uiPulseSetClock([]() -> std::uint64_t { return 0; });
+        framecapture::CaptureInstalled capture;
+        framecapture::g_capture.wanted = true;
+        frame();
+        uiPulseSetClock(clock);
+        const testsupport::Image& shot = framecapture::g_capture.picture;
+        if (shot.width != framecapture::kPictureWidth)
+            return ::testing::AssertionFailure() << "no frame was presented";
+        return testsupport::matchesExpectedImage(shot, "GameLayer/cards/frame", name, 16);
     }
 };
 

@@ -43,7 +43,7 @@ std::int32_t g_itemRoomReturns = 0;
 
 bool recordItemRoomReturn(std::int32_t, void*) { return ++g_itemRoomReturns, true; }
 
-class ItemRoomScreens : public BootedGameTest {
+class ItemRoomScreens : public CardScreenImageTest {
 protected:
     static void SetUpTestSuite() { fillCardGameOptions(); }
     void SetUp() override
@@ -151,19 +151,6 @@ protected:
         return framesUntil([] { return VxItemRoomGetWork() == nullptr && VxBattleSetGetWork() == nullptr; }) &&
                g_itemRoomReturns == 1;
     }
-    // The next presented frame (640 x 360) with the highlight's pulse at a fixed phase.
-    static ::testing::AssertionResult itemRoomLooks(const char* name)
-    {
-        const UiPulseClock clock = uiPulseSetClock([]() -> std::uint64_t { return 0; });
-        framecapture::CaptureInstalled capture;
-        framecapture::g_capture.wanted = true;
-        frame();
-        uiPulseSetClock(clock);
-        const testsupport::Image& shot = framecapture::g_capture.picture;
-        if (shot.width != framecapture::kPictureWidth)
-            return ::testing::AssertionFailure() << "no frame was presented";
-        return testsupport::matchesExpectedImage(shot, "GameLayer/cards/frame", name, 16);
-    }
 
     PartStack stackBefore_{};
     SaveDataSystem systemBefore_{};
@@ -201,7 +188,7 @@ TEST_F(ItemRoomScreens, TheRowsShowTheSetItemsTheRingWindowAndTheStones)
         EXPECT_EQ(!tiIsPartHidden(stone), s.stones);
         EXPECT_EQ(!tiIsPartHidden(setList), s.setItems);
     }
-    EXPECT_TRUE(itemRoomLooks("item_room_stones"));
+    EXPECT_TRUE(screenLooks("item_room_stones"));
 
     clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));
     ASSERT_TRUE(returned());

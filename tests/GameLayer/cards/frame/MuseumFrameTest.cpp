@@ -39,7 +39,7 @@ std::int32_t g_museumReturns = 0;
 
 bool recordMuseumReturn(std::int32_t, void*) { return ++g_museumReturns, true; }
 
-class MuseumScreens : public BootedGameTest {
+class MuseumScreens : public CardScreenImageTest {
 protected:
     static void SetUpTestSuite() { fillCardGameOptions(); }
     void SetUp() override
@@ -98,19 +98,6 @@ protected:
         const TiTextWindow* window = tiPartTextWindow(tiFindLayoutPart(layout, "Name"), 0);
         return window != nullptr && window->text != nullptr ? window->text : "";
     }
-    // The next presented frame (640 x 360) with the highlight's pulse at a fixed phase.
-    static ::testing::AssertionResult looksAsExpected(const char* name)
-    {
-        const UiPulseClock clock = uiPulseSetClock([]() -> std::uint64_t { return 0; });
-        framecapture::CaptureInstalled capture;
-        framecapture::g_capture.wanted = true;
-        frame();
-        uiPulseSetClock(clock);
-        const testsupport::Image& shot = framecapture::g_capture.picture;
-        if (shot.width != framecapture::kPictureWidth)
-            return ::testing::AssertionFailure() << "no frame was presented";
-        return testsupport::matchesExpectedImage(shot, "GameLayer/cards/frame", name, 16);
-    }
     static bool closedAndReturned()
     {
         clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));
@@ -148,7 +135,7 @@ TEST_F(MuseumScreens, EntriesStandInBlocksOfSixAndLockedOnesCannotBeChosen)
     EXPECT_EQ(*static_cast<std::int32_t*>(tiListGetItemData(work->list, tiListFindItem(work->list, 2))), -1);
     EXPECT_EQ(nameShown(layout), "Cg1") << "the cursor on the first entry";
     frames(20); // the thumbnails load
-    EXPECT_TRUE(looksAsExpected("museum_grid"));
+    EXPECT_TRUE(screenLooks("museum_grid"));
 
     clickAt(testsupport::museumCell(1, 0)); // entry 2, locked
     frames(2);
@@ -229,7 +216,7 @@ TEST_F(MuseumScreens, TheSoundTestListsTheTracksHeardAndPlaysTheChosenOneInRed)
         frames(2);
         if (c.allHeard) {
             EXPECT_EQ(work->current, 1) << "track 1 plays";
-            EXPECT_TRUE(looksAsExpected("sound_test_playing"));
+            EXPECT_TRUE(screenLooks("sound_test_playing"));
         } else {
             EXPECT_EQ(work->current, -1) << "an unheard track does not play";
         }

@@ -52,7 +52,7 @@ bool installStoreItems(const std::vector<testsupport::StoreItemPlan>& items)
     return dbInstallTableImage(kDbStoreItem, image, file.size());
 }
 
-class OnlineShops : public BootedGameTest {
+class OnlineShops : public CardScreenImageTest {
 protected:
     static void SetUpTestSuite() { fillCardGameOptions(); }
     void SetUp() override
@@ -134,18 +134,6 @@ protected:
         });
         return ended && received && g_shopReturns == 1;
     }
-    static ::testing::AssertionResult shopLooks(const char* name)
-    {
-        const UiPulseClock clock = uiPulseSetClock([]() -> std::uint64_t { return 0; });
-        framecapture::CaptureInstalled capture;
-        framecapture::g_capture.wanted = true;
-        frame();
-        uiPulseSetClock(clock);
-        const testsupport::Image& shot = framecapture::g_capture.picture;
-        if (shot.width != framecapture::kPictureWidth)
-            return ::testing::AssertionFailure() << "no frame was presented";
-        return testsupport::matchesExpectedImage(shot, "GameLayer/cards/frame", name, 16);
-    }
 
     PartStack stackBefore_{};
 };
@@ -214,7 +202,7 @@ TEST_F(OnlineShops, TheItemShopStepsThroughItsCategoriesAndShowsADescription)
     EXPECT_EQ(rows[0], "0 FREE ARISTOCRATIC GIRL VOICE SET");
     EXPECT_EQ(rows[1], "1 $0.69 BIG SIS VOICE SET");
     EXPECT_EQ(rows[2], "2 $0.34 CHILDHOOD FRIEND VOICE SET");
-    EXPECT_TRUE(shopLooks("online_item_shop"));
+    EXPECT_TRUE(screenLooks("online_item_shop"));
 
     // The description: decide closes it, then cancel does.
     for (int usage : {kUsageReturn, kUsageBackspace}) {
