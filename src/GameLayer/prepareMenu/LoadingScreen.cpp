@@ -29,7 +29,7 @@ constexpr std::int32_t kPartLoading = 83;
 constexpr std::int32_t kPartDungeonFront = 71;
 constexpr const char* kPlainLayout = "loading.CL3";
 constexpr const char* kProgressLayout = "vorlanth_progress.CL3";
-constexpr const char* kKvFolder = "/vorlanth/KV_GUI/vorlanth_progress/";
+constexpr const char* kCaller = "prepareMenuNowLoadingOpen";
 constexpr std::int32_t kMapDrawPriority = -1073741824;
 constexpr std::int32_t kProgressFrames = 149; // the animation stays more than this many frames
 
@@ -85,15 +85,6 @@ void plainFrame(TiLayout* layout, LoadingWork* work)
     popupAnimStep(&work->anim, layout);
 }
 
-void releaseKv(KvLoaderControl& control, KvFileWork*& file)
-{
-    if (file != nullptr) {
-        kvControlStop(&control, true);
-        kvlRelease(file);
-        file = nullptr;
-    }
-}
-
 // The end of the screen (its layout closed or never built): part 71.
 void finish(LoadingWork* work, bool progress)
 {
@@ -102,8 +93,8 @@ void finish(LoadingWork* work, bool progress)
         if (work->mapDrawTask != nullptr && TaskRoots::manager != nullptr)
             TaskRoots::manager->killTask(work->mapDrawTask);
         work->mapDrawTask = nullptr;
-        releaseKv(work->fireControl, work->fireFile);
-        releaseKv(work->circleControl, work->circleFile);
+        progMapReleaseKv(work->fireControl, work->fireFile);
+        progMapReleaseKv(work->circleControl, work->circleFile);
     }
     screenLinkClosed(work->link);
     if (g_work == work)
@@ -168,16 +159,6 @@ std::int32_t mapDrawTask(TaskManager*, std::int32_t phase, Task*)
     return 0;
 }
 
-KvFileWork* loadKv(const char* name)
-{
-    char path[96];
-    std::snprintf(path, sizeof path, "%s%s", kKvFolder, name);
-    KvFileWork* file = kvlLoad(kArchiveGame, path, 2, false, false);
-    if (file == nullptr)
-        diagPrint("prepareMenuNowLoadingOpen: %s cannot be loaded; shown without it\n", path);
-    return file;
-}
-
 void progressInit(TiLayout* layout, LoadingWork* work)
 {
     tiSetPartCallbackByName(layout, "floor", floorCallback);
@@ -189,8 +170,8 @@ void progressInit(TiLayout* layout, LoadingWork* work)
     for (const char* hidden : {"toriicon_anime", "areaHP", "gabu_anime"})
         tiHidePart(tiFindLayoutPart(layout, hidden));
     work->progressDone = work->progressFrames = work->progressStep = work->stepFrames = 0;
-    work->fireFile = loadKv("vorlanth_bg-fire.CL3");
-    work->circleFile = loadKv("vorlanth_circle.CL3");
+    work->fireFile = progMapLoadKv("vorlanth_bg-fire.CL3", kCaller);
+    work->circleFile = progMapLoadKv("vorlanth_circle.CL3", kCaller);
     kvControlInit(&work->fireControl);
     kvControlInit(&work->circleControl);
     work->stage = static_cast<std::uint8_t>(runGetStage());
@@ -206,8 +187,6 @@ void progressInit(TiLayout* layout, LoadingWork* work)
     work->anim = PopupAnim{};
 }
 
-// A missing file counts as loaded: the screen goes on without it.
-bool kvReady(const KvFileWork* file) { return file == nullptr || kvlIsLoaded(file); }
 
 void progressStep(LoadingWork* work)
 {
@@ -215,7 +194,7 @@ void progressStep(LoadingWork* work)
         return;
     switch (work->progressStep) {
     case 0:
-        if (kvReady(work->fireFile) && kvReady(work->circleFile))
+        if (progMapKvReady(work->fireFile) && progMapKvReady(work->circleFile))
             work->progressStep = 1;
         break;
     case 1: {

@@ -118,12 +118,7 @@ void prepareMenuInit(PrepareMenuWork* work)
         releaseBackground();
         g_background = texture;
     }
-    if (PC_CHR* player = chrGetPlayer()) {
-        if (player->GetHp() < player->GetMaxHp())
-            player->SetHp(player->GetMaxHp(), 0);
-        if (player->GetMp() < player->GetMaxMp())
-            player->SetMp(player->GetMaxMp(), 0);
-    }
+    townHealPlayer();
     sndPlayBgm(sndGetSceneBgm(kBgmScene));
 }
 

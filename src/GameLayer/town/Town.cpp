@@ -17,6 +17,7 @@
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/TextLog.h"
 #include "GameLayer/town/TownInternal.h"
+#include "GameLayer/town/TownMenuParts.h"
 #include "GameLayer/town/TownParts.h"
 #include "GameLayer/town/townAction/TownFeverAndRevenge.h"
 #include "SystemLayer/core/Diagnostics.h"
@@ -149,12 +150,7 @@ void townInit(TownWork* work)
     loadTextures();
     if (progGetCycle() == 0 && progGetDay() == 0)
         townStartTimeLimit();
-    if (PC_CHR* player = chrGetPlayer()) {
-        if (player->GetHp() < player->GetMaxHp())
-            player->SetHp(player->GetMaxHp(), 0);
-        if (player->GetMp() < player->GetMaxMp())
-            player->SetMp(player->GetMaxMp(), 0);
-    }
+    townHealPlayer();
     if (progIsCleared())
         sndPlayBgm(sndGetSceneBgm(kTownBgmScene));
     else

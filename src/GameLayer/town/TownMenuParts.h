@@ -44,6 +44,10 @@ void townMenuFeverLamps(TiPart* part, bool hidden);
 // "status": the player's conditions with their days, rows "1".."7".
 void townMenuConditions(TiPart* part, bool hidden);
 
+// The player back to full HP and MP (the town's and the prepare menu's
+// opening).
+void townHealPlayer();
+
 // The save of the system list, one step a frame: the dimmed picture, the
 // save kind for the request, the save list, the overwrite question and its
 // notices (system texts `ask`, `saved` and `notSaved`); the kind goes back

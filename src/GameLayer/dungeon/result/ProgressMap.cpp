@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 #include "GameLayer/chr/ChrStatics.h"
@@ -211,4 +212,27 @@ std::int32_t progMapRemainsCallback(TiPart* part, std::int32_t message, void*, s
     if (message == kTiMsgUpdate)
         progMapShowRemains(part);
     return 0;
+}
+
+// ---- the KV animations (both screens) ----
+
+KvFileWork* progMapLoadKv(const char* name, const char* caller)
+{
+    char path[128];
+    std::snprintf(path, sizeof path, "/vorlanth/KV_GUI/vorlanth_progress/%s", name);
+    KvFileWork* file = kvlLoad(kArchiveGame, path, 2, false, false);
+    if (file == nullptr)
+        diagPrint("%s: %s cannot be loaded; shown without it\n", caller, path);
+    return file;
+}
+
+bool progMapKvReady(const KvFileWork* file) { return file == nullptr || kvlIsLoaded(file); }
+
+void progMapReleaseKv(KvLoaderControl& control, KvFileWork*& file)
+{
+    if (file != nullptr) {
+        kvControlStop(&control, true);
+        kvlRelease(file);
+        file = nullptr;
+    }
 }

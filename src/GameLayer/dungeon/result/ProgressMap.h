@@ -107,6 +107,13 @@ std::int32_t progMapRingsCallback(TiPart* part, std::int32_t message, void*, std
                                   std::int32_t);
 std::int32_t progMapRemainsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                     std::int32_t);
+// The KV animations both screens show ("vorlanth_bg-fire.CL3" and the
+// others of the progress folder): a file that cannot be requested is
+// reported under the caller's name and gives null, which counts as loaded
+// (the screen goes on without it); the release stops its control first.
+KvFileWork* progMapLoadKv(const char* name, const char* caller);
+bool progMapKvReady(const KvFileWork* file);
+void progMapReleaseKv(KvLoaderControl& control, KvFileWork*& file);
 
 // ---- the screen of part 82 ----
 enum ProgressMapLayout : int { kProgressLayoutEnd, kProgressLayoutSleep, kProgressLayoutRed, kProgressLayoutCount };

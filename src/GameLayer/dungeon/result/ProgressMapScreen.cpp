@@ -38,7 +38,7 @@ namespace {
 constexpr std::int32_t kPartProgressMap = 82;
 constexpr std::int32_t kPartTown = 80;
 constexpr std::int32_t kPartAfterTrip = 76;
-constexpr const char* kKvFolder = "/vorlanth/KV_GUI/vorlanth_progress";
+constexpr const char* kCaller = "progressionResultOpen";
 constexpr const char* kMapLayout = "vorlanth_progress.CL3";
 constexpr const char* kSideLayouts[kProgressLayoutCount] = {"end.CL3", "sleep.CL3", "red.CL3"};
 constexpr std::int32_t kSidePriority = -5060;
@@ -113,28 +113,6 @@ void releaseTextures()
 
 // ---- KV animations ----------------------------------------------------------------------------------------
 
-KvFileWork* loadKv(const char* name)
-{
-    char path[128];
-    std::snprintf(path, sizeof path, "%s/%s", kKvFolder, name);
-    KvFileWork* file = kvlLoad(kArchiveGame, path, 2, false, false);
-    if (file == nullptr)
-        diagPrint("progressionResultOpen: %s cannot be loaded; shown without it\n", path);
-    return file;
-}
-
-// A file that could not be requested counts as loaded.
-bool kvReady(const KvFileWork* file) { return file == nullptr || kvlIsLoaded(file); }
-
-void releaseKv(KvLoaderControl& control, KvFileWork*& file)
-{
-    if (file != nullptr) {
-        kvControlStop(&control, true);
-        kvlRelease(file);
-        file = nullptr;
-    }
-}
-
 // ---- the plan -------------------------------------------------------------------------------------------------
 
 void makePlan(ProgressMapWork* work)
@@ -177,9 +155,9 @@ void applyPlanAtOnce(ProgressMapWork* work)
 
 void endWork(ProgressMapWork* work)
 {
-    releaseKv(work->fireControl, work->fireFile);
-    releaseKv(work->smokeControl, work->smokeFile);
-    releaseKv(work->openingControl, work->openingFile);
+    progMapReleaseKv(work->fireControl, work->fireFile);
+    progMapReleaseKv(work->smokeControl, work->smokeFile);
+    progMapReleaseKv(work->openingControl, work->openingFile);
     if (work->backgroundTask != nullptr && TaskRoots::manager != nullptr)
         TaskRoots::manager->killTask(work->backgroundTask);
     work->backgroundTask = nullptr;
@@ -212,11 +190,11 @@ std::uint32_t stepPlan(ProgressMapWork* work)
 {
     if (work->frames == 0) {
         makePlan(work);
-        work->fireFile = loadKv("vorlanth_bg-fire.CL3");
-        work->smokeFile = loadKv("vorlanth_smoke.CL3");
+        work->fireFile = progMapLoadKv("vorlanth_bg-fire.CL3", kCaller);
+        work->smokeFile = progMapLoadKv("vorlanth_smoke.CL3", kCaller);
         return kMapPlan;
     }
-    if (!kvReady(work->fireFile))
+    if (!progMapKvReady(work->fireFile))
         return kMapPlan;
     if (work->fireFile != nullptr)
         kvlStartDefault(work->fireFile, &work->fireControl, nullptr);
@@ -502,8 +480,8 @@ void mapFrame(TiLayout* layout, ProgressMapWork* work)
 {
     if (!popupAnimIsBusy(&work->anim) && work->closing == 0) {
         if (work->state == kMapClose && sidesClosed(work)) {
-            releaseKv(work->fireControl, work->fireFile);
-            releaseKv(work->smokeControl, work->smokeFile);
+            progMapReleaseKv(work->fireControl, work->fireFile);
+            progMapReleaseKv(work->smokeControl, work->smokeFile);
             if (work->backgroundTask != nullptr && TaskRoots::manager != nullptr)
                 TaskRoots::manager->killTask(work->backgroundTask);
             work->backgroundTask = nullptr;
@@ -630,7 +608,7 @@ std::int32_t setUpTask(TaskManager*, std::int32_t phase, Task*)
         const int boss = chrGetVorlanthParam(runGetBossIndex(), 1);
         char name[48];
         std::snprintf(name, sizeof name, "vorlanth_start%02d.CL3", chrGetVorlanthIndex(boss));
-        work->openingFile = loadKv(name);
+        work->openingFile = progMapLoadKv(name, kCaller);
         kvControlInit(&work->openingControl);
         // Without its file the opening is left out.
         work->setUpStep = work->openingFile != nullptr ? 2 : 4;
@@ -648,7 +626,7 @@ std::int32_t setUpTask(TaskManager*, std::int32_t phase, Task*)
         if (work->setUpFrames == 104)
             fadeOutScreen(5, 0.0f, 0.0f, 0.0f);
         if (work->setUpFrames > 110) {
-            releaseKv(work->openingControl, work->openingFile);
+            progMapReleaseKv(work->openingControl, work->openingFile);
             work->setUpStep = 4;
         }
         return kTaskResultContinue;

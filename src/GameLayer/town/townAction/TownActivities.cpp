@@ -826,6 +826,16 @@ std::uint32_t townStateSave(TownWork* work)
     return townSaveStep(work->saveStep, work->fadeTask, 0, {328, 329, 330}) ? kTownStateSystemList : kTownStateSave;
 }
 
+void townHealPlayer()
+{
+    if (PC_CHR* player = chrGetPlayer()) {
+        if (player->GetHp() < player->GetMaxHp())
+            player->SetHp(player->GetMaxHp(), 0);
+        if (player->GetMp() < player->GetMaxMp())
+            player->SetMp(player->GetMaxMp(), 0);
+    }
+}
+
 bool townSaveStep(std::int32_t& step, Task*& fadeTask, std::int32_t saveKind, const TownSaveTexts& texts)
 {
     switch (step) {
