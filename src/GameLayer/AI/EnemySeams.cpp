@@ -20,10 +20,6 @@ bool dunEventHoldsFloor()
 {
     return state.eventHoldsFloor;
 }
-void dunRoomRefresh(int)
-{
-    ++state.roomRefreshes;
-}
 void dunHighlightColour(float* r, float* g, float* b)
 {
     *r = state.highlight[0];

@@ -26,6 +26,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/RoomEvents.h"
@@ -78,7 +79,8 @@ void roomCheck(CHR_BASE* enemy)
         return;
     if (roomEvents)
         dunOpenGates(-1);
-    enemyseam::dunRoomRefresh(-1);
+    // The map model places its chips again.
+    mapMdlNotifyC();
 }
 
 void endWaitState(CHR_BASE* enemy)

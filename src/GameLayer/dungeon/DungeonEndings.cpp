@@ -23,7 +23,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
@@ -1435,7 +1435,7 @@ bool dunBossFormStep()
             return false;
         }
         ++form.waited;
-        if (!dunloopseam::mapMdlLoadDone()) {
+        if (!mapObjectModelLoaded()) {
             if (form.waited < kWaitLimitFrames)
                 return false;
             // A model that never loads counts as loaded, reported.

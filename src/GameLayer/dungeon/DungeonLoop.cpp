@@ -8,7 +8,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
@@ -105,6 +105,9 @@ int skillTargetTurn()
 // 21: the floor is set up on the run's first frame.
 int stateFloorSetUp()
 {
+    // The map view shows the floor's map model.
+    mapMdlNotifyA();
+    mapMdlShow(1);
     blobShadowsSetEnabled(1);
     playerUpdate(1);
     return 22;
@@ -452,6 +455,14 @@ int dunChangeFloor()
             mapGetChrSlot(i)->CChrRegEfc::StopAll();
         mapReleaseChrSlots();
         iconReset();
+        // The next floor keeps a map model of its own kind; another kind
+        // makes a new one.
+        if (floorTable().GetModelKind(runGetStartFloorId()) == floorTable().GetModelKind(runGetFloorId())) {
+            mapMdlNotifyB();
+        } else {
+            mapViewReset();
+            dunDestroyMapModels();
+        }
         dunRoomEventFloorLeft();
         loop.changeStep = 2;
         return 1;

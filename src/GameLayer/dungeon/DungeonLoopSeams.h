@@ -7,8 +7,6 @@
 
 #include <atomic>
 
-class CHR_BASE;
-
 namespace dunloopseam {
 
 // A switch the test sets while the "Load" thread polls it.
@@ -33,11 +31,6 @@ struct LoopSeamState {
     // Loaders: each is done at once unless held.
     SharedFlag holdModels;
     int modelLoads = 0;
-    int mapModelNumber = -1;
-    // Map-model loads of characters: how many started, and whether the
-    // loader never ends (the preparation's time-out then skips them).
-    int chrModelLoads = 0;
-    bool chrModelHangs = false;
 };
 
 LoopSeamState& loopSeams();
@@ -52,13 +45,5 @@ bool floorModelsLoaded();
 // Stand for the player avatar's reset, part choice, assembly and reload.
 void playerAvatarReload();
 bool playerAvatarReady();
-// Stand for the effect loader ("Load Effect").
-// Stand for the "Load MapMdl" loader of a character's map model: false when
-// the character has no model; its done flag (atomic: the loader thread sets it).
-bool mapMdlLoadStart(CHR_BASE* chr);
-bool mapMdlLoadDone();
-// Stand for the map view's load of the floor's map model by number and variant.
-void mapModelStart(int number, int variant);
-bool mapModelLoaded();
 
 } // namespace dunloopseam

@@ -15,7 +15,7 @@
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonEvePort.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/EffectFiles.h"
@@ -245,7 +245,7 @@ bool prepareSlotModels()
         }
         return false;
     case 2:
-        if (!dunloopseam::mapMdlLoadDone()) {
+        if (!mapObjectModelLoaded()) {
             if (++prep.waitFrames < kWaitLimitFrames)
                 return true;
             diagPrint("dunModelPrepStep: the model of map slot %d did not load in time; skipped\n", prep.cursor);
@@ -461,6 +461,7 @@ void dunJoinLoaders()
     optAvatarsJoin();
     chrEveBufferJoin(chrEveGetBuffer());
     efcJoinLoaders();
+    mapObjectModelJoin();
 }
 
 void dunStop()
@@ -645,9 +646,29 @@ void dunBossPartEffectsStart()
             efcseam::partEffectStart(boss, chrGetModel(boss), e.part, e.value, chrGetVorlanthIndexOf(boss));
 }
 
+namespace {
+
+struct ChrModelLoad {
+    CHR_BASE* chr;
+    bool started;
+};
+
+void startChrModelLoad(void* argument)
+{
+    auto* load = static_cast<ChrModelLoad*>(argument);
+    load->started = mapLoadObjectModel(load->chr->GetModelValue(), chrGetModel(load->chr));
+}
+
+} // namespace
+
+// The floor load's thread hands the start over to the main thread.
 bool dunLoadChrModel(CHR_BASE* chr)
 {
-    return dunloopseam::mapMdlLoadStart(chr);
+    if (chr == nullptr)
+        return false;
+    ChrModelLoad load{chr, false};
+    modelRunOnMainThread(startChrModelLoad, &load);
+    return load.started;
 }
 
 int dunModelPrepSkipped()

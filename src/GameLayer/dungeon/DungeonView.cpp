@@ -27,6 +27,7 @@
 #include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/Traps.h"
@@ -738,6 +739,7 @@ void dunViewFrame()
     quickTurnFrame();
     zoomFrame();
     mapCamGet()->update();
+    mapViewFrame();
     bossVisibilityFrame();
 }
 

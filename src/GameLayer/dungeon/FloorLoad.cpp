@@ -18,11 +18,13 @@
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/system/Directions.h"
+#include "GameLayer/system/GameMode.h"
 #include "SystemLayer/core/WaitLimit.h"
 #include "GameLayer/system/DunRunState.h"
 #include "SystemLayer/core/Diagnostics.h"
@@ -31,6 +33,8 @@
 namespace {
 
 constexpr int kStepAborted = 23;
+// The loader threads poll once a millisecond: the project's wait limit in polls.
+constexpr int kPolls = kWaitLimitFrames * 1000 / kGameFramesPerSecond;
 
 // The loader's record. The thread writes the step, the buffers and, last,
 // done; the main thread reads done, abort and partEntered once a frame.
@@ -46,6 +50,7 @@ struct FloorLoader {
     std::vector<std::uint8_t> mapEffectData;
     std::atomic<int> mapEffectLoaded{0};
     FsoLoadHandle mapEffectRequest = nullptr;
+    int mapModelPolls = 0;
 };
 
 FloorLoader loader;
@@ -103,6 +108,19 @@ int waited(int next)
     }
     loader.step = next;
     return 0;
+}
+
+void startMapModel(void*)
+{
+    dunStartMapModelLoad();
+}
+
+// The map view's camera window is reset and, when it holds no map model,
+// it gets the one the floor's model kind asks for (main thread).
+void createMapModel(void* argument)
+{
+    mapCamWindowReset();
+    dunCreateMapModel(floorTable().GetModelKind(*static_cast<const int*>(argument)));
 }
 
 void placeCharacters()
@@ -233,11 +251,18 @@ int dunFloorLoadStep()
         dunApplyMapEffect();
         return waited(15);
     case 15:
-        dunloopseam::mapModelStart(floorTable().GetLookNumber(floorId), floorTable().GetModelKind(floorId));
+        modelRunOnMainThread(startMapModel, nullptr);
+        loader.mapModelPolls = 0;
         loader.step = 16;
         return 0;
     case 16:
-        return dunloopseam::mapModelLoaded() ? waited(17) : 0;
+        if (!mapMdlIsLoaded()) {
+            if (++loader.mapModelPolls < kPolls)
+                return 0;
+            diagPrint("dunFloorLoad: the map model of floor %d did not load in time; the floor goes on without it\n",
+                      floorId);
+        }
+        return waited(17);
     case 17:
         if (!dunIsResuming())
             dunBannerReset(floorTable().GetLookNumber(floorId));
@@ -258,6 +283,18 @@ int dunFloorLoadStep()
     }
 }
 
+void dunStartMapModelLoad()
+{
+    const int floorId = runGetFloorId();
+    int number = floorTable().GetLookNumber(floorId);
+    GameModeRecord& mode = gameModeGet();
+    if (mode.values[kGameModeMapModelOverride] > 0) {
+        number = mode.values[kGameModeMapModelOverride];
+        mode.values[kGameModeMapModelOverride] = 0;
+    }
+    mapMdlSetLook(number, floorTable().GetModelSet(floorId));
+}
+
 void dunFloorLoadSetAbort(int flag) { loader.abort = flag; }
 int dunFloorLoadAborted() { return loader.abort; }
 int dunFloorLoadDone() { return loader.done; }
@@ -266,6 +303,7 @@ int dunFloorLoadGetStep() { return loader.step; }
 
 void dunReadMapFile(int floorId)
 {
+    modelRunOnMainThread(createMapModel, &floorId);
     loader.mapDataLoaded = 0;
     if (floorTable().GetRandomFlag(floorId) != 0) {
         loader.mapData.clear();
@@ -357,7 +395,6 @@ void startSupportAvatars(void*)
 std::int32_t optChrThread(std::int32_t, void*)
 {
     // A poll every 1 ms: the frame limit's worth of them ends the wait.
-    constexpr int kPolls = kWaitLimitFrames * 1000 / 60;
     int polls = 0;
     for (;;) {
         if (optChr.step == 18) {

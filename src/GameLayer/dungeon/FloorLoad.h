@@ -27,6 +27,11 @@ int dunFloorLoadGetStep();
 // asks for.
 void dunFloorLoadJoin();
 
+// Step 15's start of the floor's map model (main thread): the one-shot
+// map-model override of the game-mode record when above 0 (then cleared),
+// else the floor's map model number, with the floor's model set.
+void dunStartMapModelLoad();
+
 // The map file of a floor into memory (a generated floor reads none), and
 // the grid built from it or from the generator.
 void dunReadMapFile(int floorId);

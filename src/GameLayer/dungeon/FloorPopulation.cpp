@@ -16,7 +16,7 @@
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
-#include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/Traps.h"
@@ -904,7 +904,7 @@ void dunReleaseFloor()
     mapReleaseAllChrSlots();
     chrSetVorlanth(nullptr);
     iconRelease();
-    mapMdlRelease();
+    dunDestroyMapModels();
     sndUnloadAllCueSheets();
     overlayRelease();
     chrGetPlayer()->SetDashing(0);

@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "GameLayer/dungeon/DungeonMap.h"
+
 namespace {
 
 MapModelHolder g_holder;
 MapViewWindow g_view;
+MapCameraWindow g_camWindow;
 
 CMapMdlBase& current()
 {
@@ -53,6 +56,11 @@ void mapMdlFrameSecond()
 int mapMdlQueryA()
 {
     return current().queryA();
+}
+
+void mapMdlNotifyA()
+{
+    current().notifyA();
 }
 
 void mapMdlNotifyB()
@@ -110,6 +118,11 @@ int mapMdlGetKind()
     return current().kind;
 }
 
+bool mapMdlIsLoaded()
+{
+    return g_holder.current != nullptr && g_holder.current != &g_holder.fallback && g_holder.current->queryA() != 0;
+}
+
 MapViewWindow& mapViewWindow()
 {
     return g_view;
@@ -157,4 +170,44 @@ void mapModelTimingInit(MapModelTiming* timing, int a, int b)
     if (timing == nullptr)
         return;
     *timing = MapModelTiming{{a, b, 0, 30, 0, 30}};
+}
+
+MapCameraWindow& mapCamWindow()
+{
+    return g_camWindow;
+}
+
+void mapCamWindowReset()
+{
+    g_camWindow = MapCameraWindow{};
+}
+
+void mapCamWindowSetBase(int a, int b)
+{
+    mapModelTimingInit(&g_camWindow.base, b, a);
+    const std::int32_t window[4] = {0, 0, 30, 30};
+    std::memcpy(g_camWindow.cells, window, sizeof window);
+    std::memcpy(g_camWindow.previous, window, sizeof window);
+}
+
+void mapCamWindowSetParams(int a, int b, int c, int d)
+{
+    const std::int32_t values[4] = {a, b, c, d};
+    std::memcpy(g_camWindow.params, values, sizeof values);
+}
+
+void mapCamWindowGetParams(std::int32_t out[4])
+{
+    std::memcpy(out, g_camWindow.params, sizeof g_camWindow.params);
+}
+
+void mapCamWindowFollow(float x, float z)
+{
+    std::memcpy(g_camWindow.previous, g_camWindow.cells, sizeof g_camWindow.cells);
+    const int column = dunWorldToCell(x);
+    const int row = dunWorldToCell(z);
+    g_camWindow.cells[0] = column + g_view.xMin;
+    g_camWindow.cells[1] = row + g_view.zMin;
+    g_camWindow.cells[2] = column + g_view.xMax + 1;
+    g_camWindow.cells[3] = row + g_view.zMax + 1;
 }

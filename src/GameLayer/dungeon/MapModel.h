@@ -31,15 +31,21 @@ public:
     virtual void setShownB(int on) { shownB = on; }
     virtual void setTwo(int /*a*/, int /*b*/) {}
     virtual void setThreeA(int /*a*/, int /*b*/, int /*c*/) {}
-    virtual void setThreeB(int /*a*/, int /*b*/, int /*c*/) {}
+    // Reads the camera window's four parameters back.
+    virtual void readWindow(std::int32_t out[4])
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = 0;
+    }
     virtual void notifyC() {}
     virtual int queryC() { return 0; }
-    virtual void setFour(int /*a*/, int /*b*/, int /*c*/, int /*d*/) {}
-    virtual void getScale(float* x, float* y, float* z)
+    // The colour multiplier of model i.
+    virtual void setColour(int /*i*/, float /*r*/, float /*g*/, float /*b*/) {}
+    virtual void getColour(int /*i*/, float* r, float* g, float* b)
     {
-        *x = 1.0f;
-        *y = 1.0f;
-        *z = 1.0f;
+        *r = 1.0f;
+        *g = 1.0f;
+        *b = 1.0f;
     }
 
     std::int32_t shownA = 0;
@@ -65,6 +71,8 @@ void mapMdlReset();
 void mapMdlFrameFirst();
 void mapMdlFrameSecond();
 int mapMdlQueryA();
+// Into the scene (slot 7) and out of it (slot 9).
+void mapMdlNotifyA();
 void mapMdlNotifyB();
 void mapMdlSetTwo(int a, int b);
 void mapMdlNotifyC();
@@ -78,6 +86,8 @@ int mapMdlGetShownB();
 // The model's kind: 0 hides its grid layer, 1 shows it.
 void mapMdlSetKind(int kind);
 int mapMdlGetKind();
+// A model is set and reports itself loaded.
+bool mapMdlIsLoaded();
 
 // The window of cells around the camera's cell that the map model draws, and
 // two blocks that the map model and the room events share.
@@ -105,3 +115,23 @@ struct MapModelTiming {
     std::int32_t values[6] = {};
 };
 void mapModelTimingInit(MapModelTiming* timing, int a, int b);
+
+// The map view's camera window: the base pair and the window the map model
+// set (values 0-1 and 2-5 of its timing record), four parameters, and the
+// cells around the camera {x0, y0, x1, y1} (x1 and y1 excluded) with those
+// of the frame before.
+struct MapCameraWindow {
+    MapModelTiming base{{0, 0, 0, 30, 0, 30}};
+    std::int32_t params[4] = {};
+    std::int32_t cells[4] = {0, 0, 30, 30};
+    std::int32_t previous[4] = {0, 0, 30, 30};
+};
+MapCameraWindow& mapCamWindow();
+void mapCamWindowReset();
+// The base pair and the window back to (0, 0, 30, 30).
+void mapCamWindowSetBase(int a, int b);
+void mapCamWindowSetParams(int a, int b, int c, int d);
+void mapCamWindowGetParams(std::int32_t out[4]);
+// The frame's window: the cells of the view window's limits around the
+// camera's cell (x, z), the last one kept as the previous.
+void mapCamWindowFollow(float x, float z);

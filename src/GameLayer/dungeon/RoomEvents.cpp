@@ -13,7 +13,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorGenerator.h"
@@ -201,7 +201,7 @@ void loadModelsStep()
         monster.modelStep = kModelsPlace;
         return;
     case kModelsWait:
-        if (!dunloopseam::mapMdlLoadDone()) {
+        if (!mapObjectModelLoaded()) {
             if (++monster.waitFrames < kWaitLimitFrames)
                 return;
             diagPrint("room event: the model of map slot %d did not load in time; skipped\n",

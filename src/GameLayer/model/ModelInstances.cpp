@@ -5,6 +5,7 @@
 
 #include "GameLayer/model/Model.h"
 #include "GameLayer/dungeon/BlobShadows.h"
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/math/MgsMath.h"
@@ -250,7 +251,7 @@ float itemIconsHeight() { return g_itemIcons.height; }
 
 void itemIconsDraw()
 {
-    if (!modelseam::mapModelLoaded())
+    if (!mapMdlIsLoaded())
         return;
     gptSetRenderPass(kGptMode3D, -1);
     gptSetWorldMatrix(nullptr);

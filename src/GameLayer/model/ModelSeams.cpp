@@ -19,7 +19,6 @@ void dunSetDirMark(int d)
 
 void dunClearDirMarks() { g_state.dirMarks = 0; }
 void dunBossRecordSetChrId(int chrId) { g_state.bossChrId = chrId; }
-bool mapModelLoaded() { return g_state.floorModelLoaded; }
 const float* mapCamGetMatrix() { return g_state.cameraMatrix; }
 
 int supGetInParty(int slot) { return slot >= 0 && slot < 6 ? g_state.supportInParty[slot] : 0; }
@@ -27,14 +26,6 @@ int supGetPartKind(int slot) { return slot >= 0 && slot < 6 ? g_state.supportPar
 int supGetComposition(int slot) { return slot >= 0 && slot < 6 ? g_state.supportComposition[slot] : 0; }
 int ghostGetComposition() { return g_state.ghostComposition; }
 int ghostGetPartKind() { return g_state.ghostPartKind; }
-
-void dunStartMapModelLoad(const CHR_BASE* chr)
-{
-    ++g_state.mapModelLoads;
-    g_state.lastMapModelChr = chr;
-}
-
-bool dunMapModelLoadDone() { return g_state.mapModelLoadDone; }
 
 float chrGetMotionSpeed(const CHR_BASE*, int) { return g_state.motionSpeed; }
 

@@ -1,11 +1,11 @@
 // Stand-ins for the dungeon and character services that the model objects,
 // the avatars and the placement helpers call and whose own subsystem is not
 // in the program yet: the floor's eight direction marks, the dungeon's
-// great-boss record, the floor map model, the support characters' party,
-// part-kind and composition words, the map-model load of a map character,
-// and a character's motion speed. Each keeps its state in memory (seams(), which tests set)
-// and is replaced by the real service when the dungeon builds it; the names
-// are the services' own, inside this namespace so that they never clash.
+// great-boss record, the support characters' party, part-kind and
+// composition words, and a character's motion speed. Each keeps its state in
+// memory (seams(), which tests set) and is replaced by the real service when
+// the dungeon builds it; the names are the services' own, inside this
+// namespace so that they never clash.
 #pragma once
 
 #include <cstddef>
@@ -20,8 +20,6 @@ struct SeamState {
     std::uint8_t dirMarks = 0;
     // The character id the dungeon's boss record was given (0: none).
     int bossChrId = 0;
-    // Whether the floor's map model has both of its parts.
-    bool floorModelLoaded = false;
     // The dungeon map camera's rotation matrix (4 x 4, row-major).
     float cameraMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     // Per support slot 0..5: in the party, carries weapon parts (1), the
@@ -32,11 +30,6 @@ struct SeamState {
     // The ghost's composition id and part kind.
     int ghostComposition = 0;
     int ghostPartKind = 0;
-    // Map-model loads started (the last one's character) and whether the
-    // dungeon reports the current one done.
-    int mapModelLoads = 0;
-    const CHR_BASE* lastMapModelChr = nullptr;
-    bool mapModelLoadDone = false;
     // Every character's motion speed.
     float motionSpeed = 1.0f;
 };
@@ -49,7 +42,6 @@ bool dunTestDirMark(int d);
 void dunSetDirMark(int d);
 void dunClearDirMarks();
 void dunBossRecordSetChrId(int chrId);
-bool mapModelLoaded();
 const float* mapCamGetMatrix();
 // Support slot 0..5 (other slots: 0).
 int supGetInParty(int slot);
@@ -57,9 +49,6 @@ int supGetPartKind(int slot);
 int supGetComposition(int slot);
 int ghostGetComposition();
 int ghostGetPartKind();
-// The dungeon's map-model load thread for a map character, and its end.
-void dunStartMapModelLoad(const CHR_BASE* chr);
-bool dunMapModelLoadDone();
 float chrGetMotionSpeed(const CHR_BASE* chr, int motion);
 
 } // namespace modelseam

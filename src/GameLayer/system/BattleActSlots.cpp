@@ -2,7 +2,9 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/EffectPlay.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
@@ -59,14 +61,14 @@ void step(BattleActSlot& slot)
             CHR_BASE* chr = mapGetChrSlot(slot.chrSlots[k]);
             if (CModel* model = chrGetModel(chr))
                 model->init();
-            modelseam::dunStartMapModelLoad(chr);
+            dunLoadChrModel(chr);
             slot.cursor = k;
             slot.state = 3;
             return;
         }
     }
     if (slot.state == 3) {
-        if (!modelseam::dunMapModelLoadDone())
+        if (!mapObjectModelLoaded())
             return;
         ++slot.cursor;
         slot.state = slot.cursor >= BattleActSlot::kChrSlots ? 4 : 2;

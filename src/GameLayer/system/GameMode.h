@@ -12,6 +12,9 @@ struct GameModeRecord {
     std::int32_t values[3];    // 0, 1, 0: the first and third read by the dungeon and
                                // card-layer code, the third also set by it
 };
+// The third value: the one-shot map-model override the floor load takes
+// when above 0, then clears.
+inline constexpr int kGameModeMapModelOverride = 2;
 
 GameModeRecord& gameModeGet();
 

@@ -38,6 +38,7 @@
 #include "GameLayer/system/GameProgress.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/window/Fade.h"
+#include "support/ObjectModelFake.h"
 #include "support/ChrTableWriters.h"
 #include "support/DataTableWriter.h"
 #include "support/ItemTableWriter.h"
@@ -777,7 +778,8 @@ TEST_F(DungeonEndings, AGreatBossDefeatedTakesItsNextFormOrEndsTheRun)
         CHR_BASE& minion = *mapGetChrSlot(1);
         minion.SetObjKind(3);
         minion.active = 1;
-        dunloopseam::loopSeams().chrModelHangs = c.modelHangs;
+        testsupport::ObjectModelFakeScope loader;
+        loader.fake().hangs = c.modelHangs;
         question.answer = 1;
         testsupport::PresentationRecorder shown;
         dunLoopSetState(59);

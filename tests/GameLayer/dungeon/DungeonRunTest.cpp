@@ -45,6 +45,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TextLog.h"
+#include "support/ObjectModelFake.h"
 #include "support/ChrTableWriters.h"
 #include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
@@ -665,24 +666,28 @@ TEST_F(DungeonRun, AModelThatNeverLoadsIsSkippedAndThePreparationGoesOn)
     mapGetChrSlot(0)->SetObjKind(3);
     mapGetChrSlot(3)->SetObjKind(3);
     mapGetChrSlot(60)->SetObjKind(5);
+    // Each enemy's model in the character pool.
+    mapGetChrSlot(0)->modelSlot = 7;
+    mapGetChrSlot(3)->modelSlot = 10;
 
     // Loads that end: both enemies' models (the first 50 slots only).
+    testsupport::ObjectModelFakeScope loader;
     int calls = 0;
     while (dunModelPrepStep() && calls < 100)
         ++calls;
     EXPECT_LT(calls, 100);
-    EXPECT_EQ(dunloopseam::loopSeams().chrModelLoads, 2);
+    EXPECT_EQ(loader.fake().loads, 2);
     EXPECT_EQ(dunModelPrepSkipped(), 0);
 
     // A loader that never reports done: each model waits out the time-out.
-    dunloopseam::resetLoopSeams();
-    dunloopseam::loopSeams().chrModelHangs = true;
+    loader.fake() = {};
+    loader.fake().hangs = true;
     calls = 0;
     while (dunModelPrepStep() && calls < 10 * kWaitLimitFrames)
         ++calls;
     EXPECT_GE(calls, 2 * kWaitLimitFrames);
     EXPECT_LT(calls, 10 * kWaitLimitFrames);
-    EXPECT_EQ(dunloopseam::loopSeams().chrModelLoads, 2);
+    EXPECT_EQ(loader.fake().loads, 2);
     EXPECT_EQ(dunModelPrepSkipped(), 2);
 }
 

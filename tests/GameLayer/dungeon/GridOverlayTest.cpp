@@ -45,7 +45,7 @@ TEST(MapModelHolder, WithoutAModelEveryCallReachesTheDefault)
     mapMdlReset();
     EXPECT_EQ(mapMdlGetShownA(), 0);
     float x = 0, y = 0, z = 0;
-    mapMdlGet()->getScale(&x, &y, &z);
+    mapMdlGet()->getColour(0, &x, &y, &z);
     EXPECT_EQ(x + y + z, 3.0f);
 }
 

@@ -98,9 +98,45 @@ inline Ism2TestModel avatarBody()
     return m;
 }
 
+// A chip of the chip-built map model: a square of the half side, laid flat
+// facing up or standing facing +z, scaled in y and lifted, in one texture.
+// The chips are drawn once per placement, by their vertices alone.
+inline std::vector<std::uint8_t> mapChip(float half, bool flat, float lift, float scaleY, const char* texture)
+{
+    Ism2TestModel m = texturedSquare(half, {texture});
+    for (Ism2TestVertex& v : m.vertices) {
+        const float x = v.position[0], y = v.position[1] * scaleY;
+        v.position = flat ? std::array<float, 3>{x, lift, -y} : std::array<float, 3>{x, y + lift, 0};
+        if (flat)
+            v.normal = {0, 1, 0};
+    }
+    return writeIsm2Model(m);
+}
+
+// Map model 1's chips: two floor tiles, water, a front wall, a water edge
+// and the small decoration; the other chips are missing.
+inline std::vector<SpelledFile> mapChipFiles()
+{
+    const std::string bg = "halvane/MapModel/BG_01/";
+    return {
+        {bg + "MODEL/floor_01.ism2", mapChip(0.5f, true, 0, 1, "floor_a.tid")},
+        {bg + "MODEL/floor_02.ism2", mapChip(0.5f, true, 0, 1, "floor_b.tid")},
+        {bg + "MODEL/water_01.ism2", mapChip(0.5f, true, -0.1f, 1, "water.tid")},
+        {bg + "MODEL/wall_f_01.ism2", mapChip(0.5f, false, 0.5f, 1, "wall.tid")},
+        {bg + "MODEL/water_wall_b.ism2", mapChip(0.5f, false, 0.05f, 0.1f, "edge.tid")},
+        {bg + "MODEL/obj_s_01.ism2", mapChip(0.2f, false, 0.2f, 1, "deco.tid")},
+        {bg + "TEXTURE/floor_a.tid", solidTid(190, 180, 150)},
+        {bg + "TEXTURE/floor_b.tid", solidTid(120, 110, 90)},
+        {bg + "TEXTURE/water.tid", solidTid(40, 90, 200)},
+        {bg + "TEXTURE/wall.tid", solidTid(90, 70, 60)},
+        {bg + "TEXTURE/edge.tid", solidTid(230, 240, 250)},
+        {bg + "TEXTURE/deco.tid", solidTid(200, 40, 40)},
+    };
+}
+
 // The avatars' archive (GAME): character 1's folder with its body, weapon,
 // motion and face textures (expression e a shade of green), a damaged body
-// in character 2's folder, and the fixture effect files.
+// in character 2's folder, the fixture effect files and map model 1's chips.
 inline const std::vector<SpelledFile>& avatarArchiveFiles()
 {
     static const std::vector<SpelledFile> list = [] {
@@ -125,6 +161,8 @@ inline const std::vector<SpelledFile>& avatarArchiveFiles()
         }
         for (auto& [path, bytes] : testsupport::fixtureEffectFiles())
             files.push_back({path, bytes});
+        for (SpelledFile& file : mapChipFiles())
+            files.push_back(std::move(file));
         return files;
     }();
     return list;

@@ -15,6 +15,7 @@
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "support/EffectFixtures.h"
 #include "support/EffectRuntime.h"
+#include "support/ObjectModelFake.h"
 #include "support/SlotTableWriter.h"
 
 namespace {
@@ -78,6 +79,8 @@ TEST(ModelPools, ACharactersModel)
 TEST(ModelPools, ReloadSlots)
 {
     modelseam::resetSeams();
+    testsupport::ObjectModelFakeScope loader;
+    loader.fake().hangs = true;
     charaModelsInit();
     battleActSlotsClear();
     BattleActSlot* slot = battleActSlotGet(1);
@@ -111,15 +114,15 @@ TEST(ModelPools, ReloadSlots)
     EXPECT_FALSE(battleActSlotIsDone(slot));
     battleActSlotsUpdate();
     EXPECT_EQ(slot->state, 3);
-    EXPECT_EQ(modelseam::seams().lastMapModelChr, mapGetChrSlot(3));
+    EXPECT_EQ(loader.fake().lastModel, chrGetModel(mapGetChrSlot(3)));
     battleActSlotsUpdate();
     EXPECT_EQ(slot->state, 3) << "waits for the dungeon's load";
-    modelseam::seams().mapModelLoadDone = true;
+    loader.fake().hangs = false;
     battleActSlotsUpdate();
     EXPECT_EQ(slot->state, 2);
     battleActSlotsUpdate();
-    EXPECT_EQ(modelseam::seams().lastMapModelChr, mapGetChrSlot(5));
-    EXPECT_EQ(modelseam::seams().mapModelLoads, 2);
+    EXPECT_EQ(loader.fake().lastModel, chrGetModel(mapGetChrSlot(5)));
+    EXPECT_EQ(loader.fake().loads, 2);
     for (int frame = 0; frame < 3; ++frame)
         battleActSlotsUpdate();
     EXPECT_TRUE(battleActSlotIsIdle(slot));

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/model/ModelSeams.h"
 #include "ModelFixtures.h"
@@ -258,8 +259,10 @@ TEST_F(ModelTest, ItemIcons)
     blobShadowsReset();
     itemIconsDraw();
     EXPECT_EQ(blobShadows().used, 0);
-    modelseam::seams().floorModelLoaded = true;
+    CMapMdlBase floorModel; // a map model that reports itself loaded
+    mapMdlSet(&floorModel);
     itemIconsDraw();
+    mapMdlSet(nullptr);
     ASSERT_EQ(blobShadows().layers[0].count, 1);
     EXPECT_FLOAT_EQ(blobShadows().layers[0].shadows[0]->x, 1.0f);
     EXPECT_FLOAT_EQ(blobShadows().layers[0].shadows[0]->z, 2.0f);

@@ -42,6 +42,7 @@
 #include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapIcons.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
@@ -66,6 +67,7 @@
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/sound/SoundHelpers.h"
+#include "support/ObjectModelFake.h"
 #include "support/FloorTableWriter.h"
 #include "support/CellPlacement.h"
 #include "support/EffectFixtures.h"
@@ -526,6 +528,12 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     EXPECT_FLOAT_EQ(player.facing, dirGetAngle(dirGetStepOrder(1)));
     EXPECT_EQ(dunGetCellOccupantKind(1, 2), 1);
     EXPECT_EQ(dunGetCellRecord(3, 4)->kind, 2); // the stairs of the first floor
+    // The floor's plain map model, loaded and in the scene.
+    DbgCMapMdl* mapModel = dunGetMapModel();
+    ASSERT_NE(mapModel, nullptr);
+    EXPECT_EQ(mapMdlGet(), mapModel);
+    EXPECT_EQ(mapModel->queryA(), 1);
+    EXPECT_EQ(mapModel->queryB(), 1);
 
     // Two steps right, one down, and the step down onto the stairs takes
     // them: the next floor loads after 30 frames.
@@ -548,6 +556,11 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     EXPECT_EQ(player.cellX, 4);
     EXPECT_EQ(player.cellZ, 2);
     EXPECT_EQ(dunGetCellRecord(2, 2)->kind, 8); // the exit of the second floor
+    // A floor of the same model kind keeps the model, loaded again and back
+    // in the scene.
+    EXPECT_EQ(dunGetMapModel(), mapModel);
+    EXPECT_EQ(mapModel->queryA(), 1);
+    EXPECT_EQ(mapModel->queryB(), 1);
 
     // Two steps to the exit: the arrival asks whether to leave.
     EXPECT_EQ(stepFrames({kUsageLeft}), 7);
@@ -567,6 +580,7 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
     EXPECT_FALSE(dunIsStarted());
+    EXPECT_EQ(dunGetMapModel(), nullptr) << "destroyed by the stop";
     // Part 80 is the town, which shows its layout; the test ends it there.
     EXPECT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
     testsupport::endTown();
@@ -1062,7 +1076,7 @@ TEST_F(DungeonRunFrame, StepsIntoTheMonsterRoomShutTheGatesAndFillItUntilItsEnem
     DunCell* gate = dunGetCellRecord(2, 1);
     gate->kind = kCellKindGate;
     gate->param1 = 0;
-    const int loadsBefore = dunloopseam::loopSeams().chrModelLoads;
+    testsupport::ObjectModelFakeScope loader;
     const int floorMusic = dunFloorMusic().musicNumber;
 
     // Two steps right: the second enters the room, whose event begins as
@@ -1078,7 +1092,7 @@ TEST_F(DungeonRunFrame, StepsIntoTheMonsterRoomShutTheGatesAndFillItUntilItsEnem
     EXPECT_EQ(shown.lines("log 267"), std::vector<std::string>{"log 267"});
     ASSERT_EQ(dunRoomSpawnCount(), 5);
     ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
-    EXPECT_EQ(dunloopseam::loopSeams().chrModelLoads - loadsBefore, 5) << "each spawn's model loaded in turn";
+    EXPECT_EQ(loader.fake().loads, 5) << "each spawn's model loaded in turn";
     std::vector<CHR_BASE*> spawned;
     for (int i = 0; i < 5; ++i) {
         CHR_BASE* enemy = mapGetChrSlot(dunRoomSpawnSlot(i));

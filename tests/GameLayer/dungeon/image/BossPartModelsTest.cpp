@@ -25,6 +25,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "SystemLayer/graphics/Ism2Runtime.h"
 #include "support/ChrTableWriters.h"
+#include "support/ObjectModelFake.h"
 #include "support/SlotTableWriter.h"
 
 namespace {
@@ -119,6 +120,8 @@ protected:
 
     std::vector<std::uint8_t> status_;
     std::vector<std::uint8_t> slots_;
+    // The boss's own model stays as the fixture loaded it.
+    testsupport::ObjectModelFakeScope objectModels_;
     CHR_BASE* boss_ = nullptr;
     CModel* body_ = nullptr;
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -235,7 +236,8 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
 
     // Looking down on the floor from its +z side.
     gptSetCameraOrbit(3.5f, 0.4f, 1.9f, -0.7f, 0, 0, 4.6f, 0.8f);
-    modelseam::seams().floorModelLoaded = true;
+    CMapMdlBase floorModel; // a map model that reports itself loaded
+    mapMdlSet(&floorModel);
     const testsupport::Image image = renderFrame([&] {
         gptSetRenderPass(kGptMode2D, 0);
         gptSetDefaultScreenSpace();
@@ -269,6 +271,7 @@ TEST_F(PartyFloorImage, ThePlayerAPartyMemberAndALyingItemWithShadowsAndMarkers)
         gptSetDepthMode(2, 1);
         drawMarkers(markers);
     });
+    mapMdlSet(nullptr);
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/dungeon", "party_on_floor"));
     gptReleaseTexture(icon);
     blobShadowsRelease();

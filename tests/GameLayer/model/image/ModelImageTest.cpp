@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
@@ -51,7 +52,8 @@ TEST_F(ModelImageTest, AnItemIconFacesTheCamerasMatrix)
     itemIconsInit();
     itemIconGet(0)->iconSetup(texture, 0, 0, 1, 1);
     itemIconGet(0)->setPosition(0, 0, 0);
-    modelseam::seams().floorModelLoaded = true;
+    CMapMdlBase floorModel; // a map model that reports itself loaded
+    mapMdlSet(&floorModel);
     gptSetCameraOrbit(0, 0, 0, 0, 0, 0, 2, kQuarterPi);
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame([] { itemIconsDraw(); }), "GameLayer/model", "item_icon_facing"));
     // A camera turned by 60 degrees about the vertical axis: the icon turns
@@ -61,6 +63,7 @@ TEST_F(ModelImageTest, AnItemIconFacesTheCamerasMatrix)
     const float turned[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
     std::copy(std::begin(turned), std::end(turned), modelseam::seams().cameraMatrix);
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame([] { itemIconsDraw(); }), "GameLayer/model", "item_icon_turned"));
+    mapMdlSet(nullptr);
     itemIconsInit();
     gptReleaseTexture(texture);
 }
