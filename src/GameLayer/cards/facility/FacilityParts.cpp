@@ -3,6 +3,7 @@
 #include "GameLayer/cards/ItemRoom/VxItemRoom.h"
 #include "GameLayer/cards/Museum/VxMuseum.h"
 #include "GameLayer/cards/facility/VxBasemap.h"
+#include "GameLayer/cards/facility/VxCardgym.h"
 #include "GameLayer/cards/facility/VxOnlineShop.h"
 #include "GameLayer/cards/facility/VxSmallFacilities.h"
 #include "GameLayer/system/PartShift.h"
@@ -10,6 +11,7 @@
 void vxRegisterFacilityParts()
 {
     partRegisterEntry(kPartBasemap, VxExecBasemap);
+    partRegisterEntry(kPartCardgym, VxExecCardgym);
     partRegisterEntry(kPartNetroom, VxExecNetroom);
     partRegisterEntry(kPartTensou, VxExecTensou);
     partRegisterEntry(kPartMuseum, VxExecMuseum);

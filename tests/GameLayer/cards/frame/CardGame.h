@@ -373,6 +373,8 @@ inline void fillCardGameOptions()
         {"EVENT/CHARA/PICT/214101.tid", 64, 64, 150, 90, 90}, {"EVENT/CHARA/PICT/214301.tid", 64, 64, 90, 150, 150},
         {"EVENT/parts1.tid", 64, 64, 230, 230, 230},         {"Shop/basemap_sheet00.tid", 256, 512, 90, 170, 210},
         {"SysMenu/system_menu00.tid", 256, 256, 210, 150, 90},
+        {"Shop/cardgym_sheet00.tid", 512, 512, 120, 200, 120}, {"Shop/card_open00.tid", 512, 128, 200, 120, 120},
+        {"Shop/cardpack_sel00.tid", 512, 256, 120, 120, 220}, {"Shop/cardpack_open00.tid", 256, 128, 230, 200, 90},
     };
     for (const auto& picture : facilityPictures)
         options.files.push_back({2, picture.path,
