@@ -350,6 +350,23 @@ ScreenPoint galleryCard(int n)
             kGridY + kGridH / kGridRows * (static_cast<float>(row) + 0.5f)};
 }
 
+// The quantity dialog: cancel, R, L and SkipScratch as buttons 0-3, OK
+// (two faces) as button 4, the question and the four numbers.
+TiLayoutPlan shopBuyPlan()
+{
+    B b("cards");
+    std::vector<HudNode> top = buttons(b, {"cancel", "R", "L", "SkipScratch"});
+    top.push_back(touch(b.pattern("OK", kButtonX + kButtonPitch * 4, kButtonY, kButtonW, kButtonH, 2)));
+    top.push_back(B::text("Text", 300, 200, 900, 100, 28));
+    top.push_back(b.number("AllNum", 300, 400, 8));
+    top.push_back(b.number("UseNum", 300, 500, 8));
+    top.push_back(b.number("CountNum", 300, 600, 2));
+    top.push_back(b.number("SkipScratchNum", 300, 700, 2));
+    top.push_back(b.pattern("Buy_Mozi", 700, 400, 100, 40, 1));
+    top.push_back(b.pattern("Kosuri_Mozi", 700, 500, 100, 40, 1));
+    return b.build(top);
+}
+
 std::vector<CardScreenLayoutFile> cardScreenLayoutFiles()
 {
     return {{2, "TI_GUI/SoltSelect.cl3", container("SoltSelect", slotSelectPlan())},
@@ -366,7 +383,8 @@ std::vector<CardScreenLayoutFile> cardScreenLayoutFiles()
             {2, "TI_GUI/BattleSet.cl3", container("BattleSet", battleSetPlan())},
             {2, "TI_GUI/ItemSelect.cl3", container("ItemSelect", itemSelectPlan())},
             {2, "TI_GUI/OnlineCardShop.cl3", container("OnlineCardShop", onlineShopPlan(true))},
-            {2, "TI_GUI/OnlineItemShop.cl3", container("OnlineItemShop", onlineShopPlan(false))}};
+            {2, "TI_GUI/OnlineItemShop.cl3", container("OnlineItemShop", onlineShopPlan(false))},
+            {2, "TI_GUI/ShopBuy.cl3", container("ShopBuy", shopBuyPlan())}};
 }
 
 } // namespace testsupport

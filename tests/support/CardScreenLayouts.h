@@ -2,7 +2,7 @@
 // tests: the card gallery, the card help view and the small card help, the
 // slot and deck selects, the area and enemy selects, the museum's
 // galleries and sound test, the item room, battle item set and item
-// selection, and the online shops, with the part names
+// selection, the online shops and the quantity dialog, with the part names
 // the screens look for. Buttons and rows are coloured cells that take
 // touches; the places below are where a test clicks them.
 #pragma once
@@ -70,6 +70,8 @@ inline constexpr int kDeckStock = 1;
 inline constexpr int kItemRemove = 1;
 // online shops
 inline constexpr int kShopR = 1, kShopL = 2;
+// quantity dialog
+inline constexpr int kBuyR = 1, kBuyL = 2, kBuySkip = 3, kBuyOk = 4;
 } // namespace button
 
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "GameLayer/cards/Museum/VxMuseum.h"
 #include "GameLayer/cards/facility/VxBasemap.h"
 #include "GameLayer/cards/facility/VxCardgym.h"
+#include "GameLayer/cards/facility/VxCardshop.h"
 #include "GameLayer/cards/facility/VxOnlineShop.h"
 #include "GameLayer/cards/facility/VxSmallFacilities.h"
 #include "GameLayer/system/PartShift.h"
@@ -12,6 +13,7 @@ void vxRegisterFacilityParts()
 {
     partRegisterEntry(kPartBasemap, VxExecBasemap);
     partRegisterEntry(kPartCardgym, VxExecCardgym);
+    partRegisterEntry(kPartCardshop, VxExecCardshop);
     partRegisterEntry(kPartNetroom, VxExecNetroom);
     partRegisterEntry(kPartTensou, VxExecTensou);
     partRegisterEntry(kPartMuseum, VxExecMuseum);

@@ -304,8 +304,10 @@ inline void fillCardGameOptions()
                {.id = kCardGameSword, .name = "Sword", .kind = 4, .help = "Sword help"},
                {.id = kCardGameKey, .name = "Key", .kind = 3},
                {.id = kCardGameTicket, .name = "Ticket", .kind = 1, .args = {1, 0, 0, 0}}};
+    // Packs 40-49 in one series; pack 40 sells for 300 (the card shop's).
     for (std::uint32_t pack = 40; pack < 50; ++pack)
-        t.packs.push_back({.id = pack, .name = "Pack", .seriesNumber = pack});
+        t.packs.push_back({.id = pack, .name = "Pack", .seriesNumber = pack, .price = pack == 40 ? 300u : 0u});
+    t.series = {{1, "Series"}};
     t.storeItems = cardGameStoreItems();
     // The scratch cards follow the screens' rows.
     t.cards.push_back({.key = kScratchCard, .id = kScratchCard, .name = "Scratch", .voiceIndex = 1, .picture = 10});
@@ -330,7 +332,7 @@ inline void fillCardGameOptions()
     for (int number = 1; number <= 5; ++number)
         options.files.push_back({2, "Effect/000" + std::to_string(number) + ".CL3", testsupport::blinkEffectPackage()});
     options.files.push_back({2, "BG_Default/BG_Default.tid", testsupport::buildArgbTid("bg", 64, 32, 255, 70, 50, 40)});
-    for (int id : {kDbItemRoot, kDbCardPacRoot, kDbStoreItem, kDbCardRoot, kDbCardText, kDbCardVoice, kDbAbilityRoot,
+    for (int id : {kDbItemRoot, kDbCardPacRoot, kDbCardPacSeries, kDbStoreItem, kDbCardRoot, kDbCardText, kDbCardVoice, kDbAbilityRoot,
                    kDbWorldRoot, kDbEnemyRoot, kDbEnemyAI, kDbRabCard, kDbEventRoot, kDbTutorialData, kDbMuseumCg, kDbMuseumMovie})
         options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
     museumFiles(options);
@@ -375,6 +377,8 @@ inline void fillCardGameOptions()
         {"SysMenu/system_menu00.tid", 256, 256, 210, 150, 90},
         {"Shop/cardgym_sheet00.tid", 512, 512, 120, 200, 120}, {"Shop/card_open00.tid", 512, 128, 200, 120, 120},
         {"Shop/cardpack_sel00.tid", 512, 256, 120, 120, 220}, {"Shop/cardpack_open00.tid", 256, 128, 230, 200, 90},
+        {"Shop/cardshop_sheet00.tid", 512, 512, 200, 160, 90},  {"Shop/item_sel00.tid", 1024, 512, 90, 160, 200},
+        {"EVENT/CHARA/PICT/214201.tid", 64, 64, 90, 150, 90},
     };
     for (const auto& picture : facilityPictures)
         options.files.push_back({2, picture.path,

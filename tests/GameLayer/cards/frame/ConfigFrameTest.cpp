@@ -31,7 +31,7 @@ using namespace bootedgame;
 
 namespace {
 
-constexpr std::int32_t kConfigBasePart = 37; // enterable, with no part of its own here
+constexpr std::int32_t kConfigBasePart = 11; // enterable, with no part of its own here
 constexpr int kConfigUsageF = 9;
 constexpr int kConfigUsageW = 26; // bound to the left stick's up on the keyboard
 
