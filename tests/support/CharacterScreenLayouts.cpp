@@ -298,6 +298,200 @@ TiLayoutPlan compositionPlan()
     return b.build(top);
 }
 
+// ---- shop.CL3 ---------------------------------------------------------------------------------------
+
+// A statistics panel: "HP" to "SPD", each a "text" label and a "common_number".
+HudNode statisticsPanel(B& b, const std::string& name, float x, float y)
+{
+    HudNode panel = B::group(name, x, y, {b.cell("frame", kCellGrey, 0, 0, 600, 200)});
+    const char* names[7] = {"HP", "ATK", "DEF", "CAP", "INT", "RES", "SPD"};
+    for (int i = 0; i < 7; ++i)
+        panel.children.push_back(B::group(names[i], 20.0f + 190.0f * static_cast<float>(i % 3),
+                                          20.0f + 60.0f * static_cast<float>(i / 3),
+                                          {b.cell("text", i % 8, 0, 8, 60, 24), b.number("common_number", 70, 0, 4)}));
+    return panel;
+}
+
+TiLayoutPlan shopPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    top.push_back(B::node("bg_obj1", kTiGroupKind, 0, 0, 1920, 1080));
+    HudNode menu = B::group("menu", 0, 0);
+    for (int i = 0; i < 3; ++i)
+        menu.children.push_back(B::group("item" + std::to_string(i + 1), 141.0f + 62.0f * static_cast<float>(i),
+                                         598.0f + 126.0f * static_cast<float>(i),
+                                         {b.cell("flame_off", kCellGrey, 0, 0, 439, 100),
+                                          b.cell("flame_on", kCellYellow, 0, 0, 439, 100),
+                                          b.cell("cursol", kCellWhite, -24, 30, 16, 40)}));
+    top.push_back(menu);
+    top.push_back(b.pattern("chara", 1300, 200, 300, 500, 2));
+    top.push_back(B::group("comment", 40, 40, {B::text("name", 0, 20, 300, 40, 28), B::text("text", 0, 70, 900, 40, 24)}));
+    top.push_back(B::group("midashi_bg", 40, 140, {b.pattern("titletext", 0, 0, 300, 50, 3)}));
+    HudNode tab = B::group("tab", 0, 0, {b.pattern("category_text", 700, 120, 200, 30, 3)});
+    for (int i = 0; i < 3; ++i)
+        tab.children.push_back(b.pattern("category" + std::to_string(i + 1), 643.0f + 108.0f * static_cast<float>(i),
+                                         163, 87, 81, 2));
+    top.push_back(tab);
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, 963, 72);
+    item.children = {b.cell("frame", kCellGrey, 0, 0, 963, 65),
+                     b.cell("frame2", kCellYellow, 0, 0, 963, 65),
+                     b.pattern("icon", 8, 8, 50, 50, 8),
+                     B::text("item_name", 70, 32, 500, 40, 28),
+                     b.cell("new", kCellRed, 580, 10, 60, 20),
+                     B::group("price", 660, 16, {b.number("common_number", 0, 0, 7)}),
+                     B::group("possession", 880, 16, {b.number("common_number", 0, 0, 2)}),
+                     b.cell("cursol_item", kCellWhite, -16, 15, 12, 36)};
+    top.push_back(B::group("itemlist", 0, 0, {listNode("lineup", 133, 355, 963, 576, 8, item)}));
+    top.push_back(b.gauge("scroll_bar", kCellCyan, 1118, 380, 16, 511, 1));
+    top.push_back(B::group("money", 1500, 40, {b.number("number", 0, 0, 7)}));
+    top.push_back(B::group("omoi_gauge", 1500, 90, {b.number("omoi_number", 0, 0, 8)}));
+    top.push_back(B::group("help", 40, 1000, {B::text("text", 0, 20, 900, 40, 24)}));
+    top.push_back(B::group("infomation", 1200, 760, {B::text("text", 0, 20, 680, 40, 24)}));
+    top.push_back(statisticsPanel(b, "information_devil", 1200, 760));
+    top.push_back(statisticsPanel(b, "information_acc", 1200, 760));
+    top.push_back(b.cell("guid2", kCellGreen, 1300, 1040, 60, 30));
+    return b.build(top);
+}
+
+// ---- itemset.CL3 ------------------------------------------------------------------------------------
+
+// A grid cell of the item box: icon, name, count, cursor and frame.
+HudNode itemBoxCell(B& b, float w, bool bag)
+{
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, w, 70);
+    item.children = {b.cell("frame", kCellGrey, 0, 0, w, 66)};
+    if (bag) {
+        item.children.push_back(B::group("icon", 8, 8, {b.pattern("categoryicon", 0, 0, 50, 50, 8)}));
+        item.children.push_back(b.cell("empty", kCellBlue, 8, 8, 50, 50));
+    } else {
+        item.children.push_back(b.pattern("categoryicon", 8, 8, 50, 50, 8));
+    }
+    item.children.push_back(B::text("item_name", 70, 32, 460, 40, 28));
+    item.children.push_back(B::group("possession", w - 60, 16, {b.number("common_number", 0, 0, 2)}));
+    item.children.push_back(B::group("frame_select", 0, 0, {b.cell("selectframe", kCellYellow, 0, 62, w, 4)}));
+    item.children.push_back(B::group("cursol_item", -16, 15, {b.cell("cursolicon", kCellWhite, 0, 0, 12, 36)}));
+    return item;
+}
+
+TiLayoutPlan itemSetPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    top.push_back(B::group("status_window", 0, 0,
+                           {b.cell("window", kCellGrey, 140, 274, 714, 586),
+                            listNode("list1", 146, 274, 653, 576, 8, itemBoxCell(b, 653, true)),
+                            b.gauge("scroll_bar", kCellCyan, 818, 306, 16, 511, 1),
+                            B::group("window02", 140, 880, {B::text("text", 0, 20, 714, 40, 24)})}));
+    top.push_back(B::group("list window", 0, 0,
+                           {b.cell("window", kCellGrey, 1104, 338, 793, 607),
+                            listNode("list", 1113, 357, 744, 592, 8, itemBoxCell(b, 744, false)),
+                            b.gauge("scroll_bar", kCellCyan, 1860, 393, 16, 508, 1)}));
+    top.push_back(B::group("category", 140, 180,
+                           {B::group("base", 0, 0,
+                                     {b.pattern("category_icon", 0, 0, 60, 60, 4),
+                                      b.pattern("category_text", 70, 10, 200, 40, 4)})}));
+    top.push_back(b.pattern("windowselect", 900, 180, 100, 60, 2));
+    playerGauges(b, top, 1400, 40);
+    HudNode guides = B::group("guid", 1100, 1000);
+    for (int n = 2; n <= 8; ++n)
+        guides.children.push_back(b.cell("guid" + std::to_string(n), n % 8, 90.0f * static_cast<float>(n - 2), 0, 80, 40));
+    top.push_back(guides);
+    return b.build(top);
+}
+
+// ---- acc_set.CL3 ------------------------------------------------------------------------------------
+
+TiLayoutPlan accessorySetPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    top.push_back(b.cell("character", kCellGrey, 20, 500, 240, 480));
+    HudNode backgrounds = B::group("bg", 0, 0);
+    HudNode window01 = B::group("window01", 0, 0);
+    const char* slots[4] = {"head", "neck", "hand_R", "hand_L"};
+    for (int i = 0; i < 4; ++i) {
+        const float y = 225.0f + 52.0f * static_cast<float>(i);
+        backgrounds.children.push_back(b.cell(std::to_string(i + 1), kCellBlue, 267, y, 475, 50));
+        window01.children.push_back(B::group(slots[i], 267, y,
+                                             {B::text("itemname", 20, 25, 400, 40, 26),
+                                              b.cell("cursol", kCellWhite, -20, 10, 14, 30)}));
+    }
+    window01.children.insert(window01.children.begin(), backgrounds);
+    HudNode bars = B::group("status_bar", 0, 0), numbers = B::group("status_number", 0, 0), arrows = B::group("arrow", 0, 0);
+    const char* values[6] = {"atk", "def", "mat", "mdf", "spd", "cap"};
+    for (int i = 0; i < 6; ++i) {
+        const float y = 40.0f * static_cast<float>(i);
+        bars.children.push_back(b.gauge(std::string(values[i]) + "_bar", i % 8, 120, y, 300, 16));
+        numbers.children.push_back(
+            B::group(std::string(values[i]) + "_number", 0, y - 8, {b.number("common_number", 0, 0, 3)}));
+        arrows.children.push_back(B::group(std::to_string(i + 1), 440, y - 8,
+                                           {b.cell("up", kCellCyan, 0, 0, 24, 24), b.cell("down", kCellRed, 30, 0, 24, 24)}));
+    }
+    top.push_back(B::group("status_window", 0, 0,
+                           {window01, B::group("window02", 267, 480, {bars, numbers, arrows}),
+                            B::group("window03", 267, 760, {B::text("text", 0, 20, 700, 40, 24)})}));
+    playerGauges(b, top, 1400, 40);
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, 745, 73);
+    item.children = {b.cell("frame", kCellGrey, 0, 0, 745, 69),
+                     b.cell("frame_select", kCellYellow, 0, 65, 745, 4),
+                     b.pattern("categoryicon", 8, 8, 50, 50, 3),
+                     B::text("item_name", 70, 34, 460, 40, 28),
+                     b.cell("Eicon", kCellMagenta, 560, 18, 30, 30),
+                     B::group("possession", 660, 18, {b.number("common_number", 0, 0, 2)}),
+                     B::group("cursol_item", -16, 15, {b.cell("cursolicon", kCellWhite, 0, 0, 12, 36)})};
+    top.push_back(B::group("list", 0, 0,
+                           {B::group("category", 1107, 250,
+                                     {b.pattern("category_icon", 0, 0, 60, 60, 4),
+                                      b.pattern("category_text", 70, 10, 200, 40, 4)}),
+                            B::group("list window", 0, 0, {listNode("list", 1107, 357, 745, 584, 8, item)})}));
+    top.push_back(b.gauge("scroll_bar", kCellCyan, 1865, 388, 16, 516, 1));
+    top.push_back(B::group("guid", 1300, 1000,
+                           {b.cell("guid2", kCellGreen, 0, 0, 80, 40), b.cell("guid3", kCellMagenta, 90, 0, 80, 40)}));
+    return b.build(top);
+}
+
+// ---- devilset.CL3 -----------------------------------------------------------------------------------
+
+TiLayoutPlan devilSetPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    HudNode slot = B::node("item", kTiGroupKind, 0, 0, 593, 104);
+    slot.children = {b.cell("frame", kCellGrey, 0, 0, 593, 77),
+                     b.cell("frame_select", kCellYellow, 0, 73, 593, 4),
+                     b.pattern("icon", 8, 8, 60, 60, 8),
+                     B::text("item_name", 80, 38, 360, 40, 28),
+                     B::group("cost", 480, 20, {b.number("common_number", 0, 0, 3)}),
+                     b.cell("cursol_item", kCellWhite, -18, 20, 12, 36)};
+    top.push_back(B::group("equipment_devil", 0, 0,
+                           {listNode("Elist", 226, 267, 593, 520, 5, slot),
+                            B::group("window02", 226, 820, {B::text("text", 0, 20, 700, 40, 24)})}));
+    top.push_back(B::group("CAP", 226, 180,
+                           {B::group("total", 0, 0, {b.number("common_number", 0, 0, 4)}),
+                            B::group("max", 200, 0, {b.number("common_number", 0, 0, 4)})}));
+    HudNode owned = B::node("item", kTiGroupKind, 0, 0, 812, 76);
+    owned.children = {b.cell("frame", kCellGrey, 0, 0, 812, 66),
+                      b.cell("selectframe", kCellYellow, 0, 62, 812, 4),
+                      b.pattern("categoryicon", 8, 8, 50, 50, 8),
+                      B::text("item_name", 70, 33, 400, 40, 28),
+                      b.cell("Eicon", kCellMagenta, 480, 18, 30, 30),
+                      B::group("possession", 560, 17, {b.number("common_number", 0, 0, 2)}),
+                      B::group("cap", 680, 17, {b.number("common_number", 0, 0, 3)}),
+                      b.cell("cursol_item", kCellWhite, -16, 15, 12, 36)};
+    top.push_back(B::group("devillist", 0, 0,
+                           {B::group("category", 1041, 250,
+                                     {B::group("base", 0, 0,
+                                               {b.pattern("category_icon", 0, 0, 60, 60, 4),
+                                                b.pattern("category_text", 70, 10, 200, 40, 4)})}),
+                            B::group("list window", 0, 0,
+                                     {listNode("list", 1041, 355, 812, 608, 8, owned),
+                                      b.gauge("scroll_bar", kCellCyan, 1870, 355, 16, 600, 1)})}));
+    playerGauges(b, top, 1400, 40);
+    top.push_back(B::group("guid", 1300, 1000, {b.cell("guid2", kCellGreen, 0, 0, 80, 40)}));
+    return b.build(top);
+}
+
 // ---- vorlanth_Info.CL3 -------------------------------------------------------------------------------
 
 // A form's picture: its sub-parts as cells, each with three animations the
@@ -355,7 +549,11 @@ Files characterScreenLayoutFiles()
     return {{gui("status.CL3"), container("status", statusPlan())},
             {gui("parameter.CL3"), container("parameter", parameterPlan())},
             {gui("composition.CL3"), container("composition", compositionPlan())},
-            {gui("vorlanth_Info.CL3"), container("vorlanth_Info", vorlanthInfoPlan())}};
+            {gui("vorlanth_Info.CL3"), container("vorlanth_Info", vorlanthInfoPlan())},
+            {gui("shop.CL3"), container("shop", shopPlan())},
+            {gui("itemset.CL3"), container("itemset", itemSetPlan())},
+            {gui("acc_set.CL3"), container("acc_set", accessorySetPlan())},
+            {gui("devilset.CL3"), container("devilset", devilSetPlan())}};
 }
 
 std::map<int, std::string> characterScreenTexts()
@@ -368,6 +566,17 @@ std::map<int, std::string> characterScreenTexts()
     for (int number : {543, 553, 557, 559})
         texts[number] = "<" + std::to_string(number) + " %s>";
     texts[547] = "<547 %s %s %s>";
+    // The shop's: the keeper, help, questions, the refusal and the number box titles.
+    for (int number : {79, 80, 81, 82, 87, 230, 577, 578, 822, 823, 840})
+        texts[number] = "<" + std::to_string(number) + ">";
+    // The item box's refusals and number titles, the equipment's and the
+    // companions' slot texts, the equipment's party notice.
+    for (int number : {718, 719, 720, 721, 755, 756, 195, 198, 264, 265, 779})
+        texts[number] = "<" + std::to_string(number) + ">";
+    texts[83] = "<83 %s %s %s>";
+    texts[84] = "<84 %s %s %s>";
+    texts[85] = "<85 %s %s>";
+    texts[86] = "<86 %s %s>";
     const char* statuses[8] = {"HP", "MP", "ATK", "DEF", "INT", "RES", "SPD", "CAP"};
     for (int i = 0; i < 8; ++i) {
         texts[566 + i] = statuses[i];

@@ -16,7 +16,10 @@
 #include "GameLayer/front/DimTask.h"
 #include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/mainMenu/Status.h"
+#include "GameLayer/myRoom/EquipSetting.h"
+#include "GameLayer/myRoom/MainItemBox.h"
 #include "GameLayer/myRoom/MrSoundTest.h"
+#include "GameLayer/myRoom/OptChrSetting.h"
 #include "GameLayer/myRoom/VorlanthInfo.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/DunRunState.h"
@@ -27,6 +30,7 @@
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TextLog.h"
 #include "GameLayer/system/VxMessageBox.h"
+#include "GameLayer/town/Shop.h"
 #include "GameLayer/town/TownMenuParts.h"
 #include "GameLayer/town/TownSeams.h"
 #include "GameLayer/training/Strength.h"
@@ -435,10 +439,10 @@ constexpr ScreenOpening kOpenings[] = {
      true},
     {kPrepareOpenTrainingScreen, kPrepareScreenTraining, strengthOpen, kPrepareMainMenu, true},
     {kPrepareOpenStatus, kPrepareScreenStatus, openStatusScreen, kPrepareCharacterList, false},
-    {kPrepareOpenItemBox, kPrepareScreenItemBox, townseam::itemBoxOpen, kPrepareCharacterList, false},
-    {kPrepareOpenEquipment, kPrepareScreenEquipment, townseam::equipmentOpen, kPrepareCharacterList, false},
-    {kPrepareOpenCompanion, kPrepareScreenCompanion, townseam::companionOpen, kPrepareCharacterList, false},
-    {kPrepareOpenShop, kPrepareScreenShop, townseam::shopOpen, kPrepareMainMenu, false},
+    {kPrepareOpenItemBox, kPrepareScreenItemBox, mainItemBoxOpen, kPrepareCharacterList, false},
+    {kPrepareOpenEquipment, kPrepareScreenEquipment, mrEquipSettingOpen, kPrepareCharacterList, false},
+    {kPrepareOpenCompanion, kPrepareScreenCompanion, mrOptChrSettingOpen, kPrepareCharacterList, false},
+    {kPrepareOpenShop, kPrepareScreenShop, shopOpen, kPrepareMainMenu, false},
     {kPrepareOpenBlacksmith, kPrepareScreenBlacksmith, blacksmithStrengthOpen, kPrepareMainMenu, false},
     {kPrepareOpenOptions, kPrepareScreenOptions, openOptions, kPrepareSystemList, false},
     {kPrepareOpenHelp, kPrepareScreenHelp, openHelp, kPrepareSystemList, false},

@@ -180,7 +180,7 @@ void VxNumberBoxOpenSimple(const char* title, const char* itemName, std::int32_t
     box->mode = 0;
     box->moneyMode = moneyMode ? 1 : 0;
     if (moneyMode)
-        box->unitPrice = static_cast<std::int16_t>(unitPrice);
+        box->unitPrice = unitPrice;
     load(box, "/vorlanth/TI_GUI/popup2.CL3");
 }
 

@@ -24,7 +24,7 @@ struct VxNumberBoxWork {
     std::int32_t itemType;
     std::int16_t maximum;
     std::uint8_t moneyMode;
-    std::int16_t unitPrice;
+    std::int32_t unitPrice;
     std::int16_t count;
     std::int16_t kind;
     std::int16_t secondNumber;

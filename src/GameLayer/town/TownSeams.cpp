@@ -28,11 +28,7 @@ SeamState& seams() { return state; }
 
 void resetSeams() { state = SeamState{}; }
 
-bool shopOpen(ScreenLink* link) { return open(link, Screen::Shop); }
 bool itemConsumptionOpen(ScreenLink* link) { return open(link, Screen::ItemConsumption); }
-bool itemBoxOpen(ScreenLink* link) { return open(link, Screen::ItemBox); }
-bool equipmentOpen(ScreenLink* link) { return open(link, Screen::Equipment); }
-bool companionOpen(ScreenLink* link) { return open(link, Screen::Companion); }
 bool presentDictionaryOpen(ScreenLink* link) { return open(link, Screen::PresentDictionary); }
 bool eventCgOpen(ScreenLink* link) { return open(link, Screen::CgGallery); }
 bool movieGalleryOpen(ScreenLink* link) { return open(link, Screen::MovieGallery); }

@@ -17,11 +17,7 @@ namespace townseam {
 
 enum class Screen {
     None,
-    Shop,
     ItemConsumption,
-    ItemBox,
-    Equipment,
-    Companion,
     PresentDictionary,
     CgGallery,
     MovieGallery,
@@ -61,11 +57,7 @@ SeamState& seams();
 void resetSeams();
 
 // The screens: false (nothing happens) when the link is refused.
-bool shopOpen(ScreenLink* link);
 bool itemConsumptionOpen(ScreenLink* link);
-bool itemBoxOpen(ScreenLink* link);
-bool equipmentOpen(ScreenLink* link);
-bool companionOpen(ScreenLink* link);
 bool presentDictionaryOpen(ScreenLink* link);
 bool eventCgOpen(ScreenLink* link);
 bool movieGalleryOpen(ScreenLink* link);

@@ -18,7 +18,10 @@
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/mainMenu/Status.h"
+#include "GameLayer/myRoom/EquipSetting.h"
+#include "GameLayer/myRoom/MainItemBox.h"
 #include "GameLayer/myRoom/MrSoundTest.h"
+#include "GameLayer/myRoom/OptChrSetting.h"
 #include "GameLayer/myRoom/VorlanthInfo.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/AchievementTriggers.h"
@@ -30,6 +33,7 @@
 #include "GameLayer/system/TextLog.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/system/VxMessageBox.h"
+#include "GameLayer/town/Shop.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/TownInternal.h"
 #include "GameLayer/town/TownSeams.h"
@@ -125,14 +129,14 @@ struct ScreenOpening {
 };
 
 constexpr ScreenOpening kOpenings[] = {
-    {kTownStateOpenShop, kTownScreenShop, townseam::shopOpen, kTownStateMainMenu},
+    {kTownStateOpenShop, kTownScreenShop, shopOpen, kTownStateMainMenu},
     {kTownStateOpenItemConsumption, kTownScreenItemConsumption, townseam::itemConsumptionOpen, kTownStateMainMenu},
     {kTownStateOpenTrainingScreen, kTownScreenTraining, strengthOpen, kTownStateMainMenu},
     {kTownStateOpenSoundTest, kTownScreenSoundTest, mrSoundTestOpen, kTownStateLibraryList},
-    {kTownStateOpenItemBox, kTownScreenItemBox, townseam::itemBoxOpen, kTownStateCharacterList},
+    {kTownStateOpenItemBox, kTownScreenItemBox, mainItemBoxOpen, kTownStateCharacterList},
     {kTownStateOpenStatus, kTownScreenStatus, openStatusScreen, kTownStateCharacterList},
-    {kTownStateOpenEquipment, kTownScreenEquipment, townseam::equipmentOpen, kTownStateCharacterList},
-    {kTownStateOpenCompanion, kTownScreenCompanion, townseam::companionOpen, kTownStateCharacterList},
+    {kTownStateOpenEquipment, kTownScreenEquipment, mrEquipSettingOpen, kTownStateCharacterList},
+    {kTownStateOpenCompanion, kTownScreenCompanion, mrOptChrSettingOpen, kTownStateCharacterList},
     {kTownStateOpenOptions, kTownScreenOptions, openOptions, kTownStateSystemList},
     {kTownStateOpenHelp, kTownScreenHelp, openHelp, kTownStateSystemList},
     {kTownStateOpenBlacksmith, kTownScreenBlacksmith, blacksmithStrengthOpen, kTownStateMainMenu},

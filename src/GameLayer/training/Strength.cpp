@@ -494,6 +494,18 @@ bool strengthOpen(ScreenLink* link)
 
 StrengthWork* strengthGetWork() { return g_strength; }
 
+std::int32_t strengthPartyCost()
+{
+    OptChrStock* party = optChrGetPartyStock();
+    std::int32_t sum = 0;
+    for (std::int32_t i = 0; party != nullptr && i < party->GetLength(); ++i) {
+        const int id = party->GetId(i);
+        if (id > 0)
+            sum += chrGetSupRecord(id).capacityCost();
+    }
+    return sum;
+}
+
 bool strengthCheckPartyCapacity()
 {
     OptChrStock* party = optChrGetPartyStock();
@@ -501,13 +513,7 @@ bool strengthCheckPartyCapacity()
     PC_CHR* chr = player();
     if (party == nullptr || owned == nullptr || chr == nullptr)
         return false;
-    std::int32_t sum = 0;
-    for (std::int32_t i = 0; i < party->GetLength(); ++i) {
-        const int id = party->GetId(i);
-        if (id > 0)
-            sum += chrGetSupRecord(id).capacityCost();
-    }
-    if (static_cast<std::int16_t>(sum) <= chr->GetCap())
+    if (static_cast<std::int16_t>(strengthPartyCost()) <= chr->GetCap())
         return false;
     for (std::int32_t i = 0; i < party->GetLength(); ++i) {
         const int id = party->GetId(i);

@@ -95,6 +95,8 @@ StrengthWork* strengthGetWork();
 std::int32_t strengthLayoutCallback(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
                                     TiPart* part);
 
+// The capacity cost of the party's support characters.
+std::int32_t strengthPartyCost();
 // After a commit or a new ability: when the support characters of the party
 // cost more than the player's CAP, every party entry goes back to the owned
 // stock and the party is compacted; true then. An entry the owned stock

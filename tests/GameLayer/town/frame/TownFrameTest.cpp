@@ -160,7 +160,8 @@ TEST_F(TownFrame, AScreenOpenedFromTheTownReturnsThroughTheTownEventToItsState)
     ASSERT_TRUE(enterTown());
     startedEvents().clear();
     chooseMainEntry(5); // item consumption: no facility event of its own
-    ASSERT_TRUE(framesUntil([] { return townseam::seams().open == townseam::Screen::ItemConsumption; }));
+    ASSERT_TRUE(framesUntil([] { return townseam::seams().open == townseam::Screen::ItemConsumption; }))
+        << "town state " << townState();
     EXPECT_EQ(town()->subScreen, 1);
     ASSERT_TRUE(framesUntil([] { return townGetLayout() == nullptr; })) << "the town's layout closes for it";
     ASSERT_NE(town(), nullptr) << "its work stays";

@@ -27,6 +27,7 @@
 #include "support/CharacterScreenLayouts.h"
 #include "support/LibraryLayouts.h"
 #include "support/OptionLayouts.h"
+#include "support/SystemLayouts.h"
 #include "support/TownLayouts.h"
 #include "support/TuningParamTable.h"
 
@@ -40,15 +41,15 @@ inline constexpr std::int32_t kAnimationFrames = 4;
 
 // The town's request events on file, each a plain script that runs and
 // ends: kind 0 for the facilities (0, 1, 4, 8, 9), the training screen (3),
-// the blacksmith (7), the valley hut's first visit (2), the town's set-up
-// (30), the trips and the daybreak (40), the shop's day (41) and the
-// communication (42); kind 7 for the trainings 1-8.
+// the shop (6), the blacksmith (7), the valley hut's first visit (2), the
+// town's set-up (30), the trips and the daybreak (40), the shop's day (41)
+// and the communication (42); kind 7 for the trainings 1-8.
 inline ArchiveFiles townEventFiles()
 {
     using testsupport::EvtWriter;
     ArchiveFiles files;
     const std::vector<std::uint8_t> plain = EvtWriter().op(testsupport::kHvStart).end().build();
-    for (int id : {0, 1, 2, 3, 4, 7, 8, 9, 30, 40, 41, 42})
+    for (int id : {0, 1, 2, 3, 4, 6, 7, 8, 9, 30, 40, 41, 42})
         files.emplace(testsupport::evtPath(0, id), plain);
     for (int id = 1; id <= 8; ++id)
         files.emplace(testsupport::evtPath(7, id), plain);
@@ -81,6 +82,8 @@ protected:
                   libraryPictureFiles()})
                 for (const auto& [path, bytes] : files)
                     options.files.push_back({2, path, bytes});
+            // The item-set number popup, which the booted game leaves out.
+            options.files.push_back({2, "vorlanth/TI_GUI/itemset_select.CL3", testsupport::systemlayouts::itemSetLayout()});
             for (const auto& [number, text] : townSystemTexts())
                 options.texts[number] = text;
             for (const auto& [number, text] : characterScreenTexts())
