@@ -124,6 +124,13 @@ struct RuleItemPlan {
     std::uint32_t kind = 0, displayKind = 0;
 };
 
+// A tutorial (mTutorialData, 16 bytes): listed while its system flag is set.
+struct TutorialPlan {
+    std::uint32_t id = 0, flag = 0;
+    std::string name;
+    std::uint32_t script = 0;
+};
+
 struct MuseumPlan {
     std::uint32_t key = 0, number = 0;
     std::string name;
@@ -427,6 +434,15 @@ inline std::vector<std::uint8_t> ruleItemTable(const std::vector<RuleItemPlan>& 
     return w.buildGbn();
 }
 
+inline std::vector<std::uint8_t> tutorialTable(const std::vector<TutorialPlan>& tutorials)
+{
+    Rtw w(false, 16);
+    w.field(Rtw::kTypeString, 8);
+    for (const TutorialPlan& s : tutorials)
+        w.record().u32(0, s.id).u32(4, s.flag).string(8, s.name).u32(12, s.script);
+    return w.buildGbn();
+}
+
 inline std::vector<std::uint8_t> museumTable(const std::vector<MuseumPlan>& records)
 {
     Rtw w(false, 12);
@@ -540,6 +556,7 @@ struct Tables {
     std::vector<EventPlan> events;
     std::vector<RuleItemPlan> ruleItems;
     std::vector<MuseumPlan> museumCg, museumMovie;
+    std::vector<TutorialPlan> tutorials; // table 18 when given, else its word table
     std::vector<ItemPlan> items;
     std::vector<EnemyPlan> enemies;
     std::vector<StoreItemPlan> storeItems;
@@ -595,6 +612,10 @@ struct Tables {
         case 11: return eventTable(events);
         case 14: return enemyTable(enemies);
         case 16: return ruleItemTable(ruleItems);
+        case 18:
+            if (!tutorials.empty())
+                return tutorialTable(tutorials);
+            break;
         case 20: return museumTable(museumCg);
         case 21: return museumTable(museumMovie);
         case 22: return storeItemTable(storeItems);

@@ -585,6 +585,7 @@ std::uint32_t dbGetSoundTestCount() { return dbGetTableCount(kDbSoundTest); }
 bool dbGetSoundTestUnlocked(const std::uint8_t* track) { return track != nullptr && dbGetSystemFlag(u32At(track, 4)); }
 const std::uint8_t* dbGetTutorialData(std::uint32_t i) { return dbGetRecord(kDbTutorialData, i); }
 std::uint32_t dbGetTutorialCount() { return dbGetTableCount(kDbTutorialData); }
+const char* dbGetTutorialName(const std::uint8_t* tutorial) { return dbGetRecordText(kDbTutorialData, tutorial, 8); }
 std::uint32_t dbGetVersionNumber() { return u32At(dbGetRecord(kDbVersionData, 0), 0) ; }
 
 namespace {

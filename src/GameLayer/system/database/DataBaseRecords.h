@@ -235,6 +235,8 @@ std::uint32_t dbGetSoundTestCount();
 bool dbGetSoundTestUnlocked(const std::uint8_t* track);
 const std::uint8_t* dbGetTutorialData(std::uint32_t i);
 std::uint32_t dbGetTutorialCount();
+// The tutorial's name (its name text), null for none.
+const char* dbGetTutorialName(const std::uint8_t* tutorial);
 std::uint32_t dbGetVersionNumber();
 std::int32_t dbFindMuseumCgIndex(std::uint32_t number);    // -1 when absent
 std::int32_t dbFindMuseumMovieIndex(std::uint32_t number); // -1 when absent

@@ -286,21 +286,30 @@ TEST_F(BasemapFrame, ATutorialPlaysBehindTheCoverAndTheSelectionReopens)
     EXPECT_EQ(addedEntries(), (std::vector<std::int32_t>{2, 3})) << "tutorials and configuration";
     EXPECT_EQ(frame->money.window, nullptr) << "the counters closed";
 
-    // The selection (a stand-in here) offers tutorial 1 the first time it
-    // opens; the second time it is cancelled.
+    // The selection opens with tutorial 1 (flag 222) under the cursor:
+    // decide plays it behind the cover, then the selection opens again and
+    // cancel goes back to the menu.
     int opened = 0;
     bool inactiveWhileRunning = false;
-    frameObserver() = [&opened, &inactiveWhileRunning] {
+    bool wasOpen = false;
+    frameObserver() = [&opened, &wasOpen, &inactiveWhileRunning] {
         VxBasemapWork* work = vxBasemapGetWork();
         if (work == nullptr)
             return;
-        if (work->tutorial.state == 0 && work->tutorial.chosen == nullptr && opened++ == 0)
-            work->tutorial.chosen = dbGetTutorialData(1);
+        const bool open = work->tutorial.state == 1;
+        if (open && !wasOpen)
+            ++opened;
+        wasOpen = open;
         if (g_basemapScriptFrames > 0 && !work->frame.active)
             inactiveWhileRunning = true;
     };
     clickEntry(2);
-    ASSERT_TRUE(framesUntil([&opened, frame] { return opened >= 2 && ShopFrameMenuOpen(frame); }));
+    ASSERT_TRUE(framesUntil([&opened] { return opened == 1; }));
+    EXPECT_EQ(vxBasemapGetWork()->tutorial.Listed(), 1);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([&opened] { return opened == 2; }));
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([frame] { return ShopFrameMenuOpen(frame); }));
     frameObserver() = nullptr;
     EXPECT_EQ(g_basemapScenes, (std::vector<std::int32_t>{static_cast<std::int32_t>(kBasemapTutorialScript)}));
     EXPECT_TRUE(inactiveWhileRunning) << "the frame is not drawn while the tutorial runs";
@@ -309,9 +318,11 @@ TEST_F(BasemapFrame, ATutorialPlaysBehindTheCoverAndTheSelectionReopens)
     EXPECT_NE(frame->money.window, nullptr) << "cancelled: the counters again";
     EXPECT_EQ(vxBasemapSavedWords()[0], 1);
     EXPECT_EQ(vxBasemapSavedWords()[1], 2);
+    const auto cancelSounds = basemapCount(g_basemapUiSounds, 2);
+    EXPECT_EQ(cancelSounds, 1) << "the selection's back button";
     press({kUsageBackspace});
     ASSERT_TRUE(framesUntil([frame] { return vxBasemapGetWork()->mode == 0 && ShopFrameMenuOpen(frame); }));
-    EXPECT_EQ(basemapCount(g_basemapUiSounds, 2), 1) << "the system menu's back: the cancel sound";
+    EXPECT_EQ(basemapCount(g_basemapUiSounds, 2), cancelSounds + 1) << "the system menu's back: the cancel sound";
     frames(2);
     EXPECT_FALSE(frame->backShown) << "no flag 204";
     clickEntry(1);

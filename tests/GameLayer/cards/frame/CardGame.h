@@ -378,7 +378,7 @@ inline void fillCardGameOptions()
         {"Shop/cardgym_sheet00.tid", 512, 512, 120, 200, 120}, {"Shop/card_open00.tid", 512, 128, 200, 120, 120},
         {"Shop/cardpack_sel00.tid", 512, 256, 120, 120, 220}, {"Shop/cardpack_open00.tid", 256, 128, 230, 200, 90},
         {"Shop/cardshop_sheet00.tid", 512, 512, 200, 160, 90},  {"Shop/item_sel00.tid", 1024, 512, 90, 160, 200},
-        {"EVENT/CHARA/PICT/214201.tid", 64, 64, 90, 150, 90},
+        {"EVENT/CHARA/PICT/214201.tid", 64, 64, 90, 150, 90},   {"Shop/tutorial_sel00.tid", 512, 512, 120, 90, 60},
     };
     for (const auto& picture : facilityPictures)
         options.files.push_back({2, picture.path,
