@@ -29,7 +29,8 @@ constexpr int kSoundWalk = 179, kSoundBattleMarker = 204, kSoundEventMarker = 14
 constexpr std::int32_t kWindowSoundCursor = 3;
 
 constexpr float kCursorStickSpeed = 10.0f;
-constexpr float kCursorPictureWidth = 96, kCursorPictureHeight = 64, kCursorPictureTop = 449;
+constexpr float kCursorPictureWidth = 96, kCursorPictureHeight = 64, kCursorPictureTop = 449,
+                kCursorPictureBottom = 511;
 constexpr std::int32_t kCursorFrames = 24, kCursorFramesPerPicture = 8;
 constexpr float kScreenWidth = 1920.0f, kScreenHeight = 1080.0f;
 
@@ -338,6 +339,6 @@ void VxMapCursor::Draw(GptTexture* sheetTexture, float alpha)
     const float left = kCursorPictureWidth * static_cast<float>(animationCounter / kCursorFramesPerPicture);
     const float w = kCursorPictureWidth / scale, h = kCursorPictureHeight / scale;
     sysDrawTexels(sheetTexture, x - w / 2, y - h / 2, x + w / 2, y + h / 2, left, kCursorPictureTop,
-                  left + kCursorPictureWidth, kCursorPictureTop + kCursorPictureHeight, 0.0f, 1, 1, 1, alpha);
+                  left + kCursorPictureWidth, kCursorPictureBottom, 0.0f, 1, 1, 1, alpha);
     animationCounter = (animationCounter + 1) % kCursorFrames;
 }

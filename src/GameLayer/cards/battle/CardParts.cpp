@@ -3,6 +3,7 @@
 #include "GameLayer/GameConfig/ConfigPart.h"
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/DeckPart.h"
+#include "GameLayer/cards/battle/EventPart.h"
 #include "GameLayer/cards/battle/SavePart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/cards/battle/TryPart.h"
@@ -15,6 +16,7 @@ void cardRegisterParts()
     partRegisterEntry(kPartConfig, configPartEntry);
     batRegisterPart();
     tryRegisterPart();
+    eventPartRegister();
     for (std::int32_t part : {kPartDeckChoose, kPartDeckEdit, kPartDeckNew, kPartDeckRename, kPartDeckDelete,
                               kPartDeckLayout})
         partRegisterEntry(part, deckPartEntry);

@@ -225,6 +225,7 @@ inline constexpr std::uint32_t kBasemapFirstEvent = 301;
 inline constexpr std::uint32_t kBasemapEventsFlag = 60, kBasemapTravelFlag = 61, kBasemapRefusedFlag = 64;
 inline constexpr std::uint32_t kBasemapTravelPoint = 7;
 inline constexpr std::uint32_t kBasemapTutorialScript = 21;
+inline constexpr std::uint32_t kHookFirstEvent = 311, kHookEventsFlag = 66;
 
 inline void basemapEvents(testsupport::Tables& t)
 {
@@ -245,6 +246,16 @@ inline void basemapEvents(testsupport::Tables& t)
                 scriptEvent(kBasemapFirstEvent + 2, 13, {1, kBasemapTravelFlag, 1, 0, 0},
                             {5, 1, kBasemapTravelPoint, 0, 0}),
                 scriptEvent(kBasemapFirstEvent + 3, 14, {1, kBasemapRefusedFlag, 1, 0, 0}, {1, 65, 1, 0, 0})};
+    // The event hook's places (scratch shop 5, scratch only 6, deck editing
+    // 4, the net room's rooms 7), held back by game flag 66; each sets game
+    // flag 67 + its index when played. The one at place 6 has scene 14.
+    const std::uint32_t hookPlaces[4] = {5, 6, 4, 7};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        testsupport::EventPlan e = scriptEvent(kHookFirstEvent + i, i == 1 ? 14 : 31 + i,
+                                               {1, kHookEventsFlag, 1, 0, 0}, {1, kHookEventsFlag + 1 + i, 1, 0, 0});
+        e.place = hookPlaces[i];
+        t.events.push_back(e);
+    }
     t.wordTables[kDbTutorialData] = testsupport::WordTable{16, {{0, 0, 0, 0}, {1, 222, 0, kBasemapTutorialScript}}};
 }
 

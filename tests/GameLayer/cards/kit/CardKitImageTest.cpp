@@ -22,15 +22,21 @@
 #include "GameLayer/cards/VxCardView.h"
 #include "GameLayer/cards/VxCommandList.h"
 #include "GameLayer/cards/VxMain.h"
+#include "GameLayer/cards/VxMapBaseData.h"
+#include "GameLayer/cards/VxMapCamera.h"
+#include "GameLayer/cards/VxMapWalker.h"
 #include "GameLayer/cards/VxScreenPlates.h"
 #include "GameLayer/cards/VxTalkWindow.h"
 #include "GameLayer/cards/VxTouchPanel.h"
+#include "GameLayer/cards/VxTutorialSelect.h"
+#include "GameLayer/cards/VxUiDraw.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/cards/facility/ShopFrame.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseFixture.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBaseSave.h"
+#include "GameLayer/system/database/DataBaseWorld.h"
 #include "GptTestFixture.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/core/memory/LibAmasNamed.h"
@@ -41,6 +47,7 @@
 #include "support/CardDataBaseWriter.h"
 #include "support/CardSheets.h"
 #include "support/FileTextures.h"
+#include "support/MapWorldFixture.h"
 #include "support/WindowMemory.h"
 #include "support/image/ImageTest.h"
 
@@ -712,6 +719,222 @@ TEST_F(WindowImages, AFacilityFrameWithShopkeeperFiveRowsTalkAndCounters)
     vxSetMessageSpeed(0);
     ShopFrameRelease(&frame);
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "facility_frame"));
+}
+
+// ---- the world map's layers and the tutorial window -----------------------------------------
+
+// Pictures for the map: the map image (a grid of greens, 512 x 256 for the
+// 1920 x 1080 map), the world's icon sheet (icons by kind, grey when done,
+// the yellow route band), the marker sheet (a coloured frame per picture)
+// and the world map sheet (walker pictures 0-3 and the cursor's strip).
+std::vector<std::uint32_t> mapImagePixels()
+{
+    std::vector<std::uint32_t> pixels(512u * 256u);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 512; ++x)
+            pixels[static_cast<std::size_t>(y) * 512 + static_cast<std::size_t>(x)] =
+                (x % 64 == 0 || y % 64 == 0) ? rgba(30, 70, 40) : ((x / 64 + y / 64) % 2 ? rgba(70, 130, 80)
+                                                                                      : rgba(90, 150, 90));
+    return pixels;
+}
+
+void fillBox(std::vector<std::uint32_t>& pixels, int width, int x0, int y0, int w, int h, std::uint32_t edge,
+             std::uint32_t body)
+{
+    for (int y = y0; y < y0 + h; ++y)
+        for (int x = x0; x < x0 + w; ++x)
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                (x < x0 + 3 || y < y0 + 3 || x >= x0 + w - 3 || y >= y0 + h - 3) ? edge : body;
+}
+
+std::vector<std::uint32_t> mapIconPixels()
+{
+    std::vector<std::uint32_t> pixels(256u * 256u, rgba(0, 0, 0, 0));
+    const std::uint32_t dark = rgba(20, 20, 20), grey = rgba(150, 150, 150);
+    fillBox(pixels, 256, 0, 0, 32, 32, dark, rgba(230, 60, 60));   // kinds 1, 2
+    fillBox(pixels, 256, 32, 0, 32, 32, dark, grey);
+    fillBox(pixels, 256, 0, 32, 48, 47, dark, rgba(240, 160, 40)); // kind 3
+    fillBox(pixels, 256, 48, 32, 48, 47, dark, grey);
+    fillBox(pixels, 256, 0, 80, 64, 64, dark, rgba(160, 80, 220)); // kind 4
+    fillBox(pixels, 256, 64, 80, 64, 64, dark, rgba(60, 200, 220)); // kind 5
+    for (int y = 8; y < 16; ++y)
+        for (int x = 72; x < 88; ++x)
+            pixels[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)] = rgba(250, 230, 80);
+    return pixels;
+}
+
+std::vector<std::uint32_t> markerPixels()
+{
+    std::vector<std::uint32_t> pixels(256u * 256u, rgba(0, 0, 0, 0));
+    const int corners[7][2] = {{0, 143}, {48, 143}, {96, 143}, {191, 143}, {144, 143}, {143, 79}, {191, 79}};
+    const std::uint32_t colours[7] = {rgba(250, 250, 250), rgba(250, 220, 40), rgba(90, 200, 250), rgba(250, 120, 200),
+                                      rgba(120, 250, 120), rgba(250, 70, 50),  rgba(200, 160, 250)};
+    for (int k = 0; k < 7; ++k)
+        fillBox(pixels, 256, corners[k][0], corners[k][1], 48, 64, rgba(20, 20, 20), colours[k]);
+    return pixels;
+}
+
+std::vector<std::uint32_t> worldSheetPixels()
+{
+    std::vector<std::uint32_t> pixels(1024u * 512u, rgba(0, 0, 0, 0));
+    for (int n = 0; n < 4; ++n) // the walker: a white body, a band that moves with the picture
+        fillBox(pixels, 1024, 288 + 64 * n + 16, 449 + 8, 32, 48, rgba(30, 30, 30),
+                n % 2 ? rgba(240, 240, 240) : rgba(220, 220, 255));
+    for (int n = 0; n < 3; ++n) // the cursor: a hollow frame
+        for (int y = 449; y < 511; ++y)
+            for (int x = 96 * n; x < 96 * n + 96; ++x)
+                if (x < 96 * n + 6 || x >= 96 * n + 90 || y < 455 || y >= 505)
+                    pixels[static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)] = rgba(255, 250, 120);
+    return pixels;
+}
+
+// The fixture world on the whole 1920 x 1080 screen: points 101-103, 105
+// and 106 known, a battle waiting at 106 and a second-currency event at
+// 103 (their markers pulse), the walker on 101 and the cursor on 102.
+class MapImages : public CardKitImages {
+protected:
+    void SetUp() override
+    {
+        CardKitImages::SetUp();
+        if (HasFatalFailure())
+            return;
+        dbCoreRelease();
+        ASSERT_TRUE(dbCreateCore());
+        testsupport::Tables t = testsupport::mapWorldTables();
+        t.events = {{}, {.id = 3, .kind = 1, .args = {1, 0, 2}}, {.id = 4, .kind = 7, .args = {5, 0, 2}}};
+        for (int id = 0; id < kDbTableCount; ++id) {
+            const std::vector<std::uint8_t> file = t.table(id);
+            ASSERT_TRUE(dbInstallTableImage(id, dbtest::heapCopy(file), file.size()));
+        }
+        dbBuildIndexes();
+        dbCoreSetup();
+        for (int n : {0, 1, 2, 4, 5})
+            dbFindWorldSavePoint(1, testsupport::kMapFirstPoint + n)->flags = kPointOpen;
+        dbFindWorldSavePoint(1, 102)->flags |= kPointNew; // not yet visited
+        dbFindWorldSavePoint(1, 106)->eventMark = 3;
+        dbFindWorldSavePoint(1, 103)->eventMark = 4;
+        mapImage = poolTexture("map", 512, 256, mapImagePixels());
+        icons = poolTexture("icons", 256, 256, mapIconPixels());
+        markers = poolTexture("markers", 256, 256, markerPixels());
+        sheet = poolTexture("sheet", 1024, 512, worldSheetPixels());
+        files_.files["/WorldMap/map001/map_big.tid"] = mapImage;
+        files_.files["/WorldMap/map001/map_icon.tid"] = icons;
+        files_.files["/Map/worldmap_icon00.tid"] = markers;
+        table.Setup();
+        table.ReadEvents();
+        table.visible = 1;
+        camera.Reset();
+        camera.SetBounds(1920, 1080);
+        camera.SetZoom(0.64f);
+        table.SetCamera(&camera);
+        walker.Init(sheet, &table, &camera);
+        walker.SetVisible(true);
+        cursor.Init(&table, &camera);
+        cursor.shown = 1;
+        table.RefreshMarkers();
+        for (int i = 0; i < 40; ++i)
+            table.UpdateReveal(); // the markers have appeared
+    }
+    void TearDown() override
+    {
+        walker.Release();
+        table.Release();
+        dbCoreRelease();
+        for (GptTexture* texture : {mapImage, icons, markers, sheet})
+            gptReleaseTexture(texture);
+        CardKitImages::TearDown();
+    }
+    testsupport::Image drawMap()
+    {
+        begin2D();
+        gptSetScreenSpace(1920.0f, 1080.0f);
+        const float* view = camera.GetViewRect();
+        const float scale = camera.GetViewFactor();
+        cursor.SnapTo(1);
+        cursor.animationCounter = 0;
+        table.DrawMapImage(view, 1.0f);
+        table.DrawRoutes(view, scale, 1.0f, nullptr);
+        cursor.Draw(sheet, 1.0f);
+        table.DrawPoints(view, scale, 1.0f, nullptr);
+        table.DrawMarkers(view, scale, 1.0f);
+        walker.Draw(1.0f);
+        return render();
+    }
+
+    testsupport::FileTextures files_;
+    GptTexture* mapImage = nullptr;
+    GptTexture* icons = nullptr;
+    GptTexture* markers = nullptr;
+    GptTexture* sheet = nullptr;
+    VxMapBaseData table{};
+    VxMapCamera camera{};
+    VxMapWalker walker{};
+    VxMapCursor cursor{};
+};
+
+TEST_F(MapImages, TheMapAtBothZoomsWithRoutesIconsMarkersWalkerAndCursor)
+{
+    const testsupport::Image whole = drawMap();
+    EXPECT_TRUE(testsupport::matchesExpectedImage(whole, "GameLayer/cards/kit", "world_map_zoom_064"));
+    camera.SetZoom(1.0f);
+    camera.SetCentre(600, 400);
+    const testsupport::Image close = drawMap();
+    EXPECT_TRUE(testsupport::matchesExpectedImage(close, "GameLayer/cards/kit", "world_map_zoom_100"));
+}
+
+TEST_F(MapImages, ALargePointDroppingInMidReveal)
+{
+    // 105 (kind 4) half-way down, 106 (kind 5) still fading in after its effect.
+    table.points[4].state = kVxPointDropIn;
+    table.points[4].timer = 16;
+    table.points[5].state = kVxPointEffect;
+    table.points[5].timer = 10;
+    EXPECT_TRUE(testsupport::matchesExpectedImage(drawMap(), "GameLayer/cards/kit", "world_map_drop_in"));
+}
+
+// The tutorial window through the layout mapping, three tutorials and six
+// (scrolled one row, the gauge showing it).
+TEST_F(WindowImages, TheTutorialWindowWithThreeAndSixTutorials)
+{
+    ASSERT_TRUE(installBlockFonts());
+    testsupport::FileTextures files;
+    files.files["/Shop/tutorial_sel00.tid"] = plate;
+    for (int listed : {3, 6}) {
+        SCOPED_TRACE(listed);
+        dbCoreRelease();
+        ASSERT_TRUE(dbCreateCore());
+        testsupport::Tables t;
+        t.tutorials.push_back({});
+        for (int n = 1; n <= listed; ++n)
+            t.tutorials.push_back({.id = static_cast<std::uint32_t>(n), .flag = 300u + n,
+                                   .name = "Lesson " + std::to_string(n), .script = 1});
+        const std::vector<std::uint8_t> file = t.table(kDbTutorialData);
+        ASSERT_TRUE(dbInstallTableImage(kDbTutorialData, dbtest::heapCopy(file), file.size()));
+        dbBuildIndexes();
+        dbCoreSetup();
+        for (int n = 1; n <= listed; ++n)
+            dbSetSystemFlagOn(300u + n);
+        VxTutorialSelect select{};
+        select.Init();
+        select.Load();
+        select.SetArrow(parts, 0, 0, 48, 48);
+        select.Start();
+        windowFrames(10, [&select] { select.Poll(); });
+        if (listed == 6) {
+            select.list.SetCursor(3);
+            select.list.ScrollBy(-1, 8, false);
+            windowFrames(10, [&select] { select.Poll(); });
+        }
+        select.bob = 16;
+        wndSendFrameMessage();
+        wndUpdateAll(60.0f);
+        begin2D();
+        wndDrawAll(60.0f);
+        const testsupport::Image image = replay({3}, {0.15f, 0.15f, 0.2f, 1});
+        select.Release();
+        EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit",
+                                                      listed == 3 ? "tutorial_window_3" : "tutorial_window_6"));
+    }
 }
 
 } // namespace

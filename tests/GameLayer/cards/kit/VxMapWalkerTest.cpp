@@ -250,8 +250,8 @@ TEST_F(VxMapWalkerTest, TheCursorSnapsHoldsForTenFramesAndScrollsAtTheMargins)
         cursor.Draw(asTexture(sheet), 1.0f);
     const std::vector<Primitive> quads = quadsOf(sheet);
     ASSERT_EQ(quads.size(), 9u);
-    EXPECT_TRUE(sameBox(texels(quads[0]), {0, 449, 96, 513}));
-    EXPECT_TRUE(sameBox(texels(quads[8]), {96, 449, 192, 513}));
+    EXPECT_TRUE(sameBox(texels(quads[0]), {0, 449, 96, 511}));
+    EXPECT_TRUE(sameBox(texels(quads[8]), {96, 449, 192, 511}));
     EXPECT_NEAR(quads[0].right() - quads[0].left(), 150.0f, 1e-3f);
 }
 
