@@ -29,6 +29,9 @@ endif()
 # tests check: under the Debug settings it is built at -O0, while the product
 # code it links keeps the build's own level (-O1 under the sanitizers), so
 # sanitized product code runs as it would. The fuzzing build keeps its level.
+# Under the sanitizers, test code keeps AddressSanitizer but leaves out the
+# undefined-behaviour checks, which made up a quarter of its compile time: the
+# checks belong to the product code, which keeps them all.
 #
 # A test program's sources are also compiled in unity batches of eight: most
 # of a test file's cost is the test framework's headers and templates, which a
@@ -51,6 +54,9 @@ function(vorlanth_test_code target)
   cmake_parse_arguments(ARG "NO_UNITY" "" "" ${ARGN})
   if(NOT VORLANTH_FUZZ)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  endif()
+  if(VORLANTH_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
   if(VORLANTH_UNITY_TESTS AND NOT ARG_NO_UNITY)
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
