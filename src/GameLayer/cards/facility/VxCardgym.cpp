@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "GameLayer/cards/facility/PackScreenChain.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBasePaths.h"
 #include "GameLayer/system/database/DataBaseSave.h"
@@ -51,14 +52,6 @@ std::int32_t mainRowsAllowed()
     for (const MenuEntry& entry : kMainMenu)
         n += allowed(entry) ? 1 : 0;
     return std::min(n, 4);
-}
-
-void setBackground(ShopFrame* frame, bool facility)
-{
-    char path[64] = {};
-    ShopFrameReleaseBackground(frame);
-    if (facility ? dbPathGetEventBgDefault(path, sizeof path) : dbPathGetDefaultBg(path, sizeof path))
-        ShopFrameSetBackground(frame, path);
 }
 
 void gymMenu(void* arg);
@@ -176,57 +169,14 @@ void gymMenu(void* arg)
     }
 }
 
-// The card pack screen behind the cover, on the default background.
+// The card pack screen behind the cover, on the default background; then
+// the shopkeeper and the menu again.
 void gymPacks(void* arg)
 {
     auto* work = static_cast<VxCardgymWork*>(arg);
     ShopFrame* frame = &work->frame;
     switch (ShopFrameGetStepNo(frame)) {
-    case 0:
-        VxShopStartFade(frame, true);
-        ShopFrameSetStepNo(frame, 1, 0);
-        return;
-    case 1:
-        if (ShopFrameFadeBusy(frame))
-            return;
-        ShopFrameSelectTitlePlate(frame, 1);
-        setBackground(frame, false);
-        ShopFrameSetStepNo(frame, 2, 0);
-        return;
-    case 2:
-        VxShopStartFade(frame, false);
-        ShopFrameSetStepNo(frame, 3, 0);
-        return;
-    case 3:
-        if (ShopFrameFadeBusy(frame))
-            return;
-        work->packs.Open();
-        ShopFrameSetStepNo(frame, 4, 0);
-        return;
-    case 4:
-        if (work->packs.IsReady())
-            ShopFrameSetStepNo(frame, 5, 0);
-        return;
-    case 5:
-        if (work->packs.Update() != 1)
-            return;
-        VxShopStartFade(frame, true);
-        ShopFrameSetStepNo(frame, 10, 0);
-        return;
-    case 10:
-        if (ShopFrameFadeBusy(frame))
-            return;
-        ShopFrameSelectTitlePlate(frame, 0);
-        setBackground(frame, true);
-        ShopFrameSetStepNo(frame, 15, 0);
-        return;
-    case 15:
-        VxShopStartFade(frame, false);
-        ShopFrameSetStepNo(frame, 20, 0);
-        return;
     case 20:
-        if (ShopFrameFadeBusy(frame))
-            return;
         ShopFrameOpenTalkName(frame);
         ShopFrameOpenTalkMessage(frame);
         ShopFrameSetTalkName(frame, dbGetStrWorld(kTalkName));
@@ -246,6 +196,8 @@ void gymPacks(void* arg)
         ShopFrameSetStep(frame, gymSelect, work);
         return;
     default:
+        if (vxPackScreenChain(frame, &work->packs, 0))
+            ShopFrameSetStepNo(frame, 20, 0);
         return;
     }
 }
@@ -264,7 +216,7 @@ void gymSetup(void* memory)
     auto* work = static_cast<VxCardgymWork*>(memory);
     ShopFrame* frame = &work->frame;
     ShopFrameInit(frame);
-    setBackground(frame, true);
+    vxSetFacilityBackground(frame, true);
     char keeper[64] = {};
     if (dbPathGetCharaPicDefault(0, keeper, sizeof keeper))
         ShopFrameSetShopkeeper(frame, keeper);

@@ -9,6 +9,7 @@
 #include "GameLayer/cards/ShopBuy/ShopBuy.h"
 #include "GameLayer/cards/VxScreenPlates.h"
 #include "GameLayer/cards/VxUiDraw.h"
+#include "GameLayer/cards/facility/PackScreenChain.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBasePaths.h"
@@ -46,14 +47,6 @@ void saveWords(std::int32_t mode, std::int32_t kind, std::int32_t sub)
     g_saved[0] = mode;
     g_saved[1] = kind;
     g_saved[2] = sub;
-}
-
-void setBackground(ShopFrame* frame, bool facility)
-{
-    char path[64] = {};
-    ShopFrameReleaseBackground(frame);
-    if (facility ? dbPathGetEventBgDefault(path, sizeof path) : dbPathGetDefaultBg(path, sizeof path))
-        ShopFrameSetBackground(frame, path);
 }
 
 std::int32_t clampCount(std::int64_t n) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, kMoneyLimit)); }
@@ -240,56 +233,15 @@ void shopPackPurchase(void* arg)
         return;
     }
     case 15:
-        if (!vxAutoSaveStep(&work->saveFrames, "VxExecCardshop"))
-            return;
-        VxShopStartFade(frame, true);
-        ShopFrameSetStepNo(frame, 20, 0);
-        return;
-    case 20:
-        if (ShopFrameFadeBusy(frame))
-            return;
-        ShopFrameSelectTitlePlate(frame, 1);
-        setBackground(frame, false);
-        ShopFrameSetStepNo(frame, 25, 0);
-        return;
-    case 25:
-        VxShopStartFade(frame, false);
-        ShopFrameSetStepNo(frame, 30, 0);
-        return;
-    case 30:
-        if (ShopFrameFadeBusy(frame))
-            return;
-        work->packs.Open();
-        ShopFrameSetStepNo(frame, 50, 0);
-        return;
-    case 50:
-        if (work->packs.IsReady())
-            ShopFrameSetStepNo(frame, 55, 0);
-        return;
-    case 55:
-        if (work->packs.Update() != 1)
-            return;
-        VxShopStartFade(frame, true);
-        ShopFrameSetStepNo(frame, 60, 0);
-        return;
-    case 60:
-        if (ShopFrameFadeBusy(frame))
-            return;
-        ShopFrameSelectTitlePlate(frame, 0);
-        setBackground(frame, true);
-        ShopFrameSetStepNo(frame, 65, 0);
-        return;
-    case 65:
-        VxShopStartFade(frame, false);
-        ShopFrameSetStepNo(frame, 70, 0);
-        return;
-    case 70:
-        if (ShopFrameFadeBusy(frame))
-            return;
-        work->list.Open(0);
-        ShopFrameSetStepNo(frame, 0, 0);
+        if (vxAutoSaveStep(&work->saveFrames, "VxExecCardshop"))
+            ShopFrameSetStepNo(frame, 20, 0);
         return;
     default:
+        // The packs bought are opened on the card pack screen; then the list again.
+        if (vxPackScreenChain(frame, &work->packs, 20)) {
+            work->list.Open(0);
+            ShopFrameSetStepNo(frame, 0, 0);
+        }
         return;
     }
 }
@@ -409,7 +361,7 @@ void shopSetup(void* memory)
     auto* work = static_cast<VxCardshopWork*>(memory);
     ShopFrame* frame = &work->frame;
     ShopFrameInit(frame);
-    setBackground(frame, true);
+    vxSetFacilityBackground(frame, true);
     char keeper[64] = {};
     if (dbPathGetCharaPicAlt2(0, keeper, sizeof keeper))
         ShopFrameSetShopkeeper(frame, keeper);

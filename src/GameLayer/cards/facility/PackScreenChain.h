@@ -1,0 +1,20 @@
+// The road the card gym and the card shop share into their card pack
+// screen and back: behind the cover the card-open title and the default
+// background come, the screen opens uncovered and runs until it has
+// finished, and behind the cover again the facility's title and background
+// return. The facility runs it as one of its steps from a step number of
+// its own on. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+struct ShopFrame;
+struct VxCardPackOpen;
+
+// The facilities' background ("/EVENT/BG/101202.tid"), or the card screens'
+// default one, in place of the frame's.
+void vxSetFacilityBackground(ShopFrame* frame, bool facility);
+
+// One frame of the road, whose steps are numbered from `first` on: true on
+// the frame the facility is uncovered again.
+bool vxPackScreenChain(ShopFrame* frame, VxCardPackOpen* packs, std::int32_t first);
