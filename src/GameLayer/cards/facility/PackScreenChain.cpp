@@ -3,6 +3,11 @@
 #include "GameLayer/cards/VxCardPackOpen.h"
 #include "GameLayer/cards/facility/ShopFrame.h"
 #include "GameLayer/system/database/DataBasePaths.h"
+#include "SystemLayer/window/WndGraphics.h"
+
+namespace {
+constexpr std::int32_t kFacilityArchive = 2;
+} // namespace
 
 void vxSetFacilityBackground(ShopFrame* frame, bool facility)
 {
@@ -10,6 +15,24 @@ void vxSetFacilityBackground(ShopFrame* frame, bool facility)
     ShopFrameReleaseBackground(frame);
     if (facility ? dbPathGetEventBgDefault(path, sizeof path) : dbPathGetDefaultBg(path, sizeof path))
         ShopFrameSetBackground(frame, path);
+}
+
+void vxSetUpPackFacilityFrame(ShopFrame* frame, const char* keeper, const char* sheetPath, GptTexture** sheet,
+                              GptTexture** openSheet, bool moneyCounter, bool stoneCounter)
+{
+    ShopFrameInit(frame);
+    vxSetFacilityBackground(frame, true);
+    if (keeper != nullptr)
+        ShopFrameSetShopkeeper(frame, keeper);
+    ShopFrameSetShopkeeperPos(frame, 480, 0);
+    ShopFrameSetShopkeeperShown(frame, true);
+    *sheet = wndGraphics().loadTexture(kFacilityArchive, sheetPath);
+    *openSheet = wndGraphics().loadTexture(kFacilityArchive, "/Shop/card_open00.tid");
+    ShopFrameOpenTalkName(frame);
+    ShopFrameOpenTalkMessage(frame);
+    ShopFrameSetTitlePlate(frame, 0, 0, 0, 384, 64, *sheet);
+    ShopFrameSetTitlePlate(frame, 1, 0, 0, 384, 64, *openSheet);
+    ShopFrameShowCounters(frame, moneyCounter, stoneCounter);
 }
 
 bool vxPackScreenChain(ShopFrame* frame, VxCardPackOpen* packs, std::int32_t first)

@@ -8,8 +8,17 @@
 
 #include <cstdint>
 
+struct GptTexture;
 struct ShopFrame;
 struct VxCardPackOpen;
+
+// The frame both pack facilities open on: the facilities' background, the
+// shopkeeper (when `keeper` names a picture) at x 480, the talk windows, and
+// two title plates, the facility's own sheet (plate 0) and the card-open
+// sheet of the pack screen (plate 1), both given back for the facility to
+// release. Counters as asked.
+void vxSetUpPackFacilityFrame(ShopFrame* frame, const char* keeper, const char* sheetPath, GptTexture** sheet,
+                              GptTexture** openSheet, bool moneyCounter, bool stoneCounter);
 
 // The facilities' background ("/EVENT/BG/101202.tid"), or the card screens'
 // default one, in place of the frame's.

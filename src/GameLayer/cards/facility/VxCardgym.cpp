@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
 constexpr std::int32_t kFacilityMusic = 23;
 constexpr std::int32_t kRowWidth = 224, kRowHeight = 48;
 constexpr std::int32_t kSoundDecide = 1, kSoundCancel = 2;
@@ -215,20 +214,10 @@ void gymSetup(void* memory)
 {
     auto* work = static_cast<VxCardgymWork*>(memory);
     ShopFrame* frame = &work->frame;
-    ShopFrameInit(frame);
-    vxSetFacilityBackground(frame, true);
     char keeper[64] = {};
-    if (dbPathGetCharaPicDefault(0, keeper, sizeof keeper))
-        ShopFrameSetShopkeeper(frame, keeper);
-    ShopFrameSetShopkeeperPos(frame, 480, 0);
-    ShopFrameSetShopkeeperShown(frame, true);
-    work->sheet = wndGraphics().loadTexture(kArchive, "/Shop/cardgym_sheet00.tid");
-    work->openSheet = wndGraphics().loadTexture(kArchive, "/Shop/card_open00.tid");
-    ShopFrameOpenTalkName(frame);
-    ShopFrameOpenTalkMessage(frame);
-    ShopFrameSetTitlePlate(frame, 0, 0, 0, 384, 64, work->sheet);
-    ShopFrameSetTitlePlate(frame, 1, 0, 0, 384, 64, work->openSheet);
-    ShopFrameShowCounters(frame, false, true);
+    const bool hasKeeper = dbPathGetCharaPicDefault(0, keeper, sizeof keeper);
+    vxSetUpPackFacilityFrame(frame, hasKeeper ? keeper : nullptr, "/Shop/cardgym_sheet00.tid", &work->sheet, &work->openSheet,
+                             false, true);
     ShopFrameSetStep(frame, gymOpening, work);
     ShopFrameSetDrawHook(frame, gymDrawHook, work);
     work->mode = g_saved[0];

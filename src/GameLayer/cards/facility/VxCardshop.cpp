@@ -21,7 +21,6 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
 constexpr std::int32_t kFacilityMusic = 23;
 constexpr std::int32_t kRowWidth = 224, kRowHeight = 48;
 constexpr std::int32_t kSoundDecide = 1, kSoundCancel = 2;
@@ -360,20 +359,10 @@ void shopSetup(void* memory)
 {
     auto* work = static_cast<VxCardshopWork*>(memory);
     ShopFrame* frame = &work->frame;
-    ShopFrameInit(frame);
-    vxSetFacilityBackground(frame, true);
     char keeper[64] = {};
-    if (dbPathGetCharaPicAlt2(0, keeper, sizeof keeper))
-        ShopFrameSetShopkeeper(frame, keeper);
-    ShopFrameSetShopkeeperPos(frame, 480, 0);
-    ShopFrameSetShopkeeperShown(frame, true);
-    work->sheet = wndGraphics().loadTexture(kArchive, "/Shop/cardshop_sheet00.tid");
-    work->openSheet = wndGraphics().loadTexture(kArchive, "/Shop/card_open00.tid");
-    ShopFrameOpenTalkName(frame);
-    ShopFrameOpenTalkMessage(frame);
-    ShopFrameSetTitlePlate(frame, 0, 0, 0, 384, 64, work->sheet);
-    ShopFrameSetTitlePlate(frame, 1, 0, 0, 384, 64, work->openSheet);
-    ShopFrameShowCounters(frame, true, false);
+    const bool hasKeeper = dbPathGetCharaPicAlt2(0, keeper, sizeof keeper);
+    vxSetUpPackFacilityFrame(frame, hasKeeper ? keeper : nullptr, "/Shop/cardshop_sheet00.tid", &work->sheet, &work->openSheet,
+                             true, false);
     ShopFrameSetStep(frame, shopOpening, work);
     ShopFrameSetDrawHook(frame, shopDrawHook, work);
     work->mode = g_saved[0];
