@@ -367,6 +367,29 @@ TiLayoutPlan shopBuyPlan()
     return b.build(top);
 }
 
+// The card selection panel: the cards in the gallery's grid, each with its
+// price; cancel and Sort as buttons 0 and 1; the currencies and the stones.
+TiLayoutPlan cardSerectRightPlan()
+{
+    B b("cards");
+    HudNode item = touch(B::node("Item", kTiGroupKind, 0, 0, kCardW, kCardH));
+    item.children = {b.number("Num", 0, 119, 5)};
+    std::vector<HudNode> top = buttons(b, {"cancel", "Sort"});
+    top.push_back(b.pattern("title", 100, 60, 300, 60, 2));
+    top.push_back(b.pattern("RubG", 1000, 250, 200, 40, 2));
+    top.push_back(b.pattern("LubP_Bak", 1000, 300, 200, 40, 2));
+    top.push_back(b.pattern("NumBak", 1000, 350, 200, 40, 2));
+    top.push_back(b.number("RubPoint", 1250, 250, 8));
+    top.push_back(b.number("CardCount", 1250, 350, 2));
+    top.push_back(b.cell("Seal", kCellYellow, 1000, 420, 300, 40));
+    top.push_back(b.pattern("SealUse", 1000, 470, 300, 40, 5));
+    for (int i = 0; i < 5; ++i)
+        top.push_back(b.number("Count" + std::to_string(i + 1), 1000.0f + 80.0f * static_cast<float>(i), 520, 2));
+    top.push_back(list("CardList", {item}, kGridX, kGridY, kGridPitch * kGridColumns, kGridH, kGridRows, kGridColumns,
+                       kGridPitch));
+    return b.build(top);
+}
+
 std::vector<CardScreenLayoutFile> cardScreenLayoutFiles()
 {
     return {{2, "TI_GUI/SoltSelect.cl3", container("SoltSelect", slotSelectPlan())},
@@ -384,7 +407,8 @@ std::vector<CardScreenLayoutFile> cardScreenLayoutFiles()
             {2, "TI_GUI/ItemSelect.cl3", container("ItemSelect", itemSelectPlan())},
             {2, "TI_GUI/OnlineCardShop.cl3", container("OnlineCardShop", onlineShopPlan(true))},
             {2, "TI_GUI/OnlineItemShop.cl3", container("OnlineItemShop", onlineShopPlan(false))},
-            {2, "TI_GUI/ShopBuy.cl3", container("ShopBuy", shopBuyPlan())}};
+            {2, "TI_GUI/ShopBuy.cl3", container("ShopBuy", shopBuyPlan())},
+            {2, "TI_GUI/CardSerectRight.cl3", container("CardSerectRight", cardSerectRightPlan())}};
 }
 
 } // namespace testsupport

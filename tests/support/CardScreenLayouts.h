@@ -2,9 +2,10 @@
 // tests: the card gallery, the card help view and the small card help, the
 // slot and deck selects, the area and enemy selects, the museum's
 // galleries and sound test, the item room, battle item set and item
-// selection, the online shops and the quantity dialog, with the part names
-// the screens look for. Buttons and rows are coloured cells that take
-// touches; the places below are where a test clicks them.
+// selection, the online shops, the quantity dialog and the card selection
+// panel, with the part names the screens look for. Buttons and rows are
+// coloured cells that take touches; the places below are where a test
+// clicks them.
 #pragma once
 
 #include <cstdint>
@@ -52,7 +53,7 @@ ScreenPoint slotSelectBak1(int n);
 ScreenPoint slotSelectBak2(int n);
 // The museum galleries' cell (row of the visible grid, column 0 or 1).
 ScreenPoint museumCell(int row, int column);
-// The gallery's card n (0-based, 5 columns, rows of the visible grid).
+// The gallery's and the card selection panel's card n (0-based, 5 columns, rows of the visible grid).
 ScreenPoint galleryCard(int n);
 
 // Button order of each screen (index into cardScreenButton).
@@ -72,6 +73,8 @@ inline constexpr int kItemRemove = 1;
 inline constexpr int kShopR = 1, kShopL = 2;
 // quantity dialog
 inline constexpr int kBuyR = 1, kBuyL = 2, kBuySkip = 3, kBuyOk = 4;
+// card selection panel (its cards at galleryCard)
+inline constexpr int kSerectSort = 1;
 } // namespace button
 
 } // namespace testsupport

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "GameLayer/cards/PackStock.h"
+#include "GameLayer/cards/ShopBuy/CardSerectRight.h"
 #include "GameLayer/cards/ShopBuy/ShopBuy.h"
 #include "GameLayer/cards/VxScreenPlates.h"
 #include "GameLayer/cards/VxUiDraw.h"
@@ -54,6 +55,7 @@ void shopMenu(void* arg);
 void shopPackPurchase(void* arg);
 void shopItemPurchase(void* arg);
 void shopItemSale(void* arg);
+void shopCardSale(void* arg);
 
 void shopLeaving(void* arg)
 {
@@ -131,8 +133,8 @@ void shopSelect(void* arg)
         work->items.Open(work->kind == 0 ? 0 : 1);
         ShopFrameSetStep(frame, work->kind == 0 ? shopItemPurchase : shopItemSale, work);
     } else {
-        // The card sale's selection panel is not built: the sub-menu comes back.
-        backToSubMenu(work, 0);
+        VxCardSerectRightOpen(kCardSerectSell, -1, nullptr);
+        ShopFrameSetStep(frame, shopCardSale, work);
     }
 }
 
@@ -293,6 +295,15 @@ void shopItemPurchase(void* arg)
     default:
         return;
     }
+}
+
+// The card selection panel sells the cards itself and stays open until the player leaves it.
+void shopCardSale(void* arg)
+{
+    auto* work = static_cast<VxCardshopWork*>(arg);
+    const std::int32_t answer = VxCardSerectRightPoll(nullptr, nullptr, nullptr);
+    if (answer != 1)
+        backToSubMenu(work, 0);
 }
 
 void shopItemSale(void* arg)

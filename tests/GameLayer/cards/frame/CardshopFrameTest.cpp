@@ -1,7 +1,8 @@
 // The card shop in the booted game's real frame loop: a pack bought through
 // the pack list and the quantity dialog (its largest count by room and
 // money), then opened on the card pack screen; an item bought and sold
-// through the item list; the sub-menus and back; the online shop's row. The
+// through the item list; cards sold through the card selection panel; the
+// sub-menus and back; the online shop's row. The
 // pack stock is the tests' (the game's holds none).
 #include "BootedGame.h"
 #include "CardGame.h"
@@ -13,7 +14,9 @@
 
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GameLayer/cards/PackStock.h"
+#include "GameLayer/cards/ShopBuy/CardSerectRight.h"
 #include "GameLayer/cards/ShopBuy/ShopBuy.h"
+#include "GameLayer/cards/Utility/VxCardList.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/cards/facility/FacilityParts.h"
 #include "GameLayer/cards/facility/VxCardshop.h"
@@ -23,6 +26,7 @@
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
 #include "SystemLayer/window/LayoutSpace.h"
 #include "support/CardScreenLayouts.h"
 
@@ -232,6 +236,82 @@ TEST_F(CardshopFrame, AnItemBoughtIsSoldAgainAndTheOnlineShopRowLeavesForPart16)
     ASSERT_TRUE(framesUntil([] { return vxCardshopGetWork() == nullptr; }));
     EXPECT_EQ(g_shopShifts, (std::vector<std::int32_t>{16}));
     EXPECT_EQ(vxCardshopSavedWords()[1], 2);
+}
+
+TEST_F(CardshopFrame, TheCardSalePanelSellsCardsUntilACardIsSoldOutAndGoesBackToTheSubMenu)
+{
+    const auto owned = [](std::uint32_t row) {
+        const OwnedEntry* entry = dbGetOwnedEntry(screenCardId(row));
+        return entry != nullptr ? entry->count : 0;
+    };
+    for (std::uint32_t row = 1; row <= kScreenCardCount; ++row)
+        dbAddOwnedCount(screenCardId(row), -owned(row));
+    dbAddOwnedCount(screenCardId(3), 2);
+    dbAddOwnedCount(screenCardId(4), 1);
+    const std::int32_t price3 = dbCardValue(dbGetCardRootData(3));
+    ASSERT_GT(price3, 0);
+
+    ASSERT_TRUE(partShift(kPartCardshop, 0, nullptr));
+    ShopFrame* frame = shopMenu();
+    ASSERT_NE(frame, nullptr);
+    clickRow(frame, 1);
+    ASSERT_NE(frame = shopMenu(), nullptr);
+    clickRow(frame, 0); // card sale
+    ASSERT_TRUE(framesUntil([] {
+        const CardSerectRightWork* w = VxCardSerectRightGetWork();
+        return w != nullptr && w->layout != nullptr && tiGetLayoutState(w->layout) == kTiLayoutOpen;
+    }));
+    CardSerectRightWork* panel = VxCardSerectRightGetWork();
+    EXPECT_EQ(panel->mode, kCardSerectSell);
+    const auto listed = [panel] {
+        std::vector<std::int32_t> rows;
+        for (TiListItem* item = tiListGetFirstItem(panel->list); item != nullptr; item = item->next)
+            rows.push_back(static_cast<const VxCardListItem*>(tiListGetItemData(panel->list, item))->card);
+        return rows;
+    };
+    std::vector<std::int32_t> rows = listed();
+    ASSERT_EQ(rows.size(), 2u);
+    const auto clickCard = [](int n) {
+        const testsupport::ScreenPoint p = testsupport::galleryCard(n);
+        pointTo(p.x, p.y);
+        click(p.x, p.y);
+    };
+
+    // Both copies of row 3: the dialog offers what is held at the card's price.
+    const int at3 = rows[0] == 3 ? 0 : 1;
+    clickCard(at3);
+    ASSERT_TRUE(dialogReady());
+    EXPECT_EQ(VxShopBuyGetWork()->kind, kShopBuyMoney);
+    EXPECT_EQ(VxShopBuyGetWork()->maximum, 2);
+    EXPECT_EQ(VxShopBuyGetWork()->unitPrice, price3);
+    press({kUsageUp});
+    clickDialog(testsupport::button::kBuyOk);
+    ASSERT_TRUE(framesUntil([] { return VxShopBuyGetWork() == nullptr; }));
+    frames(3);
+    EXPECT_EQ(dbGetMoney(), 2 * price3);
+    EXPECT_EQ(owned(3), 0);
+    EXPECT_EQ(listed(), (std::vector<std::int32_t>{4})) << "the sold-out card leaves the list";
+    EXPECT_EQ(VxCardSerectRightGetWork(), panel) << "the panel stays open";
+
+    // A cancelled sale sells nothing.
+    clickCard(0);
+    ASSERT_TRUE(dialogReady());
+    clickDialog(testsupport::button::kCancel);
+    ASSERT_TRUE(framesUntil([] { return VxShopBuyGetWork() == nullptr; }));
+    frames(3);
+    EXPECT_EQ(owned(4), 1);
+    EXPECT_EQ(dbGetMoney(), 2 * price3);
+
+    // Back: the sub-menu on the card sale's row.
+    clickDialog(testsupport::button::kCancel);
+    ASSERT_NE(frame = shopMenu(), nullptr);
+    EXPECT_EQ(VxCardSerectRightGetWork(), nullptr);
+    EXPECT_EQ(vxCardshopGetWork()->mode, 1);
+    EXPECT_EQ(VxShopGetCommandCursor(frame), 0);
+    dbAddOwnedCount(screenCardId(4), -1);
+    press({kUsageBackspace});
+    ASSERT_NE(frame = shopMenu(), nullptr);
+    press({kUsageBackspace});
 }
 
 } // namespace
