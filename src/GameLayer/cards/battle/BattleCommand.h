@@ -1,9 +1,6 @@
 // The human command phase as far as the battle's phases call it: the window
 // groups that open and close around a human turn, the hand list's resets,
-// the card preview, and the command loop itself. The command loop, the card
-// preview and the sub-screens' closers are a stand-in until the human turn's
-// input is built (BattleScreenStandIn.cpp): its command loop plays what a
-// test or tool feeds it (BattleScreenStandIn.h).
+// the card preview, the hand sort, and the command loop itself.
 #pragma once
 
 #include <cstdint>
@@ -37,6 +34,14 @@ void batCloseMiniHelp();
 void batForceCloseCardHelp();
 void batCloseSortChoice();
 
+// Closes the command phase's message box (surrender, item questions).
+void batCloseCommandBox();
+// Sorts player 0's hand by the screen block's sort key in its order, shows
+// the key's name on the sort button, flips the order for the next sort,
+// keeps the key in the player profile and updates the card preview.
+void batSortHand();
+
 // The human's action phase: runs once per frame until the player has chosen
-// (play event kind 1, 2, 3, 4 or 6), then enters batProcActionDispatch.
+// (play event kind 1, 2, 3, 4 or 6), then enters batProcActionDispatch. Each
+// of its sub-states ends the turn's choices when the turn time runs out.
 std::int32_t batProcCommandLoop(void* user);

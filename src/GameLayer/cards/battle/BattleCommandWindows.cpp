@@ -144,5 +144,6 @@ void batCloseAllWindows()
     batResetFieldCursor();
     batCloseCommandWindows();
     batCloseSubWindows();
+    batCloseCommandBox();
     batCloseTimeWindow();
 }

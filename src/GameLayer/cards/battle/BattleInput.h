@@ -99,3 +99,25 @@ void batOpenMiniHelp();
 void batUpdateMiniHelpCard();
 // The toggle's rule: on with cards in hand opens the help, else the toggle goes off.
 void batSyncMiniHelp();
+
+// ---- card help view, discard viewer and item list --------------------------------------------------------
+
+// The card help view of one card (by id) or one unit; false while a view is
+// already open or without a card.
+bool batOpenCardHelpById(std::uint32_t cardId);
+bool batOpenUnitHelp(const BattleUnit* unit);
+// False while the view is open, true once it is closed (or none was open).
+bool batPollCardHelp();
+bool batIsCardHelpOpen();
+// Every battle button ignores touches until they are released.
+void batBlockButtonTouches();
+// The discard viewer browsed: 4 help of the cursor card (a second tap, a
+// double click, the button of mask 0x8000), 2 an entry decided (a tap, a
+// click on the cursor entry, decide), 3 closed (OK button, cancel), else 0.
+int batDiscardListInput();
+// The item list: 1 the cursor item chosen (a tap or a click on a row,
+// decide), 2 closed (no items, OK button, cancel), else 0.
+int batItemListInput();
+std::int32_t batGetItemCursor();
+// The item id in the battle item set's slot under the cursor (0 for an empty slot).
+std::uint32_t batGetCursorItem();

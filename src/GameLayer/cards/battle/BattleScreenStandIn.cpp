@@ -1,7 +1,6 @@
-// The choose inputs, the rule and result windows and the human command
-// phase until the battle screen's input and the human turn are built: opens
-// and closes are recorded, inputs and the human's commands come from tests
-// and tools.
+// The choose inputs and the rule and result windows until the battle
+// screen's choice input and result windows are built: opens and closes are
+// recorded, inputs come from tests and tools.
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
 
 #include <cstring>
@@ -72,10 +71,6 @@ int batDiscardChooseInput()
 // ---- the battle's flow -------------------------------------------------------------------------
 
 namespace {
-constexpr int kCommandQueue = 64;
-BattleHumanCommand g_commands[kCommandQueue];
-int g_commandFirst = 0;
-int g_commandCount = 0;
 int g_fedRuleChoice = -1;
 int g_ruleSelection = 0;
 
@@ -83,19 +78,10 @@ int g_ruleSelection = 0;
 
 void batResetFlowStandIn()
 {
-    g_commandFirst = g_commandCount = 0;
     g_fedRuleChoice = -1;
     g_ruleSelection = 0;
 }
 
-void batFeedHumanCommand(const BattleHumanCommand& command)
-{
-    if (g_commandCount >= kCommandQueue)
-        return;
-    g_commands[(g_commandFirst + g_commandCount++) % kCommandQueue] = command;
-}
-
-int batHumanCommandsLeft() { return g_commandCount; }
 void batFeedRuleChoiceStandIn(int index) { g_fedRuleChoice = index; }
 
 void batOpenRuleChoice(const char* text, const EnemyRuleChoice*, int used, int selection)
@@ -135,61 +121,3 @@ void batCloseResultWindows() { g_log.resultWindowsOpen = false; }
 bool batResultListTouch() { return false; }
 void batResultListPage() {}
 void batPlaceResultRows() {}
-
-void batForceCloseCardHelp() {}
-void batCloseSortChoice() {}
-
-std::int32_t batProcCommandLoop(void* user)
-{
-    if (batGetStateTimer() == 0 && batGetCurrentProc() == batProcCommandLoop)
-        ++g_log.humanTurns;
-    batStepStateTimer();
-    const bool timeUp = batTurnTimeCheck(true);
-    BattleHumanCommand command{};
-    if (timeUp)
-        command.action = BattleHumanAction::End;
-    else if (g_commandCount > 0) {
-        command = g_commands[g_commandFirst];
-        g_commandFirst = (g_commandFirst + 1) % kCommandQueue;
-        --g_commandCount;
-    } else {
-        return 0;
-    }
-    switch (command.action) {
-    case BattleHumanAction::Play: {
-        BattleFieldView* view = batGetFieldView();
-        BattleHandList* list = batGetHandList();
-        if (view == nullptr || list == nullptr)
-            return 0;
-        list->selected = static_cast<std::int16_t>(command.handIndex);
-        list->dragged = static_cast<std::int16_t>(command.handIndex);
-        view->cursorColumn = static_cast<std::int16_t>(command.column);
-        view->cursorRow = static_cast<std::int16_t>(command.row);
-        const bool played = batPlayCardAtCursor();
-        list->dragged = -1;
-        if (!played)
-            return 0;
-        break;
-    }
-    case BattleHumanAction::End:
-        batClearAuraChain(batGetStatus0());
-        batSetPlayEvent(kPlayEventTurnEnd, nullptr, nullptr);
-        break;
-    case BattleHumanAction::Surrender:
-        batSetResultCode(kBattleResultDecided);
-        batSetResultReason(1);
-        batSetLoser(batGetCurrentPlayer());
-        batSetPlayEvent(kPlayEventSurrender, nullptr, nullptr);
-        break;
-    case BattleHumanAction::Item:
-        batSetPlayEvent(kPlayEventItem, nullptr, nullptr);
-        batSetPlayEventValue(command.item);
-        batSetPlayEventPair(static_cast<std::int16_t>(command.column), static_cast<std::int16_t>(command.row));
-        break;
-    }
-    batCloseHandWindow();
-    batScreenTo3D();
-    batClearHandList();
-    batSetNextProc(user, batProcActionDispatch);
-    return 0;
-}

@@ -1,8 +1,8 @@
-// The battle's course with the stand-in human on headless services: the
-// set-up from the player's deck and profile, the rule choice, draws, the
-// field phases' rules, items, surrender, the end texts, the result screen
-// and the part's life.
-#include "AbilityFixture.h"
+// The battle's course on headless services, the human playing through the
+// command loop with the pointer and the pad: the set-up from the player's
+// deck and profile, the rule choice, draws, the field phases' rules, items,
+// surrender, the end texts, the result screen and the part's life.
+#include "HumanTurnFixture.h"
 #include "GameLayer/cards/battle/BattleCamera.h"
 #include "GameLayer/cards/battle/BattleCommand.h"
 #include "GameLayer/cards/battle/BattleDeathScan.h"
@@ -12,72 +12,24 @@
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
+#include "GameLayer/cards/battle/BattleStatusWindows.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseSave.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "GameLayer/cards/battle/BattleInput.h"
+#include "GameLayer/cards/battle/BattleScreen.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/Wnd.h"
 #include "support/HeadlessBattle.h"
 
 namespace battletest {
 namespace {
 
-constexpr std::uint32_t kItemId = 900;
-
-testsupport::Tables flowTables()
-{
-    testsupport::Tables t = abilityTables();
-    testsupport::ItemPlan item;
-    item.id = kItemId;
-    item.name = "Mana stone";
-    item.kind = 4;
-    item.args = {0, 62, 0, 0}; // ability 62: its player gains 3 mana
-    t.items.push_back(item);
-    // A second opponent offering a rule choice: player 0's life 5, 7 or 9.
-    testsupport::EnemyPlan chooser = t.enemies[0];
-    chooser.key = 4;
-    chooser.name = "Chooser";
-    chooser.choiceKind = 1;
-    chooser.choiceItem = 3;
-    chooser.choiceValues = {5, -1, 9};
-    chooser.choiceBonuses = {0.5f, 0.0f, 1.25f};
-    t.enemies.push_back(chooser);
-    t.strings[kDbStrBattle] = {{10, "You gave up"}, {221, "Challenger"}};
-    // The opponents' program deals 40 cards the table holds, and one it does not.
-    std::vector<std::uint32_t>& ai = t.wordTables[15].records[0];
-    const std::uint32_t ids[4] = {100001, 100002, 200001, 100003};
-    for (std::uint32_t i = 0; i < 40; ++i)
-        ai[121 + 2 * i] = i == 39 ? 999999 : ids[i % 4];
-    return t;
-}
-
-class BattleFlowTest : public AbilityTest {
-protected:
-    testsupport::Tables tables() const override { return flowTables(); }
-    // The player's deck 0: these card ids, selected.
-    static void ownDeck(std::vector<std::uint32_t> ids)
-    {
-        DeckRecord* deck = dbGetDeckData(0);
-        std::memset(deck, 0, sizeof *deck);
-        for (std::size_t i = 0; i < ids.size() && i < 40; ++i)
-            deck->entries[i].cardId = ids[i];
-        deck->flags = kDeckInUse;
-        dbSelectDeck(0);
-    }
-    // A try battle against opponent row (kind 3), the stand-in human as player 0.
-    void setUpTry(std::uint32_t enemy = 0)
-    {
-        std::vector<std::uint32_t> ids;
-        const std::uint32_t cards[4] = {100001, 100002, 200001, 100003};
-        for (std::uint32_t i = 0; i < 40; ++i)
-            ids.push_back(i == 6 ? 999999 : cards[i % 4]);
-        ownDeck(ids);
-        ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(enemy)}));
-    }
-    static bool inHumanTurn() { return batGetCurrentProc() == batProcCommandLoop; }
-    static bool inState(SysStateFn fn) { return batGetCurrentProc() == fn; }
-};
+class BattleFlowTest : public HumanTurnTest {};
 
 TEST_F(BattleFlowTest, TheTryBattleSetsUpFromTheDeckAndTheProfile)
 {
@@ -115,30 +67,34 @@ TEST_F(BattleFlowTest, TheHumanPlaysEndsTurnsAndDrawsFromTheSecondTurn)
     ASSERT_TRUE(host.start());
     // Until the first command phase of the human (the NPC may begin).
     ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
+    int loops = 1;
     const bool humanFirst = batGetTurnNumber() == 0 && batGetHalfTurnFlag() == 0;
     EXPECT_EQ(batGetCardCount(batGetHand0()), humanFirst ? 5 : 6) << "no draw in the battle's very first turn";
     EXPECT_NE(batGetHandList()->window, nullptr) << "the command windows are open";
     EXPECT_NE(batGetScreenData()->turnEndButton.window, nullptr);
+    for (int i = 0; i < 20; ++i)
+        step(host); // the strip and the buttons open
     const int mana = batGetMana(batGetStatus0());
     const int cost = dbGetCardRootMana(dbGetCardRootData(batGetHand0()->cards[0].index));
-    batFeedHumanCommand({BattleHumanAction::Play, 0, 1, 1, 0});
+    dragCardTo(host, 0, 1, 1);
     ASSERT_TRUE(host.runUntil([] { return batGetPlayEvent()->kind == kPlayEventPlaced; }, 10));
     EXPECT_EQ(batGetMana(batGetStatus0()), mana - cost);
     BattleUnit* placed = batGetOwnCellUnit(batGetField0(), 1, 1);
     ASSERT_NE(placed, nullptr);
     // The summon runs, the unit marches one cell, the NPC takes its turn.
-    const bool back = host.runUntil(inHumanTurn, 20000);
+    const bool back = runCounting(host, inHumanTurn, 20000, &loops);
     ASSERT_TRUE(back);
     EXPECT_EQ(batGetOwnCellUnit(batGetField0(), 1, 1), placed) << "a unit does not march in the turn it entered";
     EXPECT_EQ(batGetCardCount(batGetHand0()), humanFirst ? 5 : 6) << "played one, drew one";
-    batFeedHumanCommand({BattleHumanAction::End, 0, 0, 0, 0});
+    for (int i = 0; i < 20; ++i)
+        step(host);
+    clickButton(host, batGetScreenData()->turnEndButton);
     ASSERT_TRUE(host.runUntil([] { return batGetPlayEvent()->kind == kPlayEventTurnEnd; }, 10));
     ASSERT_TRUE(host.runUntil([] { return inState(batProcSupport); }, 20000));
     EXPECT_EQ(placed->column, 1 + batGetUnitMove(placed, false)) << "marched in its second turn";
     EXPECT_GT(placed->column, 1);
-    ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
-    host.frame();
-    EXPECT_EQ(batScreenStandInLog()->humanTurns, 3);
+    ASSERT_TRUE(runCounting(host, inHumanTurn, 20000, &loops));
+    EXPECT_EQ(loops, 3);
 }
 
 TEST_F(BattleFlowTest, TheRuleChoiceSetsTheChosenRuleAndItsBonus)
@@ -166,18 +122,43 @@ TEST_F(BattleFlowTest, TheRuleChoiceSetsTheChosenRuleAndItsBonus)
 TEST_F(BattleFlowTest, AnItemFiresItsAbilityAndTheSamePlayerActsAgain)
 {
     setUpTry();
+    ASSERT_TRUE(dbAddOwnedCount(kItemId, 2));
+    ASSERT_EQ(dbItemSetPut(dbGetItemSet(), 0, kItemId), kItemSetOk);
+    ASSERT_TRUE(dbSetSystemFlagOn(211)); // battle items are offered
     testsupport::HeadlessBattleHost host(3);
     ASSERT_TRUE(host.start());
     ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
+    int loops = 1;
     const std::uint32_t turn = batGetTurnNumber();
     const int mana = batGetMana(batGetStatus0());
-    batFeedHumanCommand({BattleHumanAction::Item, 0, 0, 0, kItemId});
-    ASSERT_TRUE(host.runUntil(inHumanTurn, 5000));
+    for (int i = 0; i < 20; ++i)
+        step(host);
+    clickButton(host, batGetScreenData()->items.button);
+    ASSERT_NE(batGetScreenData()->items.rows[0], nullptr) << "the item list";
+    EXPECT_FALSE(inHumanTurn());
+    padPress(host, vxPadDecideMask); // the item of slot 0
+    EXPECT_EQ(batGetScreenData()->items.rows[0], nullptr) << "the list gives way to the question";
+    answerBox(host, false);
+    for (int i = 0; i < 3; ++i)
+        step(host);
+    ASSERT_NE(batGetScreenData()->items.rows[0], nullptr) << "no: back at the list";
+    padPress(host, vxPadDecideMask);
+    answerBox(host, true);
+    ASSERT_TRUE(host.runUntil([] { return batGetPlayEvent()->kind == kPlayEventItem; }, 10));
+    EXPECT_EQ(batGetPlayEvent()->value, kItemId);
+    EXPECT_EQ(dbGetOwnedEntry(kItemId)->count, 1) << "one of the item used";
+    EXPECT_TRUE(batIsItemButtonLit());
+    ASSERT_TRUE(runCounting(host, inHumanTurn, 5000, &loops));
     EXPECT_EQ(batGetMana(batGetStatus0()), std::min(mana + 3, 25));
     EXPECT_EQ(batGetCurrentPlayer(), 0u) << "the same player again";
     EXPECT_EQ(batGetTurnNumber(), turn);
-    host.frame();
-    EXPECT_EQ(batScreenStandInLog()->humanTurns, 2);
+    EXPECT_EQ(loops, 2);
+    // Once used in a turn the item button refuses.
+    for (int i = 0; i < 20; ++i)
+        step(host);
+    clickButton(host, batGetScreenData()->items.button);
+    EXPECT_TRUE(inHumanTurn());
+    EXPECT_EQ(batGetScreenData()->items.rows[0], nullptr);
 }
 
 TEST_F(BattleFlowTest, ASurrenderEndsWithText10AndTheResultScreenWaits2400Frames)
@@ -186,7 +167,12 @@ TEST_F(BattleFlowTest, ASurrenderEndsWithText10AndTheResultScreenWaits2400Frames
     testsupport::HeadlessBattleHost host(3);
     ASSERT_TRUE(host.start());
     ASSERT_TRUE(host.runUntil(inHumanTurn, 20000));
-    batFeedHumanCommand({BattleHumanAction::Surrender, 0, 0, 0, 0});
+    padPress(host, 0x10);
+    answerBox(host, false);
+    step(host);
+    EXPECT_TRUE(inHumanTurn()) << "no: the turn goes on";
+    padPress(host, 0x10);
+    answerBox(host, true);
     ASSERT_TRUE(host.runUntil([] { return inState(batProcResultWait); }, 5000));
     EXPECT_EQ(batGetResultCode(), kBattleResultDecided);
     EXPECT_EQ(batGetResultReason(), 1u);

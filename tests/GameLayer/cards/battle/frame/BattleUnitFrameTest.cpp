@@ -14,13 +14,13 @@
 
 #include "GameLayer/cards/battle/BattleAbility.h"
 #include "GameLayer/cards/battle/BattleCamera.h"
+#include "GameLayer/cards/battle/BattleCommand.h"
 #include "GameLayer/cards/battle/BattleData.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePictures.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
-#include "GameLayer/cards/battle/BattleScreenStandIn.h"
 #include "GameLayer/cards/battle/BattleStage.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
@@ -35,6 +35,10 @@
 #include "support/KvEffects.h"
 
 using namespace bootedgame;
+
+namespace {
+constexpr int kUsageStart = 5; // the B key: the pad's start button (mask 0x10)
+}
 
 namespace {
 
@@ -349,12 +353,11 @@ namespace {
 
 // Part 39 in the real loop: set up against the opponent, shifted to, it
 // loads the stage, its bases, the effects and both sheets, plays until the
-// stand-in human gives up, shows the result until its next button is
-// clicked and hands back.
+// player gives up (the start key, then yes in the box), shows the result
+// until its next button is clicked and hands back.
 TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
 {
     batDeleteMainData();
-    batResetScreenStandIn();
     ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
     ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
     EXPECT_EQ(partGetCurrent(), kPartCardBattle);
@@ -375,9 +378,13 @@ TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
     EXPECT_NE(batGetBattleSheet(), nullptr);
     EXPECT_NE(batGetNumberSheet(), nullptr);
     // The player's empty deck may end the battle first, when the opponent begins.
-    ASSERT_TRUE(framesUntil([] { return batScreenStandInLog()->humanTurns > 0 || batIsBattleOver(); }));
-    if (!batIsBattleOver())
-        batFeedHumanCommand({BattleHumanAction::Surrender, 0, 0, 0, 0});
+    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
+    if (!batIsBattleOver()) {
+        press({kUsageStart});
+        BootedGameTest::frames(12); // the box slides in and makes its buttons
+        press({kUsageLeft});
+        press({kUsageReturn});
+    }
     ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcResultWait; }));
     ASSERT_TRUE(buttonOpen()) << "the result's next button (layout 800, 480)";
     pointTo(1760, 1020);
