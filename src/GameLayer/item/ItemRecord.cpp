@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "GameLayer/item/ItemProgress.h"
-#include "GameLayer/item/ItemSeams.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/TextLog.h"
 #include "SystemLayer/core/ByteOrder.h"
 
 namespace {
@@ -275,7 +275,8 @@ void ItemRecord::FormatName(char* buffer, std::size_t size) const
     char digits[64] = "";
     if (level != 0) {
         sign = level > 0 ? "+" : "-";
-        window_seam::digitTextFormat(level > 0 ? level : -level, digits, sizeof digits, true);
+        // The level in the wide digits: the formatter's second table.
+        digitTextFormat(level > 0 ? level : -level, digits, sizeof digits, true);
     }
     std::snprintf(buffer, size, "%.*s%s%s", static_cast<int>(name.size()), name.data(), sign, digits);
 }

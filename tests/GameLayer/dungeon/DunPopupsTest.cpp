@@ -19,7 +19,7 @@
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
-#include "GameArchiveChild.h"
+#include "support/GameArchiveChild.h"
 #include "HudLayouts.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"

@@ -12,7 +12,7 @@
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "DungeonTestSupport.h"
-#include "GameArchiveChild.h"
+#include "support/GameArchiveChild.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"

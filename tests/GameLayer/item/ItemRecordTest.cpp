@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "GameLayer/item/ItemRecord.h"
@@ -8,7 +11,13 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/item/ItemTables.h"
+#include "GameLayer/system/TextData.h"
+#include "GameLayer/system/TextLog.h"
 #include "ItemFixture.h"
+#include "SystemLayer/core/FileSystem.h"
+#include "SystemLayer/core/memory/GameMemory.h"
+#include "support/GameArchiveChild.h"
+#include "support/SystemTextWriter.h"
 
 using namespace itemtest;
 
@@ -161,16 +170,50 @@ TEST_F(ItemRecordTest, StatisticsEarnTheLevelByKind)
     EXPECT_EQ(stranger.id, 500);
 }
 
+// In a child process: the system texts carry the wide digits as texts 394 to
+// 403 (the game's own number glyphs), and a levelled name is written with them.
+static void levelsAreWrittenWithTheDigitTexts(ItemRecord sword)
+{
+    std::map<int, std::string> texts;
+    for (int digit = 0; digit < 10; ++digit)
+        texts[394 + digit] = std::string{'\x82', static_cast<char>(0x4F + digit)};
+    testsupport::mountGameArchiveOrExit({{kArchiveGame, "vorlanth/TextData.bin", testsupport::textDataFile(texts)}});
+    GameMemory::init();
+    if (!textDataLoad() || !testsupport::waitFor([] {
+            fsoPump();
+            return textDataGetState() == kTextDataLoaded;
+        })) {
+        std::fprintf(stderr, "no system texts\n");
+        std::exit(1);
+    }
+    digitTextInit();
+    const struct {
+        int level;
+        const char* shown;
+    } cases[] = {
+        {0, "Sword"},
+        {3, "Sword+\x82\x52"},
+        {12, "Sword+\x82\x50\x82\x51"},
+        {-4, "Sword-\x82\x53"}, // only a foreign record carries a negative level
+    };
+    int differed = 0;
+    for (const auto& c : cases) {
+        sword.level = static_cast<decltype(sword.level)>(c.level);
+        if (formatted(sword) != c.shown) {
+            std::fprintf(stderr, "level %d reads \"%s\"\n", c.level, formatted(sword).c_str());
+            ++differed;
+        }
+    }
+    std::exit(differed == 0 ? 0 : 1);
+}
+
 TEST_F(ItemRecordTest, NameShowsTheLevelInWideDigits)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(levelsAreWrittenWithTheDigitTexts(make(kSword)), ::testing::ExitedWithCode(0), "");
+
     ItemRecord sword = make(kSword);
-    EXPECT_EQ(formatted(sword), "Sword");
     sword.SetLevel(3, false);
-    EXPECT_EQ(formatted(sword), "Sword+\x82\x52");
-    sword.SetLevel(12, false);
-    EXPECT_EQ(formatted(sword), "Sword+\x82\x50\x82\x51");
-    sword.level = -4; // only a foreign record carries a negative level
-    EXPECT_EQ(formatted(sword), "Sword-\x82\x53");
     EXPECT_EQ(formatted(sword, 4), "Swo");
     sword.FormatName(nullptr, 10); // does nothing
 
