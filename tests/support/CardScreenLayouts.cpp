@@ -390,6 +390,21 @@ TiLayoutPlan cardSerectRightPlan()
     return b.build(top);
 }
 
+// The scratch success screen: cancel and OK as buttons 0 and 1, the three
+// changes with their numbers.
+TiLayoutPlan kosuriSuccessPlan()
+{
+    B b("cards");
+    std::vector<HudNode> top = buttons(b, {"cancel", "OK"});
+    const char* labels[3] = {"UpAtk", "UpHp", "UpInt"};
+    for (int i = 0; i < 3; ++i) {
+        const float y = 300.0f + 100.0f * static_cast<float>(i);
+        top.push_back(b.cell(labels[i], kCellYellow, 1200, y, 200, 60));
+        top.push_back(b.number(std::string(labels[i]) + "Num", 1450, y, 2));
+    }
+    return b.build(top);
+}
+
 std::vector<CardScreenLayoutFile> cardScreenLayoutFiles()
 {
     return {{2, "TI_GUI/SoltSelect.cl3", container("SoltSelect", slotSelectPlan())},
@@ -408,7 +423,8 @@ std::vector<CardScreenLayoutFile> cardScreenLayoutFiles()
             {2, "TI_GUI/OnlineCardShop.cl3", container("OnlineCardShop", onlineShopPlan(true))},
             {2, "TI_GUI/OnlineItemShop.cl3", container("OnlineItemShop", onlineShopPlan(false))},
             {2, "TI_GUI/ShopBuy.cl3", container("ShopBuy", shopBuyPlan())},
-            {2, "TI_GUI/CardSerectRight.cl3", container("CardSerectRight", cardSerectRightPlan())}};
+            {2, "TI_GUI/CardSerectRight.cl3", container("CardSerectRight", cardSerectRightPlan())},
+            {2, "TI_GUI/KosuriSuccess.cl3", container("KosuriSuccess", kosuriSuccessPlan())}};
 }
 
 } // namespace testsupport

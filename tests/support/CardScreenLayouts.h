@@ -2,8 +2,8 @@
 // tests: the card gallery, the card help view and the small card help, the
 // slot and deck selects, the area and enemy selects, the museum's
 // galleries and sound test, the item room, battle item set and item
-// selection, the online shops, the quantity dialog and the card selection
-// panel, with the part names the screens look for. Buttons and rows are
+// selection, the online shops, the quantity dialog, the card selection
+// panel and the scratch success screen, with the part names the screens look for. Buttons and rows are
 // coloured cells that take touches; the places below are where a test
 // clicks them.
 #pragma once
@@ -75,6 +75,8 @@ inline constexpr int kShopR = 1, kShopL = 2;
 inline constexpr int kBuyR = 1, kBuyL = 2, kBuySkip = 3, kBuyOk = 4;
 // card selection panel (its cards at galleryCard)
 inline constexpr int kSerectSort = 1;
+// scratch success screen
+inline constexpr int kSuccessOk = 1;
 } // namespace button
 
 } // namespace testsupport

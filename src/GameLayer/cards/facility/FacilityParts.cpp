@@ -1,6 +1,7 @@
 #include "GameLayer/cards/facility/FacilityParts.h"
 
 #include "GameLayer/cards/ItemRoom/VxItemRoom.h"
+#include "GameLayer/cards/Kosuri/KosuriShop.h"
 #include "GameLayer/cards/Museum/VxMuseum.h"
 #include "GameLayer/cards/facility/VxBasemap.h"
 #include "GameLayer/cards/facility/VxCardgym.h"
@@ -17,6 +18,7 @@ void vxRegisterFacilityParts()
     partRegisterEntry(kPartNetroom, VxExecNetroom);
     partRegisterEntry(kPartTensou, VxExecTensou);
     partRegisterEntry(kPartMuseum, VxExecMuseum);
+    vxRegisterKosuriParts();
     vxRegisterMuseumParts();
     vxRegisterItemRoomParts();
     vxRegisterOnlineShopParts();

@@ -39,7 +39,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int32_t kPartNoEntry = 11; // enterable, with no part of its own here
+constexpr std::int32_t kPartNoEntry = 52; // accepted, and nothing is started in it
 constexpr int kUsageSpaceKey = 44;       // pad 0x4000
 
 std::vector<std::int32_t> g_deckSounds;

@@ -91,6 +91,8 @@ inline constexpr std::uint32_t kCardGameCoins = 10; // 1000 of the second curren
 // of the chosen card's picture to scratch.
 inline constexpr std::uint32_t kCardGameRubJar = 11, kCardGameShield = 12, kCardGameSword = 13;
 inline constexpr std::uint32_t kCardGameKey = 14, kCardGameTicket = 15;
+// The ticket that skips a scratch game.
+inline constexpr std::uint32_t kCardGameSkipTicket = 45;
 inline constexpr const char* kCardGameSuperBigName = "m00_001_0";
 // Scratch cards: picture codes 10 (everything), 20 (no rule), 30 (no hit
 // map), 40 (no scratch picture); the first has voice number 7.
@@ -314,15 +316,23 @@ inline void fillCardGameOptions()
                {.id = kCardGameShield, .name = "Shield", .kind = 4, .help = "Shield help"},
                {.id = kCardGameSword, .name = "Sword", .kind = 4, .help = "Sword help"},
                {.id = kCardGameKey, .name = "Key", .kind = 3},
-               {.id = kCardGameTicket, .name = "Ticket", .kind = 1, .args = {1, 0, 0, 0}}};
+               {.id = kCardGameTicket, .name = "Ticket", .kind = 1, .args = {1, 0, 0, 0}},
+               {.id = kCardGameSkipTicket, .name = "Skip", .kind = 3}};
     // Packs 40-49 in one series; pack 40 sells for 300 (the card shop's).
     for (std::uint32_t pack = 40; pack < 50; ++pack)
         t.packs.push_back({.id = pack, .name = "Pack", .seriesNumber = pack, .price = pack == 40 ? 300u : 0u});
     t.series = {{1, "Series"}};
     t.storeItems = cardGameStoreItems();
     // The scratch cards follow the screens' rows.
-    t.cards.push_back({.key = kScratchCard, .id = kScratchCard, .name = "Scratch", .voiceIndex = 1, .picture = 10});
-    t.cards.push_back({.key = kScratchNoRule, .id = kScratchNoRule, .name = "NoRule", .picture = 20});
+    // The scratch card turns into the card without rules (for 100 of the
+    // second currency and two stones of kind 1 a card), which turns into the
+    // card without hit map (for 100). The transform raises Atk by 10 and lowers Int by 2.
+    t.cards.push_back({.key = kScratchCard, .id = kScratchCard, .name = "Scratch", .param = {10, 0, 6, 30, 0, 0, 0, 0},
+                       .transformTarget = kScratchNoRule,
+                       .bonusValues = {0, 2, 0, 0, 0}, .transformCost = 100, .voiceIndex = 1, .picture = 10});
+    t.cards.push_back({.key = kScratchNoRule, .id = kScratchNoRule, .name = "NoRule", .param = {20, 0, 4, 30, 0, 0, 0, 0},
+                       .transformTarget = kScratchNoHitMap,
+                       .transformCost = 100, .picture = 20});
     t.cards.push_back({.key = kScratchNoHitMap, .id = kScratchNoHitMap, .name = "NoHitMap", .picture = 30});
     t.cards.push_back({.key = kScratchNoPicture, .id = kScratchNoPicture, .name = "NoPicture", .picture = 40});
     t.rabCards = {scratchRulePlan(10), scratchRulePlan(30), scratchRulePlan(40)};

@@ -31,7 +31,7 @@ using namespace bootedgame;
 
 namespace {
 
-constexpr std::int32_t kConfigBasePart = 11; // enterable, with no part of its own here
+constexpr std::int32_t kConfigBasePart = 52; // accepted, and nothing is started in it
 constexpr int kConfigUsageF = 9;
 constexpr int kConfigUsageW = 26; // bound to the left stick's up on the keyboard
 
@@ -65,8 +65,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(game().ready) << appStartupFailedStep();
-        // The boot's part road has come to rest in a part that runs nothing.
-        ASSERT_TRUE(framesUntil([] { return partCurrentStartsNothing(); }));
+        // The boot's part road has come to rest in a part that runs nothing
+        // (or an earlier test left the game in the part beneath the config part).
+        ASSERT_TRUE(framesUntil([] { return partCurrentStartsNothing() || partGetCurrent() == kConfigBasePart; }));
         // The keyboard chosen and stored: a controller plugged in does not take over.
         bindEditResetAll();
         bindEditSave();
