@@ -10,9 +10,11 @@
 #include "GameLayer/cards/battle/BattleAbility.h"
 #include "GameLayer/cards/battle/BattleCommand.h"
 #include "GameLayer/cards/battle/BattleData.h"
+#include "GameLayer/cards/battle/BattleHandStrip.h"
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
+#include "GameLayer/cards/battle/BattleStatusWindows.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/window/KeyGuide.h"
@@ -489,6 +491,40 @@ int batHandPadInput(bool command)
         batUpdateMiniHelpCard();
         wndPlaySound(3);
     }
+    return 0;
+}
+
+// ---- choosing from the hand ---------------------------------------------------------------------------------
+
+int batChooseHandInput()
+{
+    BattleHandList* hand = batGetHandList();
+    if (hand == nullptr)
+        return 0;
+    for (int entry : {0, 11, 34})
+        keyGuideRequest(entry);
+    if (batIsNetworkBattle())
+        keyGuideRequest(44);
+    const int touch = batHandTouchInput(false);
+    if (touch == 2)
+        return kHandChooseCard;
+    if (touch == 1)
+        return 0;
+    const int mouse = batHandMouseInput(false);
+    if (mouse == kHandCodeMouseDrag)
+        return kHandChooseCard;
+    if (mouse == kHandCodeMouseScroll)
+        return 0;
+    if (batOkButtonHit())
+        return kHandChooseOk;
+    const VxPadState* pad = batGetStatePad();
+    if (VxPad_IsTriggered(pad, vxPadDecideMask) != 0)
+        return kHandChooseCard;
+    if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0)
+        return kHandChooseCancel;
+    const int count = handCount();
+    if (count > 0 && padMoveSelection(hand, pad, count))
+        wndPlaySound(3);
     return 0;
 }
 

@@ -264,6 +264,7 @@ void batBlockButtonTouches()
 // ---- discard viewer -------------------------------------------------------------------------------------
 
 int batDiscardListInput() { return discardInput(false); }
+int batDiscardChooseInput() { return discardInput(true); }
 
 // ---- item list ------------------------------------------------------------------------------------------
 

@@ -1,6 +1,5 @@
-// The choose inputs and the rule and result windows until the battle
-// screen's choice input and result windows are built: opens and closes are
-// recorded, inputs come from tests and tools.
+// The rule and result windows until the battle's result windows are built:
+// opens and closes are recorded, the rule choice's input comes from tests.
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
 
 #include <cstring>
@@ -18,17 +17,7 @@
 
 namespace {
 BattleScreenStandInLog g_log{};
-int g_fedCode = 0;
-int g_fedPosition = 0;
 
-int takeFed()
-{
-    const int code = g_fedCode;
-    g_fedCode = 0;
-    return code;
-}
-
-constexpr std::uint32_t kHandChooseMode = 0x8;
 } // namespace
 
 void batResetFlowStandIn();
@@ -39,33 +28,7 @@ void batResetScreenStandIn()
 {
     g_log = {};
     g_log.ruleResultStyles[0] = g_log.ruleResultStyles[1] = -1;
-    g_fedCode = 0;
-    g_fedPosition = 0;
     batResetFlowStandIn();
-}
-
-void batFeedChooseInputStandIn(int code, int position)
-{
-    g_fedCode = code;
-    g_fedPosition = position;
-}
-
-int batChooseHandInput()
-{
-    const int code = takeFed();
-    if (code != 0)
-        if (BattleHandList* hand = batGetHandList())
-            hand->selected = static_cast<std::int16_t>(g_fedPosition);
-    return code;
-}
-
-int batDiscardChooseInput()
-{
-    const int code = takeFed();
-    if (code != 0)
-        if (BattleScreenData* screen = batGetScreenData())
-            screen->discardViewer.cursor = g_fedPosition;
-    return code;
 }
 
 // ---- the battle's flow -------------------------------------------------------------------------

@@ -17,10 +17,6 @@ struct BattleScreenStandInLog {
 
 const BattleScreenStandInLog* batScreenStandInLog();
 void batResetScreenStandIn();
-// The next choose input (hand or discard) answers code once; position becomes
-// the hand list's selected index or the discard viewer's cursor.
-void batFeedChooseInputStandIn(int code, int position);
-
 // The rule choice's next input answers index (without one it answers the lit
 // selection, as the decide key would).
 void batFeedRuleChoiceStandIn(int index);

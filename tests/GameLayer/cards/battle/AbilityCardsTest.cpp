@@ -192,23 +192,15 @@ TEST_F(AbilityCardsTest, TheHandChoiceMarksUnmarksAndDecidesInListOrder)
     EXPECT_EQ(abilityTextY(), 160.0f) << "the ability's text moves up";
 
     const std::uint8_t* marks = batGetHandList()->marks;
-    batFeedChooseInputStandIn(kHandChooseCard, 3);
-    EXPECT_FALSE(batAbilityChooseHandPoll(work));
+    EXPECT_FALSE(withChoice(kHandChooseCard, 3, [&] { return batAbilityChooseHandPoll(work); }));
     EXPECT_EQ(marks[3], 1);
-    batFeedChooseInputStandIn(kHandChooseCard, 3);
-    EXPECT_FALSE(batAbilityChooseHandPoll(work));
+    EXPECT_FALSE(withChoice(kHandChooseCard, 3, [&] { return batAbilityChooseHandPoll(work); }));
     EXPECT_EQ(marks[3], 0) << "a chosen card is unchosen";
-    batFeedChooseInputStandIn(kHandChooseCard, 2);
-    EXPECT_FALSE(batAbilityChooseHandPoll(work));
-    batFeedChooseInputStandIn(kHandChooseCancel, 2);
-    EXPECT_FALSE(batAbilityChooseHandPoll(work));
+    EXPECT_FALSE(withChoice(kHandChooseCard, 2, [&] { return batAbilityChooseHandPoll(work); }));
+    EXPECT_FALSE(withChoice(kHandChooseCancel, 2, [&] { return batAbilityChooseHandPoll(work); }));
     EXPECT_EQ(work->cardCount, 0);
-    batFeedChooseInputStandIn(kHandChooseCard, 9); // past the hand
-    EXPECT_FALSE(batAbilityChooseHandPoll(work));
-    batFeedChooseInputStandIn(kHandChooseCard, 3);
-    EXPECT_FALSE(batAbilityChooseHandPoll(work));
-    batFeedChooseInputStandIn(kHandChooseCard, 0);
-    EXPECT_TRUE(batAbilityChooseHandPoll(work));
+    EXPECT_FALSE(withChoice(kHandChooseCard, 3, [&] { return batAbilityChooseHandPoll(work); }));
+    EXPECT_TRUE(withChoice(kHandChooseCard, 0, [&] { return batAbilityChooseHandPoll(work); }));
     EXPECT_EQ(chosen(work), "100001 100003") << "list order";
     EXPECT_EQ(batGetHandList()->window, nullptr);
     EXPECT_EQ(screen->windows[kBatWndTime], nullptr);
@@ -224,18 +216,20 @@ TEST_F(AbilityCardsTest, TheChoiceTimesOutOrTakesTheButtonAsARandomChoice)
     fill(batGetHand0(), {kFire1, kFire2, kWater, kFire3});
     AbilityWork* work = cardWork(306, 2, 0, kOwnHand);
     ASSERT_TRUE(batProcAbiHandCreateSelect(work));
-    batFeedChooseInputStandIn(kHandChooseCard, 1);
     int frames = 1;
-    while (!batAbilityChooseHandPoll(work) && frames < 1000)
+    bool done = withChoice(kHandChooseCard, 1, [&] { return batAbilityChooseHandPoll(work); });
+    while (!done && frames < 1000) {
+        done = batAbilityChooseHandPoll(work);
         ++frames;
+    }
     EXPECT_EQ(frames, 600);
     EXPECT_EQ(work->cardCount, 2) << "a random choice of parameter 1 cards, whatever was chosen";
     EXPECT_EQ(batGetHandList()->window, nullptr);
 
     work = cardWork(306, 3, 0, kOwnHand);
     ASSERT_TRUE(batProcAbiHandCreateSelect(work));
-    batFeedChooseInputStandIn(kHandChooseOk, 0);
-    EXPECT_TRUE(batAbilityChooseHandPoll(work));
+    EXPECT_FALSE(batAbilityChooseHandPoll(work)) << "the OK button is armed once nothing touches it";
+    EXPECT_TRUE(withChoice(kHandChooseOk, 0, [&] { return batAbilityChooseHandPoll(work); }));
     EXPECT_EQ(work->cardCount, 3);
 }
 
@@ -252,12 +246,12 @@ TEST_F(AbilityCardsTest, TheDiscardChoiceMarksPositionsOfTheWholePile)
     ASSERT_TRUE(batProcAbiDiscardCreateSelect(work));
     EXPECT_NE(batGetScreenData()->discardViewer.grid.window, nullptr);
     EXPECT_EQ(batGetScreenData()->discardViewer.mode & kDiscardViewerChoice, kDiscardViewerChoice);
-    batFeedChooseInputStandIn(kDiscardChooseCard, 35); // past the pile: ignored
-    EXPECT_FALSE(batAbilityChooseDiscardPoll(work));
-    batFeedChooseInputStandIn(kDiscardChooseCard, 27);
-    EXPECT_FALSE(batAbilityChooseDiscardPoll(work));
-    batFeedChooseInputStandIn(kDiscardChooseCard, 4);
-    EXPECT_TRUE(batAbilityChooseDiscardPoll(work));
+    EXPECT_FALSE(withChoice(kDiscardChooseCard, 35, [&] { return batAbilityChooseDiscardPoll(work); }))
+        << "past the pile the cursor stays on position 0, chosen";
+    EXPECT_FALSE(withChoice(kDiscardChooseCard, 0, [&] { return batAbilityChooseDiscardPoll(work); }))
+        << "and unchosen";
+    EXPECT_FALSE(withChoice(kDiscardChooseCard, 27, [&] { return batAbilityChooseDiscardPoll(work); }));
+    EXPECT_TRUE(withChoice(kDiscardChooseCard, 4, [&] { return batAbilityChooseDiscardPoll(work); }));
     EXPECT_EQ(chosen(work), "300001 200001") << "positions 4 and 27 in pile order";
     EXPECT_EQ(batGetScreenData()->discardViewer.grid.window, nullptr);
 

@@ -1,7 +1,12 @@
 #include "AbilityFixture.h"
 
 #include "GameLayer/cards/battle/BattleEffects.h"
+#include "GameLayer/cards/battle/BattleHandStrip.h"
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
+#include "GameLayer/cards/SysSelectBox.h"
+#include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/window/Wnd.h"
 #include "GameLayer/system/database/DataBase.h"
 
 namespace battletest {
@@ -61,12 +66,53 @@ void AbilityTest::SetUp()
         return;
     startBattle();
     batResetScreenStandIn();
+    ASSERT_GE(VxPad_Init(2), 0);
 }
 
 void AbilityTest::TearDown()
 {
     batResetScreenStandIn();
+    mouseStateGet() = MouseState{};
+    VxPad_Term();
     BattleTest::TearDown();
+}
+
+void AbilityTest::setChoice(int code, int position)
+{
+    VxPadState* pad = VxPad_Get(0);
+    BattleScreenData* screen = batGetScreenData();
+    if (pad == nullptr || screen == nullptr)
+        return;
+    switch (code) {
+    case kHandChooseCard:
+    case kHandChooseCancel:
+        screen->handList.selected = static_cast<std::int16_t>(position);
+        pad->triggered = code == kHandChooseCard ? vxPadDecideMask : vxPadCancelMask;
+        break;
+    case kDiscardChooseCard:
+    case kDiscardChooseCancel:
+        sysSelectBoxSelect(&screen->discardViewer.grid, position);
+        if (SysSelectBox& grid = screen->discardViewer.grid; grid.columns > 0) // scrolled to its row
+            grid.scroll = grid.drawnScroll = -static_cast<float>(grid.selection / grid.columns * grid.cellHeight);
+        pad->triggered = code == kDiscardChooseCard ? vxPadDecideMask : vxPadCancelMask;
+        break;
+    case kHandChooseOk:
+    case kDiscardChooseOk:
+        if (screen->okButton.window != nullptr) {
+            WndRect r;
+            wndGetContentRect(screen->okButton.window, &r);
+            pressAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        }
+        break;
+    default: break;
+    }
+}
+
+void AbilityTest::clearChoice()
+{
+    if (VxPadState* pad = VxPad_Get(0))
+        pad->triggered = 0;
+    release();
 }
 
 const std::uint8_t* AbilityTest::setAbilities(const std::vector<testsupport::AbilityPlan>& plans)

@@ -1,6 +1,7 @@
 // A running battle for ability tests: the battle fixture's cards and
 // opponent plus cards that carry abilities, ability records a test installs
-// in place of the table's, and the stand-in screen reset.
+// in place of the table's, the pad for the choices, and the stand-in screen
+// reset.
 #pragma once
 
 #include <array>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "BattleFixture.h"
+#include "GameLayer/cards/battle/BattleHandStrip.h"
 #include "GameLayer/cards/battle/BattleAbility.h"
 
 namespace battletest {
@@ -52,6 +54,19 @@ protected:
     std::vector<std::array<std::int64_t, 3>> popupList() const;
     // A player's card list as its card ids, "a b c".
     static std::string idsOf(const BattleCardList* list);
+    // Runs poll once with the player's answer to a card choice on the pad
+    // and the pointer: a card code (hand 14, discard 2) decides on the card
+    // at position, a cancel code (15, 3) cancels there, an OK code (16, 5)
+    // clicks the OK button. The input is gone again afterwards.
+    template <typename F> static auto withChoice(int code, int position, F poll)
+    {
+        setChoice(code, position);
+        auto result = poll();
+        clearChoice();
+        return result;
+    }
+    static void setChoice(int code, int position);
+    static void clearChoice();
 };
 
 } // namespace battletest

@@ -204,8 +204,7 @@ TEST_F(AbilitySystemTest, ChoicesHoldTheStepsUntilDecided)
     for (int frame = 0; frame < 45; ++frame)
         batAbilityRun(state());
     EXPECT_EQ(work->step, 3) << "the hand choice is open";
-    batFeedChooseInputStandIn(14, 2);
-    batAbilityRun(state());
+    withChoice(kHandChooseCard, 2, [&] { return batAbilityRun(state()); });
     EXPECT_EQ(work->step, 5);
     EXPECT_EQ(work->cardCount, 1);
     EXPECT_EQ(work->cards[0], 200001u);

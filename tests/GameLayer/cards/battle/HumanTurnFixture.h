@@ -170,18 +170,6 @@ protected:
         }
         return false;
     }
-    void SetUp() override
-    {
-        AbilityTest::SetUp();
-        ASSERT_GE(VxPad_Init(2), 0);
-        ASSERT_NE(VxPad_Get(0), nullptr);
-    }
-    void TearDown() override
-    {
-        mouseStateGet() = MouseState{};
-        VxPad_Term();
-        AbilityTest::TearDown();
-    }
 };
 
 } // namespace battletest

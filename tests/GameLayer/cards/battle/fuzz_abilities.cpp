@@ -5,7 +5,8 @@
 // the owner's mana and bit 6 / 7 the rule flags 6 and 7 of both players;
 // bytes 102..122 fill the 21 cells of the combined field (0 empty, else a
 // card row, the side in bit 3 and damage in the high bits); every later
-// pair of bytes is one frame's choice input (code and position).
+// pair of bytes is one frame's answer to a card choice (the pad's buttons
+// and the cursor position).
 //
 // Each record gets its target marks and its item check, then runs through
 // the 18 steps on that field until it finishes, which it must within the
@@ -21,11 +22,13 @@
 #include "GameLayer/cards/battle/BattleDeathScan.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
+#include "GameLayer/cards/SysSelectBox.h"
 #include "GameLayer/cards/battle/BattleScreenStandIn.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "support/CardDataBaseWriter.h"
 
 namespace {
@@ -54,9 +57,26 @@ void install(int id, const std::vector<std::uint8_t>& file)
 
 // Eight cards of every card type, race and aura the filters test, some with
 // skills (4 the immunity), abilities and fusion-relevant values.
+// The player's answer in this frame: decide, cancel, left and right from
+// the low bits of buttons, the hand's selection and the discard viewer's
+// cursor at position.
+void answer(std::uint8_t buttons, std::uint8_t position)
+{
+    VxPadState* pad = VxPad_Get(0);
+    BattleScreenData* screen = batGetScreenData();
+    if (pad == nullptr || screen == nullptr)
+        return;
+    pad->triggered = ((buttons & 1) != 0 ? vxPadDecideMask : 0) | ((buttons & 2) != 0 ? vxPadCancelMask : 0) |
+                     ((buttons & 4) != 0 ? 0x4u : 0) | ((buttons & 8) != 0 ? 0x8u : 0);
+    screen->handList.selected = static_cast<std::int16_t>(position % 48);
+    sysSelectBoxSelect(&screen->discardViewer.grid, position % 48);
+}
+
 void setUpDatabase()
 {
     GameMemory::init();
+    if (VxPad_Init(2) < 0)
+        __builtin_trap();
     batSetClockSource(&kFuzzClock);
     if (!dbCreateCore())
         __builtin_trap();
@@ -221,8 +241,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool finished = false;
     for (int frame = 0; frame < kFrameLimit && !finished; ++frame) {
         if (at + 1 < size) {
-            batFeedChooseInputStandIn(data[at], data[at + 1] % 48);
+            answer(data[at], data[at + 1]);
             at += 2;
+        } else if (VxPadState* pad = VxPad_Get(0)) {
+            pad->triggered = 0;
         }
         batUpdateCamera(); // as the battle task does
         finished = batAbilityRun(&state);
