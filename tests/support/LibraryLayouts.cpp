@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <utility>
 
 #include "support/Cl3Writer.h"
 #include "support/LibraryTableWriters.h"
@@ -110,13 +111,71 @@ TiLayoutPlan helpListPlan()
     return b.build(top);
 }
 
+// ---- eventCG.CL3 -------------------------------------------------------------------------------------
+
+// The 15 thumbnails at the gallery's pointer areas: slot n at (158 + 323
+// (n % 5), 244 + 236 (n / 5)), 295 x 210, each a pattern of four colours
+// (0 red: locked, page p + 1 the next ones), its cursor and its variant
+// numbers.
+TiLayoutPlan eventCgPlan()
+{
+    B b("town");
+    std::vector<HudNode> thumbnails;
+    for (int n = 0; n < 15; ++n)
+        thumbnails.push_back(B::group(
+            std::to_string(n + 1), 158.0f + 323.0f * static_cast<float>(n % 5), 244.0f + 236.0f * static_cast<float>(n / 5),
+            {b.pattern("thumbnail", 0, 0, 295, 210, 4), b.cell("cursol", kCellMagenta, -12, -12, 40, 40),
+             B::group("sabun", 200, 170, {b.number("left", 0, 0, 1), b.number("right", 40, 0, 1)})}));
+    std::vector<HudNode> top;
+    top.push_back(B::group("help", 158, 40, {B::text("text", 0, 30, 1000, 40, 32)}));
+    top.push_back(b.number("%", 1700, 60, 3));
+    top.push_back(B::group("page", 1480, 60, {b.number("left", 0, 0, 2), b.number("right", 60, 0, 2)}));
+    top.push_back(B::group("thumbnail_list", 0, 0, thumbnails));
+    top.push_back(B::text("CGtitle", 158, 1000, 1000, 40, 36));
+    top.push_back(B::group("guid", 1800, 980, {B::group("guid1", 0, 0)}));
+    return b.build(top);
+}
+
+// A DXT1 picture of plain 4 x 4 blocks, each the colour (R, G, B 5:6:5) the
+// function gives its block column and row.
+template <typename Colour>
+std::vector<std::uint8_t> blockPicture(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                       Colour colour)
+{
+    TidFileLayout layout;
+    layout.extended = true;
+    TidTextureLayout t;
+    t.name = name;
+    t.width = width;
+    t.height = height;
+    t.bits = 4;
+    t.fourCC = "DXT1";
+    t.formatFlags = 0x4;
+    t.pixels.reserve(static_cast<std::size_t>(width / 4) * (height / 4) * 8);
+    for (std::uint32_t by = 0; by < height / 4; ++by) {
+        for (std::uint32_t bx = 0; bx < width / 4; ++bx) {
+            const std::uint16_t c = colour(bx, by);
+            const auto low = static_cast<std::uint8_t>(c), high = static_cast<std::uint8_t>(c >> 8);
+            t.pixels.insert(t.pixels.end(), {low, high, low, high, 0, 0, 0, 0});
+        }
+    }
+    layout.textures = {t};
+    return buildTid(layout);
+}
+
+constexpr std::uint16_t rgb565(std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return static_cast<std::uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | b >> 3);
+}
+
 } // namespace
 
 Files libraryLayoutFiles()
 {
     return {{libraryGui("monster_dictionary.CL3"), libraryContainer("monster_dictionary", monsterDictionaryPlan())},
             {libraryGui("sound.CL3"), libraryContainer("sound", soundTestPlan())},
-            {libraryGui("tutorial.CL3"), libraryContainer("tutorial", helpListPlan())}};
+            {libraryGui("tutorial.CL3"), libraryContainer("tutorial", helpListPlan())},
+            {libraryGui("eventCG.CL3"), libraryContainer("eventCG", eventCgPlan())}};
 }
 
 Files libraryPictureFiles()
@@ -128,6 +187,33 @@ Files libraryPictureFiles()
         const auto shade = static_cast<std::uint8_t>(0x40 + 0x30 * (kind % 5));
         files[path] = buildArgbTid("en", 96, 96, 0xFF, shade, 0x30, 0xE0 - shade / 2);
     }
+    // The gallery's pictures: plain colours (which tile alike at any scale),
+    // and the full-width picture "000701.tid", 2900 x 1080, in bands of 100
+    // texels that change colour every 100 texels, with a white band at its
+    // left and right ends.
+    const std::pair<const char*, std::uint16_t> plain[] = {{"cg000a.tid", rgb565(200, 60, 60)},
+                                                           {"cg000b.tid", rgb565(60, 200, 60)},
+                                                           {"cg003.tid", rgb565(60, 60, 200)},
+                                                           {"cg015.tid", rgb565(200, 200, 60)}};
+    for (const auto& [file, colour] : plain)
+        files[std::string(kCgPictureFolder) + file] =
+            blockPicture(file, 64, 64, [colour](std::uint32_t, std::uint32_t) { return colour; });
+    files[std::string(kCgPictureFolder) + "000701.tid"] =
+        blockPicture("000701", 2900, 1080, [](std::uint32_t bx, std::uint32_t) -> std::uint16_t {
+            if (bx < 5 || bx >= 2900 / 4 - 5)
+                return rgb565(255, 255, 255);
+            const std::uint32_t band = bx * 4 / 100;
+            return rgb565(40 + 7 * band, band % 2 != 0 ? 160 : 60, 220 - 7 * band);
+        });
+    // The guide sheet: the two hint sprites at their texels, yellow and cyan.
+    files["vorlanth/Texture/common02.tid"] =
+        blockPicture("common02", 2048, 1280, [](std::uint32_t bx, std::uint32_t by) -> std::uint16_t {
+            if (bx >= 1520 / 4 && bx < 1584 / 4 && by < 76 / 4)
+                return rgb565(250, 220, 40);
+            if (bx >= 1028 / 4 && bx < 1116 / 4 && by >= 1100 / 4 && by < 1152 / 4)
+                return rgb565(40, 220, 220);
+            return 0;
+        });
     return files;
 }
 
@@ -147,7 +233,20 @@ std::map<int, std::vector<std::uint8_t>> libraryMasterRows()
         topics.push_back({static_cast<std::int16_t>(n), static_cast<std::uint16_t>(1200 + n),
                           static_cast<std::int16_t>(399 + n), static_cast<std::int16_t>(n < 3 ? 1 : 0),
                           "Topic " + std::to_string(n), "<help " + std::to_string(n) + ">"});
-    return {{13, soundListFile(tracks)}, {16, enemyDictFile(kinds)}, {17, helpFile(topics)}, {46, sceneMusic}};
+    // Sixteen CGs, the last alone on page 2: 0 three variants (flags 600 to
+    // 602), 1 the full-width picture (603), 2 locked for good (604), 3 with
+    // replay scene 6 (605), 15 (606); the rest behind flags 610 to 620.
+    std::vector<CgFields> cgs(16);
+    cgs[0] = {{600, 601, 602, 0}, 3, "Three of a kind", {"cg000a.tid", "cg000b.tid", "cg000c.tid", ""}};
+    cgs[1] = {{603, 0, 0, 0}, 1, "The wide one", {"000701.tid", "", "", ""}};
+    cgs[2] = {{604, 0, 0, 0}, 1, "Never", {"cg002.tid", "", "", ""}};
+    cgs[3] = {{605, 0, 0, 0}, 1, "With a scene", {"cg003.tid", "", "", ""}};
+    for (int i = 4; i < 15; ++i)
+        cgs[static_cast<std::size_t>(i)] = {{static_cast<std::int16_t>(606 + i), 0, 0, 0}, 1, "CG " + std::to_string(i),
+                                            {"cg0xx.tid", "", "", ""}};
+    cgs[15] = {{606, 0, 0, 0}, 1, "The last", {"cg015.tid", "", "", ""}};
+    return {{13, soundListFile(tracks)}, {16, enemyDictFile(kinds)}, {17, helpFile(topics)},
+            {37, cgFile(cgs)},           {46, sceneMusic}};
 }
 
 std::map<int, std::string> librarySystemTexts()

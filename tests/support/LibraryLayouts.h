@@ -19,11 +19,15 @@ std::map<std::string, std::vector<std::uint8_t>> libraryLayoutFiles();
 // each (the help list's backgrounds are the options screen's, which the
 // town's pictures show without).
 std::map<std::string, std::vector<std::uint8_t>> libraryPictureFiles();
+// The event CG gallery's pictures under "EVENT/STILL/PICT/" and its guide
+// sheet "vorlanth/Texture/common02.tid" (2048 x 1280) are among them too.
+inline constexpr const char* kCgPictureFolder = "EVENT/STILL/PICT/";
 // The library's master-table rows: the sound list (13) of records 0 to 14,
 // record n (from 1) BGM n named "Track n"; the monster dictionary (16) of
 // twelve kinds, 12 to 23 (only kind 12 is not above the number of kinds;
-// none is a player character's id), each described "<kind N>"; the scene music table (46) with scene music 2
-// BGM 40.
+// none is a player character's id), each described "<kind N>"; the event
+// CG table (37) of sixteen CGs (see the writer); the scene music table (46)
+// with scene music 2 BGM 40.
 std::map<int, std::vector<std::uint8_t>> libraryMasterRows();
 inline constexpr int kLibraryEnemyKinds[12] = {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23};
 // The system texts the screens show (703 to 709, 752), each naming its

@@ -5,6 +5,7 @@
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
+#include "GameLayer/LibraryRoom/EventCgGallery.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
@@ -447,7 +448,7 @@ constexpr ScreenOpening kOpenings[] = {
     {kPrepareOpenOptions, kPrepareScreenOptions, openOptions, kPrepareSystemList, false},
     {kPrepareOpenHelp, kPrepareScreenHelp, openHelp, kPrepareSystemList, false},
     {kPrepareOpenBossInformation, kPrepareScreenBossInformation, mrVorlanthInfoOpen, kPrepareLibraryList, false},
-    {kPrepareOpenCgGallery, kPrepareScreenCgGallery, townseam::eventCgOpen, kPrepareGalleryList, false},
+    {kPrepareOpenCgGallery, kPrepareScreenCgGallery, imageStillDictionaryOpen, kPrepareGalleryList, false},
     {kPrepareOpenMovieGallery, kPrepareScreenMovieGallery, townseam::movieGalleryOpen, kPrepareGalleryList, false},
     {kPrepareOpenSoundTest, kPrepareScreenSoundTest, mrSoundTestOpen, kPrepareLibraryList, false},
     {kPrepareOpenPresentDictionary, kPrepareScreenPresentDictionary, townseam::presentDictionaryOpen,

@@ -30,7 +30,6 @@ void resetSeams() { state = SeamState{}; }
 
 bool itemConsumptionOpen(ScreenLink* link) { return open(link, Screen::ItemConsumption); }
 bool presentDictionaryOpen(ScreenLink* link) { return open(link, Screen::PresentDictionary); }
-bool eventCgOpen(ScreenLink* link) { return open(link, Screen::CgGallery); }
 bool movieGalleryOpen(ScreenLink* link) { return open(link, Screen::MovieGallery); }
 
 void closeOpenScreen()

@@ -19,7 +19,6 @@ enum class Screen {
     None,
     ItemConsumption,
     PresentDictionary,
-    CgGallery,
     MovieGallery,
 };
 
@@ -59,7 +58,6 @@ void resetSeams();
 // The screens: false (nothing happens) when the link is refused.
 bool itemConsumptionOpen(ScreenLink* link);
 bool presentDictionaryOpen(ScreenLink* link);
-bool eventCgOpen(ScreenLink* link);
 bool movieGalleryOpen(ScreenLink* link);
 // Closes the open screen as the real ones do: the link's close.
 void closeOpenScreen();

@@ -8,6 +8,7 @@
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
+#include "GameLayer/LibraryRoom/EventCgGallery.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
@@ -144,7 +145,7 @@ constexpr ScreenOpening kOpenings[] = {
      kTownStateDictionaryList},
     {kTownStateOpenMonsterDictionary, kTownScreenMonsterDictionary, enemyDictionaryOpen,
      kTownStateDictionaryList},
-    {kTownStateOpenCgGallery, kTownScreenCgGallery, townseam::eventCgOpen, kTownStateGalleryList},
+    {kTownStateOpenCgGallery, kTownScreenCgGallery, imageStillDictionaryOpen, kTownStateGalleryList},
     {kTownStateOpenMovieGallery, kTownScreenMovieGallery, townseam::movieGalleryOpen, kTownStateGalleryList},
     {kTownStateOpenBossInformation, kTownScreenBossInformation, mrVorlanthInfoOpen,
      kTownStateLibraryList},

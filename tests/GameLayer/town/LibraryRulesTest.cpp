@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
+#include "GameLayer/LibraryRoom/EventCgGallery.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/LibraryRoom/LibraryTables.h"
 #include "GameLayer/chr/ChrRecordServices.h"
@@ -242,6 +243,98 @@ TEST_F(LibraryRules, TheSoundTestsCellsShowRecordsFromOneOnAndLeaveRecordsWithou
     EXPECT_EQ(items[2].bgm, 12);
     for (int n = 3; n < kSoundTestCells; ++n)
         EXPECT_EQ(items[n].bgm, 0) << "past the list, never record 0: cell " << n;
+}
+
+// n CGs of one variant each behind flags 700 + i, record 0 with three
+// variants (flags 690 to 692).
+void loadCgs(int n)
+{
+    std::vector<CgFields> cgs(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i)
+        cgs[static_cast<std::size_t>(i)] = {{static_cast<std::int16_t>(700 + i), 0, 0, 0}, 1, "CG", {"a.tid"}};
+    if (n > 0)
+        cgs[0] = {{690, 691, 692, 0}, 3, "Three", {"a.tid", "b.tid", "c.tid"}};
+    const std::vector<std::uint8_t> file = cgFile(cgs);
+    ASSERT_TRUE(cgTableLoad(file.data(), static_cast<std::int32_t>(file.size())));
+}
+
+TEST_F(LibraryRules, TheCgGallerysSlotsWrapWithinAPageAndStayOnTheFilledSlotsOfTheLast)
+{
+    struct Case {
+        std::int32_t slot, filled;
+        CgMove move;
+        std::int32_t expected;
+    };
+    const Case cases[] = {
+        {2, 15, CgMove::Up, 12},    {7, 15, CgMove::Up, 2},     {12, 15, CgMove::Down, 2},
+        {3, 15, CgMove::Down, 8},   {0, 15, CgMove::Left, 14},  {14, 15, CgMove::Right, 0},
+        {6, 15, CgMove::Right, 7},
+        // The last page of three: wraps land on the last filled slot, right wraps to 0.
+        {1, 3, CgMove::Up, 2},      {2, 3, CgMove::Down, 2},    {0, 3, CgMove::Left, 2},
+        {2, 3, CgMove::Right, 0},   {0, 1, CgMove::Down, 0},    {0, 1, CgMove::Right, 0},
+        // An empty table keeps slot 0.
+        {0, 0, CgMove::Up, 0},      {0, 0, CgMove::Left, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cgMoveSlot(c.slot, c.filled, c.move), c.expected)
+            << "slot " << c.slot << " of " << c.filled << ", move " << static_cast<int>(c.move);
+}
+
+TEST_F(LibraryRules, TheCgGalleryCountsVariantsAndItsPagesAndFindsTheNextUnlockedCgRound)
+{
+    EXPECT_EQ(cgPageCount(), 1) << "an empty table still has a page";
+    std::int16_t unlocked = -1, variants = -1;
+    cgCountTotals(&unlocked, &variants);
+    EXPECT_EQ(variants, 0);
+    EXPECT_EQ(cgPercent(unlocked, variants), 0) << "nothing over nothing";
+    CgSlot slots[kCgPageSlots];
+    EXPECT_EQ(cgBuildPage(0, slots), 0);
+    std::int32_t page = 0, slot = 0;
+    EXPECT_FALSE(cgFindUnlocked(&page, &slot, 1));
+
+    loadCgs(31);
+    EXPECT_EQ(cgPageCount(), 3);
+    progSetFlag(690);
+    progSetFlag(691);
+    progSetFlag(700 + 17);
+    cgCountTotals(&unlocked, &variants);
+    EXPECT_EQ(variants, 33);
+    EXPECT_EQ(unlocked, 3);
+    EXPECT_EQ(cgPercent(unlocked, variants), 9);
+    EXPECT_EQ(cgBuildPage(2, slots), 1);
+    EXPECT_EQ(cgBuildPage(0, slots), 15);
+    EXPECT_EQ(slots[0].unlocked, 1);
+    EXPECT_EQ(slots[0].variants, 3);
+    EXPECT_EQ(slots[0].unlockedVariants, 2);
+    EXPECT_EQ(slots[1].unlocked, 0);
+
+    // From record 0 onwards over page 1's record 17, and round.
+    page = 0, slot = 0;
+    ASSERT_TRUE(cgFindUnlocked(&page, &slot, 1));
+    EXPECT_EQ(page * kCgPageSlots + slot, 17);
+    ASSERT_TRUE(cgFindUnlocked(&page, &slot, 1));
+    EXPECT_EQ(page * kCgPageSlots + slot, 0) << "past the last page it wraps";
+    ASSERT_TRUE(cgFindUnlocked(&page, &slot, -1));
+    EXPECT_EQ(page * kCgPageSlots + slot, 17);
+
+    setGameModeBit(27, true);
+    cgCountTotals(&unlocked, &variants);
+    EXPECT_EQ(unlocked, 33) << "bit 27 opens every variant";
+    EXPECT_TRUE(cgVariantUnlocked(0, 2));
+    EXPECT_FALSE(cgVariantUnlocked(1, 1)) << "none past the record's variant count";
+}
+
+TEST_F(LibraryRules, TheCgReplayOfRecord58WaitsForTheFirstVariantOfRecord29)
+{
+    loadCgs(62);
+    EXPECT_EQ(cgReplayEventOf(3), 6);
+    EXPECT_EQ(cgReplayEventOf(8), 1142);
+    EXPECT_EQ(cgReplayEventOf(60), 1141);
+    EXPECT_EQ(cgReplayEventOf(61), 0) << "none past index 60";
+    EXPECT_EQ(cgReplayEventOf(-1), 0);
+    EXPECT_EQ(cgReplayEventOf(58), 0);
+    progSetFlag(700 + 29);
+    EXPECT_EQ(cgReplayEventOf(58), 1139);
 }
 
 } // namespace

@@ -6,14 +6,17 @@
 #include "FrameCapture.h"
 
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
+#include "GameLayer/LibraryRoom/EventCgGallery.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/LibraryRoom/LibraryTables.h"
+#include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/myRoom/MrSoundTest.h"
 #include "GameLayer/system/ScreenLink.h"
 #include "GameLayer/town/TownInternal.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/sound/SoundHelpers.h"
+#include "SystemLayer/window/Fade.h"
 #include "support/ChrTableWriters.h"
 #include "support/GameModeBits.h"
 
@@ -192,6 +195,165 @@ TEST_F(LibraryScreens, TheHelpListRefusesALockedTopicAndATopicPlayedLosesItsNewM
     press({kUsageBackspace});
     EXPECT_TRUE(framesUntil([] { return gamehelpGetWork() == nullptr && townGetLayout() != nullptr; }));
     EXPECT_TRUE(untilTownState(kTownStateSystemList));
+}
+
+bool galleryShown()
+{
+    const CgGalleryWork* work = imageStillDictionaryGetWork();
+    return work != nullptr && work->layout != nullptr && !popupAnimIsBusy(&work->anim);
+}
+
+// The viewer has its picture, faded in and still.
+bool viewerSettled()
+{
+    const CgGalleryWork* work = imageStillDictionaryGetWork();
+    return work != nullptr && work->state == kCgViewer && work->fadedIn == 1 && fadeIsIdle(6);
+}
+
+TEST_F(LibraryScreens, TheCgGalleryShowsTheUnlockedVariantsOneAfterTheOtherAndRefusesALockedCg)
+{
+    for (int flag : {600, 601, 603, 605, 606})
+        progSetFlag(flag);
+    ASSERT_TRUE(openSubEntry(2, kTownStateGalleryList, 1));
+    ASSERT_TRUE(framesUntil(galleryShown));
+    CgGalleryWork* work = imageStillDictionaryGetWork();
+    EXPECT_EQ(work->pageCount, 2);
+    EXPECT_EQ(work->slots[0].variants, 3);
+    EXPECT_EQ(work->slots[0].unlockedVariants, 2) << "\"sabun\" shows 1 and 2";
+    EXPECT_EQ(work->unlockedTotal, 5);
+    EXPECT_EQ(work->variantTotal, 18);
+    frames(3);
+    EXPECT_TRUE(libraryPicture("library_cg_thumbnails"));
+
+    press({kUsageRight});
+    press({kUsageRight});
+    sounds().clear();
+    press({kUsageReturn});
+    EXPECT_EQ(sounds(), (std::vector<std::int32_t>{6})) << "CG 2 is locked";
+    EXPECT_EQ(work->state, kCgThumbnails);
+
+    // Two pictures, variants 0 and 1, then back.
+    press({kUsageLeft});
+    press({kUsageLeft});
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil(viewerSettled));
+    EXPECT_STREQ(work->viewedFile, "cg000a.tid");
+    EXPECT_EQ(work->viewCount, 2);
+    EXPECT_EQ(work->scrollable, 0);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil(viewerSettled));
+    EXPECT_STREQ(work->viewedFile, "cg000b.tid");
+    press({kUsageReturn});
+    EXPECT_EQ(work->state, kCgThumbnails);
+    EXPECT_EQ(imageStillDictionaryGetPicture(), nullptr);
+
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([] { return imageStillDictionaryGetWork() == nullptr && townGetLayout() != nullptr; }));
+    EXPECT_EQ(imageStillDictionaryGetGuide(), nullptr);
+    EXPECT_TRUE(untilTownState(kTownStateGalleryList));
+}
+
+TEST_F(LibraryScreens, TheCgViewerScrollsTheFullWidthPictureAndPagesRoundTheUnlockedCgs)
+{
+    for (int flag : {600, 603, 605, 606})
+        progSetFlag(flag);
+    ScreenLink link{};
+    screenLinkPrepare(&link, nullptr);
+    ASSERT_TRUE(imageStillDictionaryOpen(&link));
+    ASSERT_TRUE(framesUntil(galleryShown));
+    CgGalleryWork* work = imageStillDictionaryGetWork();
+    press({kUsageRight});
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil(viewerSettled));
+    EXPECT_STREQ(work->viewedFile, "000701.tid");
+    EXPECT_EQ(work->scrollable, 1);
+    EXPECT_EQ(work->guide, 1);
+    frames(2);
+    EXPECT_TRUE(libraryPicture("library_cg_viewer_guide"));
+
+    // Held right: ten a frame up to 980, the guide gone with the first step.
+    platform::injectKey(kUsageRight, true);
+    frame();
+    EXPECT_EQ(work->scrollX, 10.0f);
+    EXPECT_EQ(work->guide, 0);
+    frames(120);
+    platform::injectKey(kUsageRight, false);
+    frame();
+    EXPECT_EQ(work->scrollX, 980.0f);
+    frames(2);
+    EXPECT_TRUE(libraryPicture("library_cg_viewer_scrolled"));
+    platform::injectKey(kUsageLeft, true);
+    frames(3);
+    platform::injectKey(kUsageLeft, false);
+    frame();
+    EXPECT_EQ(work->scrollX, 950.0f);
+
+    // Page right: CG 3, then over the locked ones to CG 15 on the last page,
+    // then round to CG 0.
+    const int pageRight = 51; // ';', pad 0x200
+    press({pageRight});
+    ASSERT_TRUE(framesUntil(viewerSettled));
+    EXPECT_STREQ(work->viewedFile, "cg003.tid");
+    EXPECT_EQ(work->scrollX, 0.0f);
+    press({pageRight});
+    ASSERT_TRUE(framesUntil(viewerSettled));
+    EXPECT_EQ(work->page, 1);
+    EXPECT_EQ(work->slot, 0);
+    EXPECT_STREQ(work->viewedFile, "cg015.tid");
+    press({pageRight});
+    ASSERT_TRUE(framesUntil(viewerSettled));
+    EXPECT_EQ(work->page, 0);
+    EXPECT_STREQ(work->viewedFile, "cg000a.tid");
+
+    press({kUsageBackspace});
+    EXPECT_EQ(work->state, kCgThumbnails);
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([&] { return link.done == 1; }));
+}
+
+TEST_F(LibraryScreens, TheCgGalleryReplaysAScenePagesRoundAndStartsTheMusicAgain)
+{
+    progSetFlag(605);
+    ScreenLink link{};
+    screenLinkPrepare(&link, nullptr);
+    ASSERT_TRUE(imageStillDictionaryOpen(&link));
+    ASSERT_TRUE(framesUntil(galleryShown));
+    CgGalleryWork* work = imageStillDictionaryGetWork();
+    const int replayKey = kUsageI; // pad 0x8000
+    sounds().clear();
+    press({replayKey});
+    EXPECT_EQ(sounds(), (std::vector<std::int32_t>{6})) << "CG 0 is locked";
+
+    // Page left from the first page wraps to the last, page right back.
+    press({13}); // 'j', pad 0x100
+    EXPECT_EQ(work->page, 1);
+    press({51});
+    EXPECT_EQ(work->page, 0);
+
+    for (int i = 0; i < 3; ++i)
+        press({kUsageRight});
+    ASSERT_EQ(work->slot, 3);
+    sndStopBgm();
+    press({replayKey});
+    EXPECT_EQ(work->state, kCgReplay);
+    EXPECT_EQ(work->replay, kCgReplayScene);
+    EXPECT_TRUE(advIsActive());
+    ASSERT_TRUE(framesUntil([work] { return work->state == kCgThumbnails; })) << "the scene ends";
+    EXPECT_EQ(work->replay, 0);
+    EXPECT_EQ(sndGetCurrentBgm(), 40) << "scene music 2 again";
+
+    // CG 4's picture is not on file: the screen comes back from black to the
+    // thumbnails with the refusal sound.
+    progSetFlag(610);
+    press({kUsageRight});
+    sounds().clear();
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([work] { return work->state == kCgThumbnails; }));
+    EXPECT_EQ(sounds(), (std::vector<std::int32_t>{1, 6}));
+    EXPECT_TRUE(framesUntil([] { return fadeIsIdle(6) && !fadeIsOpaque(6); }));
+
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([&] { return link.done == 1; }));
 }
 
 } // namespace

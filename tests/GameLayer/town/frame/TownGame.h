@@ -38,6 +38,7 @@ using namespace roadgame;
 inline constexpr int kUsageSpace = 44; // pad 0x4000: the activities' skip
 inline constexpr int kUsageI = 12;     // pad 0x8000: the status screen
 inline constexpr std::int32_t kAnimationFrames = 4;
+inline constexpr std::int32_t kCgReplayScene = 6; // the CG gallery's record 3
 
 // The town's request events on file, each a plain script that runs and
 // ends: kind 0 for the facilities (0, 1, 4, 8, 9), the training screen (3),
@@ -82,6 +83,11 @@ protected:
                   libraryPictureFiles()})
                 for (const auto& [path, bytes] : files)
                     options.files.push_back({2, path, bytes});
+            // The CG gallery's replay of scene 6: twenty frames.
+            testsupport::AdvSceneScript replay;
+            replay.waitFrames(20);
+            const testsupport::AdvSceneFile scene = replay.file(kCgReplayScene);
+            options.files.push_back({scene.archiveId, scene.path, scene.data});
             // The item-set number popup, which the booted game leaves out.
             options.files.push_back({2, "vorlanth/TI_GUI/itemset_select.CL3", testsupport::systemlayouts::itemSetLayout()});
             for (const auto& [number, text] : townSystemTexts())
