@@ -136,6 +136,60 @@ TiLayoutPlan eventCgPlan()
     return b.build(top);
 }
 
+// ---- item_dictionary.CL3 ----------------------------------------------------------------------------
+
+// Ten rows at the dictionary's pointer areas: row i at (123, 264 + 73 i),
+// 664 x 55; the reactions in nine places of a character (pattern k:
+// character k + 1) over a heart (0 red, 1 green, 2 blue, 3 yellow).
+TiLayoutPlan presentDictionaryPlan()
+{
+    B b("town");
+    std::vector<HudNode> places;
+    for (int n = 1; n <= 9; ++n) {
+        const float x = 100.0f * static_cast<float>(n - 1);
+        places.push_back(b.pattern("chara" + std::to_string(n), x, 0, 80, 80, 10));
+        places.push_back(b.pattern(std::to_string(n), x + 20, 90, 40, 40, 4));
+    }
+    std::vector<HudNode> top;
+    top.push_back(listOf("list_left", 123, 264, 664, 55, 73, 10,
+                         {b.cell("item_base", kCellGrey, 0, 0, 664, 55),
+                          b.cell("item_base_select", kCellYellow, 0, 0, 664, 55),
+                          B::text("item_name", 70, 28, 560, 40, 30), b.pattern("icon", 620, 10, 36, 36, 2),
+                          b.cell("cursol", kCellRed, 10, 12, 30, 30)}));
+    top.push_back(b.gauge("scroll_bar", kCellCyan, 808, 258, 24, 722, 1));
+    top.push_back(B::group("complete", 900, 40, {b.number("%", 0, 0, 3)}));
+    top.push_back(B::group("image", 900, 120, {B::text("name", 0, 30, 600, 40, 32), B::group("item", 200, 80)}));
+    top.push_back(B::group("Contents", 900, 640,
+                           {B::text("text", 0, 30, 900, 40, 28), B::group("reaction", 0, 120, places)}));
+    return b.build(top);
+}
+
+// ---- movie.CL3 ---------------------------------------------------------------------------------------
+
+// The three entries at the gallery's pointer areas, each with its cursors,
+// its thumbnail (0 red: locked, 1 green: chosen, 2 blue), title patterns and
+// the play mark.
+TiLayoutPlan movieGalleryPlan()
+{
+    B b("town");
+    struct Area {
+        const char* name;
+        float x, y, w, h;
+    };
+    const Area areas[] = {{"movie1", 76, 430, 606, 530}, {"movie2", 672, 52, 609, 566}, {"movie3", 1257, 390, 615, 574}};
+    std::vector<HudNode> top;
+    for (const Area& a : areas)
+        top.push_back(B::group(a.name, a.x, a.y,
+                               {b.cell("thumbnail_cursol", kCellWhite, -10, -10, a.w + 20, a.h + 20),
+                                b.pattern("Thumbnail", 0, 0, a.w, a.h - 120, 3),
+                                b.pattern("title", 0, a.h - 110, a.w, 50, 2),
+                                b.pattern("title_name", 40, a.h - 100, a.w - 80, 30, 2),
+                                b.cell("Reproduction", kCellCyan, a.w / 2 - 40, (a.h - 120) / 2 - 40, 80, 80),
+                                b.cell("cursol", kCellMagenta, -30, -30, 50, 50)}));
+    top.push_back(B::group("help", 80, 980, {B::text("text", 0, 30, 1200, 40, 32)}));
+    return b.build(top);
+}
+
 // A DXT1 picture of plain 4 x 4 blocks, each the colour (R, G, B 5:6:5) the
 // function gives its block column and row.
 template <typename Colour>
@@ -170,12 +224,18 @@ constexpr std::uint16_t rgb565(std::uint32_t r, std::uint32_t g, std::uint32_t b
 
 } // namespace
 
+TiLayoutPlan eventCgLayoutPlan() { return eventCgPlan(); }
+
+TiLayoutPlan presentDictionaryLayoutPlan() { return presentDictionaryPlan(); }
+
 Files libraryLayoutFiles()
 {
     return {{libraryGui("monster_dictionary.CL3"), libraryContainer("monster_dictionary", monsterDictionaryPlan())},
             {libraryGui("sound.CL3"), libraryContainer("sound", soundTestPlan())},
             {libraryGui("tutorial.CL3"), libraryContainer("tutorial", helpListPlan())},
-            {libraryGui("eventCG.CL3"), libraryContainer("eventCG", eventCgPlan())}};
+            {libraryGui("eventCG.CL3"), libraryContainer("eventCG", eventCgPlan())},
+            {libraryGui("movie.CL3"), libraryContainer("movie", movieGalleryPlan())},
+            {libraryGui("item_dictionary.CL3"), libraryContainer("item_dictionary", presentDictionaryPlan())}};
 }
 
 Files libraryPictureFiles()
@@ -186,6 +246,15 @@ Files libraryPictureFiles()
         std::snprintf(path, sizeof path, "vorlanth/Texture/enemy/en%02d.tid", kind);
         const auto shade = static_cast<std::uint8_t>(0x40 + 0x30 * (kind % 5));
         files[path] = buildArgbTid("en", 96, 96, 0xFF, shade, 0x30, 0xE0 - shade / 2);
+    }
+    // The present pictures.
+    for (int item : kLibraryPresents) {
+        if (item == 0)
+            continue;
+        char path[64];
+        std::snprintf(path, sizeof path, "vorlanth/Texture/gacha_item/item%03d.tid", item);
+        const auto shade = static_cast<std::uint8_t>(0x40 + 0x28 * (item % 6));
+        files[path] = buildArgbTid("item", 128, 128, 0xFF, 0xE0 - shade / 2, shade, 0x50);
     }
     // The gallery's pictures: plain colours (which tile alike at any scale),
     // and the full-width picture "000701.tid", 2900 x 1080, in bands of 100
@@ -245,8 +314,9 @@ std::map<int, std::vector<std::uint8_t>> libraryMasterRows()
         cgs[static_cast<std::size_t>(i)] = {{static_cast<std::int16_t>(606 + i), 0, 0, 0}, 1, "CG " + std::to_string(i),
                                             {"cg0xx.tid", "", "", ""}};
     cgs[15] = {{606, 0, 0, 0}, 1, "The last", {"cg015.tid", "", "", ""}};
-    return {{13, soundListFile(tracks)}, {16, enemyDictFile(kinds)}, {17, helpFile(topics)},
-            {37, cgFile(cgs)},           {46, sceneMusic}};
+    const std::vector<std::uint16_t> presents(std::begin(kLibraryPresents), std::end(kLibraryPresents));
+    return {{13, soundListFile(tracks)},    {16, enemyDictFile(kinds)}, {17, helpFile(topics)},
+            {36, presentListFile(presents)}, {37, cgFile(cgs)},          {46, sceneMusic}};
 }
 
 std::map<int, std::string> librarySystemTexts()

@@ -7,6 +7,8 @@
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
 #include "GameLayer/LibraryRoom/EventCgGallery.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
+#include "GameLayer/LibraryRoom/MovieGallery.h"
+#include "GameLayer/LibraryRoom/PresentDictionary.h"
 #include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -449,9 +451,9 @@ constexpr ScreenOpening kOpenings[] = {
     {kPrepareOpenHelp, kPrepareScreenHelp, openHelp, kPrepareSystemList, false},
     {kPrepareOpenBossInformation, kPrepareScreenBossInformation, mrVorlanthInfoOpen, kPrepareLibraryList, false},
     {kPrepareOpenCgGallery, kPrepareScreenCgGallery, imageStillDictionaryOpen, kPrepareGalleryList, false},
-    {kPrepareOpenMovieGallery, kPrepareScreenMovieGallery, townseam::movieGalleryOpen, kPrepareGalleryList, false},
+    {kPrepareOpenMovieGallery, kPrepareScreenMovieGallery, moiveViewingOpen, kPrepareGalleryList, false},
     {kPrepareOpenSoundTest, kPrepareScreenSoundTest, mrSoundTestOpen, kPrepareLibraryList, false},
-    {kPrepareOpenPresentDictionary, kPrepareScreenPresentDictionary, townseam::presentDictionaryOpen,
+    {kPrepareOpenPresentDictionary, kPrepareScreenPresentDictionary, presentDictionaryOpen,
      kPrepareDictionaryList, false},
     {kPrepareOpenMonsterDictionary, kPrepareScreenMonsterDictionary, enemyDictionaryOpen,
      kPrepareDictionaryList, false},

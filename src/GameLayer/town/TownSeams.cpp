@@ -29,8 +29,6 @@ SeamState& seams() { return state; }
 void resetSeams() { state = SeamState{}; }
 
 bool itemConsumptionOpen(ScreenLink* link) { return open(link, Screen::ItemConsumption); }
-bool presentDictionaryOpen(ScreenLink* link) { return open(link, Screen::PresentDictionary); }
-bool movieGalleryOpen(ScreenLink* link) { return open(link, Screen::MovieGallery); }
 
 void closeOpenScreen()
 {

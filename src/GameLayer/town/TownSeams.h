@@ -1,6 +1,6 @@
 // Stand-ins for what the town opens whose owners are not in the program yet:
-// the facility, character, library and system screens the town hands a
-// ScreenLink, and the gacha's draw and popups. Each keeps its state in memory
+// the item consumption screen the town hands a ScreenLink, and the gacha's
+// draw and popups. Each keeps its state in memory
 // (seams(), which tests set and read): a screen keeps the link it was given
 // until a test closes it as the real screen would (the link's close, which
 // reloads the town). The names are the services' own, inside this namespace,
@@ -18,8 +18,6 @@ namespace townseam {
 enum class Screen {
     None,
     ItemConsumption,
-    PresentDictionary,
-    MovieGallery,
 };
 
 struct SeamState {
@@ -57,8 +55,6 @@ void resetSeams();
 
 // The screens: false (nothing happens) when the link is refused.
 bool itemConsumptionOpen(ScreenLink* link);
-bool presentDictionaryOpen(ScreenLink* link);
-bool movieGalleryOpen(ScreenLink* link);
 // Closes the open screen as the real ones do: the link's close.
 void closeOpenScreen();
 

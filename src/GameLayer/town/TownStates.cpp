@@ -10,6 +10,8 @@
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
 #include "GameLayer/LibraryRoom/EventCgGallery.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
+#include "GameLayer/LibraryRoom/MovieGallery.h"
+#include "GameLayer/LibraryRoom/PresentDictionary.h"
 #include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -141,12 +143,12 @@ constexpr ScreenOpening kOpenings[] = {
     {kTownStateOpenOptions, kTownScreenOptions, openOptions, kTownStateSystemList},
     {kTownStateOpenHelp, kTownScreenHelp, openHelp, kTownStateSystemList},
     {kTownStateOpenBlacksmith, kTownScreenBlacksmith, blacksmithStrengthOpen, kTownStateMainMenu},
-    {kTownStateOpenPresentDictionary, kTownScreenPresentDictionary, townseam::presentDictionaryOpen,
+    {kTownStateOpenPresentDictionary, kTownScreenPresentDictionary, presentDictionaryOpen,
      kTownStateDictionaryList},
     {kTownStateOpenMonsterDictionary, kTownScreenMonsterDictionary, enemyDictionaryOpen,
      kTownStateDictionaryList},
     {kTownStateOpenCgGallery, kTownScreenCgGallery, imageStillDictionaryOpen, kTownStateGalleryList},
-    {kTownStateOpenMovieGallery, kTownScreenMovieGallery, townseam::movieGalleryOpen, kTownStateGalleryList},
+    {kTownStateOpenMovieGallery, kTownScreenMovieGallery, moiveViewingOpen, kTownStateGalleryList},
     {kTownStateOpenBossInformation, kTownScreenBossInformation, mrVorlanthInfoOpen,
      kTownStateLibraryList},
 };

@@ -12,6 +12,8 @@
 #include "GameLayer/LibraryRoom/EventCgGallery.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/LibraryRoom/LibraryTables.h"
+#include "GameLayer/LibraryRoom/MovieGallery.h"
+#include "GameLayer/LibraryRoom/PresentDictionary.h"
 #include "GameLayer/chr/ChrRecordServices.h"
 #include "GameLayer/myRoom/MrSoundTest.h"
 #include "GameLayer/myRoom/SoundList.h"
@@ -335,6 +337,59 @@ TEST_F(LibraryRules, TheCgReplayOfRecord58WaitsForTheFirstVariantOfRecord29)
     EXPECT_EQ(cgReplayEventOf(58), 0);
     progSetFlag(700 + 29);
     EXPECT_EQ(cgReplayEventOf(58), 1139);
+}
+
+TEST_F(LibraryRules, TheMoviesUnlockWithClearDataFlag305OrBits27And43)
+{
+    EXPECT_TRUE(movieGalleryUnlocked(0));
+    EXPECT_FALSE(movieGalleryUnlocked(1));
+    EXPECT_FALSE(movieGalleryUnlocked(2));
+    EXPECT_FALSE(movieGalleryUnlocked(3));
+    EXPECT_EQ(movieGalleryHelpText(0), 703);
+    EXPECT_EQ(movieGalleryHelpText(1), 706);
+    EXPECT_EQ(movieGalleryHelpText(2), 706);
+    EXPECT_STREQ(movieGalleryFile(0), "movie_op.usm");
+    EXPECT_STREQ(movieGalleryFile(2), "100001.usm");
+    EXPECT_EQ(movieGalleryFile(3), nullptr);
+
+    progGet().clearState = 1;
+    EXPECT_TRUE(movieGalleryUnlocked(1));
+    EXPECT_FALSE(movieGalleryUnlocked(2));
+    EXPECT_EQ(movieGalleryHelpText(1), 704);
+    progGet().clearState = 0;
+    progSetFlag(305);
+    EXPECT_FALSE(movieGalleryUnlocked(1));
+    EXPECT_EQ(movieGalleryHelpText(2), 705);
+    progReset();
+    for (int bit : {27, 43}) {
+        gameModeReset();
+        setGameModeBit(bit, true);
+        EXPECT_TRUE(movieGalleryUnlocked(1)) << bit;
+        EXPECT_TRUE(movieGalleryUnlocked(2)) << bit;
+    }
+}
+
+TEST_F(LibraryRules, ThePresentDictionaryOfAnEmptyListHasNoRowsAndAShareOf0)
+{
+    PresentDictionaryRow rows[kLibraryDictionaryRows];
+    EXPECT_EQ(presentDictBuildRows(0, rows), 0);
+    EXPECT_EQ(presentDictComplete(), 0);
+    const std::vector<std::uint8_t> list = presentListFile({0, 0, 7});
+    ASSERT_TRUE(presentListLoad(list.data(), static_cast<std::int32_t>(list.size())));
+    EXPECT_EQ(presentDictBuildRows(1, rows), 2) << "the rows that lie in the list";
+    EXPECT_EQ(rows[0].id, -1);
+    EXPECT_STREQ(rows[0].name, "") << "an empty entry";
+    EXPECT_EQ(presentDictBuildRows(3, rows), 0);
+    EXPECT_EQ(presentDictComplete(), 0);
+    progSetFlag2(7, true);
+    EXPECT_EQ(presentDictComplete(), 33) << "empty entries count, never as obtained";
+}
+
+TEST_F(LibraryRules, ReactionKindsShowTheirHearts)
+{
+    const std::pair<int, int> cases[] = {{-1, -1}, {0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 3}, {5, 0}, {0xFFFF, 0}};
+    for (const auto& [kind, pattern] : cases)
+        EXPECT_EQ(presentDictHeartPattern(kind), pattern) << kind;
 }
 
 } // namespace

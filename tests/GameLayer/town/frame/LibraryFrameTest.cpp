@@ -9,6 +9,11 @@
 #include "GameLayer/LibraryRoom/EventCgGallery.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/LibraryRoom/LibraryTables.h"
+#include "GameLayer/LibraryRoom/MovieGallery.h"
+#include "GameLayer/LibraryRoom/PresentDictionary.h"
+#include "GameLayer/cards/VxMovieUty.h"
+#include "GameLayer/item/ItemTables.h"
+#include "ApplicationLayer/Win32/Store/Achievements.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/myRoom/MrSoundTest.h"
@@ -19,6 +24,7 @@
 #include "SystemLayer/window/Fade.h"
 #include "support/ChrTableWriters.h"
 #include "support/GameModeBits.h"
+#include "support/ItemTableWriter.h"
 
 using namespace towngame;
 
@@ -354,6 +360,195 @@ TEST_F(LibraryScreens, TheCgGalleryReplaysAScenePagesRoundAndStartsTheMusicAgain
 
     press({kUsageBackspace});
     EXPECT_TRUE(framesUntil([&] { return link.done == 1; }));
+}
+
+bool moviesShown()
+{
+    const MovieGalleryWork* work = moiveViewingGetWork();
+    return work != nullptr && work->layout != nullptr && !popupAnimIsBusy(&work->anim);
+}
+
+TEST_F(LibraryScreens, TheMovieGalleryRefusesLockedMoviesAndPlaysAnUnlockedOneToItsEndOrUntilDecide)
+{
+    ASSERT_FALSE(progHasClearData());
+    ASSERT_TRUE(openSubEntry(2, kTownStateGalleryList, 2));
+    ASSERT_TRUE(framesUntil(moviesShown));
+    MovieGalleryWork* work = moiveViewingGetWork();
+    EXPECT_EQ(work->unlocked[0], 0);
+    EXPECT_EQ(work->unlocked[1], 0);
+    press({kUsageRight});
+    ASSERT_EQ(work->cursor.top + work->cursor.row, 1);
+    frames(3);
+    EXPECT_TRUE(libraryPicture("library_movie_gallery_locked"));
+    sounds().clear();
+    press({kUsageReturn});
+    EXPECT_EQ(sounds(), (std::vector<std::int32_t>{6})) << "no clear data yet";
+    EXPECT_EQ(work->state, kMovieChoice);
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([] { return moiveViewingGetWork() == nullptr && townGetLayout() != nullptr; }));
+    EXPECT_TRUE(untilTownState(kTownStateGalleryList));
+
+    // Bit 43 opens both; the second plays to its end, the third until decide.
+    setGameModeBit(43, true);
+    ScreenLink link{};
+    screenLinkPrepare(&link, nullptr);
+    ASSERT_TRUE(moiveViewingOpen(&link));
+    ASSERT_TRUE(framesUntil(moviesShown));
+    work = moiveViewingGetWork();
+    EXPECT_EQ(work->unlocked[0], 1);
+    EXPECT_EQ(work->unlocked[1], 1);
+    press({kUsageRight});
+    press({kUsageReturn});
+    EXPECT_EQ(work->state, kMoviePlaying);
+    ASSERT_NE(VxMovieUtyGetWork(), nullptr);
+    EXPECT_STREQ(VxMovieUtyGetWork()->name, "100000.usm");
+    ASSERT_TRUE(framesUntil([work] { return work->state == kMovieChoice; })) << "the clip ends";
+    EXPECT_EQ(VxMovieUtyGetWork(), nullptr);
+    frame();
+    EXPECT_EQ(sndGetCurrentBgm(), 40) << "the gallery's music again";
+
+    press({kUsageRight});
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return VxMovieUtyGetWork() != nullptr && VxMovieUtyGetWork()->state == kVxMoviePlaying; }));
+    frames(5);
+    EXPECT_EQ(work->state, kMoviePlaying) << "two seconds of clip";
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([work] { return work->state == kMovieChoice; })) << "decide ends it";
+    frame();
+    EXPECT_EQ(sndGetCurrentBgm(), 40);
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([&] { return link.done == 1; }));
+}
+
+bool presentsShown()
+{
+    const PresentDictionaryWork* work = presentDictionaryGetWork();
+    return work != nullptr && work->layout != nullptr && !popupAnimIsBusy(&work->anim);
+}
+
+// The presents' names and texts among 340 plain items, and the present
+// reaction table of 101 to 103 (104 is missing from it), character j's
+// reaction in column j. Each test puts the tables back as the other town
+// tests know them: plain items, and one empty reaction row.
+class PresentDictionaryScreen : public LibraryScreens {
+protected:
+    void SetUp() override
+    {
+        LibraryScreens::SetUp();
+        std::vector<testsupport::ItemDefinitionFields> items(340);
+        for (auto& item : items)
+            item.kind = 4;
+        for (int id : {101, 102, 103, 104}) {
+            items[static_cast<std::size_t>(id)].name = "Present " + std::to_string(id);
+            items[static_cast<std::size_t>(id)].text = "<about " + std::to_string(id) + ">";
+        }
+        const std::vector<std::uint8_t> definitions = testsupport::itemDefinitionFile(items);
+        ASSERT_TRUE(itemLoadDefinitions(definitions.data(), static_cast<std::int32_t>(definitions.size())));
+        std::vector<testsupport::PresentFields> rows(3);
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            rows[r].key = static_cast<std::uint16_t>(101 + r);
+            for (int j = 1; j <= 9; ++j)
+                rows[r].values[j] = static_cast<std::uint16_t>((j + static_cast<int>(r)) % 5);
+        }
+        const std::vector<std::uint8_t> presents = testsupport::presentFile(rows);
+        ASSERT_TRUE(itemLoadPresents(presents.data(), static_cast<std::int32_t>(presents.size())));
+    }
+    void TearDown() override
+    {
+        ASSERT_TRUE(loadPlainItems());
+        const std::vector<std::uint8_t> empty = testsupport::presentFile({testsupport::PresentFields{}});
+        itemLoadPresents(empty.data(), static_cast<std::int32_t>(empty.size()));
+        LibraryScreens::TearDown();
+    }
+    static bool storedAchievement(int n)
+    {
+        char section[32];
+        std::snprintf(section, sizeof section, "[ACHIEVEMENT_%03d]\nachieved=1", n);
+        const std::vector<std::uint8_t> bytes = readFile(game().dir / "storage" / "UserStats.ini");
+        return std::string(bytes.begin(), bytes.end()).find(section) != std::string::npos;
+    }
+};
+
+TEST_F(PresentDictionaryScreen, FromTheTownItShowsTheReactionsSeenInCharacterOrderAndTheOthersAsUnknown)
+{
+    progSetFlag2(101, true);
+    const std::uint16_t row = itemPresentRow(101);
+    progSetItemDictBit(row, 1 - 1, true); // character 2
+    progSetItemDictBit(row, 4 - 1, true); // character 5
+    ASSERT_TRUE(openSubEntry(3, kTownStateDictionaryList, 1));
+    ASSERT_TRUE(framesUntil(presentsShown));
+    PresentDictionaryWork* work = presentDictionaryGetWork();
+    EXPECT_EQ(work->complete, 20) << "one of five entries";
+    ASSERT_EQ(work->rowCount, 5);
+    const PresentDictionaryRow& present = work->rows[0];
+    EXPECT_EQ(present.id, 101);
+    EXPECT_STREQ(present.name, "Present 101");
+    EXPECT_EQ(std::vector<std::int16_t>(present.characters, present.characters + 9),
+              (std::vector<std::int16_t>{2, 5, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(std::vector<std::int16_t>(present.hearts, present.hearts + 9),
+              (std::vector<std::int16_t>{1, 4, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(work->rows[1].id, -1);
+    EXPECT_STREQ(work->rows[1].name, "<707>");
+    EXPECT_EQ(work->rows[1].picture, 0);
+    EXPECT_STREQ(work->rows[2].name, "") << "an empty row";
+    ASSERT_TRUE(framesUntil([] { return gptTextureIsDrawable(presentDictionaryGetPicture()); }));
+    frames(10);
+    EXPECT_TRUE(libraryPicture("library_present_dictionary"));
+
+    press({kUsageDown});
+    EXPECT_TRUE(framesUntil([] { return presentDictionaryGetPicture() == nullptr; })) << "no picture for the unknown";
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([] { return presentDictionaryGetWork() == nullptr && townGetLayout() != nullptr; }));
+    EXPECT_EQ(presentDictionaryGetPicture(), nullptr);
+    EXPECT_TRUE(untilTownState(kTownStateDictionaryList));
+}
+
+TEST_F(PresentDictionaryScreen, WithBit27EveryReactionIsRecordedAndNoAchievementIsChecked)
+{
+    std::map<int, float> tuning = townTuning();
+    tuning[276] = 40.0f;
+    ASSERT_TRUE(loadTuningParams(tuning));
+    setGameModeBit(27, true);
+    ScreenLink link{};
+    screenLinkPrepare(&link, nullptr);
+    ASSERT_TRUE(presentDictionaryOpen(&link));
+    ASSERT_TRUE(framesUntil(presentsShown));
+    const PresentDictionaryWork* work = presentDictionaryGetWork();
+    EXPECT_EQ(work->complete, 100);
+    for (int id : {101, 102, 103})
+        for (int column = 0; column < 9; ++column)
+            EXPECT_EQ(progTestItemDictBit(itemPresentRow(static_cast<std::uint16_t>(id)), column), 1) << id;
+    EXPECT_EQ(work->rows[4].id, 104);
+    EXPECT_EQ(work->rows[4].characters[0], -1) << "104 has no reaction row";
+    EXPECT_EQ(progTestAchievement(17), 0);
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([&] { return link.done == 1; }));
+}
+
+TEST_F(PresentDictionaryScreen, AShareOfPresentsAtTuning276UnlocksAchievement17InTheStore)
+{
+    std::map<int, float> tuning = townTuning();
+    tuning[276] = 40.0f;
+    ASSERT_TRUE(loadTuningParams(tuning));
+    // The achievements' unlock queue, which the booted game's road does not
+    // pass the part of; it goes again at the end.
+    ASSERT_EQ(trophyCreate(), 0);
+    ASSERT_TRUE(framesUntil([] { return trophyIsReady() != 0; }));
+    progSetFlag2(101, true);
+    presentDictCheckCompletion();
+    EXPECT_EQ(progTestAchievement(17), 0) << "20 per cent";
+    progSetFlag2(102, true);
+    ScreenLink link{};
+    screenLinkPrepare(&link, nullptr);
+    ASSERT_TRUE(presentDictionaryOpen(&link));
+    EXPECT_EQ(presentDictionaryGetWork()->complete, 40);
+    EXPECT_EQ(achievementsStatsReceived(), true);
+    EXPECT_EQ(progTestAchievement(17), 1);
+    EXPECT_TRUE(framesUntil([] { return storedAchievement(17); }));
+    ASSERT_TRUE(framesUntil(presentsShown));
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([&] { return link.done == 1; }));
+    trophyDestroy();
 }
 
 } // namespace

@@ -88,6 +88,14 @@ protected:
             replay.waitFrames(20);
             const testsupport::AdvSceneFile scene = replay.file(kCgReplayScene);
             options.files.push_back({scene.archiveId, scene.path, scene.data});
+            // The movie gallery's clips: the second half a second long, the
+            // third two seconds; the opening movie, which the boot plays too,
+            // three frames.
+            platform::MovieClipPlan opening = testsupport::toneClip(24, 12);
+            opening.frames = 3;
+            options.files.push_back({kMovieArchive, "movie_op.usm", testsupport::movieClipBytes(opening)});
+            options.files.push_back({kMovieArchive, "100000.usm", testsupport::movieClipBytes(testsupport::redBlueClip(32, 24))});
+            options.files.push_back({kMovieArchive, "100001.usm", testsupport::movieClipBytes(testsupport::toneClip(32, 24))});
             // The item-set number popup, which the booted game leaves out.
             options.files.push_back({2, "vorlanth/TI_GUI/itemset_select.CL3", testsupport::systemlayouts::itemSetLayout()});
             for (const auto& [number, text] : townSystemTexts())
