@@ -27,7 +27,7 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
-#include "GameLayer/dungeon/EffectStandIns.h"
+#include "GameLayer/dungeon/EffectPlay.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
@@ -58,6 +58,9 @@
 #include "SystemLayer/window/Fade.h"
 
 namespace {
+
+// The effect that plays on a great boss as it reaches its goal line.
+constexpr int kBossGoalEffect = 114;
 
 // A multi-step handler's place: its sub-state and the frames spent in it
 // (0 on the sub-state's first frame, saturating).
@@ -704,7 +707,7 @@ int dunBossGoal()
     if (dunLoopGetFrames() == 0) {
         work.request = ChrEveRequest{};
         chrEveSeqRequest(&work.request, boss ? chrEveBossEntryFile(boss) : nullptr, boss, 2);
-        efcseam::efcRequestSet(114);
+        efcPlayOnChr(kBossGoalEffect, boss);
         dunOverlayWork().goalDisplay = 1;
     }
     chrEveSeqPoll(&work.request);
@@ -1157,10 +1160,6 @@ bool dunLastResortBreakPart(int frame)
         lastResort.brokeAt = -1;
         CModel* part = mapObjGroupGetCount(group) > 0 ? mapObjGroupGetModel(group, 0) : nullptr;
         if (!boss || !part || !part->hasObject()) {
-            achTrigger19();
-            return true;
-        }
-        if (!efcseam::partBreakEffectStart(group)) {
             achTrigger19();
             return true;
         }

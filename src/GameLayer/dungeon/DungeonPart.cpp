@@ -21,7 +21,6 @@
 #include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/EffectPlay.h"
-#include "GameLayer/dungeon/EffectStandIns.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
@@ -408,6 +407,7 @@ int dunStart(int loading)
     blobShadowsReset();
     blobShadowsLoadTexture();
     efcClearDelayed();
+    efcClearBossPartEffects();
     efcEnableChrEffects(0);
     overlayReset();
     overlayLoad();
@@ -643,7 +643,7 @@ void dunBossPartEffectsStart()
     const VorlanthRecord& record = runGet().head;
     for (const VorlanthPartEffect& e : record.partEffects)
         if (e.active != 0)
-            efcseam::partEffectStart(boss, chrGetModel(boss), e.part, e.value, chrGetVorlanthIndexOf(boss));
+            efcStartBossPartEffect(boss, e.value);
 }
 
 namespace {

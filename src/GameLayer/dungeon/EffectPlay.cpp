@@ -16,6 +16,7 @@
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/Presentation.h"
+#include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
@@ -26,6 +27,9 @@ constexpr int kPlainHitEffect = 56;
 constexpr int kSwingEffect = 36;
 constexpr int kHitSound = 69;
 constexpr int kMarkFrames = 30;
+// Tuning parameters of the counter effect: its effect id and its sound.
+constexpr int kCounterEffectParam = 531;
+constexpr int kCounterSoundParam = 532;
 
 // The status icons whose auras are grouped: at most three of them at once.
 constexpr bool kGroupedIcon[CChrRegEfc::kHandles] = {false, true, false, true, false, true, false, true,
@@ -45,6 +49,7 @@ struct EffectPlayState {
     std::int32_t aurasOn = 0;
     std::int32_t popupsOn = 1;
     DelayedEffect delayed[kDelayedEffects];
+    std::int32_t bossPartHandles[kBossPartEffects] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 EffectPlayState g_play;
@@ -237,6 +242,16 @@ void efcPlaySkillEffects(const CHR_BASE* attacker, const CHR_BASE* target, int s
     efcPlayOnChr(skillGetRecord(skill).u16(350), target);
 }
 
+void efcPlayCounterEffect(const CHR_BASE* chr)
+{
+    if (chr == nullptr)
+        return;
+    efcPlayOnChr(static_cast<int>(paramGetFloat(kCounterEffectParam)), chr);
+    const int sound = static_cast<int>(paramGetFloat(kCounterSoundParam));
+    if (sound > 0)
+        presentation().sndPlaySe(sound);
+}
+
 // ---- status auras ----
 
 void efcSetCurrentChr(const CHR_BASE* chr) { g_play.current = chr; }
@@ -286,6 +301,34 @@ void efcRequestAttachedAgain(CHR_BASE* chr)
         effectMgr().Stop(chr->handles[icon]);
         chr->handles[icon] = effectMgr().RequestOnChr(icon, chr, 1.0f, 1.0f);
     }
+}
+
+// ---- the great boss's part effects ----
+
+int efcStartBossPartEffect(const CHR_BASE* boss, int effect)
+{
+    // A place is free again once its effect's group has been let go: the
+    // effect ended, was stopped, or the manager was reset.
+    for (int place = 0; place < kBossPartEffects; ++place) {
+        std::int32_t& handle = g_play.bossPartHandles[place];
+        const EffectGroup* group = effectMgr().GetGroup(handle);
+        if (group != nullptr && group->inUse != 0)
+            continue;
+        handle = efcPlayOnChr(effect, boss);
+        return place;
+    }
+    return 0;
+}
+
+int efcBossPartEffectHandle(int place)
+{
+    return place >= 0 && place < kBossPartEffects ? g_play.bossPartHandles[place] : -1;
+}
+
+void efcClearBossPartEffects()
+{
+    for (std::int32_t& handle : g_play.bossPartHandles)
+        handle = -1;
 }
 
 // ---- delayed effects ----

@@ -42,6 +42,10 @@ void efcPlaySkillEffects(const CHR_BASE* attacker, const CHR_BASE* target, int s
 void efcPlaySkillStart(const CHR_BASE* attacker, int skill);
 // The skill's voice from the player's bank, for the player only.
 void efcPlaySkillVoice(const CHR_BASE* chr, int skill);
+// A survivor's counter: the effect numbered by tuning parameter 531 on the
+// character (size rule) and the sound effect numbered by parameter 532,
+// each when above 0.
+void efcPlayCounterEffect(const CHR_BASE* chr);
 
 // ---- status auras ----
 
@@ -57,6 +61,21 @@ void efcStopOnCurrentChr(int statusEffect);
 // After its model was reloaded, a character's auras are requested again at
 // scale 1.0 (the old ones stopped).
 void efcRequestAttachedAgain(CHR_BASE* chr);
+
+// ---- the great boss's part effects ----
+
+// The broken parts that the boss's record carries show an effect each: one
+// of ten places keeps its handle while it plays.
+inline constexpr int kBossPartEffects = 10;
+
+// Plays effect id `effect` on the boss (size rule) in the first place whose
+// effect has ended. The place; 0 also when all ten still play (nothing is
+// started then).
+int efcStartBossPartEffect(const CHR_BASE* boss, int effect);
+// The place's handle, -1 when none.
+int efcBossPartEffectHandle(int place);
+// Forgets the places (the dungeon's start).
+void efcClearBossPartEffects();
 
 // ---- delayed effects ----
 

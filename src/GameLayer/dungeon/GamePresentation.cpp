@@ -6,7 +6,6 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/EffectPlay.h"
-#include "GameLayer/dungeon/EffectStandIns.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TextLog.h"
@@ -47,9 +46,10 @@ public:
         effectMgr().StartAtPos(effect, x, y, z, 0.0f, 0.0f, 0.0f, scale, 1.0f);
     }
     void attackSwing(const CHR_BASE* chr) override { efcPlayWeaponSound(chr); }
-    void counterEffect(const CHR_BASE* chr) override { efcseam::counterEffect(chr); }
-    void summonAppear(const CHR_BASE* chr) override { efcseam::summonAppear(chr); }
-    bool summonAppearDone() override { return efcseam::summonAppearDone(); }
+    void counterEffect(const CHR_BASE* chr) override { efcPlayCounterEffect(chr); }
+    // A summoned enemy shows as it is made: the game has no appearance
+    // effect for it, so the port's own answer stands (nothing plays, and
+    // the appearance is over at once).
 
     // ---- sound ----
     void sndPlaySe(int number) override { ::sndPlaySe(number); }

@@ -18,7 +18,7 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/EffectStandIns.h"
+#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
@@ -105,7 +105,9 @@ protected:
         reqEveClose();
         dunLoopReset();
         dunloopseam::resetLoopSeams();
-        efcseam::resetEffectStandIns();
+        effectMgr().Reset();
+        for (EffectRequest& request : effectMgr().requests)
+            request = EffectRequest{};
         dunMenuRequestClear();
         dunEndingsReset();
         playerWorkReset();
@@ -539,9 +541,14 @@ TEST_F(DungeonEndings, TheGreatBossAtItsGoalLine)
     chrGetPlayer()->SetKind(kChrPlayer);
     chrGetPlayer()->SetBaseMaxHp(10);
     chrGetPlayer()->SetHp(10, 0);
-    boss(10, 10, 500);
+    const CHR_BASE* goal = &boss(10, 10, 500);
     EXPECT_EQ(road(72, {28}), (std::vector<int>{72, 28}));
-    EXPECT_EQ(efcseam::effectStandIns().effectSets, std::vector<int>{114});
+    // Effect 114 was requested on the boss (the request has run its course
+    // by now: its record stays).
+    int goalEffects = 0;
+    for (const EffectRequest& request : effectMgr().requests)
+        goalEffects += request.effectId == 114 && request.character == goal ? 1 : 0;
+    EXPECT_EQ(goalEffects, 1);
 }
 
 TEST_F(DungeonEndings, TheFloorStartsAgainWithBossAndPartyInPlace)

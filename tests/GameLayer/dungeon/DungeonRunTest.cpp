@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
@@ -22,7 +23,8 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
-#include "GameLayer/dungeon/EffectStandIns.h"
+#include "GameLayer/dungeon/EffectMgr.h"
+#include "GameLayer/dungeon/EffectPlay.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/MapCamera.h"
@@ -704,7 +706,8 @@ protected:
         records[kBossId].bossIndex = 1;
         status_ = testsupport::statusTable(records);
         ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
-        efcseam::resetEffectStandIns();
+        effectMgr().Reset();
+        efcClearBossPartEffects();
         playerseam::resetSeams();
         mapObjModelsInit();
     }
@@ -715,7 +718,8 @@ protected:
         modelTablesReset();
         chrSetVorlanth(nullptr);
         playerseam::resetSeams();
-        efcseam::resetEffectStandIns();
+        effectMgr().Reset();
+        efcClearBossPartEffects();
         DungeonRun::TearDown();
     }
 
@@ -806,24 +810,28 @@ TEST_F(DungeonBossParts, PartEffectsStartForTheFlaggedEntriesOnly)
     record.partEffects[9] = {2, 5, 6};
     ASSERT_TRUE(prepareAll());
 
-    struct Started {
-        int a, b;
+    // Each flagged entry's value plays on the boss in the next free place;
+    // a value of 0 plays nothing and leaves its place free.
+    auto playing = [] {
+        std::vector<std::pair<int, const CHR_BASE*>> out;
+        for (int place = 0; place < kBossPartEffects; ++place) {
+            const int handle = efcBossPartEffectHandle(place);
+            for (const EffectRequest& r : effectMgr().requests)
+                if (handle >= 0 && r.active != 0 && r.group == handle)
+                    out.emplace_back(r.effectId, r.character);
+        }
+        return out;
     };
-    const Started expected[] = {{3, 40}, {7, 0}, {5, 6}};
-    const std::vector<efcseam::PartEffectStart>& started = efcseam::effectStandIns().partEffects;
-    ASSERT_EQ(started.size(), std::size(expected));
-    for (std::size_t i = 0; i < started.size(); ++i) {
-        EXPECT_EQ(started[i].boss, chr) << i;
-        EXPECT_EQ(started[i].a, expected[i].a) << i;
-        EXPECT_EQ(started[i].b, expected[i].b) << i;
-        EXPECT_EQ(started[i].bossIndex, 1) << i;
-    }
+    EXPECT_EQ(playing(), (std::vector<std::pair<int, const CHR_BASE*>>{{40, chr}, {6, chr}}));
 
     // Without a great boss none start.
-    efcseam::resetEffectStandIns();
+    effectMgr().Reset();
+    efcClearBossPartEffects();
     chrSetVorlanth(nullptr);
     ASSERT_TRUE(prepareAll());
-    EXPECT_TRUE(efcseam::effectStandIns().partEffects.empty());
+    EXPECT_TRUE(playing().empty());
+    for (const EffectRequest& r : effectMgr().requests)
+        EXPECT_EQ(r.active, 0);
 }
 
 // A floor whose map and map-effect files are missing loads to its end with

@@ -6,6 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "GameLayer/chr/ChrBase.h"
@@ -26,6 +28,7 @@
 #include "support/ItemTableWriter.h"
 #include "support/MapCameraWriter.h"
 #include "support/PresentationRecorder.h"
+#include "support/TuningParamTable.h"
 
 using namespace testsupport;
 using ::testing::ElementsAre;
@@ -102,6 +105,8 @@ protected:
         effectMgr().Reset();
         itemGetBag()->Clear();
         skillTable().Load(nullptr, 0);
+        efcClearBossPartEffects();
+        loadTuningParams({});
     }
 
     static CHR_BASE character(int kind, int objKind, int chrId, float x = 2.0f, float z = 3.0f)
@@ -211,6 +216,61 @@ TEST_F(EffectPlayTest, TheSwingAndTheActionEffectPlayTheirSounds)
     efcPlayActionEffect(&player);
     EXPECT_THAT(shown_.lines(), ElementsAre("se 0"));
     EXPECT_EQ(requested().back().first, 56);
+}
+
+TEST_F(EffectPlayTest, ACounterPlaysTheTunedEffectAndSound)
+{
+    CHR_BASE large = character(1, 1, 1);
+    large.SetBodySize(1);
+    struct Case {
+        const char* what;
+        float effect, sound; // tuning parameters 531 and 532
+        std::vector<std::pair<int, float>> requests;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"both tuned", 41.0f, 12.0f, {{41, 2.0f}}, {"se 12"}},
+        {"no sound", 41.0f, 0.0f, {{41, 2.0f}}, {}},
+        {"neither", 0.0f, -1.0f, {}, {}},
+    };
+    for (const Case& c : cases) {
+        effectMgr().Reset();
+        shown_.clear();
+        ASSERT_TRUE(loadTuningParams({{531, c.effect}, {532, c.sound}}));
+        efcPlayCounterEffect(&large);
+        efcPlayCounterEffect(nullptr);
+        EXPECT_EQ(requested(), c.requests) << c.what;
+        EXPECT_EQ(shown_.lines(), c.lines) << c.what;
+    }
+}
+
+TEST_F(EffectPlayTest, BossPartEffectsTakeTenPlacesThatFreeAsTheirEffectsEnd)
+{
+    CHR_BASE boss = character(3, 3, kBoss);
+    boss.SetBodySize(1);
+    for (int i = 0; i < kBossPartEffects; ++i)
+        EXPECT_EQ(efcStartBossPartEffect(&boss, 30 + i), i);
+    EXPECT_EQ(requested().size(), 10u);
+    EXPECT_EQ(requested().front(), (std::pair<int, float>{30, 2.0f}));
+    EXPECT_EQ(efcStartBossPartEffect(&boss, 50), 0) << "all ten play: nothing starts";
+    EXPECT_EQ(requested().size(), 10u);
+
+    // A stopped effect frees its place at once.
+    const int handle = efcBossPartEffectHandle(3);
+    ASSERT_GE(handle, 0);
+    effectMgr().Stop(handle);
+    EXPECT_EQ(efcStartBossPartEffect(&boss, 51), 3);
+    EXPECT_EQ(requested().at(3).first, 51) << "in the request the stop ended";
+    // Without a data table every request ends in its first update, its
+    // group with it: all ten places are free again.
+    effectMgr().Update();
+    EXPECT_EQ(efcStartBossPartEffect(&boss, 0), 0) << "nothing to play keeps the place free";
+    EXPECT_EQ(efcBossPartEffectHandle(0), -1);
+    EXPECT_EQ(efcStartBossPartEffect(&boss, 52), 0);
+    EXPECT_GE(efcBossPartEffectHandle(0), 0);
+    EXPECT_EQ(efcBossPartEffectHandle(kBossPartEffects), -1);
+    efcClearBossPartEffects();
+    EXPECT_EQ(efcBossPartEffectHandle(0), -1);
 }
 
 TEST_F(EffectPlayTest, ASkillPlaysThePlayersVoiceAndItsTwoEffects)

@@ -17,7 +17,8 @@
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonPart.h"
-#include "GameLayer/dungeon/EffectStandIns.h"
+#include "GameLayer/dungeon/EffectMgr.h"
+#include "GameLayer/dungeon/EffectPlay.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/model/ModelFixtures.h"
 #include "GameLayer/model/ModelPools.h"
@@ -73,7 +74,8 @@ protected:
         ASSERT_TRUE(modelTablesLoadSlotTable(slots_.data(), static_cast<std::int32_t>(slots_.size())));
 
         runReset();
-        efcseam::resetEffectStandIns();
+        effectMgr().Reset();
+        efcClearBossPartEffects();
         playerseam::resetSeams();
         dunloopseam::resetLoopSeams();
         mapObjModelsInit();
@@ -102,7 +104,8 @@ protected:
             *boss_ = CHR_BASE();
         modelTablesReset();
         runReset();
-        efcseam::resetEffectStandIns();
+        effectMgr().Reset();
+        efcClearBossPartEffects();
         playerseam::resetSeams();
         ModelRendererTest::TearDown();
     }
@@ -168,7 +171,7 @@ TEST_F(BossPartModels, TheLoadThreadLeavesTheBossStepsToTheMainThread)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(done.load());
     EXPECT_TRUE(mapObjModelIsFree(0));
-    EXPECT_TRUE(efcseam::effectStandIns().partEffects.empty());
+    EXPECT_EQ(efcBossPartEffectHandle(0), -1);
 
     const bool finished = pumpUntil([&] { return done.load(); });
     while (!done.load()) // the thread must end before the test does
@@ -179,10 +182,19 @@ TEST_F(BossPartModels, TheLoadThreadLeavesTheBossStepsToTheMainThread)
         ASSERT_NE(partOf(p.entry), nullptr) << p.entry;
         EXPECT_EQ(partOf(p.entry)->model.getParent(), body_) << p.entry;
     }
-    ASSERT_EQ(efcseam::effectStandIns().partEffects.size(), 1u);
-    EXPECT_EQ(efcseam::effectStandIns().partEffects[0].a, 4);
-    EXPECT_EQ(efcseam::effectStandIns().partEffects[0].b, 60);
-    EXPECT_EQ(efcseam::effectStandIns().partEffects[0].boss, boss_);
+    // Its value, 60, plays on the boss in the first part-effect place.
+    const int handle = efcBossPartEffectHandle(0);
+    ASSERT_GE(handle, 0);
+    int requests = 0;
+    for (const EffectRequest& r : effectMgr().requests)
+        if (r.active != 0) {
+            ++requests;
+            EXPECT_EQ(r.effectId, 60);
+            EXPECT_EQ(r.character, boss_);
+            EXPECT_EQ(r.group, handle);
+        }
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(efcBossPartEffectHandle(1), -1);
 }
 
 TEST_F(BossPartModels, APartThatNeverLoadsIsSkippedAfterTheTimeOut)
