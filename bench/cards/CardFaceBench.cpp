@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "BenchDevice.h"
 #include "CardBenchFrame.h"
+#include "FfuWriter.h"
 #include "GameLayer/cards/UiSprite.h"
 #include "GameLayer/cards/VxCardView.h"
 #include "GameLayer/cards/VxCommandList.h"
@@ -23,6 +25,7 @@
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/Texture.h"
+#include "SystemLayer/window/WindowDesc.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
 #include "support/CardDataBaseWriter.h"
@@ -37,6 +40,41 @@ std::uint8_t* heapCopy(const std::vector<std::uint8_t>& bytes)
     auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.size(), "bench table"));
     std::memcpy(image, bytes.data(), bytes.size());
     return image;
+}
+
+// The process's CPU time over the timed loop, every thread's (llvmpipe
+// rasterises on its own threads), per frame: beside the real time it tells
+// the drawing's work from the wait for a busy machine.
+class ProcessCpu {
+public:
+    ProcessCpu() : start_(std::clock()) {}
+    void report(benchmark::State& state) const
+    {
+        const double frames = static_cast<double>(state.iterations());
+        const double ms = static_cast<double>(std::clock() - start_) * 1000.0 / CLOCKS_PER_SEC;
+        state.counters["cpu_ms_per_frame"] = frames > 0 ? ms / frames : 0.0;
+    }
+
+private:
+    std::clock_t start_;
+};
+
+// A font of solid letters and digits, cell by cell, as the shop's texts need.
+std::vector<std::uint8_t> blockFont(std::uint8_t cell)
+{
+    ffuwriter::Font font;
+    font.cellWidth = cell;
+    font.cellHeight = cell;
+    const auto halfWidth = static_cast<std::uint8_t>(cell / 2);
+    for (std::uint32_t code = 0x20; code < 0x7F; ++code) {
+        ffuwriter::Glyph glyph;
+        glyph.code = code;
+        glyph.width = halfWidth;
+        glyph.rows = cell;
+        glyph.bitmap.assign(static_cast<std::size_t>((halfWidth + 7) / 8) * cell, code == ' ' ? 0x00 : 0xFF);
+        font.glyphs.push_back(glyph);
+    }
+    return ffuwriter::write(font);
 }
 
 // Ten cards of every type, level and aura, with skills and ranges.
@@ -131,6 +169,7 @@ void EmptyFrame(benchmark::State& state)
         return;
     }
     const FrameFigures figures;
+    const ProcessCpu cpu;
     for (auto _ : state) {
         gptFrameReset();
         gptSetRenderPass(kGptMode2D, 3);
@@ -138,6 +177,7 @@ void EmptyFrame(benchmark::State& state)
         benchPresent2D();
     }
     figures.report(state);
+    cpu.report(state);
 }
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -145,8 +185,17 @@ BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // 12 rows (6 showing, open, with its gauge and arrow), the talk window's
 // band and name plate, 3 caption balloons and 5 card views (two of them
 // cross-fading to the big picture), updated, drawn into the 1920×1080
-// default target and presented, per frame. Texts are not drawn (no font is
-// installed). The goal is a quarter of the 16.7 ms frame beside EmptyFrame.
+// default target and presented, per frame, with their texts in block fonts.
+// The goal is a quarter of the 16.7 ms frame beside EmptyFrame.
+enum ShopWidgetGroup : std::uint32_t {
+    kShopPanel = 1,    // the button panel
+    kShopMenu = 2,     // the command list and its rows
+    kShopTalk = 4,     // the talk window's band and name plate
+    kShopBalloons = 8, // the balloons' plates (their windows stay)
+    kShopViews = 16,   // the card views
+    kShopAll = 31,
+};
+
 void ShopScreenWidgets(benchmark::State& state)
 {
     if (!benchOpenGpt()) {
@@ -157,9 +206,13 @@ void ShopScreenWidgets(benchmark::State& state)
         state.SkipWithError("no database");
         return;
     }
-    // The window system, started once for the process when the device has not.
+    // The window system, started once for the process when the device has
+    // not, with fonts in slots 0 (24 high) and 1 (32 high).
     static testsupport::WindowMemory memory(4u << 20);
-    if (wndWork() == nullptr && (!memory.create() || !memory.startWindowSystem())) {
+    static const bool fonts = (wndWork() != nullptr || (memory.create() && memory.startWindowSystem())) &&
+                              windowtest::installFont(*wndWork()->fileHeap, 0, blockFont(24), 256, 256, 1) &&
+                              windowtest::installFont(*wndWork()->fileHeap, 1, blockFont(32), 256, 256, 1);
+    if (!fonts) {
         dbCoreRelease();
         state.SkipWithError("no window system");
         return;
@@ -225,6 +278,17 @@ void ShopScreenWidgets(benchmark::State& state)
         view.SetShown(true);
     }
 
+    // The argument picks the widget groups drawn (all of them by default):
+    // what each costs on its own is its figure less EmptyFrame's.
+    const auto groups = static_cast<std::uint32_t>(state.range(0));
+    const bool drawPanel = groups & kShopPanel, drawMenu = groups & kShopMenu, drawTalk = groups & kShopTalk;
+    const bool drawBalloons = groups & kShopBalloons, drawViews = groups & kShopViews;
+    if (!drawTalk) {
+        talk.CloseMessage();
+        talk.CloseName();
+    }
+    const FrameFigures figures;
+    const ProcessCpu cpu;
     for (auto _ : state) {
         gptFrameReset();
         gptSetRenderPass(kGptMode2D, 3);
@@ -237,16 +301,23 @@ void ShopScreenWidgets(benchmark::State& state)
             balloon.Update();
         for (VxCardView& view : views)
             view.Update();
-        buttons.Draw();
-        menu.Draw();
-        rows.Draw();
-        for (VxCardView& view : views)
-            view.Draw(0);
-        for (VxBalloon& balloon : balloons)
-            balloon.Draw(0);
+        if (drawPanel)
+            buttons.Draw();
+        if (drawMenu) {
+            menu.Draw();
+            rows.Draw();
+        }
+        if (drawViews)
+            for (VxCardView& view : views)
+                view.Draw(0);
+        if (drawBalloons)
+            for (VxBalloon& balloon : balloons)
+                balloon.Draw(0);
         wndDrawAll(60.0f);
         benchPresent2D();
     }
+    figures.report(state);
+    cpu.report(state);
     state.counters["widgets"] = 1 + 1 + 1 + 3 + 5;
     for (VxCardView& view : views) {
         view.smallTexture = view.bigTexture = nullptr;
@@ -265,6 +336,15 @@ void ShopScreenWidgets(benchmark::State& state)
     gptUpdateTextures();
     dbCoreRelease();
 }
-BENCHMARK(ShopScreenWidgets)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(ShopScreenWidgets)
+    ->ArgName("groups")
+    ->Arg(kShopAll)
+    ->Arg(kShopPanel)
+    ->Arg(kShopMenu)
+    ->Arg(kShopTalk)
+    ->Arg(kShopBalloons)
+    ->Arg(kShopViews)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
