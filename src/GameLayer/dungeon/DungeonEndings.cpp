@@ -707,7 +707,7 @@ int dunBossGoal()
     if (dunLoopGetFrames() == 0) {
         work.request = ChrEveRequest{};
         chrEveSeqRequest(&work.request, boss ? chrEveBossEntryFile(boss) : nullptr, boss, 2);
-        efcPlayOnChr(kBossGoalEffect, boss);
+        presentation().efcPlayOnChr(kBossGoalEffect, boss);
         dunOverlayWork().goalDisplay = 1;
     }
     chrEveSeqPoll(&work.request);

@@ -18,7 +18,6 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
@@ -105,9 +104,6 @@ protected:
         reqEveClose();
         dunLoopReset();
         dunloopseam::resetLoopSeams();
-        effectMgr().Reset();
-        for (EffectRequest& request : effectMgr().requests)
-            request = EffectRequest{};
         dunMenuRequestClear();
         dunEndingsReset();
         playerWorkReset();
@@ -542,12 +538,12 @@ TEST_F(DungeonEndings, TheGreatBossAtItsGoalLine)
     chrGetPlayer()->SetBaseMaxHp(10);
     chrGetPlayer()->SetHp(10, 0);
     const CHR_BASE* goal = &boss(10, 10, 500);
+    testsupport::PresentationRecorder shown;
     EXPECT_EQ(road(72, {28}), (std::vector<int>{72, 28}));
-    // Effect 114 was requested on the boss (the request has run its course
-    // by now: its record stays).
+    // Effect 114 plays on the boss as it reaches the line.
     int goalEffects = 0;
-    for (const EffectRequest& request : effectMgr().requests)
-        goalEffects += request.effectId == 114 && request.character == goal ? 1 : 0;
+    for (const testsupport::PresentationRecorder::Event& e : shown.events())
+        goalEffects += e.kind == testsupport::PresentationRecorder::Kind::EffectPlay && e.a == 114 && e.chr == goal;
     EXPECT_EQ(goalEffects, 1);
 }
 
