@@ -10,7 +10,6 @@
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
-#include "GameLayer/cards/battle/BattleScreenStandIn.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "SystemLayer/core/TaskTree.h"
@@ -85,7 +84,6 @@ HeadlessBattleHost::HeadlessBattleHost(std::uint32_t seed) : impl_(new Impl)
     TaskRoots::work = impl_->root;
     impl_->previousClock = batSetClockSource(&kHeadlessClock);
     impl_->previousAutoSave = batSetAutoSave(autoSaveDone);
-    batResetScreenStandIn();
 }
 
 HeadlessBattleHost::~HeadlessBattleHost()
@@ -102,7 +100,6 @@ HeadlessBattleHost::~HeadlessBattleHost()
     TaskRoots::work = impl_->previousWork;
     batSetClockSource(impl_->previousClock);
     batSetAutoSave(impl_->previousAutoSave);
-    batResetScreenStandIn();
     mgsRandTestReset();
     delete impl_;
 }

@@ -1,8 +1,8 @@
 // Card battles without a screen, sound or files: the battle task runs in a
 // task manager of its own on headless services (loads and effects end at
 // once as missing files do, cut-ins end at once, voices are silent, the
-// transition is steady, the autosave is done at once, the draw tasks are the
-// battle screen's stand-ins, which run the pop-up and number timers), frame
+// transition is steady, the autosave is done at once, the battle screen's
+// draw tasks run the pop-up and number timers), frame
 // by frame until the battle ends or a frame cap stops a runaway battle.
 //
 // The database must hold the battle's tables (cards, opponents, their

@@ -3,7 +3,6 @@
 #include "AbilityFixture.h"
 #include "GameLayer/cards/battle/BattleHandStrip.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
-#include "GameLayer/cards/battle/BattleScreenStandIn.h"
 #include "GameLayer/cards/battle/BattleStatusWindows.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/window/Wnd.h"

@@ -2,7 +2,6 @@
 
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattleHandStrip.h"
-#include "GameLayer/cards/battle/BattleScreenStandIn.h"
 #include "GameLayer/cards/SysSelectBox.h"
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
@@ -65,13 +64,11 @@ void AbilityTest::SetUp()
     if (HasFatalFailure())
         return;
     startBattle();
-    batResetScreenStandIn();
     ASSERT_GE(VxPad_Init(2), 0);
 }
 
 void AbilityTest::TearDown()
 {
-    batResetScreenStandIn();
     mouseStateGet() = MouseState{};
     VxPad_Term();
     BattleTest::TearDown();

@@ -1,7 +1,6 @@
 // A running battle for ability tests: the battle fixture's cards and
 // opponent plus cards that carry abilities, ability records a test installs
-// in place of the table's, the pad for the choices, and the stand-in screen
-// reset.
+// in place of the table's, and the pad for the choices.
 #pragma once
 
 #include <array>

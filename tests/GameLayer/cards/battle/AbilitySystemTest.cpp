@@ -6,7 +6,6 @@
 #include "GameLayer/cards/battle/BattleCamera.h"
 #include "GameLayer/cards/battle/BattleDeathScan.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
-#include "GameLayer/cards/battle/BattleScreenStandIn.h"
 #include "SystemLayer/window/Wnd.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleUnit.h"

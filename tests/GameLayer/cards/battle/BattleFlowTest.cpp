@@ -11,7 +11,7 @@
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
-#include "GameLayer/cards/battle/BattleScreenStandIn.h"
+#include "GameLayer/cards/battle/BattleResultWindows.h"
 #include "GameLayer/cards/battle/BattleStatusWindows.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
@@ -102,19 +102,26 @@ TEST_F(BattleFlowTest, TheRuleChoiceSetsTheChosenRuleAndItsBonus)
     setUpTry(1);
     testsupport::HeadlessBattleHost host(4);
     ASSERT_TRUE(host.start());
-    ASSERT_TRUE(host.runUntil([] { return batScreenStandInLog()->ruleChoiceOpen; }, 2000));
-    EXPECT_EQ(batScreenStandInLog()->ruleChoiceButtons, 2);
-    batFeedRuleChoiceStandIn(1); // the second used choice: life 9
-    ASSERT_TRUE(host.runUntil([] { return batScreenStandInLog()->ruleResultStyles[1] == 2; }, 2000));
+    ASSERT_TRUE(host.runUntil([] { return batGetRuleWindows()->comment != nullptr; }, 2000));
+    EXPECT_EQ(batGetRuleWindows()->count, 2u);
+    for (int i = 0; i < 20; ++i)
+        step(host); // the buttons arrive
+    padPress(host, 0x2); // down: the second used choice, life 9
+    EXPECT_EQ(batGetRuleWindows()->selected, 1u);
+    padPress(host, vxPadDecideMask);
+    ASSERT_TRUE(host.runUntil([] { return batGetRuleWindows()->results[1] != nullptr; }, 2000));
+    EXPECT_EQ(batGetRuleWindows()->comment, nullptr);
     EXPECT_EQ(batGetRule0()->bytes[0], 9);
     EXPECT_EQ(batGetLife(batGetStatus0()), 9);
     EXPECT_EQ(batGetRule1()->bytes[0], 4) << "choice kind 1 sets player 0's rule only";
     EXPECT_FLOAT_EQ(batGetResultData()->ruleBonus, 1.25f);
-    EXPECT_EQ(batScreenStandInLog()->ruleResultStyles[0], 0);
+    EXPECT_NE(batGetRuleWindows()->results[0], nullptr);
+    EXPECT_EQ(batGetRuleWindows()->resultRules[0], batGetRule0());
+    EXPECT_EQ(batGetRuleWindows()->resultRules[1], batGetRule1());
     // The results wait for OK (or 600 frames): a click on the OK button.
     ASSERT_NE(batGetScreenData()->okButton.window, nullptr);
     pressAt(80, 512);
-    ASSERT_TRUE(host.runUntil([] { return batScreenStandInLog()->ruleResultStyles[0] == -1; }, 10));
+    ASSERT_TRUE(host.runUntil([] { return batGetRuleWindows()->results[0] == nullptr; }, 10));
     release();
     ASSERT_TRUE(host.runUntil([] { return inState(batProcDice); }, 2000));
 }
@@ -179,7 +186,7 @@ TEST_F(BattleFlowTest, ASurrenderEndsWithText10AndTheResultScreenWaits2400Frames
     EXPECT_EQ(batIsPlayer0Lost(), 1u);
     EXPECT_EQ(batEndTextNumber(), 10);
     EXPECT_EQ(batEndJingle(), 29);
-    EXPECT_TRUE(batScreenStandInLog()->resultWindowsOpen);
+    EXPECT_NE(batGetResultWindows()->money, nullptr) << "the result windows";
     EXPECT_NE(batGetScreenData()->okButton.window, nullptr) << "the next button";
     int frames = 0;
     while (inState(batProcResultWait) && frames < 3000) {

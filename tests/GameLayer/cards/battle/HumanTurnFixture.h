@@ -65,7 +65,7 @@ protected:
         deck->flags = kDeckInUse;
         dbSelectDeck(0);
     }
-    // A try battle against opponent row (kind 3), the stand-in human as player 0.
+    // A try battle against opponent row (kind 3), the human as player 0.
     void setUpTry(std::uint32_t enemy = 0)
     {
         std::vector<std::uint32_t> ids;

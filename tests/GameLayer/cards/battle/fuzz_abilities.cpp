@@ -23,7 +23,6 @@
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/SysSelectBox.h"
-#include "GameLayer/cards/battle/BattleScreenStandIn.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "SystemLayer/core/math/MgsRandom.h"
@@ -211,7 +210,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static bool once = (setUpDatabase(), true);
     (void)once;
     mgsRandTestSeed(13);
-    batResetScreenStandIn();
     const std::uint8_t* ability = installAbility(data, size);
     setUpBattle(data, size);
     const int before[2] = {cardsHeld(0), cardsHeld(1)};
