@@ -323,5 +323,69 @@ TEST_F(BattleInputTest, ButtonsDoubleClicksAndTheSortHoldGiveTheirCodes)
     batCloseAllWindows();
 }
 
+TEST_F(BattleInputTest, APointerAtTwiceTheLayoutHitsTheLayoutAtCardCellAndButtonEdges)
+{
+    // Screen (2x, 2y - 4) is layout (x, y): the pointer arrives in screen
+    // units and reaches the readers once through the inverse.
+    auto screenX = [](float x) { return 2.0f * x; };
+    auto screenY = [](float y) { return 2.0f * y - 4.0f; };
+    struct CellCase {
+        float x, y;
+        int c, r;
+    };
+    // Cell (1, 1) of the normal view spans 240..336 x 148..244.
+    const CellCase cells[] = {{240, 148, 1, 1}, {239.5f, 148, 0, 1}, {240, 147.5f, 1, 0}, {335.5f, 243.5f, 1, 1},
+                              {336, 244, 2, 2}};
+    BattleFieldView* view = batGetFieldView();
+    for (const CellCase& c : cells) {
+        ASSERT_TRUE(batScreenToCell(screenToLayoutX(screenX(c.x)), screenToLayoutY(screenY(c.y))));
+        EXPECT_EQ(view->cursorColumn, c.c) << c.x << ", " << c.y;
+        EXPECT_EQ(view->cursorRow, c.r) << c.x << ", " << c.y;
+    }
+
+    dbSetSystemFlagOn(211);
+    hand({kFire1, kFire2, kWater, kFire3, kFire1, kFire2});
+    batOpenCommandWindows();
+    for (int frame = 0; frame < 20; ++frame)
+        windowFrame();
+    MouseState& mouse = mouseStateGet();
+    // Cards: card 1's left edge lies 128 to the right of the strip's content.
+    WndRect strip;
+    ASSERT_TRUE(batHandActiveRect(&strip));
+    struct CardCase {
+        float dx;
+        int card;
+    };
+    for (const CardCase& c : {CardCase{128.0f, 1}, CardCase{127.5f, 0}, CardCase{256.0f, 2}}) {
+        mouse.x = screenX(strip.left + c.dx);
+        mouse.y = screenY(strip.top + 40.0f);
+        mouse.clicked[0] = 1;
+        batHandClickInput();
+        mouse.clicked[0] = 0;
+        EXPECT_EQ(batGetHandList()->selected, c.card) << c.dx;
+    }
+    // Buttons: the end-turn button's right and bottom edges.
+    WndRect button;
+    wndGetContentRect(batGetScreenData()->turnEndButton.window, &button);
+    struct ButtonCase {
+        float x, y;
+        int code;
+    };
+    const ButtonCase buttons[] = {{button.right - 0.5f, button.bottom - 0.5f, kHandCodeTurnEnd},
+                                  {button.left + 0.5f, button.top + 0.5f, kHandCodeTurnEnd},
+                                  {button.right + 0.5f, button.top + 8.0f, 0},
+                                  {button.left + 8.0f, button.bottom + 0.5f, 0}};
+    for (const ButtonCase& c : buttons) {
+        release();
+        batCommandInput(); // arms the buttons
+        mouse.x = screenX(c.x);
+        mouse.y = screenY(c.y);
+        mouse.pressed[0] = 1;
+        EXPECT_EQ(batCommandInput(), c.code) << c.x << ", " << c.y;
+        release();
+    }
+    batCloseAllWindows();
+}
+
 } // namespace
 } // namespace battletest
