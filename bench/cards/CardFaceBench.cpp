@@ -182,11 +182,15 @@ void EmptyFrame(benchmark::State& state)
 BENCHMARK(EmptyFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The widgets of one shop screen: a 15-slot button panel, a command list of
-// 12 rows (6 showing, open, with its gauge and arrow), the talk window's
+// 12 rows (6 showing, open, with its scroll gauge and arrow), the talk window's
 // band and name plate, 3 caption balloons and 5 card views (two of them
 // cross-fading to the big picture), updated, drawn into the 1920×1080
 // default target and presented, per frame, with their texts in block fonts.
-// The goal is a quarter of the 16.7 ms frame beside EmptyFrame.
+// The goal is a quarter of the 16.7 ms frame beside EmptyFrame. On llvmpipe
+// the frame is fragment work: the widgets pass about 4.07 million pixels
+// (the card views 2.53, the menu 0.73, the talk window 0.44, the panel 0.35
+// million), nearly twice the empty frame's clear and present, shaded on
+// llvmpipe's threads; the main thread's share is about a millisecond.
 enum ShopWidgetGroup : std::uint32_t {
     kShopPanel = 1,    // the button panel
     kShopMenu = 2,     // the command list and its rows
@@ -225,6 +229,9 @@ void ShopScreenWidgets(benchmark::State& state)
     work->textures[kVxSmallBackSlot] = filledTexture("small back", 128, 256, 4);
     work->textures[kVxBigBackSlot] = filledTexture("big back", 256, 512, 5);
     GptTexture* picture = filledTexture("picture", 256, 512, 6);
+    // The window skin, whose cells the menu's scroll gauge is drawn from.
+    GptTexture* skin = filledTexture("skin", 256, 1024, 7);
+    wndWork()->skinTextures[0] = skin;
     testsupport::FileTextures files;
     files.files["/Shop/shop_menu00.tid"] = sheet;
 
@@ -332,6 +339,8 @@ void ShopScreenWidgets(benchmark::State& state)
     buttons.Release();
     gptReleaseTexture(picture);
     gptReleaseTexture(sheet);
+    wndWork()->skinTextures[0] = nullptr;
+    gptReleaseTexture(skin);
     VxMainRelease();
     gptUpdateTextures();
     dbCoreRelease();
