@@ -1,6 +1,7 @@
 #include "GameLayer/LibraryRoom/EventCgGallery.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -44,6 +45,8 @@ constexpr std::int32_t kColumns = 5;
 constexpr float kScrollStep = 10.0f, kScrollMax = 980.0f;
 constexpr float kScreenWidth = 1920.0f, kScreenHeight = 1080.0f;
 constexpr std::int32_t kViewerFadeFrames = 10;
+// How far (screen units) the pointer may move between press and release for a click.
+constexpr float kClickSlack = 8.0f;
 // The fade slot the screen fade uses.
 constexpr std::int32_t kScreenFadeSlot = 6;
 // The guide texture is the resident sheet "common02.tid" (resident texture 2).
@@ -62,6 +65,8 @@ CgGalleryWork* g_gallery = nullptr;
 GptTexture* g_picture = nullptr;
 GptTexture* g_guide = nullptr;
 bool g_clicked = false;
+// Where the pointer was on the viewer's last frame, for the drag's direction.
+float g_pointerX = -1.0f;
 
 std::int32_t filledOn(std::int32_t page) { return std::clamp(cgCount() - page * kCgPageSlots, 0, kCgPageSlots); }
 std::int32_t recordOf(const CgGalleryWork* work) { return work->page * kCgPageSlots + work->slot; }
@@ -102,6 +107,7 @@ void loadVariant(CgGalleryWork* work, std::int32_t variant)
     std::snprintf(path, sizeof path, "%s%s", kPictureFolder, file);
     libraryLoadPicture(&g_picture, path);
     work->loadFrames = 0;
+    g_pointerX = -1.0f;
     fadeOutScreen(0, 0.0f, 0.0f, 0.0f);
     work->fadedIn = 0;
 }
@@ -267,7 +273,10 @@ std::uint32_t stepViewer(CgGalleryWork* work)
         systemSoundPlay(kSoundCancel);
         return leaveViewer();
     }
-    if (screenDecidePressed()) {
+    // A click decides; the release that ends a drag across the picture does not.
+    const bool click = mouse.clicked[0] != 0 && std::abs(mouse.x - mouse.pressX[0]) <= kClickSlack &&
+                       std::abs(mouse.y - mouse.pressY[0]) <= kClickSlack;
+    if (menuCursorDecidePressed(pad, false) || click) {
         if (work->viewIndex + 1 >= work->viewCount)
             return leaveViewer();
         systemSoundPlay(kSoundDecide);
@@ -289,9 +298,10 @@ std::uint32_t stepViewer(CgGalleryWork* work)
         startViewing(work);
         return kCgViewer;
     }
-    const bool dragging = mouse.held[0] != 0 && mouse.dragging != 0;
-    const bool scrollLeft = VxPad_IsHeld(pad, kMaskLeft) != 0 || (dragging && mouse.x < mouse.previousX);
-    const bool scrollRight = VxPad_IsHeld(pad, kMaskRight) != 0 || (dragging && mouse.x > mouse.previousX);
+    const bool dragging = mouse.held[0] != 0 && mouse.dragging != 0 && g_pointerX >= 0.0f;
+    const bool scrollLeft = VxPad_IsHeld(pad, kMaskLeft) != 0 || (dragging && mouse.x < g_pointerX);
+    const bool scrollRight = VxPad_IsHeld(pad, kMaskRight) != 0 || (dragging && mouse.x > g_pointerX);
+    g_pointerX = mouse.x;
     if (work->scrollable != 0 && (scrollLeft || scrollRight)) {
         work->scrollX = scrollLeft ? std::max(work->scrollX - kScrollStep, 0.0f)
                                    : std::min(work->scrollX + kScrollStep, kScrollMax);

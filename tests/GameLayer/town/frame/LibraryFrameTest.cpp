@@ -294,6 +294,27 @@ TEST_F(LibraryScreens, TheCgViewerScrollsTheFullWidthPictureAndPagesRoundTheUnlo
     frame();
     EXPECT_EQ(work->scrollX, 950.0f);
 
+    // Dragged leftwards three frames: three steps back, and the release
+    // that ends the drag is no click.
+    int wx = 0, wy = 0;
+    toWindow(1200.0f, 540.0f, &wx, &wy);
+    platform::injectMouseInWindow(true);
+    platform::injectMouseMotion(wx, wy, 0, 0);
+    frame();
+    platform::injectMouseButton(platform::kMouseLeft, true, wx, wy);
+    frame();
+    for (int step = 1; step <= 3; ++step) {
+        toWindow(1200.0f - 150.0f * static_cast<float>(step), 540.0f, &wx, &wy);
+        platform::injectMouseMotion(wx, wy, -50, 0);
+        frame();
+    }
+    platform::injectMouseButton(platform::kMouseLeft, false, wx, wy);
+    frame();
+    frame();
+    EXPECT_EQ(work->scrollX, 920.0f);
+    EXPECT_EQ(work->state, kCgViewer);
+    EXPECT_STREQ(work->viewedFile, "000701.tid");
+
     // Page right: CG 3, then over the locked ones to CG 15 on the last page,
     // then round to CG 0.
     const int pageRight = 51; // ';', pad 0x200
