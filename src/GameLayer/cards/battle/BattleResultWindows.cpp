@@ -575,6 +575,7 @@ void batOpenRuleChoice(const char* text, const EnemyRuleChoice* choice, int used
         if (!formatted)
             caption[0] = '\0';
         sysBtnWinPreset(&button, 1);
+        sysBtnWinSetNoFocusFrame(&button, false); // the selected rule stands out
         sysBtnWinSetSize(&button, 680, 38);
         sysBtnWinSetPos(&button, static_cast<std::int32_t>(kLayoutWidth / 2), 280 + 80 * static_cast<std::int32_t>(i));
         sysBtnWinSetTextStyle(&button, 1, 38, 0.0f, 4.0f);

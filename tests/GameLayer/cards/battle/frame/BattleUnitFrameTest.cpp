@@ -20,6 +20,8 @@
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePictures.h"
+#include "GameLayer/cards/battle/BattlePlay.h"
+#include "GameLayer/cards/battle/BattleResultWindows.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
 #include "GameLayer/cards/battle/BattleStage.h"
 #include "GameLayer/cards/battle/BattleState.h"
@@ -29,6 +31,7 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
+#include "SystemLayer/window/SysScrollList.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/Ism2ModelWriter.h"
 #include "support/TidWriter.h"
@@ -69,6 +72,7 @@ protected:
             card.race = 1;
             card.param = {10, 0, 0, 10, 1, 1, 1, 1};
             card.model = kModels[i];
+            card.name = std::string("Rival ") + static_cast<char>('A' + i);
             t.cards.push_back(card);
         }
         // An opponent (stage 01_002) whose program deals 40 of the first card.
@@ -85,7 +89,9 @@ protected:
         for (auto& entry : program.deck)
             entry = {100001, 0};
         t.enemyAIs.push_back(program);
-        for (int table : {kDbCardRoot, kDbEnemyRoot, kDbEnemyAI})
+        // Two rules the rule windows name: life and starting mana.
+        t.ruleItems = {{1, "Life", 3, 0}, {1, "Mana", 4, 4}};
+        for (int table : {kDbCardRoot, kDbEnemyRoot, kDbEnemyAI, kDbRuleItem})
             options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[table] + ".gbin", t.table(table)});
         // The stage's first model and both bases; the sheets of the battle screen.
         const std::vector<std::uint8_t> ground = writeIsm2Model(texturedSquare(2.0f, {"ground"}));
@@ -214,6 +220,74 @@ TEST_F(BattleUnitFrames, TheFieldGridAtTheNormalViewAndFiveFramesIntoTheZoom)
     EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/cards/battle/frame", "battle_field_zoomed", 16));
     EXPECT_FLOAT_EQ(batGetFieldView()->drawnX, 8.375f);
     batKillDrawFieldTask();
+    batReleasePictureCache();
+}
+
+// The rule choice: the kind-1 comment and two buttons named by the rule
+// item, arriving one after another and centred on the layout's middle (the
+// second one lit; the fixture's one-colour skin draws its frame like the
+// plate); then the chosen rules side by side, player 0's on the left
+// quarter and player 1's on the right one, each rule item on its own line.
+TEST_F(BattleUnitFrames, TheRuleChoiceAndTheChosenRulesOfSidesZeroAndTwo)
+{
+    ASSERT_TRUE(batLoadBattleSheet());
+    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    BattleRule rules[2] = {batPlayerDefaultRule(), batPlayerDefaultRule()};
+    rules[0].bytes[0] = 9;
+    rules[1].bytes[0] = 4;
+    batStoreRule(batGetPlayerData(0), &rules[0]);
+    batStoreRule(batGetPlayerData(1), &rules[1]);
+    EnemyRuleChoice choice{};
+    choice.kind = 1;
+    choice.ruleItem = 0;
+    choice.values[0] = 5;
+    choice.values[1] = -1;
+    choice.values[2] = 9;
+    choice.bonuses[0] = 0.5f;
+    choice.bonuses[2] = 1.25f;
+    batOpenRuleChoice("Choose the rule of this battle", &choice, 2, 1);
+    frames(24);
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/cards/battle/frame", "battle_rule_choice", 16));
+    batCloseRuleChoice();
+    batOpenRuleResult(0, 0);
+    batOpenRuleResult(1, 2);
+    frames(24);
+    EXPECT_TRUE(
+        framecapture::nextFrameMatches([] { frame(); }, "GameLayer/cards/battle/frame", "battle_rule_results", 16));
+    batCloseRuleResults();
+    frames(20);
+    batReleasePictureCache();
+}
+
+// The result of a try battle with eight card rewards: title, rank and its
+// title, money and points (the solid fixture sheet shows their plates and
+// digits as blocks), the list back with its scroll bar, and the rows
+// scrolled by two and a half rows, the top one fading out of the list.
+TEST_F(BattleUnitFrames, TheResultWithEightRewardsScrolled)
+{
+    ASSERT_TRUE(batLoadBattleSheet());
+    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    batSetBattleKind(kBattleKindTry, nullptr);
+    BattleResultData* result = batGetResultData();
+    result->rank = 2;
+    result->money = BattleRewardRecord{1, 120, 1.25f, 150};
+    result->points = BattleRewardRecord{2, 40, 1.5f, 60};
+    for (std::uint32_t i = 0; i < 8; ++i)
+        result->rewards[i] = BattleReward{5, 100001 + i % 5, 0, i + 1};
+    result->rewardCount = 8;
+    batOpenResultWindows();
+    frames(30);
+    const BattleResultWindowsView* view = batGetResultWindows();
+    ASSERT_NE(view->listBack, nullptr);
+    const_cast<SysScrollList*>(view->list)->scroll = -84.0f - 21.0f;
+    for (int i = 0; i < 12; ++i) {
+        batUpdateResultList();
+        frame();
+    }
+    EXPECT_TRUE(
+        framecapture::nextFrameMatches([] { frame(); }, "GameLayer/cards/battle/frame", "battle_result_rewards", 16));
+    batCloseResultWindows();
+    frames(30);
     batReleasePictureCache();
 }
 
