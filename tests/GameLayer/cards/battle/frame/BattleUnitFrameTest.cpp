@@ -29,6 +29,9 @@
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseCards.h"
+#include "GameLayer/cards/battle/BattleInput.h"
+#include "GameLayer/cards/battle/BattlePlay.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/window/SysScrollList.h"
@@ -466,6 +469,80 @@ TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
     ASSERT_TRUE(framesUntil([&] { return ++frames, batGetMainData() == nullptr; }));
     std::printf("part 39 ran %d frames\n", frames);
     EXPECT_NE(partGetCurrent(), kPartCardBattle) << "returned to the part beneath";
+    ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
+}
+
+// The human turn in the real loop, the mouse moved and pressed through the
+// platform's events: hand card 0 pressed in the strip (layout (x, y) is
+// screen (2x, 2y - 4)), pulled up out of it, carried over the zoomed field to
+// the empty cell (1, 1) and let go there is placed; then the start key and
+// yes in the box give up, and the end text is 10.
+TEST_F(BattleUnitFrames, AMouseDragPlacesAHandCardAndTheStartKeyGivesUp)
+{
+    batDeleteMainData();
+    DeckRecord* deck = dbGetDeckData(0);
+    std::memset(deck, 0, sizeof *deck);
+    for (DeckEntry& entry : deck->entries)
+        entry.cardId = 100001;
+    deck->flags = kDeckInUse;
+    dbSelectDeck(0);
+    ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
+    ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
+    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
+    ASSERT_TRUE(framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }));
+    if (buttonOpen()) {
+        pointTo(160, 1020);
+        click(160, 1020);
+    }
+    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
+    ASSERT_FALSE(batIsBattleOver());
+    BootedGameTest::frames(20); // the strip and the buttons open
+    batGetStatus0()->mana = 10;
+    const int count = batGetCardCount(batGetHand0());
+    ASSERT_GT(count, 0);
+    WndRect strip;
+    ASSERT_TRUE(batHandActiveRect(&strip));
+    auto at = [](float x, float y, int* wx, int* wy) { toWindow(2.0f * x, 2.0f * y - 4.0f, wx, wy); };
+    int wx = 0, wy = 0;
+    at(strip.left + 64.0f, strip.top + 60.0f, &wx, &wy);
+    platform::injectMouseInWindow(true);
+    platform::injectMouseMotion(wx, wy, 1, 1);
+    frame();
+    platform::injectMouseButton(platform::kMouseLeft, true, wx, wy);
+    frame();
+    for (float y = strip.top + 40.0f; y >= strip.top - 40.0f; y -= 20.0f) {
+        at(strip.left + 64.0f, y, &wx, &wy);
+        platform::injectMouseMotion(wx, wy, 1, -20);
+        frame();
+    }
+    EXPECT_NE(batGetCurrentProc(), batProcCommandLoop) << "the card is carried";
+    for (int i = 0; i < 20; ++i) {
+        const BattleFieldView* view = batGetFieldView();
+        at(view->drawnX + 1.5f * view->drawnCell, view->drawnY + 1.5f * view->drawnCell, &wx, &wy);
+        platform::injectMouseMotion(wx, wy, 1, 1);
+        frame();
+    }
+    platform::injectMouseButton(platform::kMouseLeft, false, wx, wy);
+    ASSERT_TRUE(framesUntil([] { return batGetPlayEvent()->kind == kPlayEventPlaced; }));
+    EXPECT_NE(batGetOwnCellUnit(batGetField0(), 1, 1), nullptr);
+    EXPECT_EQ(batGetCardCount(batGetHand0()), count - 1);
+
+    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
+    if (!batIsBattleOver()) {
+        press({kUsageStart});
+        BootedGameTest::frames(12);
+        press({kUsageLeft});
+        press({kUsageReturn});
+        ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcResultWait; }));
+        EXPECT_EQ(batGetResultReason(), 1u) << "given up";
+        EXPECT_EQ(batEndTextNumber(), 10);
+    }
+    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcResultWait || batGetMainData() == nullptr; }));
+    if (buttonOpen()) {
+        pointTo(1760, 1020);
+        click(1760, 1020);
+    }
+    ASSERT_TRUE(framesUntil([] { return batGetMainData() == nullptr; }));
     ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
 }
 
