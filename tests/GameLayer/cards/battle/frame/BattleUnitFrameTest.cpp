@@ -546,5 +546,46 @@ TEST_F(BattleUnitFrames, AMouseDragPlacesAHandCardAndTheStartKeyGivesUp)
     ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
 }
 
+// The pad's keys in the real loop: Return takes the selected card to the
+// field cursor, Right moves the cursor and Return places the card there.
+TEST_F(BattleUnitFrames, ThePadTakesACardToTheCursorAndPlacesIt)
+{
+    batDeleteMainData();
+    DeckRecord* deck = dbGetDeckData(0);
+    std::memset(deck, 0, sizeof *deck);
+    for (std::size_t i = 0; i < 40; ++i)
+        deck->entries[i].cardId = 100001 + static_cast<std::uint32_t>(i % 3);
+    deck->flags = kDeckInUse;
+    dbSelectDeck(0);
+    ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
+    ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
+    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
+    ASSERT_TRUE(framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }));
+    if (buttonOpen()) {
+        pointTo(160, 1020);
+        click(160, 1020);
+    }
+    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
+    ASSERT_FALSE(batIsBattleOver());
+    BootedGameTest::frames(20);
+
+    batGetStatus0()->mana = 10;
+    const int count = batGetCardCount(batGetHand0());
+    batGetFieldView()->cursorColumn = 0;
+    batGetFieldView()->cursorRow = 1;
+    press({kUsageReturn});
+    EXPECT_NE(batGetCurrentProc(), batProcCommandLoop) << "the card at the field cursor";
+    press({kUsageRight});
+    EXPECT_EQ(batGetFieldView()->cursorColumn, 1);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return batGetPlayEvent()->kind == kPlayEventPlaced; }));
+    EXPECT_NE(batGetOwnCellUnit(batGetField0(), 1, 1), nullptr);
+    EXPECT_EQ(batGetCardCount(batGetHand0()), count - 1);
+
+    batSetNextProc(batGetMainData(), batProcHalt);
+    ASSERT_TRUE(framesUntil([] { return batGetMainData() == nullptr; }));
+    ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
+}
+
 } // namespace
 
