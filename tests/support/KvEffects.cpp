@@ -16,4 +16,15 @@ std::vector<std::uint8_t> blinkEffectPackage()
     return c.build();
 }
 
+std::vector<std::uint8_t> cardTransformPackage(float progress)
+{
+    KvdWriter w;
+    KvdRecord& r = w.record("Card");
+    r.flags = kvdStart;
+    r.track(5) = {kvdKey(0, {progress, 0})};
+    Cl3Writer c;
+    c.addFile("Kosuri/CardTransform.kvd", w.build());
+    return c.build();
+}
+
 } // namespace testsupport

@@ -10,4 +10,9 @@ namespace testsupport {
 // update: an effect that starts, plays one frame and stops.
 std::vector<std::uint8_t> blinkEffectPackage();
 
+// The scratch success screen's transformation ("CardTransform"): the
+// object "Card" standing at the origin with its flip progress (the texture
+// offset's u) at `progress`, running until the screen is left.
+std::vector<std::uint8_t> cardTransformPackage(float progress);
+
 } // namespace testsupport

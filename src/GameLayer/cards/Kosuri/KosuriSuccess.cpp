@@ -17,6 +17,7 @@
 #include "SystemLayer/highend/loader/TilLoad.h"
 #include "SystemLayer/highend/mgs/JsMath.h"
 #include "SystemLayer/highend/mgs/KvData.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/sound/GameSound.h"
@@ -38,6 +39,7 @@ constexpr float kCardHalfHeight = kCardHeight / 2.0f;
 // The big picture's card takes this share of its texture's height.
 constexpr float kPictureRows = 0.6315789f;
 constexpr float kCardScale = 0.015f;
+constexpr int kAnimatedJoint = 1;
 // The small card help of the new card, turned with the screen.
 constexpr float kHelpX = 716.0f, kHelpY = 272.0f, kHelpScale = 0.99f;
 
@@ -164,7 +166,8 @@ void frame(KosuriSuccessWork* work)
             if (work->object >= 0)
                 VxCardFlipAttach(work->object, work->oldTexture, work->newTexture, work->newCard);
         }
-        if (kvlGetGlobalFlag(work->transform, 1) != 0)
+        // The layout is hidden while the card turns: the pad's cancel skips to the results.
+        if (kvlGetGlobalFlag(work->transform, 1) != 0 || VxPad_IsTriggered(VxPad_Get(0), vxPadCancelMask))
             work->step = 800;
         break;
     case 800:
@@ -284,13 +287,14 @@ int VxCardFlipDraw(int, KindSlot* slot, int command, std::intptr_t a, std::intpt
 std::int32_t VxCardFlipAttach(std::int32_t object, GptTexture* oldTexture, GptTexture* newTexture,
                               const std::uint8_t* newCard)
 {
-    const int slot = jsCreateKindSlot(object, 0, 0, kJsSlotDrawable3D, JsCallback(VxCardFlipDraw), object);
+    // Joint 1 is the one the animation moves.
+    const int slot = jsCreateKindSlot(object, kAnimatedJoint, 0, kJsSlotDrawable3D, JsCallback(VxCardFlipDraw), object);
     if (slot < 0)
         return -1;
     jsSetDrawLayer(object, 2);
     KindSlot* kind = jsGetKindSlot(slot);
     new (kind->data) FlipRecord{oldTexture, newTexture, newCard};
-    jsCallKindSlot(object, 0, 0, kJsCommandStart, 0, 0);
+    jsCallKindSlot(object, kAnimatedJoint, 0, kJsCommandStart, 0, 0);
     return 1;
 }
 

@@ -421,6 +421,11 @@ inline void fillCardGameOptions()
         options.files.push_back({2, path, testsupport::buildArgbTid("small", 128, 256, 255, shade, 90, 200)});
     }
     options.files.push_back({5, "CardSuperBig/m01_001_0.tid", testsupport::buildArgbTid("big", 16, 16, 255, 200, 60, 60)});
+    // The scratch success screen: the big pictures of the scratch card and of
+    // the card it turns into, and the transformation half-way.
+    options.files.push_back({2, "CardBig/m00_001_0.tid", testsupport::buildArgbTid("old", 64, 128, 255, 220, 80, 40)});
+    options.files.push_back({2, "CardBig/m00_002_0.tid", testsupport::buildArgbTid("new", 64, 128, 255, 40, 120, 230)});
+    options.files.push_back({2, "Kosuri/CardTransform.CL3", testsupport::cardTransformPackage(0.5f)});
     for (int area : {1, 3}) {
         char path[48];
         std::snprintf(path, sizeof path, "WorldMap/map%03d/map_small.tid", area);

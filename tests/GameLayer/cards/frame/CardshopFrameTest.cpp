@@ -25,9 +25,11 @@
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBaseSave.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
 #include "SystemLayer/window/LayoutSpace.h"
+#include "SystemLayer/window/WndSystem.h"
 #include "support/CardScreenLayouts.h"
 
 using namespace bootedgame;
@@ -236,6 +238,42 @@ TEST_F(CardshopFrame, AnItemBoughtIsSoldAgainAndTheOnlineShopRowLeavesForPart16)
     ASSERT_TRUE(framesUntil([] { return vxCardshopGetWork() == nullptr; }));
     EXPECT_EQ(g_shopShifts, (std::vector<std::int32_t>{16}));
     EXPECT_EQ(vxCardshopSavedWords()[1], 2);
+}
+
+// The count after a step: into 1..maximum, with the cursor sound or the
+// buzzer; past the maximum of a scratch with a limit message, the message.
+TEST_F(CardshopFrame, AStepOfTheQuantityBringsTheCountBackWithinOneToTheMaximum)
+{
+    static std::vector<std::int32_t> sounds;
+    wndSetSoundFunc([](std::int32_t kind, std::int32_t) { sounds.push_back(kind); });
+    struct Case {
+        std::int32_t kind, maximum;
+        const char* message;
+        std::int32_t count;
+        std::int32_t after, sound, step;
+    };
+    const Case cases[] = {
+        {kShopBuyMoney, 5, "", 3, 3, 3, 0},          {kShopBuyMoney, 5, "", 6, 5, 6, 0},
+        {kShopBuyMoney, 5, "", 0, 1, 6, 0},          {kShopBuyMoney, 0, "", 1, 1, 6, 0},
+        {kShopBuyScratch, 2, "Limit", 3, 2, 6, 100}, {kShopBuyScratch, 2, "", 3, 2, 6, 0},
+        {kShopBuyMoney, 2, "Limit", 3, 2, 6, 0},     {kShopBuyScratch, 2, "Limit", -4, 1, 6, 0},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(VxShopBuyOpen(c.kind, 10, c.maximum, "Text", c.message), nullptr);
+        ASSERT_TRUE(dialogReady());
+        ShopBuyWork* work = VxShopBuyGetWork();
+        sounds.clear();
+        work->count = c.count;
+        VxShopBuyStepCount(work->layout);
+        EXPECT_EQ(work->count, c.after) << c.kind << " " << c.maximum << " " << c.count;
+        EXPECT_EQ(sounds, (std::vector<std::int32_t>{c.sound})) << c.kind << " " << c.maximum << " " << c.count;
+        EXPECT_EQ(work->step, c.step) << c.kind << " " << c.maximum << " " << c.count;
+        work->step = 0;
+        tiEnableLayoutInput(work->layout);
+        clickDialog(testsupport::button::kCancel);
+        ASSERT_TRUE(framesUntil([] { return VxShopBuyPoll(nullptr, nullptr) == kShopBuyCancelled; }));
+    }
+    wndSetSoundFunc(gameUiSoundFunc);
 }
 
 TEST_F(CardshopFrame, TheCardSalePanelSellsCardsUntilACardIsSoldOutAndGoesBackToTheSubMenu)

@@ -25,6 +25,7 @@
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
+#include "SystemLayer/window/WndGraphics.h"
 #include "support/CardScreenLayouts.h"
 
 using namespace bootedgame;
@@ -33,6 +34,31 @@ namespace {
 
 std::vector<std::int32_t> g_kosuriShifts;
 bool recordKosuriShift34(std::int32_t, void*) { return g_kosuriShifts.push_back(34), true; }
+
+// The card face at progress t: the old picture above the split line, the
+// new one below it, the texture rows following the line.
+TEST(VxCardFlipPiecesTest, TheSplitLineMovesUpAsTheProgressGrows)
+{
+    struct Case {
+        float t;
+        float line, v;
+    };
+    const float rows = 0.6315789f;
+    const Case cases[] = {{0.0f, 134.25f, rows}, {0.5f, 0.0f, rows / 2}, {1.0f, -134.25f, 0.0f},
+                          {-1.0f, 134.25f, rows}, {2.0f, -134.25f, 0.0f}};
+    for (const Case& c : cases) {
+        CardFlipPiece before{}, after{};
+        VxCardFlipPieces(c.t, &before, &after);
+        EXPECT_FLOAT_EQ(before.top, -134.25f) << c.t;
+        EXPECT_NEAR(before.bottom, c.line, 1e-4f) << c.t;
+        EXPECT_FLOAT_EQ(before.vTop, 0.0f) << c.t;
+        EXPECT_NEAR(before.vBottom, c.v, 1e-6f) << c.t;
+        EXPECT_NEAR(after.top, c.line, 1e-4f) << c.t;
+        EXPECT_FLOAT_EQ(after.bottom, 134.25f) << c.t;
+        EXPECT_NEAR(after.vTop, c.v, 1e-6f) << c.t;
+        EXPECT_FLOAT_EQ(after.vBottom, rows) << c.t;
+    }
+}
 
 class KosuriShopFrame : public BootedGameTest {
 protected:
@@ -183,6 +209,13 @@ TEST_F(KosuriShopFrame, TicketsSkipTheScratchToTheSuccessScreenAndTheCardIsTrans
     EXPECT_EQ(owned(kScratchCard), 1);
     EXPECT_EQ(owned(kScratchNoRule), 1);
     KosuriSuccessWork* success = VxKosuriSuccessGetWork();
+    // The transformation runs on the object "Card"; "cancel" skips to the results.
+    ASSERT_TRUE(framesUntil([success] { return success->step == 110 && success->object >= 0; }));
+    EXPECT_EQ(success->layout != nullptr ? tiGetLayoutState(success->layout) : -1, kTiLayoutClosed)
+        << "hidden while the card turns";
+    frames(5);
+    EXPECT_EQ(success->step, 110) << "the animation has not ended";
+    press({kUsageBackspace});
     ASSERT_TRUE(framesUntil([success] { return success->step == 810; }));
     ASSERT_TRUE(layoutOpen(&success->layout));
     EXPECT_EQ(success->newCard, dbGetCardRootById(kScratchNoRule));
@@ -256,6 +289,9 @@ TEST_F(KosuriShopFrame, TheScratchOnlyPartTransformsTheFirstDeckHoldingTheCardPa
     EXPECT_EQ(owned(kScratchCard), 1) << "the stock's copy stays";
     ASSERT_NE(VxKosuriSuccessGetWork(), nullptr);
     KosuriSuccessWork* success = VxKosuriSuccessGetWork();
+    // The end of the animation brings the results; "cancel" then leaves.
+    ASSERT_TRUE(framesUntil([success] { return success->step == 110 && success->transform != nullptr; }));
+    kvlSetGlobalFlag(success->transform, 1, 1);
     ASSERT_TRUE(framesUntil([success] { return success->step == 810; }));
     ASSERT_TRUE(layoutOpen(&success->layout));
     frames(10);
@@ -271,12 +307,72 @@ TEST_F(KosuriShopFrame, TheScratchOnlyPartTransformsTheFirstDeckHoldingTheCardPa
     EXPECT_EQ(VxKosuriOnlyStep(&work), 0);
     EXPECT_EQ(owned(kScratchCard), 0);
     EXPECT_EQ(owned(kScratchNoRule), 1);
-    ASSERT_TRUE(framesUntil([] { return VxKosuriSuccessGetWork() != nullptr && VxKosuriSuccessGetWork()->step == 810; }));
+    ASSERT_TRUE(framesUntil([] { return VxKosuriSuccessGetWork() != nullptr && VxKosuriSuccessGetWork()->step == 110; }));
+    frames(5);
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([] { return VxKosuriSuccessGetWork()->step == 810; }));
     frames(10);
     clickButton(testsupport::button::kSuccessOk);
     ASSERT_TRUE(framesUntil([&work] { return VxKosuriOnlyStep(&work) == 1; }));
     for (std::int32_t i = 0; i < 3; ++i)
         std::memcpy(dbGetDeckData(i), &saved[i], sizeof saved[i]);
+}
+
+} // namespace
+
+namespace {
+
+class KosuriSuccessImage : public CardScreenImageTest {
+protected:
+    static void SetUpTestSuite() { fillCardGameOptions(); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(game().ready) << appStartupFailedStep();
+        frames(2);
+    }
+    void TearDown() override
+    {
+        // Whatever the test left: through the results and out by "OK".
+        if (KosuriSuccessWork* success = VxKosuriSuccessGetWork()) {
+            if (success->step == 110)
+                press({kUsageBackspace});
+            if (framesUntil([success] {
+                    return success->step == 810 && success->layout != nullptr &&
+                           tiGetLayoutState(success->layout) == kTiLayoutOpen;
+                })) {
+                frames(10);
+                const testsupport::ScreenPoint ok = testsupport::cardScreenButton(testsupport::button::kSuccessOk);
+                pointTo(ok.x, ok.y);
+                click(ok.x, ok.y);
+            }
+        }
+        EXPECT_TRUE(framesUntil([] { return VxKosuriSuccessPoll() == 0; }));
+        frames(3);
+    }
+};
+
+// Half-way through the transformation: the old picture above the line, the
+// new one below, on the card turned with the portrait screen.
+TEST_F(KosuriSuccessImage, TheCardHalfTurnedShowsBothPictures)
+{
+    ASSERT_EQ(VxKosuriSuccessOpen(dbGetCardRootById(kScratchCard)), 1);
+    KosuriSuccessWork* success = VxKosuriSuccessGetWork();
+    ASSERT_TRUE(framesUntil([success] {
+        return success->step == 110 && success->object >= 0 && success->oldTexture != nullptr &&
+               wndGraphics().textureReady(success->oldTexture) && wndGraphics().textureReady(success->newTexture);
+    }));
+    frames(3);
+    EXPECT_TRUE(screenLooks("kosuri_success_half"));
+    EXPECT_EQ(VxKosuriSuccessOpen(dbGetCardRootById(kScratchCard)), 1) << "the open screen stays";
+    EXPECT_EQ(VxKosuriSuccessGetWork(), success);
+    EXPECT_EQ(VxKosuriSuccessOpen(dbGetCardRootById(kScratchNoHitMap)), 1) << "open: nothing is asked of the card";
+}
+
+TEST_F(KosuriSuccessImage, ACardWithoutItsTransformedCardCannotOpenTheScreen)
+{
+    EXPECT_EQ(VxKosuriSuccessOpen(dbGetCardRootById(kScratchNoHitMap)), -1);
+    EXPECT_EQ(VxKosuriSuccessOpen(nullptr), -1);
+    EXPECT_EQ(VxKosuriSuccessGetWork(), nullptr);
 }
 
 } // namespace
