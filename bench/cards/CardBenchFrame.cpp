@@ -1,9 +1,11 @@
 #include "CardBenchFrame.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <memory>
+#include <iterator>
+#include <map>
 
 #include "BenchDevice.h"
 #include "GameLayer/system/database/DataBase.h"
@@ -15,6 +17,7 @@
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/Texture.h"
 #include "support/TestSupport.h"
+#include "support/TidWriter.h"
 
 GptTexture* filledTexture(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t seed)
 {
@@ -26,20 +29,62 @@ GptTexture* filledTexture(const char* name, std::uint32_t width, std::uint32_t h
     return texture;
 }
 
-bool benchMountGame(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files)
+namespace {
+
+BenchFiles& addedFiles()
 {
-    // Each archive stays on disk while the program runs: a mounted one is read lazily.
-    static std::vector<std::unique_ptr<testsupport::TempDir>> folders;
-    folders.push_back(std::make_unique<testsupport::TempDir>());
-    const std::filesystem::path data = *folders.back() / "data";
+    static BenchFiles files;
+    return files;
+}
+
+bool mountAddedFiles()
+{
+    // The archive stays on disk while the program runs: a mounted one is read lazily.
+    static testsupport::TempDir folder;
+    const std::filesystem::path data = folder / "data";
     std::filesystem::create_directories(data);
+    std::map<std::string, const std::vector<std::uint8_t>*> byPath;
+    for (const auto& [path, bytes] : addedFiles()) {
+        const auto [at, added] = byPath.emplace(path, &bytes);
+        if (!added && *at->second != bytes) {
+            std::fprintf(stderr, "bench: %s was added with two different contents\n", path.c_str());
+            return false;
+        }
+    }
     packwriter::PackWriter game(data, "GAME", packwriter::Options{});
-    for (const auto& [path, bytes] : files)
-        if (!game.add(path, bytes))
+    for (const auto& [path, bytes] : byPath)
+        if (!game.add(path, *bytes))
             return false;
     FsoInitParams params{172, 0, 155, 0};
     return game.finish() && fsoInit(&params, 0) &&
            fsoEntryArchive(kArchiveGame, (data / "GAME.cpk").c_str(), nullptr, 0, 0);
+}
+
+} // namespace
+
+bool benchAddGameFiles(BenchFiles files)
+{
+    BenchFiles& all = addedFiles();
+    all.insert(all.end(), std::make_move_iterator(files.begin()), std::make_move_iterator(files.end()));
+    return true;
+}
+
+bool benchMountGame()
+{
+    static const bool mounted = mountAddedFiles();
+    return mounted;
+}
+
+BenchFiles benchCardSmallPictures()
+{
+    BenchFiles files;
+    for (int i = 1; i <= 60; ++i) {
+        char path[48];
+        std::snprintf(path, sizeof path, "CardSmall/m01_%03d_0.tid", i);
+        const auto shade = static_cast<std::uint8_t>(40 + 3 * i);
+        files.emplace_back(path, testsupport::buildArgbTid("small", 128, 180, 255, shade, 90, 200));
+    }
+    return files;
 }
 
 void benchInstallTable(int id, const std::vector<std::uint8_t>& file)

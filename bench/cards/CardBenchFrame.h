@@ -13,10 +13,21 @@ struct GptTexture;
 // A pool texture whose texels are scrambled by the seed.
 GptTexture* filledTexture(const char* name, std::uint32_t width, std::uint32_t height, std::uint32_t seed);
 
-// Writes the files (paths inside the archive) into a GAME archive in a
-// folder of its own, kept for the program, and mounts it in place of any
-// earlier one; false when it cannot be written or mounted.
-bool benchMountGame(const std::vector<std::pair<std::string, std::vector<std::uint8_t>>>& files);
+using BenchFiles = std::vector<std::pair<std::string, std::vector<std::uint8_t>>>;
+
+// The program has one GAME archive (the file layer mounts an archive id
+// once and never lets it go), made of the files every benchmark adds before
+// main, at namespace scope: `const bool added = benchAddGameFiles(...);`.
+// A path added twice must bring the same bytes. True.
+bool benchAddGameFiles(BenchFiles files);
+// Writes every added file into the archive, in a folder kept for the
+// program, and mounts it, on the first call; the same answer afterwards.
+// False when it cannot be written or mounted, or a path was added with two
+// different contents.
+bool benchMountGame();
+// The small card pictures m01_001 to m01_060 ("CardSmall/m01_NNN_0.tid",
+// 128 x 180, a shade each) that the deck editor and the gallery draw.
+BenchFiles benchCardSmallPictures();
 // Hands a table's file to the database as if its load had ended.
 void benchInstallTable(int id, const std::vector<std::uint8_t>& file);
 // The median; the values are sorted.

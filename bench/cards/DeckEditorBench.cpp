@@ -43,21 +43,8 @@ constexpr int kPictures = 40; // cards share them, a picture each 40th card
 constexpr int kFrames = 300;
 constexpr int kWarmFrames = 120;
 
-// The GAME archive with 40 small pictures, mounted once for the program.
-bool mountDeckPictures()
-{
-    static const bool mounted = [] {
-        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-        for (int i = 1; i <= kPictures; ++i) {
-            char path[48];
-            std::snprintf(path, sizeof path, "CardSmall/m01_%03d_0.tid", i);
-            const auto shade = static_cast<std::uint8_t>(40 + 4 * i);
-            files.emplace_back(path, testsupport::buildArgbTid("small", 128, 180, 255, shade, 120, 90));
-        }
-        return benchMountGame(files);
-    }();
-    return mounted;
-}
+// The cards share the first 40 small pictures, a picture each 40th card.
+[[maybe_unused]] const bool kPicturesAdded = benchAddGameFiles(benchCardSmallPictures());
 
 // 801 card rows, each owned three times.
 bool makeOwnedCards()
@@ -97,7 +84,7 @@ void DeckEditorFrame(benchmark::State& state)
     }
     GameMemory::init();
     static testsupport::WindowMemory memory(8u << 20);
-    if (!mountDeckPictures() || !makeOwnedCards() ||
+    if (!benchMountGame() || !makeOwnedCards() ||
         (wndWork() == nullptr && (!memory.create() || !memory.startWindowSystem()))) {
         dbCoreRelease();
         state.SkipWithError("the cards, their pictures or the window system could not be made");

@@ -103,6 +103,13 @@ bool makeEmptyDatabase()
     return dbGetSaveDataSystem() != nullptr;
 }
 
+// The frame's background, shopkeeper and window parts.
+[[maybe_unused]] const bool kFrameFilesAdded = benchAddGameFiles({
+    {"Bench/background.tid", testsupport::buildArgbTid("bg", 512, 256, 255, 40, 40, 70)},
+    {"Bench/keeper.tid", testsupport::buildArgbTid("keeper", 512, 1024, 255, 150, 90, 90)},
+    {"EVENT/parts1.tid", testsupport::buildArgbTid("parts", 64, 64, 255, 230, 230, 230)},
+});
+
 void FacilityFrame(benchmark::State& state)
 {
     if (!benchOpenGpt()) {
@@ -111,12 +118,7 @@ void FacilityFrame(benchmark::State& state)
     }
     GameMemory::init();
     static testsupport::WindowMemory memory(8u << 20);
-    static const bool mounted = benchMountGame({
-        {"Bench/background.tid", testsupport::buildArgbTid("bg", 512, 256, 255, 40, 40, 70)},
-        {"Bench/keeper.tid", testsupport::buildArgbTid("keeper", 512, 1024, 255, 150, 90, 90)},
-        {"EVENT/parts1.tid", testsupport::buildArgbTid("parts", 64, 64, 255, 230, 230, 230)},
-    });
-    if (!mounted || !makeEmptyDatabase() ||
+    if (!benchMountGame() || !makeEmptyDatabase() ||
         (wndWork() == nullptr && (!memory.create() || !memory.startWindowSystem()))) {
         dbCoreRelease();
         state.SkipWithError("the pictures, the database or the window system could not be made");
@@ -182,9 +184,9 @@ bool makeMuseum()
     return true;
 }
 
-std::vector<std::pair<std::string, std::vector<std::uint8_t>>> museumFiles()
+BenchFiles museumFiles()
 {
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    BenchFiles files;
     files.emplace_back("TI_GUI/MuseumCg.cl3", testsupport::museumGridLayoutFile(kThumbnails / 2));
     for (int i = 1; i <= kThumbnails; ++i) {
         char path[48];
@@ -194,6 +196,9 @@ std::vector<std::pair<std::string, std::vector<std::uint8_t>>> museumFiles()
     }
     return files;
 }
+
+// The gallery's layout and thumbnails.
+[[maybe_unused]] const bool kMuseumFilesAdded = benchAddGameFiles(museumFiles());
 
 std::int32_t keepRunning(TaskManager*, std::int32_t, Task*) { return kTaskResultContinue; }
 
@@ -231,8 +236,7 @@ void MuseumGrid(benchmark::State& state)
         return;
     }
     GameMemory::init();
-    static const bool mounted = benchMountGame(museumFiles());
-    if (!mounted) {
+    if (!benchMountGame()) {
         state.SkipWithError("the museum's files could not be mounted");
         return;
     }

@@ -48,22 +48,8 @@ constexpr int kWarmFrames = 120; // the pictures in and uploaded
 
 std::int32_t bareCallback(TiLayout*, std::int32_t, void*, std::intptr_t, TiPart*) { return 0; }
 
-// The GAME archive with the small picture of every card (128 x 180, a shade
-// each), mounted once for the program.
-bool mountPictures()
-{
-    static const bool mounted = [] {
-        std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
-        for (int i = 1; i <= kHeldCards; ++i) {
-            char path[48];
-            std::snprintf(path, sizeof path, "CardSmall/m01_%03d_0.tid", i);
-            const auto shade = static_cast<std::uint8_t>(40 + 3 * i);
-            files.emplace_back(path, testsupport::buildArgbTid("small", 128, 180, 255, shade, 90, 200));
-        }
-        return benchMountGame(files);
-    }();
-    return mounted;
-}
+// The small picture of every card.
+[[maybe_unused]] const bool kPicturesAdded = benchAddGameFiles(benchCardSmallPictures());
 
 // 60 held cards of every race, aura and type, a picture each.
 bool makeCards()
@@ -102,7 +88,7 @@ void GalleryPage(benchmark::State& state)
         return;
     }
     GameMemory::init();
-    if (!mountPictures() || !makeCards()) {
+    if (!benchMountGame() || !makeCards()) {
         dbCoreRelease();
         state.SkipWithError("the cards or their pictures could not be made");
         return;
