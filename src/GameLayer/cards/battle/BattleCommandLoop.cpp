@@ -568,11 +568,12 @@ void batSortHand()
 
 void batCloseSortChoice()
 {
+    // Only a choice still open is cancelled: a finished one has let its layout go.
     BattleScreenData* screen = batGetScreenData();
-    if (g_sortChoice.handle != nullptr || (screen != nullptr && screen->sortChoiceOpen != 0))
-        VxSlotSelectClose(&g_sortChoice);
-    if (screen != nullptr)
-        screen->sortChoiceOpen = 0;
+    if (screen == nullptr || screen->sortChoiceOpen == 0)
+        return;
+    VxSlotSelectClose(&g_sortChoice);
+    screen->sortChoiceOpen = 0;
 }
 
 void batCloseCommandBox() { sysMessBoxClose(&g_box); }
