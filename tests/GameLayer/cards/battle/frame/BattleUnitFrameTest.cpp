@@ -587,5 +587,39 @@ TEST_F(BattleUnitFrames, ThePadTakesACardToTheCursorAndPlacesIt)
     ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
 }
 
+// The turn timer in the real loop: under a two-second limit the start key
+// opens the surrender box, and when the time runs out with the box open the
+// box goes and the turn ends; the battle goes on.
+TEST_F(BattleUnitFrames, TimeRunningOutWithTheSurrenderBoxOpenEndsTheTurn)
+{
+    batDeleteMainData();
+    DeckRecord* deck = dbGetDeckData(0);
+    std::memset(deck, 0, sizeof *deck);
+    for (DeckEntry& entry : deck->entries)
+        entry.cardId = 100001;
+    deck->flags = kDeckInUse;
+    dbSelectDeck(0);
+    ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
+    batGetRule0()->flags |= 0x1;
+    batGetRule0()->value8 = 2;
+    ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
+    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
+    ASSERT_TRUE(framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }));
+    if (buttonOpen()) {
+        pointTo(160, 1020);
+        click(160, 1020);
+    }
+    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
+    ASSERT_FALSE(batIsBattleOver());
+    press({kUsageStart});
+    EXPECT_NE(batGetCurrentProc(), batProcCommandLoop) << "the surrender box is open";
+    ASSERT_TRUE(framesUntil([] { return batGetPlayEvent()->kind == kPlayEventTurnEnd; }));
+    EXPECT_FALSE(batIsBattleOver()) << "the battle goes on";
+    batSetNextProc(batGetMainData(), batProcHalt);
+    ASSERT_TRUE(framesUntil([] { return batGetMainData() == nullptr; }));
+    BootedGameTest::frames(20);
+    ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
+}
+
 } // namespace
 
