@@ -44,6 +44,7 @@ using namespace bootedgame;
 
 namespace {
 constexpr int kUsageStart = 5; // the B key: the pad's start button (mask 0x10)
+constexpr int kUsageHelp = 12; // the I key: the pad's button of mask 0x8000
 }
 
 namespace {
@@ -615,6 +616,56 @@ TEST_F(BattleUnitFrames, TimeRunningOutWithTheSurrenderBoxOpenEndsTheTurn)
     EXPECT_NE(batGetCurrentProc(), batProcCommandLoop) << "the surrender box is open";
     ASSERT_TRUE(framesUntil([] { return batGetPlayEvent()->kind == kPlayEventTurnEnd; }));
     EXPECT_FALSE(batIsBattleOver()) << "the battle goes on";
+    batSetNextProc(batGetMainData(), batProcHalt);
+    ASSERT_TRUE(framesUntil([] { return batGetMainData() == nullptr; }));
+    BootedGameTest::frames(20);
+    ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
+}
+
+// The opponent's discard pile in the real loop: its button clicked with the
+// platform's mouse opens the viewer and the OK button, the help key (I)
+// opens the cursor card's help (without its layout it closes at once and the
+// viewer stays), and the cancel key (Backspace) closes the viewer.
+TEST_F(BattleUnitFrames, TheOpponentsDiscardPileOpensByItsButtonAndClosesByCancel)
+{
+    batDeleteMainData();
+    DeckRecord* deck = dbGetDeckData(0);
+    std::memset(deck, 0, sizeof *deck);
+    for (DeckEntry& entry : deck->entries)
+        entry.cardId = 100001;
+    deck->flags = kDeckInUse;
+    dbSelectDeck(0);
+    ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
+    ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
+    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
+    ASSERT_TRUE(framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }));
+    if (buttonOpen()) {
+        pointTo(160, 1020);
+        click(160, 1020);
+    }
+    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
+    ASSERT_FALSE(batIsBattleOver());
+    BootedGameTest::frames(20);
+    const BattleCardEntry card{100001, 0, 0};
+    for (int i = 0; i < 3; ++i)
+        batAddCard(batGetDiscard1(), &card);
+    BattleScreenData* screen = batGetScreenData();
+    WndRect r;
+    ASSERT_NE(screen->discardButtons[1].window, nullptr);
+    wndGetContentRect(screen->discardButtons[1].window, &r);
+    pointTo(r.left + r.right, r.top + r.bottom - 4.0f);
+    click(r.left + r.right, r.top + r.bottom - 4.0f);
+    ASSERT_NE(screen->discardViewer.grid.window, nullptr);
+    EXPECT_EQ(screen->discardViewer.player, 1u);
+    EXPECT_NE(screen->okButton.window, nullptr);
+    press({kUsageHelp});
+    BootedGameTest::frames(5);
+    EXPECT_NE(screen->discardViewer.grid.window, nullptr) << "back at the viewer";
+    EXPECT_NE(batGetCurrentProc(), batProcCommandLoop);
+    press({kUsageBackspace});
+    BootedGameTest::frames(2);
+    EXPECT_EQ(screen->discardViewer.grid.window, nullptr);
+    EXPECT_EQ(batGetCurrentProc(), batProcCommandLoop);
     batSetNextProc(batGetMainData(), batProcHalt);
     ASSERT_TRUE(framesUntil([] { return batGetMainData() == nullptr; }));
     BootedGameTest::frames(20);
