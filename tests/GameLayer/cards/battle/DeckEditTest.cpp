@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GameLayer/cards/battle/DeckPart.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseFixture.h"
 #include "support/ReportCapture.h"
@@ -368,4 +369,21 @@ TEST_F(DeckEditTest, PanelLayoutsAreRepairedWrittenAndCycled)
     }
     EXPECT_FALSE(deckLayoutApply(0, 4));
     EXPECT_FALSE(deckLayoutApply(2, 0));
+}
+
+TEST(DeckEditMessage, EachRefusalShowsItsBattleText)
+{
+    // 4 is the stock's own guard: its panel shows only cards with a free copy,
+    // so the editor's input never meets it.
+    struct Case {
+        int result;
+        std::int32_t text;
+    };
+    const Case cases[] = {
+        {kDeckEditNothing, -1},          {kDeckEditTooManyCopies, 50}, {kDeckEditTooManyRarity1, 51},
+        {kDeckEditFull, 48},             {kDeckEditNoFreeCopy, 52},    {5, 53},
+        {-7, 53},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(deckEditMessage(c.result), c.text) << c.result;
 }

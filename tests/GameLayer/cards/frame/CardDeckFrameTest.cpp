@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ApplicationLayer/Win32/Ime/ImeTextInput.h"
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/battle/DeckPart.h"
@@ -25,6 +26,8 @@
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBaseSave.h"
+#include "Platform/InputInjection.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/WndSystem.h"
@@ -450,6 +453,181 @@ TEST_F(CardDeckFrame, RenamingWritesTheNameAndChoosingLeaves)
     // Part 9: a choice ends the part.
     start(kPartDeckChoose);
     chooseDeck(0);
+    ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
+}
+
+TEST_F(CardDeckFrame, TheEditorRefusesAFourthCopyAFourthRarityOneCardAndAFullDeckWithTheirTexts)
+{
+    // Rows 5 and 10 are the rarity-1 cards; row 5 is owned four times. The
+    // saved 40-card deck breaks the rules as it stands: a load takes it whole.
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> deck;
+        std::uint32_t added; // the stock card added by the button
+        int text;
+    };
+    const std::vector<std::uint32_t> fortyOfRow1(40, screenCardId(1));
+    const Case cases[] = {
+        {"a fourth copy", {screenCardId(5), screenCardId(5), screenCardId(5)}, 5, kDeckTextCopies},
+        {"a fourth rarity-1 card", {screenCardId(5), screenCardId(5), screenCardId(10)}, 10, kDeckTextRarity1},
+        {"a forty-first card", fortyOfRow1, 2, kDeckTextTooMany},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        makeDeck(0, "Main", c.deck);
+        start(kPartDeckEdit);
+        chooseDeck(0);
+        ASSERT_TRUE(editorReady());
+        DeckWork* w = deckGetWork();
+        std::int32_t shown = -1;
+        for (std::uint32_t s = 0; s < w->edit.stock.shownCount; ++s)
+            if (w->edit.stock.entries[w->edit.stock.shown[s]].cardId == screenCardId(c.added))
+                shown = static_cast<std::int32_t>(s);
+        ASSERT_GE(shown, 0) << "the card has a free copy";
+        // The pad takes the cursor there from the stock's first cell.
+        SysSelectBox& stock = w->panels[kDeckPanelStock].box;
+        sysSelectBoxSelect(&stock, 0);
+        deckSetFocus(w, kDeckPanelStock);
+        frame();
+        for (std::int32_t i = 0; i < shown / stock.columns; ++i)
+            press({kUsageDown});
+        for (std::int32_t i = 0; i < shown % stock.columns; ++i)
+            press({kUsageRight});
+        ASSERT_EQ(stock.selection, shown);
+        const DeckEditData before = w->edit.deck;
+        const std::uint32_t shownBefore = w->edit.stock.shownCount;
+        g_deckSounds.clear();
+        press({kUsageSpaceKey}); // add by button
+        ASSERT_TRUE(boxShows(c.text)) << boxText();
+        EXPECT_TRUE(heard(6));
+        EXPECT_EQ(0, std::memcmp(&before, &w->edit.deck, sizeof before)) << "the deck is as it was";
+        EXPECT_EQ(w->edit.stock.shownCount, shownBefore);
+        press({kUsageReturn});
+        ASSERT_TRUE(reaches("Editor"));
+        frames(2);
+
+        clickButton(w->buttons[kDeckBtnFinish]);
+        ASSERT_TRUE(boxShows(kDeckTextSave));
+        press({kUsageReturn}); // the default: "no"
+        cancelDeckChoice();
+        ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
+        EXPECT_EQ(dbGetDeckCardCount(dbGetDeckData(0)), static_cast<std::uint32_t>(c.deck.size()));
+    }
+}
+
+TEST_F(CardDeckFrame, TypedNamesAreKeptToSixteenCharactersAndAnEmptyOneIsAskedForAgain)
+{
+    // Backspaces clear the entry's text, then one character at a time is
+    // typed; the window's turn hands keys and text to the open entry.
+    auto typingFrame = [] {
+        frame();
+        imeProcessEvents();
+    };
+    auto retype = [typingFrame](std::size_t erase, const char* typed) {
+        for (std::size_t i = 0; i < erase; ++i) {
+            platform::injectKey(kUsageBackspace, true);
+            typingFrame();
+            platform::injectKey(kUsageBackspace, false);
+            typingFrame();
+        }
+        for (const char* c = typed; *c != '\0'; ++c) {
+            platform::injectTextInput(std::string(1, *c));
+            typingFrame();
+        }
+        typingFrame();
+    };
+    auto entryOpen = [] {
+        if (!reaches("NameWait"))
+            return false;
+        DeckWork* w = deckGetWork();
+        const bool made = framesUntil([w] { return w->entry.buttons[0].window != nullptr; });
+        frames(2);
+        return made;
+    };
+
+    // Renaming: an empty name is refused with text 54 and the entry opens again.
+    makeDeck(0, "Main", thirtyCards());
+    start(kPartDeckRename);
+    chooseDeck(0);
+    ASSERT_TRUE(entryOpen());
+    DeckWork* w = deckGetWork();
+    retype(4, "");
+    clickButton(w->entry.buttons[0]);
+    ASSERT_TRUE(boxShows(kDeckTextNoName));
+    EXPECT_STREQ(dbGetDeckData(0)->name, "Main");
+    press({kUsageReturn});
+    ASSERT_TRUE(entryOpen());
+    EXPECT_STREQ(w->entry.initialText, "Main") << "the entry starts again from the deck's name";
+    retype(4, "Aqua Deck Seventeen");
+    clickButton(w->entry.buttons[0]);
+    ASSERT_TRUE(reaches("DeckChoiceWait"));
+    EXPECT_STREQ(dbGetDeckData(0)->name, "Aqua Deck Sevent") << "16 characters";
+    EXPECT_TRUE(systemDataSaved());
+    cancelDeckChoice();
+    ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
+
+    // A new deck takes the typed name and goes on into the editor.
+    start(kPartDeckNew);
+    ASSERT_TRUE(entryOpen());
+    w = deckGetWork();
+    const std::int32_t claimed = w->selectedDeck;
+    retype(std::strlen(dbGetStrBattle(kDeckTextNewName)), "Blaze");
+    clickButton(w->entry.buttons[0]);
+    ASSERT_TRUE(editorReady());
+    EXPECT_STREQ(dbGetDeckData(claimed)->name, "Blaze");
+    clickButton(w->buttons[kDeckBtnFinish]);
+    ASSERT_TRUE(boxShows(kDeckTextSave));
+    press({kUsageReturn}); // "no": the record keeps its name, no cards
+    ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
+    EXPECT_STREQ(dbGetDeckData(claimed)->name, "Blaze");
+    EXPECT_TRUE(dbDeckFlagBit1(dbGetDeckData(claimed)));
+}
+
+TEST_F(CardDeckFrame, ChoosingADeckDrawsNoHeaderAndAFailedTextureDoesNotHoldTheStart)
+{
+    // The header strips are 64 rows of the atlas a part from part 18 on; part
+    // 9 has none, and its start still goes on once the background is drawn.
+    makeDeck(0, "Main", thirtyCards());
+    struct Case {
+        std::int32_t part;
+        bool header;
+    };
+    for (const Case c : {Case{kPartDeckChoose, false}, Case{kPartDeckEdit, true}}) {
+        SCOPED_TRACE(c.part);
+        start(c.part);
+        ASSERT_TRUE(reaches("DeckChoiceWait"));
+        EXPECT_EQ(deckGetWork()->drawn, kDeckBackgroundDrawn | kDeckHeaderDrawn);
+        frames(30);
+        const testsupport::Image picture = shot();
+        ASSERT_EQ(picture.width, framecapture::kPictureWidth);
+        // Layout (8, 8) and (188, 56), inside the strip (screen = 2 x layout, y - 4; the picture a third of it).
+        for (const auto& [x, y] : {std::pair{5, 4}, std::pair{125, 36}}) {
+            const std::uint8_t* p = picture.pixel(x, y);
+            const bool background = p[0] == 70 && p[1] == 50 && p[2] == 40;
+            EXPECT_EQ(background, !c.header) << x << "," << y << ": " << int(p[0]) << " " << int(p[1]) << " " << int(p[2]);
+        }
+        cancelDeckChoice();
+        ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
+    }
+
+    // Both textures failed while the part waits for them: they count as
+    // ready and drawn, and the deck choice opens within a few frames.
+    start(kPartDeckEdit);
+    ASSERT_TRUE(reaches("StartTextures"));
+    DeckWork* w = deckGetWork();
+    for (GptTexture** texture : {&w->bgTexture, &w->atlas}) {
+        gptReleaseTexture(*texture);
+        *texture = gptCreateTexture("failed", 0, 0);
+        ASSERT_TRUE(gptTextureIsFailed(*texture));
+    }
+    int waited = 0;
+    while (state() != "DeckChoiceWait" && waited < 120) {
+        frame();
+        ++waited;
+    }
+    EXPECT_EQ(state(), "DeckChoiceWait") << "after " << waited << " frames";
+    EXPECT_EQ(w->drawn, kDeckBackgroundDrawn | kDeckHeaderDrawn);
+    cancelDeckChoice();
     ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
 }
 

@@ -18,6 +18,8 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseAreas.h"
 #include "GameLayer/system/database/DataBaseSave.h"
+#include "SystemLayer/core/WaitLimit.h"
+#include "support/ReportCapture.h"
 #include "support/ScriptedFileList.h"
 
 using namespace bootedgame;
@@ -155,17 +157,19 @@ TEST_F(CardSaveFrame, TheSystemCheckLoadsTheSystemDataWhenThereIsSomeAndGoesOnTo
 
 TEST_F(CardSaveFrame, ASaveGoesIntoTheFirstFreeSlotAndReturnsToTheSavingPart)
 {
-    // Every existence test runs its frames: one case in the loop (the first
-    // free slot among taken ones); the choice's table is the unit test's.
+    // Every case tests all 50 slots in the loop; the choice's table is also the unit test's.
     SaveDataGame other{};
     struct Case {
         std::vector<int> taken;
         std::uint32_t slot;
     };
-    std::vector<int> allBut3 = {1, 2};
-    for (int slot = 4; slot <= 50; ++slot)
-        allBut3.push_back(slot);
-    const Case cases[] = {{allBut3, 3}};
+    std::vector<int> first40, all50;
+    for (int slot = 1; slot <= 50; ++slot) {
+        if (slot <= 40)
+            first40.push_back(slot);
+        all50.push_back(slot);
+    }
+    const Case cases[] = {{{1, 2, 4}, 3}, {{}, 1}, {first40, 41}, {all50, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE("saved into " + std::to_string(c.slot));
         for (int slot : c.taken)
@@ -232,4 +236,30 @@ TEST_F(CardSaveFrame, ALoadResumesAtTheSavedPartAndACancelReturnsToTheCaller)
         EXPECT_EQ(dbGetSaveDataGame()->worldId, cancel ? 1 : 3);
         EXPECT_EQ(dbGetPartState()->depth, 1);
     }
+}
+
+TEST_F(CardSaveFrame, TheSystemCheckGivesUpAMemoryCardThatNeverTakesItsRequestAtTheWaitLimit)
+{
+    // A load list left open holds the memory card: every direct request is refused.
+    ScriptedFileList::reset({});
+    ASSERT_TRUE(mcLoadGameData());
+    dbGetSaveDataSystem()->money = 2468;
+    testsupport::ReportCapture report;
+    ASSERT_TRUE(partShift(kPartSystemCheck, 0, nullptr));
+    int frames = 0;
+    while (scSystemCheckGetWork() != nullptr && frames < 2 * kWaitLimitFrames) {
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(scSystemCheckGetWork(), nullptr) << "still waiting after " << frames << " frames";
+    EXPECT_GE(frames, kWaitLimitFrames);
+    EXPECT_LE(frames, kWaitLimitFrames + 10);
+    EXPECT_NE(report.text().find("scSystemCheckMain : memory card wait time out !!"), std::string::npos)
+        << report.text();
+    EXPECT_EQ(dbGetSaveDataSystem()->money, 2468) << "as a missing system data: the area stays";
+
+    // The list is cancelled; the road goes on to the logos and the pre-title part.
+    ScriptedFileList::reset({-2});
+    ASSERT_TRUE(framesUntil([] { return mcPollDialog() != kMcBusy; }));
+    EXPECT_TRUE(framesUntil([] { return partGetCurrent() == kPartPreTitle; }));
 }

@@ -179,16 +179,19 @@ TEST_F(CardTitleFrame, DeleteAllAsksTwiceAndRemovesOnlyTheCardSaves)
     EXPECT_EQ(w->enabled[kTitleBaseMap], 1);
     EXPECT_EQ(w->selection, kTitleLoad);
 
-    // "No" to the second question (the first answered "yes") returns to the
-    // revealed title with the idle limit anew; the first question's "no" takes
-    // the same road back.
-    {
+    // "No" to either question returns to the revealed title with the idle
+    // limit anew: to the first at once, to the second after a "yes" to the first.
+    for (int question : {1, 2}) {
+        SCOPED_TRACE(question);
+        ASSERT_TRUE(reaches("Menu"));
         w->selection = kTitleDeleteAll;
         press({kUsageReturn});
         ASSERT_TRUE(boxShows(kTitleTextDelete1));
-        press({kUsageLeft}); // to "yes"
-        press({kUsageReturn});
-        ASSERT_TRUE(boxShows(kTitleTextDelete2));
+        if (question == 2) {
+            press({kUsageLeft}); // to "yes"
+            press({kUsageReturn});
+            ASSERT_TRUE(boxShows(kTitleTextDelete2));
+        }
         const std::uint64_t revealed = w->revealTime;
         g_frameMilliseconds += 60000; // a minute in the questions
         press({kUsageReturn});          // the default: "no"
@@ -197,6 +200,7 @@ TEST_F(CardTitleFrame, DeleteAllAsksTwiceAndRemovesOnlyTheCardSaves)
         EXPECT_NE(w->copyright, nullptr);
         EXPECT_NE(w->version, nullptr);
         EXPECT_NE(w->prompt, nullptr);
+        EXPECT_TRUE(slotExists(kCardSaveDataName, 1)) << "nothing deleted";
         press({kUsageReturn});
     }
 
@@ -222,4 +226,67 @@ TEST_F(CardTitleFrame, DeleteAllAsksTwiceAndRemovesOnlyTheCardSaves)
     EXPECT_TRUE(slotExists("SaveData", 1));
     EXPECT_TRUE(slotExists("systemData", 0));
     EXPECT_FALSE(dbGetSystemFlag(0)) << "the system area starts afresh";
+}
+
+namespace {
+
+// The title's pictures: the presented frame (640 x 360) with the highlights'
+// pulse at a fixed phase, once the entry effects have run a fixed number of
+// frames on the test's frame clock.
+class CardTitleImage : public CardTitleFrame {
+protected:
+    static ::testing::AssertionResult looksLike(const char* name)
+    {
+        const UiPulseClock clock = uiPulseSetClock([]() -> std::uint64_t { return 0; });
+        framecapture::CaptureInstalled capture;
+        framecapture::g_capture.wanted = true;
+        frame();
+        uiPulseSetClock(clock);
+        const testsupport::Image& shot = framecapture::g_capture.picture;
+        if (shot.width != framecapture::kPictureWidth)
+            return ::testing::AssertionFailure() << "no frame was presented";
+        return testsupport::matchesExpectedImage(shot, "GameLayer/cards/frame", name, 16);
+    }
+    // The idle limit ends the title (on to the opening movie).
+    static void leaveByIdleLimit()
+    {
+        g_frameMilliseconds += 106000;
+        ASSERT_TRUE(framesUntil([] { return titlePartGetWork() == nullptr; }));
+    }
+};
+
+} // namespace
+
+TEST_F(CardTitleImage, TheFirstStartShowsOneButtonWhereTheFirstEntryStands)
+{
+    // The new game's frame at x 16 (layout), over the title's background and copyright line.
+    dbSetSystemFlagOff(0);
+    startToMenu();
+    ASSERT_TRUE(reaches("FirstWait"));
+    frames(30);
+    EXPECT_TRUE(looksLike("card_title_first_start"));
+    leaveByIdleLimit();
+}
+
+TEST_F(CardTitleImage, TheMenuWithItsLoadAndBaseMapDisabledStartsOnTheNewGame)
+{
+    // No card save and system flag 210 clear: load and base map are disabled,
+    // their effects tinted dark red, and the cursor's frame stands on entry 2.
+    // (The fixture's entry effects play one frame and stop: the picture shows
+    // the buttons' frames, the tints are read from the effects.)
+    startToMenu();
+    ASSERT_TRUE(reaches("Menu"));
+    const TitleMainData* w = titlePartGetWork();
+    ASSERT_EQ(w->enabled[kTitleLoad], 0);
+    ASSERT_EQ(w->enabled[kTitleBaseMap], 0);
+    frames(30);
+    for (std::uint32_t entry = 1; entry <= 4; ++entry) {
+        const float* colour = w->effects[entry].control.control.colour;
+        const bool disabled = entry == kTitleLoad || entry == kTitleBaseMap;
+        EXPECT_EQ(colour[0], disabled ? 0.5f : 1.0f) << "entry " << entry;
+        EXPECT_EQ(colour[1], disabled ? 0.0f : 1.0f) << "entry " << entry;
+        EXPECT_EQ(colour[2], disabled ? 0.0f : 1.0f) << "entry " << entry;
+    }
+    EXPECT_TRUE(looksLike("card_title_menu_no_save"));
+    leaveByIdleLimit();
 }
