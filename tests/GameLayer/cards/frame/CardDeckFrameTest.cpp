@@ -545,6 +545,10 @@ TEST_F(CardDeckFrame, TypedNamesAreKeptToSixteenCharactersAndAnEmptyOneIsAskedFo
         return made;
     };
 
+    // The game's window turn hands keys to the entry every frame and drops
+    // them while none is open; the frames of earlier tests left theirs queued.
+    imeProcessEvents();
+
     // Renaming: an empty name is refused with text 54 and the entry opens again.
     makeDeck(0, "Main", thirtyCards());
     start(kPartDeckRename);
@@ -567,6 +571,7 @@ TEST_F(CardDeckFrame, TypedNamesAreKeptToSixteenCharactersAndAnEmptyOneIsAskedFo
     ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
 
     // A new deck takes the typed name and goes on into the editor.
+    imeProcessEvents();
     start(kPartDeckNew);
     ASSERT_TRUE(entryOpen());
     w = deckGetWork();

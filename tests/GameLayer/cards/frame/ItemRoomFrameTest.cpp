@@ -261,6 +261,7 @@ TEST_F(ItemRoomScreens, ItemsAreUsedAtOnceRefusedOrUsedOnACardFromTheGallery)
     own(kCardGameRubJar, 2);
     own(kCardGameKey, 1);
     own(kCardGameTicket, 1);
+    dbAddRubp(1000 - dbGetRubp()); // room under the cap for the jar, whatever an earlier test left
     const std::int32_t rubp = dbGetRubp();
     ASSERT_TRUE(partShift(kPartItemRoom, 0, nullptr));
     ASSERT_NE(openLayout(VxItemRoomGetWork), nullptr);
