@@ -184,6 +184,37 @@ TiLayoutPlan valleyHutPlan()
                     menu});
 }
 
+// The gacha's popups: the guide, the prize with its picture drawn from
+// "item" (placed so that the picture shows at its own size, 248 x 278) and
+// the number-of-draws window with its three entries at the pointer rows.
+TiLayoutPlan gachaGuidePlan()
+{
+    B b("town");
+    return b.build({B::group("guid", 893, 563, {b.cell("frame", kCellCyan, 0, 0, 128, 106), B::text("text", 8, 40, 112, 40, 24)})});
+}
+
+TiLayoutPlan gachaItemPlan()
+{
+    B b("town");
+    HudNode item = B::node("item", kTiGroupKind, -248, -278, 248, 278);
+    return b.build({B::group("Block1", 700, 260, {b.cell("frame", kCellBlue, 0, 0, 520, 520)}),
+                    B::group("Block2", 1084, 674, {item})});
+}
+
+TiLayoutPlan gachaSelectPlan()
+{
+    B b("town");
+    HudNode popup = B::group("popup", 0, 0,
+                             {b.cell("panel", kCellGrey, 481, 250, 921, 500),
+                              B::group("money", 521, 280, {b.cell("frame", kCellBlue, 0, 0, 300, 60), b.number("number", 200, 14, 3)})});
+    for (int i = 1; i <= 3; ++i)
+        popup.children.push_back(B::group(std::to_string(i), 521, 379.0f + 120.0f * static_cast<float>(i - 1),
+                                          {b.cell("base", kCellBlue, 0, 0, 841, 100), b.cell("base_on", kCellYellow, 0, 0, 841, 100),
+                                           b.cell("cursol", kCellRed, -36, 36, 30, 30), B::text("text1", 20, 30, 600, 40, 32),
+                                           B::text("text2", 20, 76, 600, 40, 28)}));
+    return b.build({popup});
+}
+
 TiLayoutPlan trainingResultPlan()
 {
     B b("town");
@@ -279,12 +310,14 @@ TiLayoutPlan skillPlan(bool active)
 
 // ---- animations -------------------------------------------------------------------------------------------
 
-std::vector<std::uint8_t> animationPackage(const std::string& name, std::int32_t frames)
+std::vector<std::uint8_t> animationPackage(const std::string& name, std::int32_t frames, bool next = false)
 {
     KvdWriter w;
     KvdRecord& r = w.record(name);
     r.flags = kvdStart;
     r.track(0) = {kvdKey(0, {0}), kvdKey(frames + 600, {0})};
+    if (next)
+        r.commands.push_back(kvdCommand(frames, 14, {0, 1, 1, 1})); // global flag 1 = 1: the next step may come
     r.commands.push_back(kvdCommand(frames, 14, {0, 1, 3, 1})); // global flag 3 = 1: finished
     Cl3Writer c;
     c.addFile(name + ".kvd", w.build());
@@ -323,7 +356,10 @@ ArchiveFiles townLayoutFiles()
             {gui("fever_info.CL3"), container("fever_info", feverInfoPlan())},
             {gui("slot.CL3"), container("slot", slotPlan())},
             {gui("senjin.CL3"), container("senjin", valleyHutPlan())},
-            {gui("traning_result.CL3"), container("traning_result", trainingResultPlan())}};
+            {gui("traning_result.CL3"), container("traning_result", trainingResultPlan())},
+            {gui("gacha_guid.CL3"), container("gacha_guid", gachaGuidePlan())},
+            {gui("gacha_item.CL3"), container("gacha_item", gachaItemPlan())},
+            {gui("gacha_select.CL3"), container("gacha_select", gachaSelectPlan())}};
 }
 
 ArchiveFiles infoPopupLayoutFiles()
@@ -342,7 +378,7 @@ ArchiveFiles townAnimationFiles(std::int32_t frames)
     auto add = [&](const std::string& path) {
         const std::size_t slash = path.find_last_of('/');
         const std::string name = path.substr(slash + 1, path.rfind('.') - slash - 1);
-        files[kv + path] = animationPackage(name, frames);
+        files[kv + path] = animationPackage(name, frames, path == "gacha/gacha_base_flag.CL3");
     };
     for (const char* name : {"rest.CL3", "order.CL3", "daybreak.CL3", "flash.CL3", "gacha/gacha_base_flag.CL3",
                              "gacha/gacha_N.CL3", "gacha/gacha_R.CL3", "gacha/gacha_SR.CL3"})
@@ -370,6 +406,10 @@ ArchiveFiles townTextureFiles()
         files[numbered("vorlanth/Texture/mainmenu_body/mainmenu_chr%02d.tid", character)] =
             plainTexture("mainmenu_chr", 128, 256, shade, 0x90, 0xC0);
     }
+    // The gacha's prize pictures of items 1 to 9.
+    for (int item = 1; item <= 9; ++item)
+        files[numbered("vorlanth/Texture/gacha_item_L/item%03d.tid", item)] =
+            plainTexture("gacha_item", 124, 139, static_cast<std::uint8_t>(0x20 * item), 0xD0, 0x60);
     return files;
 }
 
@@ -400,6 +440,8 @@ std::map<int, std::string> townSystemTexts()
     plain(734, 735);
     plain(737, 737);
     plain(749, 749);
+    with(750, 1);
+    with(751, 1);
     plain(772, 779);
     plain(814, 815);
     plain(841, 847);

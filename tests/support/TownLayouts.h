@@ -2,8 +2,9 @@
 // part their screens look up by name, plain rectangles, numbers and patterns
 // drawn from one small texture carried in each container, texts as text
 // parts), the KV animations of its activities (each sets its finished flag
-// after a number of frames), its pictures, and the system texts its screens
-// show. The town tests and the sample data use them.
+// after a number of frames; the gacha's base animation its flag 1 too), its
+// pictures, and the system texts its screens show. The town tests and the
+// sample data use them.
 #pragma once
 
 #include <cstdint>
@@ -18,7 +19,8 @@ namespace testsupport {
 using ArchiveFiles = std::map<std::string, std::vector<std::uint8_t>>;
 
 // GAME archive paths to container bytes: "main_menu.CL3", the fever screen's
-// four layouts, "senjin.CL3" and "traning_result.CL3".
+// four layouts, "senjin.CL3", "traning_result.CL3" and the gacha's three
+// popups.
 ArchiveFiles townLayoutFiles();
 // The information popups: the item, accessory, companion and both skill layouts.
 ArchiveFiles infoPopupLayoutFiles();
@@ -26,8 +28,9 @@ ArchiveFiles infoPopupLayoutFiles();
 // player characters 1 to 11: each sets its global flag 3 `frames` frames
 // after it starts.
 ArchiveFiles townAnimationFiles(std::int32_t frames);
-// The background, the player pictures (characters 1 to 10, 128 x 256) and
-// the valley hut's background: plain colours that a picture of the town
+// The background, the player pictures (characters 1 to 10, 128 x 256), the
+// gacha's prize pictures of items 1 to 9 (124 x 139) and the valley hut's
+// background: plain colours that a picture of the town
 // tells apart.
 ArchiveFiles townTextureFiles();
 // System texts the town's screens show, each naming its number ("<591 %s %s

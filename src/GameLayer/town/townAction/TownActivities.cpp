@@ -34,7 +34,8 @@
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/TownInternal.h"
 #include "GameLayer/town/TownMenuParts.h"
-#include "GameLayer/town/TownSeams.h"
+#include "GameLayer/town/GachaPopups.h"
+#include "GameLayer/town/GachaTable.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
@@ -251,13 +252,13 @@ const char* const kRarityFiles[3] = {"gacha/gacha_N.CL3", "gacha/gacha_R.CL3", "
 
 void reveal(TownWork* work)
 {
-    const int rarity = townseam::gachaGetRarity();
+    const int rarity = gachaGetRarity();
     voiceUsePlacePlayShared(2 + std::clamp(rarity, 0, 2));
     systemSoundPlay(rarity == 0 ? 21 : 22);
     const std::uint16_t item = work->activity.drawnItem;
-    townseam::gachaItemOpen(item);
-    if (townseam::gachaCanStore()) {
-        townseam::gachaStoreDrawnItem();
+    gachaItemOpen(item);
+    if (gachaCanStore()) {
+        gachaStoreDrawnItem();
         const std::string name(itemGetDefinition(item).GetName());
         systemBoxText(579, true, name.c_str());
     } else {
@@ -648,9 +649,9 @@ std::uint32_t townStateGachaTickets(TownWork* work)
     if (work->frames == 0) {
         a.boxOpen = 0;
         if (gameModeTestBit(kModeBitGachaTest)) {
-            townseam::gachaDraw();
-            if (townseam::gachaCanStore())
-                townseam::gachaStoreDrawnItem();
+            gachaDraw();
+            if (gachaCanStore())
+                gachaStoreDrawnItem();
             return kTownStateRestList;
         }
         const std::int32_t tickets = runGetTownStock();
@@ -661,14 +662,14 @@ std::uint32_t townStateGachaTickets(TownWork* work)
             return kTownStateGachaTickets;
         }
         systemSoundPlay(1);
-        townseam::gachaSelectWindowOpen(tickets);
+        gachaSelectWindowOpen(tickets);
         return kTownStateGachaTickets;
     }
     if (a.boxOpen != 0)
         return screenBoxAnswer() != 0 ? kTownStateRestList : kTownStateGachaTickets;
-    switch (townseam::gachaSelectWindowGetResult()) {
+    switch (gachaSelectWindowGetResult()) {
     case 2: {
-        const std::int32_t n = townseam::gachaSelectWindowGetCount();
+        const std::int32_t n = gachaSelectWindowGetCount();
         runSetTownStock(runGetTownStock() - n);
         a.draws = n;
         return kTownStateGachaDraws;
@@ -682,9 +683,9 @@ std::uint32_t townStateGachaDraws(TownWork* work)
 {
     TownActivityState& a = work->activity;
     if (work->frames == 0) {
-        a.drawnItem = townseam::gachaDraw();
+        a.drawnItem = gachaDraw();
         loadAnimation(&work->animationA, "gacha/gacha_base_flag.CL3");
-        loadAnimation(&work->animationB, kRarityFiles[std::clamp(townseam::gachaGetRarity(), 0, 2)]);
+        loadAnimation(&work->animationB, kRarityFiles[std::clamp(gachaGetRarity(), 0, 2)]);
         a.drawsDone = 0;
         a.revealAt = -1;
         a.fast = 0;
@@ -705,7 +706,7 @@ std::uint32_t townStateGachaDraws(TownWork* work)
     }
     if (a.guide != kGuideClosed) {
         if (a.guide == kGuideNone && townAnimationFlag(&work->animationA, kFlagNext) != 0) {
-            townseam::gachaGuideOpen();
+            gachaGuideOpen();
             a.guide = kGuideShown;
         }
         const bool clicked = mouseStateGet().clicked[0] != 0 &&
@@ -713,7 +714,7 @@ std::uint32_t townStateGachaDraws(TownWork* work)
         if (a.guide == kGuideShown && (VxPad_IsTriggered(VxPad_Get(0), vxPadDecideMask) != 0 || clicked)) {
             systemSoundPlay(19);
             townAnimationSetFlag(&work->animationA, kFlagSkip, 1);
-            townseam::gachaRequestGuideClose();
+            gachaRequestGuideClose();
             a.guide = kGuideClosed;
             a.guideClosedAt = now;
             a.revealAt = now + kRarityDelay + kRevealDelay;
@@ -731,7 +732,7 @@ std::uint32_t townStateGachaDraws(TownWork* work)
     if (a.revealed == 0) {
         if (now >= a.revealAt) {
             if (a.drawsDone > 0)
-                a.drawnItem = townseam::gachaDraw();
+                a.drawnItem = gachaDraw();
             reveal(work);
         }
         return kTownStateGachaDraws;
@@ -742,7 +743,7 @@ std::uint32_t townStateGachaDraws(TownWork* work)
     if (a.fast != 0 && !last)
         systemMessageBoxClose();
     if (systemMessageBoxResult() == 1) {
-        townseam::gachaRequestItemClose();
+        gachaRequestItemClose();
         ++a.drawsDone;
         a.revealed = 0;
         a.revealAt = now + kNextDrawDelay;
