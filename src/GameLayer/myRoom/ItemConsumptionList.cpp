@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "GameLayer/battle/BattleRules.h"
+#include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/front/AddonState.h"
 #include "GameLayer/item/ItemBox.h"
@@ -13,12 +15,16 @@
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TuningParams.h"
 #include "SystemLayer/core/Diagnostics.h"
+#include "SystemLayer/core/math/MgsRandom.h"
 
 namespace {
 
 constexpr int kParamPresentLimit = 259;
 constexpr int kParamHeartFirst = 136;
 constexpr int kReactionVeryLike = 4;
+constexpr int kParamUseOmoi = 31;
+constexpr int kAbilityKeepItem = 72;
+constexpr std::uint16_t kAreaSelf = 4;
 
 ConsumptionEntry emptyEntry()
 {
@@ -171,5 +177,68 @@ PresentOutcome consumptionGivePresent(PC_CHR* player, ItemBox* box, int index)
     runSetItemUseCount(runGetItemUseCount() + 1);
     achTrigger33();
     outcome.given = true;
+    return outcome;
+}
+
+ItemUseOutcome consumptionUseItem(PC_CHR* player, ItemBox* box, int index)
+{
+    ItemUseOutcome outcome{false, false, false, -1};
+    ItemRecord* item = box != nullptr ? box->GetItem(index) : nullptr;
+    if (player == nullptr || item == nullptr)
+        return outcome;
+    const ItemEffectBlock block = ItemEffectBlock::OfItem(*item);
+    if (block.area != kAreaSelf)
+        return outcome;
+    outcome.used = true;
+    switch (block.code) {
+    case 13:
+        if (player->HasCondition(3) || player->HasCondition(4) || player->HasCondition(1) || player->HasCondition(2)) {
+            player->ClearConditions();
+            outcome = {true, true, false, 40};
+        }
+        break;
+    case 45:
+    case 70:
+    case 72: {
+        const int condition = block.code == 45 ? 1 : block.code == 70 ? 3 : 2;
+        if (player->HasCondition(condition)) {
+            player->ClearCondition(condition);
+            outcome = {true, true, false, block.code == 45 ? 58 : block.code == 70 ? 75 : 77};
+        }
+        break;
+    }
+    case 71: {
+        const bool third = player->HasCondition(3);
+        const bool fourth = player->HasCondition(4);
+        if (third)
+            player->ClearCondition(3);
+        if (fourth)
+            player->ClearCondition(4);
+        if (third || fourth)
+            outcome = {true, true, false, fourth ? 76 : 75};
+        break;
+    }
+    case 69: {
+        int text = -1;
+        if (itemDrainStamina(player, player, block, true, &text))
+            outcome = {true, true, false, text};
+        break;
+    }
+    default: break;
+    }
+    if (!outcome.applied) {
+        outcome.text = 6;
+        return outcome;
+    }
+    const std::uint16_t id = item->id;
+    const battle_rules::Ability save = battle_rules::ability(player, kAbilityKeepItem);
+    if (!(save && mgsRandInt(1, 100) <= save.record.value(1))) {
+        box->RemoveCount(index, true, 1);
+        statAddByKey(id, 1);
+        outcome.consumed = true;
+    }
+    const float omoi = paramGetFloat(kParamUseOmoi);
+    if (omoi > 0.0f)
+        player->AddOmoi(static_cast<std::uint64_t>(omoi), true);
     return outcome;
 }

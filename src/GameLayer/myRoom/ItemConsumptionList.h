@@ -62,3 +62,18 @@ struct PresentOutcome {
 // a reaction of 4, the day's count raised. A reaction outside 0..4 changes
 // nothing and takes nothing.
 PresentOutcome consumptionGivePresent(PC_CHR* player, ItemBox* box, int index);
+
+struct ItemUseOutcome {
+    bool used;          // the item's effect is one for the user and was tried
+    bool applied;       // the effect happened
+    bool consumed;      // taken from its box
+    std::int32_t text;  // the system text of the message (6: no effect), -1 none
+};
+// Uses item `index` of `box` on the player by its effect code: an effect
+// block whose area is not the user's own (4) does nothing; cures (13 any of
+// conditions 1-4, 45 condition 1, 70 condition 3, 72 condition 2, 71
+// conditions 3 and 4) and the stamina effect (69) apply when they can. An
+// applied item is used up unless an owned skill of ability key 72 saves it
+// (a draw of 1 to 100 not above its percent), and tuning 31 omoi is given;
+// one that did not apply stays with text 6.
+ItemUseOutcome consumptionUseItem(PC_CHR* player, ItemBox* box, int index);

@@ -4,10 +4,12 @@
 // omoi, dictionary bit, favourite, daily count) with their mends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 #include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrSkill.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
@@ -15,6 +17,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TuningParams.h"
+#include "support/ChrTableWriters.h"
 #include "support/ItemTableWriter.h"
 #include "support/TuningParamTable.h"
 
@@ -186,6 +189,74 @@ TEST_F(ConsumptionRules, TheHeartStaysAtZeroForABadPresentAndCharacterOneMarksNo
         EXPECT_EQ(player_.GetHeart(), 0) << character;
         EXPECT_EQ(progTestItemDictBit(1, 0), 0) << character;
     }
+}
+
+TEST_F(ConsumptionRules, AnItemCuresItsConditionOnTheUserAndIsUsedUpUnlessKeyAbility72SavesIt)
+{
+    // Effects on the user (area 4): 50 cures all (13), 51 condition 1 (45),
+    // 52 conditions 3 and 4 (71); 53 cures all but on a target (area 0).
+    std::vector<ItemDefinitionFields> definitions(54);
+    auto cure = [](std::uint16_t code, std::int16_t area) {
+        ItemDefinitionFields row{.name = "cure", .kind = 4, .effectCode = code};
+        row.effectValues[3] = area;
+        return row;
+    };
+    definitions[50] = cure(13, 4);
+    definitions[51] = cure(45, 4);
+    definitions[52] = cure(71, 4);
+    definitions[53] = cure(13, 0);
+    definitions_ = testsupport::itemDefinitionFile(definitions);
+    ASSERT_TRUE(itemLoadDefinitions(definitions_.data(), static_cast<std::int32_t>(definitions_.size())));
+    ASSERT_TRUE(loadTuningParams({{31, 2.0f}}));
+    std::vector<testsupport::SkillRecordFields> skills(2);
+    skills[1].name = "thrift";
+    skills[1].abilityKey = 72;
+    skills[1].values[1] = 100;
+    const std::vector<std::uint8_t> records = testsupport::skillRecords(skills);
+    ASSERT_TRUE(skillTable().Load(records.data(), records.size()));
+    struct Case {
+        std::uint16_t item;
+        std::vector<int> conditions;
+        bool thrift;
+        bool used, applied, consumed;
+        int text;
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        {50, {2, 5}, false, true, true, true, 40, {5}},
+        {50, {5}, false, true, false, false, 6, {5}},      // nothing to cure: kept, text 6
+        {51, {1, 2}, false, true, true, true, 58, {2}},
+        {51, {2}, false, true, false, false, 6, {2}},
+        {52, {3, 4}, false, true, true, true, 76, {}},
+        {52, {3}, false, true, true, true, 75, {}},
+        {53, {1}, false, false, false, false, -1, {1}},    // not an effect on the user
+        {50, {1}, true, true, true, false, 40, {}},        // key 72 at 100 %: never used up
+    };
+    for (const Case& c : cases) {
+        player_ = PC_CHR{};
+        player_.SetChrId(3);
+        player_.SetCapacity(CHR_SKILL::kMaxEntries);
+        if (c.thrift) {
+            ASSERT_TRUE(player_.SetEntry(0, 1, 0, 1, 72));
+        }
+        for (int condition : c.conditions)
+            player_.SetCondition(condition, 3);
+        storage_.box.Clear();
+        storage_.box.AddById(c.item, true, 1);
+        const ItemUseOutcome outcome = consumptionUseItem(&player_, &storage_.box, 0);
+        EXPECT_EQ(outcome.used, c.used) << c.item;
+        EXPECT_EQ(outcome.applied, c.applied) << c.item;
+        EXPECT_EQ(outcome.consumed, c.consumed) << c.item;
+        EXPECT_EQ(outcome.text, c.text) << c.item;
+        EXPECT_EQ(storage_.box.GetLength(), c.consumed ? 0 : 1) << c.item;
+        for (int condition = 1; condition <= 5; ++condition)
+            EXPECT_EQ(player_.HasCondition(condition),
+                      std::find(c.left.begin(), c.left.end(), condition) != c.left.end())
+                << c.item << " condition " << condition;
+        EXPECT_EQ(player_.GetOmoi(), c.applied ? 2u : 0u) << c.item;
+    }
+    static const std::uint8_t none = 0;
+    skillTable().Load(&none, 0);
 }
 
 } // namespace
