@@ -91,8 +91,8 @@ inline constexpr std::uint32_t kCardGameCoins = 10; // 1000 of the second curren
 // of the chosen card's picture to scratch.
 inline constexpr std::uint32_t kCardGameRubJar = 11, kCardGameShield = 12, kCardGameSword = 13;
 inline constexpr std::uint32_t kCardGameKey = 14, kCardGameTicket = 15;
-// The ticket that skips a scratch game.
-inline constexpr std::uint32_t kCardGameSkipTicket = 45;
+// The ticket that skips a scratch game; the first stone item (its counter is stone 0).
+inline constexpr std::uint32_t kCardGameSkipTicket = 45, kCardGameStone = 38;
 inline constexpr const char* kCardGameSuperBigName = "m00_001_0";
 // Scratch cards: picture codes 10 (everything), 20 (no rule), 30 (no hit
 // map), 40 (no scratch picture); the first has voice number 7.
@@ -317,7 +317,8 @@ inline void fillCardGameOptions()
                {.id = kCardGameSword, .name = "Sword", .kind = 4, .help = "Sword help"},
                {.id = kCardGameKey, .name = "Key", .kind = 3},
                {.id = kCardGameTicket, .name = "Ticket", .kind = 1, .args = {1, 0, 0, 0}},
-               {.id = kCardGameSkipTicket, .name = "Skip", .kind = 3}};
+               {.id = kCardGameSkipTicket, .name = "Skip", .kind = 3},
+               {.id = kCardGameStone, .name = "Stone", .price = 10, .kind = 3}};
     // Packs 40-49 in one series; pack 40 sells for 300 (the card shop's).
     for (std::uint32_t pack = 40; pack < 50; ++pack)
         t.packs.push_back({.id = pack, .name = "Pack", .seriesNumber = pack, .price = pack == 40 ? 300u : 0u});

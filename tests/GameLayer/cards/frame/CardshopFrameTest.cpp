@@ -240,6 +240,48 @@ TEST_F(CardshopFrame, AnItemBoughtIsSoldAgainAndTheOnlineShopRowLeavesForPart16)
     EXPECT_EQ(vxCardshopSavedWords()[1], 2);
 }
 
+// A stone item whose counter stands at 150 has no room: its row buzzes and no
+// quantity is asked.
+TEST_F(CardshopFrame, AStoneWhoseCounterIsAt150BuzzesInThePurchaseList)
+{
+    static std::vector<std::int32_t> sounds;
+    wndSetSoundFunc([](std::int32_t kind, std::int32_t) { sounds.push_back(kind); });
+    const std::int32_t stones = dbGetStone(0);
+    dbAddStone(0, 150 - stones);
+    dbAddMoney(1000);
+    ASSERT_TRUE(partShift(kPartCardshop, 0, nullptr));
+    ShopFrame* frame = shopMenu();
+    ASSERT_NE(frame, nullptr);
+    clickRow(frame, 0);
+    ASSERT_NE(frame = shopMenu(), nullptr);
+    clickRow(frame, 1); // item purchase
+    VxCardshopWork* work = vxCardshopGetWork();
+    ASSERT_TRUE(framesUntil([work] { return work->items.state == 1; }));
+    std::int32_t at = -1;
+    for (std::int32_t i = 0; i < 16 && at < 0; ++i)
+        if (work->items.ItemAt(i) != nullptr && getRecordId(work->items.ItemAt(i)) == kCardGameStone)
+            at = i;
+    ASSERT_GE(at, 0) << "the stone is listed";
+    for (std::int32_t i = 0; i < at; ++i) {
+        press({kUsageDown});
+        frames(10);
+    }
+    sounds.clear();
+    press({kUsageReturn});
+    frames(5);
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), 6), sounds.end()) << "the buzzer";
+    EXPECT_EQ(VxShopBuyGetWork(), nullptr) << "no quantity dialog";
+    EXPECT_EQ(dbGetStone(0), 150);
+    EXPECT_EQ(dbGetMoney(), 1000);
+    wndSetSoundFunc(gameUiSoundFunc);
+    dbAddStone(0, stones - 150);
+    press({kUsageBackspace});
+    ASSERT_NE(frame = shopMenu(), nullptr);
+    press({kUsageBackspace});
+    ASSERT_NE(frame = shopMenu(), nullptr);
+    press({kUsageBackspace});
+}
+
 // The count after a step: into 1..maximum, with the cursor sound or the
 // buzzer; past the maximum of a scratch with a limit message, the message.
 TEST_F(CardshopFrame, AStepOfTheQuantityBringsTheCountBackWithinOneToTheMaximum)

@@ -19,6 +19,7 @@
 #include "GameLayer/cards/SysSelectBox.h"
 #include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/UiSprite.h"
+#include "GameLayer/cards/VxCardPackOpen.h"
 #include "GameLayer/cards/VxCardView.h"
 #include "GameLayer/cards/VxCommandList.h"
 #include "GameLayer/cards/VxMain.h"
@@ -603,6 +604,44 @@ TEST_F(CardViewImages, MidFlipCrossFadingAndOnTheirBacks)
     for (VxCardView* view : {&flipping, &growing, &smallBack, &bigBack})
         forget(*view);
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "card_views"));
+}
+
+// The card pack screen's pack torn at its top-right corner by a pull of
+// (-100, 100) with the tear guide and the tap prompt (cut from the parts
+// sheet, whose texel grid shows the cells), and a pack pulled to (-300, 380),
+// whose fold cuts its left and bottom edges.
+TEST_F(CardViewImages, APackTornAtTheCornerWithItsGuidesAndOneCutLeftAndBottom)
+{
+    begin2D();
+    vxDrawTornPack(picture, kVxPackTearX, kVxPackTearY, kVxPackTearScale, 1.0f, -100.0f, 100.0f);
+    vxDrawTearGuide(parts, 20);
+    vxDrawTapPrompt(parts, 694, 130, 20);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(render(), "GameLayer/cards/kit", "pack_torn_corner"));
+    gptBeginFrame();
+    gptFrameReset();
+    begin2D();
+    vxDrawTornPack(picture, kVxPackTearX, kVxPackTearY, kVxPackTearScale, 1.0f, -300.0f, 380.0f);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(render(), "GameLayer/cards/kit", "pack_torn_left_bottom"));
+}
+
+// Three cards of a pack in the reveal's row, the first turned face up, and
+// the reveal guide over them.
+TEST_F(CardViewImages, AHalfRevealedRowWithTheRevealGuide)
+{
+    VxCardView row[3] = {};
+    const float xs[3] = {300, 480, 660};
+    for (int i = 0; i < 3; ++i) {
+        show(row[i], xs[i], 304);
+        row[i].SetFace(i == 0 ? 0 : 1);
+    }
+    begin2D();
+    for (VxCardView& view : row)
+        view.Draw(0);
+    vxDrawRevealGuide(parts, 20);
+    const testsupport::Image image = render();
+    for (VxCardView& view : row)
+        forget(view);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "pack_row_half_revealed"));
 }
 
 // The shop's fade plate seven frames into its fade-in, and a pack picture at
