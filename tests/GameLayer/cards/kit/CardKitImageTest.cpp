@@ -5,6 +5,7 @@
 // where each cell was cut, with a white ring in the pulse frame's cell.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -19,8 +20,10 @@
 #include "GameLayer/cards/SysSelectBox.h"
 #include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/UiSprite.h"
+#include "GameLayer/cards/PackStock.h"
 #include "GameLayer/cards/VxCardPackOpen.h"
 #include "GameLayer/cards/VxCardView.h"
+#include "GameLayer/cards/VxItemSelectList.h"
 #include "GameLayer/cards/VxCommandList.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxMapBaseData.h"
@@ -45,6 +48,7 @@
 #include "SystemLayer/window/WindowFixture.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "SystemLayer/window/WndWork.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardSheets.h"
 #include "support/FileTextures.h"
@@ -672,6 +676,197 @@ TEST_F(CardKitImages, APackPictureOverTheFadePlate)
     const testsupport::Image image = render();
     pack.texture = nullptr;
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "pack_picture_fade_plate"));
+}
+
+// The primitive layer, but a TID load answers the test's picture of that
+// path (kept by the test, never released here).
+class LentPictures final : public WndGraphics {
+public:
+    explicit LentPictures(WndGraphics* base) : base_(base) {}
+    std::map<std::string, GptTexture*> pictures;
+
+    void setScreenSpace(float w, float h) override { base_->setScreenSpace(w, h); }
+    void setWorldMatrix(const float* m) override { base_->setWorldMatrix(m); }
+    void setPrimShader(std::int32_t v) override { base_->setPrimShader(v); }
+    void setCullMode(std::int32_t i) override { base_->setCullMode(i); }
+    void setDepthMode(std::int32_t f, bool w) override { base_->setDepthMode(f, w); }
+    void drawPrim(std::int32_t k, const WndVertex* v, std::int32_t n, GptTexture* t) override { base_->drawPrim(k, v, n, t); }
+    GptTexture* createTexture(const char* n, std::uint32_t w, std::uint32_t h) override { return base_->createTexture(n, w, h); }
+    GptTexture* loadTexture(std::int32_t, const char* path) override
+    {
+        const auto found = pictures.find(path);
+        return found != pictures.end() ? found->second : nullptr;
+    }
+    void releaseTexture(GptTexture* t) override
+    {
+        for (const auto& [path, picture] : pictures)
+            if (picture == t)
+                return;
+        base_->releaseTexture(t);
+    }
+    bool textureReady(const GptTexture* t) override { return base_->textureReady(t); }
+    bool textureFailed(const GptTexture* t) override { return base_->textureFailed(t); }
+    void textureSize(const GptTexture* t, std::uint32_t* w, std::uint32_t* h) override { base_->textureSize(t, w, h); }
+    void prepareGlyphPage(GptTexture* t) override { base_->prepareGlyphPage(t); }
+    std::uint8_t* lockTexture(GptTexture* t) override { return base_->lockTexture(t); }
+    void unlockTexture(GptTexture* t) override { base_->unlockTexture(t); }
+    bool texturesAreBgra() override { return base_->texturesAreBgra(); }
+
+private:
+    WndGraphics* base_;
+};
+
+// The shop's pack list: series "Red" of three packs (pictures of three
+// colours) and "Blue" of one, in the layout space.
+class PackListImages : public WindowImages {
+protected:
+    void SetUp() override
+    {
+        WindowImages::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_TRUE(installBlockFonts());
+        ASSERT_GE(VxPad_Init(2), 0);
+        testsupport::Tables t;
+        t.cards = {testsupport::drawnCardPlan()};
+        auto pack = [](std::uint32_t id, std::uint8_t series, std::uint32_t picture, std::uint32_t price) {
+            testsupport::PackPlan p;
+            p.id = id;
+            p.name = "Pack" + std::to_string(id);
+            p.seriesByte = series;
+            p.seriesNumber = picture;
+            p.price = price;
+            p.draws = 3;
+            return p;
+        };
+        t.packs = {pack(11, 0, 1, 300), pack(12, 0, 2, 400), pack(13, 0, 3, 500), pack(21, 1, 1, 200)};
+        t.series = {{1, "Red"}, {2, "Blue"}};
+        t.strings[kDbStrWorld] = {{13, "No packs"}, {15, "G"}, {16, "Sale "}, {17, "held"}};
+        dbCoreRelease();
+        ASSERT_TRUE(dbCreateCore());
+        for (int id = 0; id < kDbTableCount; ++id) {
+            const std::vector<std::uint8_t> file = t.table(id);
+            ASSERT_TRUE(dbInstallTableImage(id, dbtest::heapCopy(file), file.size()));
+        }
+        for (int id = 0; id < kDbStringCount; ++id)
+            if (!t.strings[static_cast<std::size_t>(id)].empty()) {
+                const std::vector<std::uint8_t> file = testsupport::stringTable(t.strings[static_cast<std::size_t>(id)]);
+                ASSERT_TRUE(dbInstallStringImage(id, dbtest::heapCopy(file), file.size()));
+            }
+        dbBuildIndexes();
+        dbCoreSetup();
+        dbAddMoney(12345);
+        const std::uint32_t colours[3] = {rgba(220, 80, 60), rgba(80, 200, 90), rgba(70, 110, 230)};
+        for (int i = 0; i < 3; ++i) {
+            packPictures[i] = poolTexture("pack", 176, 224, std::vector<std::uint32_t>(176u * 224u, colours[i]));
+            char path[32];
+            std::snprintf(path, sizeof path, "/CardPackage/%04d.tid", i + 1);
+            lent.pictures[path] = packPictures[i];
+        }
+        lent.pictures["/Shop/cardpack_sel00.tid"] = parts;
+        previousGraphics_ = wndSetGraphics(&lent);
+    }
+    void TearDown() override
+    {
+        list.Release();
+        wndSetGraphics(previousGraphics_);
+        vxSetPackStock(nullptr);
+        for (GptTexture* picture : packPictures)
+            gptReleaseTexture(picture);
+        WindowImages::TearDown();
+    }
+    // Opened in the mode and run until the captions have opened.
+    void open(std::int32_t mode)
+    {
+        list.Init();
+        list.Load();
+        list.Open(mode);
+        windowFrames(30, [this] { list.Update(); });
+    }
+    testsupport::Image drawList()
+    {
+        list.Update();
+        wndSendFrameMessage();
+        wndUpdateAll(60.0f);
+        begin2D();
+        list.Draw();
+        wndDrawAll(60.0f);
+        return render();
+    }
+
+    VxCardPackList list{};
+    GptTexture* packPictures[3] = {};
+    LentPictures lent{&wndGraphics()};
+
+private:
+    WndGraphics* previousGraphics_ = nullptr;
+};
+
+TEST_F(PackListImages, ThreePacksOfASeriesWithTheirNamePricesSeriesAndMoney)
+{
+    open(0);
+    ASSERT_EQ(list.state, 1);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(drawList(), "GameLayer/cards/kit", "pack_list_three"));
+}
+
+TEST_F(PackListImages, NoPackHeldShowsTheNoPackCaption)
+{
+    open(1); // the packs held: none
+    ASSERT_FALSE(list.HasItems());
+    EXPECT_TRUE(testsupport::matchesExpectedImage(drawList(), "GameLayer/cards/kit", "pack_list_no_pack"));
+}
+
+// The card shop's item list of six items, the cursor moved down four rows:
+// the rows along their arc four frames into the glide of the fourth step.
+TEST_F(WindowImages, TheItemListAlongItsArcMidScroll)
+{
+    ASSERT_TRUE(installBlockFonts());
+    ASSERT_GE(VxPad_Init(2), 0);
+    testsupport::Tables t;
+    t.cards = {testsupport::drawnCardPlan()};
+    t.items.push_back({.id = 0, .name = "none"});
+    for (std::uint32_t i = 1; i <= 6; ++i)
+        t.items.push_back({.id = i, .name = "Item" + std::to_string(i), .price = 100 * i, .help = "Help"});
+    t.strings[kDbStrWorld] = {{15, "G"}, {16, "Sale "}};
+    dbCoreRelease();
+    ASSERT_TRUE(dbCreateCore());
+    for (int id = 0; id < kDbTableCount; ++id) {
+        const std::vector<std::uint8_t> file = t.table(id);
+        ASSERT_TRUE(dbInstallTableImage(id, dbtest::heapCopy(file), file.size()));
+    }
+    const std::vector<std::uint8_t> texts = testsupport::stringTable(t.strings[kDbStrWorld]);
+    ASSERT_TRUE(dbInstallStringImage(kDbStrWorld, dbtest::heapCopy(texts), texts.size()));
+    dbBuildIndexes();
+    dbCoreSetup();
+    dbAddMoney(10000);
+    LentPictures lent{&wndGraphics()};
+    lent.pictures["/Shop/item_sel00.tid"] = parts;
+    WndGraphics* previous = wndSetGraphics(&lent);
+    VxItemSelectList list{};
+    list.Init();
+    list.Load();
+    list.Open(0);
+    auto step = [&list](std::uint32_t triggered) {
+        VxPadState* pad = VxPad_Get(0);
+        pad->triggered = pad->repeat = triggered;
+        list.Update();
+        pad->triggered = pad->repeat = 0;
+    };
+    windowFrames(20, [&] { step(0); });
+    for (int i = 0; i < 3; ++i)
+        windowFrames(1, [&] { step(0x2); });
+    windowFrames(1, [&] { step(0x2); }); // the fourth step glides the rows
+    windowFrames(3, [&] { step(0); });
+    step(0);
+    wndSendFrameMessage();
+    wndUpdateAll(60.0f);
+    begin2D();
+    list.Draw();
+    wndDrawAll(60.0f);
+    const testsupport::Image image = render();
+    list.Release();
+    wndSetGraphics(previous);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/cards/kit", "item_list_arc_mid_scroll"));
 }
 
 // In 1920 x 1080 units: the talk window's band with a message and its name
