@@ -400,6 +400,42 @@ TiLayoutPlan itemSetPlan()
     return b.build(top);
 }
 
+// ---- itemset_battle.CL3 ---------------------------------------------------------------------------
+
+// The dungeon's battle item set: the bag's list with its description and
+// scroll bar on the left, the two actions ("menu" / "1", "2") on the right.
+TiLayoutPlan battleItemSetPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    HudNode cell = B::node("item", kTiGroupKind, 0, 0, 657, 61);
+    cell.children = {b.cell("frame", kCellGrey, 0, 0, 657, 58),
+                     b.cell("empty", kCellBlue, 8, 6, 46, 46),
+                     b.pattern("icon", 8, 6, 46, 46, 8),
+                     B::text("item_name", 70, 28, 460, 40, 28),
+                     B::group("possession", 597, 12, {b.number("common_number", 0, 0, 2)}),
+                     b.cell("frame_select", kCellYellow, 0, 56, 657, 4),
+                     B::group("cursol_item", -16, 12, {b.cell("cursolicon", kCellWhite, 0, 0, 12, 36)})};
+    top.push_back(B::group("status_window", 0, 0,
+                           {b.cell("window", kCellGrey, 130, 260, 730, 600),
+                            listNode("list1", 144, 276, 657, 584, 8, cell),
+                            b.gauge("scroll_bar", kCellCyan, 819, 280, 21, 561, 1),
+                            B::group("window02", 130, 880, {B::text("text", 0, 20, 730, 40, 24)})}));
+    HudNode menu = B::group("menu", 0, 0);
+    for (int entry = 1; entry <= 2; ++entry) {
+        const float y = 628.0f + 143.0f * static_cast<float>(entry - 1);
+        menu.children.push_back(B::group(std::to_string(entry), 1218, y,
+                                         {b.cell("base", kCellGrey, 0, 0, 522, 86),
+                                          b.cell("select_flame", kCellYellow, 0, 80, 522, 6),
+                                          b.cell("cursol", kCellWhite, -20, 25, 12, 36),
+                                          B::text("text", 40, 30, 440, 40, 28)}));
+    }
+    top.push_back(menu);
+    playerGauges(b, top, 1400, 40);
+    top.push_back(B::group("guid", 1100, 1000, {b.cell("guid2", kCellCyan, 0, 0, 80, 40)}));
+    return b.build(top);
+}
+
 // ---- acc_set.CL3 ------------------------------------------------------------------------------------
 
 TiLayoutPlan accessorySetPlan()
@@ -552,6 +588,7 @@ Files characterScreenLayoutFiles()
             {gui("vorlanth_Info.CL3"), container("vorlanth_Info", vorlanthInfoPlan())},
             {gui("shop.CL3"), container("shop", shopPlan())},
             {gui("itemset.CL3"), container("itemset", itemSetPlan())},
+            {gui("itemset_battle.CL3"), container("itemset_battle", battleItemSetPlan())},
             {gui("acc_set.CL3"), container("acc_set", accessorySetPlan())},
             {gui("devilset.CL3"), container("devilset", devilSetPlan())}};
 }
@@ -571,7 +608,7 @@ std::map<int, std::string> characterScreenTexts()
         texts[number] = "<" + std::to_string(number) + ">";
     // The item box's refusals and number titles, the equipment's and the
     // companions' slot texts, the equipment's party notice.
-    for (int number : {718, 719, 720, 721, 755, 756, 195, 198, 264, 265, 779})
+    for (int number : {718, 719, 720, 721, 755, 756, 195, 198, 264, 265, 779, 193, 197})
         texts[number] = "<" + std::to_string(number) + ">";
     texts[83] = "<83 %s %s %s>";
     texts[84] = "<84 %s %s %s>";

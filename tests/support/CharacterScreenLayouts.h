@@ -1,7 +1,8 @@
 // The character screens' fixture layouts: the status screen ("status.CL3"),
 // the training screen ("parameter.CL3"), the blacksmith ("composition.CL3"),
 // the boss information ("vorlanth_Info.CL3"), the shop ("shop.CL3"), the
-// item box ("itemset.CL3"), the equipment setting ("acc_set.CL3") and the
+// item box ("itemset.CL3"), the dungeon's battle item set
+// ("itemset_battle.CL3"), the equipment setting ("acc_set.CL3") and the
 // companion setting ("devilset.CL3"), each with every part its screen looks
 // up by name, in plain rectangles, numbers, patterns and text parts drawn
 // from the town's fixture texture. The town's tests, the run driver and the

@@ -7,8 +7,8 @@
 #include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
-#include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/mainMenu/ItemMenu.h"
 #include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/system/DunRunState.h"
@@ -233,7 +233,7 @@ bool runSubState(BattleMenuWork& work)
     switch (work.subState) {
     case kBattleMenuMain: next = mainState(work); break;
     case kBattleMenuSubItems:
-        next = openSubScreen(work, work.items, hudseam::itemMenuOpen) ? kBattleMenuDone : kBattleMenuMain;
+        next = openSubScreen(work, work.items, itemMenuOpen) ? kBattleMenuDone : kBattleMenuMain;
         break;
     case kBattleMenuSubStatus:
         next = openSubScreen(work, work.status, [](ScreenLink* link) { return statusOpen(link, 1); }) ? kBattleMenuDone : kBattleMenuMain;
@@ -326,6 +326,25 @@ bool battleMenuClosedFlag()
 void battleMenuClearClosedFlag()
 {
     g_closed = false;
+}
+
+void battleMenuSetClosedFlag()
+{
+    g_closed = true;
+}
+
+void battleMenuEndAfterScreen()
+{
+    BattleMenuWork* work = g_menu;
+    // While its own layout still lives, the layout's end does this.
+    if (work == nullptr || work->subScreen == 0 || work->handle != nullptr || work->layout != nullptr)
+        return;
+    for (const ScreenLink* link : {&work->items, &work->status, &work->help, &work->options})
+        if (link->done != 0 && link->open == 0) {
+            // The screen closed without calling the menu back: it is over.
+            finish(work);
+            return;
+        }
 }
 
 bool battleMenuSetUpStep()

@@ -82,6 +82,13 @@ BattleMenuWork* battleMenuWork();
 // menu could not be shown at all); the HUD clears it when it takes the result.
 bool battleMenuClosedFlag();
 void battleMenuClearClosedFlag();
+// A screen opened from the menu chose what the turn does (the item menu's
+// action): the menu is done, as after a cancel.
+void battleMenuSetClosedFlag();
+// Once such a screen has closed without bringing the menu back, the menu's
+// caller link closes and its work goes; nothing otherwise. The HUD calls it
+// every frame.
+void battleMenuEndAfterScreen();
 
 // One step of the set-up task: 0 -> 1 -> 3 (load the layout) -> 4 (end).
 // True while the task goes on.

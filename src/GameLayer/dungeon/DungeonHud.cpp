@@ -593,6 +593,7 @@ void skillListInput(DungeonHudWork& work, TiLayout* layout)
 void requestMachine(DungeonHudWork& work, TiLayout* layout)
 {
     DunMenuRequest& r = dunMenuRequest();
+    battleMenuEndAfterScreen();
     if (work.menuLink.done != 0 && battleMenuClosedFlag()) {
         tiSendLayoutMessage(layout, kTiMsgInputOn, nullptr);
         r.state = 7;

@@ -732,7 +732,9 @@ void dunSkillKnockBack(int effectKind)
 int dunMenuResult()
 {
     PC_CHR& player = *chrGetPlayer();
-    playerUpdate(1);
+    // The keys belong to the menu and its screens while they are open: the
+    // player animates but takes no step.
+    playerUpdate(0);
     DunMenuRequest& hud = dunMenuRequest();
     if (hud.state != 7)
         return 30;

@@ -13,7 +13,6 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
-#include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/system/DunRunState.h"
@@ -63,7 +62,6 @@ class BattleMenuTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hudseam::resetSeams();
         dunMenuRequestClear();
         battleMenuClearClosedFlag();
         progClearFlag(0);
@@ -247,33 +245,23 @@ TEST_F(BattleMenuTest, PrologueOpensOnlyOptionsAndHelp)
     battleMenuClearClosedFlag();
 }
 
-TEST_F(BattleMenuTest, ScreensBringTheMenuBackOnTheirEntry)
+// The item screen's layout cannot load here (no file layer): the menu stays
+// open on its entry.
+TEST_F(BattleMenuTest, AScreenThatCannotOpenLeavesTheMenuOnItsEntry)
 {
-    struct Case {
-        int entry;
-        hudseam::Screen screen;
-    } const cases[] = {
-        {kBattleMenuItems, hudseam::Screen::ItemMenu},
-    };
-    for (const Case& c : cases) {
-        BattleMenuWork& work = open();
-        frame();
-        work.cursor.row = c.entry;
-        frame(vxPadDecideMask);
-        frame();
-        EXPECT_EQ(hudseam::seams().open, c.screen) << c.entry;
-        frame();
-        close();
-        EXPECT_FALSE(battleMenuClosedFlag());
-        hudseam::closeOpenScreen();
-        build();
-        frame();
-        EXPECT_EQ(work.cursor.row, c.entry); // a choice was made: the cursor stays
-        frame(vxPadCancelMask);
-        frame();
-        close();
-        battleMenuClearClosedFlag();
-    }
+    BattleMenuWork& work = open();
+    frame();
+    work.cursor.row = kBattleMenuItems;
+    frame(vxPadDecideMask);
+    frame();
+    EXPECT_EQ(work.subState, kBattleMenuMain);
+    EXPECT_EQ(work.subScreen, 0);
+    EXPECT_EQ(battleMenuWork(), &work);
+    EXPECT_FALSE(battleMenuClosedFlag());
+    frame(vxPadCancelMask);
+    frame();
+    close();
+    battleMenuClearClosedFlag();
 }
 
 TEST_F(BattleMenuTest, AMenuWhoseLayoutCannotLoadEndsAsCancelled)

@@ -25,7 +25,6 @@
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
-#include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
@@ -169,7 +168,6 @@ class HudTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hudseam::resetSeams();
         playerseam::resetSeams();
         dunMenuRequestClear();
         battleMenuClearClosedFlag();

@@ -10,6 +10,7 @@
 // hit's effect after its delay, an aura that follows its enemy and a
 // sequence's non-resident effect, played from the fixture effect files.
 #include "BootedGame.h"
+#include "FrameCapture.h"
 #include "HudLayouts.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/DungeonLoopSeams.h"
-#include "GameLayer/dungeon/HudSeams.h"
+#include "GameLayer/mainMenu/ItemMenu.h"
 #include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapIcons.h"
@@ -86,6 +87,7 @@ using testsupport::kFixtureNonresident;
 namespace {
 
 constexpr std::uint16_t kHerb = 21;
+constexpr std::uint16_t kPotion = 22;
 constexpr int kSlime = 2;
 constexpr int kGreatBoss = 3;
 constexpr int kFlare = 10; // a skill whose sequence shows a number over its user
@@ -120,9 +122,12 @@ const bool g_floors = [] {
     options.texts[508] = "<508>";
     options.texts[683] = "<683>";
     // Item 21: a herb.
-    std::vector<ItemDefinitionFields> items(kHerb + 1);
+    // Item 22: a potion, used from the battle item set.
+    std::vector<ItemDefinitionFields> items(kPotion + 1);
     items[kHerb].name = "herb";
     items[kHerb].kind = 5;
+    items[kPotion].name = "potion";
+    items[kPotion].kind = 4;
     options.masterRows[0] = itemDefinitionFile(items);
     // Status record 2: an enemy of 1 hit point that always drops a herb.
     std::vector<StatusRecordFields> status(kGreatBoss + 1);
@@ -954,30 +959,101 @@ TEST_F(DungeonRunFrame, InAKindOneRunTheHudShowsTheGreatBossesHitPointsInGroupsO
     chrResetVorlanthHpTables();
 }
 
-TEST_F(DungeonRunFrame, TheItemScreenOpenedFromTheMenuBringsItBackOnItsEntryWhenItCloses)
+// The battle item set over a bag of a potion (kind 4) and a herb (kind 5).
+TEST_F(DungeonRunFrame, TheBattleItemSetCancelledBringsTheMenuBackAndAUsedItemEndsIt)
 {
     enterFirstFloor();
-    hudseam::resetSeams();
-    ASSERT_NO_FATAL_FAILURE(openBattleMenu());
-    press({kUsageRight});
-    press({kUsageRight});
-    ASSERT_EQ(battleMenuWork()->cursor.row, kBattleMenuItems);
-    press({kUsageReturn});
-    ASSERT_TRUE(framesUntil([] { return battleMenuWork() != nullptr && battleMenuWork()->layout == nullptr; }))
-        << "the menu's layout makes way for the screen";
-    EXPECT_EQ(hudseam::seams().open, hudseam::Screen::ItemMenu);
-    frames(5);
+    itemGetBag()->Clear();
+    ASSERT_TRUE(itemGetBag()->AddById(kHerb, false, 1));
+    ASSERT_TRUE(itemGetBag()->AddById(kPotion, false, 2));
+    auto openItems = [] {
+        const std::pair<int, int> cell = cellOf(*chrGetPlayer());
+        ASSERT_NO_FATAL_FAILURE(openBattleMenu());
+        press({kUsageRight});
+        press({kUsageRight});
+        ASSERT_EQ(battleMenuWork()->cursor.row, kBattleMenuItems);
+        EXPECT_EQ(cellOf(*chrGetPlayer()), cell) << "the menu's keys do not move the player";
+        press({kUsageReturn});
+        ASSERT_TRUE(framesUntil([] {
+            const ItemMenuWork* items = itemMenuGetWork();
+            return items != nullptr && items->layout != nullptr && !popupAnimIsBusy(&items->anim) &&
+                   tiGetLayoutState(items->layout) == kTiLayoutOpen;
+        }));
+        frame();
+    };
+    ASSERT_NO_FATAL_FAILURE(openItems());
+    ItemMenuWork* items = itemMenuGetWork();
+    EXPECT_EQ(items->bag->GetItem(0)->id, kHerb) << "sorted by id";
+    EXPECT_EQ(items->listItemCount, 2);
     EXPECT_EQ(dunLoopGetState(), 30) << "the loop waits while the screen is open";
-    // The screen closes: the menu comes back on the items, and a cancel ends it.
-    hudseam::closeOpenScreen();
+
+    // A cancel: the menu comes back on its items entry.
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([] { return itemMenuGetWork() == nullptr; }));
     ASSERT_TRUE(framesUntil([] { return battleMenuWork() != nullptr && battleMenuWork()->layout != nullptr; }));
     ASSERT_TRUE(framesUntil([] { return !popupAnimIsBusy(&battleMenuWork()->anim); }));
     EXPECT_EQ(battleMenuWork()->cursor.row, kBattleMenuItems);
     press({kUsageBackspace});
-    EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
-    EXPECT_EQ(battleMenuWork(), nullptr);
-    EXPECT_EQ(hudseam::seams().itemMenuOpens, 1);
-    hudseam::resetSeams();
+    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    ASSERT_TRUE(framesUntil([] { return battleMenuWork() == nullptr; }));
+
+    // The herb cannot be used here: the action choice stays.
+    ASSERT_NO_FATAL_FAILURE(openItems());
+    items = itemMenuGetWork();
+    press({kUsageReturn});
+    ASSERT_EQ(items->state, kItemMenuAction);
+    EXPECT_EQ(items->chosenIndex, 0);
+    frames(3);
+    presentForReal();
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/dungeon", "battle_item_set", 16))
+        << "the herb's action choice, its use entry in the refused colour";
+    press({kUsageReturn});
+    EXPECT_EQ(items->state, kItemMenuAction) << "refused";
+    press({kUsageBackspace});
+    ASSERT_EQ(items->state, kItemMenuList);
+    EXPECT_EQ(items->chosenIndex, -1);
+
+    // The potion used: the slime in front is the target, the menu is over
+    // and the turn takes the use.
+    const std::pair<int, int> cell = cellOf(*chrGetPlayer());
+    press({kUsageDown});
+    EXPECT_EQ(cellOf(*chrGetPlayer()), cell) << "nor do the screen's";
+    press({kUsageReturn});
+    ASSERT_EQ(items->state, kItemMenuAction);
+    frames(3);
+    int frontX = 0, frontZ = 0;
+    chrGetFrontCell(chrGetPlayer(), &frontX, &frontZ);
+    CHR_BASE& slime = slimeOn(frontX, frontZ);
+    // The participants as the frame of the choice leaves them.
+    CHR_BASE* target = nullptr;
+    frameObserver() = [&target] {
+        const ItemMenuWork* work = itemMenuGetWork();
+        if (target == nullptr && work != nullptr && work->actionReported != 0)
+            target = battleGet().GetTarget();
+    };
+    press({kUsageReturn});
+    frameObserver() = nullptr;
+    EXPECT_EQ(target, &slime);
+    EXPECT_EQ(actionGet().item, itemGetBag()->GetItem(1));
+    ASSERT_TRUE(framesUntil([] { return itemMenuGetWork() == nullptr; }));
+    frames(2);
+    EXPECT_EQ(battleMenuWork(), nullptr) << "the menu does not come back";
+    EXPECT_NE(dunLoopGetState(), 30);
+    EXPECT_EQ(dunMenuRequest().itemUseKind, kItemMenuReportUse);
+    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+
+    // The second action on the herb: reported as 6, and the menu opens again
+    // afterwards.
+    ASSERT_NO_FATAL_FAILURE(openItems());
+    items = itemMenuGetWork();
+    press({kUsageReturn});
+    frames(3);
+    press({kUsageDown});
+    press({kUsageReturn});
+    EXPECT_EQ(actionGet().kind, kActionUse);
+    ASSERT_TRUE(framesUntil([] { return itemMenuGetWork() == nullptr; }));
+    EXPECT_EQ(dunMenuRequest().itemUseKind, kItemMenuReportSecond);
+    EXPECT_TRUE(framesUntil([] { return playerGetActionState() == kActItemGone || dunLoopGetState() == 28; }));
 }
 
 TEST_F(DungeonRunFrame, TheStatusScreenOpensFromTheMenuOverTheBattleBackgroundAndBringsTheMenuBack)

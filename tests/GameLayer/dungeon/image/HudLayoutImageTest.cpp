@@ -16,7 +16,6 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonHud.h"
-#include "GameLayer/dungeon/HudSeams.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GraphicsTestFixture.h"
@@ -49,7 +48,6 @@ protected:
         gptFrameReset();
         texture_ = poolTextureOf("hud", 256, 128, hudTexturePixels());
         ASSERT_NE(texture_, nullptr);
-        hudseam::resetSeams();
         dunMenuRequestClear();
         ASSERT_TRUE(loadTuningParams({{249, 100}}));
     }
