@@ -87,10 +87,11 @@ void timeAgainstBareFrame(benchmark::State& state, const Frame& screenFrame)
     state.counters["target_ms"] = 1000.0 / 120.0;
 }
 
-// The pictures both screens read, in the GAME archive (mounted once).
+// The pictures both screens read, added to the benchmarks' GAME archive,
+// which mounts once.
 bool mountPictures()
 {
-    std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files;
+    BenchFiles files;
     for (const auto& [path, bytes] : testsupport::libraryPictureFiles())
         if (path.find("000701") != std::string::npos || path.find("common02") != std::string::npos)
             files.emplace_back(path, bytes);
@@ -100,7 +101,7 @@ bool mountPictures()
         files.emplace_back(path, testsupport::buildArgbTid("item", 256, 256, 255, static_cast<std::uint8_t>(60 + 4 * i),
                                                            140, 90));
     }
-    return benchMountGame(files);
+    return benchAddGameFiles(std::move(files)) && benchMountGame();
 }
 
 // A screen's layout on a block of its plan with the town's fixture texture.
