@@ -636,6 +636,37 @@ TEST_F(CardDeckFrame, ChoosingADeckDrawsNoHeaderAndAFailedTextureDoesNotHoldTheS
     ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
 }
 
+TEST_F(CardDeckFrame, ADeckWithoutManaCostsShowsAnEmptyManaChartWithItsTypeCounts)
+{
+    // Rows 6 and 12 cost 0 and are of types 2 and 4.
+    for (std::uint32_t row : {6u, 12u})
+        ASSERT_EQ(dbGetCardRootMana(dbGetCardRootById(screenCardId(row))), 0) << row;
+    makeDeck(0, "Main", {screenCardId(6), screenCardId(6), screenCardId(6), screenCardId(12), screenCardId(12)});
+    start(kPartDeckEdit);
+    chooseDeck(0);
+    ASSERT_TRUE(editorReady());
+    DeckWork* w = deckGetWork();
+    clickButton(w->buttons[kDeckBtnChart]);
+    ASSERT_TRUE(reaches("Chart"));
+    frames(10);
+    ASSERT_NE(w->chart.base, nullptr);
+    EXPECT_EQ(w->chart.costCount, 0) << "no cost row";
+    EXPECT_EQ(w->chart.items[0], nullptr);
+    EXPECT_STREQ(w->chart.typeTexts[0], "0");
+    EXPECT_STREQ(w->chart.typeTexts[1], "3");
+    EXPECT_STREQ(w->chart.typeTexts[2], "0");
+    EXPECT_STREQ(w->chart.typeTexts[3], "2");
+    press({kUsageBackspace});
+    ASSERT_TRUE(reaches("Editor"));
+    EXPECT_EQ(w->chart.base, nullptr);
+
+    clickButton(w->buttons[kDeckBtnFinish]);
+    ASSERT_TRUE(boxShows(kDeckTextSave));
+    press({kUsageReturn}); // the default: "no"
+    cancelDeckChoice();
+    ASSERT_TRUE(framesUntil([] { return deckGetWork() == nullptr; }));
+}
+
 TEST_F(CardDeckFrame, TheLayoutPartCyclesAPanelPastTheWideLayoutsWhileTheOtherIsWide)
 {
     // A fresh system area: both slots zero, repaired before the panels open.
