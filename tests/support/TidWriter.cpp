@@ -189,4 +189,25 @@ std::vector<std::uint8_t> buildArgbTid(const std::string& name, std::uint32_t wi
     return buildTid(layout);
 }
 
+std::vector<std::uint8_t> buildPatternTid(const std::string& name, std::uint32_t width, std::uint32_t height)
+{
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout t;
+    t.name = name;
+    t.width = width;
+    t.height = height;
+    t.bits = 32;
+    t.pixels.reserve(std::size_t{width} * height * 4);
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint32_t square = (x / 32) * 7 + (y / 32) * 13;
+            t.pixels.insert(t.pixels.end(), {std::uint8_t{255}, static_cast<std::uint8_t>(40 + (x % 32) * 6),
+                                             static_cast<std::uint8_t>(40 + (y % 32) * 6),
+                                             static_cast<std::uint8_t>((square * 53) % 256)});
+        }
+    layout.textures = {t};
+    return buildTid(layout);
+}
+
 } // namespace testsupport

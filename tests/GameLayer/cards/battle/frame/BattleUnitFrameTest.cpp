@@ -106,7 +106,7 @@ protected:
             options.files.push_back({2, std::string(folder) + "/MODEL/base.ism2", base});
             options.files.push_back({2, std::string(folder) + "/TEXTURE/base.tid", buildDxt1Tid("base", 0xF81F)});
         }
-        options.files.push_back({2, "BattlePart/battle.tid", buildDxt1Tid("battle", 0x07E0)});
+        options.files.push_back({2, "BattlePart/battle.tid", buildPatternTid("battle", 1024, 1024)});
         options.files.push_back({2, "BattlePart/number.tid", buildDxt1Tid("number", 0xF800)});
         const std::vector<std::uint8_t> model = writeIsm2Model(texturedSquare(0.5f, {}));
         const std::vector<std::uint8_t> motion = walk();
