@@ -46,12 +46,7 @@ void rebuild(GameHelpWork* work)
 {
     work->rowCount = helpBuildRows(work->cursor.top, work->rows);
     work->listValid = 1;
-    if (work->list == nullptr)
-        return;
-    tiListClear(work->list);
-    for (std::int32_t i = 0; i < work->rowCount; ++i)
-        if (auto* data = static_cast<std::uint8_t*>(tiListAddItem(work->list, i, -1, -1)))
-            *data = static_cast<std::uint8_t>(i);
+    libraryFillRowList(work->list, work->rowCount);
 }
 
 // ---- the step ---------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
 #include "SystemLayer/window/MenuCursor.h"
 #include "SystemLayer/window/Pointer.h"
 #include "SystemLayer/window/TexturedRect.h"
@@ -35,6 +36,16 @@ void libraryDrawPicture(TiPart* part, const char* child, GptTexture* texture)
     const auto height = static_cast<float>(texture->low.height);
     drawTexturedRectF(position[0], position[1], position[0] + width, position[1] + height, 0.0f, 0.0f, width, height,
                       1.0f, 1.0f, 1.0f, 1.0f, texture);
+}
+
+void libraryFillRowList(TiListControl* list, std::int32_t rows)
+{
+    if (list == nullptr)
+        return;
+    tiListClear(list);
+    for (std::int32_t i = 0; i < rows; ++i)
+        if (auto* data = static_cast<std::uint8_t*>(tiListAddItem(list, i, -1, -1)))
+            *data = static_cast<std::uint8_t>(i);
 }
 
 void libraryDictionaryInput(MenuCursor* cursor, std::int32_t count, float size, const LibraryListArea& area)

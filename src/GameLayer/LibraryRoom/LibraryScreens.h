@@ -8,6 +8,7 @@
 
 struct GptTexture;
 struct MenuCursor;
+struct TiListControl;
 struct TiPart;
 
 // System text 707: the name and text of what is not yet met or obtained.
@@ -30,6 +31,9 @@ struct LibraryListArea {
     std::int32_t barX, barY, barWidth, barHeight; // the scroll bar
 };
 void libraryDictionaryInput(MenuCursor* cursor, std::int32_t count, float size, const LibraryListArea& area);
+// Refills a list control with the visible rows 0 .. rows - 1, each item's
+// data its row index (the item callbacks read the row from it).
+void libraryFillRowList(TiListControl* list, std::int32_t rows);
 // The scroll bar of such a list: size rows / (count - 1) at (top + row) /
 // (count - 1); a list of one record or none shows the full thumb at 0.
 // Answers the page fraction.

@@ -48,12 +48,7 @@ void copyText(char (&out)[kPresentTextSize], const char* text, std::size_t lengt
 void rebuild(PresentDictionaryWork* work)
 {
     work->rowCount = presentDictBuildRows(work->cursor.top, work->rows);
-    if (work->list == nullptr)
-        return;
-    tiListClear(work->list);
-    for (std::int32_t i = 0; i < work->rowCount; ++i)
-        if (auto* data = static_cast<std::uint8_t*>(tiListAddItem(work->list, i, -1, -1)))
-            *data = static_cast<std::uint8_t>(i);
+    libraryFillRowList(work->list, work->rowCount);
 }
 
 // ---- the step ---------------------------------------------------------------------------------------
