@@ -1,7 +1,6 @@
 #include "GameLayer/LibraryRoom/EnemyDictionary.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "GameLayer/LibraryRoom/LibraryTables.h"
 #include "GameLayer/chr/ChrTables.h"
@@ -59,18 +58,10 @@ bool step(EnemyDictionaryWork* work)
         work->previousRow = -1;
     libraryDictionaryInput(&work->cursor, enemyDictCount(), work->scrollSize, kListArea);
     rebuild(work);
-    const std::int32_t selected = selectedRecord(work);
-    if (selected != work->previousRow) {
-        work->previousRow = selected;
-        const EnemyDictionaryRow* row = selectedRow(work);
-        if (row != nullptr && row->picture != 0) {
-            char path[64];
-            std::snprintf(path, sizeof path, "%s%02d.tid", kPictureFolder, row->kind);
-            libraryLoadPicture(&g_picture, path);
-        } else {
-            libraryLoadPicture(&g_picture, nullptr);
-        }
-    }
+    const EnemyDictionaryRow* row = selectedRow(work);
+    const bool hasPicture = row != nullptr && row->picture != 0;
+    libraryShowEntryPicture(&g_picture, &work->previousRow, selectedRecord(work), hasPicture, kPictureFolder, 2,
+                            hasPicture ? row->kind : 0);
     std::uint32_t next = kEnemyDictionaryList;
     if (menuCursorCancelPressed(VxPad_Get(0), 0, true))
         next = kEnemyDictionaryLeave;

@@ -1,5 +1,7 @@
 #include "GameLayer/LibraryRoom/LibraryScreens.h"
 
+#include <cstdio>
+
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/TextData.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -23,6 +25,21 @@ void libraryLoadPicture(GptTexture** slot, const char* path)
     if (*slot != nullptr)
         gptReleaseTexture(*slot);
     *slot = path != nullptr ? gptCreateTextureLoadTid(kArchiveGame, path, nullptr, 2, 0, 1) : nullptr;
+}
+
+void libraryShowEntryPicture(GptTexture** slot, std::int32_t* shown, std::int32_t selected, bool hasPicture,
+                             const char* folder, std::int32_t digits, std::int32_t number)
+{
+    if (selected == *shown)
+        return;
+    *shown = selected;
+    if (!hasPicture) {
+        libraryLoadPicture(slot, nullptr);
+        return;
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "%s%0*d.tid", folder, static_cast<int>(digits), static_cast<int>(number));
+    libraryLoadPicture(slot, path);
 }
 
 void libraryDrawPicture(TiPart* part, const char* child, GptTexture* texture)

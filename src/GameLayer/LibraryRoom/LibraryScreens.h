@@ -21,6 +21,12 @@ void libraryLoadPicture(GptTexture** slot, const char* path);
 // The picture at its own size from the world position of the part's child
 // (the part itself when the child is missing); nothing until it has loaded.
 void libraryDrawPicture(TiPart* part, const char* child, GptTexture* texture);
+// A dictionary's picture of the entry under the cursor: when `selected` is
+// not the entry `*shown`, records it and loads folder + number (`digits`
+// digits) + ".tid" into the slot, or empties the slot when the entry has no
+// picture.
+void libraryShowEntryPicture(GptTexture** slot, std::int32_t* shown, std::int32_t selected, bool hasPicture,
+                             const char* folder, std::int32_t digits, std::int32_t number);
 
 // The dictionaries' list of ten rows: one frame of input (the pad pages by
 // ten, the pointer's rows, the scroll-bar drag). `size` is the scroll bar's

@@ -1,7 +1,6 @@
 #include "GameLayer/LibraryRoom/PresentDictionary.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "GameLayer/LibraryRoom/LibraryTables.h"
@@ -61,18 +60,10 @@ bool step(PresentDictionaryWork* work)
         work->previousRow = -1;
     libraryDictionaryInput(&work->cursor, presentListCount(), work->scrollSize, kListArea);
     rebuild(work);
-    const std::int32_t selected = selectedEntry(work);
-    if (selected != work->previousRow) {
-        work->previousRow = selected;
-        const PresentDictionaryRow* row = selectedRow(work);
-        if (row != nullptr && row->picture != 0) {
-            char path[64];
-            std::snprintf(path, sizeof path, "%s%03d.tid", kPictureFolder, row->id);
-            libraryLoadPicture(&g_picture, path);
-        } else {
-            libraryLoadPicture(&g_picture, nullptr);
-        }
-    }
+    const PresentDictionaryRow* row = selectedRow(work);
+    const bool hasPicture = row != nullptr && row->picture != 0;
+    libraryShowEntryPicture(&g_picture, &work->previousRow, selectedEntry(work), hasPicture, kPictureFolder, 3,
+                            hasPicture ? row->id : 0);
     std::uint32_t next = kPresentDictionaryList;
     if (menuCursorCancelPressed(VxPad_Get(0), 0, true))
         next = kPresentDictionaryLeave;
