@@ -202,7 +202,9 @@ std::vector<std::uint8_t> buildPatternTid(const std::string& name, std::uint32_t
     for (std::uint32_t y = 0; y < height; ++y)
         for (std::uint32_t x = 0; x < width; ++x) {
             const std::uint32_t square = (x / 32) * 7 + (y / 32) * 13;
-            t.pixels.insert(t.pixels.end(), {std::uint8_t{255}, static_cast<std::uint8_t>(40 + (x % 32) * 6),
+            const bool edge = x % 32 < 2 || x % 32 >= 30 || y % 32 < 2 || y % 32 >= 30;
+            t.pixels.insert(t.pixels.end(), {static_cast<std::uint8_t>(edge ? 255 : 72),
+                                             static_cast<std::uint8_t>(40 + (x % 32) * 6),
                                              static_cast<std::uint8_t>(40 + (y % 32) * 6),
                                              static_cast<std::uint8_t>((square * 53) % 256)});
         }

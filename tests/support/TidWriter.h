@@ -54,10 +54,11 @@ std::vector<std::uint8_t> buildTid(const TidFileLayout& layout);
 std::vector<std::uint8_t> buildDxt1Tid(const std::string& name, std::uint16_t colour565);
 std::vector<std::uint8_t> buildArgbTid(const std::string& name, std::uint32_t width, std::uint32_t height,
                                        std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b);
-// A w × h 32-bit opaque sheet whose every 32 × 32 square has its own blue
-// level and runs red left to right and green top to bottom inside, so each
-// sub-rectangle a window takes from it shows where it comes from and which
-// way up it is drawn.
+// A w × h 32-bit sheet of 32 × 32 squares, each with its own blue level,
+// red running left to right and green top to bottom, an opaque two-texel
+// edge and a faint (alpha 72) inside, so each sub-rectangle a window takes
+// from it shows where it comes from, which way up it is drawn, and what
+// lies under it.
 std::vector<std::uint8_t> buildPatternTid(const std::string& name, std::uint32_t width, std::uint32_t height);
 
 // Morton order of a power-of-two grid, the reference for the fixtures:

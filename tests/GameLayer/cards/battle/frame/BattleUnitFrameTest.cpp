@@ -23,6 +23,8 @@
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleResultWindows.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
+#include "GameLayer/cards/battle/BattleSound.h"
+#include "GameLayer/cards/battle/BattleStatusWindows.h"
 #include "GameLayer/cards/battle/BattleStage.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
@@ -30,6 +32,7 @@
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseCards.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/cards/battle/BattleInput.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -292,6 +295,35 @@ TEST_F(BattleUnitFrames, TheResultWithEightRewardsScrolled)
         framecapture::nextFrameMatches([] { frame(); }, "GameLayer/cards/battle/frame", "battle_result_rewards", 16));
     batCloseResultWindows();
     frames(30);
+    batReleasePictureCache();
+}
+
+// The turn's windows from the patterned sheet, each part showing the
+// square it is cut from: the command windows (the hand strip along the
+// bottom, the players' panels down both sides with their icons, the turn
+// end, discard, sort, item and detail buttons, the time window) and the
+// info window with player 0's mana change of +3; then the same windows
+// eight frames into closing, the panels stretched mid-way through their
+// animations.
+TEST_F(BattleUnitFrames, TheTurnsWindowsAndTheInfoWindowOpenAndClosing)
+{
+    ASSERT_TRUE(batLoadBattleSheet());
+    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    dbSetSystemFlagOn(211); // the item button
+    dbSetSystemFlagOn(212); // the detail toggle
+    batStartTurnTimer();
+    batOpenCommandWindows();
+    batOpenInfoWindow();
+    batShowManaChange(0, 3);
+    frames(30);
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/cards/battle/frame", "battle_turn_windows", 16));
+    batCloseCommandWindows();
+    batCloseInfoWindow();
+    frames(7);
+    EXPECT_TRUE(
+        framecapture::nextFrameMatches([] { frame(); }, "GameLayer/cards/battle/frame", "battle_turn_windows_closing", 16));
+    frames(30);
+    batReleaseStatusWindows();
     batReleasePictureCache();
 }
 
