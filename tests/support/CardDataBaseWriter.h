@@ -158,6 +158,7 @@ struct EnemyPlan {
     std::uint32_t key = 0, pictureId = 0; // bit 0 of the key's first byte: a battle against it marks system flag 250 + number
     std::string battlePicture;
     std::string name;                       // text at word 1, when given
+    std::string words;                      // text at word 8: what it says at a map event, when given
     std::uint32_t area = 0, variant = 0;    // words 2 and 3
     std::uint32_t number = 0, chara = 0;    // words 4 and 6
     std::uint32_t aiId = 0;                 // word 7
@@ -469,7 +470,7 @@ inline std::vector<std::uint8_t> itemTable(const std::vector<ItemPlan>& items)
 inline std::vector<std::uint8_t> enemyTable(const std::vector<EnemyPlan>& enemies)
 {
     Rtw w(false, 284);
-    w.field(Rtw::kTypeString, 4).field(Rtw::kTypeString, 280);
+    w.field(Rtw::kTypeString, 4).field(Rtw::kTypeString, 32).field(Rtw::kTypeString, 280);
     for (const EnemyPlan& s : enemies) {
         auto r = w.record();
         r.u32(0, s.key).u32(20, s.pictureId).string(280, s.battlePicture);
@@ -477,6 +478,10 @@ inline std::vector<std::uint8_t> enemyTable(const std::vector<EnemyPlan>& enemie
             r.string(4, s.name);
         else
             r.noString(4);
+        if (!s.words.empty())
+            r.string(32, s.words);
+        else
+            r.noString(32);
         r.u32(8, s.area).u32(12, s.variant).u32(16, s.number).u32(24, s.chara).u32(28, s.aiId);
         r.u32(44, s.ruleNumber).u32(48, s.ruleFlags).u16(52, s.ruleTime).u16(54, s.ruleValue10);
         for (std::uint32_t i = 0; i < 4; ++i)

@@ -1,6 +1,7 @@
 #include "GameLayer/cards/battle/CardParts.h"
 
 #include "GameLayer/GameConfig/ConfigPart.h"
+#include "GameLayer/cards/VxWorldmap.h"
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/DeckPart.h"
 #include "GameLayer/cards/battle/EventPart.h"
@@ -17,6 +18,7 @@ void cardRegisterParts()
     batRegisterPart();
     tryRegisterPart();
     eventPartRegister();
+    vxWorldmapRegister();
     for (std::int32_t part : {kPartDeckChoose, kPartDeckEdit, kPartDeckNew, kPartDeckRename, kPartDeckDelete,
                               kPartDeckLayout})
         partRegisterEntry(part, deckPartEntry);

@@ -391,6 +391,7 @@ const std::uint8_t* dbGetEnemyGroup1(const std::uint8_t* enemy, int i) { return 
 const std::uint8_t* dbGetEnemyGroup2(const std::uint8_t* enemy, int i) { return enemyGroup(enemy, 220, i); }
 const char* dbGetEnemyBattlePicName(const std::uint8_t* enemy) { return dbGetRecordText(kDbEnemyRoot, enemy, 280); }
 const char* dbGetEnemyRootName(const std::uint8_t* enemy) { return dbGetRecordText(kDbEnemyRoot, enemy, 4); }
+const char* dbGetEnemyRootWords(const std::uint8_t* enemy) { return dbGetRecordText(kDbEnemyRoot, enemy, 32); }
 std::uint32_t dbGetEnemyRootArea(const std::uint8_t* enemy) { return u32At(enemy, 8); }
 std::uint32_t dbGetEnemyRootVariant(const std::uint8_t* enemy) { return u32At(enemy, 12); }
 std::uint32_t dbGetEnemyRootNumber(const std::uint8_t* enemy) { return u32At(enemy, 16); }

@@ -194,6 +194,8 @@ std::uint32_t dbGetEnemyRootAiId(const std::uint8_t* enemy);
 std::uint32_t dbGetEnemyRootMoneyBase(const std::uint8_t* enemy);
 std::uint32_t dbGetEnemyRootPointsBase(const std::uint8_t* enemy);
 bool dbEventHasBattlePic(const std::uint8_t* enemy);
+// What the opponent says when a map event introduces it (text word 8), null for none.
+const char* dbGetEnemyRootWords(const std::uint8_t* enemy);
 const std::uint8_t* dbGetEnemyAIData(std::uint32_t id);
 const std::uint8_t* dbGetEnemyAIBody(const std::uint8_t* ai);
 // Entry i (0..4) of the group a level selects: 2 the second, below 2 the third, above 2 the first.

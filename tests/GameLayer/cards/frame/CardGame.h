@@ -22,6 +22,7 @@
 #include "support/DeckFixtures.h"
 #include "support/KosuriFixtures.h"
 #include "support/KvEffects.h"
+#include "support/MapWorldFixture.h"
 #include "support/MovieFixtures.h"
 #include "support/TidWriter.h"
 #include "support/image/ImageTest.h"
@@ -291,6 +292,78 @@ inline void museumFiles(GameOptions& options)
     options.files.push_back({3, "000201.usm", testsupport::movieClipBytes(testsupport::toneClip(32, 24))});
 }
 
+// The world map of world 1: the map fixture's eight points (101-108) and
+// events at point 103 of every kind, each held back by a game flag of its
+// own that only its test sets (kMapEventFlag + n for event kMapFirstEvent +
+// n). Opponent 4 has a battle picture and words; 99 names no opponent.
+inline constexpr std::uint32_t kMapFirstEvent = 401, kMapEventFlag = 80;
+enum MapEvent : std::uint32_t {
+    kMapMoney,          // 500 money
+    kMapSecond,         // 700 of the second currency
+    kMapStones,         // 3 of stone 1
+    kMapItem,           // 2 potions
+    kMapStoneItem,      // 1 of stone item 38
+    kMapCard,           // card of row 1
+    kMapPack,           // 2 of pack 40
+    kMapBattlePicture,  // opponent 4, with picture and words
+    kMapBattlePlain,    // opponent 1, no picture
+    kMapBattleNobody,   // opponent 99: none
+    kMapScript,         // scene 41
+    kMapToBaseMap,      // money 1, then action 4
+    kMapToPoint,        // money 1, then action 5 (world 1, point 105)
+    kMapToScratch,      // money 1, then action 7
+    kMapMiddle,         // money 5 at point 102
+    kMapEventCount
+};
+inline constexpr std::uint32_t kMapScriptScene = 41;
+inline constexpr std::uint32_t kMapOpponentWithPicture = 4;
+
+inline void worldMapTables(testsupport::Tables& t)
+{
+    t.worlds[1].startPoint = testsupport::kMapFirstPoint;
+    t.worlds[1].width = 1920;
+    t.worlds[1].height = 1080;
+    t.mapPoints = testsupport::mapWorldTables().mapPoints;
+    t.enemies.push_back({.key = 2, .pictureId = 214101, .battlePicture = "duelist", .name = "Duelist",
+                         .words = "Ready?", .aiId = kScreenAiId});
+    struct Plan {
+        std::uint32_t kind, a0, a1, point;
+        testsupport::Clause action;
+    };
+    const std::uint32_t card = screenCardId(1);
+    const Plan plans[kMapEventCount] = {
+        {3, 500, 0, 103, {}},           {7, 700, 0, 103, {}},           {8, 1, 3, 103, {}},
+        {6, kCardGamePotion, 2, 103, {}}, {6, 38, 1, 103, {}},           {4, card, 0, 103, {}},
+        {5, 40, 2, 103, {}},            {1, kMapOpponentWithPicture, 0, 103, {}},
+        {1, 1, 0, 103, {}},             {1, 99, 0, 103, {}},            {2, kMapScriptScene, 0, 103, {}},
+        {3, 1, 0, 103, {4, 0, 0, 0, 0}}, {3, 1, 0, 103, {5, 1, 105, 0, 0}}, {3, 1, 0, 103, {7, 0, 0, 0, 0}},
+        {3, 5, 0, 102, {}},
+    };
+    for (std::uint32_t n = 0; n < kMapEventCount; ++n) {
+        testsupport::EventPlan e;
+        e.id = kMapFirstEvent + n;
+        e.kind = plans[n].kind;
+        e.args = {plans[n].a0, plans[n].a1, 2}; // bit 1 of the third: its marker shows
+        e.place = 8;
+        e.world = 1;
+        e.point = plans[n].point;
+        e.conditions[0] = {1, kMapEventFlag + n, 1, 0, 0};
+        e.actions[0] = plans[n].action;
+        t.events.push_back(e);
+    }
+}
+
+inline void worldMapFiles(GameOptions& options)
+{
+    options.files.push_back({2, "WorldMap/map001/map_big.tid", testsupport::buildArgbTid("map", 512, 256, 255, 80, 140, 90)});
+    options.files.push_back({2, "WorldMap/map001/map_icon.tid", testsupport::buildArgbTid("icons", 256, 256, 255, 230, 90, 60)});
+    options.files.push_back({2, "WorldMap/map001/map_title.tid", testsupport::buildArgbTid("title", 256, 48, 255, 240, 240, 200)});
+    options.files.push_back({2, "Map/worldmap_sheet00.tid", testsupport::buildArgbTid("sheet", 1024, 512, 255, 200, 200, 240)});
+    options.files.push_back({2, "Map/worldmap_icon00.tid", testsupport::buildArgbTid("markers", 256, 256, 255, 250, 220, 40)});
+    for (const char* number : {"0601", "0602", "0603", "0604", "0605", "0606", "0607"})
+        options.files.push_back({2, std::string("Effect/") + number + ".CL3", testsupport::blinkEffectPackage()});
+}
+
 inline void fillCardGameOptions()
 {
     // The card screens' zoom views ease on the frames, as the device's clock
@@ -338,6 +411,7 @@ inline void fillCardGameOptions()
     t.cards.push_back({.key = kScratchNoPicture, .id = kScratchNoPicture, .name = "NoPicture", .picture = 40});
     t.rabCards = {scratchRulePlan(10), scratchRulePlan(30), scratchRulePlan(40)};
     basemapEvents(t);
+    worldMapTables(t);
     museumTables(t);
     options.files.push_back({2, "TI_GUI/KosuriPlay.cl3", testsupport::kosuriLayout(false)});
     options.files.push_back({2, "TI_GUI/KosuriInfinity.cl3", testsupport::kosuriLayout(true)});
@@ -355,9 +429,10 @@ inline void fillCardGameOptions()
         options.files.push_back({2, "Effect/000" + std::to_string(number) + ".CL3", testsupport::blinkEffectPackage()});
     options.files.push_back({2, "BG_Default/BG_Default.tid", testsupport::buildArgbTid("bg", 64, 32, 255, 70, 50, 40)});
     for (int id : {kDbItemRoot, kDbCardPacRoot, kDbCardPacSeries, kDbStoreItem, kDbCardRoot, kDbCardText, kDbCardVoice, kDbAbilityRoot,
-                   kDbWorldRoot, kDbEnemyRoot, kDbEnemyAI, kDbRabCard, kDbEventRoot, kDbTutorialData, kDbMuseumCg, kDbMuseumMovie})
+                   kDbWorldRoot, kDbMapPointRoot, kDbEnemyRoot, kDbEnemyAI, kDbRabCard, kDbEventRoot, kDbTutorialData, kDbMuseumCg, kDbMuseumMovie})
         options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[id] + ".gbin", t.table(id)});
     museumFiles(options);
+    worldMapFiles(options);
     std::map<int, std::string> vx;
     for (int n = 0; n < 140; ++n)
         vx[n] = "[" + std::to_string(n) + "]";

@@ -13,6 +13,7 @@
 
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GameLayer/cards/VxWorldMapZoom.h"
+#include "GameLayer/cards/VxWorldmap.h"
 #include "GameLayer/cards/battle/SavePart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/system/MemoryCard.h"
@@ -124,8 +125,11 @@ TEST_F(CardTitleFrame, AFirstStartOffersOnlyTheNewGameSavesAndShowsTheNotices)
     EXPECT_EQ(dbProfileGetValue(), 4);
     press({kUsageReturn});
     ASSERT_TRUE(boxShows(kTitleTextNotice2));
+    // The new game's world map is recorded, not entered.
+    partRegisterEntry(kPartWorldMap, [](std::int32_t, void*) { return true; });
     press({kUsageReturn});
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartWorldMap; }));
+    vxWorldmapRegister();
     EXPECT_EQ(VxGetWorldMapZoom(), kVxWorldMapDefaultZoom);
 }
 
