@@ -120,11 +120,10 @@ std::int32_t stateItemBox(void* user);
 std::int32_t stateDiscard(void* user);
 std::int32_t stateDiscardHelp(void* user);
 std::int32_t stateHandHelp(void* user);
-std::int32_t stateHandHelpWait(void* user);
+std::int32_t stateCardHelpWait(void* user);
 std::int32_t stateBrowse(void* user);
 std::int32_t stateBrowseHelp(void* user);
 std::int32_t stateFieldHelp(void* user);
-std::int32_t stateFieldHelpWait(void* user);
 std::int32_t stateCursor(void* user);
 std::int32_t stateDrag(void* user);
 
@@ -400,10 +399,12 @@ std::int32_t stateHandHelp(void* user)
     if (entry == nullptr || !batOpenCardHelpById(entry->id))
         return loop(user);
     batMoveTimeWindow(2);
-    return go(user, stateHandHelpWait);
+    return go(user, stateCardHelpWait);
 }
 
-std::int32_t stateHandHelpWait(void* user)
+// A card's help opened from the hand or the field: back to the command loop
+// once it closes (by force when the turn's time is up).
+std::int32_t stateCardHelpWait(void* user)
 {
     if (timeUp()) {
         batForceCloseCardHelp();
@@ -469,20 +470,7 @@ std::int32_t stateFieldHelp(void* user)
         return loop(user);
     }
     batMoveTimeWindow(2);
-    return go(user, stateFieldHelpWait);
-}
-
-std::int32_t stateFieldHelpWait(void* user)
-{
-    if (timeUp()) {
-        batForceCloseCardHelp();
-        return loop(user);
-    }
-    if (!batPollCardHelp())
-        return 0;
-    batMoveTimeWindow(0);
-    batSyncMiniHelp();
-    return loop(user);
+    return go(user, stateCardHelpWait);
 }
 
 // ---- placing ----------------------------------------------------------------------------------------------
