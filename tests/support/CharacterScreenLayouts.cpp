@@ -354,6 +354,46 @@ TiLayoutPlan shopPlan()
     return b.build(top);
 }
 
+// ---- item.CL3 ---------------------------------------------------------------------------------------
+
+// A row of the consumption list: icon, name, count, frame and cursor.
+HudNode consumptionCell(B& b)
+{
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, 700, 70);
+    item.children = {b.cell("frame", kCellGrey, 0, 0, 700, 66), b.cell("frame2", kCellYellow, 0, 62, 700, 4),
+                     b.pattern("icon", 8, 8, 50, 50, 8), B::text("item_name", 70, 32, 500, 40, 28),
+                     B::group("possession", 640, 16, {b.number("common_number", 0, 0, 2)}),
+                     B::group("cursol_item", -16, 15, {b.cell("cursolicon", kCellWhite, 0, 0, 12, 36)})};
+    return item;
+}
+
+TiLayoutPlan itemConsumptionPlan()
+{
+    B b("town");
+    std::vector<HudNode> top;
+    top.push_back(B::group("itemlist", 0, 0,
+                           {b.cell("window", kCellGrey, 160, 340, 760, 580),
+                            listNode("lineup", 175, 360, 700, 560, 8, consumptionCell(b))}));
+    top.push_back(b.gauge("scroll_bar", kCellCyan, 905, 395, 10, 490, 1));
+    top.push_back(b.cell("chara", kCellBlue, 1000, 200, 400, 700));
+    HudNode tabs = B::group("tab", 0, 0, {b.pattern("category_text", 160, 180, 260, 40, 5)});
+    for (int n = 1; n <= 5; ++n)
+        tabs.children.push_back(b.pattern("category" + std::to_string(n), 450.0f + 97.0f * static_cast<float>(n - 1), 166, 90, 80, 2));
+    top.push_back(tabs);
+    top.push_back(b.cell("midashi_bg", kCellGrey, 160, 240, 600, 50));
+    top.push_back(B::group("midashi", 170, 250, {B::text("text", 0, 30, 580, 40, 28)}));
+    top.push_back(B::group("infomation", 160, 940, {B::text("text", 0, 30, 760, 40, 24)}));
+    HudNode accessory = B::group("information_acc", 1450, 600);
+    const char* values[] = {"ATK", "DEF", "CAP", "INT", "RES", "SPD"};
+    for (int i = 0; i < 6; ++i)
+        accessory.children.push_back(B::group(values[i], 0, 50.0f * static_cast<float>(i), {b.number("common_number", 0, 0, 3)}));
+    top.push_back(accessory);
+    top.push_back(B::group("information_devil", 1450, 600, {b.cell("window", kCellGrey, 0, 0, 300, 350)}));
+    playerGauges(b, top, 1400, 40);
+    top.push_back(b.cell("guid2", kCellCyan, 1100, 1000, 200, 40));
+    return b.build(top);
+}
+
 // ---- itemset.CL3 ------------------------------------------------------------------------------------
 
 // A grid cell of the item box: icon, name, count, cursor and frame.
@@ -588,6 +628,7 @@ Files characterScreenLayoutFiles()
             {gui("vorlanth_Info.CL3"), container("vorlanth_Info", vorlanthInfoPlan())},
             {gui("shop.CL3"), container("shop", shopPlan())},
             {gui("itemset.CL3"), container("itemset", itemSetPlan())},
+            {gui("item.CL3"), container("item", itemConsumptionPlan())},
             {gui("itemset_battle.CL3"), container("itemset_battle", battleItemSetPlan())},
             {gui("acc_set.CL3"), container("acc_set", accessorySetPlan())},
             {gui("devilset.CL3"), container("devilset", devilSetPlan())}};

@@ -35,7 +35,7 @@
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/town/Shop.h"
 #include "GameLayer/town/TownMenuParts.h"
-#include "GameLayer/town/TownSeams.h"
+#include "GameLayer/myRoom/ItemConsumption.h"
 #include "GameLayer/training/Strength.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -438,7 +438,7 @@ struct ScreenOpening {
 };
 
 constexpr ScreenOpening kOpenings[] = {
-    {kPrepareOpenItemConsumption, kPrepareScreenItemConsumption, townseam::itemConsumptionOpen, kPrepareMainMenu,
+    {kPrepareOpenItemConsumption, kPrepareScreenItemConsumption, mrItemConsumptionOpen, kPrepareMainMenu,
      true},
     {kPrepareOpenTrainingScreen, kPrepareScreenTraining, strengthOpen, kPrepareMainMenu, true},
     {kPrepareOpenStatus, kPrepareScreenStatus, openStatusScreen, kPrepareCharacterList, false},

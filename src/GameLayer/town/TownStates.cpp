@@ -39,7 +39,7 @@
 #include "GameLayer/town/Shop.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/TownInternal.h"
-#include "GameLayer/town/TownSeams.h"
+#include "GameLayer/myRoom/ItemConsumption.h"
 #include "GameLayer/town/ValleyHut.h"
 #include "GameLayer/town/townAction/TownFeverAndRevenge.h"
 #include "GameLayer/training/Strength.h"
@@ -133,7 +133,7 @@ struct ScreenOpening {
 
 constexpr ScreenOpening kOpenings[] = {
     {kTownStateOpenShop, kTownScreenShop, shopOpen, kTownStateMainMenu},
-    {kTownStateOpenItemConsumption, kTownScreenItemConsumption, townseam::itemConsumptionOpen, kTownStateMainMenu},
+    {kTownStateOpenItemConsumption, kTownScreenItemConsumption, mrItemConsumptionOpen, kTownStateMainMenu},
     {kTownStateOpenTrainingScreen, kTownScreenTraining, strengthOpen, kTownStateMainMenu},
     {kTownStateOpenSoundTest, kTownScreenSoundTest, mrSoundTestOpen, kTownStateLibraryList},
     {kTownStateOpenItemBox, kTownScreenItemBox, mainItemBoxOpen, kTownStateCharacterList},

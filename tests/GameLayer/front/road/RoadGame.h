@@ -33,7 +33,6 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/TownParts.h"
-#include "GameLayer/town/TownSeams.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "support/AdvSceneFixture.h"
 #include "support/EvtWriter.h"
@@ -196,7 +195,6 @@ protected:
         progReset();
         newGameSetup();
         frontseam::resetSeams();
-        townseam::resetSeams();
         frontPlayerMarkUnset();
         sounds().clear();
     }

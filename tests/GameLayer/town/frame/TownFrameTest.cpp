@@ -5,6 +5,8 @@
 // trips, the valley hut's trip; the revenge roulette; the town entry save.
 #include "TownGame.h"
 
+#include "GameLayer/myRoom/ItemConsumption.h"
+
 #include <algorithm>
 #include <set>
 #include <string_view>
@@ -151,7 +153,7 @@ TEST_F(TownFrame, FacilitiesRefusedExplainWhyOrSoundAndStay)
     chooseMainEntry(6);
     EXPECT_TRUE(contains(sounds(), 3));
     EXPECT_TRUE(untilTownState(kTownStateMainMenu));
-    EXPECT_TRUE(townseam::seams().opened.empty());
+    EXPECT_EQ(mrItemConsumptionGetWork(), nullptr);
     EXPECT_NE(townGetLayout(), nullptr);
 }
 
@@ -160,15 +162,21 @@ TEST_F(TownFrame, AScreenOpenedFromTheTownReturnsThroughTheTownEventToItsState)
     ASSERT_TRUE(enterTown());
     startedEvents().clear();
     chooseMainEntry(5); // item consumption: no facility event of its own
-    ASSERT_TRUE(framesUntil([] { return townseam::seams().open == townseam::Screen::ItemConsumption; }))
+    ASSERT_TRUE(framesUntil([] { return mrItemConsumptionGetWork() != nullptr; }))
         << "town state " << townState();
     EXPECT_EQ(town()->subScreen, 1);
     ASSERT_TRUE(framesUntil([] { return townGetLayout() == nullptr; })) << "the town's layout closes for it";
     ASSERT_NE(town(), nullptr) << "its work stays";
     EXPECT_EQ(townState(), kTownStateMainMenu) << "where it resumes";
 
-    townseam::closeOpenScreen();
+    ASSERT_TRUE(framesUntil([] {
+        const ItemConsumptionWork* work = mrItemConsumptionGetWork();
+        return work != nullptr && work->layout != nullptr;
+    }));
+    frames(4);
+    press({kUsageBackspace}); // the screen's cancel
     ASSERT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
+    EXPECT_EQ(mrItemConsumptionGetWork(), nullptr);
     EXPECT_EQ(startedEvents(), (Events{{0, 30}})) << "the town event is tried again";
     frame();
     EXPECT_EQ(townState(), kTownStateMainMenu);

@@ -22,7 +22,6 @@
 #include "GameLayer/system/SystemMessageBox.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/town/Town.h"
-#include "GameLayer/town/TownSeams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "support/CharacterScreenLayouts.h"
 #include "support/LibraryLayouts.h"
