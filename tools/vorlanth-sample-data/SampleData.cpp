@@ -67,10 +67,9 @@ bool writeArchive(const std::filesystem::path& folder, const std::string& name,
     return ok;
 }
 
-// The store-item table of the card layer: one record for every product of
-// the online shops' catalogue, named by its store code, its help text the
-// product's name.
-std::vector<std::uint8_t> storeItems()
+} // namespace
+
+std::vector<std::uint8_t> storeItemTable()
 {
     std::vector<testsupport::StoreItemPlan> items(1);
     items[0].name = "none";
@@ -83,8 +82,6 @@ std::vector<std::uint8_t> storeItems()
         }
     return testsupport::storeItemTable(items);
 }
-
-} // namespace
 
 bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error)
 {
@@ -104,7 +101,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     // The master table fills the tuning parameters (280: frames a message line stays).
     game["vorlanth/table.cl3"] = testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}});
     game["vorlanth/TextData.bin"] = systemTexts();
-    game["DATABASE/mStoreItem.gbin"] = storeItems();
+    game["DATABASE/mStoreItem.gbin"] = storeItemTable();
     std::map<std::string, std::vector<std::uint8_t>> system;
     if (!fontFiles(system, error))
         return false;

@@ -6,13 +6,20 @@
 // note file) and a silent sound-bank set with its global settings.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace sampledata {
 
 // Writes the folder's contents into dataFolder (made when missing). False,
 // with the reason, when a file cannot be written.
 bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error);
+
+// The card layer's store-item table of the folder ("DATABASE/mStoreItem.gbin"):
+// one record for every product of the online shops' catalogue, named by its
+// store code, its help text the product's name.
+std::vector<std::uint8_t> storeItemTable();
 
 } // namespace sampledata

@@ -2,16 +2,19 @@
 // the net room and the transfer: cancel and a tap on the back button go the
 // same way, a return speaks its farewell and waits 30 frames before the
 // cover while a shift covers at once, the museum keeps its row, the net room
-// refuses its rows without an event at place 7, and the transfer makes the
-// chosen area current.
+// refuses its rows without an event at place 7 and with one plays it and
+// comes back, and the transfer makes the chosen area current.
 #include "BootedGame.h"
 #include "CardGame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
+#include "GameLayer/adv/AdvPart.h"
+#include "GameLayer/cards/battle/EventPart.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/cards/facility/FacilityParts.h"
 #include "GameLayer/cards/facility/VxSmallFacilities.h"
@@ -20,7 +23,9 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/database/DataBaseWorld.h"
+#include "GameLayer/system/database/GameScript.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/window/KeyGuide.h"
 #include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "support/CardScreenLayouts.h"
@@ -185,6 +190,66 @@ TEST_F(FacilityFrame, TheNetRoomRefusesItsRowsWithoutAnEventAtPlaceSeven)
     press({kUsageBackspace});
     ASSERT_TRUE(framesUntil([this] { return netroomFrame->stepNo == 5; }));
     EXPECT_EQ(vxNetroomGetWork()->ring.window, nullptr) << "closed before the farewell";
+    ASSERT_TRUE(framesUntil([] { return vxNetroomGetWork() == nullptr; }));
+    EXPECT_EQ(g_facilityShifts, (std::vector<std::int32_t>{34}));
+}
+
+std::vector<std::int32_t> g_netroomScenes;
+int g_netroomScriptFrames = 0;
+
+// The events of the hook's places, held by their game flag, in a card-layer
+// game, and event scripts that run five frames each, for the guard's life;
+// then the save's event flags, the script hooks and the list as they were.
+struct PlacedEvents {
+    PlacedEvents()
+    {
+        std::memcpy(eventFlags, dbGetSaveDataGame()->eventFlags, sizeof eventFlags);
+        g_netroomScenes.clear();
+        GameScriptHooks hooks{[](std::int32_t scene) {
+                                  g_netroomScenes.push_back(scene);
+                                  g_netroomScriptFrames = 5;
+                                  return true;
+                              },
+                              [] { return g_netroomScriptFrames-- > 0; }, keyGuideHide, keyGuideShow};
+        gameScriptSetHooks(&hooks);
+        dbSetGameFlagOn(kHookEventsFlag);
+        // A card-layer game: the list is kept only then (the stack is the fixture's to restore).
+        dbGetPartState()->flags |= kPartShiftFlag;
+        dbCreateEventList();
+    }
+    ~PlacedEvents()
+    {
+        for (std::uint32_t i = 0; i <= 4; ++i)
+            dbSetGameFlagOff(kHookEventsFlag + i);
+        std::memcpy(dbGetSaveDataGame()->eventFlags, eventFlags, sizeof eventFlags);
+        GameScriptHooks hooks{advStartEvent, advIsActive, keyGuideHide, keyGuideShow};
+        gameScriptSetHooks(&hooks);
+        dbCreateEventList();
+    }
+    std::uint32_t eventFlags[256] = {};
+};
+
+TEST_F(FacilityFrame, TheNetRoomPlaysTheEventAtPlaceSevenAndComesBackToItsMenu)
+{
+    const PlacedEvents events;
+    ASSERT_NE(dbGetEventAtPlace(kNetroomEventPlace), nullptr);
+    ASSERT_TRUE(partShift(kPartNetroom, 0, nullptr));
+    ASSERT_NE(netroomFrame = menuReady(vxNetroomGetWork), nullptr);
+    clickRow(netroomFrame, 0);
+    EXPECT_EQ(countOf(1), 1) << "the decide sound";
+    EXPECT_EQ(countOf(6), 0) << "not refused";
+    bool played = false;
+    ASSERT_TRUE(framesUntil([&played] {
+        played = played || eventPartGetWork() != nullptr;
+        return played && eventPartGetWork() == nullptr && vxNetroomGetWork() != nullptr;
+    })) << "the event, then the net room again";
+    EXPECT_EQ(g_netroomScenes, (std::vector<std::int32_t>{34}));
+    EXPECT_TRUE(dbTestEventFlag(kHookFirstEvent + 3)) << "marked played";
+    EXPECT_TRUE(g_facilityShifts.empty()) << "nothing beneath was entered";
+    ASSERT_NE(netroomFrame = menuReady(vxNetroomGetWork), nullptr);
+    EXPECT_EQ(VxShopGetCommandCursor(netroomFrame), 0) << "on the row chosen";
+
+    press({kUsageBackspace});
     ASSERT_TRUE(framesUntil([] { return vxNetroomGetWork() == nullptr; }));
     EXPECT_EQ(g_facilityShifts, (std::vector<std::int32_t>{34}));
 }

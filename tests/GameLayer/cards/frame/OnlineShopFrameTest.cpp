@@ -3,7 +3,8 @@
 // their code (a shorter code matches by its length), the categories stepped
 // with "R" and "L" around both ends, prices and "FREE", a product's
 // description closed by decide or cancel, and the leaving road through the
-// contents receive screen; without any match, the notice and the same road.
+// contents receive screen; the card shop on the sample data's records, which
+// match every product; without any match, the notice and the same road.
 // The shops are entered above a recorded part 41, where their returns show.
 #include "BootedGame.h"
 #include "CardGame.h"
@@ -22,6 +23,7 @@
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseAreas.h"
+#include "SampleData.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiInternal.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
@@ -40,16 +42,20 @@ std::int32_t g_shopReturns = 0;
 bool recordShopReturn(std::int32_t, void*) { return ++g_shopReturns, true; }
 
 // Replaces the store-item table of the booted game.
-bool installStoreItems(const std::vector<testsupport::StoreItemPlan>& items)
+bool installStoreTable(const std::vector<std::uint8_t>& file)
 {
-    testsupport::Tables tables;
-    tables.storeItems = items;
-    const std::vector<std::uint8_t> file = tables.table(kDbStoreItem);
     auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(file.size(), "test store items"));
     if (image == nullptr)
         return false;
     std::copy(file.begin(), file.end(), image);
     return dbInstallTableImage(kDbStoreItem, image, file.size());
+}
+
+bool installStoreItems(const std::vector<testsupport::StoreItemPlan>& items)
+{
+    testsupport::Tables tables;
+    tables.storeItems = items;
+    return installStoreTable(tables.table(kDbStoreItem));
 }
 
 class OnlineShops : public CardScreenImageTest {
@@ -212,6 +218,43 @@ TEST_F(OnlineShops, TheItemShopStepsThroughItsCategoriesAndShowsADescription)
         ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() == nullptr; }));
         ASSERT_NE(shopListed(), nullptr) << "back to the list";
         EXPECT_EQ(shopText(layout, "CategoryText"), "VOICE");
+    }
+
+    clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));
+    EXPECT_TRUE(leftThroughTheReceiveScreen());
+}
+
+TEST_F(OnlineShops, TheCardShopOnTheSampleDataListsEveryProductOfEveryCategory)
+{
+    ASSERT_TRUE(installStoreTable(sampledata::storeItemTable()));
+    ASSERT_TRUE(partShift(kPartOnlineCardShop, 0, nullptr));
+    ASSERT_NE(shopListed(), nullptr);
+    EXPECT_EQ(VxOnlineCategoryCount(), 4);
+    EXPECT_EQ(VxOnlineShopGetWork()->mode, kOnlineCardShop);
+    std::vector<std::string> rows = shopRows();
+    ASSERT_EQ(rows.size(), 9u);
+    EXPECT_EQ(rows[0], "0 $0.69 1ST RARE CARD PACK");
+    EXPECT_EQ(rows[8], "8 $0.69 3RD SUPER RARE CARD PACK");
+
+    // R through every category and round to the first.
+    struct Step {
+        std::int32_t category;
+        std::size_t rows;
+        const char* first;
+        const char* last;
+    };
+    for (const Step& s : {Step{1, 12, "0 $0.69 ADVANCE SPHERE", "11 $0.34 YELLOW SEAL STONE"},
+                          Step{2, 4, "0 $0.34 FREE RUB COUPON", "3 $0.69 RUB P 2000"},
+                          Step{3, 24, "0 FREE ARISTOCRATIC GIRL VOICE SET", "23 $0.34 WITHDRAWN GIRL VOICE SET"},
+                          Step{0, 9, "0 $0.69 1ST RARE CARD PACK", "8 $0.69 3RD SUPER RARE CARD PACK"}}) {
+        SCOPED_TRACE(s.category);
+        clickAt(testsupport::cardScreenButton(testsupport::button::kShopR));
+        frames(2);
+        EXPECT_EQ(VxOnlineShopGetWork()->category, s.category);
+        rows = shopRows();
+        ASSERT_EQ(rows.size(), s.rows);
+        EXPECT_EQ(rows.front(), s.first);
+        EXPECT_EQ(rows.back(), s.last);
     }
 
     clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));
