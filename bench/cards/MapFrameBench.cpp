@@ -83,6 +83,13 @@ testsupport::Tables gridWorld()
     return t;
 }
 
+// The map's pictures, in the benchmarks' one GAME archive.
+[[maybe_unused]] const bool kMapPicturesAdded = benchAddGameFiles({
+    {"WorldMap/map001/map_big.tid", testsupport::buildArgbTid("map", 1024, 512, 255, 80, 140, 90)},
+    {"WorldMap/map001/map_icon.tid", testsupport::buildArgbTid("icons", 256, 256, 255, 230, 90, 60)},
+    {"Map/worldmap_icon00.tid", testsupport::buildArgbTid("markers", 256, 256, 255, 250, 220, 40)},
+});
+
 void MapFrame64Points(benchmark::State& state)
 {
     if (!benchOpenGpt()) {
@@ -90,11 +97,7 @@ void MapFrame64Points(benchmark::State& state)
         return;
     }
     GameMemory::init();
-    static const bool mounted = benchMountGame({
-        {"WorldMap/map001/map_big.tid", testsupport::buildArgbTid("map", 1024, 512, 255, 80, 140, 90)},
-        {"WorldMap/map001/map_icon.tid", testsupport::buildArgbTid("icons", 256, 256, 255, 230, 90, 60)},
-        {"Map/worldmap_icon00.tid", testsupport::buildArgbTid("markers", 256, 256, 255, 250, 220, 40)},
-    });
+    const bool mounted = benchMountGame();
     dbCoreRelease();
     if (!mounted || !dbCreateCore()) {
         state.SkipWithError("the pictures or the database could not be made");
