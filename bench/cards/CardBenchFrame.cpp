@@ -1,13 +1,17 @@
 #include "CardBenchFrame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <map>
 
+#include <benchmark/benchmark.h>
+
 #include "BenchDevice.h"
+#include "FrameFigures.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "PackWriter.h"
 #include "SystemLayer/core/FileSystem.h"
@@ -98,4 +102,49 @@ double benchMedian(std::vector<double>& values)
 {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void benchBeginFrame2D()
+{
+    fsoPump();
+    gptFrameReset();
+    gptSetRenderPass(kGptMode2D, 3);
+    gptSetDefaultScreenSpace();
+    gptSetPrimShader(kGptBlendMix);
+}
+
+namespace {
+
+double timedMs(const std::function<void()>& frame)
+{
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+} // namespace
+
+void benchTimeAgainstBareFrame(benchmark::State& state, const std::function<void()>& screenFrame, int frames,
+                               int warmFrames)
+{
+    const std::function<void()> bareFrame = [] {
+        benchBeginFrame2D();
+        benchPresent2D();
+    };
+    for (int i = 0; i < warmFrames; ++i)
+        screenFrame();
+    std::vector<double> screenMs, bareMs;
+    const FrameFigures figures;
+    for (auto _ : state) {
+        screenMs.clear();
+        bareMs.clear();
+        for (int i = 0; i < frames; ++i) {
+            screenMs.push_back(timedMs(screenFrame));
+            bareMs.push_back(timedMs(bareFrame));
+        }
+    }
+    figures.report(state, 2 * frames);
+    state.counters["frame_ms"] = benchMedian(screenMs);
+    state.counters["baseline_ms"] = benchMedian(bareMs);
+    state.counters["target_ms"] = 1000.0 / 120.0;
 }

@@ -1,12 +1,18 @@
 // What the card layer's benchmarks share: a texture of scrambled texels to
 // draw from, the GAME archive made of fixture files and mounted, tables handed
-// to the database, and the median of a run's figures.
+// to the database, a frame timed against the bare frame, and the median of a
+// run's figures.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
+
+namespace benchmark {
+class State;
+}
 
 struct GptTexture;
 
@@ -30,5 +36,14 @@ bool benchMountGame();
 BenchFiles benchCardSmallPictures();
 // Hands a table's file to the database as if its load had ended.
 void benchInstallTable(int id, const std::vector<std::uint8_t>& file);
+// The start of a benchmark's 2D frame: the file pump, the frame reset and
+// render pass 3 in the default screen space with the mixing shader.
+void benchBeginFrame2D();
+// Runs warmFrames of the screen, then times it and the bare frame (its start
+// and the present alone) alternately, frames of each an iteration, and
+// reports both medians ("frame_ms", "baseline_ms") beside the half-frame
+// target of 120 Hz, with the frame figures.
+void benchTimeAgainstBareFrame(benchmark::State& state, const std::function<void()>& screenFrame, int frames,
+                               int warmFrames);
 // The median; the values are sorted.
 double benchMedian(std::vector<double>& values);

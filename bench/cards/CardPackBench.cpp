@@ -12,7 +12,6 @@
 // half a 60 Hz frame ("target_ms").
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -41,48 +40,12 @@ constexpr int kFrames = 300;
 constexpr int kWarmFrames = 120;
 constexpr int kSeries = 3, kPacksPerSeries = 5, kCards = 5;
 
-void beginFrame()
-{
-    fsoPump();
-    gptFrameReset();
-    gptSetRenderPass(kGptMode2D, 3);
-    gptSetDefaultScreenSpace();
-    gptSetPrimShader(kGptBlendMix);
-}
-
-void bareFrame()
-{
-    beginFrame();
-    benchPresent2D();
-}
-
-template <typename Frame>
-double timedMs(const Frame& frame)
-{
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
+void beginFrame() { benchBeginFrame2D(); }
 
 template <typename Frame>
 void timeAgainstBareFrame(benchmark::State& state, const Frame& screenFrame)
 {
-    for (int i = 0; i < kWarmFrames; ++i)
-        screenFrame();
-    std::vector<double> screenMs, bareMs;
-    const FrameFigures figures;
-    for (auto _ : state) {
-        screenMs.clear();
-        bareMs.clear();
-        for (int i = 0; i < kFrames; ++i) {
-            screenMs.push_back(timedMs(screenFrame));
-            bareMs.push_back(timedMs(bareFrame));
-        }
-    }
-    figures.report(state, 2 * kFrames);
-    state.counters["frame_ms"] = benchMedian(screenMs);
-    state.counters["baseline_ms"] = benchMedian(bareMs);
-    state.counters["target_ms"] = 1000.0 / 120.0;
+    benchTimeAgainstBareFrame(state, screenFrame, kFrames, kWarmFrames);
 }
 
 // The sheets, the pack pictures (one per pack) and the cards' big pictures;

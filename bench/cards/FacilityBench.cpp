@@ -12,7 +12,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -45,49 +44,12 @@ constexpr int kWarmFrames = 120;
 constexpr int kMenuRows = 12;
 constexpr int kThumbnails = 60;
 
-void beginFrame()
-{
-    fsoPump();
-    gptFrameReset();
-    gptSetRenderPass(kGptMode2D, 3);
-    gptSetDefaultScreenSpace();
-    gptSetPrimShader(kGptBlendMix);
-}
+void beginFrame() { benchBeginFrame2D(); }
 
-void bareFrame()
-{
-    beginFrame();
-    benchPresent2D();
-}
-
-template <typename Frame>
-double timedMs(const Frame& frame)
-{
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Times the screen's frame and the bare frame alternately and reports both medians.
 template <typename Frame>
 void timeAgainstBareFrame(benchmark::State& state, const Frame& screenFrame)
 {
-    for (int i = 0; i < kWarmFrames; ++i)
-        screenFrame();
-    std::vector<double> screenMs, bareMs;
-    const FrameFigures figures;
-    for (auto _ : state) {
-        screenMs.clear();
-        bareMs.clear();
-        for (int i = 0; i < kFrames; ++i) {
-            screenMs.push_back(timedMs(screenFrame));
-            bareMs.push_back(timedMs(bareFrame));
-        }
-    }
-    figures.report(state, 2 * kFrames);
-    state.counters["frame_ms"] = benchMedian(screenMs);
-    state.counters["baseline_ms"] = benchMedian(bareMs);
-    state.counters["target_ms"] = 1000.0 / 120.0;
+    benchTimeAgainstBareFrame(state, screenFrame, kFrames, kWarmFrames);
 }
 
 // A database with no records but a system area (the counters read it).
