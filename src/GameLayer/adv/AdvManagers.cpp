@@ -18,11 +18,8 @@
 
 namespace {
 
-AdvManagers g_leastForms;
+AdvManagers g_defaults;
 AdvManagers* g_installed = nullptr;
-
-// The least form of a manager: a task that holds nothing and stays.
-std::int32_t emptyManagerProc(TaskManager*, std::int32_t, Task*) { return kTaskResultContinue; }
 
 } // namespace
 
@@ -33,7 +30,7 @@ const AdvManagerPlan kAdvManagerPlan[kAdvManagerPlanCount] = {
     {"AdvIcon-Work", kAdvSlotIcon, advIconTaskProc},
     {"AdvBgManage", kAdvSlotBg, advBgManageTaskProc},
     {"AdvCharaManage", kAdvSlotChara, advCharaManageTaskProc},
-    {"AdvLipsync", kAdvSlotLipsync, emptyManagerProc},
+    {"AdvLipsync-Work", kAdvSlotLipsync, advPlainManagerTaskProc},
     {"AdvStillManage", kAdvSlotStill, advPlainManagerTaskProc},
     {"AdvFade-Work", kAdvSlotFade, advFadeTaskProc},
     {"AdvEffectManage", kAdvSlotEffect, advPlainManagerTaskProc},
@@ -157,7 +154,7 @@ int AdvManagers::motionTargets(AdvMotionKind kind, std::int32_t key, AdvMotionTa
     }
 }
 
-AdvManagers& advManagers() { return g_installed != nullptr ? *g_installed : g_leastForms; }
+AdvManagers& advManagers() { return g_installed != nullptr ? *g_installed : g_defaults; }
 
 AdvManagers* advSetManagers(AdvManagers* managers)
 {

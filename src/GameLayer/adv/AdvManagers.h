@@ -3,11 +3,10 @@
 // whether a window waits for the player, the talk window, the layer motions
 // and the few commands the opcodes of the core give them.
 //
-// The interface's defaults answer from the managers built so far (sound
-// effects, backgrounds, characters, stills, effects, the talk, info, choice
-// and backlog windows, the icons); the others are still their least forms: tasks that
-// hold nothing, so that nothing of theirs is ever busy or pending and their
-// layer lists are empty. Tests install recording managers (advSetManagers).
+// The interface's defaults answer from the hub's managers (sound effects,
+// backgrounds, characters, stills, effects, the talk, info, choice and
+// backlog windows, the icons). Tests install recording managers
+// (advSetManagers).
 #pragma once
 
 #include <cstdint>
@@ -117,7 +116,9 @@ public:
     // A choice window open and undecided, the list choice busy, or an info
     // window waiting for its key.
     virtual bool windowPending();
-    // Releases every lip-sync item of "AdvLipsync" (a line's voices are stopped).
+    // Releases every lip-sync item of "AdvLipsync-Work" (a line's voices are
+    // stopped). The manager holds no items of its own: each animated
+    // character keeps its mouth, which closes when its voice is stopped.
     virtual void releaseLipSync() {}
     // One frame of the backlog window; false once it has closed.
     virtual bool runBacklogWindow();
@@ -139,9 +140,9 @@ public:
     virtual AdvTalkPort* talk();
 };
 
-// The managers in force: the installed ones, else the least forms.
+// The managers in force: the installed ones, else the hub's own.
 AdvManagers& advManagers();
-// Installs managers (null restores the least forms); returns the previous ones.
+// Installs managers (null restores the hub's own); returns the previous ones.
 AdvManagers* advSetManagers(AdvManagers* managers);
 
 // The talk window of the scene: null without the "AdvTalk" task.

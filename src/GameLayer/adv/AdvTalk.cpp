@@ -453,10 +453,14 @@ public:
         AdvTalkWork* work = g_work;
         if (work == nullptr)
             return;
-        if (work->message.textWnd != nullptr) {
-            if (wndForEachItem(work->message.textWnd, nullptr) == 0)
-                wndAddItem(work->message.textWnd, &work->message.item);
-            wndSetLetterSpeed(work->message.textWnd, 0);
+        if (Wnd* text = work->message.textWnd; text != nullptr) {
+            if (wndForEachItem(text, nullptr) == 0)
+                wndAddItem(text, &work->message.item);
+            // Skipping completes the text every frame: a speed set again lays
+            // the text out anew, its letters pending for that frame, and the
+            // line would never be ready.
+            if (text->text.letterSpeed != 0)
+                wndSetLetterSpeed(text, 0);
         }
         work->message.height.set(work->message.height.target);
         work->message.alpha.set(work->message.alpha.target);

@@ -10,6 +10,7 @@
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/SoundHelpers.h"
+#include "SystemLayer/sound/XactCore.h"
 
 namespace {
 
@@ -124,8 +125,11 @@ void advMouthStep(AdvMouth& mouth)
             }
             return;
         }
+        // The mouth closes and is shown closed for this frame; everything
+        // is released in the next.
         closeMouth(mouth);
         mouth.state = kAdvMouthEnd;
+        return;
     }
     if (mouth.state == kAdvMouthEnd) {
         releaseVoice(mouth);
@@ -174,10 +178,12 @@ int advPlayLineVoice(ADV_CHARA* chara, std::int32_t voiceNo)
             return -1;
         if (AdvTalkPort* talk = advTalk(); talk != nullptr && channel >= 0 && !skipping)
             talk->addVoice(channel);
-        // The backlog replays the voices whose files exist.
+        // The backlog replays the voices the sound engine has a cue for
+        // (without an engine every voice counts).
         char path[64];
         advVoicePath(path, sizeof path, static_cast<std::uint32_t>(voiceNo), sndIsJapaneseVoice());
-        if (advGetSystemTask() != nullptr && fsoGetFileSize(kAdvVoiceArchive, path) > 0)
+        XactCore* engine = XactCore::instance();
+        if (advGetSystemTask() != nullptr && (engine == nullptr || engine->FindCueByPath(path)))
             advCurrentLineAddVoice(voiceNo);
         return 1;
     }

@@ -737,7 +737,7 @@ TEST_F(AdvCore, TheHubHoldsTenManagersInCreationOrderAndIsMadeOnce)
     for (int i = 0; i < tasks->getChildCount(hub); ++i)
         children.push_back(tasks->getTaskName(tasks->getChild(hub, i)));
     EXPECT_EQ(children, (std::vector<std::string>{"AdvSeManage", "AdvIcon-Work", "AdvBgManage", "AdvCharaManage",
-                                                  "AdvLipsync", "AdvStillManage", "AdvFade-Work", "AdvEffectManage",
+                                                  "AdvLipsync-Work", "AdvStillManage", "AdvFade-Work", "AdvEffectManage",
                                                   "AdvTalk", "AdvInfoManage"}));
     EXPECT_EQ(tasks->getTaskName(advGetManagerTask(kAdvSlotFade)), std::string("AdvFade-Work"));
     EXPECT_EQ(tasks->getTaskName(advGetManagerTask(kAdvSlotTalk)), std::string("AdvTalk"));

@@ -5,6 +5,7 @@
 // the card layer's game script waits for a scene of its own.
 #include "BootedGame.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "Platform/InputInjection.h"
 #include "../AdvOpcodeCall.h"
 #include "BankSet.h"
+#include "GameLayer/adv/AdvBin.h"
 #include "GameLayer/adv/AdvChara.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvLogWindow.h"
@@ -33,6 +35,7 @@
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/TilLoad.h"
+#include "SystemLayer/highend/mgs/lib/MA_Lib/Ma.h"
 #include "SystemLayer/highend/mgs/Stcm2System.h"
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/MsaAtomEx.h"
@@ -40,7 +43,9 @@
 #include "support/AdvSceneFixture.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/EvtWriter.h"
+#include "support/MaWriter.h"
 #include "support/MovieFixtures.h"
+#include "support/RecordTableWriter.h"
 #include "support/SystemLayouts.h"
 #include "support/TidWriter.h"
 #include "FrameCapture.h"
@@ -62,6 +67,7 @@ enum : int {
     kSceneLong = 102,    // open and a long wait
     kSceneScript = 103,  // 20 frames without opening
     kSceneModes = 104,   // open in mode 1, decide, mode 0, two frames, decide, modes 2 then 0, a long wait
+    kSceneTalk = 105,    // three characters put on stage, three lines of its talk data, a long wait
     kSceneMissing = 999, // no script on file
     kEventCalling = 1,   // calls kSceneCalled between two flags
     kEventMissingScene = 2,
@@ -80,6 +86,74 @@ constexpr std::uint32_t kMovieMissing = 8; // no file; the museum's third movie
 // The effect names the sheets' cues stand for: sheet 1 cue n is effect n,
 // sheet 2 cue n is effect 2 + n.
 std::string effectName(int n) { return xactwriter::bankSetCueNames(5).at(static_cast<std::size_t>(n)); }
+
+// ---- the talk scene's characters, talk data and lip clip ----------------------------------------
+
+// Rin (character 1) is animated, in pose 1000101 and later 1000201 (body 2);
+// Bo (2) is picture 3; Mia (3) is animated in pose 3000101.
+constexpr std::int32_t kRinPose = 1000101, kRinSecondPose = 1000201, kMiaPose = 3000101;
+// Rin's first line: two seconds of voice with a clip of A then I; Bo's line a second, Rin's last half a second.
+constexpr std::int32_t kVoiceRin = 100008, kVoiceBo = 100005, kVoiceRinLast = 100006;
+
+std::vector<std::uint8_t> talkTable()
+{
+    struct Line {
+        std::int32_t key, chara, pose, front;
+        const char* name;
+        std::int32_t face, voice;
+        const char* text;
+    };
+    const Line lines[] = {
+        {10, 1, 0, 0, "Rin", 5, kVoiceRin, "First line."},
+        {20, 2, 0, -1, "Bo", -1, kVoiceBo, "Second line."},
+        {30, 1, kRinSecondPose, -1, "Rin", 0, kVoiceRinLast, "Third line."},
+    };
+    testsupport::RecordTableWriter w(false, kAdvTalkRecordSize);
+    for (std::uint16_t offset : {0, 4, 8, 12, 16, 24, 28})
+        w.field(testsupport::RecordTableWriter::kType32, offset);
+    w.field(testsupport::RecordTableWriter::kTypeString, 20).field(testsupport::RecordTableWriter::kTypeString, 32);
+    for (const Line& line : lines) {
+        auto record = w.record();
+        record.s32(0, line.key).s32(4, line.chara).s32(8, line.pose).s32(12, line.front).s32(16, 0);
+        record.s32(24, line.face).s32(28, line.voice).string(20, line.name).string(32, line.text);
+    }
+    return w.buildGbn();
+}
+
+// A clip of 150 frames (longer than its two-second voice): A loud for the
+// first second, then I at a middle level; the voice ends on I.
+std::vector<std::uint8_t> lipClip()
+{
+    std::string text = "rin;\nfirst;\n60.0;\n00:00:00\nline;\n150;\n";
+    char line[64];
+    for (int frame = 0; frame < 150; ++frame) {
+        const bool a = frame < 60;
+        std::snprintf(line, sizeof line, "%02d:%02d:%02d %-3s         %05d\n", 0, frame / 60, frame % 60, a ? "A" : "I",
+                      a ? 900 : 500);
+        text += line;
+    }
+    return {text.begin(), text.end()};
+}
+
+// An animated character's files: its MA of a body and face 1, each a quad
+// of a texture of its own beside it.
+void addAnimatedCharacter(GameOptions& options, const char* folder)
+{
+    testsupport::MaPlan plan;
+    const char* const names[] = {"body.png", "000001.png"};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        plan.textures.push_back({64, 64});
+        plan.textureNames.push_back(names[i]);
+        testsupport::MaGroupPlan group;
+        group.texture = i;
+        group.layers.push_back(testsupport::maGridLayer(1, 1));
+        plan.groups.push_back(group);
+    }
+    const std::string base = folder;
+    options.files.push_back({kArchiveMa, base + "/main.MA", testsupport::buildMa(plan)});
+    options.files.push_back({kArchiveMa, base + "/body.tid", testsupport::buildArgbTid("body", 64, 64, 0xFF, 0x40, 0x80, 0xC0)});
+    options.files.push_back({kArchiveMa, base + "/000001.tid", testsupport::buildArgbTid("face", 64, 64, 0xFF, 0xE0, 0xB0, 0x90)});
+}
 
 void configure()
 {
@@ -102,9 +176,22 @@ void configure()
     script.waitFrames(20);
     AdvSceneScript modes;
     modes.open(1).waitDecide().mode(0).waitFrames(2).waitDecide().mode(2).mode(0).waitFrames(36000).close();
+    AdvSceneScript talk;
+    talk.open()
+        .op(3100, {1, 0, 1, kRinPose})
+        .op(3100, {2, 0, 0, 3})
+        .op(3100, {3, 0, 1, kMiaPose})
+        .op(3100, {1, 1, 1, 0})
+        .op(3100, {2, 1, 0, 0})
+        .op(3100, {3, 1, 2, 0})
+        .op(3020, {200, 1, 10, 0})
+        .op(3020, {200, 1, 20, 0})
+        .op(3020, {200, 1, 30, 0})
+        .waitFrames(36000)
+        .close();
     for (const testsupport::AdvSceneFile& file :
          {called.file(kSceneCalled), locked.file(kSceneLocked), longScene.file(kSceneLong), script.file(kSceneScript),
-          modes.file(kSceneModes), testsupport::advPartsAtlas()})
+          modes.file(kSceneModes), talk.file(kSceneTalk), testsupport::advPartsAtlas()})
         options.files.push_back({file.archiveId, file.path, file.data});
 
     using testsupport::EvtWriter;
@@ -139,13 +226,26 @@ void configure()
     options.files.push_back({0, "SeHashList.dat", hashes.list});
     options.files.push_back({0, "WavNameList.dat", hashes.names});
     options.files.push_back({2, "EVENT/FACE/0005.tid", testsupport::buildArgbTid("0005", 512, 512, 0xFF, 0xF0, 0xD0, 0x20)});
-    options.files.push_back({3, "/000007.usm", testsupport::movieClipBytes(testsupport::toneClip(32, 24))});
-    // Silent banks whose voices last ten seconds; voice 100005 lasts one.
+    // Ten seconds of movie: it plays on in real time while the frames of a
+    // slow run go by, so that only the skip's fade ends it.
+    platform::MovieClipPlan clip = testsupport::toneClip(32, 24);
+    clip.frames = 150;
+    options.files.push_back({3, "/000007.usm", testsupport::movieClipBytes(clip)});
+    // The talk scene's data, characters and Rin's lip clip (in both languages' folders).
+    options.files.push_back({kArchiveScript, "/EVENT/SCRIPT/DATA/0105.gbin", talkTable()});
+    addAnimatedCharacter(options, "/MA/S/010001");
+    addAnimatedCharacter(options, "/MA/S/010002");
+    addAnimatedCharacter(options, "/MA/S/030001");
+    options.files.push_back({2, "/EVENT/CHARA/PICT/000003.tid", testsupport::buildArgbTid("0003", 256, 512, 0xFF, 0x30, 0xA0, 0x50)});
+    options.files.push_back({kArchiveSound, "/VOICE/EVENT/JP_LIP/LIP/100008.lip", lipClip()});
+    options.files.push_back({kArchiveSound, "/VOICE/EVENT/EN_LIP/LIP/100008.lip", lipClip()});
+    // Silent banks whose voices last ten seconds; voice 100005 lasts one,
+    // 100006 half of one and 100008 two.
     options.prepareData = [](const std::filesystem::path& data) {
         xactwriter::BankSetOptions banks;
         banks.silent = true;
         banks.voiceSeconds = 10.0;
-        banks.voiceCues = {{100005, 1.0}};
+        banks.voiceCues = {{100005, 1.0}, {100006, 0.5}, {100008, 2.0}};
         std::string error;
         return xactwriter::writeBankSet(data, banks, &error);
     };
@@ -793,6 +893,171 @@ TEST_F(AdvBacklogScene, AReplayPlaysTheLinesVoicesAndASecondWaitsForTheFirstToSt
     press({kUsageBackspace});
     EXPECT_FALSE(advLogIsOpen(system()));
     EXPECT_EQ(oldest.voices[0].reserved, -1) << "closing forgets the replay channels";
+}
+
+// ---- talk data played in an assembled scene ---------------------------------------------------------
+
+class AdvTalkScene : public AdvFrame {
+protected:
+    void TearDown() override
+    {
+        dbSetConfig5(0);
+        AdvFrame::TearDown();
+    }
+    static bool lineShown(const char* text)
+    {
+        AdvTalkWork* work = advTalkWork();
+        AdvTalkPort* talk = advTalk();
+        return work != nullptr && talk != nullptr && talk->textOpen() && std::strcmp(work->message.text, text) == 0;
+    }
+    static bool pushed(const char* text)
+    {
+        const AdvBacklogRecord* record = advBacklogRecord(0);
+        return record != nullptr && std::strcmp(record->text, text) == 0;
+    }
+    static std::int32_t animationOf(const ADV_CHARA* chara)
+    {
+        return chara != nullptr && chara->player.instance != nullptr ? maGetAnimation(chara->player.instance) : -1;
+    }
+    // Decide until the line's text window closes.
+    static void endLine()
+    {
+        for (int i = 0; i < 3 && advTalk() != nullptr && advTalk()->textOpen(); ++i)
+            press({kUsageReturn});
+        EXPECT_FALSE(advTalk() != nullptr && advTalk()->textOpen());
+    }
+};
+
+TEST_F(AdvTalkScene, ThreeLinesShowTheirSpeakersFacesAndVoicesMoveTheMouthAndGoToTheBacklog)
+{
+    advClearBacklog();
+    ASSERT_TRUE(advStartEvent(kSceneTalk));
+    // The three characters the script inserts in one frame load one after another.
+    std::vector<std::int32_t> loadOrder;
+    int mostLoading = 0;
+    ASSERT_TRUE(framesUntil([&] {
+        int loading = 0;
+        for (int n = 0; n < advCharaCount(); ++n) {
+            const ADV_CHARA* chara = advCharaAt(n);
+            if (chara->phase >= kAdvCharaStartLoading && chara->phase <= kAdvCharaFadingIn)
+                ++loading;
+            if (chara->phase != kAdvCharaCreated &&
+                std::find(loadOrder.begin(), loadOrder.end(), chara->id) == loadOrder.end())
+                loadOrder.push_back(chara->id);
+        }
+        mostLoading = std::max(mostLoading, loading);
+        return lineShown("First line.");
+    }));
+    EXPECT_EQ(loadOrder, (std::vector<std::int32_t>{1, 2, 3}));
+    EXPECT_EQ(mostLoading, 1);
+    ADV_CHARA* rin = advCharaFind(1);
+    ASSERT_NE(rin, nullptr);
+    EXPECT_EQ(rin->animState, kAdvAnimRunning);
+    EXPECT_EQ(advCharaFind(2)->picture.state, kAdvPictShown);
+    EXPECT_EQ(advCharaFind(3)->animState, kAdvAnimRunning);
+
+    // Line 1: Rin's name and face; her voice is prepared on her mouth.
+    AdvTalkWork& work = *advTalkWork();
+    EXPECT_STREQ(work.name, "Rin");
+    EXPECT_EQ(work.faceNo, 5);
+    EXPECT_NE(rin->mouth.voice, nullptr);
+    EXPECT_TRUE(advTalk()->typing());
+    press({kUsageReturn});
+    EXPECT_FALSE(advTalk()->typing()) << "the first press shows the rest of the text";
+    EXPECT_TRUE(advTalk()->textOpen());
+    // The clip opens her mouth (A), half opens it (I); it closes when the voice ends.
+    std::vector<std::int32_t> mouth;
+    ASSERT_TRUE(framesUntil([&] {
+        const std::int32_t animation = animationOf(rin);
+        if (animation != kAdvCharaBlink && (mouth.empty() || mouth.back() != animation))
+            mouth.push_back(animation);
+        return rin->mouth.state == kAdvMouthIdle;
+    }));
+    if (!mouth.empty() && mouth.front() == kAdvCharaMouthClosed)
+        mouth.erase(mouth.begin()); // closed while the voice is prepared
+    EXPECT_EQ(mouth, (std::vector<std::int32_t>{4, 3, 2}));
+    EXPECT_EQ(animationOf(rin), kAdvCharaMouthClosed);
+    EXPECT_TRUE(advTalk()->textOpen()) << "the line waits for the player";
+    endLine();
+
+    // Line 2: Bo's picture; his voice plays plainly and the face stays.
+    ASSERT_TRUE(framesUntil([] { return lineShown("Second line."); }));
+    EXPECT_STREQ(work.name, "Bo");
+    EXPECT_EQ(work.faceNo, 5) << "face -1 keeps the face";
+    EXPECT_TRUE(framesUntil([] { return mmIsVOICEPlaying(-1) > 0; }));
+    Task* rinDraw = advCharaFind(1)->drawTask;
+    ASSERT_NE(rinDraw, nullptr);
+    endLine();
+
+    // Line 3: Rin's new body takes over her draw task (the line keeps the draw order).
+    ASSERT_TRUE(framesUntil([] { return lineShown("Third line."); }));
+    const ADV_CHARA* newRin = advCharaFind(1);
+    ASSERT_NE(newRin, nullptr);
+    EXPECT_EQ(newRin->poseCode, kRinSecondPose);
+    EXPECT_EQ(newRin->drawTask, rinDraw);
+    EXPECT_EQ(advCharaCount(), 3) << "the old pose has ended";
+    EXPECT_EQ(work.faceNo, 0) << "face 0 removes the face";
+    endLine();
+
+    // The backlog holds the three lines with their speakers and voices, newest first.
+    const struct {
+        const char* text;
+        const char* name;
+        std::int32_t voice;
+    } expected[] = {{"Third line.", "Rin", kVoiceRinLast}, {"Second line.", "Bo", kVoiceBo}, {"First line.", "Rin", kVoiceRin}};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const AdvBacklogRecord* record = advBacklogRecord(i);
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->text, expected[i].text);
+        EXPECT_STREQ(record->name, expected[i].name);
+        EXPECT_EQ(record->voices[0].voiceNo, expected[i].voice);
+    }
+}
+
+TEST_F(AdvTalkScene, AutoEndsALineFourSecondsAfterItsVoiceAndSkipStartsNoVoice)
+{
+    advClearBacklog();
+    dbSetConfig5(10);
+    ASSERT_TRUE(advStartEvent(kSceneTalk));
+    ASSERT_TRUE(sceneInState(kAdvPartInteractive));
+    press({kUsageB});
+    ASSERT_NE(flags() & kAdvSceneAuto, 0u);
+    ASSERT_TRUE(framesUntil([] { return lineShown("First line."); }));
+    const ADV_CHARA* rin = advCharaFind(1);
+    ASSERT_NE(rin, nullptr);
+    ASSERT_TRUE(framesUntil([rin] { return !advTalk()->typing() && rin->mouth.state == kAdvMouthIdle; }))
+        << "the text typed and the voice's two seconds";
+    int frames = 0;
+    while (advTalk()->textOpen() && frames < 600) {
+        frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 240, 3) << "4 seconds at 60 frames a second";
+
+    // Skip during line 2 ends it and stops its voice; line 3 starts none.
+    ASSERT_TRUE(framesUntil([] { return lineShown("Second line."); }));
+    press({kUsageO});
+    ASSERT_NE(flags() & kAdvSceneSkip, 0u);
+    // Skipping also skips the scene's last wait: the scene ends soon after.
+    bool voiced = false;
+    int shownFrames = 0;
+    std::int32_t rinPose = 0;
+    ASSERT_TRUE(framesUntil([&] {
+        if (pushed("Third line.")) {
+            const ADV_CHARA* chara = advCharaFind(1);
+            voiced = voiced || mmIsVOICEPlaying(-1) > 0 || (chara != nullptr && chara->mouth.voice != nullptr);
+            if (chara != nullptr)
+                rinPose = chara->poseCode;
+            ++shownFrames;
+        }
+        AdvTalkPort* talk = advTalk();
+        return pushed("Third line.") && (talk == nullptr || !talk->textOpen());
+    }));
+    EXPECT_FALSE(voiced);
+    EXPECT_LE(shownFrames, 4) << "a skipped line ends about two frames after it is shown";
+    EXPECT_EQ(rinPose, kRinSecondPose);
+    EXPECT_EQ(advBacklogRecord(0)->voices[0].voiceNo, kVoiceRinLast) << "the line's voice is kept for the backlog";
 }
 
 } // namespace
