@@ -940,28 +940,7 @@ void afterDraw(TiLayout* layout, BlacksmithWork* work)
     });
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
-{
-    auto* work = reinterpret_cast<BlacksmithWork*>(user);
-    if (work == nullptr)
-        return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
-        return 0;
-    switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
-    case kTiEventAfterDraw: afterDraw(layout, work); break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
-    default: break;
-    }
-    return 0;
-}
-
-// The layout could not be loaded: the opener comes back as after a close.
-void setUpFailed(void* work)
-{
-    screenLinkClosed(static_cast<BlacksmithWork*>(work)->link);
-    end(static_cast<BlacksmithWork*>(work));
-}
+constexpr ScreenLayoutHandlers<BlacksmithWork> kHandlers{kLayout, onBuilt, nullptr, afterDraw, end};
 
 } // namespace
 
@@ -975,7 +954,7 @@ bool blacksmithStrengthOpen(ScreenLink* link)
         return false;
     work->link = link;
     g_blacksmith = work;
-    g_setUp = {0, kRequestEvent, kLayout, layoutCallback, work, setUpFailed};
+    g_setUp = {0, kRequestEvent, kLayout, screenLayoutCallback<BlacksmithWork, kHandlers>, work};
     if (screenCreateFacilitySetUpTask("BlacksmithStrengthSetUp", &g_setUp) == nullptr) {
         g_blacksmith = nullptr;
         g_setUp.work = nullptr;

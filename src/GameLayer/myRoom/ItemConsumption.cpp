@@ -481,28 +481,7 @@ void afterDraw(TiLayout* layout, ItemConsumptionWork* work)
     screenRunStep(layout, work, step);
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
-{
-    auto* work = reinterpret_cast<ItemConsumptionWork*>(user);
-    if (work == nullptr)
-        return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
-        return 0;
-    switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
-    case kTiEventAfterDraw: afterDraw(layout, work); break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
-    default: break;
-    }
-    return 0;
-}
-
-// The layout could not be loaded: the opener comes back as after a close.
-void setUpFailed(void* work)
-{
-    screenLinkClosed(static_cast<ItemConsumptionWork*>(work)->link);
-    end(static_cast<ItemConsumptionWork*>(work));
-}
+constexpr ScreenLayoutHandlers<ItemConsumptionWork> kHandlers{kLayout, onBuilt, nullptr, afterDraw, end};
 
 } // namespace
 
@@ -517,7 +496,7 @@ bool mrItemConsumptionOpen(ScreenLink* link)
     work->link = link;
     work->reaction = -1;
     g_work = work;
-    g_setUp = {0, kSetUpEvent, kLayout, layoutCallback, work, setUpFailed};
+    g_setUp = {0, kSetUpEvent, kLayout, screenLayoutCallback<ItemConsumptionWork, kHandlers>, work};
     if (screenCreateFacilitySetUpTask("ItemSetUp", &g_setUp) == nullptr) {
         g_work = nullptr;
         g_setUp.work = nullptr;

@@ -140,9 +140,9 @@ std::int32_t facilitySetUpTask(TaskManager*, std::int32_t phase, Task* task)
         return kTaskResultContinue;
     case 2:
         setUp->step = 3;
-        if (screenLoadLayout(setUp->layout, kScreenPriorityFull, setUp->callback, setUp->work) == nullptr &&
-            setUp->failed != nullptr)
-            setUp->failed(setUp->work);
+        if (screenLoadLayout(setUp->layout, kScreenPriorityFull, setUp->callback, setUp->work) == nullptr)
+            setUp->callback(nullptr, kTiEventDestroyed, nullptr, reinterpret_cast<std::intptr_t>(setUp->work),
+                            nullptr);
         return kTaskResultContinue;
     default: return kTaskResultEnd;
     }

@@ -29,6 +29,7 @@
 
 #include "GameLayer/system/PopupAnim.h"
 #include "GameLayer/system/ScreenLink.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 
 struct GptTexture;
 struct MenuCursor;
@@ -126,6 +127,38 @@ void screenLayoutDestroyed(Work* work, End end)
     }
 }
 
+// A screen's layout callback over its own handlers: event 2 `built`, event 3
+// `beforeDraw`, event 4 `afterDraw` (each may be null: the event does
+// nothing), event 5 screenLayoutDestroyed with `end`; a layout never built
+// ends the screen as screenClosedUnbuilt does. Nothing for a null work.
+// The callback to load with is screenLayoutCallback<Work, handlers>.
+template <typename Work>
+struct ScreenLayoutHandlers {
+    const char* layout;
+    void (*built)(TiLayout*, Work*);
+    void (*beforeDraw)(TiLayout*, Work*);
+    void (*afterDraw)(TiLayout*, Work*);
+    void (*end)(Work*);
+};
+template <typename Work, const ScreenLayoutHandlers<Work>& Handlers>
+std::int32_t screenLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+{
+    auto* work = reinterpret_cast<Work*>(user);
+    if (work == nullptr || screenClosedUnbuilt(layout, event, Handlers.layout, work, Handlers.end))
+        return 0;
+    void (*handler)(TiLayout*, Work*) = nullptr;
+    switch (event) {
+    case kTiEventBuilt: handler = Handlers.built; break;
+    case kTiEventBeforeDraw: handler = Handlers.beforeDraw; break;
+    case kTiEventAfterDraw: handler = Handlers.afterDraw; break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, Handlers.end); break;
+    default: break;
+    }
+    if (handler != nullptr)
+        handler(layout, work);
+    return 0;
+}
+
 // ---- the set-up task -------------------------------------------------------------------------------
 // "<Screen>SetUp..." under the work root (flags 0, type 0, priority 0, no
 // data); null when the task cannot be made.
@@ -137,15 +170,15 @@ Task* screenCreateSetUpTask(const char* name,
 // event) (step 1 when it started, else 2); step 1 waits for it to end, then
 // plays scene music 2 unless music plays; step 2 loads the layout with the
 // work as its user value; then the task ends. It ends at once when the
-// screen clears `work`. A layout that cannot be loaded calls `failed` with
-// the work (the screen closes as after a close).
+// screen clears `work`. A layout that cannot be loaded is one never built:
+// the callback gets event 5 without a layout (the screen closes as after a
+// close, screenClosedUnbuilt).
 struct ScreenFacilitySetUp {
     std::int32_t step;
     std::int32_t event;
     const char* layout;
     std::int32_t (*callback)(TiLayout*, std::int32_t, void*, std::intptr_t, TiPart*);
     void* work;
-    void (*failed)(void* work);
 };
 // "<Screen>SetUp" over the record (its step restarts at 0); null when the
 // task cannot be made.

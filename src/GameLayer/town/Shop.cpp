@@ -789,28 +789,7 @@ void beforeDraw(TiLayout* layout, ShopWork* work)
     popupAnimStep(&work->anim, layout);
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
-{
-    auto* work = reinterpret_cast<ShopWork*>(user);
-    if (work == nullptr)
-        return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
-        return 0;
-    switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
-    case kTiEventBeforeDraw: beforeDraw(layout, work); break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
-    default: break;
-    }
-    return 0;
-}
-
-// The layout could not be loaded: the opener comes back as after a close.
-void setUpFailed(void* work)
-{
-    screenLinkClosed(static_cast<ShopWork*>(work)->link);
-    end(static_cast<ShopWork*>(work));
-}
+constexpr ScreenLayoutHandlers<ShopWork> kHandlers{kLayout, onBuilt, beforeDraw, nullptr, end};
 
 } // namespace
 
@@ -824,7 +803,7 @@ bool shopOpen(ScreenLink* link)
     work->link = link;
     g_shop = work;
     init(work);
-    g_setUp = {0, kRequestEvent, kLayout, layoutCallback, work, setUpFailed};
+    g_setUp = {0, kRequestEvent, kLayout, screenLayoutCallback<ShopWork, kHandlers>, work};
     if (screenCreateFacilitySetUpTask("ShopSetUpSub", &g_setUp) == nullptr) {
         g_shop = nullptr;
         g_setUp.work = nullptr;

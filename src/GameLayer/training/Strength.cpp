@@ -425,13 +425,6 @@ void end(StrengthWork* work)
     mgsMemFree(work);
 }
 
-// The layout could not be loaded: the opener comes back as after a close.
-void setUpFailed(void* work)
-{
-    screenLinkClosed(static_cast<StrengthWork*>(work)->link);
-    end(static_cast<StrengthWork*>(work));
-}
-
 } // namespace
 
 std::int32_t strengthLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
@@ -482,7 +475,7 @@ bool strengthOpen(ScreenLink* link)
     menuCursorSet(&work->savedActive, 0, 0);
     menuCursorSet(&work->savedPassive, 0, 0);
     g_strength = work;
-    g_setUp = {0, kRequestEvent, kLayout, strengthLayoutCallback, work, setUpFailed};
+    g_setUp = {0, kRequestEvent, kLayout, strengthLayoutCallback, work};
     if (screenCreateFacilitySetUpTask("StrengthSetUp", &g_setUp) == nullptr) {
         g_strength = nullptr;
         g_setUp.work = nullptr;
