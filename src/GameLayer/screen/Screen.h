@@ -51,6 +51,10 @@ inline constexpr std::int32_t kScreenPriorityMessage = -5010;
 inline constexpr std::int32_t kScreenPriorityProgress = -5050;
 inline constexpr std::int32_t kScreenPriorityLoading = -1500;
 inline constexpr std::int32_t kScreenPriorityPopup = -100002;
+// Popups that show over every screen and the message window. A layout run
+// after the window task (-100000, as kScreenPriorityPopup is) draws after
+// the frame was shown, and the next frame's screens cover it.
+inline constexpr std::int32_t kScreenPriorityTopPopup = kScreenPriorityMessage - 1;
 
 // Every layout path lies in the GAME archive under this folder.
 inline constexpr const char* kScreenLayoutFolder = "/vorlanth/TI_GUI/";

@@ -138,6 +138,8 @@ TEST_F(CharacterScreens, TheStatusScreenShowsThePlayerAndBrowsesEachSkillListWit
     EXPECT_EQ(VxSkillInfoGetWork()->skill, 25);
     EXPECT_EQ(work.state, kStatusSkillDetail);
     frames(5);
+    // The popup over the skill lists, not under them.
+    EXPECT_TRUE(picture("status_skill_detail"));
     press({kUsageBackspace});
     ASSERT_TRUE(framesUntil([&work] { return work.state == kStatusSkillList; }));
     press({kUsageBackspace});
