@@ -12,11 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "GameLayer/cards/UiPulse.h"
+#include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/battle/BattleAbility.h"
 #include "GameLayer/cards/battle/BattleCamera.h"
 #include "GameLayer/cards/battle/BattleCommand.h"
 #include "GameLayer/cards/battle/BattleData.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
+#include "GameLayer/cards/battle/BattleHandStrip.h"
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePictures.h"
@@ -28,6 +31,7 @@
 #include "GameLayer/cards/battle/BattleStage.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
+#include "GameLayer/cards/battle/TryPart.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBase.h"
@@ -39,6 +43,8 @@
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/window/SysScrollList.h"
 #include "support/CardDataBaseWriter.h"
+#include "support/CardSheets.h"
+#include "support/PoolTexture.h"
 #include "support/Ism2ModelWriter.h"
 #include "support/TidWriter.h"
 #include "support/KvEffects.h"
@@ -64,6 +70,78 @@ std::vector<std::uint8_t> walk()
     return writeIsm2Animation(animation);
 }
 
+
+// The pictures a card face is made of, lent while it lives: the card parts
+// sheet (frames, digits, the pulse frame's ring) and the small card back of
+// the common work, a patterned number sheet, and one picture (a face over a
+// sky, a name strip below) for each fixture card, put in the battle's
+// picture cache as if loaded.
+struct LentPictures {
+    GptTexture* parts = testsupport::poolTextureOf("card parts", 1024, 1024, testsupport::cardSheetPixels(true));
+    GptTexture* numbers = testsupport::poolTextureOf("number sheet", 1024, 1024, testsupport::cardSheetPixels(false));
+    GptTexture* back = testsupport::poolTextureOf("card back", 256, 512, backPixels());
+    GptTexture* keptParts = VxMainGetWork()->textures[kVxCardPartsSlot];
+    GptTexture* keptBack = VxMainGetWork()->textures[kVxSmallBackSlot];
+    GptTexture* keptBig = VxMainGetWork()->textures[kVxBigBackSlot];
+    GptTexture* big = testsupport::poolTextureOf("big picture", 256, 512, testsupport::cardPicturePixels());
+    std::vector<GptTexture*> pictures;
+    LentPictures()
+    {
+        VxMainGetWork()->textures[kVxCardPartsSlot] = parts;
+        VxMainGetWork()->textures[kVxSmallBackSlot] = back;
+        VxMainGetWork()->textures[kVxBigBackSlot] = back;
+        BattlePictureCache* cache = batGetPictureCache();
+        cache->numberSheet = numbers;
+        cache->big = big;
+        for (std::uint32_t i = 0; i < 5; ++i) {
+            pictures.push_back(testsupport::poolTextureOf("card", 256, 512, testsupport::cardPicturePixels()));
+            cache->entries[i] = BattlePictureEntry{100001 + i, dbGetCardRootData(i), pictures.back()};
+        }
+        cache->count = 5;
+    }
+    ~LentPictures()
+    {
+        VxMainGetWork()->textures[kVxCardPartsSlot] = keptParts;
+        VxMainGetWork()->textures[kVxSmallBackSlot] = keptBack;
+        VxMainGetWork()->textures[kVxBigBackSlot] = keptBig;
+        if (BattlePictureCache* cache = batGetPictureCache()) {
+            for (BattlePictureEntry& entry : cache->entries)
+                entry = BattlePictureEntry{};
+            cache->count = 0;
+            cache->numberSheet = nullptr;
+            cache->big = nullptr;
+        }
+        for (GptTexture* texture : pictures)
+            gptReleaseTexture(texture);
+        for (GptTexture* texture : {parts, numbers, back, big})
+            gptReleaseTexture(texture);
+    }
+    LentPictures(const LentPictures&) = delete;
+    LentPictures& operator=(const LentPictures&) = delete;
+    // A card back: dark red with a light diamond.
+    static std::vector<std::uint32_t> backPixels()
+    {
+        std::vector<std::uint32_t> pixels(256u * 512u);
+        for (int y = 0; y < 512; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const bool diamond = std::abs(x - 128) * 2 + std::abs(y - 256) < 200;
+                pixels[static_cast<std::size_t>(y) * 256 + static_cast<std::size_t>(x)] =
+                    diamond ? testsupport::sheetTexel(230, 200, 120) : testsupport::sheetTexel(120, 20, 30);
+            }
+        return pixels;
+    }
+};
+
+// A rectangle of the capture (640 x 360 pixels) copied into a sheet at (x, y).
+void copyInto(testsupport::Image& sheet, const testsupport::Image& shot, int left, int top, int w, int h, int x, int y)
+{
+    for (int row = 0; row < h; ++row)
+        for (int column = 0; column < w; ++column) {
+            const std::uint8_t* from = shot.pixel(left + column, top + row);
+            std::copy(from, from + 4, sheet.pixel(x + column, y + row));
+        }
+}
+
 class BattleUnitFrames : public BootedGameTest {
 protected:
     static void SetUpTestSuite()
@@ -77,7 +155,8 @@ protected:
             card.key = i + 1;
             card.id = 100001 + i;
             card.race = 1;
-            card.param = {10, 0, 0, 10, 1, 1, 1, 1};
+            // Row 4 costs 9 mana, more than the strip's player has.
+            card.param = {10, 0, 0, 10, 1, 1, 1, static_cast<std::uint8_t>(i == 4 ? 9 : 1)};
             card.model = kModels[i];
             card.name = std::string("Rival ") + static_cast<char>('A' + i);
             t.cards.push_back(card);
@@ -98,7 +177,15 @@ protected:
         t.enemyAIs.push_back(program);
         // Two rules the rule windows name: life and starting mana.
         t.ruleItems = {{1, "Life", 3, 0}, {1, "Mana", 4, 4}};
-        for (int table : {kDbCardRoot, kDbEnemyRoot, kDbEnemyAI, kDbRuleItem})
+        // Three items the battle's item list names.
+        for (std::uint32_t i = 0; i < 3; ++i) {
+            testsupport::ItemPlan item;
+            item.id = 501 + i;
+            item.name = std::string("Potion ") + static_cast<char>('A' + i);
+            item.help = std::string("Heals a unit by ") + std::to_string(10 * (i + 1));
+            t.items.push_back(item);
+        }
+        for (int table : {kDbCardRoot, kDbEnemyRoot, kDbEnemyAI, kDbRuleItem, kDbItemRoot})
             options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[table] + ".gbin", t.table(table)});
         // The stage's first model and both bases; the sheets of the battle screen.
         const std::vector<std::uint8_t> ground = writeIsm2Model(texturedSquare(2.0f, {"ground"}));
@@ -111,6 +198,9 @@ protected:
         }
         options.files.push_back({2, "BattlePart/battle.tid", buildPatternTid("battle", 1024, 1024)});
         options.files.push_back({2, "BattlePart/number.tid", buildDxt1Tid("number", 0xF800)});
+        // The try part's backdrop (the default background) and its title plate.
+        options.files.push_back({2, "BG_Default/BG_Default.tid", buildPatternTid("backdrop", 512, 256)});
+        options.files.push_back({2, "TrainingPart/training.tid", buildPatternTid("title", 512, 64)});
         const std::vector<std::uint8_t> model = writeIsm2Model(texturedSquare(0.5f, {}));
         const std::vector<std::uint8_t> motion = walk();
         for (std::uint32_t number : {1002u, 1003u, 1005u}) {
@@ -160,6 +250,23 @@ protected:
             return false;
         batLoadUnitAnime(unit);
         return framesUntil([&] { return batWaitUnitLoadAnime(unit); });
+    }
+    // The next presented frame as the player sees it (640 x 360), with the
+    // highlights' pulse at a fixed phase.
+    static testsupport::Image capturedFrame()
+    {
+        const UiPulseClock clock = uiPulseSetClock([]() -> std::uint64_t { return 0; });
+        framecapture::CaptureInstalled capture;
+        framecapture::g_capture.wanted = true;
+        frame();
+        uiPulseSetClock(clock);
+        return framecapture::g_capture.picture;
+    }
+    static ::testing::AssertionResult looksAsExpected(const testsupport::Image& shot, const char* name)
+    {
+        if (shot.width != framecapture::kPictureWidth)
+            return ::testing::AssertionFailure() << "no frame was presented";
+        return testsupport::matchesExpectedImage(shot, "GameLayer/cards/battle/frame", name, 16);
     }
 };
 
@@ -325,6 +432,329 @@ TEST_F(BattleUnitFrames, TheTurnsWindowsAndTheInfoWindowOpenAndClosing)
     frames(30);
     batReleaseStatusWindows();
     batReleasePictureCache();
+}
+
+// The field as the player sees it mid-battle, the card faces made of the
+// lent pictures: player 0's units on blue backings, the opponent's on red;
+// the opponent's unit in column 5 holds skill 8 and shows its back, the
+// others their faces with their current values. Target marks are on for
+// cells (1, 1) and column 5's, so every other face is dimmed and the two
+// marked ones have yellow-green frames; the cursor pulses at (2, 1). Above,
+// the info window with both players' aura chains (player 0's of one card,
+// player 1's of two and more); below the grid the banner of turn 5.
+TEST_F(BattleUnitFrames, TheFieldsFacesFaceDownDimmedAndCursorWithChainsAndTheBanner)
+{
+    ASSERT_TRUE(batLoadBattleSheet());
+    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    const LentPictures lent;
+    const std::pair<int, int> own[4] = {{0, 0}, {1, 1}, {2, 2}, {0, 2}};
+    for (int i = 0; i < 4; ++i)
+        ASSERT_NE(unitOf(static_cast<std::uint32_t>(i), own[i].first, own[i].second), nullptr);
+    // The opponent's units in its own orientation: (0, 0) is column 6 here.
+    const std::pair<int, int> theirs[3] = {{0, 0}, {1, 1}, {2, 0}};
+    for (int i = 0; i < 3; ++i) {
+        BattleUnit* rival = batGetFreeUnit(batGetField1());
+        const BattleCardEntry entry{100002 + static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(i + 1), 0};
+        ASSERT_TRUE(batSetUnitFromCard(rival, &entry));
+        rival->flags |= kUnitOfPlayer1;
+        batSetUnitCell(rival, theirs[i].first, theirs[i].second, false);
+        batSetFieldCell(batGetField1(), theirs[i].first, theirs[i].second, rival);
+        if (i == 1) {
+            ASSERT_TRUE(batAddUnitSkill(rival, 8, 9999));
+        }
+    }
+    batGetStatus0()->lastAura = 2;
+    batGetStatus0()->auraChain = 1;
+    batGetStatus1()->lastAura = 3;
+    batGetStatus1()->auraChain = 2;
+    batCreateDrawFieldTask();
+    batCreateDrawCardTask();
+    batShowFieldNormal();
+    BattleFieldView* view = batGetFieldView();
+    view->flags |= kFieldViewTargetMarks | kFieldViewCursor;
+    view->targetMarks[1 * kBattleRows + 1] = 1;
+    view->targetMarks[5 * kBattleRows + 1] = 1;
+    view->cursorColumn = 2;
+    view->cursorRow = 1;
+    batOpenInfoWindow();
+    for (int i = 0; i < 8; ++i) // turn 4, shown as 5
+        batSwitchTurnPlayer();
+    ASSERT_EQ(batGetTurnNumber(), 4u);
+    batSetTurnBanner(true);
+    frames(24);
+    EXPECT_TRUE(looksAsExpected(capturedFrame(), "battle_field_faces"));
+    batSetTurnBanner(false);
+    batCloseInfoWindow();
+    frames(20);
+    batReleaseDrawTasks();
+    batReleaseStatusWindows();
+    batReleasePictureCache();
+}
+
+// The turn's strip with eight cards in the hand, the face of card 4, which
+// needs more mana than player 0 has, greyed; scrolled by half a card, its scroll
+// bar's thumb moved right by as much, card 0 lifted out of the strip and card 2
+// falling back in (four frames of its insert left, the cards right of it
+// closing up). Card 3 is carried over the field at the cursor (2, 1) with
+// its place tag; its ability (own and opponent's units, index 17) marks the
+// 3 x 3 cells round the cursor in yellow and the cursor cell's larger frame.
+TEST_F(BattleUnitFrames, TheHandStripScrolledWithAnInsertFallAndACarriedCardWithItsTagAndMarks)
+{
+    testsupport::AbilityPlan plan;
+    plan.key = 17;
+    plan.kind = 1;
+    plan.type = 1;
+    plan.targetFlags = kAbilityTargetCell | kAbilityTargetOwn | kAbilityTargetOpponent;
+    plan.targetIndex = 17;
+    const std::vector<std::uint8_t> table = testsupport::abilityTable({plan});
+    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(table.size(), "test abilities"));
+    std::memcpy(image, table.data(), table.size());
+    ASSERT_TRUE(dbInstallTableImage(kDbAbilityRoot, image, table.size()));
+    ASSERT_TRUE(batLoadBattleSheet());
+    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    const LentPictures lent;
+    for (std::uint32_t i = 0; i < 8; ++i) {
+        const BattleCardEntry entry{100001 + i % 5, i % 5, 0};
+        ASSERT_TRUE(batAddCard(batGetHand0(), &entry));
+    }
+    batGetStatus0()->mana = 5; // row 4 (hand card 4) costs 9
+    dbSetSystemFlagOn(211); // the item button
+    dbSetSystemFlagOn(212); // the detail toggle
+    batCreateDrawFieldTask();
+    batCreateDrawCardTask();
+    batStartTurnTimer();
+    batOpenCommandWindows();
+    frames(30);
+    BattleHandList* hand = batGetHandList();
+    hand->scroll = -64.0f;
+    hand->selected = 0;
+    hand->lift = 16.0f;
+    frames(10);
+    BattleFieldView* view = batGetFieldView();
+    view->cursorColumn = 2;
+    view->cursorRow = 1;
+    view->cellMark = 1;
+    hand->dragged = 3;
+    hand->flags |= kHandListDragging;
+    hand->draggedAbility = dbFindAbilityRoot(17);
+    ASSERT_NE(hand->draggedAbility, nullptr);
+    hand->dragX = view->drawnX + 2.5f * view->drawnCell;
+    hand->dragY = view->drawnY + 1.5f * view->drawnCell;
+    hand->dragOffsetX = -64.0f;
+    hand->dragOffsetY = -90.0f;
+    hand->insertIndex = 2;
+    hand->insertCounter = 4;
+    EXPECT_TRUE(looksAsExpected(capturedFrame(), "battle_hand_strip_drag"));
+    EXPECT_EQ(hand->insertCounter, 3) << "the fall runs a frame at a time";
+    hand->flags &= ~kHandListDragging;
+    hand->dragged = -1;
+    batCloseCommandWindows();
+    frames(30);
+    batReleaseDrawTasks();
+    batReleaseStatusWindows();
+    batReleasePictureCache();
+}
+
+// One sheet of the field band (layout rows 31 to 361) in three moments and
+// the card pop-up in two. A card carried to the cursor whose ability marks,
+// by target index: 1 with the cursor in column 6, the cell right of it,
+// beyond the grid (own units only: light blue; the place tag); 8 at (3, 1),
+// the columns either side (the opponent's only: red; the fusion tag); 20,
+// the whole field (neither: black; no tag). Below, the pop-up of card row
+// 0 on the big picture six frames after it opened, still 108 units above
+// its rest at the screen's centre and three-quarters faded in, and eight frames
+// into a shrinking close, half its size about the centre and half faded.
+TEST_F(BattleUnitFrames, TheMarksOfIndices1_8And20AndThePopupOpeningAndShrinking)
+{
+    std::vector<testsupport::AbilityPlan> plans;
+    const std::uint32_t marks[3][2] = {{1, kAbilityTargetOwn}, {8, kAbilityTargetOpponent}, {20, 0}};
+    for (const auto& [index, side] : marks) {
+        testsupport::AbilityPlan plan;
+        plan.key = index;
+        plan.kind = 1;
+        plan.type = 1;
+        plan.targetFlags = kAbilityTargetCell | side;
+        plan.targetIndex = index;
+        plans.push_back(plan);
+    }
+    const std::vector<std::uint8_t> table = testsupport::abilityTable(plans);
+    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(table.size(), "test abilities"));
+    std::memcpy(image, table.data(), table.size());
+    ASSERT_TRUE(dbInstallTableImage(kDbAbilityRoot, image, table.size()));
+    ASSERT_TRUE(batLoadBattleSheet());
+    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    const LentPictures lent;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        const BattleCardEntry entry{100001 + i, i, 0};
+        ASSERT_TRUE(batAddCard(batGetHand0(), &entry));
+    }
+    batCreateDrawFieldTask();
+    batCreateDrawCardTask();
+    batShowFieldNormal();
+    frames(8);
+    constexpr int kBandTop = 20, kBandHeight = 220;
+    testsupport::Image sheet(framecapture::kPictureWidth, 4 * kBandHeight);
+    BattleFieldView* view = batGetFieldView();
+    BattleHandList* hand = batGetHandList();
+    const int cursors[3][2] = {{6, 1}, {3, 1}, {1, 2}};
+    for (int i = 0; i < 3; ++i) {
+        view->cursorColumn = static_cast<std::int16_t>(cursors[i][0]);
+        view->cursorRow = static_cast<std::int16_t>(cursors[i][1]);
+        view->cellMark = static_cast<std::uint32_t>(2 - i);
+        hand->dragged = static_cast<std::int16_t>(i);
+        hand->flags |= kHandListDragging;
+        hand->draggedAbility = dbFindAbilityRoot(marks[i][0]);
+        ASSERT_NE(hand->draggedAbility, nullptr);
+        hand->dragX = view->drawnX + (static_cast<float>(cursors[i][0]) + 0.5f) * view->drawnCell;
+        hand->dragY = view->drawnY + (static_cast<float>(cursors[i][1]) + 0.5f) * view->drawnCell;
+        hand->dragOffsetX = -64.0f;
+        hand->dragOffsetY = -90.0f;
+        const testsupport::Image shot = capturedFrame();
+        ASSERT_EQ(shot.width, framecapture::kPictureWidth) << "no frame was presented";
+        copyInto(sheet, shot, 0, kBandTop, framecapture::kPictureWidth, kBandHeight, 0, i * kBandHeight);
+    }
+    hand->flags &= ~kHandListDragging;
+    hand->dragged = -1;
+    batKillDrawFieldTask();
+    // The pop-up: the screen's centre is layout (480, 272).
+    BattlePlayEvent* event = batGetPlayEvent();
+    event->card = dbGetCardRootData(0);
+    const std::uint16_t flags[2] = {kPlayEventShown, kPlayEventShown | kPlayEventClosing | kPlayEventShrink};
+    const float timers[2] = {5.0f, 7.0f};
+    for (int i = 0; i < 2; ++i) {
+        event->flags = flags[i];
+        event->timer = timers[i];
+        const testsupport::Image shot = capturedFrame();
+        ASSERT_EQ(shot.width, framecapture::kPictureWidth) << "no frame was presented";
+        EXPECT_FLOAT_EQ(event->timer, timers[i] + 1.0f);
+        copyInto(sheet, shot, 160, 0, 320, kBandHeight, 320 * i, 3 * kBandHeight);
+    }
+    event->flags = 0;
+    EXPECT_TRUE(testsupport::matchesExpectedImage(sheet, "GameLayer/cards/battle/frame", "battle_marks_popup", 16));
+    batReleaseDrawTasks();
+    batReleasePictureCache();
+}
+
+// Side by side: player 0's discard pile of 30 cards in the viewer's choice
+// mode, scrolled to its sixth and seventh rows (positions 20 to 27), where
+// the chosen positions 20, 22, 25 and 27 have green frames: positions past
+// the 21st are marked as well as those before; the cursor card 25 has the
+// pulsing frame. Then the item list of five slots, items A to C and two
+// empty ones, the cursor on item B, whose help text the information window
+// shows, and the OK button.
+TEST_F(BattleUnitFrames, TheDiscardViewerWithChoiceMarksPast21AndTheItemList)
+{
+    ASSERT_TRUE(batLoadBattleSheet());
+    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    const LentPictures lent;
+    for (std::uint32_t i = 0; i < 30; ++i) {
+        const BattleCardEntry entry{100001 + i % 5, i % 5, 0};
+        ASSERT_TRUE(batAddCard(batGetDiscard0(), &entry));
+    }
+    testsupport::Image sheet(2 * framecapture::kPictureWidth, framecapture::kPictureHeight);
+    batOpenDiscardViewer(0, kDiscardViewerChoice);
+    BattleDiscardViewer& viewer = batGetScreenData()->discardViewer;
+    for (int position : {20, 22, 25, 27})
+        viewer.marks[position] = 1;
+    sysSelectBoxSelect(&viewer.grid, 1);
+    for (int row = 0; row < 6; ++row)
+        ASSERT_TRUE(sysSelectBoxDown(&viewer.grid));
+    ASSERT_EQ(sysSelectBoxGetSelection(&viewer.grid), 25);
+    frames(30);
+    const testsupport::Image pile = capturedFrame();
+    ASSERT_EQ(pile.width, framecapture::kPictureWidth) << "no frame was presented";
+    copyInto(sheet, pile, 0, 0, framecapture::kPictureWidth, framecapture::kPictureHeight, 0, 0);
+    batCloseDiscardViewer();
+    frames(20);
+
+    ItemSet* set = dbGetItemSet();
+    ASSERT_NE(set, nullptr);
+    const ItemSet kept = *set;
+    *set = ItemSet{};
+    set->limit = 5;
+    for (std::uint32_t i = 0; i < 3; ++i)
+        set->items[i] = 501 + i;
+    set->count = 3;
+    batOpenItemList();
+    BattleItemBlock& items = batGetScreenData()->items;
+    ASSERT_EQ(items.rowCount, 5);
+    items.list.cursor = 1;
+    batShowItemInfo();
+    for (int i = 0; i < 30; ++i) {
+        batUpdateItemList();
+        frame();
+    }
+    const testsupport::Image list = capturedFrame();
+    ASSERT_EQ(list.width, framecapture::kPictureWidth) << "no frame was presented";
+    copyInto(sheet, list, 0, 0, framecapture::kPictureWidth, framecapture::kPictureHeight,
+             framecapture::kPictureWidth, 0);
+    batCloseItemList();
+    *set = kept;
+    frames(20);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(sheet, "GameLayer/cards/battle/frame", "battle_discard_items", 16));
+    batReleasePictureCache();
+}
+
+// The number popups over the units at the default view, drawn on five
+// frames since they were added, each rising from its unit (columns 0, 2
+// and 5 of the far row, then of the near row): damage 35 (kind 1), Atk
+// changed by 0 (kind 5: the down sign and 0) and by 12 (the up sign), the
+// values reset (kind 19), Atk and HP swapped (kind 20) and skill 3 gained
+// (kind 21, from the card parts sheet).
+TEST_F(BattleUnitFrames, TheNumberPopupsOfKinds1_5_19_20And21)
+{
+    const LentPictures lent;
+    // Columns 0, 2 and 5 of rows 0 and 2; the opponent's (1, r) is column 5.
+    const std::pair<int, int> cells[6] = {{0, 0}, {2, 0}, {1, 0}, {0, 2}, {2, 2}, {1, 2}};
+    BattleUnit* units[6] = {};
+    for (int i = 0; i < 6; ++i) {
+        if (i % 3 != 2) {
+            units[i] = unitOf(static_cast<std::uint32_t>(i % 4), cells[i].first, cells[i].second);
+        } else {
+            units[i] = batGetFreeUnit(batGetField1());
+            const BattleCardEntry entry{100002, 1, 0};
+            ASSERT_TRUE(batSetUnitFromCard(units[i], &entry));
+            units[i]->flags |= kUnitOfPlayer1;
+            batSetUnitCell(units[i], cells[i].first, cells[i].second, false);
+            batSetFieldCell(batGetField1(), cells[i].first, cells[i].second, units[i]);
+        }
+        ASSERT_NE(units[i], nullptr);
+    }
+    batCreateDrawParamTask();
+    batResetCamera();
+    batCameraDefault(0);
+    batUpdateCamera();
+    const struct {
+        std::uint32_t kind;
+        std::int32_t value;
+    } popups[6] = {{1, 35}, {5, 0}, {5, 12}, {19, 0}, {20, 0}, {21, 3}};
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(batAddPopup(units[i], popups[i].kind, popups[i].value, 0));
+    for (int i = 0; i < 5; ++i) {
+        batUpdateCamera();
+        frame();
+    }
+    batUpdateCamera();
+    EXPECT_TRUE(looksAsExpected(capturedFrame(), "battle_number_popups"));
+    EXPECT_EQ(batGetPopupPool()->head.next->age, 5u);
+    batKillDrawParamTask();
+    batInitPopupPool();
+}
+
+// The practice room (part 12) in the real loop: once shifted to and faded
+// in, its backdrop (the default background over the whole layout) with the
+// title plate in the top-left corner. Its area list cannot open here, so
+// it then leaves.
+TEST_F(BattleUnitFrames, TheTryPartsBackdropAndTitle)
+{
+    batDeleteMainData();
+    ASSERT_TRUE(partShift(kPartTryBattle, 0, nullptr));
+    ASSERT_TRUE(framesUntil([] { return tryGetStateNumber() >= 6 || tryGetWork() == nullptr; }));
+    ASSERT_NE(tryGetWork(), nullptr);
+    EXPECT_TRUE(looksAsExpected(capturedFrame(), "battle_try_backdrop"));
+    ASSERT_TRUE(framesUntil([] { return tryGetWork() == nullptr; }));
+    EXPECT_NE(partGetCurrent(), kPartTryBattle) << "returned to the part beneath";
+    ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
 }
 
 TEST_F(BattleUnitFrames, AUnitLoadsBindsStandsPlaysAndSlides)
