@@ -44,6 +44,7 @@ inline constexpr std::uint32_t kVxGestureTap = 0x4;
 inline constexpr std::uint32_t kVxGestureDrag = 0x10;
 inline constexpr std::uint32_t kVxGesturePinch = 0x20;
 inline constexpr std::int32_t kVxGestureSlots = 8;
+inline constexpr std::uint8_t kVxByTouch = 1, kVxByMouse = 2;
 
 // What the pad layer's touch messages left for the map, one touch a record:
 // the kinds of gesture it made this frame and the last, where, and whether
@@ -124,6 +125,9 @@ struct VxWorldmapWork {
     VxGestureTracker gestures;
     std::int32_t tapRecord, pinchRecord, dragRecord, pressRecord; // cached, -1 none
     std::uint8_t inputEnabled;
+    // Who started the zoom and the drag: 0 none, kVxByTouch or kVxByMouse.
+    // Each handler ends only its own, so that the one run second in a frame
+    // does not end what the other device is doing.
     std::uint8_t zoomActive;
     std::uint8_t dragActive;
     float pointerX, pointerY;     // the mouse pointer last frame, -1 absent

@@ -91,8 +91,8 @@ bool panelTouched(const VxWorldmapWork* work, float screenX, float screenY)
 
 // A touch or click at a screen position: the cursor's own point sends the
 // walker there, another point takes the cursor, and empty map starts a
-// drag unless a button is under it.
-void pointAt(VxWorldmapWork* work, float x, float y)
+// drag of the device (`by`) unless a button is under it.
+void pointAt(VxWorldmapWork* work, float x, float y, std::uint8_t by)
 {
     const std::int32_t hit = work->table.HitTest(x, y, work->camera.GetViewRect(), work->camera.GetViewFactor(),
                                                  kVxTouchHitRadius);
@@ -107,7 +107,14 @@ void pointAt(VxWorldmapWork* work, float x, float y)
         return;
     }
     if (!panelTouched(work, x, y))
-        work->dragActive = 1;
+        work->dragActive = by;
+}
+
+// A zoom or drag flag is ended only by the handler of the device that set it.
+void endOwn(std::uint8_t* flag, std::uint8_t by)
+{
+    if (*flag == by)
+        *flag = 0;
 }
 
 void zoomKeepingCursor(VxWorldmapWork* work, float factor)
@@ -300,23 +307,23 @@ bool VxWorldmapTouchInput(VxWorldmapWork* work)
     if (pinch >= 0) {
         const VxGestureRecord& r = work->gestures.records[pinch];
         if (r.fresh[freshIndex(kVxGesturePinch)] != 0)
-            work->zoomActive = 1;
-        if (work->zoomActive != 0)
+            work->zoomActive = kVxByTouch;
+        if (work->zoomActive == kVxByTouch)
             zoomKeepingCursor(work, r.pinchRatio);
         return true;
     }
-    work->zoomActive = 0;
+    endOwn(&work->zoomActive, kVxByTouch);
     const std::int32_t drag = VxWorldmapFindDrag(work);
     if (drag < 0) {
-        work->dragActive = 0;
+        endOwn(&work->dragActive, kVxByTouch);
         return false;
     }
     const VxGestureRecord& r = work->gestures.records[drag];
-    if (r.fresh[freshIndex(kVxGestureDrag)] != 0 && work->dragActive == 0) {
-        pointAt(work, r.dragStartX, r.dragStartY);
+    if (r.fresh[freshIndex(kVxGestureDrag)] != 0 && work->dragActive != kVxByTouch) {
+        pointAt(work, r.dragStartX, r.dragStartY, kVxByTouch);
         return true;
     }
-    if (work->dragActive != 0)
+    if (work->dragActive == kVxByTouch)
         panKeepingCursor(work, r.dragDx, r.dragDy);
     return true;
 }
@@ -337,20 +344,20 @@ bool VxWorldmapMouseInput(VxWorldmapWork* work)
     if (pointer == nullptr)
         return false;
     if (pointer->wheel != 0) {
-        work->zoomActive = 1;
+        work->zoomActive = kVxByMouse;
         zoomKeepingCursor(work, std::pow(kWheelStep, static_cast<float>(-pointer->wheel)));
         return true;
     }
-    work->zoomActive = 0;
+    endOwn(&work->zoomActive, kVxByMouse);
     if (pointer->held[0] == 0) {
-        work->dragActive = 0;
+        endOwn(&work->dragActive, kVxByMouse);
         return false;
     }
     if (pointer->pressed[0] != 0) {
-        pointAt(work, pointer->x, pointer->y);
+        pointAt(work, pointer->x, pointer->y, kVxByMouse);
         return true;
     }
-    if (work->dragActive != 0 && lastX >= 0.0f && pointer->x >= 0.0f)
+    if (work->dragActive == kVxByMouse && lastX >= 0.0f && pointer->x >= 0.0f)
         panKeepingCursor(work, pointer->x - lastX, pointer->y - lastY);
     return true;
 }

@@ -17,6 +17,7 @@
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/cards/VxWorldMapZoom.h"
 #include "GameLayer/cards/VxWorldmap.h"
+#include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/CardParts.h"
 #include "GameLayer/cards/facility/FacilityParts.h"
 #include "GameLayer/system/PartShift.h"
@@ -41,6 +42,7 @@ constexpr int kMapKeyI = 12;        // pad 0x8000: the base-map button
 constexpr int kMapKeyB = 5;         // pad 0x10: the system menu
 constexpr int kMapKeyNumpad6 = 94;  // first stick right: zoom in
 constexpr int kMapKeyD = 7;         // second stick right: the cursor
+constexpr int kMapKeyS = 22;        // second stick down
 constexpr int kMapKeyNumpad9 = 97;  // pad 0x200: zoom 0.64 at once
 
 std::vector<std::int32_t> g_mapShifts;
@@ -158,6 +160,48 @@ protected:
         return framesUntil([] { return work()->inputEnabled != 0; });
     }
     static std::int32_t walkerPoint() { return work()->walker.current; }
+    // Where point i shows on the 1920 x 1080 screen.
+    static void pointOnScreen(std::int32_t i, float* x, float* y)
+    {
+        const float f = work()->camera.GetViewFactor();
+        *x = (work()->table.GetX(i) - work()->camera.GetViewLeft()) / f;
+        *y = (work()->table.GetY(i) - work()->camera.GetViewTop()) / f;
+    }
+    struct Spot {
+        float x, y;
+    };
+    static Spot cursorSpot()
+    {
+        Spot s{};
+        VxWorldmapCursorSpot(work(), &s.x, &s.y);
+        return s;
+    }
+    // The second stick pushed down until the cursor has left its point and
+    // gone on a little: a free cursor between the two rows of points.
+    static bool freeCursor()
+    {
+        platform::injectKey(kMapKeyS, true);
+        const bool left = framesUntil([] { return cursorPoint() < 0; });
+        frames(3);
+        platform::injectKey(kMapKeyS, false);
+        frames(2);
+        return left && cursorPoint() < 0;
+    }
+    // One frame of a touch gesture posted as the platform posts it, the
+    // positions in the 1920 x 1080 screen.
+    static void touchFrame(testsupport::GesturePlan plan)
+    {
+        plan.x /= 1920.0f, plan.startX /= 1920.0f, plan.bx /= 1920.0f;
+        plan.y /= 1080.0f, plan.startY /= 1080.0f, plan.by /= 1080.0f;
+        testsupport::post(kSysTouchFront, plan);
+        frame();
+    }
+    // A finger put on the screen point, lifted after a frame.
+    static void touchAt(float x, float y, std::int16_t id)
+    {
+        touchFrame({.kind = kSysTouchDrag, .id = id, .x = x, .y = y, .startX = x, .startY = y});
+        frames(2);
+    }
 
     SaveDataGame gameBefore_{};
     SaveDataSystem systemBefore_{};
@@ -217,14 +261,18 @@ TEST_F(WorldmapFrame, ArrowsJumpThroughTheShownPointsWrappingAndTheStickHolds)
         ASSERT_TRUE(framesUntil([] { return work()->inputEnabled != 0; })) << "the auto-scroll ends";
     }
     // The second stick pushed: the snapped cursor holds for 10 of its
-    // updates (the stick runs twice a frame without touch or mouse), then
-    // leaves its point.
+    // updates, which are 5 frames, as the stick handling runs twice a frame
+    // without touch or mouse; it moves on the sixth and leaves its point.
     const float x = work()->cursor.GetX();
     platform::injectKey(kMapKeyD, true);
-    frames(4);
-    EXPECT_EQ(cursorPoint(), 4) << "held";
-    EXPECT_EQ(work()->cursor.GetX(), x);
-    frames(10);
+    int held = 0;
+    ASSERT_TRUE(framesUntil([&held, x] {
+        const bool moved = work()->cursor.GetX() != x;
+        held += moved ? 0 : 1;
+        return moved;
+    }));
+    EXPECT_EQ(held, 5) << "frames held";
+    frames(8);
     platform::injectKey(kMapKeyD, false);
     frames(2);
     EXPECT_EQ(cursorPoint(), -1) << "let go of its point";
@@ -369,6 +417,115 @@ TEST_F(WorldmapFrame, TheSystemMenuListsItsEntriesByFlagAndSaveComesBackWithTheZ
     EXPECT_TRUE(left(34));
 }
 
+TEST_F(WorldmapFrame, ATouchSelectsASecondWalksADragPansAndPinchAndDoubleTapKeepTheCursorsSpot)
+{
+    allOpen();
+    ASSERT_TRUE(roaming());
+    ASSERT_EQ(cursorPoint(), 0);
+    float px = 0, py = 0;
+    pointOnScreen(1, &px, &py);
+    g_mapUiSounds.clear();
+    touchAt(px, py, 1);
+    EXPECT_EQ(cursorPoint(), 1) << "selected";
+    EXPECT_EQ(work()->walking, 0);
+    EXPECT_EQ(g_mapUiSounds, std::vector<std::int32_t>{3});
+    touchAt(px, py, 2);
+    EXPECT_EQ(work()->walking, 1) << "the cursor's own point: walked to";
+    ASSERT_TRUE(framesUntil([] { return work()->walking == 0 && work()->inputEnabled != 0; }));
+    EXPECT_EQ(walkerPoint(), 1);
+    ASSERT_TRUE(freeCursor());
+
+    // A double tap zooms in to the other step, the cursor on its map spot.
+    const Spot tapped = cursorSpot();
+    touchFrame({.kind = kSysTouchTap, .id = 3, .x = 900, .y = 500, .tapCount = 2});
+    ASSERT_TRUE(framesUntil([] { return !work()->camera.IsZooming(); }));
+    EXPECT_FLOAT_EQ(work()->camera.zoom, 1.0f);
+    EXPECT_NEAR(cursorSpot().x, tapped.x, 1.0f);
+    EXPECT_NEAR(cursorSpot().y, tapped.y, 1.0f);
+    frames(2);
+
+    // A drag on empty map pans it with the finger: 5 frames of 30 to the left.
+    const float centreX = work()->camera.GetCentreX(), f = work()->camera.GetViewFactor();
+    const Spot dragged = cursorSpot();
+    for (int i = 0; i <= 5; ++i)
+        touchFrame({.kind = kSysTouchDrag, .id = 4, .x = 1000.0f - 30 * i, .y = 540, .startX = 1000, .startY = 540});
+    frames(2);
+    EXPECT_NEAR(work()->camera.GetCentreX() - centreX, 150 * f, 1.0f) << "the map follows the finger";
+    EXPECT_NEAR(cursorSpot().x, dragged.x, 1.0f) << "the cursor stays on its map spot";
+    EXPECT_NEAR(cursorSpot().y, dragged.y, 1.0f);
+
+    // Two fingers closing zoom out about the cursor's spot.
+    const Spot pinched = cursorSpot();
+    for (int i = 0; i < 6; ++i)
+        touchFrame({.kind = kSysTouchPinch, .id = 5, .x = 760.0f + 20 * i, .y = 540, .bx = 1160.0f - 20 * i,
+                    .by = 540, .value = 1.0f - 0.04f * static_cast<float>(i)});
+    frames(2);
+    EXPECT_LT(work()->camera.zoom, 0.85f);
+    EXPECT_GT(work()->camera.zoom, kVxWorldMapDefaultZoom);
+    EXPECT_NEAR(cursorSpot().x, pinched.x, 1.0f);
+    EXPECT_NEAR(cursorSpot().y, pinched.y, 1.0f);
+    press({kMapKeyI});
+    EXPECT_TRUE(left(34));
+}
+
+TEST_F(WorldmapFrame, AClickSelectsASecondWalksTheWheelKeepsTheCursorsSpotAndADragPans)
+{
+    allOpen();
+    ASSERT_TRUE(roaming());
+    float px = 0, py = 0;
+    pointOnScreen(1, &px, &py);
+    pointTo(px, py);
+    click(px, py);
+    EXPECT_EQ(cursorPoint(), 1) << "selected";
+    EXPECT_EQ(work()->walking, 0);
+    click(px, py);
+    EXPECT_EQ(work()->walking, 1) << "the cursor's own point: walked to";
+    ASSERT_TRUE(framesUntil([] { return work()->walking == 0 && work()->inputEnabled != 0; }));
+    EXPECT_EQ(walkerPoint(), 1);
+    ASSERT_TRUE(freeCursor());
+
+    // The wheel turned away from the player zooms in by 1.1 a step (a step
+    // is 256 of the wheel's units, a notch 120: five notches are two steps
+    // or three).
+    const Spot wheeled = cursorSpot();
+    const float zoom = work()->camera.zoom;
+    platform::injectMouseWheel(5);
+    frames(2);
+    const float steps = std::log(work()->camera.zoom / zoom) / std::log(1.1f);
+    EXPECT_NEAR(steps, std::round(steps), 0.01f);
+    EXPECT_GE(std::round(steps), 2.0f);
+    EXPECT_NEAR(cursorSpot().x, wheeled.x, 1.0f);
+    EXPECT_NEAR(cursorSpot().y, wheeled.y, 1.0f);
+
+    // Pressed on empty map and moved (by whole pixels of the 640 x 360
+    // window): the map follows the pointer.
+    const float centreX = work()->camera.GetCentreX(), centreY = work()->camera.GetCentreY();
+    const float f = work()->camera.GetViewFactor();
+    const Spot dragged = cursorSpot();
+    pointTo(1200, 540);
+    int wx = 0, wy = 0;
+    toWindow(1200, 540, &wx, &wy);
+    platform::injectMouseButton(platform::kMouseLeft, true, wx, wy);
+    frames(2);
+    ASSERT_EQ(work()->dragActive, kVxByMouse);
+    int sx = 0, sy = 0;
+    for (int i = 1; i <= 4; ++i) {
+        toWindow(1200.0f - 21 * i, 540.0f - 12 * i, &sx, &sy);
+        platform::injectMouseMotion(sx, sy, sx - wx, sy - wy);
+        wx = sx, wy = sy;
+        frame();
+    }
+    platform::injectMouseButton(platform::kMouseLeft, false, wx, wy);
+    frames(2);
+    EXPECT_NEAR(work()->camera.GetCentreX() - centreX, 84 * f, 0.5f) << "the map follows the pointer";
+    EXPECT_NEAR(work()->camera.GetCentreY() - centreY, 48 * f, 0.5f);
+    EXPECT_EQ(work()->dragActive, 0) << "released";
+    EXPECT_NEAR(cursorSpot().x, dragged.x, 1.0f) << "the cursor stays on its map spot";
+    EXPECT_NEAR(cursorSpot().y, dragged.y, 1.0f);
+    press({kMapKeyI});
+    EXPECT_TRUE(left(34));
+}
+
 } // namespace
 
 namespace {
@@ -489,6 +646,25 @@ TEST_F(WorldmapEventFrame, ABattleWithoutPictureGoesStraightToTheBattle)
     ASSERT_TRUE(framesUntil([] { return work()->camera.plunging != 0; }));
     EXPECT_EQ(work()->slide.texture, nullptr) << "no introduction";
     EXPECT_TRUE(left(39));
+}
+
+TEST_F(WorldmapEventFrame, ABattleWithoutOpponentEntersTheBattlePartWhichHandsBackToTheMapThatPassesItOver)
+{
+    batRegisterPart(); // the real battle part, not the recorder
+    ASSERT_TRUE(meet(kMapBattleNobody));
+    // The map covers the screen plunging into the battle; part 39, with
+    // no battle set up, hands back at once and the map opens again.
+    ASSERT_TRUE(framesUntil([] { return work()->camera.plunging != 0; }));
+    ASSERT_TRUE(framesUntil([] { return work()->camera.plunging == 0 && work()->inputEnabled != 0; })) << "back on the map";
+    EXPECT_TRUE(g_mapShifts.empty());
+    EXPECT_EQ(dbGetPartState()->stack[dbGetPartState()->depth], kPartWorldMap);
+    EXPECT_FALSE(dbGetSystemBit(kMapFirstEvent + kMapBattleNobody)) << "not played";
+    EXPECT_EQ(VxWorldmapEventAt(work(), 8), nullptr) << "not met again";
+    press({kUsageReturn}); // decide on the walker's own point starts nothing
+    frames(2);
+    EXPECT_EQ(work()->event, nullptr);
+    press({kMapKeyI});
+    EXPECT_TRUE(left(34));
 }
 
 TEST_F(WorldmapEventFrame, AScriptEventPlaysBehindTheCoverAndItsActionsLeadOnward)

@@ -146,8 +146,14 @@ struct Game {
             if (path.find("itemset_select") == std::string::npos)
                 files.push_back({2, path, bytes});
         // The three boot fonts and the skin texture of the skinned frames.
-        const std::vector<std::uint8_t> font =
-            readFile(testsupport::windowFixture("gothic22.ffu"));
+        // Without its font every text of the game is empty: a run that cannot
+        // read it (its source folder not given) stops here, said as it is.
+        const std::vector<std::uint8_t> font = readFile(testsupport::windowFixture("gothic22.ffu"));
+        if (font.empty()) {
+            ADD_FAILURE() << "the fixture font " << testsupport::windowFixture("gothic22.ffu")
+                          << " cannot be read: VORLANTH_SOURCE_DIR is not set (run the test through ctest)";
+            return;
+        }
         for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
             files.push_back({0, std::string("window/font/") + name + ".ffu", font});
         files.push_back({2, "OnMemory/CommonLayout1.tid", skinTexture()});
