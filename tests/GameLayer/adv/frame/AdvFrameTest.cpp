@@ -962,17 +962,24 @@ TEST_F(AdvTalkScene, ThreeLinesShowTheirSpeakersFacesAndVoicesMoveTheMouthAndGoT
     EXPECT_EQ(work.faceNo, 5);
     EXPECT_NE(rin->mouth.voice, nullptr);
     EXPECT_TRUE(advTalk()->typing());
-    press({kUsageReturn});
-    EXPECT_FALSE(advTalk()->typing()) << "the first press shows the rest of the text";
-    EXPECT_TRUE(advTalk()->textOpen());
     // The clip opens her mouth (A), half opens it (I); it closes when the voice ends.
     std::vector<std::int32_t> mouth;
-    ASSERT_TRUE(framesUntil([&] {
+    const auto sample = [&mouth, rin] {
         const std::int32_t animation = animationOf(rin);
         if (animation != kAdvCharaBlink && (mouth.empty() || mouth.back() != animation))
             mouth.push_back(animation);
         return rin->mouth.state == kAdvMouthIdle;
-    }));
+    };
+    sample();
+    platform::injectKey(kUsageReturn, true);
+    frame();
+    sample();
+    platform::injectKey(kUsageReturn, false);
+    frame();
+    sample();
+    EXPECT_FALSE(advTalk()->typing()) << "the first press shows the rest of the text";
+    EXPECT_TRUE(advTalk()->textOpen());
+    ASSERT_TRUE(framesUntil(sample));
     if (!mouth.empty() && mouth.front() == kAdvCharaMouthClosed)
         mouth.erase(mouth.begin()); // closed while the voice is prepared
     EXPECT_EQ(mouth, (std::vector<std::int32_t>{4, 3, 2}));
