@@ -375,7 +375,7 @@ TiLayoutPlan itemConsumptionPlan()
                            {b.cell("window", kCellGrey, 160, 340, 760, 580),
                             listNode("lineup", 175, 360, 700, 560, 8, consumptionCell(b))}));
     top.push_back(b.gauge("scroll_bar", kCellCyan, 905, 395, 10, 490, 1));
-    top.push_back(b.cell("chara", kCellBlue, 1000, 200, 400, 700));
+    top.push_back(b.cell("chara", kCellBlue, 960, 200, 400, 640));
     HudNode tabs = B::group("tab", 0, 0, {b.pattern("category_text", 160, 180, 260, 40, 5)});
     for (int n = 1; n <= 5; ++n)
         tabs.children.push_back(b.pattern("category" + std::to_string(n), 450.0f + 97.0f * static_cast<float>(n - 1), 166, 90, 80, 2));
@@ -388,9 +388,14 @@ TiLayoutPlan itemConsumptionPlan()
     for (int i = 0; i < 6; ++i)
         accessory.children.push_back(B::group(values[i], 0, 50.0f * static_cast<float>(i), {b.number("common_number", 0, 0, 3)}));
     top.push_back(accessory);
-    top.push_back(B::group("information_devil", 1450, 600, {b.cell("window", kCellGrey, 0, 0, 300, 350)}));
+    top.push_back(statisticsPanel(b, "information_devil", 1310, 860));
     playerGauges(b, top, 1400, 40);
     top.push_back(b.cell("guid2", kCellCyan, 1100, 1000, 200, 40));
+    HudNode conditions = B::group("status", 1450, 220);
+    for (int n = 1; n <= 7; ++n)
+        conditions.children.push_back(B::group(std::to_string(n), 60.0f * static_cast<float>(n - 1), 0,
+                                               {b.pattern("icon", 0, 0, 48, 48, 6), b.number("common_number2", 4, 50, 2)}));
+    top.push_back(conditions);
     return b.build(top);
 }
 
@@ -651,6 +656,12 @@ std::map<int, std::string> characterScreenTexts()
     // companions' slot texts, the equipment's party notice.
     for (int number : {718, 719, 720, 721, 755, 756, 195, 198, 264, 265, 779, 193, 197})
         texts[number] = "<" + std::to_string(number) + ">";
+    // The item consumption's titles, questions, reactions, result, limit
+    // and the item messages.
+    for (int number : {522, 524, 526, 527, 528, 529, 530, 531, 534, 535, 536, 6, 11, 12})
+        texts[number] = "<" + std::to_string(number) + ">";
+    for (int number : {523, 525, 754, 40})
+        texts[number] = "<" + std::to_string(number) + " %s>";
     texts[83] = "<83 %s %s %s>";
     texts[84] = "<84 %s %s %s>";
     texts[85] = "<85 %s %s>";

@@ -381,7 +381,8 @@ ArchiveFiles townAnimationFiles(std::int32_t frames)
         files[kv + path] = animationPackage(name, frames, path == "gacha/gacha_base_flag.CL3");
     };
     for (const char* name : {"rest.CL3", "order.CL3", "daybreak.CL3", "flash.CL3", "gacha/gacha_base_flag.CL3",
-                             "gacha/gacha_N.CL3", "gacha/gacha_R.CL3", "gacha/gacha_SR.CL3"})
+                             "gacha/gacha_N.CL3", "gacha/gacha_R.CL3", "gacha/gacha_SR.CL3", "reaction/bad.CL3",
+                             "reaction/normal.CL3", "reaction/like.CL3", "reaction/verylike.CL3"})
         add(name);
     for (int entry = 1; entry <= 7; ++entry) {
         add(numbered("training/training_%02d.CL3", entry));

@@ -367,27 +367,8 @@ std::int32_t backgroundCallback(TiPart* part, std::int32_t message, void*, std::
 std::int32_t conditionsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                 std::int32_t)
 {
-    if (message != kTiMsgUpdate || g_status == nullptr)
-        return 0;
-    const PC_CHR* player = chrGetPlayer();
-    std::int32_t slot = 1;
-    for (std::int32_t n = 1; n <= 6 && g_status->view == 0; ++n) {
-        if (!player->HasCondition(n))
-            continue;
-        TiPart* shown = layoutFindNumbered(part, "%d", slot++);
-        tiShowPart(shown);
-        TiPart* icon = tiFindPart(shown, "icon");
-        tiShowPart(icon);
-        layoutSelectPattern(icon, n - 1);
-        TiPart* count = tiFindPart(shown, "common_number2");
-        tiShowPart(count);
-        layoutSetNumber(count, player->GetConditionCount(n));
-    }
-    for (; slot <= 7; ++slot) {
-        TiPart* empty = layoutFindNumbered(part, "%d", slot);
-        tiHidePart(tiFindPart(empty, "icon"));
-        tiHidePart(tiFindPart(empty, "common_number2"));
-    }
+    if (message == kTiMsgUpdate && g_status != nullptr)
+        screenShowPlayerConditions(part, g_status->view == 0);
     return 0;
 }
 

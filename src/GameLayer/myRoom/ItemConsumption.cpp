@@ -23,13 +23,16 @@
 #include "GameLayer/system/TextLog.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/system/VxMessageBox.h"
+#include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 #include "SystemLayer/window/Pointer.h"
+#include "SystemLayer/window/TexturedRect.h"
 
 namespace {
 
@@ -44,9 +47,16 @@ constexpr int kTextUseQuestion = 523, kTextPresentQuestion = 525, kTextReactionF
               kTextPlayerName = 533, kTextLimit = 754, kTextNoEffect = 6;
 constexpr int kTabTitles[5] = {524, 522, 535, 534, 536};
 constexpr int kFlagCompanionTab = 22;
+constexpr std::uint16_t kCodeStamina = 69;
+constexpr const char* kPortraitBase = "/vorlanth/Texture/mainmenu_body/mainmenu_chr";
+// Characters 1 and 11 stand further right in their picture.
+constexpr float kPortraitShiftLeft = 170.0f;
+// A companion's description in its support record.
+constexpr std::size_t kDescriptionAt = 88, kDescriptionSize = 128;
 
 ItemConsumptionWork* g_work = nullptr;
 ScreenFacilitySetUp g_setUp{};
+GptTexture* g_portrait = nullptr;
 
 struct ReactionStyle {
     const char* file;
@@ -89,6 +99,17 @@ void entryName(const ItemConsumptionWork* work, const ConsumptionEntry& entry, c
     }
     if (const ItemRecord* record = boxOf(entry)->GetItem(entry.index))
         record->FormatName(out, size);
+}
+
+// The companion's description, empty when its record's first word is 0.
+std::string companionDescription(int id)
+{
+    std::uint8_t record[kSupRecordSize];
+    chrCopySupRecord(record, id);
+    if ((record[0] | record[1] << 8) == 0)
+        return "";
+    const char* text = reinterpret_cast<const char*>(record + kDescriptionAt);
+    return std::string(text, strnlen(text, kDescriptionSize));
 }
 
 void buildList(ItemConsumptionWork* work)
@@ -186,6 +207,7 @@ std::uint32_t applyStep(ItemConsumptionWork* work)
         return kConsumptionList;
     ItemBox* box = boxOf(*entry);
     const int index = entry->index;
+    const std::uint16_t code = work->tab == 1 ? consumptionEffectCode(entry->id) : 0;
     if (work->tab == 0) {
         const PresentOutcome outcome = consumptionGivePresent(player(), box, index);
         buildList(work);
@@ -201,7 +223,12 @@ std::uint32_t applyStep(ItemConsumptionWork* work)
     buildList(work);
     refillGrid(work);
     if (outcome.text >= 0) {
-        screenNotice(outcome.text == kTextNoEffect ? kTextNoEffect : outcome.text, player()->GetName());
+        // The stamina effect says its own line, as in the dungeon's log; the
+        // cures and the refusal name the player.
+        if (outcome.applied && code == kCodeStamina)
+            screenNotice(outcome.text);
+        else
+            screenNotice(outcome.text, player()->GetName());
         return kConsumptionWait;
     }
     return kConsumptionList;
@@ -351,6 +378,33 @@ CONSUMPTION_NODE(cellCallback)
     return 0;
 }
 
+// The player's picture over the part instead of its own image.
+CONSUMPTION_NODE(portraitCallback)
+{
+    if (message == kTiMsgUpdate) {
+        tiHidePart(part);
+        return 0;
+    }
+    if (message != kTiMsgUpdated || !gptTextureIsDrawable(g_portrait))
+        return 0;
+    const int id = player() != nullptr ? player()->GetChrId() : 0;
+    float at[3];
+    tiGetPartWorldPosition(part, at);
+    if (id == 1 || id == 11)
+        at[0] -= kPortraitShiftLeft;
+    drawTexturedRectF(at[0], at[1], at[0] + tiGetPartWidth(part), at[1] + tiGetPartHeight(part), 0.0f, 0.0f,
+                      static_cast<float>(g_portrait->low.width), static_cast<float>(g_portrait->low.height), 1.0f,
+                      1.0f, 1.0f, 1.0f, g_portrait);
+    return 0;
+}
+
+CONSUMPTION_NODE(conditionsCallback)
+{
+    if (message == kTiMsgUpdate && g_work != nullptr)
+        screenShowPlayerConditions(part, true);
+    return 0;
+}
+
 CONSUMPTION_NODE(scrollCallback)
 {
     if (message != kTiMsgUpdate || g_work == nullptr)
@@ -388,7 +442,8 @@ CONSUMPTION_NODE(informationCallback)
     const bool shown = g_work->detailsShown == 0 && entry != nullptr;
     tiShowPartIf(part, shown);
     if (shown) {
-        const std::string text = g_work->tab == 4 ? std::string() : std::string(itemGetDefinition(entry->id).GetText());
+        const std::string text = g_work->tab == 4 ? companionDescription(entry->id)
+                                                  : std::string(itemGetDefinition(entry->id).GetText());
         tiSetPartText(tiFindPart(part, "text"), text.c_str(), 0);
     }
     return 0;
@@ -414,8 +469,19 @@ CONSUMPTION_NODE(accessoryCallback)
 
 CONSUMPTION_NODE(companionCallback)
 {
-    if (message == kTiMsgUpdate && g_work != nullptr)
-        tiShowPartIf(part, false);
+    if (message != kTiMsgUpdate || g_work == nullptr)
+        return 0;
+    const ConsumptionEntry* entry = entryAt(g_work, entryOf(g_work->listCursor));
+    const bool shown = g_work->detailsShown == 1 && g_work->tab == 4 && entry != nullptr;
+    tiShowPartIf(part, shown);
+    if (shown) {
+        const SupRecord record = chrGetSupRecord(entry->id);
+        const char* names[7] = {"HP", "ATK", "DEF", "CAP", "INT", "RES", "SPD"};
+        const int values[7] = {record.hp(),    record.atk(), record.def(), record.cap(),
+                               record.intel(), record.res(), record.spd()};
+        for (int i = 0; i < 7; ++i)
+            layoutSetNumber(tiFindPart(tiFindPart(part, names[i]), "common_number"), values[i]);
+    }
     return 0;
 }
 
@@ -430,6 +496,12 @@ CONSUMPTION_NODE(guideCallback)
 
 // ---- the layout ---------------------------------------------------------------------------------------------
 
+void releasePortrait()
+{
+    gptReleaseTexture(g_portrait);
+    g_portrait = nullptr;
+}
+
 void onBuilt(TiLayout* layout, ItemConsumptionWork* work)
 {
     work->layout = layout;
@@ -438,7 +510,10 @@ void onBuilt(TiLayout* layout, ItemConsumptionWork* work)
     tiSetPartCallback(tiFindPart(grid, "item"), cellCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "scroll_bar"), scrollCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "tab"), tabCallback);
-    tiSetPartCallback(tiFindLayoutPart(layout, "midashi"), titleCallback);
+    tiSetPartCallback(tiFindLayoutPart(layout, "chara"), portraitCallback);
+    // The title is the top-level part after its background.
+    if (TiPart* titleBackground = tiFindLayoutPart(layout, "midashi_bg"))
+        tiSetPartCallback(titleBackground->next, titleCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "infomation"), informationCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "information_acc"), accessoryCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "information_devil"), companionCallback);
@@ -446,6 +521,7 @@ void onBuilt(TiLayout* layout, ItemConsumptionWork* work)
     tiSetPartCallback(tiFindLayoutPart(layout, "omoi_gauge"), layoutOmoiCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "sutamina_gauge2"), layoutStaminaCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "guid2"), guideCallback);
+    tiSetPartCallback(tiFindLayoutPart(layout, "status"), conditionsCallback);
     menuCursorSet(&work->listCursor, 0, 0);
     work->state = kConsumptionList;
     work->frames = 0;
@@ -455,6 +531,11 @@ void onBuilt(TiLayout* layout, ItemConsumptionWork* work)
     work->resultText[0] = '\0';
     buildList(work);
     work->reactionAnim = ConsumptionReactionAnim{};
+    const int id = player() != nullptr ? player()->GetChrId() : 1;
+    char path[128];
+    std::snprintf(path, sizeof path, "%s%02d.tid", kPortraitBase, id == 11 ? 1 : id);
+    releasePortrait();
+    g_portrait = gptCreateTextureLoadTid(kArchiveGame, path, nullptr, 2, 0, 1);
     refillGrid(work);
     work->anim = PopupAnim{};
 }
@@ -467,6 +548,7 @@ void end(ItemConsumptionWork* work)
         g_setUp.work = nullptr;
     if (work->reactionAnim.file != nullptr)
         kvlRelease(work->reactionAnim.file);
+    releasePortrait();
     mgsMemFree(work);
 }
 

@@ -6,7 +6,10 @@
 
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/RequestEvent.h"
+#include "GameLayer/system/LayoutUtil.h"
 #include "GameLayer/system/ScreenLink.h"
 #include "GameLayer/system/SystemSound.h"
 #include "GameLayer/system/TextData.h"
@@ -287,6 +290,29 @@ void screenPlayLayoutAnimation(TiLayout* layout, std::int32_t animation)
 void screenDrawBackgroundPicture(TiPart* part, GptTexture* texture)
 {
     screenDrawSheetRegion(part, texture, 32.0f, 240.0f, 992.0f, 784.0f, 1920.0f, 1088.0f);
+}
+
+void screenShowPlayerConditions(TiPart* part, bool shown)
+{
+    const PC_CHR* player = chrGetPlayer();
+    std::int32_t slot = 1;
+    for (std::int32_t n = 1; n <= 6 && shown && player != nullptr; ++n) {
+        if (!player->HasCondition(n))
+            continue;
+        TiPart* filled = layoutFindNumbered(part, "%d", slot++);
+        tiShowPart(filled);
+        TiPart* icon = tiFindPart(filled, "icon");
+        tiShowPart(icon);
+        layoutSelectPattern(icon, n - 1);
+        TiPart* count = tiFindPart(filled, "common_number2");
+        tiShowPart(count);
+        layoutSetNumber(count, player->GetConditionCount(n));
+    }
+    for (; slot <= 7; ++slot) {
+        TiPart* empty = layoutFindNumbered(part, "%d", slot);
+        tiHidePart(tiFindPart(empty, "icon"));
+        tiHidePart(tiFindPart(empty, "common_number2"));
+    }
 }
 
 void screenSetSystemText(TiPart* part, std::int32_t number)

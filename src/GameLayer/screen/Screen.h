@@ -243,6 +243,12 @@ void screenDrawSheetRegion(TiPart* part, GptTexture* texture, float left, float 
 // A facility's background picture: texels (32, 240) to (992, 784) of its
 // 1024 x 1024 sheet drawn at twice their size, 1920 x 1088, from the part.
 void screenDrawBackgroundPicture(TiPart* part, GptTexture* texture);
+// The player's conditions in the part's slots "1".."7": for each condition
+// 1 to 6 the player has, in order, the next slot is shown with its "icon"
+// at pattern n - 1 and its "common_number2" at the condition's count; the
+// "icon" and "common_number2" of the slots left over are hidden (all of them
+// when `shown` is false).
+void screenShowPlayerConditions(TiPart* part, bool shown);
 // The part's text (window 0): system text `number`, empty when missing.
 void screenSetSystemText(TiPart* part, std::int32_t number);
 // Layout animation n on every top-level part, every animated part at frame

@@ -259,4 +259,30 @@ TEST_F(ConsumptionRules, AnItemCuresItsConditionOnTheUserAndIsUsedUpUnlessKeyAbi
     skillTable().Load(&none, 0);
 }
 
+TEST_F(ConsumptionRules, TheStaminaEffectLowersTheStaminaWithItsOwnLineAndIsUsedUp)
+{
+    // 30 stamina off the user (area 4).
+    std::vector<ItemDefinitionFields> definitions(2);
+    definitions[1] = {.name = "weight", .kind = 4, .effectCode = 69};
+    definitions[1].effectValues[0] = 30;
+    definitions[1].effectValues[3] = 4;
+    definitions_ = testsupport::itemDefinitionFile(definitions);
+    ASSERT_TRUE(itemLoadDefinitions(definitions_.data(), static_cast<std::int32_t>(definitions_.size())));
+    struct Case {
+        int stamina, left;
+        bool applied;
+        int text;
+    } const cases[] = {{80, 50, true, 11}, {20, 0, true, 12}, {0, 0, false, 6}};
+    for (const Case& c : cases) {
+        player_.SetStamina(c.stamina);
+        storage_.box.Clear();
+        storage_.box.AddById(1, true, 1);
+        const ItemUseOutcome outcome = consumptionUseItem(&player_, &storage_.box, 0);
+        EXPECT_EQ(outcome.applied, c.applied) << c.stamina;
+        EXPECT_EQ(outcome.consumed, c.applied) << c.stamina;
+        EXPECT_EQ(outcome.text, c.text) << c.stamina;
+        EXPECT_EQ(player_.GetStamina(), c.left) << c.stamina;
+    }
+}
+
 } // namespace

@@ -25,16 +25,8 @@ namespace {
 
 constexpr const char* kCharacterFolder = "GameLayer/town/frame";
 constexpr int kCharacterTolerance = 16;
-constexpr int kUsageSemicolon = 51; // pad 0x200
 constexpr int kUsageJ = 13;         // pad 0x100
 constexpr int kUsageTab = 43;       // pad 0x20
-
-// What a number part holds, read from its own parameters.
-std::int64_t shownNumber(TiPart* part)
-{
-    const std::uint8_t* params = tiGetPartParams(part);
-    return params != nullptr ? static_cast<std::int64_t>(bytes::load_le64(params + 152)) : -1;
-}
 
 class CharacterScreens : public TownTest {
 protected:

@@ -6,7 +6,9 @@
 // equipment setting: a neck slot's candidates with the worn item's stored
 // copy first, the preview's marks against their picture, and a take-off
 // that leaves the party over the capacity. The companion setting: a
-// companion too costly refused, a replacement, and a take-out.
+// companion too costly refused, a replacement, and a take-out. The item
+// consumption: a very-liked present through its reaction, result and event,
+// the day's limit, a cure used up, and a companion's details.
 #include "TownGame.h"
 
 #include <algorithm>
@@ -18,11 +20,15 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/myRoom/EquipSetting.h"
+#include "GameLayer/myRoom/ItemConsumption.h"
 #include "GameLayer/myRoom/MainItemBox.h"
 #include "GameLayer/myRoom/OptChrSetting.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/VxNumberBox.h"
+#include "GameLayer/system/LayoutUtil.h"
 #include "Platform/InputInjection.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiInternal.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiText.h"
 #include "support/ChrTableWriters.h"
 #include "support/ItemTableWriter.h"
 
@@ -61,7 +67,10 @@ protected:
         optChrGetOwnedStock()->Clear();
         static const std::uint8_t none = 0;
         chrLoadSupRecords(&none, 0);
+        chrLoadSupNames(&none, 0);
         itemResetTables();
+        runSetItemUseCount(0);
+        runSetFavouritePresent(0);
         TownTest::TearDown();
     }
     static ::testing::AssertionResult picture(const char* name)
@@ -91,6 +100,23 @@ protected:
     {
         return framesUntil([] { return VxNumberBoxGetWork() != nullptr && VxNumberBoxGetWork()->ready != 0; });
     }
+    // The box shows the text and takes keys.
+    static ::testing::AssertionResult boxShows(const std::string& text)
+    {
+        if (framesUntil([&text] {
+                const VxMessageBoxWork* box = VxMessageBoxGetWork();
+                return box != nullptr && box->ready != 0 && box->message == text;
+            }))
+            return ::testing::AssertionSuccess();
+        const VxMessageBoxWork* box = VxMessageBoxGetWork();
+        return ::testing::AssertionFailure() << "the box shows \"" << (box != nullptr ? box->message : "(none)")
+                                             << "\", not \"" << text << "\"";
+    }
+    static std::string textOf(TiPart* part)
+    {
+        const TiTextWindow* window = tiPartTextWindow(part, 0);
+        return window != nullptr && window->text != nullptr ? window->text : "";
+    }
     static int countIn(ItemBox* box, std::uint16_t id)
     {
         const int at = box->FindById(id);
@@ -110,7 +136,7 @@ protected:
         frame();
         frame();
     }
-    std::vector<std::uint8_t> definitions_, companions_;
+    std::vector<std::uint8_t> definitions_, companions_, names_, presents_;
 };
 
 // The bag holds 7 potions and an equipped sword, the storage 6 potions, a ring and herbs.
@@ -322,6 +348,147 @@ TEST_F(ItemScreens, TheCompanionSettingReplacesAndTakesOut)
 
     press({kUsageBackspace});
     EXPECT_TRUE(framesUntil([] { return mrOptChrSettingGetWork() == nullptr; }));
+    EXPECT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
+}
+
+// Character 5 likes the doll (40) very much; the day allows one present; the
+// player has conditions 2 and 5; the storage holds 2 dolls and a potion that
+// cures on the user (code 13); companion 2 is owned.
+TEST_F(ItemScreens, TheConsumptionGivesAPresentThroughItsEventStopsAtTheDaysLimitAndUsesUpAPotion)
+{
+    std::vector<ItemDefinitionFields> definitions(41);
+    definitions[1] = {.name = "potion", .text = "<potion>", .kind = 4, .effectCode = 13};
+    definitions[1].effectValues[3] = 4;
+    definitions[40] = {.name = "doll", .text = "<doll>", .kind = 21};
+    definitions_ = itemDefinitionFile(definitions);
+    ASSERT_TRUE(itemLoadDefinitions(definitions_.data(), static_cast<std::int32_t>(definitions_.size())));
+    testsupport::PresentFields doll{.key = 40};
+    doll.values[4] = 4;         // character 5
+    doll.longValues[4] = 1234;  // the very-liked amount
+    presents_ = testsupport::presentFile({testsupport::PresentFields{.key = 4}, doll});
+    ASSERT_TRUE(itemLoadPresents(presents_.data(), static_cast<std::int32_t>(presents_.size())));
+    std::map<int, float> tuning = townTuning();
+    tuning.insert({{136, -20.0f}, {137, 5.0f}, {138, 10.0f}, {139, 10.0f}, {140, 30.0f}, {259, 1.0f}, {31, 0.0f}});
+    ASSERT_TRUE(loadTuningParams(tuning));
+    runSetItemUseCount(0);
+    progSetFlag(22); // the companions' tab
+    std::vector<SupRecordFields> companions(3);
+    companions[2] = {.head = 1, .hp = 120, .atk = 33, .def = 21, .intel = 9, .res = 8, .spd = 7, .cap = 5,
+                     .description = "<companion 2>"};
+    companions_ = supRecords(companions);
+    ASSERT_TRUE(chrLoadSupRecords(companions_.data(), companions_.size()));
+    names_ = nameRecords({"", "", "imp"});
+    ASSERT_TRUE(chrLoadSupNames(names_.data(), names_.size()));
+    ASSERT_TRUE(optChrGetOwnedStock()->Add(2, 1));
+    PC_CHR* player = chrGetPlayer();
+    player->SetCondition(2, 3);
+    player->SetCondition(5, 4);
+    const std::uint64_t omoi = player->GetOmoi();
+    ItemBox* storage = itemGetStorage();
+    ASSERT_TRUE(storage->AddById(40, false, 2));
+    ASSERT_TRUE(storage->AddById(1, false, 1));
+
+    // The screen's states as the frames leave them.
+    std::vector<std::uint32_t> states;
+    frameObserver() = [&states] {
+        watchRequestEvents();
+        const ItemConsumptionWork* work = mrItemConsumptionGetWork();
+        if (work != nullptr && (states.empty() || states.back() != work->state))
+            states.push_back(work->state);
+    };
+    struct ObserverBack {
+        ~ObserverBack() { frameObserver() = watchRequestEvents; }
+    } observerBack;
+
+    ASSERT_TRUE(enterTown());
+    chooseMainEntry(5);
+    // The list takes keys once its step has run on the open layout.
+    ASSERT_TRUE(framesUntil([] {
+        const ItemConsumptionWork* work = mrItemConsumptionGetWork();
+        return work != nullptr && work->state == kConsumptionList && work->frames >= 2;
+    }));
+    ItemConsumptionWork& work = *mrItemConsumptionGetWork();
+    ASSERT_EQ(work.list.count, 1);
+    EXPECT_EQ(work.list.entries[0].id, 40);
+    EXPECT_EQ(textOf(tiFindPart(tiFindLayoutPart(work.layout, "midashi"), "text")), "<524>");
+    TiPart* conditions = tiFindLayoutPart(work.layout, "status");
+    EXPECT_EQ(tiIsPartHidden(tiFindPart(layoutFindNumbered(conditions, "%d", 1), "icon")), 0);
+    EXPECT_EQ(tiIsPartHidden(tiFindPart(layoutFindNumbered(conditions, "%d", 2), "icon")), 0);
+    EXPECT_NE(tiIsPartHidden(tiFindPart(layoutFindNumbered(conditions, "%d", 3), "icon")), 0);
+
+    // The doll: very liked, the result, then request event 50.
+    states.clear();
+    sounds().clear();
+    startedEvents().clear();
+    press({kUsageReturn});
+    ASSERT_TRUE(boxShows("<525 doll>"));
+    ASSERT_TRUE(answer(true));
+    const std::string result = std::string(player->GetName()) + "<530>12,340<531>";
+    ASSERT_TRUE(boxShows(result));
+    EXPECT_TRUE(played(11)) << "the very-liked sound";
+    EXPECT_EQ(player->GetHeart(), 80) << "50 and tuning 140";
+    EXPECT_EQ(player->GetOmoi(), omoi + 1234);
+    EXPECT_EQ(progTestItemDictBit(1, 3), 1) << "the doll's row, character 5's column";
+    EXPECT_EQ(runGetItemUseCount(), 1);
+    EXPECT_EQ(runGetPresentId(), 40) << "remembered until its event";
+    EXPECT_EQ(countIn(storage, 40), 1);
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(framesUntil([&] { return states.back() == kConsumptionList; }));
+    EXPECT_EQ(states, (std::vector<std::uint32_t>{kConsumptionConfirm, kConsumptionApply, kConsumptionReaction,
+                                                  kConsumptionResult, kConsumptionWait, kConsumptionEvent,
+                                                  kConsumptionList}));
+    EXPECT_EQ(startedEvents(), (Events{{0, 50}}));
+    EXPECT_EQ(runGetPresentId(), 0) << "forgotten after it";
+
+    // The day's one present is given: the second doll is refused and stays.
+    states.clear();
+    sounds().clear();
+    press({kUsageReturn});
+    EXPECT_TRUE(played(6));
+    ASSERT_TRUE(boxShows("<754 1>"));
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(framesUntil([&] { return states.back() == kConsumptionList; }));
+    EXPECT_EQ(states, (std::vector<std::uint32_t>{kConsumptionConfirm, kConsumptionLimit, kConsumptionWait,
+                                                  kConsumptionList}));
+    EXPECT_EQ(countIn(storage, 40), 1);
+    EXPECT_EQ(runGetItemUseCount(), 1);
+
+    // The potion cures condition 2 and is used up; condition 5 stays.
+    press({kUsageSemicolon});
+    ASSERT_EQ(work.tab, 1);
+    ASSERT_EQ(work.list.count, 1);
+    press({kUsageReturn});
+    ASSERT_TRUE(boxShows("<523 potion>"));
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(boxShows("<40 " + std::string(player->GetName()) + ">"));
+    EXPECT_FALSE(player->HasCondition(2));
+    EXPECT_TRUE(player->HasCondition(5));
+    EXPECT_EQ(countIn(storage, 1), 0) << "used up";
+    ASSERT_TRUE(answer(true));
+    ASSERT_TRUE(framesUntil([&] { return work.state == kConsumptionList; }));
+    EXPECT_EQ(work.list.count, 0);
+
+    // The companions' tab: the description, then with 0x8000 the values.
+    for (int tab = 2; tab <= 4; ++tab)
+        press({kUsageSemicolon});
+    ASSERT_EQ(work.tab, 4);
+    ASSERT_EQ(work.list.count, 1);
+    frame();
+    EXPECT_EQ(textOf(tiFindPart(tiFindLayoutPart(work.layout, "infomation"), "text")), "<companion 2>");
+    EXPECT_EQ(textOf(tiFindPart(tiFindLayoutPart(work.layout, "midashi"), "text")), "<536>");
+    press({kUsageI});
+    EXPECT_EQ(work.detailsShown, 1);
+    frame();
+    EXPECT_NE(tiIsPartHidden(tiFindLayoutPart(work.layout, "infomation")), 0);
+    TiPart* values = tiFindLayoutPart(work.layout, "information_devil");
+    EXPECT_EQ(tiIsPartHidden(values), 0);
+    EXPECT_EQ(shownNumber(tiFindPart(tiFindPart(values, "HP"), "common_number")), 120);
+    EXPECT_EQ(shownNumber(tiFindPart(tiFindPart(values, "CAP"), "common_number")), 5);
+    EXPECT_EQ(shownNumber(tiFindPart(tiFindPart(values, "SPD"), "common_number")), 7);
+    EXPECT_TRUE(picture("consumption_details"));
+
+    press({kUsageBackspace});
+    EXPECT_TRUE(framesUntil([] { return mrItemConsumptionGetWork() == nullptr; }));
     EXPECT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
 }
 

@@ -22,7 +22,9 @@
 #include "GameLayer/system/SystemMessageBox.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/town/Town.h"
+#include "SystemLayer/core/ByteOrder.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/CharacterScreenLayouts.h"
 #include "support/LibraryLayouts.h"
 #include "support/OptionLayouts.h"
@@ -36,20 +38,22 @@ using namespace roadgame;
 
 inline constexpr int kUsageSpace = 44; // pad 0x4000: the activities' skip
 inline constexpr int kUsageI = 12;     // pad 0x8000: the status screen
+inline constexpr int kUsageSemicolon = 51; // pad 0x200: the next list or tab
 inline constexpr std::int32_t kAnimationFrames = 4;
 inline constexpr std::int32_t kCgReplayScene = 6; // the CG gallery's record 3
 
 // The town's request events on file, each a plain script that runs and
 // ends: kind 0 for the facilities (0, 1, 4, 8, 9), the training screen (3),
 // the shop (6), the blacksmith (7), the valley hut's first visit (2), the
-// town's set-up (30), the trips and the daybreak (40), the shop's day (41)
-// and the communication (42); kind 7 for the trainings 1-8.
+// town's set-up (30), the trips and the daybreak (40), the shop's day (41),
+// the communication (42) and a very-liked present (50); kind 7 for the
+// trainings 1-8.
 inline ArchiveFiles townEventFiles()
 {
     using testsupport::EvtWriter;
     ArchiveFiles files;
     const std::vector<std::uint8_t> plain = EvtWriter().op(testsupport::kHvStart).end().build();
-    for (int id : {0, 1, 2, 3, 4, 6, 7, 8, 9, 30, 40, 41, 42})
+    for (int id : {0, 1, 2, 3, 4, 6, 7, 8, 9, 30, 40, 41, 42, 50})
         files.emplace(testsupport::evtPath(0, id), plain);
     for (int id = 1; id <= 8; ++id)
         files.emplace(testsupport::evtPath(7, id), plain);
@@ -66,6 +70,13 @@ inline const std::map<int, float>& townTuning()
         {20, 5.0f},   {21, 3.0f},   {221, 2.0f},  {264, 0.1f},  {263, 4.0f},  {530, 99.0f},
     };
     return values;
+}
+
+// What a number part holds, read from its own parameters.
+inline std::int64_t shownNumber(TiPart* part)
+{
+    const std::uint8_t* params = tiGetPartParams(part);
+    return params != nullptr ? static_cast<std::int64_t>(bytes::load_le64(params + 152)) : -1;
 }
 
 class TownTest : public RoadTest {
