@@ -18,7 +18,6 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
-#include "GameLayer/system/ProgressSeams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 
 using namespace battle_rules;

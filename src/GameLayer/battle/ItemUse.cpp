@@ -13,7 +13,6 @@
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/Presentation.h"
 #include "GameLayer/front/AddonState.h"
-#include "GameLayer/system/ProgressSeams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 
 using namespace battle_rules;

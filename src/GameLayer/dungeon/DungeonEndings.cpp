@@ -47,7 +47,6 @@
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/Presentation.h"
-#include "GameLayer/system/ProgressSeams.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TextLog.h"
 #include "GameLayer/system/TuningParams.h"

@@ -28,7 +28,6 @@
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/Presentation.h"
-#include "GameLayer/system/ProgressSeams.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 

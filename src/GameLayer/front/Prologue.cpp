@@ -5,7 +5,7 @@
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/FloorTable.h"
-#include "GameLayer/front/FrontSeams.h"
+#include "SystemLayer/highend/mgs/Stcm2.h"
 #include "GameLayer/front/PartTask.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
@@ -70,7 +70,7 @@ bool eventOver(ProloguePartWork* work)
         else if (work->mode == kPrologueBoss)
             progClearFlag(0);
     }
-    if (frontseam::stcm2IsSuspendRequested()) {
+    if (stcm2IsSuspendRequested()) {
         setEventState(work, kPrologueEnded);
         return true;
     }
@@ -94,7 +94,7 @@ bool runEvent(ProloguePartWork* work)
     case kPrologueEventRunning:
         return reqEveUpdate() == 0 && eventOver(work);
     case kPrologueEventOver:
-        if (!frontseam::stcm2IsSuspendRequested() && ++work->frame < kPrologueEndDelay)
+        if (!stcm2IsSuspendRequested() && ++work->frame < kPrologueEndDelay)
             return false;
         setEventState(work, kPrologueEnded);
         return true;
@@ -128,7 +128,7 @@ std::int32_t step(void* data)
     const bool ended = work->mode == kPrologueNone || runEvent(work);
     if (!ended || reqEveUpdate() != 0)
         return kPartStepContinue;
-    if (frontseam::stcm2IsSuspendRequested())
+    if (stcm2IsSuspendRequested())
         return kPartStepEndNoShift;
     if (progTestFlag(0) == 0)
         return kPartOpeningEvent;

@@ -1,7 +1,6 @@
 #include "GameLayer/front/StartParts.h"
 
 #include "GameLayer/dungeon/EffectFiles.h"
-#include "GameLayer/front/FrontSeams.h"
 #include "GameLayer/front/PartTask.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/system/GameMode.h"

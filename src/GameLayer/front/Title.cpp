@@ -5,7 +5,7 @@
 #include "ApplicationLayer/Win32/Store/Achievements.h"
 #include "GameLayer/front/AddonState.h"
 #include "GameLayer/front/DimTask.h"
-#include "GameLayer/front/FrontSeams.h"
+#include "SystemLayer/highend/mgs/Stcm2.h"
 #include "GameLayer/front/NewGame.h"
 #include "GameLayer/front/PartTask.h"
 #include "GameLayer/mainMenu/AddOnList.h"
@@ -272,7 +272,7 @@ std::int32_t handle(TitleWork* work)
             work->idleFrames = 0;
         }
         if (anyPressKey()) {
-            frontseam::stcm2SetSuspendRequest(false);
+            stcm2SetSuspendRequest(false);
             systemSoundPlay(1);
             requestAnimation(work, 4);
             return kTitleMenu;

@@ -143,6 +143,8 @@ int runGetBattleValue() { return g_run.battleValue; }
 void runSetBattleValue(int value) { g_run.battleValue = value; }
 int runGetTrainCount() { return g_run.trainCount; }
 void runSetTrainCount(int value) { g_run.trainCount = value; }
+int runGetEnemyCount() { return g_run.enemyCount; }
+void runSetEnemyCount(int value) { g_run.enemyCount = value; }
 int runGetStageStep() { return g_run.stageStep; }
 void runSetStageStep(int value) { g_run.stageStep = static_cast<std::uint8_t>(value); }
 int runGetStage() { return g_run.stage; }

@@ -40,6 +40,7 @@ struct DunRunState {
     std::int32_t battleValue;
     std::int32_t reservedA;
     std::int32_t trainCount;
+    std::int32_t enemyCount;     // the floor's random and fixed enemies
     std::int32_t bossIndex;      // 1-based, 3 the last
     std::uint8_t stageStep;
     std::uint8_t stage;
@@ -130,6 +131,9 @@ int runGetBattleValue();
 void runSetBattleValue(int value);
 int runGetTrainCount();
 void runSetTrainCount(int value);
+// The floor's enemy count: its random enemies and its fixed ones.
+int runGetEnemyCount();
+void runSetEnemyCount(int value);
 int runGetStageStep();
 void runSetStageStep(int value);
 int runGetStage();

@@ -99,6 +99,7 @@ constexpr int kParamTownLimitMax = 339;
 constexpr int kParamShopLevelMax = 530;
 
 GameProgress g_progress{};
+std::int32_t g_value1058 = 0;
 
 // ---- bit helpers ----------------------------------------------------------------------------------
 template <std::size_t N>
@@ -304,6 +305,7 @@ void progReadImage(GameProgress& p, const std::uint8_t* in)
 void progReset()
 {
     g_progress = GameProgress{};
+    g_value1058 = 0;
     progSetOption(kOptionTypeBgm, 60);
     progSetOption(kOptionTypeSe, 60);
     progSetOption(kOptionTypeVoice, 80);
@@ -601,6 +603,8 @@ void progSetSaveKind(int value)
 }
 std::int32_t progGetCarriedValue() { return g_progress.carriedValue; }
 void progSetCarriedValue(std::int32_t value) { g_progress.carriedValue = value; }
+std::int32_t progGetValue1058() { return g_value1058; }
+void progSetValue1058(std::int32_t value) { g_value1058 = value; }
 
 int progIsCharaFlagSet(int c) { return c >= 1 && c <= 12 ? g_progress.charaFlags[c - 1] : 0; }
 

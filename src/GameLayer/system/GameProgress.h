@@ -247,6 +247,10 @@ int progGetSaveKind();
 void progSetSaveKind(int value);
 std::int32_t progGetCarriedValue();
 void progSetCarriedValue(std::int32_t value);
+// The 32-bit progress value the special drop sets (to 459). Nothing places it
+// in the saved image: it is kept beside the record and cleared with it.
+std::int32_t progGetValue1058();
+void progSetValue1058(std::int32_t value);
 // Character flags of ids 1..12.
 int progIsCharaFlagSet(int c);
 void progSetCharaFlag(int c, int value);

@@ -4,7 +4,6 @@
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
-#include "GameLayer/system/ProgressSeams.h"
 #include "support/AiRuleWriters.h"
 #include "support/FloorTableWriter.h"
 #include "support/ItemTableWriter.h"

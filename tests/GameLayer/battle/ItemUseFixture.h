@@ -17,7 +17,6 @@
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/front/AddonState.h"
-#include "GameLayer/system/ProgressSeams.h"
 
 // One effect block, written as the definition stores it.
 struct EffectPlan {

@@ -8,7 +8,6 @@
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/system/DunRunState.h"
-#include "GameLayer/system/ProgressSeams.h"
 #include "support/FloorTableWriter.h"
 #include "support/ItemTableWriter.h"
 #include "support/PresentationRecorder.h"

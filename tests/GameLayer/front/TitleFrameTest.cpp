@@ -11,7 +11,7 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
-#include "GameLayer/front/FrontSeams.h"
+#include "SystemLayer/highend/mgs/Stcm2.h"
 #include "GameLayer/front/LoadingScreen.h"
 #include "GameLayer/front/MovieParts.h"
 #include "GameLayer/front/Title.h"
@@ -63,7 +63,7 @@ protected:
         systemSoundSetFunc([](std::int32_t sound) { g_sounds.push_back(sound); });
         frames(2); // every key up
         g_sounds.clear();
-        frontseam::resetSeams();
+        stcm2SetSuspendRequest(false);
     }
     void TearDown() override { frameObserver() = nullptr; }
 };
@@ -84,7 +84,7 @@ protected:
             << "the title never waited for a key: part " << int(partGetCurrent()) << ", title state " << state()
             << ", failure " << (titleGetFailure() != nullptr ? titleGetFailure() : "none");
         g_sounds.clear();
-        frontseam::resetSeams(); // what the title's own set-up did is not the test's
+        stcm2SetSuspendRequest(false); // what the title's own set-up did is not the test's
     }
 
     static TitleWork* work() { return titleGetWork(); }

@@ -15,6 +15,7 @@ static_assert(std::endian::native == std::endian::little,
 namespace {
 
 bool abortRequested = false;
+bool suspendRequested = false;
 
 // Objects bound to resource entries, keyed by the entry's address.
 std::unordered_map<const std::uint8_t*, void*>& resourceObjects()
@@ -502,6 +503,16 @@ void stcm2SetAbortRequest(bool value)
 bool stcm2IsAbortRequested()
 {
     return abortRequested;
+}
+
+void stcm2SetSuspendRequest(bool value)
+{
+    suspendRequested = value;
+}
+
+bool stcm2IsSuspendRequested()
+{
+    return suspendRequested;
 }
 
 int stcm2Execute(Stcm2Vm* vm, Stcm2Thread* thread, std::int32_t index)

@@ -157,6 +157,10 @@ bool stcm2ThreadIsRunningImage(const Stcm2Thread* thread, const std::uint8_t* im
 
 void stcm2SetAbortRequest(bool value);
 bool stcm2IsAbortRequested();
+// The machine's suspend request: the title clears it when a key starts the
+// game, and a prologue that ends with it set ends its part without a shift.
+void stcm2SetSuspendRequest(bool value);
+bool stcm2IsSuspendRequested();
 
 // --- for handlers -------------------------------------------------------------
 // Argument n of the instruction being executed (null above 15 or beyond the

@@ -17,7 +17,7 @@
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/RequestEvent.h"
-#include "GameLayer/front/FrontSeams.h"
+#include "SystemLayer/highend/mgs/Stcm2.h"
 #include "GameLayer/front/LogoPart.h"
 #include "GameLayer/front/Prologue.h"
 #include "GameLayer/front/StartParts.h"
@@ -90,7 +90,7 @@ protected:
         runReset();
         reqEveClose();
         pumpFiles_ = true;
-        frontseam::resetSeams();
+        stcm2SetSuspendRequest(false);
         road_.clear();
         // The player (character 1) has a body to load; its file is in no
         // archive here, so the avatar's load ends with the slot empty.
@@ -410,7 +410,7 @@ TEST_F(FrontParts, ThePrologueEndsTwoFramesAfterItsEventOrAtOnceWhenTheScriptAsk
         if (!c.starts) {
             ASSERT_TRUE(reqEveStart(0, kHoldingEvent));
         }
-        frontseam::stcm2SetSuspendRequest(c.suspend);
+        stcm2SetSuspendRequest(c.suspend);
         enter(84);
         frame(); // the event's first state
         if (c.starts) {

@@ -68,7 +68,7 @@ TEST_F(RoadTest, TheOpeningEventChoosesTheNextPartFromTheFlagsAndTheClearState)
         SCOPED_TRACE(c.name);
         progReset();
         newGameSetup();
-        frontseam::resetSeams();
+        stcm2SetSuspendRequest(false);
         frontPlayerMarkUnset();
         startedEvents().clear();
         reqEveClose();

@@ -22,7 +22,7 @@
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/front/FrontParts.h"
-#include "GameLayer/front/FrontSeams.h"
+#include "SystemLayer/highend/mgs/Stcm2.h"
 #include "GameLayer/front/NewGame.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/system/GameProgress.h"
@@ -194,7 +194,7 @@ protected:
         frameObserver() = watchRequestEvents;
         progReset();
         newGameSetup();
-        frontseam::resetSeams();
+        stcm2SetSuspendRequest(false);
         frontPlayerMarkUnset();
         sounds().clear();
     }
