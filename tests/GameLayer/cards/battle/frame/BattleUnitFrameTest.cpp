@@ -8,6 +8,7 @@
 #include "BootedGame.h"
 #include "FrameCapture.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,6 +143,30 @@ void copyInto(testsupport::Image& sheet, const testsupport::Image& shot, int lef
         }
 }
 
+// Three items the battle's item list names.
+std::vector<testsupport::ItemPlan> listedItems()
+{
+    std::vector<testsupport::ItemPlan> items;
+    for (std::uint32_t i = 0; i < 3; ++i) {
+        testsupport::ItemPlan item;
+        item.id = 501 + i;
+        item.name = std::string("Potion ") + static_cast<char>('A' + i);
+        item.help = std::string("Heals a unit by ") + std::to_string(10 * (i + 1));
+        items.push_back(item);
+    }
+    return items;
+}
+
+// Installs a table image built by the fixture's writers.
+bool installTable(int table, const std::vector<std::uint8_t>& bytes)
+{
+    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.size(), "test table"));
+    if (image == nullptr)
+        return false;
+    std::memcpy(image, bytes.data(), bytes.size());
+    return dbInstallTableImage(table, image, bytes.size());
+}
+
 class BattleUnitFrames : public BootedGameTest {
 protected:
     static void SetUpTestSuite()
@@ -177,14 +202,7 @@ protected:
         t.enemyAIs.push_back(program);
         // Two rules the rule windows name: life and starting mana.
         t.ruleItems = {{1, "Life", 3, 0}, {1, "Mana", 4, 4}};
-        // Three items the battle's item list names.
-        for (std::uint32_t i = 0; i < 3; ++i) {
-            testsupport::ItemPlan item;
-            item.id = 501 + i;
-            item.name = std::string("Potion ") + static_cast<char>('A' + i);
-            item.help = std::string("Heals a unit by ") + std::to_string(10 * (i + 1));
-            t.items.push_back(item);
-        }
+        t.items = listedItems();
         for (int table : {kDbCardRoot, kDbEnemyRoot, kDbEnemyAI, kDbRuleItem, kDbItemRoot})
             options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[table] + ".gbin", t.table(table)});
         // The stage's first model and both bases; the sheets of the battle screen.
@@ -250,6 +268,49 @@ protected:
             return false;
         batLoadUnitAnime(unit);
         return framesUntil([&] { return batWaitUnitLoadAnime(unit); });
+    }
+    // Part 39 against the fixture's opponent with player 0's deck of the
+    // five fixture cards in turn, run up to player 0's command loop with
+    // its windows open; false when the battle ended first.
+    static bool startHumanTurn()
+    {
+        batDeleteMainData();
+        DeckRecord* deck = dbGetDeckData(0);
+        std::memset(deck, 0, sizeof *deck);
+        for (std::size_t i = 0; i < 40; ++i)
+            deck->entries[i].cardId = 100001 + static_cast<std::uint32_t>(i % 5);
+        deck->flags = kDeckInUse;
+        dbSelectDeck(0);
+        if (!setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}) ||
+            !partShift(kPartCardBattle, 0, nullptr))
+            return false;
+        auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
+        if (!framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }))
+            return false;
+        if (buttonOpen()) {
+            pointTo(160, 1020);
+            click(160, 1020);
+        }
+        if (!framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }) ||
+            batIsBattleOver())
+            return false;
+        frames(20); // the strip and the buttons open
+        return batGetCurrentProc() == batProcCommandLoop;
+    }
+    // Ends the battle at once and makes the fixture's main data anew.
+    static void haltBattle()
+    {
+        if (batGetMainData() != nullptr)
+            batSetNextProc(batGetMainData(), batProcHalt);
+        ASSERT_TRUE(framesUntil([] { return batGetMainData() == nullptr; }));
+        frames(20);
+        ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
+    }
+    // A click with the platform's mouse at layout (x, y): screen (2x, 2y - 4).
+    static void clickLayout(float x, float y)
+    {
+        pointTo(2.0f * x, 2.0f * y - 4.0f);
+        click(2.0f * x, 2.0f * y - 4.0f);
     }
     // The next presented frame as the player sees it (640 x 360), with the
     // highlights' pulse at a fixed phase.
@@ -1134,5 +1195,104 @@ TEST_F(BattleUnitFrames, TheOpponentsDiscardPileOpensByItsButtonAndClosesByCance
     ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
 }
 
-} // namespace
+// The sort button clicked with the platform's mouse: the hand sorted by
+// the key (mana) downward, the order turned round and the key kept in the
+// profile; clicked again, upward.
+TEST_F(BattleUnitFrames, TheSortButtonClickedTwiceSortsTheHandBothWaysAndTheProfileKeepsTheKey)
+{
+    ASSERT_TRUE(startHumanTurn());
+    BattleScreenData* screen = batGetScreenData();
+    screen->handSortKey = 2; // mana
+    screen->handSortOrder = 0;
+    auto manas = [] {
+        std::vector<int> out;
+        const BattleCardList* hand = batGetHand0();
+        for (int i = 0; i < hand->count; ++i)
+            out.push_back(dbGetCardRootMana(dbGetCardRootData(hand->cards[i].index)));
+        return out;
+    };
+    ASSERT_GT(batGetHand0()->count, 1);
+    ASSERT_NE(screen->sortButton.window, nullptr);
+    WndRect r;
+    wndGetContentRect(screen->sortButton.window, &r);
+    clickLayout((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const std::vector<int> first = manas();
+    EXPECT_TRUE(std::is_sorted(first.rbegin(), first.rend())) << "order 0 runs downward";
+    EXPECT_EQ(screen->handSortOrder, 1);
+    EXPECT_EQ(dbProfileGetHandSort(), 2);
+    clickLayout((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const std::vector<int> second = manas();
+    EXPECT_TRUE(std::is_sorted(second.begin(), second.end())) << "then upward";
+    EXPECT_EQ(screen->handSortOrder, 0);
+    EXPECT_EQ(batGetCurrentProc(), batProcCommandLoop);
+    haltBattle();
+}
 
+// An item in the real loop, against state earlier tests leave: the test
+// installs the ability its item names (75: a cell holding one of player 0's
+// units, index 5) itself, as other tests replace the ability table. The
+// item button clicked with the platform's mouse opens the list; Return
+// takes the item, whose cell choice marks the cells; Return on an unmarked
+// cell is refused, Right and Return on the marked one with yes in the box
+// use the item there, and the only one owned is gone.
+TEST_F(BattleUnitFrames, AnItemWithACellTargetIsUsedOnTheMarkedCellChosen)
+{
+    testsupport::AbilityPlan aimed;
+    aimed.key = 75;
+    aimed.kind = kAbilityItem;
+    aimed.type = 50;
+    aimed.targetFlags = kAbilityTargetCell | kAbilityTargetOwn;
+    aimed.targetIndex = 5;
+    ASSERT_TRUE(installTable(kDbAbilityRoot, testsupport::abilityTable({aimed})));
+    testsupport::Tables t;
+    t.items = listedItems();
+    testsupport::ItemPlan stone;
+    stone.id = 901;
+    stone.name = "Aimed stone";
+    stone.kind = 4;
+    stone.args = {0, 75, 0, 0};
+    t.items.push_back(stone);
+    ASSERT_TRUE(installTable(kDbItemRoot, t.table(kDbItemRoot)));
+    ASSERT_TRUE(dbAddOwnedCount(901, 1));
+    ItemSet* set = dbGetItemSet();
+    ASSERT_NE(set, nullptr);
+    const ItemSet kept = *set;
+    *set = ItemSet{};
+    set->limit = 3;
+    ASSERT_EQ(dbItemSetPut(set, 0, 901), kItemSetOk);
+    dbSetSystemFlagOn(211); // the item button
+    ASSERT_TRUE(startHumanTurn());
+    ASSERT_NE(unitOf(2, 1, 1), nullptr);
+    BattleScreenData* screen = batGetScreenData();
+    ASSERT_NE(screen->items.button.window, nullptr);
+    WndRect r;
+    wndGetContentRect(screen->items.button.window, &r);
+    clickLayout((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_NE(screen->items.rows[0], nullptr) << "the item list is open";
+    frames(10);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return (batGetFieldView()->flags & kFieldViewTargetMarks) != 0; }));
+    EXPECT_NE(batGetFieldView()->targetMarks[1 * kBattleRows + 1] & 0x1, 0) << "the own unit's cell";
+    batGetFieldView()->cursorColumn = 0;
+    batGetFieldView()->cursorRow = 1;
+    press({kUsageReturn});
+    EXPECT_NE(batGetFieldView()->flags & kFieldViewTargetMarks, 0u) << "an unmarked cell is refused";
+    press({kUsageRight});
+    ASSERT_EQ(batGetFieldView()->cursorColumn, 1);
+    press({kUsageReturn});
+    frames(12); // the box slides in and makes its buttons
+    press({kUsageLeft});
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return batGetPlayEvent()->kind == kPlayEventItem; }));
+    EXPECT_EQ(batGetPlayEvent()->value, 901u);
+    EXPECT_EQ(batGetPlayEvent()->a, 1);
+    EXPECT_EQ(batGetPlayEvent()->b, 1);
+    EXPECT_FALSE(dbIsOwned(901)) << "the only one was used";
+    haltBattle();
+    *set = kept;
+    testsupport::Tables fixture;
+    fixture.items = listedItems();
+    ASSERT_TRUE(installTable(kDbItemRoot, fixture.table(kDbItemRoot)));
+}
+
+} // namespace
