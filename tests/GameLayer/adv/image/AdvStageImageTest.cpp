@@ -1,16 +1,33 @@
 // The event stage as drawn, on the graphics device: background layers and
 // stills in the 3840 x 2160 double space. 192 x 108 target (20 double-space
 // units a pixel).
+#include <vector>
+
 #include "GameLayer/adv/AdvBg.h"
 #include "GameLayer/adv/AdvStill.h"
 
 #include "GptTestFixture.h"
+#include "SystemLayer/highend/mgs/lib/MA_Lib/Ma.h"
+#include "support/MaWriter.h"
 
 namespace {
 
 class AdvStageImage : public GptTest {
 protected:
     AdvStageImage() : GptTest(192, 108) {}
+
+    void SetUp() override
+    {
+        GptTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(maCreateShaderSets(), 1);
+    }
+    void TearDown() override
+    {
+        maReleaseShaderSets();
+        GptTest::TearDown();
+    }
 };
 
 TEST_F(AdvStageImage, APictureLayerHalfSeenMidShakeOverAColourLayerThatCoversTheScreen)
@@ -83,6 +100,69 @@ TEST_F(AdvStageImage, StillsZoomedAboutTheirAnchorAndPicture701AtDoubleScaleAndF
     EXPECT_GT(image.pixel(155, 55)[2], 240) << "701 doubled: 800 wide";
     EXPECT_LT(image.pixel(100, 30)[0], 10);
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/adv", "stage_stills_zoomed_and_701"));
+}
+
+TEST_F(AdvStageImage, AnAnimatedStillFadingOutIsDrawnAtItsOpacityAndNotOnceItsAnimationIsReleased)
+{
+    // One 800 x 800 layer, its texture red with a green right half, placed
+    // as the still's step places it: anchor (0, 0), at (800, 400), scale 1.
+    // The animation draws in the screen's 1920 x 1080 units: its left edge
+    // at pixel 80, its top at 40, the rest below the screen.
+    testsupport::MaPlan plan;
+    plan.textures = {{64, 64}};
+    plan.textureNames = {"000001.png"};
+    plan.groups.push_back({});
+    plan.groups[0].layers.push_back(testsupport::maGridLayer(1, 1));
+    plan.groups[0].layers[0].scale[0] = 800.0f;
+    plan.groups[0].layers[0].scale[1] = 800.0f;
+    const std::vector<std::uint8_t> bytes = testsupport::buildMa(plan);
+
+    AdvStillWork still{};
+    still.kind = kAdvStillAnimation;
+    maWorkReset(&still.player);
+    maWorkTakeFile(&still.player, bytes.data(), bytes.size());
+    ASSERT_NE(still.player.instance, nullptr);
+    std::vector<std::uint32_t> pixels(64 * 64, rgba(220, 40, 40));
+    for (int y = 0; y < 64; ++y)
+        for (int x = 32; x < 64; ++x)
+            pixels[static_cast<std::size_t>(y) * 64 + x] = rgba(40, 200, 60);
+    GptTexture* texture = poolTexture("still layer", 64, 64, pixels);
+    still.player.layerTextures[0] = still.player.drawTextures[0] = texture;
+    maFileSetTexture(still.player.data, 0, texture);
+    maUpdate(still.player.instance);
+    still.animFlags = kAdvStillReady;
+    still.animState = kAdvStillAnimFading;
+    still.player.position[0] = 800.0f;
+    still.player.position[1] = 400.0f;
+    still.player.alpha = 0.5f; // half way through its removal
+
+    const auto frame = [&] {
+        gptBeginFrame();
+        gptFrameReset();
+        begin2D();
+        auto screen = gptQuad(0, 0, 1920, 1080, kWhite);
+        gptDrawPrim(kGptTriangleFan, screen.data(), 2, nullptr);
+        advStillDraw(still);
+        return replay({3});
+    };
+    testsupport::Image image = frame();
+    const std::uint8_t* red = image.pixel(100, 70);
+    EXPECT_NEAR(red[0], (255 + 220) / 2, 4) << "half way between the screen and the layer";
+    EXPECT_NEAR(red[1], (255 + 40) / 2, 4);
+    const std::uint8_t* green = image.pixel(140, 70);
+    EXPECT_NEAR(green[0], (255 + 40) / 2, 4);
+    EXPECT_NEAR(green[1], (255 + 200) / 2, 4);
+    EXPECT_GT(image.pixel(70, 70)[1], 250) << "left of the layer";
+    EXPECT_GT(image.pixel(100, 30)[1], 250) << "above the layer";
+    EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/adv", "stage_animated_still_fading"));
+
+    // Released at the fade's end: the ready flag goes with it and nothing is drawn.
+    still.player.layerTextures[0] = still.player.drawTextures[0] = nullptr; // the pool's, released with it
+    maWorkRelease(&still.player);
+    still.animFlags &= ~std::uint32_t{kAdvStillReady};
+    testsupport::Image after = frame();
+    for (int x : {100, 140})
+        EXPECT_GT(after.pixel(x, 70)[1], 250) << x;
 }
 
 } // namespace
