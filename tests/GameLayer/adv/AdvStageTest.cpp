@@ -31,6 +31,7 @@
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndGraphics.h"
 #include "SystemLayer/window/WndSystem.h"
+#include "support/MaWriter.h"
 #include "support/WindowMemory.h"
 
 namespace {
@@ -656,6 +657,53 @@ TEST_F(AdvStage, StillsOfOneKeyAnswerInOrderAndRemovalFadesTheFirstOnly)
     stageStill(call_, -1, -1);
     frame();
     EXPECT_EQ(childrenOf(kAdvSlotStill), 0) << "a negative key removes every still at once";
+}
+
+TEST_F(AdvStage, AnAnimatedStillRemovedOverASecondKeepsItsAnimationUntilItsFadeEndsAndAPlayerWithNothingEnds)
+{
+    // An animated still whose animation arrived (as its load would leave it),
+    // with no layer textures to wait for.
+    testsupport::MaPlan plan;
+    plan.textures = {{64, 64}};
+    plan.textureNames = {"000001.png"};
+    plan.groups.push_back({});
+    plan.groups[0].layers.push_back(testsupport::maGridLayer(1, 1));
+    const std::vector<std::uint8_t> bytes = testsupport::buildMa(plan);
+    stageStill(call_, 5, 0, {1, 9, 0});
+    AdvStillWork* still = advStillFind(5);
+    ASSERT_NE(still, nullptr);
+    maWorkTakeFile(&still->player, bytes.data(), bytes.size());
+    ASSERT_NE(still->player.instance, nullptr);
+    still->animState = kAdvStillAnimWaitReady;
+    // A second one whose player has nothing and will get nothing.
+    stageStill(call_, 6, 0, {1, 10, 0});
+    AdvStillWork* empty = advStillFind(6);
+    ASSERT_NE(empty, nullptr);
+    empty->animState = kAdvStillAnimWaitReady;
+    frame();
+    frame();
+    EXPECT_EQ(still->animState, kAdvStillAnimShown);
+    EXPECT_NE(still->animFlags & kAdvStillReady, 0u);
+    EXPECT_EQ(advStillFind(6), nullptr) << "a player that reports nothing coming ends the still";
+    EXPECT_EQ(advManagers().busy(kAdvBusyStill), 0u);
+
+    EXPECT_EQ(stageStill(call_, 5, 1, {0, 0, 0, 0, 0, 0, 0, 0, 0.0f}), kStcm2Advance) << "shown at once";
+    frame();
+    EXPECT_FLOAT_EQ(still->ramps[kAdvStillOpacity].current, 1.0f);
+
+    // Removed over a second: drawn and updated until the fade ends.
+    stageStill(call_, 5, -1, {0, 0, 0, 0, 0, 0, 0, 0, 1.0f});
+    ASSERT_EQ(advStillFind(-1), still);
+    for (int i = 0; i < 30; ++i)
+        frame();
+    ASSERT_EQ(advStillFind(-1), still);
+    EXPECT_NE(still->player.instance, nullptr) << "half way: still animated";
+    EXPECT_NE(still->animFlags & kAdvStillReady, 0u);
+    EXPECT_GT(still->ramps[kAdvStillOpacity].current, 0.0f);
+    for (int i = 0; i < 34; ++i)
+        frame();
+    EXPECT_EQ(advStillFind(-1), nullptr) << "gone once faded";
+    EXPECT_EQ(childrenOf(kAdvSlotStill), 0);
 }
 
 } // namespace
