@@ -306,6 +306,36 @@ protected:
         frames(20);
         ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
     }
+    // The platform's mouse pressed on hand card i, pulled up out of the strip
+    // and then carried, frame by frame, to the layout point where() names
+    // (it follows the field as it zooms), and let go there.
+    template <typename Where> static void mouseDragCard(int i, Where where)
+    {
+        WndRect strip;
+        ASSERT_TRUE(batHandActiveRect(&strip));
+        auto at = [](float x, float y, int* wx, int* wy) { toWindow(2.0f * x, 2.0f * y - 4.0f, wx, wy); };
+        const float x = strip.left + 128.0f * static_cast<float>(i) + 64.0f;
+        int wx = 0, wy = 0;
+        at(x, strip.top + 60.0f, &wx, &wy);
+        platform::injectMouseInWindow(true);
+        platform::injectMouseMotion(wx, wy, 1, 1);
+        frame();
+        platform::injectMouseButton(platform::kMouseLeft, true, wx, wy);
+        frame();
+        for (float y = strip.top + 40.0f; y >= strip.top - 40.0f; y -= 20.0f) {
+            at(x, y, &wx, &wy);
+            platform::injectMouseMotion(wx, wy, 1, -20);
+            frame();
+        }
+        for (int n = 0; n < 20; ++n) {
+            const auto [tx, ty] = where();
+            at(tx, ty, &wx, &wy);
+            platform::injectMouseMotion(wx, wy, 1, 1);
+            frame();
+        }
+        platform::injectMouseButton(platform::kMouseLeft, false, wx, wy);
+        frame();
+    }
     // A click with the platform's mouse at layout (x, y): screen (2x, 2y - 4).
     static void clickLayout(float x, float y)
     {
@@ -1293,6 +1323,46 @@ TEST_F(BattleUnitFrames, AnItemWithACellTargetIsUsedOnTheMarkedCellChosen)
     testsupport::Tables fixture;
     fixture.items = listedItems();
     ASSERT_TRUE(installTable(kDbItemRoot, fixture.table(kDbItemRoot)));
+}
+
+// Hand card 0 carried with the platform's mouse: with no mana it is not
+// lifted out of the strip and stays; with mana, let go under the grid it
+// goes back to the hand and the strip returns; let go on an own unit of
+// the same card it fuses with that unit.
+TEST_F(BattleUnitFrames, TheMouseCannotLiftAnUnaffordableCardDropsOffTheFieldAndFusesOnAnOwnUnit)
+{
+    ASSERT_TRUE(startHumanTurn());
+    const int count = batGetCardCount(batGetHand0());
+    ASSERT_GT(count, 0);
+    batGetStatus0()->mana = 0;
+    mouseDragCard(0, [] { return std::pair{480.0f, 200.0f}; });
+    frames(2);
+    EXPECT_EQ(batGetCurrentProc(), batProcCommandLoop);
+    EXPECT_EQ(batGetHandList()->dragged, -1) << "not lifted";
+    EXPECT_EQ(batGetCardCount(batGetHand0()), count);
+
+    batGetStatus0()->mana = 10;
+    mouseDragCard(0, [] {
+        const BattleFieldView* view = batGetFieldView();
+        return std::pair{480.0f, std::min(543.0f, view->drawnY + 3.0f * view->drawnCell + 30.0f)}; // under the grid
+    });
+    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop; }));
+    EXPECT_EQ(batGetCardCount(batGetHand0()), count) << "the card went back";
+    frames(20); // the strip comes back
+    EXPECT_NE(batGetHandList()->window, nullptr);
+
+    const BattleCardEntry* card = batGetCardAt(batGetHand0(), 0);
+    ASSERT_NE(card, nullptr);
+    BattleUnit* own = unitOf(card->index, 2, 1);
+    ASSERT_NE(own, nullptr);
+    mouseDragCard(0, [] {
+        const BattleFieldView* view = batGetFieldView();
+        return std::pair{view->drawnX + 2.5f * view->drawnCell, view->drawnY + 1.5f * view->drawnCell};
+    });
+    ASSERT_TRUE(framesUntil([] { return batGetPlayEvent()->kind == kPlayEventFused; }));
+    EXPECT_EQ(batGetPlayEvent()->unit, own);
+    EXPECT_EQ(batGetCardCount(batGetHand0()), count - 1);
+    haltBattle();
 }
 
 } // namespace
