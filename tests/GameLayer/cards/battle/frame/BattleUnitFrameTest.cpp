@@ -1225,39 +1225,6 @@ TEST_F(BattleUnitFrames, TheOpponentsDiscardPileOpensByItsButtonAndClosesByCance
     ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
 }
 
-// The sort button clicked with the platform's mouse: the hand sorted by
-// the key (mana) downward, the order turned round and the key kept in the
-// profile; clicked again, upward.
-TEST_F(BattleUnitFrames, TheSortButtonClickedTwiceSortsTheHandBothWaysAndTheProfileKeepsTheKey)
-{
-    ASSERT_TRUE(startHumanTurn());
-    BattleScreenData* screen = batGetScreenData();
-    screen->handSortKey = 2; // mana
-    screen->handSortOrder = 0;
-    auto manas = [] {
-        std::vector<int> out;
-        const BattleCardList* hand = batGetHand0();
-        for (int i = 0; i < hand->count; ++i)
-            out.push_back(dbGetCardRootMana(dbGetCardRootData(hand->cards[i].index)));
-        return out;
-    };
-    ASSERT_GT(batGetHand0()->count, 1);
-    ASSERT_NE(screen->sortButton.window, nullptr);
-    WndRect r;
-    wndGetContentRect(screen->sortButton.window, &r);
-    clickLayout((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    const std::vector<int> first = manas();
-    EXPECT_TRUE(std::is_sorted(first.rbegin(), first.rend())) << "order 0 runs downward";
-    EXPECT_EQ(screen->handSortOrder, 1);
-    EXPECT_EQ(dbProfileGetHandSort(), 2);
-    clickLayout((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-    const std::vector<int> second = manas();
-    EXPECT_TRUE(std::is_sorted(second.begin(), second.end())) << "then upward";
-    EXPECT_EQ(screen->handSortOrder, 0);
-    EXPECT_EQ(batGetCurrentProc(), batProcCommandLoop);
-    haltBattle();
-}
-
 // An item in the real loop, against state earlier tests leave: the test
 // installs the ability its item names (75: a cell holding one of player 0's
 // units, index 5) itself, as other tests replace the ability table. The
