@@ -15,7 +15,6 @@
 #include "GameLayer/battle/BattleRules.h"
 #include "GameLayer/battle/ItemAbilities.h"
 #include "GameLayer/chr/ChrMapQueries.h"
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"

@@ -5,7 +5,6 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrMath.h"
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/system/Directions.h"

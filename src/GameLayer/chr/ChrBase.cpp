@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Growth.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"

@@ -2,7 +2,6 @@
 #include <algorithm>
 
 #include "GameLayer/chr/ChrBase.h"
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 

@@ -7,7 +7,6 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrMath.h"
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/AchievementTriggers.h"
 

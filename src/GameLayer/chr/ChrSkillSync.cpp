@@ -3,7 +3,6 @@
 // bag and the storage.
 #include "GameLayer/chr/ChrMath.h"
 #include "GameLayer/chr/ChrSkill.h"
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/GameProgress.h"

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/system/TextData.h"
 
 namespace {

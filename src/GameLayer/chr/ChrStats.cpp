@@ -14,7 +14,7 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrMath.h"
 #include "GameLayer/chr/ChrMapQueries.h"
-#include "GameLayer/chr/ChrStandIns.h"
+#include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -165,7 +165,7 @@ void CHR_BASE::CollectSkillModifiers(int k, std::int64_t& rate, std::int64_t& ad
     rate += counted(19, chainCounter);
     rate += counted(20, comboCounter);
 
-    if (FindByAbility(27) != 0 && chrseam::dunLoopIsRunning()) {
+    if (FindByAbility(27) != 0 && dunLoopIsRunning()) {
         bool alone = true;
         for (int dz = -1; dz <= 1 && alone; ++dz)
             for (int dx = -1; dx <= 1 && alone; ++dx)
@@ -200,7 +200,7 @@ void CHR_BASE::CollectSkillModifiers(int k, std::int64_t& rate, std::int64_t& ad
         else if (kind == kChrEnemy)
             rate += value(21) * sideCells;
     }
-    if (FindByAbility(28) != 0 && chrseam::dunLoopIsRunning())
+    if (FindByAbility(28) != 0 && dunLoopIsRunning())
         rate += value(28);
     if ((kind == kChrPlayer || kind == kChrSupport) && FindByAbility(90) != 0 &&
         chrEnemyNearbyHasAbility(this, 90))

@@ -5,7 +5,6 @@
 #include <iterator>
 
 #include "GameLayer/chr/ChrMath.h"
-#include "GameLayer/chr/ChrStandIns.h"
 #include "GameLayer/system/TuningParams.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "SystemLayer/core/ByteOrder.h"

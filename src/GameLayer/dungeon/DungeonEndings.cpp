@@ -352,9 +352,10 @@ void dunEventViewEnter()
 
 void dunEventViewLeave() { dunOverlaySetMaster(1); }
 
+// The floor load sets the stashed mark when the worn keeper took the omoi.
 void dunOmoiStashNotice()
 {
-    if (chrGetPlayer()->GetOmoiSavedMark() != 0)
+    if (chrGetPlayer()->GetOmoiArmedMark() != 0)
         logWithWindow(839, 90);
 }
 

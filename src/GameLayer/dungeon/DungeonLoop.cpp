@@ -4,9 +4,17 @@
 #include <cstdint>
 
 #include "GameLayer/AI/EnemyThink.h"
+#include "GameLayer/AI/WaypointGraph.h"
+#include "GameLayer/front/LoadingScreen.h"
+#include "GameLayer/model/Avatar.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/window/Fade.h"
+#include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/BlobShadows.h"
+#include "GameLayer/dungeon/DeathCutIn.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -72,10 +80,13 @@ int pendingRequestEventId = -1;
 int loopState = 0;
 int loopReturnState = 0;
 int loopValue = 0;
+bool loopRunning = false;
 
 constexpr int kFirstHandled = 21;
 constexpr int kLastHandled = 82;
 constexpr int kRunOver = 82;
+// The screen's fade to black as a floor is left.
+constexpr int kChangeFadeFrames = 5;
 
 int saturatingNext(int frames)
 {
@@ -108,8 +119,15 @@ int stateFloorSetUp()
     // The map view shows the floor's map model.
     mapMdlNotifyA();
     mapMdlShow(1);
+    // The avatar the full load rebuilt is put together; every floor shows it.
+    CAvatar* avatar = getPlayerAvatar();
+    if (avatar->isLoaded() && avatar->isAssembled() == 0)
+        avatar->assemble(1.0f);
+    avatar->showAll(0);
     blobShadowsSetEnabled(1);
     playerUpdate(1);
+    const FloorTable& table = floorTable();
+    gfxSetClearColor(table.GetClearColour(0), table.GetClearColour(1), table.GetClearColour(2), 1.0f);
     return 22;
 }
 
@@ -135,6 +153,9 @@ int stateFloorStart()
     playerUpdate(1);
     if (player->GetOmoi() == 0)
         player->SetOmoiBroken(1);
+    fadeInScreen(5, 0.0f, 0.0f, 0.0f);
+    // The enemies' routes go by the floor's waypoints.
+    wpBuildGraph();
     return 24;
 }
 
@@ -276,9 +297,28 @@ int stateEscape()
     return 40;
 }
 
+// 51: the player's skill effect plays for 30 frames.
+int stateSkillEffect()
+{
+    if (loop.frames == 0)
+        efcPlayOnChr(105, chrGetPlayer());
+    return loop.frames < 30 ? 51 : 29;
+}
+
+// 69: the player walks into the exit cell's event (motion 21); state 70
+// waits for the walk's end.
+int stateEventMoveStart()
+{
+    PC_CHR* player = chrGetPlayer();
+    player->moveState = 3;
+    player->SetMotion(21);
+    return 70;
+}
+
 // 82: the run is over; a death is counted while the count is below 2.
 void stateRunOver()
 {
+    sndStopBgm();
     if (chrGetPlayer()->GetHp() == 0 && runGetCounter(0) < 2)
         runSetCounter(0, runGetCounter(0) + 1);
 }
@@ -317,6 +357,7 @@ Handler handlerOf(int state)
     case 48: return stateResultOpen;
     case 49: return stateResultWait;
     case 50: return dunSkillUse;
+    case 51: return stateSkillEffect;
     case 52: return dunSkillSequence;
     case 53: return dunLastResortSkill;
     case 54: return stateAvatarReload;
@@ -333,6 +374,7 @@ Handler handlerOf(int state)
     case 66:
     case 67: return dunRunOver;
     case 68: return dunStateSwitchCell;
+    case 69: return stateEventMoveStart;
     case 70: return dunEventMove;
     case 71: return dunBossGoalMessage;
     case 72: return dunBossGoal;
@@ -341,6 +383,9 @@ Handler handlerOf(int state)
     case 75: return statePendingEvent;
     case 76: return statePendingEventWait;
     case 77: return dunPlayerFalls;
+    case 78: return dunStateCutInStart;
+    case 79: return dunStateCutInShot;
+    case 80: return dunStateCutInNext;
     case 81: return dunFloorRetry;
     default: return nullptr;
     }
@@ -376,8 +421,12 @@ void dunLoopClearValue() { loopValue = 0; }
 int dunLoopGetValue() { return loopValue; }
 void dunLoopSetValue(int value) { loopValue = value; }
 
+bool dunLoopIsRunning() { return loopRunning; }
+void dunLoopSetRunning(bool on) { loopRunning = on; }
+
 void dunLoopReset()
 {
+    loopRunning = false;
     loop = DunLoop{};
     loopState = loopReturnState = loopValue = 0;
     words = RunWords{};
@@ -388,6 +437,7 @@ void dunLoopReset()
 
 int dunMainLoop()
 {
+    loopRunning = true;
     int compared = loopState;
     if (loopState == 28) {
         const int next = dunCommandInput();
@@ -447,14 +497,26 @@ int dunChangeFloor()
 {
     switch (loop.changeStep) {
     case 0:
+        gfxSetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        fadeOutScreen(kChangeFadeFrames, 0.0f, 0.0f, 0.0f);
         loop.changeStep = 1;
         return 1;
     case 1:
         dunSetResuming(false);
+        // The great boss's state goes with the run to the next floor; it is
+        // taken before its map slot is reset with the others.
+        if (CHR_BASE* boss = chrGetVorlanth()) {
+            runSetBossHp(boss->GetHp());
+            vorlanthRecordTable().StoreRecord(runGet().head);
+        }
         for (int i = 0; i < kMapChrSlots; ++i)
             mapGetChrSlot(i)->CChrRegEfc::StopAll();
+        sndStopBgm();
+        getPlayerAvatar()->hideAll();
+        optAvatarsHideAll();
         mapReleaseChrSlots();
         iconReset();
+        mapMdlShow(0);
         // The next floor keeps a map model of its own kind; another kind
         // makes a new one.
         if (floorTable().GetModelKind(runGetStartFloorId()) == floorTable().GetModelKind(runGetFloorId())) {
@@ -464,6 +526,7 @@ int dunChangeFloor()
             dunDestroyMapModels();
         }
         dunRoomEventFloorLeft();
+        blobShadowsSetEnabled(0);
         loop.changeStep = 2;
         return 1;
     case 2:
@@ -476,9 +539,12 @@ int dunChangeFloor()
         runSetFloorParamA(table.GetFloorValue(next));
         runSetFloorParamB(table.GetLookNumber(next));
         table.SetCurrent(next);
+        partySetupForFloor();
+        mapObjModelsReleaseAll();
         dunMapReset();
         PC_CHR* player = chrGetPlayer();
         player->SetState(0);
+        dunOpenFloorLoading(next);
         dunFloorLoadSetPartEntered(1);
         loop.changeStep = 0;
         return 0;

@@ -32,6 +32,11 @@ void dunLoopSetValue(int value);
 // Back to the record at program start.
 void dunLoopReset();
 
+// Set by the loop's frames, cleared by the run's stop (and the reset): the
+// abilities that hold only in a running dungeon read it.
+bool dunLoopIsRunning();
+void dunLoopSetRunning(bool on);
+
 // One frame; 1 to go on, 0 when the run is over (state 82).
 int dunMainLoop();
 // One step of the floor change; 1 while busy, 0 when the next floor may load.

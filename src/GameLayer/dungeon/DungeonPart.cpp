@@ -9,6 +9,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/BlobShadows.h"
+#include "GameLayer/dungeon/DeathCutIn.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonHud.h"
@@ -34,11 +35,13 @@
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/front/LoadingScreen.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/ModelTables.h"
+#include "GameLayer/model/Preload.h"
 #include "GameLayer/system/AchievementTriggers.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
@@ -400,10 +403,12 @@ int dunStart(int loading)
         dunMapReset();
     dunLoopSetState(0);
     dunEndingsReset();
+    dunCutInReset();
     dunSetEscapeMove(0);
     dunSetItemSummon(0);
     selectFloor(runGetStartFloorId());
-    (void)loading; // the loading screen is not in the program yet
+    if (loading == 1)
+        dunOpenFloorLoading(runGetFloorId());
     blobShadowsReset();
     blobShadowsLoadTexture();
     efcClearDelayed();
@@ -449,6 +454,13 @@ int dunStart(int loading)
     return 1;
 }
 
+void dunOpenFloorLoading(int floorId)
+{
+    // Without the cockpit: the screen's end would slide the HUD out after
+    // the floor's start has slid it in.
+    mainLoading(nullptr, floorTable().GetFloorValue(floorId), floorTable().GetLookNumber(floorId), false);
+}
+
 void dunJoinLoaders()
 {
     if (dunFloorLoadDone() == 0)
@@ -462,6 +474,7 @@ void dunJoinLoaders()
     chrEveBufferJoin(chrEveGetBuffer());
     efcJoinLoaders();
     mapObjectModelJoin();
+    preloadJoin();
 }
 
 void dunStop()
@@ -496,6 +509,7 @@ void dunStop()
     dunOverlaySetMaster(0);
     chrEveReleaseGuestAvatar();
     dunEvePortRemove();
+    dunLoopSetRunning(false);
     run.started = false;
 }
 
@@ -600,7 +614,7 @@ bool dunBossPartModelsStep()
             ++w.entry;
         if (w.entry >= chrSlotTableGetCount()) {
             mapObjGroupsBuild(bossIndex);
-            playerseam::cameraScriptSetTarget(w.boss);
+            dunCutInSetCharacter(w.boss);
             w.step = 0;
             return false;
         }

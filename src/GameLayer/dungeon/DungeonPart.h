@@ -40,6 +40,9 @@ void dunSetNextBossClass();
 // and stop.
 int dunStart(int loading);
 void dunStop();
+// The main loading screen over the floor's load (its group and display
+// number); the floor load closes it.
+void dunOpenFloorLoading(int floorId);
 // Ends the run's loader threads and joins them: the floor's "Load" (told to
 // stop at its next wait), the icon models' "LoadMdl", the avatars' "Load
 // Avatar" threads, the action sequence's loader and the effect loaders

@@ -8,7 +8,6 @@
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/EffectFiles.h"
@@ -23,6 +22,14 @@
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
+#include "GameLayer/model/ModelPools.h"
+#include "GameLayer/model/Preload.h"
+#include "GameLayer/front/LoadingScreen.h"
+#include "GameLayer/AI/WaypointGraph.h"
+#include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/Minimap.h"
+#include "SystemLayer/window/Fade.h"
+#include "SystemLayer/sound/SoundHelpers.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/GameMode.h"
 #include "SystemLayer/core/WaitLimit.h"
@@ -35,6 +42,14 @@ namespace {
 constexpr int kStepAborted = 23;
 // The loader threads poll once a millisecond: the project's wait limit in polls.
 constexpr int kPolls = kWaitLimitFrames * 1000 / kGameFramesPerSecond;
+constexpr int kFramePollCost = 1000 / kGameFramesPerSecond;
+// The common model data the floor's characters are built from.
+constexpr int kCommonModelList[] = {4, 5, 6, 7, 8};
+
+bool defaultModelListStart(const int* compositions, int count) { return preloadStart(compositions, count); }
+bool defaultModelListDone() { return preloadIsDone(); }
+const FloorModelListLoader kPreloadModelList = {defaultModelListStart, defaultModelListDone};
+const FloorModelListLoader* modelList = &kPreloadModelList;
 
 // The loader's record. The thread writes the step, the buffers and, last,
 // done; the main thread reads done, abort and partEntered once a frame.
@@ -50,7 +65,11 @@ struct FloorLoader {
     std::vector<std::uint8_t> mapEffectData;
     std::atomic<int> mapEffectLoaded{0};
     FsoLoadHandle mapEffectRequest = nullptr;
-    int mapModelPolls = 0;
+    // The running wait step's budget spent, in milliseconds: a poll from
+    // the thread costs its 1 ms sleep, a poll the main thread answers costs
+    // a frame.
+    int waitCost = 0;
+    bool modelListStarted = false;
 };
 
 FloorLoader loader;
@@ -102,6 +121,7 @@ std::int32_t loadThread(std::int32_t, void*)
 // A wait step's condition held: the next step, or the end when aborted.
 int waited(int next)
 {
+    loader.waitCost = 0;
     if (loader.abort) {
         loader.step = kStepAborted;
         return 1;
@@ -110,9 +130,101 @@ int waited(int next)
     return 0;
 }
 
+// A wait step that polled once more without its condition: 0 to poll again,
+// or, once the project's wait limit is spent, the wait reported and ended
+// as if its condition held.
+int waitOrGiveUp(int cost, int next, const char* what)
+{
+    loader.waitCost += cost;
+    if (loader.waitCost < kPolls)
+        return 0;
+    diagPrint("dunFloorLoad: %s did not come in time (step %d); the load goes on without it\n", what,
+              loader.step.load());
+    return waited(next);
+}
+
+void abortFileLoad(void* handle)
+{
+    auto* request = static_cast<FsoLoadHandle*>(handle);
+    if (*request != nullptr)
+        fsoLoadAbort(*request, true);
+}
+
+// A file wait that polled once more: true once the wait limit is spent, the
+// load then aborted (it writes into the buffer no more) and the buffer
+// emptied, as for a file that could not be loaded.
+bool fileWaitOver(FsoLoadHandle& request, std::vector<std::uint8_t>& buffer, const char* what)
+{
+    if (++loader.waitCost < kPolls)
+        return false;
+    diagPrint("dunFloorLoad: the %s of floor %d did not come in time; the floor goes on without it\n", what,
+              runGetFloorId());
+    modelRunOnMainThread(abortFileLoad, &request);
+    buffer.clear();
+    loader.waitCost = 0;
+    return true;
+}
+
+// Step 0 (main thread): the camera looks at the origin, the map-object
+// models start empty and the common model data begin to load.
+void startFloorModels(void*)
+{
+    mapCamSetTarget(0.0f, 0.0f, 0.0f);
+    mapObjModelsInit();
+    loader.modelListStarted = modelList->start(kCommonModelList, static_cast<int>(std::size(kCommonModelList)));
+    if (!loader.modelListStarted)
+        diagPrint("dunFloorLoad: the common model data could not be started; the floor goes on without them\n");
+}
+
+void pollFloorModels(void* done) { *static_cast<bool*>(done) = modelList->done(); }
+
+// Step 9 (main thread): the player's avatar rebuilt for the current
+// character and its load started.
+void startPlayerAvatar(void*)
+{
+    CAvatar* avatar = getPlayerAvatar();
+    avatar->reset();
+    avatar->selectPartsForCharacter();
+    avatar->assemble(1.0f);
+    avatar->change(0);
+}
+
+void loadPlayerVoice(void*) { sndLoadCharacterCueSheet(chrGetPlayer()->GetChrId()); }
+
+// Step 11: the floor's words. A worn omoi keeper takes the player's omoi
+// into its stash (added to what it holds from an earlier floor of the run).
+void clearFloorWords()
+{
+    runSetFloorValueC(0);
+    PC_CHR* player = chrGetPlayer();
+    player->SetFloorWork(0);
+    if (player->GetOmoiSavedMark() != 0) {
+        const std::uint64_t kept = player->GetOmoiArmedMark() != 0 ? player->GetOmoiSaved() : 0;
+        player->SetOmoiSaved(std::min<std::uint64_t>(kept + player->GetOmoi(), CHR_BASE::kMaxOmoi));
+        player->SetOmoi(0, 0);
+        player->SetOmoiArmedMark(1);
+    }
+    if (dunIsResuming())
+        return;
+    player->TickEffects(3);
+    if (SUP_CHR* support = chrGetCurrentSupport(); support != nullptr && support->IsActive()) {
+        support->TickEffects(3);
+        support->ClearExtra();
+    }
+}
+
 void startMapModel(void*)
 {
     dunStartMapModelLoad();
+}
+
+// The main loading screen goes at once behind an opaque black screen.
+void closeMainLoading(void*)
+{
+    if (!mainLoadingIsOpen())
+        return;
+    fadeOutScreen(0, 0.0f, 0.0f, 0.0f);
+    mainLoadingClose();
 }
 
 // The map view's camera window is reset and, when it holds no map model,
@@ -175,6 +287,8 @@ int dunFloorLoadUpdate()
     default:
         break;
     }
+    if (complete || dunLoopGetState() == kStepAborted)
+        closeMainLoading(nullptr);
     if (complete) {
         dunLoopSetState(58);
         dunLoopSetReturnState(21);
@@ -185,7 +299,9 @@ int dunFloorLoadUpdate()
 void dunStartFloorLoad(int firstStep)
 {
     dunFloorLoadJoin();
-    dunloopseam::playerAvatarReload();
+    // The avatar's load of step 9 starts from a settled avatar.
+    getPlayerAvatar()->join();
+    loader.waitCost = 0;
     // The thread hands the great boss's model steps to the main thread.
     modelEnableLoaderThreads();
     loader.step = firstStep;
@@ -214,55 +330,60 @@ int dunFloorLoadStep()
     const int floorId = runGetFloorId();
     switch (loader.step) {
     case 0:
-        dunloopseam::floorModelsStart();
+        modelRunOnMainThread(startFloorModels, nullptr);
+        loader.waitCost = 0;
         loader.step = 1;
         return 0;
-    case 1:
-        return dunloopseam::floorModelsLoaded() ? waited(9) : 0;
+    case 1: {
+        bool done = !loader.modelListStarted;
+        if (!done)
+            modelRunOnMainThread(pollFloorModels, &done);
+        return done ? waited(9) : waitOrGiveUp(kFramePollCost, 9, "the common model data");
+    }
     case 9:
-        dunloopseam::playerAvatarReload();
+        modelRunOnMainThread(startPlayerAvatar, nullptr);
         loader.step = 10;
         return 0;
     case 10:
-        return dunloopseam::playerAvatarReady() ? waited(7) : 0;
+        if (!getPlayerAvatar()->isLoaded())
+            return waitOrGiveUp(1, 7, "the player's avatar");
+        modelRunOnMainThread(loadPlayerVoice, nullptr);
+        return waited(7);
     case 7:
         efcStartLoadThread();
         loader.step = 8;
         return 0;
     case 8:
-        return efcIsLoaded() ? waited(11) : 0;
+        return efcIsLoaded() ? waited(11) : waitOrGiveUp(1, 11, "the effect files");
     case 11:
         TurnPhaseCtrl::Init(turnDefaultCallbacks());
+        clearFloorWords();
         dunReadMapFile(floorId);
         loader.step = 12;
         return 0;
     case 12:
-        if (!loader.mapDataLoaded)
+        // A map file whose load never ends leaves the grid as its reset left it.
+        if (!loader.mapDataLoaded && !fileWaitOver(loader.mapRequest, loader.mapData, "map file"))
             return 0;
         dunBuildFloorGrid(floorId);
+        wpBuildGraph();
         return waited(13);
     case 13:
         dunReadMapEffectFile(floorId);
         loader.step = 14;
         return 0;
     case 14:
-        if (!loader.mapEffectLoaded)
+        if (!loader.mapEffectLoaded && !fileWaitOver(loader.mapEffectRequest, loader.mapEffectData, "map-effect file"))
             return 0;
         dunApplyMapEffect();
         return waited(15);
     case 15:
         modelRunOnMainThread(startMapModel, nullptr);
-        loader.mapModelPolls = 0;
+        loader.waitCost = 0;
         loader.step = 16;
         return 0;
     case 16:
-        if (!mapMdlIsLoaded()) {
-            if (++loader.mapModelPolls < kPolls)
-                return 0;
-            diagPrint("dunFloorLoad: the map model of floor %d did not load in time; the floor goes on without it\n",
-                      floorId);
-        }
-        return waited(17);
+        return mapMdlIsLoaded() ? waited(17) : waitOrGiveUp(1, 17, "the map model");
     case 17:
         if (!dunIsResuming())
             dunBannerReset(floorTable().GetLookNumber(floorId));
@@ -275,6 +396,7 @@ int dunFloorLoadStep()
     case 19:
         return dunModelPrepStep() ? 0 : waited(20);
     case 20:
+        modelRunOnMainThread(closeMainLoading, nullptr);
         return 1;
     case kStepAborted:
         return 1;
@@ -300,6 +422,13 @@ int dunFloorLoadAborted() { return loader.abort; }
 int dunFloorLoadDone() { return loader.done; }
 void dunFloorLoadSetPartEntered(int flag) { loader.partEntered = flag; }
 int dunFloorLoadGetStep() { return loader.step; }
+
+const FloorModelListLoader* dunSetFloorModelListLoader(const FloorModelListLoader* list)
+{
+    const FloorModelListLoader* previous = modelList == &kPreloadModelList ? nullptr : modelList;
+    modelList = list != nullptr ? list : &kPreloadModelList;
+    return previous;
+}
 
 void dunReadMapFile(int floorId)
 {
@@ -346,6 +475,7 @@ void dunBuildFloorGrid(int floorId)
     loader.mapData.clear();
     loader.mapData.shrink_to_fit();
     dunGoalRouteInit(dunGetMap());
+    minimapBuild(dunGetMap());
 }
 
 void dunReadMapEffectFile(int floorId)

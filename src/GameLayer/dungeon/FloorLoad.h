@@ -27,6 +27,16 @@ int dunFloorLoadGetStep();
 // asks for.
 void dunFloorLoadJoin();
 
+// The loader of the common model data (4..8) that step 0 starts and step 1
+// waits for (both on the main thread): the preload. Tests put their own in
+// place; null goes back to the preload. Returns the previous one (null for
+// the preload).
+struct FloorModelListLoader {
+    bool (*start)(const int* compositions, int count);
+    bool (*done)();
+};
+const FloorModelListLoader* dunSetFloorModelListLoader(const FloorModelListLoader* list);
+
 // Step 15's start of the floor's map model (main thread): the one-shot
 // map-model override of the game-mode record when above 0 (then cleared),
 // else the floor's map model number, with the floor's model set.

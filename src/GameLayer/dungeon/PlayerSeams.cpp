@@ -55,16 +55,6 @@ void runReportStepWrap(bool wrapped)
         ++state.wrapReports;
 }
 
-bool cameraScriptRequested()
-{
-    return state.cameraScript;
-}
-
-void cameraScriptSetTarget(CHR_BASE* chr)
-{
-    state.cameraTarget = chr;
-}
-
 int cellRuntimeMark(int, int)
 {
     return state.cellMark;

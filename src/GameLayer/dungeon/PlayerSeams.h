@@ -23,8 +23,6 @@ struct SeamState {
     int waitCounter = 0;
     int wrapReports = 0;
     // The scripted camera's request and the character it looks at.
-    bool cameraScript = false;
-    CHR_BASE* cameraTarget = nullptr;
     // The runtime mark of every cell (a summon needs 2 or 3 in its area).
     int cellMark = 2;
     // Calls of the floor table's preparation of a stairs' target floor.
@@ -48,10 +46,6 @@ int runGetWaitCounter();
 void runSetWaitCounter(int value);
 // The run's report of a step or wait count that wrapped.
 void runReportStepWrap(bool wrapped);
-// Whether a scripted camera is requested.
-bool cameraScriptRequested();
-// The character the scripted camera looks at.
-void cameraScriptSetTarget(CHR_BASE* chr);
 // The runtime mark of a cell that a summon's area asks for.
 int cellRuntimeMark(int x, int z);
 // The floor table's preparation of a stairs' target floor.

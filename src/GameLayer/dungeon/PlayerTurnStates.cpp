@@ -23,6 +23,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
+#include "GameLayer/dungeon/DeathCutIn.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonInput.h"
@@ -650,8 +651,8 @@ int dunTurnFlow()
         state = 74;
     TurnPhaseCtrl::Update();
     resolvePendingAttack();
-    if (playerseam::cameraScriptRequested()) {
-        dunLoopSetReturnState(state);
+    if (dunCutInQueued()) {
+        dunCutInSetReturnState(state);
         return 78;
     }
     if (turnWork.turnHandled == 0) {

@@ -278,6 +278,11 @@ bool preloadBuildModel(int composition, CModel* model, int flag)
     return true;
 }
 
+void preloadJoin()
+{
+    joinThread();
+}
+
 void preloadReleaseModels()
 {
     for (CModel* model : g_work.built)

@@ -42,6 +42,9 @@ bool preloadIsDone();
 // motion 0 started. False (the model left empty) when an image is missing,
 // the texture counts differ or there are too many motions.
 bool preloadBuildModel(int composition, CModel* model, int flag);
+// Waits for a running preload thread and joins it; what it read stays.
+// Main thread.
+void preloadJoin();
 // Releases every model built from preloaded images.
 void preloadReleaseModels();
 // Releases every entry and the built models, forgets the thread.

@@ -176,12 +176,12 @@ TEST_F(MapQueries, NeighbourAbilitiesRaiseStatisticsOnTheGrid)
     abilitySkill(27).values[4] = 30;
     grant(p, 27);
     EXPECT_EQ(p.GetAtk(), 100) << "the loop is not running";
-    chrseam::standIns().dungeonLoopRunning = true;
+    dunLoopSetRunning(true);
     EXPECT_EQ(p.GetAtk(), 130);
     place(e, 6, 5);
     EXPECT_EQ(p.GetAtk(), 100) << "a neighbour";
     p.RemoveSkill(kAbilitySkillBase + 27);
-    chrseam::standIns().dungeonLoopRunning = false;
+    dunLoopSetRunning(false);
 
     // Ability 21: a tenth more per enemy on the floor.
     grant(p, 21);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "GameLayer/chr/ChrSkill.h"
-#include "GameLayer/chr/ChrStandIns.h"
+#include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/system/AchievementTriggers.h"
@@ -57,7 +57,7 @@ protected:
         chrClearTables();
         linkedItemsClear();
         chrLoadSpeedRows(nullptr, 0);
-        chrseam::resetStandIns();
+        dunLoopSetRunning(false);
         modelTablesReset();
         progReset();
         runReset();

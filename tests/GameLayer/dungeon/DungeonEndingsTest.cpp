@@ -18,7 +18,6 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
@@ -103,7 +102,6 @@ protected:
         dunFloorLoadJoin();
         reqEveClose();
         dunLoopReset();
-        dunloopseam::resetLoopSeams();
         dunMenuRequestClear();
         dunEndingsReset();
         playerWorkReset();

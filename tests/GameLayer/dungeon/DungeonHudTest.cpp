@@ -22,8 +22,8 @@
 #include "GameLayer/dungeon/BattleMenu.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonHud.h"
+#include "support/FloorModelListFake.h"
 #include "GameLayer/dungeon/DungeonInput.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/system/DunRunState.h"
@@ -388,7 +388,7 @@ TEST_F(HudTest, WhileAFloorLoadsTheHudReadsNoCharacter)
     ASSERT_EQ(partNumber(part("HP", "HPcurrent")), 320);
 
     // The load waits for its models: the test stands in for its writes.
-    dunloopseam::loopSeams().holdModels = true;
+    testsupport::FloorModelListHold hold;
     dunStartFloorLoad(0);
     ASSERT_EQ(dunFloorLoadDone(), 0);
     boss.SetHp(999, 0);
@@ -399,7 +399,7 @@ TEST_F(HudTest, WhileAFloorLoadsTheHudReadsNoCharacter)
 
     // Done (aborted at its next wait): the HUD reads them again.
     dunFloorLoadSetAbort(1);
-    dunloopseam::loopSeams().holdModels = false;
+    hold.release();
     dunFloorLoadJoin();
     dunFloorLoadSetAbort(0);
     frame();

@@ -16,10 +16,10 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/BlobShadows.h"
+#include "GameLayer/dungeon/DeathCutIn.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/DungeonView.h"
@@ -32,6 +32,8 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/dungeon/Minimap.h"
+#include "GameLayer/AI/WaypointGraph.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
@@ -47,6 +49,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TextLog.h"
+#include "support/FloorModelListFake.h"
 #include "support/ObjectModelFake.h"
 #include "support/ChrTableWriters.h"
 #include "support/FloorTableWriter.h"
@@ -55,6 +58,7 @@
 #include "support/TuningParamTable.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/sound/SoundHelpers.h"
+#include "SystemLayer/window/Fade.h"
 
 namespace {
 
@@ -80,7 +84,6 @@ protected:
         iconRelease();
         iconSetModelLoader(nullptr);
         dunLoopReset();
-        dunloopseam::resetLoopSeams();
         playerWorkReset();
         dunTurnWorkReset();
         mapReleaseAllChrSlots();
@@ -261,6 +264,134 @@ TEST_F(DungeonRun, TheFloorChangeWaitsThirtyFramesThenTakesFourSteps)
     EXPECT_EQ(dunLoopGetState(), 11);
 }
 
+// The floor change's steps one by one: the screen goes black, the floor's
+// characters, avatars, map display, music and shadows go, a frame passes,
+// then the next floor is taken with the great boss's hit points kept and
+// the floor load told that the part is there.
+TEST_F(DungeonRun, TheFloorChangeFadesClearsTheFloorAndTakesTheNextOneWithTheBossesHitPoints)
+{
+    fadeResetAll();
+    runSetStartFloorId(6);
+    runSetBossHp(1);
+    sndPlayBgm(12);
+    mapMdlShow(1);
+    blobShadowsSetEnabled(1);
+    getPlayerAvatar()->showAll(0);
+    dunSetResuming(true);
+    ASSERT_TRUE(testsupport::loadTuningParams({{249, 100.0f}})); // hit points up to the base maximum
+    CHR_BASE* boss = mapGetChrSlot(0);
+    boss->SetActive(1);
+    boss->SetBaseMaxHp(900);
+    boss->SetHp(345, 0);
+    ASSERT_EQ(boss->GetHp(), 345u);
+    chrSetVorlanth(boss);
+    ASSERT_EQ(chrGetVorlanth(), boss);
+
+    EXPECT_EQ(dunChangeFloor(), 1);
+    EXPECT_FALSE(fadeIsIdle(6)); // the fade to black runs
+    EXPECT_EQ(dunChangeFloor(), 1);
+    EXPECT_FALSE(dunIsResuming());
+    EXPECT_EQ(sndGetCurrentBgm(), -1);
+    EXPECT_EQ(mapMdlGetShownA(), 0);
+    EXPECT_EQ(blobShadows().enabled, 0);
+    EXPECT_FALSE(getPlayerAvatar()->getModel(0)->isVisible());
+    EXPECT_EQ(dunChangeFloor(), 1);
+    EXPECT_EQ(runGetFloorId(), 0);
+    dunFloorLoadSetPartEntered(0);
+    EXPECT_EQ(dunChangeFloor(), 0);
+    EXPECT_EQ(runGetFloorId(), 6);
+    EXPECT_EQ(runGetBossHp(), 345u);
+    chrSetVorlanth(nullptr);
+    testsupport::loadTuningParams({});
+    // The part-entered flag lets the next load finish without a new part.
+    dunLoopSetState(2);
+    dunFloorLoadUpdate();
+    EXPECT_EQ(dunLoopGetState(), 58);
+    fadeResetAll();
+}
+
+// The cut-in's camera row: by the character's camera class and the entries
+// left, with the two alternates of the other classes.
+TEST_F(DungeonRun, TheCutInsCameraRowFollowsTheClassTheEntriesLeftAndTheLinkedParts)
+{
+    CHR_BASE* root = mapGetChrSlot(0);
+    CHR_BASE* part = mapGetChrSlot(1);
+    root->SetNextPart(part);
+    part->SetParentPart(root);
+    struct Case {
+        int cameraClass;
+        int left;
+        int partKind;
+        int row;
+    } const cases[] = {
+        {2, 0, 0, 0}, {5, 3, 0, 3}, {2, 7, 0, 3}, {3, 1, 0, 5}, {1, 0, 0, 8}, {1, 1, 0, 9},
+        {1, 1, 4, 12}, {1, 2, 4, 10}, {1, 2, 9, 13}, {1, 1, 9, 9}, {3, 1, 4, 5},
+    };
+    for (const Case& c : cases) {
+        part->SetAiPattern(c.partKind);
+        EXPECT_EQ(dunCutInRow(c.cameraClass, c.left, part), c.row)
+            << c.cameraClass << " " << c.left << " " << c.partKind;
+    }
+    root->SetNextPart(nullptr);
+    part->SetParentPart(nullptr);
+}
+
+// A queued cut-in, put in through its setter: the turn flow's state is kept,
+// each entry gets a shot of the tuned frames and a 60-frame pause, the
+// entries go one by one, and the camera comes back as it was.
+TEST_F(DungeonRun, ACutInShowsEachEntryThenGivesTheCameraBackAndReturns)
+{
+    ASSERT_TRUE(testsupport::loadTuningParams({{341, 0.0f}, {342, 2.0f}, {343, 4.0f}}));
+    CHR_BASE* chr = mapGetChrSlot(0);
+    chr->SetActive(1);
+    dunCutInSetCharacter(chr);
+    mapCamSetMode(0);
+    const int groups[] = {1, 2};
+    dunCutInQueue(groups, 2);
+    EXPECT_TRUE(dunCutInQueued());
+    dunCutInSetReturnState(29);
+    dunLoopSetState(78);
+    std::vector<std::pair<int, int>> visits; // state, frames spent
+    for (int i = 0; i < 400 && dunLoopGetState() >= 78 && dunLoopGetState() <= 80; ++i) {
+        const int state = dunLoopGetState();
+        if (visits.empty() || visits.back().first != state || dunLoopGetFrames() == 0)
+            visits.emplace_back(state, 0);
+        ++visits.back().second;
+        frames(1);
+    }
+    EXPECT_FALSE(dunCutInQueued());
+    EXPECT_EQ(dunCutInEntriesLeft(), 0);
+    EXPECT_EQ(mapCamGetMode(), 0);
+    ASSERT_EQ(visits.size(), 5u);
+    EXPECT_EQ(visits[0].first, 78);
+    EXPECT_EQ(visits[1], std::make_pair(79, 5));
+    EXPECT_EQ(visits[2], std::make_pair(80, 61));
+    EXPECT_EQ(visits[3], std::make_pair(79, 5));
+    EXPECT_EQ(visits[4], std::make_pair(80, 61));
+    EXPECT_EQ(dunLoopGetState(), 29);
+    testsupport::loadTuningParams({});
+}
+
+// States without a finished question of their own: the skill effect's 30
+// frames and the walk into an exit cell's event.
+TEST_F(DungeonRun, TheSkillEffectLastsThirtyFramesAndTheExitWalkStartsTheEventMove)
+{
+    dunLoopSetState(51);
+    EXPECT_EQ(frames(29), 29);
+    EXPECT_EQ(dunLoopGetState(), 51);
+    frames(1);
+    EXPECT_EQ(dunLoopGetState(), 51);
+    frames(1);
+    EXPECT_EQ(dunLoopGetState(), 29);
+
+    clear();
+    dunLoopSetState(69);
+    frames(1);
+    EXPECT_EQ(dunLoopGetState(), 70);
+    EXPECT_EQ(chrGetPlayer()->moveState, 3);
+    EXPECT_EQ(chrGetPlayer()->GetMotion(), 21);
+}
+
 TEST_F(DungeonRun, TheRunEndsInState82)
 {
     struct Case {
@@ -399,11 +530,11 @@ TEST_F(DungeonRun, AStopDuringAFloorLoadJoinsEveryLoaderOfTheRun)
     getPlayerAvatar()->change(1); // nothing named: its thread ends at once
     optAvatarsReset();
     optAvatarsChange(); // no support in the party: likewise
-    dunloopseam::loopSeams().holdModels = true;
+    testsupport::FloorModelListHold hold;
     dunStartFloorLoad(0);
     EXPECT_GE(threadLiveCount(), liveBefore + 3);
     EXPECT_EQ(dunFloorLoadDone(), 0);
-    dunloopseam::loopSeams().holdModels = false;
+    hold.release();
     dunStop();
     EXPECT_EQ(threadLiveCount(), liveBefore);
     EXPECT_EQ(dunFloorLoadDone(), 1);
@@ -780,6 +911,7 @@ TEST_F(DungeonBossParts, WithoutPartModelsToMakeThePreparationEndsAndTheLoadGoes
         mapObjModelsReleaseAll();
         chrSetVorlanth(nullptr);
         playerseam::resetSeams();
+        dunCutInReset();
         slotTable(c.used);
         CHR_BASE* chr = c.hasBoss ? boss() : nullptr;
         if (c.fullPool)
@@ -793,7 +925,7 @@ TEST_F(DungeonBossParts, WithoutPartModelsToMakeThePreparationEndsAndTheLoadGoes
             taken += mapObjModelIsFree(i) ? 0 : 1;
         EXPECT_EQ(taken, c.fullPool ? kMapObjModels : c.modelsTaken) << c.what;
         EXPECT_EQ(dunModelPrepSkipped() - skippedBefore, c.skipped) << c.what;
-        EXPECT_EQ(playerseam::seams().cameraTarget, c.cameraOnBoss ? chr : nullptr) << c.what;
+        EXPECT_EQ(dunCutInGetCharacter(), c.cameraOnBoss ? chr : nullptr) << c.what;
         for (int i = 0; i < kMapObjModels && !c.fullPool; ++i)
             EXPECT_EQ(mapObjModelGet(i)->model.getAttachState(), 0) << c.what;
     }
@@ -860,6 +992,115 @@ TEST_F(DungeonRun, AFloorWhoseFilesAreMissingLoadsToItsEndWithAnEmptyGrid)
     floorTable().LoadRecords(nullptr, 0);
 }
 
+// A full load starts the common model data 4..8 with the camera at the
+// origin and waits for them; the generated floor's grid then gets its
+// minimap and its waypoint graph.
+TEST_F(DungeonRun, AFullLoadWaitsForTheCommonModelDataThenBuildsTheMinimapAndTheWaypoints)
+{
+    std::vector<testsupport::FloorRecordPlan> floors(2);
+    floors[1].id = 9;
+    floors[1].randomFloor = 1;
+    floors[1].rows = 20;
+    floors[1].columns = 20;
+    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
+    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
+    runSetFloorId(9);
+    floorTable().SetCurrent(9);
+    mapCamSetTarget(3.0f, 1.0f, 4.0f);
+    minimapReset();
+
+    testsupport::FloorModelListHold hold;
+    dunStartFloorLoad(0);
+    for (int i = 0; i < 5000 && dunFloorLoadGetStep() != 1; ++i) {
+        modelServeMainThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int i = 0; i < 20; ++i) {
+        modelServeMainThread();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(dunFloorLoadGetStep(), 1);
+    EXPECT_EQ(hold.loads(), 1);
+    EXPECT_EQ(hold.firstId(), 4);
+    float target[3] = {-1.0f, -1.0f, -1.0f};
+    mapCamGetTarget(target);
+    EXPECT_EQ(target[0], 0.0f);
+    EXPECT_EQ(target[2], 0.0f);
+    hold.release();
+    dunFloorLoadJoin();
+    EXPECT_EQ(dunFloorLoadGetStep(), 20);
+    EXPECT_EQ(minimapGet().built, 1);
+    EXPECT_GT(wpGraph().count, 0);
+    floorTable().LoadRecords(nullptr, 0);
+}
+
+// A wait whose condition never holds ends after the project's limit,
+// reported, and the load goes on to its end.
+TEST_F(DungeonRun, CommonModelDataThatNeverComeHoldTheLoadOnlyUntilTheWaitLimit)
+{
+    std::vector<testsupport::FloorRecordPlan> floors(2);
+    floors[1].id = 9;
+    floors[1].randomFloor = 1;
+    floors[1].rows = 12;
+    floors[1].columns = 12;
+    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
+    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
+    runSetFloorId(9);
+    floorTable().SetCurrent(9);
+    testsupport::FloorModelListHold hold; // never released
+    dunStartFloorLoad(0);
+    dunFloorLoadJoin();
+    EXPECT_EQ(dunFloorLoadDone(), 1);
+    EXPECT_EQ(dunFloorLoadGetStep(), 20);
+    floorTable().LoadRecords(nullptr, 0);
+}
+
+// A worn omoi keeper takes the player's omoi into its stash at each floor's
+// load, adding to what an earlier floor put there; a fresh floor counts the
+// player's floor-long effects down once.
+TEST_F(DungeonRun, TheOmoiKeeperStashesEachFloorsOmoiAndAFreshFloorTicksTheEffects)
+{
+    std::vector<testsupport::FloorRecordPlan> floors(2);
+    floors[1].id = 9;
+    floors[1].randomFloor = 1;
+    floors[1].rows = 12;
+    floors[1].columns = 12;
+    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
+    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
+    runSetFloorId(9);
+    floorTable().SetCurrent(9);
+    PC_CHR* player = chrGetPlayer();
+    player->SetOmoiSavedMark(1);
+    player->SetOmoi(500, 0);
+    ASSERT_TRUE(player->CHR_STATUS_PARAM::AddEffect(10, 5, 1, 3));
+    runSetFloorValueC(77);
+
+    dunStartFloorLoad(11);
+    dunFloorLoadJoin();
+    EXPECT_EQ(player->GetOmoi(), 0u);
+    EXPECT_EQ(player->GetOmoiSaved(), 500u);
+    EXPECT_EQ(player->GetOmoiArmedMark(), 1);
+    EXPECT_EQ(runGetFloorValueC(), 0);
+    EXPECT_FALSE(player->HasEffect(10));
+
+    player->SetOmoi(200, 0);
+    dunStartFloorLoad(11);
+    dunFloorLoadJoin();
+    EXPECT_EQ(player->GetOmoi(), 0u);
+    EXPECT_EQ(player->GetOmoiSaved(), 700u);
+
+    // Without the keeper nothing is stashed.
+    player->SetOmoiSavedMark(0);
+    player->SetOmoiArmedMark(0);
+    player->SetOmoiSaved(0);
+    player->SetOmoi(300, 0);
+    dunStartFloorLoad(11);
+    dunFloorLoadJoin();
+    EXPECT_EQ(player->GetOmoi(), 300u);
+    EXPECT_EQ(player->GetOmoiSaved(), 0u);
+    floorTable().LoadRecords(nullptr, 0);
+}
+
 TEST_F(DungeonRun, AGeneratedFloorLoadsWithoutAFileAndAnAbortStopsAtTheNextWait)
 {
     std::vector<testsupport::FloorRecordPlan> floors(2);
@@ -895,13 +1136,13 @@ TEST_F(DungeonRun, AGeneratedFloorLoadsWithoutAFileAndAnAbortStopsAtTheNextWait)
     EXPECT_EQ(dunLoopGetReturnState(), 21);
 
     // An abort asked while the models load takes effect once they are in.
-    dunloopseam::loopSeams().holdModels = true;
+    testsupport::FloorModelListHold hold;
     dunFloorLoadSetAbort(1);
     dunLoopSetState(0);
     dunFloorLoadUpdate();
     EXPECT_EQ(dunLoopGetState(), 1);
     EXPECT_EQ(dunFloorLoadDone(), 0);
-    dunloopseam::loopSeams().holdModels = false;
+    hold.release();
     dunFloorLoadJoin();
     EXPECT_EQ(dunFloorLoadGetStep(), 23);
     dunFloorLoadUpdate();

@@ -14,7 +14,6 @@
 #include "GameLayer/dungeon/DungeonEndings.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/FloorTable.h"
@@ -77,7 +76,6 @@ protected:
     static void clear()
     {
         dunLoopReset();
-        dunloopseam::resetLoopSeams();
         dunEndingsReset();
         dunViewReset();
         *chrGetPlayer() = PC_CHR();

@@ -38,7 +38,6 @@
 #include "GameLayer/dungeon/FloorLoad.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
 #include "GameLayer/mainMenu/ItemMenu.h"
 #include "GameLayer/mainMenu/Status.h"
 #include "GameLayer/dungeon/MapCamera.h"

@@ -15,7 +15,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
-#include "GameLayer/dungeon/DungeonLoopSeams.h"
+#include "GameLayer/dungeon/DeathCutIn.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/EffectPlay.h"
@@ -77,7 +77,7 @@ protected:
         effectMgr().Reset();
         efcClearBossPartEffects();
         playerseam::resetSeams();
-        dunloopseam::resetLoopSeams();
+        dunCutInReset();
         mapObjModelsInit();
         boss_ = mapGetChrSlot(0);
         *boss_ = CHR_BASE();
@@ -107,6 +107,7 @@ protected:
         effectMgr().Reset();
         efcClearBossPartEffects();
         playerseam::resetSeams();
+        dunCutInReset();
         ModelRendererTest::TearDown();
     }
 
@@ -152,7 +153,7 @@ TEST_F(BossPartModels, EachPartHangsOnTheBossPlacedByItsEntryUnlessItsPartIsBrok
     }
     EXPECT_EQ(mapObjGroupGetCount(0), 1);
     EXPECT_EQ(mapObjGroupGetCount(1), 2);
-    EXPECT_EQ(playerseam::seams().cameraTarget, boss_);
+    EXPECT_EQ(dunCutInGetCharacter(), boss_);
     EXPECT_EQ(dunModelPrepSkipped(), 0);
 }
 
@@ -210,7 +211,7 @@ TEST_F(BossPartModels, APartThatNeverLoadsIsSkippedAfterTheTimeOut)
     EXPECT_EQ(dunModelPrepSkipped() - skippedBefore, 3);
     for (const PartPlan& p : kParts)
         EXPECT_EQ(partOf(p.entry)->model.getAttachState(), 0) << p.entry;
-    EXPECT_EQ(playerseam::seams().cameraTarget, boss_);
+    EXPECT_EQ(dunCutInGetCharacter(), boss_);
 }
 
 } // namespace
