@@ -54,7 +54,7 @@
 //   4. the handler of the state (21..82) answers the next state;
 //   5. the checks after a handler, then the frame count (raised while the
 //      state stayed, else 0), the view work and the character updates with
-//      the compared state.
+//      the compared state, and the area's post effect.
 // State 82 ends the run: the frame ends there and the loop answers 0.
 
 namespace {
@@ -466,6 +466,8 @@ int dunMainLoop()
     loop.frames = loopState == compared ? saturatingNext(loop.frames) : 0;
     dunViewFrame();
     dunUpdateCharacters(compared);
+    // The post effect of the area under the camera.
+    postFxUpdate();
     return 1;
 }
 

@@ -191,9 +191,10 @@ void startPlayerAvatar(void*)
 
 void loadPlayerVoice(void*) { sndLoadCharacterCueSheet(chrGetPlayer()->GetChrId()); }
 
-// Step 11: the floor's words. A worn omoi keeper takes the player's omoi
+// Step 11 (main thread: the effects' end reaches the effect layer and the
+// avatar): the floor's words. A worn omoi keeper takes the player's omoi
 // into its stash (added to what it holds from an earlier floor of the run).
-void clearFloorWords()
+void clearFloorWords(void*)
 {
     runSetFloorValueC(0);
     PC_CHR* player = chrGetPlayer();
@@ -357,7 +358,7 @@ int dunFloorLoadStep()
         return efcIsLoaded() ? waited(11) : waitOrGiveUp(1, 11, "the effect files");
     case 11:
         TurnPhaseCtrl::Init(turnDefaultCallbacks());
-        clearFloorWords();
+        modelRunOnMainThread(clearFloorWords, nullptr);
         dunReadMapFile(floorId);
         loader.step = 12;
         return 0;
