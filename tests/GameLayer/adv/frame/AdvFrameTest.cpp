@@ -692,6 +692,38 @@ TEST_F(AdvLongScene, AMovieLocksTheTogglesFadesOutOnDecideAndIsMarkedSeen)
 
 // ---- the talk window ------------------------------------------------------------------------------
 
+TEST_F(AdvLongScene, ShowingAStillUnlocksItsGalleryEntryOnceShowCompletesEvenWhenItsPictureIsMissing)
+{
+    testsupport::Tables tables;
+    for (std::uint32_t number : {1u, 12u}) {
+        testsupport::MuseumPlan plan;
+        plan.number = number;
+        tables.museumCg.push_back(plan);
+    }
+    const std::vector<std::uint8_t> museum = tables.table(kDbMuseumCg);
+    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(museum.size(), "test museum"));
+    ASSERT_NE(image, nullptr);
+    std::copy(museum.begin(), museum.end(), image);
+    ASSERT_TRUE(dbInstallTableImage(kDbMuseumCg, image, museum.size()));
+    dbBuildIndexes();
+    ASSERT_EQ(dbFindMuseumCgIndex(12), 1);
+    dbGetSaveDataSystem()->cgFlags = 0;
+
+    // Picture still 12 has no file in the archive: its load ends with nothing to show.
+    EXPECT_EQ(call_.run(3160, {0, 0, 0, 12, 0}), kStcm2Advance);
+    EXPECT_FALSE(dbGetCgFlag(1)) << "not before it is shown";
+    int calls = 0;
+    call_.instruction({0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0.0f});
+    while (calls < 600 && call_.call(3160) != kStcm2Advance) {
+        ++calls;
+        frame();
+    }
+    EXPECT_LT(calls, 600) << "show completes once the load has ended";
+    EXPECT_TRUE(dbGetCgFlag(1)) << "the museum's record 1 holds still 12";
+    call_.run(3160, {-1, -1});
+    frame();
+}
+
 TEST_F(AdvLongScene, TheTalkWindowTypesALineUnderItsNameAndFaceAndShowsTheNextCursorOnceComplete)
 {
     AdvTalkPort* talk = advTalk();
