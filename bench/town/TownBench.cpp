@@ -41,6 +41,7 @@
 
 #include "BenchDevice.h"
 #include "BenchFixtures.h"
+#include "FrameFigures.h"
 #include "GameLayer/GameConfig/ConfigPart.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrSkill.h"
@@ -86,6 +87,7 @@ void updateLayout(TiLayout* layout)
 // kFrames updates of a layout a pass of the benchmark's loop, each timed: the
 // update alone in microseconds and, with present, the update drawn and shown
 // in milliseconds (without, the recorded draw is flushed untimed). Sorted.
+// The minor page faults per frame and the load go on the state's counters.
 struct FrameTimes {
     std::vector<double> updateUs, frameMs;
 };
@@ -93,6 +95,7 @@ struct FrameTimes {
 FrameTimes timeFrames(benchmark::State& state, TiLayout* layout, bool present)
 {
     FrameTimes times;
+    const FrameFigures figures;
     for (auto _ : state) {
         times.updateUs.clear();
         times.frameMs.clear();
@@ -110,6 +113,7 @@ FrameTimes timeFrames(benchmark::State& state, TiLayout* layout, bool present)
             times.frameMs.push_back(std::chrono::duration<double, std::milli>(shown - start).count());
         }
     }
+    figures.report(state, kFrames);
     std::sort(times.updateUs.begin(), times.updateUs.end());
     std::sort(times.frameMs.begin(), times.frameMs.end());
     return times;

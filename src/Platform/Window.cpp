@@ -58,6 +58,13 @@ bool videoInit()
     // Controllers are read while the window is in the background as well;
     // the input layer decides whether inactive input counts.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    // Mesa runs our OpenGL calls on a thread of its own: with the software
+    // rasteriser the driver's vertex work and triangle binning otherwise
+    // cost the main thread as much as the whole of the game's drawing code
+    // (a 10,000-quad batch: about 4 ms of the driver per frame). Read when
+    // the driver loads, so before the video driver starts; a value already
+    // in the environment ("false" to turn it off) is left as it is.
+    ::setenv("mesa_glthread", "true", 0);
     g_videoFailure.clear();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         g_videoFailure = std::string("the video driver could not be started: ") + SDL_GetError();

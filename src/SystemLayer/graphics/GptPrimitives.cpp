@@ -1,9 +1,14 @@
 // What the gpt layer draws: the primitive kinds and their vertex and index
 // writers, CPU quad clipping, the primitive and effect shader sets, sprites,
 // custom draws and the rainbow foil.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/math/MgsMath.h"
@@ -38,8 +43,22 @@ constexpr std::uint32_t kFormatStride[4] = {16, 24, 16, 24};
 // A batch is addressed by 16-bit indices from its first vertex.
 constexpr std::uint64_t kBatchVertexLimit = 65536;
 
-// A colour is the float times 254.9, truncated; values outside 0 to 1 stay
-// inside the byte.
+// The four colour bytes of a vertex, r, g, b, a in memory order: each float
+// times 254.9, truncated; values outside 0 to 1 (and NaN, as 0) stay inside
+// the byte. With SSE2 the four go together: the maximum with 0 also turns
+// NaN into 0 (MAXPS answers its second operand when either is NaN), the
+// minimum with 255 keeps 255 itself, and truncation does the rest.
+#if defined(__SSE2__)
+void colourBytes(const GptVertex& in, std::uint8_t (&rgba)[4])
+{
+    static_assert(offsetof(GptVertex, g) == offsetof(GptVertex, r) + 4 && offsetof(GptVertex, a) == offsetof(GptVertex, r) + 12);
+    __m128 scaled = _mm_mul_ps(_mm_loadu_ps(&in.r), _mm_set1_ps(254.9f));
+    scaled = _mm_min_ps(_mm_max_ps(scaled, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(scaled), _mm_setzero_si128());
+    const auto packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+    std::memcpy(rgba, &packed, sizeof rgba);
+}
+#else
 std::uint8_t colourByte(float value)
 {
     const float scaled = value * 254.9f;
@@ -50,43 +69,79 @@ std::uint8_t colourByte(float value)
     return static_cast<std::uint8_t>(scaled);
 }
 
+void colourBytes(const GptVertex& in, std::uint8_t (&rgba)[4])
+{
+    rgba[0] = colourByte(in.r);
+    rgba[1] = colourByte(in.g);
+    rgba[2] = colourByte(in.b);
+    rgba[3] = colourByte(in.a);
+}
+#endif
+
 std::int32_t vertexFormat(std::int32_t mode, bool textured)
 {
     return mode == kGptMode2D ? (textured ? 1 : 0) : (textured ? 3 : 2);
 }
 
-// Writes one vertex at the vertex cursor in the batch's format.
-void writeVertex(GptContext& context, const GptVertex& in, float u, float v)
-{
-    GptMemory& memory = context.writeFrame->vertices;
-    const std::uint8_t rgba[4] = {colourByte(in.r), colourByte(in.g), colourByte(in.b), colourByte(in.a)};
-    switch (context.batch.format) {
-    case 1:
-    case 3: {
-        const TexturedVertex out{in.x, in.y, in.z, u, context.batch.format == 3 ? 1.0f - v : v,
-                                 {rgba[0], rgba[1], rgba[2], rgba[3]}};
-        std::memcpy(memory.cursor, &out, sizeof out);
-        memory.cursor += sizeof out;
-        break;
+// Writes a primitive's vertices and indices at the frame's cursors in the
+// batch's format and counts them into the batch. The cursors and counts are
+// kept here and stored back once, at the end: in the context, every byte
+// written could alias them, and they would be loaded and stored again for
+// each vertex (a 10,000-quad frame spent half its recording time on that).
+class PrimitiveWriter {
+public:
+    explicit PrimitiveWriter(GptContext& context)
+        : context_(context), vertex_(context.writeFrame->vertices.cursor), index_(context.writeFrame->indices.cursor),
+          first_(context.batch.vertexCount), textured_(context.batch.format == 1 || context.batch.format == 3),
+          flipV_(context.batch.format == 3)
+    {
     }
-    default: {
-        const FlatVertex out{in.x, in.y, in.z, {rgba[0], rgba[1], rgba[2], rgba[3]}};
-        std::memcpy(memory.cursor, &out, sizeof out);
-        memory.cursor += sizeof out;
-        break;
+    PrimitiveWriter(const PrimitiveWriter&) = delete;
+    PrimitiveWriter& operator=(const PrimitiveWriter&) = delete;
+    ~PrimitiveWriter()
+    {
+        GptFrameRecord& frame = *context_.writeFrame;
+        context_.batch.vertexCount += vertices_;
+        context_.batch.indexCount += static_cast<std::uint32_t>((index_ - frame.indices.cursor) / sizeof(std::uint16_t));
+        frame.vertices.cursor = vertex_;
+        frame.indices.cursor = index_;
     }
-    }
-    ++context.batch.vertexCount;
-}
 
-void writeIndex(GptContext& context, std::uint32_t index)
-{
-    GptMemory& memory = context.writeFrame->indices;
-    const auto value = static_cast<std::uint16_t>(index);
-    std::memcpy(memory.cursor, &value, sizeof value);
-    memory.cursor += sizeof value;
-    ++context.batch.indexCount;
-}
+    // The batch's vertex number of the primitive's first vertex.
+    std::uint32_t first() const { return first_; }
+
+    void vertex(const GptVertex& in, float u, float v)
+    {
+        std::uint8_t rgba[4];
+        colourBytes(in, rgba);
+        if (textured_) {
+            const TexturedVertex out{in.x, in.y, in.z, u, flipV_ ? 1.0f - v : v, {rgba[0], rgba[1], rgba[2], rgba[3]}};
+            std::memcpy(vertex_, &out, sizeof out);
+            vertex_ += sizeof out;
+        } else {
+            const FlatVertex out{in.x, in.y, in.z, {rgba[0], rgba[1], rgba[2], rgba[3]}};
+            std::memcpy(vertex_, &out, sizeof out);
+            vertex_ += sizeof out;
+        }
+        ++vertices_;
+    }
+
+    void index(std::uint32_t value)
+    {
+        const auto narrow = static_cast<std::uint16_t>(value);
+        std::memcpy(index_, &narrow, sizeof narrow);
+        index_ += sizeof narrow;
+    }
+
+private:
+    GptContext& context_;
+    std::uint8_t* vertex_;
+    std::uint8_t* index_;
+    std::uint32_t first_;
+    std::uint32_t vertices_ = 0;
+    bool textured_;
+    bool flipV_;
+};
 
 std::uint64_t bytesLeft(const GptMemory& memory)
 {
@@ -129,7 +184,8 @@ bool clipQuad(const GptVertex* v, const float (&clip)[4], ClippedQuad& q)
 
 void writeClippedQuad(GptContext& context, const GptVertex* v, const ClippedQuad& q)
 {
-    const std::uint32_t b = context.batch.vertexCount;
+    PrimitiveWriter write(context);
+    const std::uint32_t b = write.first();
     GptVertex corner[4] = {v[0], v[1], v[2], v[3]};
     corner[0].x = q.x0, corner[0].y = q.y0;
     corner[1].x = q.x1, corner[1].y = q.y0;
@@ -138,11 +194,11 @@ void writeClippedQuad(GptContext& context, const GptVertex* v, const ClippedQuad
     const float u[4] = {q.uLeft, q.uRight, q.uRight, q.uLeft};
     const float t[4] = {q.vTop, q.vTop, q.vBottom, q.vBottom};
     for (int i = 0; i < 4; ++i)
-        writeVertex(context, corner[i], u[i], t[i]);
+        write.vertex(corner[i], u[i], t[i]);
     for (std::uint32_t i = 0; i < 2; ++i) {
-        writeIndex(context, b);
-        writeIndex(context, b + i + 1);
-        writeIndex(context, b + i + 2);
+        write.index(b);
+        write.index(b + i + 1);
+        write.index(b + i + 2);
     }
 }
 
@@ -372,31 +428,32 @@ void gptEmitPrimitive(std::int32_t kind, const GptVertex* vertices, std::int32_t
         return;
     }
 
-    const std::uint32_t b = batch.vertexCount;
     if (clip) {
         writeClippedQuad(*context, vertices, quad);
         return;
     }
+    PrimitiveWriter write(*context);
+    const std::uint32_t b = write.first();
     for (std::uint64_t i = 0; i < vertexCount; ++i)
-        writeVertex(*context, vertices[i], vertices[i].u, vertices[i].v);
+        write.vertex(vertices[i], vertices[i].u, vertices[i].v);
     switch (kind) {
     case kGptTriangleStrip:
         for (std::uint32_t i = 0; i < n; ++i) {
-            writeIndex(*context, b + i);
-            writeIndex(*context, b + i + 1);
-            writeIndex(*context, b + i + 2);
+            write.index(b + i);
+            write.index(b + i + 1);
+            write.index(b + i + 2);
         }
         break;
     case kGptTriangleFan:
         for (std::uint32_t i = 0; i < n; ++i) {
-            writeIndex(*context, b);
-            writeIndex(*context, b + i + 1);
-            writeIndex(*context, b + i + 2);
+            write.index(b);
+            write.index(b + i + 1);
+            write.index(b + i + 2);
         }
         break;
     default:
         for (std::uint32_t i = 0; i < vertexCount; ++i)
-            writeIndex(*context, b + i);
+            write.index(b + i);
         break;
     }
 }

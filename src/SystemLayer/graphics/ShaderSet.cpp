@@ -314,6 +314,7 @@ void IWin32ShaderSet::freeParameters()
 {
     clearParameterList(uniforms_);
     clearParameterList(samplers_);
+    std::fill(std::begin(namedLocations_), std::end(namedLocations_), NamedLocation{});
 }
 
 void IWin32ShaderSet::release()
@@ -526,13 +527,33 @@ CShaderParameter* IWin32ShaderSet::findParameter(LinkedList<CShaderParameter>& l
 {
     GLint location = -1;
     if (name != nullptr) {
-        location = glGetUniformLocation(lookupProgram_ != 0 ? lookupProgram_ : program_, name);
+        location = namedLocation(name);
         if (location < 0)
             return nullptr;
     }
     return list.find([&](CShaderParameter* p) {
         return p->kind() == kind && (name == nullptr || nativeParameter(p)->location == location);
     });
+}
+
+std::int32_t IWin32ShaderSet::namedLocation(const char* name)
+{
+    const GLuint program = lookupProgram_ != 0 ? lookupProgram_ : program_;
+    if (program == 0)
+        return -1;
+    const std::size_t length = std::strlen(name);
+    for (const NamedLocation& known : namedLocations_)
+        if (known.program == program && length < sizeof known.name && std::memcmp(known.name, name, length + 1) == 0)
+            return known.location;
+    const GLint location = glGetUniformLocation(program, name);
+    if (length < sizeof NamedLocation::name) {
+        NamedLocation& slot = namedLocations_[nextNamedLocation_];
+        nextNamedLocation_ = (nextNamedLocation_ + 1) % std::size(namedLocations_);
+        slot.program = program;
+        slot.location = location;
+        std::memcpy(slot.name, name, length + 1);
+    }
+    return location;
 }
 
 CShaderParameter* IWin32ShaderSet::findSamplerByUnit(std::int32_t unit)

@@ -166,6 +166,9 @@ protected:
     bool addMatrix(std::int32_t firstSlot, std::uint32_t stream, std::uint32_t offset);
     // Lookups by kind, narrowed to the uniform of that exact name when one is given.
     CShaderParameter* findParameter(LinkedList<CShaderParameter>& list, std::int32_t kind, const char* name);
+    // The location of a uniform by name in the lookup program (-1: none),
+    // from the set's cache where the name was asked before.
+    std::int32_t namedLocation(const char* name);
     CShaderParameter* findSamplerByUnit(std::int32_t unit);
     // Binds a texture layer to a sampler parameter and records its unit.
     void bindTexture(CShaderParameter* sampler, CTexture* texture, std::uint32_t layer);
@@ -206,6 +209,18 @@ protected:
     // The program whose uniform locations name lookups use (a precomputed
     // set has none of its own and asks its source's).
     std::uint32_t lookupProgram_ = 0;
+    // Locations of the last few names looked up, each with the program it
+    // was read from; emptied with the parameters. OpenGL answers a lookup
+    // only once every command before it has run, which stalls the driver's
+    // command thread at each one, and the same sets are asked for the same
+    // names ("AlbedoTexture") at every draw.
+    struct NamedLocation {
+        std::uint32_t program = 0; // 0: empty
+        std::int32_t location = -1;
+        char name[40] = {};
+    };
+    NamedLocation namedLocations_[4] = {};
+    std::uint32_t nextNamedLocation_ = 0;
 };
 
 class IWin32PrecomputedShaderSet final : public IWin32ShaderSet {

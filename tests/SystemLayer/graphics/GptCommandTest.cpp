@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "GptTestFixture.h"
@@ -261,6 +262,30 @@ TEST_F(GptCommandTest, VertexFormats)
     std::memcpy(flat, gptContext()->batch.vertexStart, sizeof flat);
     EXPECT_EQ(flat[12], 254);
     EXPECT_EQ(gptContext()->writeFrame->vertices.cursor - gptContext()->batch.vertexStart, 16);
+}
+
+TEST_F(GptCommandTest, ColourBytesAreTruncatedAndKeptInsideTheByte)
+{
+    // The float times 254.9, truncated: nothing below 0 (NaN and -0 too),
+    // nothing above 255; each channel on its own.
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        GptColour colour;
+        std::vector<int> bytes;
+    } kCases[] = {
+        {{0.0f, -0.0f, -0.5f, nan}, {0, 0, 0, 0}},
+        {{1.0f, 1.0004f, 1.5f, infinity}, {254, 255, 255, 255}},
+        {{0.004f, 0.5f, 0.999f, -infinity}, {1, 127, 254, 0}},
+        {{nan, 1.0f, -1.0f, 0.25f}, {0, 254, 0, 63}},
+    };
+    begin2D();
+    for (const auto& c : kCases) {
+        const GptVertex v = gptVertex(0, 0, 0, c.colour, 0, 0);
+        gptDrawPrim(kGptPoints, &v, 1, nullptr);
+        const std::uint8_t* rgba = gptContext()->writeFrame->vertices.cursor - 4;
+        EXPECT_EQ(std::vector<int>(rgba, rgba + 4), c.bytes);
+    }
 }
 
 TEST_F(GptCommandTest, QuadsAreClippedToTheCachedScissor)
