@@ -485,6 +485,7 @@ void dunChooseFloorMusic()
 }
 
 void dunSetMusicOn(int on) { g_music.musicOn = on; }
+int dunGetMusicOn() { return g_music.musicOn; }
 void dunSetAltMusic(int on) { g_music.altMusic = on; }
 void dunSetForce3(int on) { g_music.force3 = on; }
 void dunPlayAltMusic() { sndPlayBgm(altMusicNumber()); }

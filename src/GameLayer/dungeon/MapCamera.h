@@ -185,6 +185,7 @@ struct FloorMusic {
 FloorMusic& dunFloorMusic();
 void dunChooseFloorMusic();
 void dunSetMusicOn(int on);
+int dunGetMusicOn();
 void dunSetAltMusic(int on);
 void dunSetForce3(int on);
 void dunPlayAltMusic();

@@ -324,7 +324,10 @@ TEST(ProgressMapPlan, PointsRunOverBlocksToTheEndOfTheStageAndAtMostFiveEntries)
     } const cases[] = {
         {"points within the block", 0, 0, 10, 4, {4}, {0}, false},
         {"no points (outcome 3)", 0, 0, 10, 0, {0}, {0}, false},
-        {"exactly the block's points", 0, 0, 10, 10, {10}, {0}, false},
+        {"exactly the block's points: it bursts and the marker rests on the next", 0, 0, 10, 10, {10, 0}, {0, 1}, false},
+        {"a block left empty before bursts with no points to remove", 0, 1, 0, 0, {0, 0}, {1, 2}, false},
+        {"two blocks emptied exactly", 0, 0, 10, 30, {10, 20, 0}, {0, 1, 2}, false},
+        {"the stage's last block emptied exactly", 0, 2, 30, 30, {30, 0}, {2, 0}, true},
         {"into the next block", 0, 0, 10, 25, {10, 15}, {0, 1}, false},
         {"a block partly emptied before", 0, 1, 5, 25, {5, 20}, {1, 2}, false},
         {"past the stage's last block: the next stage is not touched", 0, 0, 10, 100, {10, 20, 30, 0}, {0, 1, 2, 0}, true},
@@ -352,6 +355,14 @@ TEST(ProgressMapPlan, PointsRunOverBlocksToTheEndOfTheStageAndAtMostFiveEntries)
     EXPECT_EQ(end.points[0], 40);
     EXPECT_EQ(end.points[1], 50);
     EXPECT_FALSE(end.stageChanged);
+    const ProgressPlan emptied = progMapPlan(1, 1, 50, 50);
+    ASSERT_EQ(emptied.count, 1) << "no block to walk on to";
+    EXPECT_EQ(emptied.points[0], 50);
+    // Points or a block read below 0 count as 0.
+    const ProgressPlan negative = progMapPlan(0, 0, -5, -3);
+    ASSERT_EQ(negative.count, 2);
+    EXPECT_EQ(negative.points[0], 0);
+    EXPECT_EQ(negative.places[1].step, 1);
     const std::vector<std::uint8_t> empty = testsupport::floorProgressFile({});
     ASSERT_TRUE(dunLoadFloorProgress(empty.data(), static_cast<std::int32_t>(empty.size())));
 }

@@ -108,6 +108,8 @@ std::int32_t progMapBlockRecordIndex(int stage, int step) { return cellWord(stag
 ProgressPlan progMapPlan(int stage, int step, std::int32_t h, std::int32_t d)
 {
     ProgressPlan plan{};
+    h = std::max(h, 0);
+    d = std::max(d, 0);
     plan.places[0] = {static_cast<std::int16_t>(stage), static_cast<std::int16_t>(step)};
     plan.count = 1;
     if (h - d > 0) {
@@ -116,33 +118,34 @@ ProgressPlan progMapPlan(int stage, int step, std::int32_t h, std::int32_t d)
     }
     std::int32_t left = h;
     for (int entry = 0; entry < kProgressPlanCapacity; ++entry) {
-        if (d <= left) {
+        if (d < left) {
             plan.points[entry] = d;
             return plan;
         }
+        // The entry empties its block: the block bursts and the marker
+        // walks on to the next one.
         plan.points[entry] = left;
         d -= left;
         int nextStage = plan.places[entry].stage, nextStep = plan.places[entry].step;
         floorTable().NextProgressBlock(&nextStage, &nextStep);
         // The last block of the map takes all of its points.
-        if (nextStage < 0)
-            return plan;
-        if (nextStage != plan.places[entry].stage) {
-            // The marker still walks on to the next stage's first block,
-            // which loses nothing.
-            plan.stageChanged = true;
-            if (entry + 1 < kProgressPlanCapacity) {
-                plan.places[entry + 1] = {static_cast<std::int16_t>(nextStage), static_cast<std::int16_t>(nextStep)};
-                plan.points[entry + 1] = 0;
-                plan.count = entry + 2;
-            }
-            return plan;
-        }
-        if (entry + 1 >= kProgressPlanCapacity)
+        if (nextStage < 0 || entry + 1 >= kProgressPlanCapacity)
             return plan;
         plan.places[entry + 1] = {static_cast<std::int16_t>(nextStage), static_cast<std::int16_t>(nextStep)};
         plan.count = entry + 2;
+        if (nextStage != plan.places[entry].stage) {
+            // The next stage's first block loses nothing: the marker only
+            // walks on to it.
+            plan.stageChanged = true;
+            plan.points[entry + 1] = 0;
+            return plan;
+        }
         left = progMapBlockPoints(nextStage, nextStep);
+        // Points used up on an emptied block: the marker rests on the next.
+        if (d == 0) {
+            plan.points[entry + 1] = 0;
+            return plan;
+        }
     }
     return plan;
 }

@@ -83,9 +83,11 @@ std::int32_t progMapBlockRecordIndex(int stage, int step);
 // The plan of removing d points from the block at (stage, step) holding h
 // points: one entry when h - d is above 0; else entry by entry (at most 5),
 // each taking what is left of its block, until an entry takes what remains
-// of d, the blocks run out (the last block takes all of its points) or the
-// next block lies in another stage (d then ends, stageChanged set, and that
-// block is the last entry, taking 0 points).
+// of d without emptying its block, the blocks run out (the last block takes
+// all of its points) or the next block lies in another stage (d then ends,
+// stageChanged set). An entry that empties its block is followed by the next
+// block (taking 0 points when nothing is left or it lies in another stage):
+// the emptied block bursts and the marker walks on to it.
 ProgressPlan progMapPlan(int stage, int step, std::int32_t h, std::int32_t d);
 
 // ---- the map's parts (both screens) ----

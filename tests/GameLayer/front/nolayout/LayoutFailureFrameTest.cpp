@@ -5,7 +5,11 @@
 // loading screen is released at once. The town's screens tell their openers
 // as a close would (a container that fails to upload too), the skill popup
 // reads closed at once, and the town itself, which the game cannot go on
-// without, ends the game naming its layout.
+// without, ends the game naming its layout. A trip's end banner and result
+// screen are done at once (the floor music's control back on), the trip's
+// loading screen of either layout goes on to part 71 still taking a boss
+// trip's revive (never below 0), and the progress map stores the trip's new
+// place at once and goes on.
 #include "RoadGame.h"
 
 #include "GameLayer/dungeon/DunMenuRequest.h"
@@ -15,11 +19,18 @@
 #include "GameLayer/front/LoadingScreen.h"
 #include "GameLayer/chr/VxSkillInfo.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/result/DungeonResult.h"
+#include "GameLayer/dungeon/result/ProgressMap.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/prepareMenu/LoadingScreen.h"
+#include "GameLayer/system/DunRunState.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/ScreenLink.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/ValleyHut.h"
 #include "GameLayer/training/TrainingResult.h"
+#include "support/TuningParamTable.h"
 
 using namespace roadgame;
 
@@ -102,6 +113,50 @@ TEST_F(LayoutFailure, EveryScreenOfTheRoadGoesOnWithoutItsLayout)
         EXPECT_EQ(VxSkillInfoOpen(0, 0), 1);
         EXPECT_EQ(VxSkillInfoState(), kVxSkillInfoClosed);
         dunFloorLoadSetAbort(0);
+    }
+    {
+        SCOPED_TRACE("a trip's end and its loading screens");
+        runSetDungeonKind(1);
+        runSetOutcome(0);
+        dungeonEndEffectOpen(3);
+        EXPECT_TRUE(framesUntil([] { return dunEndEffectIsDone() != 0; }));
+        dungeonResultOpen();
+        EXPECT_TRUE(framesUntil([] { return dunResultIsDone(); }));
+        EXPECT_EQ(dungeonResultGetWork(), nullptr) << "its work is freed";
+        EXPECT_EQ(dunGetMusicOn(), 1) << "the floor music's control is back on";
+        partRegisterEntry(71, nullptr);
+        for (const int kind : {3, 1}) {
+            runSetDungeonKind(kind);
+            chrGetPlayer()->SetReviveCount(0);
+            progClearFlag(97);
+            partShift(60, 0, nullptr);
+            frame();
+            partShift(83, 0, nullptr);
+            EXPECT_TRUE(framesUntil([] { return partGetCurrent() == 71; })) << "kind " << kind;
+            EXPECT_EQ(loadingScreenGetWork(), nullptr);
+            EXPECT_EQ(chrGetPlayer()->GetReviveCount(), 0) << "kind " << kind << ": never below 0";
+            EXPECT_EQ(progTestFlag(97), kind == 1 ? 1 : 0) << "kind " << kind << ": the last revive taken";
+        }
+        // An escape removing 3 of the block's 5 points; the player's
+        // character flag clear: part 76 follows.
+        partRegisterEntry(76, nullptr);
+        const int player = chrGetPlayer()->GetChrId();
+        const int flag = progIsCharaFlagSet(player);
+        progSetCharaFlag(player, 0);
+        ASSERT_TRUE(testsupport::loadTuningParams({{227, 3.0f}}));
+        runSetOutcome(1);
+        runSetStage(0);
+        runSetStageStep(0);
+        runSetStagePoint(5);
+        partShift(82, 0, nullptr);
+        EXPECT_TRUE(framesUntil([] { return partGetCurrent() == 76; }));
+        EXPECT_EQ(progressMapGetWork(), nullptr);
+        EXPECT_EQ(runGetStagePoint(), 2) << "the plan applied at once";
+        ASSERT_TRUE(testsupport::loadTuningParams({}));
+        progSetCharaFlag(player, flag);
+        runSetOutcome(0);
+        runSetDungeonKind(0);
+        progClearFlag(97);
     }
     {
         // Last: the game quits.
