@@ -84,6 +84,7 @@ TEST_F(DungeonRewards, EachTripKindAndOutcomeGivesItsGainsMoneyAndDate)
         int gain;
         std::uint64_t money; // beside 7 picked up
         int cycle, day;      // -1: the date stays
+        std::uint64_t bossMaxHp = 10000; // the great boss of kind 2
     } const cases[] = {
         {"kind 1 won", 1, 0, 5000, 1, false, 2, 0, {}, 50, 100, 5, 3},
         {"kind 1 won, the player down", 1, 0, 5000, 1, true, 2, 0, {}, 50, 100, 9, 1},
@@ -98,6 +99,10 @@ TEST_F(DungeonRewards, EachTripKindAndOutcomeGivesItsGainsMoneyAndDate)
         {"kind 2 won, no turn taken (divides by 1), the third trip", 2, 0, 2500, 1, false, 0, 0, {}, 25, 720, -1, -1},
         {"kind 2 won over a boss of class 5", 2, 0, 2500, 5, false, 0, 0, {}, 25, 2880, -1, -1},
         {"kind 2 lost", 2, 1, 2500, 1, false, 0, 0, {}, 25, 50, -1, -1},
+        {"kind 2 against a great boss whose maximum is 0: no gains", 2, 1, 2500, 1, false, 0, 0, {{249, 0.0f}}, 0, 50, -1, -1},
+        {"kind 2 gains past 65,535 stay at 65,535", 2, 1, 2500, 1, false, 0, 0, {}, 65535, 50, -1, -1, 1},
+        {"kind 1 gains past 65,535 stay at 65,535", 1, 3, 5000, 1, false, 2, 0, {{320, 1.0e6f}}, 65535, 0, 10, 7},
+        {"kind 3 scaled gains past 65,535 stay at 65,535", 3, 1, 0, 1, false, 0, 0, {{529, 1.0e5f}}, 65535, 0, -1, -1},
         {"kind 3 won keeps the run's gains", 3, 0, 0, 1, false, 0, 0, {}, 8, 0, -1, -1},
         {"kind 3 lost halves them", 3, 1, 0, 1, false, 0, 0, {}, 4, 0, -1, -1},
         {"kind 4", 4, 1, 0, 1, false, 0, 0, {}, 8, 0, -1, -1},
@@ -128,7 +133,7 @@ TEST_F(DungeonRewards, EachTripKindAndOutcomeGivesItsGainsMoneyAndDate)
         player.SetBaseMaxHp(100);
         player.SetHp(c.playerDown ? 0 : 100, 0);
         CHR_BASE boss;
-        boss.SetBaseMaxHp(10000);
+        boss.SetBaseMaxHp(c.bossMaxHp);
         if (c.kind == 2)
             chrSetVorlanth(&boss);
         DungeonResultWork work{};
@@ -181,6 +186,42 @@ TEST_F(DungeonRewards, AppliedRewardsRaiseTheSixValuesAndTheMoney)
     EXPECT_EQ(player.GetSense(), 5);
     EXPECT_EQ(player.GetAgility(), 26);
     EXPECT_EQ(getMoneyCounter()->GetAmount(), 1250);
+}
+
+TEST_F(DungeonRewards, TheBannerPlaysItsSoundAndThePlayersVoiceByTypeAndTripKind)
+{
+    ASSERT_TRUE(testsupport::loadTuningParams({{249, 100.0f}})); // the maximum is the base
+    PC_CHR& player = *chrGetPlayer();
+    player.SetChrId(4);
+    struct Case {
+        int type, kind;
+        std::uint64_t hp, maxHp;
+        std::vector<std::string> shown;
+    } const cases[] = {
+        {3, 2, 60, 100, {"voice place 4 80"}},
+        {3, 2, 50, 100, {"voice place 4 81"}},
+        {3, 1, 100, 100, {}},
+        {3, 3, 100, 100, {}},
+        {0, 2, 100, 100, {"voice place 4 82"}},
+        {0, 1, 100, 100, {}},
+        {1, 1, 100, 100, {"voice place 4 83"}},
+        {1, 2, 100, 100, {}},
+        {2, 1, 100, 100, {"se 73", "voice place 4 84"}},
+        {2, 3, 100, 100, {"se 73"}},
+    };
+    for (const Case& c : cases) {
+        runSetDungeonKind(c.kind);
+        player.SetBaseMaxHp(c.maxHp);
+        player.SetHp(c.hp, 0);
+        testsupport::PresentationRecorder shown;
+        dungeonEndEffectOpen(c.type);
+        std::vector<std::string> lines;
+        for (const std::string& line : shown.lines())
+            if (line.rfind("voice", 0) == 0 || line.rfind("se ", 0) == 0)
+                lines.push_back(line);
+        EXPECT_EQ(lines, c.shown) << "type " << c.type << " kind " << c.kind << " hp " << c.hp;
+        EXPECT_EQ(dunEndEffectIsDone(), 1) << "no layout: done at once";
+    }
 }
 
 TEST(DungeonEndBanner, TheOutcomeChoosesTheBanner)

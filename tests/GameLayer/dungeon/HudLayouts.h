@@ -22,6 +22,8 @@
 #include "support/SystemLayouts.h"
 #include "support/TownLayouts.h"
 #include "support/TiLayoutWriter.h"
+#include "support/TidWriter.h"
+#include "support/Cl3Writer.h"
 
 namespace testsupport {
 
@@ -263,10 +265,32 @@ inline TiLayoutPlan progressLayoutPlan()
     return b.build(top);
 }
 
+// A layout container that carries the texture "hud" its parts draw from
+// (those of the other containers draw nothing but their texts).
+inline std::vector<std::uint8_t> hudContainer(const std::string& name, const TiLayoutPlan& plan)
+{
+    TidFileLayout texture;
+    texture.argb = true;
+    TidTextureLayout sheet;
+    sheet.name = "hud";
+    sheet.width = 256;
+    sheet.height = 128;
+    for (std::uint32_t pixel : hudTexturePixels()) {
+        const auto byte = [pixel](int shift) { return static_cast<std::uint8_t>(pixel >> shift); };
+        sheet.pixels.insert(sheet.pixels.end(), {byte(24), byte(0), byte(8), byte(16)});
+    }
+    texture.textures = {sheet};
+    Cl3Writer w;
+    w.kind(4);
+    w.addFile(name + ".til", buildTiLayout(plan));
+    w.addFile("hud.tid", buildTid(texture));
+    return w.build();
+}
+
 // Every layout the dungeon part opens, as GAME archive files (path to
 // container bytes): the cockpit HUD of both kinds, the battle menu, the
 // damage numbers of both sides and the other popups, the end banners and
-// the result screens of every layout, both loading screens, the skill information
+// the result screens of every layout (with their texture), both loading screens (the progress map with its texture), the skill information
 // popups, the character screens (the battle menu opens the status screen),
 // and the town that a run of the town's kinds returns to.
 inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
@@ -289,11 +313,11 @@ inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
             {gui + "win.CL3", container("win", popupPartsPlan({"win"}))},
             {gui + "escape.CL3", container("escape", popupPartsPlan({"escape"}))},
             {gui + "failure.CL3", container("failure", popupPartsPlan({"failure"}))},
-            {gui + "result_boss.CL3", container("result_boss", resultLayoutPlan(true, false))},
-            {gui + "result_mokujin.CL3", container("result_mokujin", resultLayoutPlan(false, true))},
-            {gui + "result_senjin.CL3", container("result_senjin", resultLayoutPlan(false, false))},
+            {gui + "result_boss.CL3", hudContainer("result_boss", resultLayoutPlan(true, false))},
+            {gui + "result_mokujin.CL3", hudContainer("result_mokujin", resultLayoutPlan(false, true))},
+            {gui + "result_senjin.CL3", hudContainer("result_senjin", resultLayoutPlan(false, false))},
             {gui + "loading.CL3", container("loading", popupPartsPlan({"loading"}))},
-            {gui + "vorlanth_progress.CL3", container("vorlanth_progress", progressLayoutPlan())},
+            {gui + "vorlanth_progress.CL3", hudContainer("vorlanth_progress", progressLayoutPlan())},
             {gui + "end.CL3", container("end", popupPartsPlan({"end"}))},
             {gui + "sleep.CL3", container("sleep", popupPartsPlan({"sleep"}))},
             {gui + "red.CL3", container("red", popupPartsPlan({"red"}))}});

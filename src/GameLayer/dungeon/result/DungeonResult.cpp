@@ -340,16 +340,34 @@ std::int32_t resultCallback(TiLayout* layout, std::int32_t event, void*, std::in
 
 // ---- the rewards by trip kind ----
 
+// A gain as the 16-bit field holds it: a larger one stays at the largest,
+// never wrapping round to a small one.
+std::uint16_t gainOf(double value)
+{
+    if (!(value > 0.0))
+        return 0;
+    return value >= 65535.0 ? std::uint16_t{65535} : static_cast<std::uint16_t>(value);
+}
+
+// The gain before the equipment's share, as an int (0 for a value that is
+// not a number).
+int gainBase(double b)
+{
+    if (b != b)
+        return 0;
+    return static_cast<int>(std::clamp(b, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));
+}
+
 void gainsFromRun(DungeonResultWork* work)
 {
     for (int i = 0; i < 6; ++i)
         work->gains[i] = static_cast<std::uint16_t>(runGetStatGain(i));
 }
 
-void allGains(DungeonResultWork* work, std::int64_t s)
+void allGains(DungeonResultWork* work, double s)
 {
     for (std::uint16_t& gain : work->gains)
-        gain = static_cast<std::uint16_t>(s);
+        gain = gainOf(s);
 }
 
 // A day count as (cycle, day), a day 0 being the last day of the cycle before.
@@ -378,11 +396,11 @@ void bossTripRewards(DungeonResultWork* work)
     else if (outcome == 1 || outcome == 3 || outcome == 4)
         base = paramInt(33);
     const double divisor = paramGetFloat(305);
-    std::int64_t b = divisor == 0.0 ? 0 : static_cast<std::int64_t>(static_cast<double>(damage) / divisor * static_cast<double>(base));
+    double b = divisor == 0.0 ? 0.0 : std::trunc(static_cast<double>(damage) / divisor * static_cast<double>(base));
     if (f)
-        b *= paramInt(306);
-    b = std::max(b, paramInt(320));
-    allGains(work, static_cast<std::int64_t>(calcAbilityScaled(static_cast<int>(b))));
+        b *= static_cast<double>(paramInt(306));
+    b = std::max(b, static_cast<double>(paramInt(320)));
+    allGains(work, calcAbilityScaled(gainBase(b)));
     if (outcome == 0)
         work->money += static_cast<std::uint64_t>(f ? paramInt(36) : paramInt(35));
 
@@ -452,11 +470,10 @@ void dummyTripRewards(DungeonResultWork* work)
     const bool f = bossClass() > 4;
     CHR_BASE* boss = chrGetVorlanth();
     const std::uint64_t bossMax = boss != nullptr ? boss->GetMaxHp() : 0;
-    const std::int64_t b =
-        bossMax == 0 ? 0
-                     : static_cast<std::int64_t>(std::ceil(static_cast<double>(paramGetFloat(13)) *
-                                                           static_cast<double>(damage) / static_cast<double>(bossMax)));
-    allGains(work, static_cast<std::int64_t>(calcAbilityScaled(static_cast<int>(b))));
+    const double b = bossMax == 0 ? 0.0
+                                  : std::ceil(static_cast<double>(paramGetFloat(13)) * static_cast<double>(damage) /
+                                              static_cast<double>(bossMax));
+    allGains(work, calcAbilityScaled(gainBase(b)));
     if (outcome == 0) {
         std::int64_t m = paramInt(2) * paramInt(5) / r;
         if (f)
@@ -523,7 +540,7 @@ void dunCalcRewards(DungeonResultWork* work)
         gainsFromRun(work);
         if (runGetOutcome() != 0)
             for (std::uint16_t& gain : work->gains)
-                gain = static_cast<std::uint16_t>(static_cast<float>(gain) * paramGetFloat(529));
+                gain = gainOf(static_cast<double>(gain) * static_cast<double>(paramGetFloat(529)));
         break;
     case 4: gainsFromRun(work); break;
     case 5:

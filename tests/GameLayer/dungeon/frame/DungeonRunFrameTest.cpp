@@ -120,6 +120,12 @@ const bool g_floors = [] {
     options.texts[296] = "Picked up %s.";
     options.texts[508] = "<508>";
     options.texts[683] = "<683>";
+    options.texts[682] = "<682 depart>";
+    // The prepare menu's background of a first great boss and the progress
+    // map of the first stage's first block: sheets of squares.
+    options.files.push_back({2, "vorlanth/Texture/battle_vorlanth1.tid", buildPatternTid("battle_vorlanth1", 256, 256)});
+    options.files.push_back(
+        {2, "vorlanth/Texture/vorlanth_progress/map_01_01.tid", buildPatternTid("map_01_01", 1024, 576)});
     // Item 21: a herb.
     // Item 22: a potion, used from the battle item set.
     std::vector<ItemDefinitionFields> items(kPotion + 1);
@@ -420,6 +426,22 @@ protected:
     {
         const DungeonHudWork* hud = dungeonHudWork();
         return hud != nullptr ? tiFindPart(tiFindLayoutPart(hud->layout, parent), name) : nullptr;
+    }
+
+    // The next presented frame against its expected picture.
+    static ::testing::AssertionResult picture(const char* name)
+    {
+        return framecapture::nextFrameMatches([] { frame(); }, "GameLayer/dungeon", name, 16);
+    }
+    // A block table of one record per (x, y), the marker 20 units above each.
+    static void blockTable(std::initializer_list<std::pair<std::int32_t, std::int32_t>> places)
+    {
+        std::vector<std::uint8_t> blocks;
+        for (const auto& [x, y] : places)
+            for (std::int32_t value : {x, y, -20, 0, 0, 0, 0})
+                for (int b = 0; b < 4; ++b)
+                    blocks.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * b)));
+        ASSERT_TRUE(progMapSetBlockTable(blocks.data(), static_cast<std::int32_t>(blocks.size())));
     }
 
     // The recorder taken away for the rest of the test: the game's own
@@ -1291,7 +1313,7 @@ TEST_F(DungeonRunFrame, AWonBossTripShowsTheWinBannerThenCountsItsRewardsAndAppl
     };
     // 46 frames in state 0, then the values count up over 30 frames, then the money.
     ASSERT_TRUE(framesUntil([&work] { return work.state == 1 && work.frames == 15; }));
-    frame();
+    EXPECT_TRUE(picture("result_mid_count"));
     EXPECT_EQ(exp("fight", "getexp_number"), 50);
     EXPECT_EQ(exp("fight", "exp_number"), 10 + 25) << "half way";
     EXPECT_EQ(money("getmoney", "getmoney_number"), 0);
@@ -1351,14 +1373,27 @@ TEST_F(DungeonRunFrame, ABossTripsLoadingScreenShowsTheProgressMapAtLeast150Fram
 {
     runSetDungeonKind(1);
     chrGetPlayer()->SetReviveCount(1);
+    params({{260, 3.0f}}); // three ring marks
+    blockTable({{420, 300}});
     dunStart(0);
     dunFloorLoadUpdate();
     ASSERT_TRUE(partShift(83, 0, nullptr));
     int shown = 0;
+    bool pictured = false;
     while (partGetCurrent() == 83 && shown < 3000) {
-        frame();
+        const LoadingWork* w = loadingScreenGetWork();
+        if (!pictured && w != nullptr && w->progressStep == 2 && w->stepFrames == 30) {
+            // The map of the first block with the marker on it, one ring
+            // for the one revive left.
+            pictured = true;
+            EXPECT_TRUE(picture("loading_progress_map"));
+        } else {
+            frame();
+        }
         ++shown;
     }
+    progMapResetBlockTable();
+    EXPECT_TRUE(pictured);
     EXPECT_GE(shown, 150);
     EXPECT_EQ(loadingScreenGetWork(), nullptr);
     EXPECT_EQ(chrGetPlayer()->GetReviveCount(), 0);
@@ -1410,6 +1445,8 @@ TEST_F(PrepareMenuFrame, ThePrepareMenuStartsTheTripAtOnceAndDepartsAfterItsQues
     EXPECT_STREQ(prepareMenuBackgroundName(), "battle_vorlanth1.tid");
     PrepareMenuWork* menu = prepareMenuGetWork();
     EXPECT_EQ(prepareMenuHelpText(menu), 682);
+    frames(4); // the background loads
+    EXPECT_TRUE(picture("prepare_menu"));
 
     // The shop is refused until its progress flag is set: the menu stays.
     moveTo(menu->lists[kPrepareListMain], 4);
@@ -1492,7 +1529,7 @@ TEST_F(PrepareMenuFrame, ThePrepareMenusReturnToTitleStopsTheTripOnlyOnceItsLoad
 TEST_F(DungeonRunFrame, TheProgressMapRemovesTheTripsPointsBlockByBlockAndStoresTheNewPlace)
 {
     // Stage 0: blocks of 2 and 3 points; stage 1: one of 5 points. Each
-    // block's position record k sits at (100 + 50k, 200).
+    // block's position record k sits at (100 + 200k, 200 + 60k).
     testsupport::FloorProgressPlan progress;
     progress.grid[0] = {1, 2, 0, 0, 0, 0};
     progress.grid[1] = {3, 0, 0, 0, 0, 0};
@@ -1503,16 +1540,12 @@ TEST_F(DungeonRunFrame, TheProgressMapRemovesTheTripsPointsBlockByBlockAndStores
     }
     const std::vector<std::uint8_t> grid = testsupport::floorProgressFile(progress);
     ASSERT_TRUE(dunLoadFloorProgress(grid.data(), static_cast<std::int32_t>(grid.size())));
-    std::vector<std::uint8_t> blocks;
-    for (int k = 0; k < 4; ++k)
-        for (std::int32_t value : {100 + 50 * k, 200, -10, 0, 0, 0, 0})
-            for (int b = 0; b < 4; ++b)
-                blocks.push_back(static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * b)));
-    ASSERT_TRUE(progMapSetBlockTable(blocks.data(), static_cast<std::int32_t>(blocks.size())));
+    blockTable({{100, 200}, {300, 260}, {500, 320}, {700, 380}});
     progSetCharaFlag(chrGetPlayer()->GetChrId(), 1); // the town follows
     // An escape removing 9 points: the first block's 2, the second's 3, then
     // the stage ends; the marker walks on to the next stage's block, whole.
-    params({{227, 9.0f}, {228, 1.0f}});
+    params({{227, 9.0f}, {228, 1.0f}, {260, 3.0f}});
+    chrGetPlayer()->SetReviveCount(2);
     runSetOutcome(1);
     runSetStage(0);
     runSetStageStep(0);
@@ -1526,9 +1559,17 @@ TEST_F(DungeonRunFrame, TheProgressMapRemovesTheTripsPointsBlockByBlockAndStores
     std::vector<std::uint32_t> states{0, work.state};
     std::vector<std::int32_t> points{work.areaPoints};
     bool burstShown = false;
+    bool pictured = false;
     ASSERT_TRUE(waitFor(
         [&] {
-            frame();
+            const ProgressMapWork* now = progressMapGetWork();
+            if (!pictured && now != nullptr && now->state == 2 && now->frames == 60) {
+                // The first block with one of its two points removed.
+                pictured = true;
+                EXPECT_TRUE(picture("progress_map_removing"));
+            } else {
+                frame();
+            }
             const ProgressMapWork* w = progressMapGetWork();
             if (w == nullptr)
                 return true;
@@ -1543,6 +1584,7 @@ TEST_F(DungeonRunFrame, TheProgressMapRemovesTheTripsPointsBlockByBlockAndStores
     EXPECT_EQ(states, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5, 7, 1, 2, 3, 4, 5, 7, 1, 2, 6, 8, 9}));
     EXPECT_EQ(points, (std::vector<std::int32_t>{2, 1, 0, 3, 2, 1, 0, 5}));
     EXPECT_TRUE(burstShown);
+    EXPECT_TRUE(pictured);
     EXPECT_EQ(runGetStage(), 1);
     EXPECT_EQ(runGetStageStep(), 0);
     EXPECT_EQ(runGetStagePoint(), 5);
