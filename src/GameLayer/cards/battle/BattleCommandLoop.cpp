@@ -2,6 +2,7 @@
 // the captured 2D screen (a card placed by the field cursor or by a drag,
 // the end of the turn, a surrender, an item), and what the player may look
 // at on the way (card help, both discard piles, the sort, the item list).
+#include <algorithm>
 #include <cstdio>
 
 #include "GameLayer/cards/SysBtnWin.h"
@@ -539,13 +540,23 @@ void batSortHand()
             dbCardSortListAddEntry(list, &entry);
         }
         dbCardSortListSort(list, screen->handSortKey, screen->handSortOrder);
+        // The sort list leaves out nodes of table row 0, so a card of that row
+        // would drop out of the hand (and the last entry show twice): such
+        // cards follow the sorted ones in the order they had.
+        BattleCardEntry sorted[kBattleListCapacity];
         int n = 0;
         for (const DbNode* node = dbCardSortListFirst(list); node != nullptr && n < count;
              node = dbCardSortListNext(list, node)) {
             DeckEntry entry{};
             dbSortNodeToEntry(node, &entry);
-            hand->cards[n++] = BattleCardEntry{entry.cardId, entry.index, entry.third};
+            sorted[n++] = BattleCardEntry{entry.cardId, entry.index, entry.third};
         }
+        for (int i = 0; i < count && n < count; ++i) {
+            if (hand->cards[i].index == 0)
+                sorted[n++] = hand->cards[i];
+        }
+        if (n == count)
+            std::copy(sorted, sorted + count, hand->cards);
         dbCardSortListFree(list);
     }
     batSetSortCaption(screen->handSortKey);

@@ -2,14 +2,18 @@
 // place, fuse or give up, the pad's cursor, the sort, the discard view, the
 // field browse, the turn timer with a box open, and an item used on a cell.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "HumanTurnFixture.h"
+#include "GameLayer/cards/battle/BattleCommand.h"
 #include "GameLayer/cards/battle/BattleDeathScan.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
 #include "GameLayer/cards/battle/BattleStatusWindows.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
+#include "GameLayer/system/database/DataBaseRecords.h"
 #include "SystemLayer/window/WndSystem.h"
 
 namespace battletest {
@@ -193,6 +197,36 @@ TEST_F(CommandLoopTest, SortingTwiceRunsTheKeyBothWaysAndTheProfileKeepsIt)
     EXPECT_TRUE(inHumanTurn());
     EXPECT_EQ(manas(), second) << "the release after the hold does not sort";
     EXPECT_EQ(screen->handSortOrder, 0);
+}
+
+// The sort list leaves out table row 0: a hand holding that row's card keeps
+// every card through a sort (it once lost it and showed another card twice).
+TEST_F(CommandLoopTest, AHandHoldingTheFirstRowsCardKeepsEveryCardThroughASort)
+{
+    setUpTry();
+    testsupport::HeadlessBattleHost host(3);
+    toHumanTurn(host);
+    BattleCardList* hand = batGetHand0();
+    ASSERT_GE(hand->count, 3);
+    const std::uint8_t* first = dbGetCardRootData(0);
+    ASSERT_NE(first, nullptr);
+    hand->cards[1] = BattleCardEntry{dbGetCardRootId(first), 0, 0};
+    auto cards = [hand] {
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> out;
+        for (int i = 0; i < hand->count; ++i)
+            out.emplace_back(hand->cards[i].id, hand->cards[i].index);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    const auto before = cards();
+    BattleScreenData* screen = batGetScreenData();
+    for (int order = 0; order < 2; ++order) {
+        screen->handSortKey = 2;
+        screen->handSortOrder = order;
+        batSortHand();
+        EXPECT_EQ(cards(), before) << "order " << order;
+        EXPECT_EQ(hand->cards[hand->count - 1].index, 0u) << "the first row's card follows the sorted ones";
+    }
 }
 
 TEST_F(CommandLoopTest, TheDiscardViewOpensOnAPileOnlyAndClosesByOk)
