@@ -31,7 +31,10 @@ endif()
 # sanitized product code runs as it would. The fuzzing build keeps its level.
 # Under the sanitizers, test code keeps AddressSanitizer but leaves out the
 # undefined-behaviour checks, which made up a quarter of its compile time: the
-# checks belong to the product code, which keeps them all.
+# checks belong to the product code, which keeps them all. The benchmark
+# programs' own code is built the same way there (not in batches): the test
+# build compiles them only so that they keep building, and they are timed in
+# a Release build, where this changes nothing.
 #
 # A test program's sources are also compiled in unity batches of eight: most
 # of a test file's cost is the test framework's headers and templates, which a
@@ -275,6 +278,7 @@ function(vorlanth_bench name)
   # program has its own, which then calls that start itself.
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vl_benchsupport vl_benchmain benchmark::benchmark)
   vorlanth_warnings(${name})
+  vorlanth_test_code(${name} NO_UNITY)
 endfunction()
 
 # ---- embedded resources -------------------------------------------------------
