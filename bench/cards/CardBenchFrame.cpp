@@ -13,6 +13,7 @@
 #include "BenchDevice.h"
 #include "FrameFigures.h"
 #include "GameLayer/system/database/DataBase.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "PackWriter.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/memory/GameMemory.h"
@@ -20,6 +21,7 @@
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/Texture.h"
+#include "support/CardDataBaseWriter.h"
 #include "support/TestSupport.h"
 #include "support/TidWriter.h"
 
@@ -96,6 +98,18 @@ void benchInstallTable(int id, const std::vector<std::uint8_t>& file)
     auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(file.size(), "bench"));
     std::memcpy(image, file.data(), file.size());
     dbInstallTableImage(id, image, file.size());
+}
+
+bool benchMakeDatabase(const testsupport::Tables& tables)
+{
+    dbCoreRelease();
+    if (!dbCreateCore())
+        return false;
+    for (int id = 0; id < kDbTableCount; ++id)
+        benchInstallTable(id, tables.table(id));
+    dbCoreSetup();
+    dbBuildIndexes();
+    return dbGetSaveDataSystem() != nullptr;
 }
 
 double benchMedian(std::vector<double>& values)

@@ -13,6 +13,9 @@
 namespace benchmark {
 class State;
 }
+namespace testsupport {
+struct Tables;
+}
 
 struct GptTexture;
 
@@ -36,14 +39,17 @@ bool benchMountGame();
 BenchFiles benchCardSmallPictures();
 // Hands a table's file to the database as if its load had ended.
 void benchInstallTable(int id, const std::vector<std::uint8_t>& file);
+// A database made afresh of every table of `tables`, set up and indexed;
+// false when it cannot be made or has no system area.
+bool benchMakeDatabase(const testsupport::Tables& tables);
 // The start of a benchmark's 2D frame: the file pump, the frame reset and
 // render pass 3 in the default screen space with the mixing shader.
 void benchBeginFrame2D();
-// Runs warmFrames of the screen, then times it and the bare frame (its start
-// and the present alone) alternately, frames of each an iteration, and
+// Runs warmFrames of the screen (120 unless given), then times it and the bare frame (its start
+// and the present alone) alternately, frames of each (300) an iteration, and
 // reports both medians ("frame_ms", "baseline_ms") beside the half-frame
 // target of 120 Hz, with the frame figures.
-void benchTimeAgainstBareFrame(benchmark::State& state, const std::function<void()>& screenFrame, int frames,
-                               int warmFrames);
+void benchTimeAgainstBareFrame(benchmark::State& state, const std::function<void()>& screenFrame, int frames = 300,
+                               int warmFrames = 120);
 // The median; the values are sorted.
 double benchMedian(std::vector<double>& values);

@@ -36,17 +36,7 @@
 
 namespace {
 
-constexpr int kFrames = 300;
-constexpr int kWarmFrames = 120;
 constexpr int kSeries = 3, kPacksPerSeries = 5, kCards = 5;
-
-void beginFrame() { benchBeginFrame2D(); }
-
-template <typename Frame>
-void timeAgainstBareFrame(benchmark::State& state, const Frame& screenFrame)
-{
-    benchTimeAgainstBareFrame(state, screenFrame, kFrames, kWarmFrames);
-}
 
 // The sheets, the pack pictures (one per pack) and the cards' big pictures;
 // their small pictures are the shared ones.
@@ -74,9 +64,6 @@ BenchFiles packFiles()
 // Five cards; three series of five packs, each pack of the five cards.
 bool makeTables()
 {
-    dbCoreRelease();
-    if (!dbCreateCore())
-        return false;
     testsupport::Tables t;
     t.cards.push_back({});
     for (int i = 1; i <= kCards; ++i) {
@@ -103,11 +90,7 @@ bool makeTables()
             t.packs.push_back(pack);
         }
     t.series = {{1, "Red"}, {2, "Green"}, {3, "Blue"}};
-    for (int id = 0; id < kDbTableCount; ++id)
-        benchInstallTable(id, t.table(id));
-    dbCoreSetup();
-    dbBuildIndexes();
-    return dbGetSaveDataSystem() != nullptr;
+    return benchMakeDatabase(t);
 }
 
 // The common work with filled sheets, the window system, the tables and pictures.
@@ -147,10 +130,10 @@ void PackListFrame(benchmark::State& state)
     list.Init();
     list.Load();
     for (int i = 0; i < 600 && !VxCardPackList::IsReady(); ++i)
-        beginFrame(), benchPresent2D();
+        benchBeginFrame2D(), benchPresent2D();
     list.Open(0);
     auto frame = [&list] {
-        beginFrame();
+        benchBeginFrame2D();
         list.Update();
         wndSendFrameMessage();
         wndUpdateAll(60.0f);
@@ -163,7 +146,7 @@ void PackListFrame(benchmark::State& state)
     if (list.state != 1) {
         state.SkipWithError("the list never opened");
     } else {
-        timeAgainstBareFrame(state, frame);
+        benchTimeAgainstBareFrame(state, frame);
         state.counters["series"] = list.column.count;
     }
     list.Release();
@@ -179,7 +162,7 @@ void PackOpeningFrame(benchmark::State& state)
     screen.Init();
     screen.Load();
     for (int i = 0; i < 600 && !screen.IsReady(); ++i)
-        beginFrame(), benchPresent2D();
+        benchBeginFrame2D(), benchPresent2D();
     screen.list.selected = dbGetCardPacRootByIndex(1);
     screen.DrawCards();
     // Laid out in the row of the reveal, face up.
@@ -192,7 +175,7 @@ void PackOpeningFrame(benchmark::State& state)
     }
     GptTexture* picture = vxCardPackPicture(dbGetCardPacSeriesNumber(screen.list.GetSelected()));
     auto frame = [picture] {
-        beginFrame();
+        benchBeginFrame2D();
         for (std::int32_t i = 0; i < screen.cardCount; ++i)
             screen.cards[i].Draw(0);
         vxDrawTornPack(picture, kVxPackTearX, kVxPackTearY, kVxPackTearScale, 1.0f, -100.0f, 100.0f);
@@ -204,7 +187,7 @@ void PackOpeningFrame(benchmark::State& state)
     if (screen.cardCount != kCards) {
         state.SkipWithError("the pack gave fewer than five cards");
     } else {
-        timeAgainstBareFrame(state, frame);
+        benchTimeAgainstBareFrame(state, frame);
         state.counters["cards"] = screen.cardCount;
     }
     screen.Release();

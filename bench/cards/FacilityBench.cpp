@@ -39,31 +39,11 @@
 
 namespace {
 
-constexpr int kFrames = 300;
-constexpr int kWarmFrames = 120;
 constexpr int kMenuRows = 12;
 constexpr int kThumbnails = 60;
 
-void beginFrame() { benchBeginFrame2D(); }
-
-template <typename Frame>
-void timeAgainstBareFrame(benchmark::State& state, const Frame& screenFrame)
-{
-    benchTimeAgainstBareFrame(state, screenFrame, kFrames, kWarmFrames);
-}
-
 // A database with no records but a system area (the counters read it).
-bool makeEmptyDatabase()
-{
-    dbCoreRelease();
-    if (!dbCreateCore())
-        return false;
-    const testsupport::Tables tables;
-    for (int id = 0; id < kDbTableCount; ++id)
-        benchInstallTable(id, tables.table(id));
-    dbCoreSetup();
-    return dbGetSaveDataSystem() != nullptr;
-}
+bool makeEmptyDatabase() { return benchMakeDatabase(testsupport::Tables{}); }
 
 // The frame's background, shopkeeper and window parts.
 [[maybe_unused]] const bool kFrameFilesAdded = benchAddGameFiles({
@@ -107,8 +87,8 @@ void FacilityFrame(benchmark::State& state)
     VxShopShowHeaderButton(&frame, 0);
     ShopFrameSetMenuCursor(&frame, 3, 0);
     ShopFrameOpenMenu(&frame, kMenuRows);
-    timeAgainstBareFrame(state, [&frame] {
-        beginFrame();
+    benchTimeAgainstBareFrame(state, [&frame] {
+        benchBeginFrame2D();
         ShopFrameUpdate(&frame);
         wndSendFrameMessage();
         wndUpdateAll(60.0f);
@@ -129,18 +109,11 @@ BENCHMARK(FacilityFrame)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetiti
 // The gallery's 60 entries, each unlocked, with a thumbnail each.
 bool makeMuseum()
 {
-    dbCoreRelease();
-    if (!dbCreateCore())
-        return false;
     testsupport::Tables tables;
     tables.museumCg = {{}};
     for (std::uint32_t i = 1; i <= kThumbnails; ++i)
         tables.museumCg.push_back({1 + (i - 1) % 31, 100 + i, "Cg" + std::to_string(i)});
-    for (int id = 0; id < kDbTableCount; ++id)
-        benchInstallTable(id, tables.table(id));
-    dbCoreSetup();
-    dbBuildIndexes();
-    if (dbGetSaveDataSystem() == nullptr)
+    if (!benchMakeDatabase(tables))
         return false;
     dbGetSaveDataSystem()->cgFlags = 0xFFFFFFFFu;
     return true;
@@ -217,11 +190,11 @@ void MuseumGrid(benchmark::State& state)
             state.SkipWithError("the gallery could not open");
         } else {
             auto frame = [&tasks] {
-                beginFrame();
+                benchBeginFrame2D();
                 tasks.manager.execute(nullptr, kTaskPhaseExecute);
                 benchPresent2D();
             };
-            timeAgainstBareFrame(state, frame);
+            benchTimeAgainstBareFrame(state, frame);
             const VxMuseumCgMovieWork* work = VxMuseumCgMovieGetWork();
             const bool open = work != nullptr && work->layout != nullptr && tiGetLayoutState(work->layout) == kTiLayoutOpen;
             state.counters["open"] = open;

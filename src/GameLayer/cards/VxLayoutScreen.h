@@ -13,10 +13,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
+#include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/highend/loader/TilLoad.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 
-struct TiLayout;
 struct TiListControl;
 struct TiPart;
 struct TiTouchRecord;
@@ -64,6 +67,80 @@ bool VxLayoutCommonEvent(std::int32_t event, void* record, std::uint32_t flags);
 
 // A pressed part shows at the shade while held and at full brightness once let go.
 void VxShadePress(const TiTouchRecord* touch, float shade);
+
+// The open form of a single-instance screen: refused while one is open; the
+// work is allocated under its label, zeroed, made the open one and set up
+// (`setup(work)`), and its layout loads. A failed allocation or load is
+// reported under `name` and answers null; after a failed load `fail(work)`
+// gives the work back (by default: no screen open, the work freed).
+template <typename Work, typename Setup, typename Fail>
+TI_LOAD_HANDLE* VxOpenLayoutScreen(Work*& open, const char* label, const char* name, std::int32_t archive,
+                                   const char* layoutFile, std::int32_t priority, TiScreenCallback callback,
+                                   Setup setup, Fail fail)
+{
+    if (open != nullptr)
+        return nullptr;
+    auto* work = static_cast<Work*>(mgsMemAlloc(sizeof(Work), 0, 0, label));
+    if (work == nullptr) {
+        diagPrint("%s : Memory Error !!\n", name);
+        return nullptr;
+    }
+    std::memset(static_cast<void*>(work), 0, sizeof(Work));
+    open = work;
+    setup(work);
+    work->handle = tilLoad(archive, layoutFile, priority, callback, reinterpret_cast<std::intptr_t>(work));
+    if (work->handle == nullptr) {
+        diagPrint("%s : Layout Load Error !!\n", name);
+        fail(work);
+        return nullptr;
+    }
+    return work->handle;
+}
+template <typename Work, typename Setup>
+TI_LOAD_HANDLE* VxOpenLayoutScreen(Work*& open, const char* label, const char* name, std::int32_t archive,
+                                   const char* layoutFile, std::int32_t priority, TiScreenCallback callback,
+                                   Setup setup)
+{
+    return VxOpenLayoutScreen(open, label, name, archive, layoutFile, priority, callback, setup, [&open](Work* work) {
+        open = nullptr;
+        mgsMemFree(work);
+    });
+}
+
+// What a single-instance screen does with its layout's events, `open` being
+// the screen open now (events of another are ignored): the layout gone ends
+// it (`finish(work)`); then the common events; ready, presses (once built)
+// and the frame go to the screen's own functions.
+template <typename Work, typename Finish>
+std::int32_t VxLayoutScreenEvent(Work* work, const Work* open, TiLayout* layout, std::int32_t event, void* argument,
+                                 Finish finish, void (*ready)(Work*, TiLayout*),
+                                 void (*press)(Work*, const TiTouchRecord*), void (*frame)(Work*))
+{
+    if (work == nullptr || work != open)
+        return 0;
+    if (event == kTiEventDestroyed) {
+        finish(work);
+        return 0;
+    }
+    if (VxLayoutCommonEvent(event, argument, 0))
+        return 0;
+    switch (event) {
+    case kTiEventBuilt:
+        ready(work, layout);
+        break;
+    case kTiEventTouch:
+        if (argument != nullptr && work->layout != nullptr)
+            press(work, static_cast<const TiTouchRecord*>(argument));
+        break;
+    case kTiEventAfterDraw:
+        if (work->layout != nullptr)
+            frame(work);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
 
 // Part messages a list item callback hears.
 inline constexpr std::int32_t kVxItemUpdate = 1;

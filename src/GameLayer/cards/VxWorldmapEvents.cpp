@@ -127,6 +127,33 @@ void closingStep(VxWorldmapWork* work);
 
 void toClosing(VxWorldmapWork* work) { VxWorldmapSetState(work, closingStep); }
 
+// A shown event's first step: its effect loads and the event music plays.
+void startShowing(VxWorldmapWork* work, std::uint32_t kind)
+{
+    VxWorldmapEffectLoad(work, effectOf(kind));
+    gamePlayBGM(kEventMusic);
+    VxWorldmapSetStep(work, 10, 0);
+}
+
+// The event's message until decide or a press: then it closes with window
+// sound 0 and the walker's marker hides; true from then on.
+bool messageClosed(VxWorldmapWork* work)
+{
+    if (!confirmed(work))
+        return false;
+    wndPlaySound(kSoundDecide);
+    work->text.Close();
+    work->walker.HideMarker();
+    return true;
+}
+
+// The message of a card or pack shown grown, under it.
+void openGrownMessage(VxWorldmapWork* work)
+{
+    work->text.Open(screenX(480), screenY(360), work->message);
+    VxWorldmapSetStep(work, 50, 0);
+}
+
 // ---- closing step ----------------------------------------------------------------------------
 
 void closingStep(VxWorldmapWork* work)
@@ -224,9 +251,7 @@ void rewardHandler(VxWorldmapWork* work)
 {
     switch (work->step) {
     case 0:
-        VxWorldmapEffectLoad(work, effectOf(work->eventKind));
-        gamePlayBGM(kEventMusic);
-        VxWorldmapSetStep(work, 10, 0);
+        startShowing(work, work->eventKind);
         return;
     case 10:
         if (!VxWorldmapShowStep(work) || !loadsDone(work, effectSettled(work), "Effect"))
@@ -248,12 +273,8 @@ void rewardHandler(VxWorldmapWork* work)
         VxWorldmapSetStep(work, 30, 0);
         return;
     case 30:
-        if (!confirmed(work))
-            return;
-        wndPlaySound(kSoundDecide);
-        work->text.Close();
-        work->walker.HideMarker();
-        toClosing(work);
+        if (messageClosed(work))
+            toClosing(work);
         return;
     default: return;
     }
@@ -266,9 +287,7 @@ void cardHandler(VxWorldmapWork* work)
     VxCardView& view = work->cardView;
     switch (work->step) {
     case 0:
-        VxWorldmapEffectLoad(work, effectOf(kCard));
-        gamePlayBGM(kEventMusic);
-        VxWorldmapSetStep(work, 10, 0);
+        startShowing(work, kCard);
         return;
     case 10:
         if (!VxWorldmapShowStep(work) || !loadsDone(work, view.IsSettled() && effectSettled(work), "Card"))
@@ -302,16 +321,12 @@ void cardHandler(VxWorldmapWork* work)
         const std::uint8_t* card = dbGetCardRootById(static_cast<std::uint32_t>(work->eventArgs[0]));
         std::snprintf(work->message, sizeof work->message, "%s %s", orEmpty(dbGetCardRootName(card)),
                       orEmpty(dbGetStrWorld(2)));
-        work->text.Open(screenX(480), screenY(360), work->message);
-        VxWorldmapSetStep(work, 50, 0);
+        openGrownMessage(work);
         return;
     }
     case 50:
-        if (!confirmed(work))
+        if (!messageClosed(work))
             return;
-        wndPlaySound(kSoundDecide);
-        work->text.Close();
-        work->walker.HideMarker();
         view.FadeTo(0.0f, 15);
         VxWorldmapSetStep(work, 60, 0);
         return;
@@ -334,9 +349,7 @@ void packHandler(VxWorldmapWork* work)
     VxPackPicture& pack = work->pack;
     switch (work->step) {
     case 0:
-        VxWorldmapEffectLoad(work, effectOf(kPack));
-        gamePlayBGM(kEventMusic);
-        VxWorldmapSetStep(work, 10, 0);
+        startShowing(work, kPack);
         return;
     case 10:
         if (!VxWorldmapShowStep(work) ||
@@ -374,16 +387,12 @@ void packHandler(VxWorldmapWork* work)
                       orEmpty(dbGetStrWorld(1)), static_cast<int>(work->eventArgs[1]), orEmpty(dbGetStrWorld(8)),
                       orEmpty(dbGetStrWorld(2)));
         vxPackStockAdd(id, work->eventArgs[1]);
-        work->text.Open(screenX(480), screenY(360), work->message);
-        VxWorldmapSetStep(work, 50, 0);
+        openGrownMessage(work);
         return;
     }
     case 50:
-        if (!confirmed(work))
+        if (!messageClosed(work))
             return;
-        wndPlaySound(kSoundDecide);
-        work->text.Close();
-        work->walker.HideMarker();
         pack.FadeTo(0.0f, 15);
         VxWorldmapSetStep(work, 60, 0);
         return;

@@ -52,33 +52,6 @@ const char* vxText(std::int32_t n)
 }
 const char* orEmpty(const char* text) { return text != nullptr ? text : ""; }
 
-// The open form of the three screens: refused while open; the work is
-// allocated under its label and zeroed, set up, and the layout loads. A
-// failed allocation or load is reported and answers null (the work freed).
-template <typename Work, typename Setup>
-TI_LOAD_HANDLE* openItemScreen(Work*& open, const char* label, const char* name, const char* layoutFile,
-                               TiScreenCallback callback, Setup setup)
-{
-    if (open != nullptr)
-        return nullptr;
-    auto* work = static_cast<Work*>(mgsMemAlloc(sizeof(Work), 0, 0, label));
-    if (work == nullptr) {
-        diagPrint("%s : Memory Error !!\n", name);
-        return nullptr;
-    }
-    std::memset(static_cast<void*>(work), 0, sizeof(Work));
-    setup(work);
-    open = work;
-    work->handle = tilLoad(kArchive, layoutFile, kScreenPriority, callback, reinterpret_cast<std::intptr_t>(work));
-    if (work->handle == nullptr) {
-        diagPrint("%s : Layout Load Error !!\n", name);
-        open = nullptr;
-        mgsMemFree(work);
-        return nullptr;
-    }
-    return work->handle;
-}
-
 TiPart* listTemplate(TiPart* list) { return list != nullptr ? list->firstChild : nullptr; }
 
 // The item id of an owned-item list row, 0 for none.
@@ -408,39 +381,6 @@ void selectFinish(VxItemSelectWork* work)
     work->closed = 1;
 }
 
-// What every screen does with its layout's events: its end, the common
-// events, ready, presses and the frame.
-template <typename Work>
-std::int32_t itemScreenEvent(Work* work, Work* open, TiLayout* layout, std::int32_t event, void* argument,
-                             void (*finish)(Work*), void (*ready)(Work*, TiLayout*),
-                             void (*press)(Work*, const TiTouchRecord*), void (*frame)(Work*))
-{
-    if (work == nullptr || work != open)
-        return 0;
-    if (event == kTiEventDestroyed) {
-        finish(work);
-        return 0;
-    }
-    if (VxLayoutCommonEvent(event, argument, 0))
-        return 0;
-    switch (event) {
-    case kTiEventBuilt:
-        ready(work, layout);
-        break;
-    case kTiEventTouch:
-        if (argument != nullptr && work->layout != nullptr)
-            press(work, static_cast<const TiTouchRecord*>(argument));
-        break;
-    case kTiEventAfterDraw:
-        if (work->layout != nullptr)
-            frame(work);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
 // ---- item use ------------------------------------------------------------------------------------------------
 
 std::int32_t useStep(VxItemUseWork* work)
@@ -579,25 +519,27 @@ bool battleSetPart(std::int32_t, void*)
 
 TI_LOAD_HANDLE* VxItemRoomOpen()
 {
-    return openItemScreen(g_room, "Root\\GameLayer\\Member\\kavrell\\ItemRoom\\ItemRoom", "VxItemRoomOpen",
-                          kItemRoomLayout, ItemRoom_CallbackFunc, [](VxItemRoomWork*) {});
+    return VxOpenLayoutScreen(g_room, "Root\\GameLayer\\Member\\kavrell\\ItemRoom\\ItemRoom", "VxItemRoomOpen",
+                              kArchive, kItemRoomLayout, kScreenPriority, ItemRoom_CallbackFunc,
+                              [](VxItemRoomWork*) {});
 }
 
 TI_LOAD_HANDLE* VxBattleSetOpen(std::int32_t asPart)
 {
-    return openItemScreen(g_battleSet, "Root\\GameLayer\\Member\\kavrell\\ItemRoom\\BattleSet", "VxBattleSetOpen",
-                          kBattleSetLayout, BattleSet_CallbackFunc,
-                          [asPart](VxBattleSetWork* work) { work->asPart = asPart == 1 ? 1 : 0; });
+    return VxOpenLayoutScreen(g_battleSet, "Root\\GameLayer\\Member\\kavrell\\ItemRoom\\BattleSet",
+                              "VxBattleSetOpen", kArchive, kBattleSetLayout, kScreenPriority, BattleSet_CallbackFunc,
+                              [asPart](VxBattleSetWork* work) { work->asPart = asPart == 1 ? 1 : 0; });
 }
 
 TI_LOAD_HANDLE* VxItemSelectOpen(std::int32_t mode, std::int32_t slot)
 {
-    return openItemScreen(g_select, "Root\\GameLayer\\Member\\kavrell\\ItemRoom\\ItemSelect", "VxItemSelectOpen",
-                          kItemSelectLayout, ItemSelect_CallbackFunc, [mode, slot](VxItemSelectWork* work) {
-                              work->mode = mode;
-                              work->slot = slot;
-                              tiListClearPosition(&work->cursor);
-                          });
+    return VxOpenLayoutScreen(g_select, "Root\\GameLayer\\Member\\kavrell\\ItemRoom\\ItemSelect",
+                              "VxItemSelectOpen", kArchive, kItemSelectLayout, kScreenPriority,
+                              ItemSelect_CallbackFunc, [mode, slot](VxItemSelectWork* work) {
+                                  work->mode = mode;
+                                  work->slot = slot;
+                                  tiListClearPosition(&work->cursor);
+                              });
 }
 
 std::int32_t VxBattleSetPoll() { return VxScreenPoll(g_battleSet, &VxBattleSetWork::closed, &VxBattleSetWork::result); }
@@ -696,20 +638,20 @@ bool VxItemUseOnCard(const std::uint8_t* item, std::int32_t cardId, char* text, 
 
 std::int32_t ItemRoom_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user, TiPart*)
 {
-    return itemScreenEvent(reinterpret_cast<VxItemRoomWork*>(user), g_room, layout, event, argument, roomFinish,
+    return VxLayoutScreenEvent(reinterpret_cast<VxItemRoomWork*>(user), g_room, layout, event, argument, roomFinish,
                            roomReady, roomPress, roomFrame);
 }
 
 std::int32_t BattleSet_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user, TiPart*)
 {
-    return itemScreenEvent(reinterpret_cast<VxBattleSetWork*>(user), g_battleSet, layout, event, argument,
+    return VxLayoutScreenEvent(reinterpret_cast<VxBattleSetWork*>(user), g_battleSet, layout, event, argument,
                            battleSetFinish, battleSetReady, battleSetPress, battleSetFrame);
 }
 
 std::int32_t ItemSelect_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
                                      TiPart*)
 {
-    return itemScreenEvent(reinterpret_cast<VxItemSelectWork*>(user), g_select, layout, event, argument, selectFinish,
+    return VxLayoutScreenEvent(reinterpret_cast<VxItemSelectWork*>(user), g_select, layout, event, argument, selectFinish,
                            selectReady, selectPress, selectFrame);
 }
 

@@ -352,66 +352,6 @@ void soundTestFrame(VxSoundTestWork*)
 
 // ---- parts ------------------------------------------------------------------------------------------------
 
-// The open form of the three screens: refused while open; the work is
-// allocated under its label and zeroed, set up, and the layout loads. A
-// failed allocation or load is reported and answers null.
-template <typename Work, typename Setup>
-TI_LOAD_HANDLE* openPartScreen(Work*& open, const char* label, const char* name, const char* layoutFile,
-                               std::int32_t priority, TiScreenCallback callback, void (*finish)(Work*, bool),
-                               Setup setup)
-{
-    if (open != nullptr)
-        return nullptr;
-    open = static_cast<Work*>(mgsMemAlloc(sizeof(Work), 0, 0, label));
-    if (open == nullptr) {
-        diagPrint("%s : Memory Error !!\n", name);
-        return nullptr;
-    }
-    std::memset(static_cast<void*>(open), 0, sizeof(Work));
-    Work* work = open;
-    setup(work);
-    work->handle = tilLoad(kArchiveGame, layoutFile, priority, callback, reinterpret_cast<std::intptr_t>(work));
-    if (work->handle == nullptr) {
-        diagPrint("%s : Layout Load Error !!\n", name);
-        finish(work, false);
-        return nullptr;
-    }
-    return work->handle;
-}
-
-// What the three screens do with their layout's events: its end (the part
-// returns), the common events, ready, presses and the frame.
-template <typename Work>
-std::int32_t partScreenEvent(Work* work, Work* open, TiLayout* layout, std::int32_t event, void* argument,
-                             void (*finish)(Work*, bool), void (*ready)(Work*, TiLayout*),
-                             void (*press)(Work*, const TiTouchRecord*), void (*frame)(Work*))
-{
-    if (work == nullptr || work != open)
-        return 0;
-    if (event == kTiEventDestroyed) {
-        finish(work, true);
-        return 0;
-    }
-    if (VxLayoutCommonEvent(event, argument, 0))
-        return 0;
-    switch (event) {
-    case kTiEventBuilt:
-        ready(work, layout);
-        break;
-    case kTiEventTouch:
-        if (argument != nullptr)
-            press(work, static_cast<const TiTouchRecord*>(argument));
-        break;
-    case kTiEventAfterDraw:
-        if (work->layout != nullptr)
-            frame(work);
-        break;
-    default:
-        break;
-    }
-    return 0;
-}
-
 // A part screen that cannot open (no memory, no layout) would leave
 // nothing running: the part returns at once.
 bool startedOrReturned(TI_LOAD_HANDLE* handle, bool alreadyOpen)
@@ -448,30 +388,35 @@ void VxMuseumGridCell(std::int32_t entry, std::int32_t* row, std::int32_t* colum
 
 TI_LOAD_HANDLE* VxMuseumCgMovieOpen(std::int32_t movie)
 {
-    return openPartScreen(g_gallery, "Root\\GameLayer\\Member\\kavrell\\Museum\\CgMovie", "VxMuseumCgMovieOpen",
-                          movie != 0 ? kMovieLayout : kCgLayout, kGalleryPriority, MuseumCgMovie_CallbackFunc,
-                          galleryFinish, [movie](VxMuseumCgMovieWork* work) { work->movie = movie; });
+    return VxOpenLayoutScreen(
+        g_gallery, "Root\\GameLayer\\Member\\kavrell\\Museum\\CgMovie", "VxMuseumCgMovieOpen", kArchiveGame,
+        movie != 0 ? kMovieLayout : kCgLayout, kGalleryPriority, MuseumCgMovie_CallbackFunc,
+        [movie](VxMuseumCgMovieWork* work) { work->movie = movie; },
+        [](VxMuseumCgMovieWork* work) { galleryFinish(work, false); });
 }
 
 TI_LOAD_HANDLE* VxSoundTestOpen()
 {
-    return openPartScreen(g_soundTest, "Root\\GameLayer\\Member\\kavrell\\Museum\\SoundTest", "VxSoundTestOpen",
-                          kSoundTestLayout, kSoundTestPriority, SoundTest_CallbackFunc, soundTestFinish,
-                          [](VxSoundTestWork* work) { work->current = -1; });
+    return VxOpenLayoutScreen(
+        g_soundTest, "Root\\GameLayer\\Member\\kavrell\\Museum\\SoundTest", "VxSoundTestOpen", kArchiveGame,
+        kSoundTestLayout, kSoundTestPriority, SoundTest_CallbackFunc, [](VxSoundTestWork* work) { work->current = -1; },
+        [](VxSoundTestWork* work) { soundTestFinish(work, false); });
 }
 
 std::int32_t MuseumCgMovie_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
                                         TiPart*)
 {
-    return partScreenEvent(reinterpret_cast<VxMuseumCgMovieWork*>(user), g_gallery, layout, event, argument,
-                           galleryFinish, galleryReady, galleryPress, galleryFrame);
+    return VxLayoutScreenEvent(
+        reinterpret_cast<VxMuseumCgMovieWork*>(user), g_gallery, layout, event, argument,
+        [](VxMuseumCgMovieWork* work) { galleryFinish(work, true); }, galleryReady, galleryPress, galleryFrame);
 }
 
 std::int32_t SoundTest_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user,
                                     TiPart*)
 {
-    return partScreenEvent(reinterpret_cast<VxSoundTestWork*>(user), g_soundTest, layout, event, argument,
-                           soundTestFinish, soundTestReady, soundTestPress, soundTestFrame);
+    return VxLayoutScreenEvent(
+        reinterpret_cast<VxSoundTestWork*>(user), g_soundTest, layout, event, argument,
+        [](VxSoundTestWork* work) { soundTestFinish(work, true); }, soundTestReady, soundTestPress, soundTestFrame);
 }
 
 VxMuseumCgMovieWork* VxMuseumCgMovieGetWork() { return g_gallery; }

@@ -401,55 +401,16 @@ std::int32_t VxOnlineFillList(VxOnlineShopWork* shop, std::int32_t n, char* name
 
 TI_LOAD_HANDLE* OnlineShop(std::int32_t mode)
 {
-    if (g_shop != nullptr)
-        return nullptr;
-    auto* work = static_cast<VxOnlineShopWork*>(
-        mgsMemAlloc(sizeof(VxOnlineShopWork), 0, 0, "Root\\GameLayer\\Member\\kavrell\\OnlineShop\\OnlineShop"));
-    if (work == nullptr) {
-        diagPrint("OnlineShop : Memory Error !!\n");
-        return nullptr;
-    }
-    std::memset(static_cast<void*>(work), 0, sizeof *work);
-    work->mode = mode == kOnlineItemShop ? kOnlineItemShop : kOnlineCardShop;
-    g_shop = work;
-    work->handle = tilLoad(kArchive, kLayouts[work->mode], kShopPriority, OnlineShop_CallbackFunc,
-                           reinterpret_cast<std::intptr_t>(work));
-    if (work->handle == nullptr) {
-        diagPrint("OnlineShop : Layout Load Error !!\n");
-        g_shop = nullptr;
-        mgsMemFree(work);
-        return nullptr;
-    }
-    return work->handle;
+    const std::int32_t shop = mode == kOnlineItemShop ? kOnlineItemShop : kOnlineCardShop;
+    return VxOpenLayoutScreen(g_shop, "Root\\GameLayer\\Member\\kavrell\\OnlineShop\\OnlineShop", "OnlineShop",
+                              kArchive, kLayouts[shop], kShopPriority, OnlineShop_CallbackFunc,
+                              [shop](VxOnlineShopWork* work) { work->mode = shop; });
 }
 
 std::int32_t OnlineShop_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user, TiPart*)
 {
-    auto* work = reinterpret_cast<VxOnlineShopWork*>(user);
-    if (work == nullptr || work != g_shop)
-        return 0;
-    if (event == kTiEventDestroyed) {
-        shopFinish(work);
-        return 0;
-    }
-    if (VxLayoutCommonEvent(event, argument, 0))
-        return 0;
-    switch (event) {
-    case kTiEventBuilt:
-        shopReady(work, layout);
-        break;
-    case kTiEventTouch:
-        if (argument != nullptr && work->layout != nullptr)
-            shopPress(work, static_cast<const TiTouchRecord*>(argument));
-        break;
-    case kTiEventAfterDraw:
-        if (work->layout != nullptr)
-            shopFrame(work);
-        break;
-    default:
-        break;
-    }
-    return 0;
+    return VxLayoutScreenEvent(reinterpret_cast<VxOnlineShopWork*>(user), g_shop, layout, event, argument, shopFinish,
+                               shopReady, shopPress, shopFrame);
 }
 
 VxOnlineShopWork* VxOnlineShopGetWork() { return g_shop; }

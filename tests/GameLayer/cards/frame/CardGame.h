@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "BootedGame.h"
 #include "FrameCapture.h"
@@ -15,6 +16,7 @@
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxZoomView.h"
 #include "GameLayer/system/database/DataBase.h"
+#include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/window/Wnd.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardLayouts.h"
@@ -28,6 +30,25 @@
 #include "support/image/ImageTest.h"
 
 namespace bootedgame {
+
+// The interface heap taken whole while the guard lives: a part whose work
+// comes from it cannot start.
+struct InterfaceHeapFull {
+    InterfaceHeapFull()
+    {
+        for (std::size_t size = GameMemory::kInterfaceRegionBytes; size >= GameMemory::kInterfaceUnit;)
+            if (void* block = GameMemory::allocInterface(size, "test: heap full"))
+                blocks.push_back(block);
+            else
+                size /= 2;
+    }
+    ~InterfaceHeapFull()
+    {
+        for (void* block : blocks)
+            GameMemory::freeInterface(block);
+    }
+    std::vector<void*> blocks;
+};
 
 // The card screens' cards (rows 1-12), worlds, opponents and the opponent
 // program of the frame tests.

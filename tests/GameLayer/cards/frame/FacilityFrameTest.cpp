@@ -27,6 +27,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/KeyGuide.h"
 #include "SystemLayer/window/LayoutSpace.h"
+#include "SystemLayer/window/WndGraphics.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "support/CardScreenLayouts.h"
 
@@ -252,6 +253,59 @@ TEST_F(FacilityFrame, TheNetRoomPlaysTheEventAtPlaceSevenAndComesBackToItsMenu)
     press({kUsageBackspace});
     ASSERT_TRUE(framesUntil([] { return vxNetroomGetWork() == nullptr; }));
     EXPECT_EQ(g_facilityShifts, (std::vector<std::int32_t>{34}));
+}
+
+TEST_F(FacilityFrame, PicturesStillLoadingHoldTheStepsOfTheFrame)
+{
+    // Frame after frame from the entry: while the sheet or the background
+    // still loads, no step has run (the opening's first step leaves step 0).
+    const auto loading = [](const GptTexture* t) {
+        return t != nullptr && !wndGraphics().textureReady(t) && !wndGraphics().textureFailed(t);
+    };
+    int loadingFrames = 0, stepsWhileLoading = 0;
+    bool loaded = false;
+    frameObserver() = [&] {
+        const VxMuseumWork* work = vxMuseumGetWork();
+        if (work == nullptr || loaded)
+            return;
+        if (!loading(work->frame.sheet) && !loading(work->frame.background)) {
+            loaded = true;
+            return;
+        }
+        ++loadingFrames;
+        stepsWhileLoading += work->frame.stepNo != 0 || work->frame.talk.message != nullptr ? 1 : 0;
+    };
+    ASSERT_TRUE(partShift(kPartMuseum, 0, nullptr));
+    museumFrame = menuReady(vxMuseumGetWork);
+    frameObserver() = nullptr;
+    ASSERT_NE(museumFrame, nullptr);
+    EXPECT_GT(loadingFrames, 0) << "the pictures come from the loader, frames later";
+    EXPECT_EQ(stepsWhileLoading, 0);
+    press({kUsageBackspace});
+    ASSERT_TRUE(framesUntil([] { return vxMuseumGetWork() == nullptr; }));
+}
+
+TEST_F(FacilityFrame, AFacilityWithoutItsWorkOrWhosePartIsRefusedGoesBackUncovered)
+{
+    {
+        const InterfaceHeapFull full;
+        ASSERT_TRUE(partShift(kPartMuseum, 0, nullptr));
+    }
+    ASSERT_TRUE(framesUntil([] { return !g_facilityShifts.empty(); }));
+    EXPECT_EQ(g_facilityShifts, (std::vector<std::int32_t>{34})) << "no work: back at once";
+    EXPECT_EQ(vxMuseumGetWork(), nullptr);
+    EXPECT_TRUE(partShiftEffectIsOff()) << "not left covered";
+
+    // A part the shift refuses (24 does not exist): back instead.
+    g_facilityShifts.clear();
+    ASSERT_TRUE(partShift(kPartMuseum, 0, nullptr));
+    ASSERT_NE(museumFrame = menuReady(vxMuseumGetWork), nullptr);
+    ShopFrameSetNextPart(museumFrame, 24);
+    ShopFrameLeave(museumFrame);
+    ASSERT_TRUE(framesUntil([] { return vxMuseumGetWork() == nullptr; }));
+    EXPECT_EQ(g_facilityShifts, (std::vector<std::int32_t>{34}));
+    EXPECT_EQ(dbGetPartState()->stack[dbGetPartState()->depth], 34);
+    EXPECT_TRUE(partShiftEffectIsOff());
 }
 
 TEST_F(FacilityFrame, TheTransferMakesTheChosenAreaCurrentOrGoesBackWhenCancelled)

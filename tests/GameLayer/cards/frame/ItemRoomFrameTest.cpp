@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
@@ -26,6 +27,7 @@
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBaseSave.h"
+#include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiInternal.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
@@ -320,6 +322,53 @@ TEST_F(ItemRoomScreens, ItemsAreUsedAtOnceRefusedOrUsedOnACardFromTheGallery)
     EXPECT_EQ(owned(kCardGameTicket), 0);
     EXPECT_EQ(rowNames(chooser->list), (std::vector<std::string>{"RubJar", "Key"})) << "the list is refilled";
 
+    clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));
+    ASSERT_NE(openLayout(VxItemRoomGetWork), nullptr);
+    clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));
+    ASSERT_TRUE(returned());
+}
+
+// Allocations under the card gallery's label fail while the guard lives: the
+// gallery cannot open.
+AllocatorHooks g_itemRoomHooks{};
+struct GalleryCannotOpen {
+    GalleryCannotOpen()
+    {
+        g_itemRoomHooks = allocatorHooks();
+        setAllocatorHooks(g_itemRoomHooks.alloc, [](std::size_t size, std::size_t alignment, const char* label) {
+            return label != nullptr && std::string_view(label).ends_with("CardGalleryMain")
+                       ? nullptr
+                       : g_itemRoomHooks.allocAligned(size, alignment, label);
+        }, g_itemRoomHooks.free);
+    }
+    ~GalleryCannotOpen() { setAllocatorHooks(g_itemRoomHooks.alloc, g_itemRoomHooks.allocAligned, g_itemRoomHooks.free); }
+};
+
+TEST_F(ItemRoomScreens, ACardItemWhoseGalleryCannotOpenEndsItsUseAndIsKept)
+{
+    for (std::uint32_t id : {kCardGamePotion, kCardGameCoins, kCardGameRubJar, kCardGameShield, kCardGameSword,
+                             kCardGameKey, kCardGameSkipTicket, kCardGameStone})
+        if (owned(id) > 0)
+            own(id, 0); // whatever earlier tests left
+    own(kCardGameTicket, 1);
+    ASSERT_TRUE(partShift(kPartItemRoom, 0, nullptr));
+    ASSERT_NE(openLayout(VxItemRoomGetWork), nullptr);
+    clickAt(testsupport::cardScreenRow(1));
+    ASSERT_NE(openLayout(VxItemSelectGetWork), nullptr);
+    ASSERT_EQ(rowNames(VxItemSelectGetWork()->list), (std::vector<std::string>{"Ticket"}));
+    {
+        const GalleryCannotOpen guard;
+        bool used = false;
+        frameObserver() = [&used] { used = used || VxItemUseBusy(); };
+        clickAt(testsupport::cardScreenRow(0));
+        const bool ended = framesUntil([&used] { return used && !VxItemUseBusy(); });
+        frameObserver() = nullptr;
+        ASSERT_TRUE(ended) << "the use ends";
+    }
+    EXPECT_EQ(CardGalleryGetWork(), nullptr);
+    EXPECT_EQ(VxMessageBoxGetWork(), nullptr) << "nothing asked";
+    ASSERT_NE(openLayout(VxItemSelectGetWork), nullptr) << "back to the list";
+    EXPECT_EQ(owned(kCardGameTicket), 1) << "kept";
     clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));
     ASSERT_NE(openLayout(VxItemRoomGetWork), nullptr);
     clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));

@@ -14,16 +14,21 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
+#include "ApplicationLayer/Win32/SaveData/SaveDataUtility.h"
 #include "GameLayer/cards/CommerceCheck/CommerceCheck.h"
+#include "GameLayer/cards/CommerceCheck/VxContents.h"
 #include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/cards/facility/FacilityParts.h"
 #include "GameLayer/cards/facility/VxOnlineShop.h"
+#include "GameLayer/system/MemoryCard.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseAreas.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "SampleData.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiInternal.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
@@ -31,6 +36,8 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiText.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "support/CardScreenLayouts.h"
+#include "support/ReportCapture.h"
+#include "support/ScriptedFileList.h"
 #include "support/image/ImageTest.h"
 
 using namespace bootedgame;
@@ -270,6 +277,39 @@ TEST_F(OnlineShops, WithoutAMatchingRecordTheShopSaysSoAndLeaves)
     EXPECT_NE(tiGetLayoutState(VxOnlineShopGetWork()->layout), kTiLayoutOpen);
     press({kUsageReturn});
     EXPECT_TRUE(leftThroughTheReceiveScreen());
+}
+
+TEST_F(OnlineShops, TheReceiveScreenGivesUpASaveThatIsNeverTakenAtTheWaitLimitAndGoesOn)
+{
+    // The receive screen the shops end in grants a waiting package and saves.
+    // A load list left open holds the memory card: the save never starts.
+    testsupport::ScriptedFileList::reset({});
+    SaveDataHooks hooks = testsupport::ScriptedFileList::hooks();
+    saveDataSetHooks(&hooks);
+    ASSERT_TRUE(framesUntil([] { return mcGetWork() != nullptr && mcGetWork()->service == nullptr; }));
+    ASSERT_TRUE(mcLoadGameData());
+    dbSetSystemFlagOn(0);
+    VxCCSetUnitsSource([](std::uint32_t index, const std::uint8_t*) { return index == 1 ? 1 : 0; });
+    testsupport::ReportCapture report;
+    ASSERT_NE(CommerceCheck(kCommerceFromShop), nullptr);
+    int waited = 0;
+    while (VxMessageBoxGetWork() == nullptr && waited < 2 * kWaitLimitFrames) {
+        frame();
+        ++waited;
+    }
+    EXPECT_GE(waited, kWaitLimitFrames);
+    EXPECT_LE(waited, kWaitLimitFrames + 30);
+    EXPECT_NE(report.text().find("CommerceCheck : AutoSave Timeout !!"), std::string::npos) << report.text();
+    report.stop();
+    // The list closes: the memory card is free again, and the grant is reported.
+    testsupport::ScriptedFileList::reset({-2});
+    EXPECT_EQ(shopBoxShown(), "[11]Potions[12]1[13]");
+    press({kUsageReturn});
+    std::int32_t result = 1;
+    EXPECT_TRUE(framesUntil([&result] { return (result = CommercePoll()) != 1; })) << "the screen ends";
+    EXPECT_TRUE(framesUntil([] { return mcPollDialog() != kMcBusy; }));
+    VxCCSetUnitsSource(nullptr);
+    dbSetSystemFlagOff(0);
 }
 
 } // namespace

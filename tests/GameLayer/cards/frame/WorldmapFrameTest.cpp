@@ -75,7 +75,7 @@ bool mapScriptActive() { return g_mapScriptFrames-- > 0; }
 
 constexpr std::uint32_t kMapFlags[] = {206, 219, 220, 221, 222, 230};
 
-class WorldmapFrame : public BootedGameTest {
+class WorldmapFrame : public CardScreenImageTest {
 protected:
     static void SetUpTestSuite() { fillCardGameOptions(); }
     void SetUp() override
@@ -260,6 +260,10 @@ TEST_F(WorldmapFrame, ArrowsJumpThroughTheShownPointsWrappingAndTheStickHolds)
         EXPECT_EQ(g_mapUiSounds, std::vector<std::int32_t>{3});
         ASSERT_TRUE(framesUntil([] { return work()->inputEnabled != 0; })) << "the auto-scroll ends";
     }
+    // The map as the player sees it, the name plate over the cursor's point.
+    ASSERT_TRUE(framesUntil([] { return work()->plate.state == kVxPlateShown; }));
+    frames(2);
+    EXPECT_TRUE(screenLooks("world_map_name_plate"));
     // The second stick pushed: the snapped cursor holds for 10 of its
     // updates, which are 5 frames, as the stick handling runs twice a frame
     // without touch or mouse; it moves on the sixth and leaves its point.
@@ -415,6 +419,19 @@ TEST_F(WorldmapFrame, TheSystemMenuListsItsEntriesByFlagAndSaveComesBackWithTheZ
     EXPECT_FLOAT_EQ(work()->camera.zoom, zoom) << "back with the zoom kept";
     press({kMapKeyI});
     EXPECT_TRUE(left(34));
+}
+
+TEST_F(WorldmapFrame, WithoutItsWorkTheMapGoesBackToTheCardTitleUncovered)
+{
+    partRegisterEntry(kPartCardTitle, recordMapShift<kPartCardTitle>);
+    {
+        const InterfaceHeapFull full;
+        ASSERT_TRUE(partShift(kPartWorldMap, 0, nullptr));
+    }
+    ASSERT_TRUE(framesUntil([] { return !g_mapShifts.empty(); }));
+    EXPECT_EQ(g_mapShifts, std::vector<std::int32_t>{kPartCardTitle}) << "33 is a root: below it, the title";
+    EXPECT_EQ(work(), nullptr);
+    EXPECT_TRUE(partShiftEffectIsOff()) << "not left covered";
 }
 
 TEST_F(WorldmapFrame, ATouchSelectsASecondWalksADragPansAndPinchAndDoubleTapKeepTheCursorsSpot)
