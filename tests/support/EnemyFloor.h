@@ -26,7 +26,6 @@
 #include "GameLayer/AI/BossRules.h"
 #include "GameLayer/AI/EnemyMove.h"
 #include "GameLayer/AI/EnemyProc.h"
-#include "GameLayer/AI/EnemySeams.h"
 #include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/AI/WaypointGraph.h"
@@ -61,7 +60,6 @@ class EnemyFloorWorld : public BattleWorld {
 protected:
     EnemyFloorWorld()
     {
-        enemyseam::resetSeams();
         aiClearRules();
         aiClearConditionRows();
         playerWorkReset();
@@ -79,7 +77,6 @@ protected:
     {
         chrEveBufferJoin(chrEveGetBuffer());
         chrEveReset(chrEveGetPlayer());
-        enemyseam::resetSeams();
         playerWorkReset();
         aiClearRules();
         aiClearConditionRows();

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "GameLayer/AI/EnemyProc.h"
-#include "GameLayer/AI/EnemySeams.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/chr/ChrBase.h"

@@ -12,7 +12,6 @@
 #include "GameLayer/AI/BossOps.h"
 #include "GameLayer/AI/BossRules.h"
 #include "GameLayer/AI/EnemyMove.h"
-#include "GameLayer/AI/EnemySeams.h"
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/AI/WaypointGraph.h"
@@ -347,7 +346,7 @@ int enemyThinkRun(CHR_BASE* enemy)
         return 0;
     const int loopState = dunLoopGetState();
     if (enemy->IsTurnActive() != 0 || (loopState != 27 && loopState != 28 && loopState != 29) ||
-        enemyseam::dunEventHoldsFloor())
+        dunEventHoldsFloor())
         return 0;
     if (enemy->IsImmobilized()) {
         enemy->SetState(3);

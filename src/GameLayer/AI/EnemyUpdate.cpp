@@ -10,7 +10,6 @@
 #include "GameLayer/AI/BossRules.h"
 #include "GameLayer/AI/BossOps.h"
 #include "GameLayer/AI/EnemyProc.h"
-#include "GameLayer/AI/EnemySeams.h"
 #include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/ItemObjects.h"
@@ -23,6 +22,7 @@
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
@@ -596,19 +596,16 @@ void enemyPoseModel(CHR_BASE* enemy, int reaction)
     ism2ObjSetPosition(obj, x, enemy->position[1], z);
     if (enemy->IsEventControlled() == 0)
         ism2ObjSetRotation(obj, 0.0f, enemy->facing, 0.0f);
-    float scale = enemy->GetModelScale();
-    enemyseam::dunScaleOption(&scale);
+    const float scale = enemy->GetModelScale();
     ism2ObjSetScale(obj, scale, scale, scale);
     if (enemy->HasShadow() != 0)
         mapAddBlobShadow(x, 0.0f, z, enemy->GetShadowSize(), 1.0f, 0);
     if (chrEveGetState(chrEveGetPlayer()) == 1)
         enemyChooseMotion(enemy, model, reaction);
-    float r = 1.0f;
-    float g = 1.0f;
-    float b = 1.0f;
-    if (enemy->GetHighlight() == 1)
-        enemyseam::dunHighlightColour(&r, &g, &b);
-    ism2ObjSetColor(obj, r, g, b);
+    // A highlighted enemy flashes as the party's summoned support does:
+    // (1, f, f) with f the grid overlay's pulse.
+    const float flash = enemy->GetHighlight() == 1 ? overlayGetAlpha() : 1.0f;
+    ism2ObjSetColor(obj, 1.0f, flash, flash);
     enemy->SetHighlight(0);
 }
 

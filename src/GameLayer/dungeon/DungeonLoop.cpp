@@ -573,3 +573,11 @@ int dunGetLoopFlagWord() { return words.flagWord; }
 int dunGetAlternateSet() { return words.alternateSet; }
 void dunSetAlternateSet(int value) { words.alternateSet = value; }
 void dunClearOptionBytes() { words.optionByte = 0; }
+
+bool dunEventHoldsFloor()
+{
+    if (chrEveGetState(chrEveGetPlayer()) == 0)
+        return true;
+    const ReqEveState& event = reqEveGetState();
+    return event.block != nullptr || event.cursor != nullptr;
+}

@@ -36,6 +36,10 @@ void dunLoopReset();
 // abilities that hold only in a running dungeon read it.
 bool dunLoopIsRunning();
 void dunLoopSetRunning(bool on);
+// Whether an event holds the floor: an action sequence is playing on the
+// map, or a request event is loaded or running. The turn takers (enemies,
+// the party's supports) leave their turns alone meanwhile.
+bool dunEventHoldsFloor();
 
 // One frame; 1 to go on, 0 when the run is over (state 82).
 int dunMainLoop();

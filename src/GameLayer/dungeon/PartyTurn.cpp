@@ -244,7 +244,7 @@ void stepState(SUP_CHR& s, bool hasTurn, bool immob, bool& moved, bool& over)
             break;
         }
         const int loop = dunLoopGetState();
-        if (!hasTurn || loop < 27 || loop > 29 || immob)
+        if (!hasTurn || loop < 27 || loop > 29 || dunEventHoldsFloor() || immob)
             break;
         supportRefreshTarget();
         const CHR_BASE* target = s.GetTarget();

@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "support/AiRuleWriters.h"
 #include "support/EnemyFloor.h"
 
@@ -47,6 +48,27 @@ TEST_F(EnemyPhase, TwoEnemiesAtEqualDistanceThinkInSlotOrder)
     EXPECT_EQ(enemyPhaseEnemy(1), &at('g', 1));
     EXPECT_EQ(at('g', 0).GetThinkCount(), 1);
     EXPECT_EQ(at('g', 1).GetThinkCount(), 1);
+}
+
+TEST_F(EnemyPhase, AnEnemyWhoseTurnComesWhileAnActionSequencePlaysPassesItWithoutThinking)
+{
+    kind('g', {});
+    floor({
+        "#######",
+        "#g....#",
+        "#....P#",
+        "#######",
+    });
+    CHR_BASE& g = at('g');
+    chrEveGetPlayer()->ended = 0; // a sequence holds the floor
+    enemyPhase(); // the enemies' frame, the sequence player left alone
+    EXPECT_EQ(g.GetThinkCount(), 0);
+    EXPECT_NE(g.IsTurnActive(), 0) << "the turn is spent";
+    EXPECT_EQ(cell(g), std::make_pair(1, 1));
+    chrEveGetPlayer()->ended = 1;
+    round();
+    EXPECT_EQ(g.GetThinkCount(), 1) << "the next round it thinks again";
+    EXPECT_EQ(cell(g), std::make_pair(2, 2)) << "and steps toward the player";
 }
 
 TEST_F(EnemyPhase, AnImmobilisedEnemyWaitsEveryTurnAndNeverThinks)

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "GameLayer/AI/EnemyProc.h"
-#include "GameLayer/AI/EnemySeams.h"
 #include "GameLayer/AI/EnemyThink.h"
 #include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/dungeon/BlobShadows.h"
+#include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/ModelSeams.h"
@@ -31,7 +31,7 @@ protected:
         ModelSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        enemyseam::resetSeams();
+        overlayReset();
         modelseam::resetSeams();
         texture_ = quadrantTexture();
         ASSERT_NE(texture_, nullptr);
@@ -103,9 +103,12 @@ TEST_F(EnemyPoseImage, RecordOffsetsScaleFacingShadowAndHighlight)
     marked.SetHasShadow(1);
     marked.SetShadowSize(0.75f);
     marked.SetHighlight(1);
-    enemyseam::seams().highlight[0] = 1.0f;
-    enemyseam::seams().highlight[1] = 0.9f;
-    enemyseam::seams().highlight[2] = 0.2f;
+    // The overlays' pulse a fifth of the way through its beat: 0.75, the
+    // marked enemy drawn in (1, 0.75, 0.75).
+    for (int i = 0; i < 12; ++i)
+        overlayStepFrame();
+    overlayPulse();
+    ASSERT_FLOAT_EQ(overlayGetAlpha(), 0.75f);
 
     blobShadowsReset();
     enemyPoseModel(&plain);

@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/ItemObjects.h"
@@ -162,6 +163,26 @@ TEST_F(PartyTurn, TheGhostSpeaksItsSkillsAsThePlayerDoes)
         else
             EXPECT_THAT(shown.lines("voice"), ElementsAre(c.voice));
     }
+}
+
+TEST_F(PartyTurn, ASupportHoldingItsTurnLeavesItAloneWhileAnActionSequencePlays)
+{
+    floor({"#####", "#A1.#", "#...#", "#####"});
+    SUP_CHR& s = *chrGetSupport(0);
+    s.SetTarget(mapGetChrSlot(1));
+    chrSetCurrentSupport(0);
+    chrEveGetPlayer()->ended = 0; // a sequence holds the floor
+    for (int i = 0; i < 3; ++i) {
+        s.turnKind = 2;
+        s.hold = 1;
+        supportTurnStep();
+    }
+    EXPECT_EQ(s.GetState(), 0) << "no target refresh, no skill, no move";
+    chrEveGetPlayer()->ended = 1;
+    s.turnKind = 2;
+    s.hold = 1;
+    supportTurnStep();
+    EXPECT_NE(s.GetState(), 0) << "it acts once the sequence has ended";
 }
 
 TEST_F(PartyTurn, WhenASupportCanHitItsTarget)
