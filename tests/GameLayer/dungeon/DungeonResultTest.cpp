@@ -404,6 +404,14 @@ TEST(ProgressMapPlan, PointsRunOverBlocksToTheEndOfTheStageAndAtMostFiveEntries)
     ASSERT_EQ(negative.count, 2);
     EXPECT_EQ(negative.points[0], 0);
     EXPECT_EQ(negative.places[1].step, 1);
+    testsupport::FloorProgressPlan below = progress;
+    below.cellPoints[2] = -771751936;
+    const std::vector<std::uint8_t> belowFile = testsupport::floorProgressFile(below);
+    ASSERT_TRUE(dunLoadFloorProgress(belowFile.data(), static_cast<std::int32_t>(belowFile.size())));
+    const ProgressPlan walked = progMapPlan(0, 0, 10, 1593835521);
+    ASSERT_EQ(walked.count, 4);
+    EXPECT_EQ(walked.points[1], 0) << "a block below 0 on the way bursts with nothing taken";
+    EXPECT_EQ(walked.points[2], 30);
     const std::vector<std::uint8_t> empty = testsupport::floorProgressFile({});
     ASSERT_TRUE(dunLoadFloorProgress(empty.data(), static_cast<std::int32_t>(empty.size())));
 }

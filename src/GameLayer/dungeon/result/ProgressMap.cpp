@@ -140,7 +140,8 @@ ProgressPlan progMapPlan(int stage, int step, std::int32_t h, std::int32_t d)
             plan.points[entry + 1] = 0;
             return plan;
         }
-        left = progMapBlockPoints(nextStage, nextStep);
+        // A block read below 0 from the file has nothing left to remove.
+        left = std::max(progMapBlockPoints(nextStage, nextStep), 0);
         // Points used up on an emptied block: the marker rests on the next.
         if (d == 0) {
             plan.points[entry + 1] = 0;
