@@ -62,6 +62,47 @@ AdvSceneScript& AdvSceneScript::op(std::uint32_t opcode, const std::vector<std::
     return emit(opcode, args);
 }
 
+AdvSceneScript& AdvSceneScript::variable(const std::string& name, std::int32_t initial)
+{
+    assembler_->variable(name, Stcm2Assembler::kInt, 1, {static_cast<std::uint32_t>(initial)});
+    return *this;
+}
+
+AdvSceneScript& AdvSceneScript::opWith(std::uint32_t opcode, const std::vector<Value>& args)
+{
+    std::vector<Stcm2Operand> operands;
+    for (const Value& value : args) {
+        switch (value.kind) {
+        case Value::kText: {
+            const std::string name = "text" + std::to_string(variables_++);
+            assembler_->textBlock(name, value.text, value.text.size() + 1);
+            operands.push_back(Label(name));
+            break;
+        }
+        case Value::kVariable:
+            operands.push_back(Var(value.text));
+            break;
+        case Value::kFloat: {
+            const std::string name = "arg" + std::to_string(variables_++);
+            assembler_->floatVariable(name, 1, {value.f});
+            operands.push_back(Var(name));
+            break;
+        }
+        case Value::kInt:
+            if (value.i >= 0 && value.i <= kImmediateLimit) {
+                operands.push_back(Imm(static_cast<std::uint32_t>(value.i)));
+            } else {
+                const std::string name = "arg" + std::to_string(variables_++);
+                assembler_->variable(name, Stcm2Assembler::kInt, 1, {static_cast<std::uint32_t>(value.i)});
+                operands.push_back(Var(name));
+            }
+            break;
+        }
+    }
+    assembler_->op(opcode, operands);
+    return *this;
+}
+
 AdvSceneScript& AdvSceneScript::open(std::int32_t mode) { return op(3001, {mode}); }
 AdvSceneScript& AdvSceneScript::close() { return op(3002, {}); }
 AdvSceneScript& AdvSceneScript::mode(std::int32_t mode) { return op(3003, {mode}); }

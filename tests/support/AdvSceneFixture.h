@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -57,6 +58,29 @@ public:
     AdvSceneScript& motion(const Motion& m);                  // 3171
     // Any opcode: integers as immediates or variables, floats as variables.
     AdvSceneScript& op(std::uint32_t opcode, const std::vector<std::int32_t>& ints);
+
+    // An argument of any kind: an integer, a float, a text (a data block of
+    // the image, as the scripts hold their texts) or a named variable of the
+    // script (one the opcode may write and a later one read).
+    struct Value {
+        enum Kind { kInt, kFloat, kText, kVariable } kind = kInt;
+        std::int32_t i = 0;
+        float f = 0;
+        std::string text;
+        Value(std::int32_t value) : i(value) {}
+        Value(float value) : kind(kFloat), f(value) {}
+        Value(const char* value) : kind(kText), text(value) {}
+        static Value variable(std::string name)
+        {
+            Value v(0);
+            v.kind = kVariable;
+            v.text = std::move(name);
+            return v;
+        }
+    };
+    // An integer variable of the script, declared once before its uses.
+    AdvSceneScript& variable(const std::string& name, std::int32_t initial = 0);
+    AdvSceneScript& opWith(std::uint32_t opcode, const std::vector<Value>& args);
 
     // The script's STCM2 image (it returns at its end) and its container.
     std::vector<std::uint8_t> image() const;

@@ -426,7 +426,7 @@ int advChoiceInput(AdvSelectWork& work)
     updateContents(work, list);
     const MouseState& mouse = mouseStateGet();
     const bool pressed = mouse.pressed[0] != 0;
-    const bool moved = mouse.x != mouse.previousX || mouse.y != mouse.previousY;
+    const bool moved = mouse.moved != 0;
     for (AdvSelectOption& option : work.options) {
         if (!wndIsOpen(option.content) || (!moved && !pressed))
             continue;

@@ -442,7 +442,7 @@ void choiceInput(Wnd* main, AdvSelect2Work& work)
         return;
     if (work.current < 1) {
         const MouseState& mouse = mouseStateGet();
-        const bool moved = mouse.x != mouse.previousX || mouse.y != mouse.previousY;
+        const bool moved = mouse.moved != 0;
         const bool inside = mouse.x >= kPointerLeft && mouse.x < kPointerLeft + kPointerWidth && mouse.y >= kPointerTop &&
                             mouse.y < kPointerTop + kPointerHeight;
         if (triggered(kPadUp | kPadDown) || (moved && inside)) {

@@ -500,19 +500,19 @@ TEST_F(AdvStageChoice, ThePointerMovesTheCursorOverABarAndAPressChooses)
     float x = 0, y = 0;
     wndGetPos(second.content, &x, &y);
     MouseState& mouse = mouseStateGet();
-    mouse.previousX = 0.0f;
-    mouse.previousY = 0.0f;
+    const MouseState saved = mouse;
+    mouse.moved = 1; // as the mouse update reports a motion
     mouse.x = x * 2.0f + 30.0f;
-    mouse.y = y * 2.0f - 20.0f;
+    mouse.y = y * 2.0f + 26.0f; // the bar's middle
     EXPECT_EQ(input(0), 0) << "hover";
     EXPECT_EQ(wndListGetSelection(block().list), 1) << "the cursor on the hovered row";
     mouse.x = x * 2.0f + 30.0f;
-    mouse.y = y * 2.0f - 20.0f;
+    mouse.y = y * 2.0f + 26.0f; // the bar's middle
     mouse.pressed[0] = 1;
     EXPECT_EQ(advChoiceInput(block()), 1) << "a press on the row chooses it";
     release();
     EXPECT_EQ(block().chosenValue, 2);
-    mouse.x = mouse.y = -1.0f;
+    mouse = saved;
 }
 
 } // namespace

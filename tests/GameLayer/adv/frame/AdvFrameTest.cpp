@@ -8,20 +8,28 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "Platform/InputInjection.h"
 #include "../AdvOpcodeCall.h"
 #include "BankSet.h"
+#include "GameLayer/adv/AdvBg.h"
 #include "GameLayer/adv/AdvBin.h"
 #include "GameLayer/adv/AdvChara.h"
+#include "GameLayer/adv/AdvChoice.h"
+#include "GameLayer/adv/AdvEffect.h"
 #include "GameLayer/adv/AdvFade.h"
 #include "GameLayer/adv/AdvLogWindow.h"
+#include "GameLayer/adv/AdvManagerTasks.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
 #include "GameLayer/adv/AdvSe.h"
+#include "GameLayer/adv/AdvSelect2.h"
 #include "GameLayer/adv/AdvSound.h"
+#include "GameLayer/adv/AdvStill.h"
 #include "GameLayer/adv/AdvTalk.h"
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/system/GameProgress.h"
@@ -32,16 +40,20 @@
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/database/GameScript.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/loader/TilLoad.h"
 #include "SystemLayer/highend/mgs/lib/MA_Lib/Ma.h"
 #include "SystemLayer/highend/mgs/Stcm2System.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/TouchPanel.h"
+#include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/MsaAtomEx.h"
 #include "SystemLayer/window/WndSystem.h"
 #include "support/AdvSceneFixture.h"
 #include "support/CardDataBaseWriter.h"
+#include "support/EffectFixtures.h"
 #include "support/EvtWriter.h"
 #include "support/MaWriter.h"
 #include "support/MovieFixtures.h"
@@ -68,6 +80,8 @@ enum : int {
     kSceneScript = 103,  // 20 frames without opening
     kSceneModes = 104,   // open in mode 1, decide, mode 0, two frames, decide, modes 2 then 0, a long wait
     kSceneTalk = 105,    // three characters put on stage, three lines of its talk data, a long wait
+    kSceneStage = 106,   // backgrounds, a character, effects and stills; a busy wait, decide, removals
+    kSceneChoice = 107,  // a keyed choice, a pointed one and a list choice, each value keying a layer
     kSceneMissing = 999, // no script on file
     kEventCalling = 1,   // calls kSceneCalled between two flags
     kEventMissingScene = 2,
@@ -155,6 +169,116 @@ void addAnimatedCharacter(GameOptions& options, const char* folder)
     options.files.push_back({kArchiveMa, base + "/000001.tid", testsupport::buildArgbTid("face", 64, 64, 0xFF, 0xE0, 0xB0, 0x90)});
 }
 
+
+// ---- the stage scene and the choice scene -------------------------------------------------------
+
+// Stage fixtures: background picture 1; still pictures 13 (12 is missing);
+// animated still 5 (an MA of two quads in its folder); KV effects 20 and 21
+// (long-lived arrows), 22 a file that is not a package, 23 missing.
+constexpr std::uint32_t kBgPicture = 1, kStillMissing = 12, kStillPicture = 13, kStillAnimation = 5;
+constexpr std::int32_t kStageChara = 7; // picture character 3 at slot 1 (x 600)
+// Keys of the stage scene.
+enum : std::int32_t {
+    kKeyPictureLayer = 0,
+    kKeyColourLayer = 1,
+    kKeyRestedLayer = 2, // made once 3005 101 let the script go on
+    kKeyFollowing = 0,   // effect 21 following the character
+    kKeyTwenty = 1,      // effect 20
+    kKeyMissing = 2,     // effect 23
+    kKeyForeign = 3,     // effect 22
+    kKeyStill = 0,       // picture still 13
+    kKeyAnimated = 1,    // animated still 5
+};
+
+void addStageFiles(GameOptions& options)
+{
+    options.files.push_back({2, "/EVENT/BG/000001.tid", testsupport::buildArgbTid("bg1", 192, 108, 0xFF, 0x20, 0x60, 0xA0)});
+    options.files.push_back(
+        {2, "/EVENT/STILL/PICT/000013.tid", testsupport::buildArgbTid("st13", 192, 108, 0xFF, 0xC0, 0x40, 0x40)});
+    testsupport::MaPlan plan;
+    const char* const names[] = {"body.png", "000001.png"};
+    for (std::uint32_t i = 0; i < 2; ++i) {
+        plan.textures.push_back({64, 64});
+        plan.textureNames.push_back(names[i]);
+        testsupport::MaGroupPlan group;
+        group.texture = i;
+        group.layers.push_back(testsupport::maGridLayer(1, 1));
+        plan.groups.push_back(group);
+    }
+    options.files.push_back({2, "/EVENT/STILL/MA/000005/main.MA", testsupport::buildMa(plan)});
+    options.files.push_back(
+        {2, "/EVENT/STILL/MA/000005/body.tid", testsupport::buildArgbTid("body", 64, 64, 0xFF, 0x40, 0x80, 0xC0)});
+    options.files.push_back(
+        {2, "/EVENT/STILL/MA/000005/000001.tid", testsupport::buildArgbTid("face", 64, 64, 0xFF, 0xE0, 0xB0, 0x90)});
+    options.files.push_back({2, "/EVENT/EFFECT/0020.CL3", testsupport::effectPackage(100000, true)});
+    options.files.push_back({2, "/EVENT/EFFECT/0021.CL3", testsupport::effectPackage(100000, true)});
+    const char foreign[] = "no package here";
+    options.files.push_back({2, "/EVENT/EFFECT/0022.CL3", std::vector<std::uint8_t>(foreign, foreign + sizeof foreign)});
+}
+
+using Value = testsupport::AdvSceneScript::Value;
+
+testsupport::AdvSceneScript stageScene()
+{
+    testsupport::AdvSceneScript s;
+    s.open()
+        .op(3050, {kKeyPictureLayer, 0, kBgPicture})
+        .opWith(3050, {kKeyPictureLayer, 1, 0, 0, 0, 0, 0.5f}) // waits for the picture
+        .op(3050, {kKeyColourLayer, 0, 0})
+        .opWith(3050, {kKeyColourLayer, 1, 0, 0, 0, 0, 0.25f})
+        .op(3100, {kStageChara, 0, 0, 3})
+        .op(3100, {kStageChara, 1, 1, 0})
+        .op(3150, {kKeyFollowing, 0, 1, 21})
+        .op(3150, {kKeyFollowing, 101, kStageChara})
+        .op(3150, {kKeyFollowing, 1})
+        .op(3150, {kKeyTwenty, 0, 1, 20})
+        .op(3150, {kKeyTwenty, 1})
+        .op(3150, {kKeyMissing, 0, 1, 23})
+        .op(3150, {kKeyForeign, 0, 1, 22})
+        .op(3160, {kKeyStill, 0, 0, static_cast<std::int32_t>(kStillPicture), 0})
+        .opWith(3160, {kKeyStill, 1, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.25f}) // waits for its load
+        .opWith(3160, {kKeyStill, 700, 0, 0, 0, 0, 960.0f, 540.0f, 2.0f, 2.0f, 0.5f})
+        .op(3160, {kKeyAnimated, 0, 1, static_cast<std::int32_t>(kStillAnimation), 0})
+        .opWith(3160, {kKeyAnimated, 1, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+        .busy(-1, true)
+        .op(3050, {kKeyRestedLayer, 0, 0})
+        .waitDecide()
+        .opWith(3050, {kKeyPictureLayer, -1, 0, 0, 0, 0, 1.0f}) // over a second
+        .op(3050, {kKeyPictureLayer, 0, kBgPicture})             // and the key again at once
+        .opWith(3160, {kKeyAnimated, -1, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        .opWith(3150, {kKeyTwenty, 201, 0, 0, 0, 0, 0.0f}) // no life left
+        .waitFrames(36000)
+        .close();
+    return s;
+}
+
+testsupport::AdvSceneScript choiceScene()
+{
+    testsupport::AdvSceneScript s;
+    s.variable("chosen", -1).variable("pointed", -1).variable("listed", -1);
+    s.open().waitFrames(20); // the player turns auto on
+    s.op(3045, {20000, 0});
+    for (const auto& [text, value] : {std::pair{"Yes", 31}, std::pair{"No", 32}, std::pair{"Maybe", 33}})
+        s.opWith(3045, {20000, 10, -1, text, value});
+    s.opWith(3045, {20000, 20, "Which one?"});
+    s.opWith(3045, {20000, 100, Value::variable("chosen")});
+    s.opWith(3050, {Value::variable("chosen"), 0, 0}); // a layer keyed by the value the script got
+    s.waitFrames(600); // the player skips it
+    s.op(3045, {20000, 0});
+    for (const auto& [slot, text, value] : {std::tuple{0, "Left", 41}, std::tuple{1, "Middle", 42}, std::tuple{2, "Right", 43}})
+        s.opWith(3045, {20000, 10, slot, text, value});
+    s.opWith(3045, {20000, 100, Value::variable("pointed")});
+    s.opWith(3050, {Value::variable("pointed"), 0, 0});
+    for (int n = 1; n <= 7; ++n) {
+        const std::string name = "Option " + std::to_string(n), detail = "Detail " + std::to_string(n);
+        s.opWith(3045, {21000, 10, name.c_str(), detail.c_str(), 50 + n});
+    }
+    s.opWith(3045, {21000, 100, Value::variable("listed")});
+    s.opWith(3050, {Value::variable("listed"), 0, 0});
+    s.waitFrames(36000).close();
+    return s;
+}
+
 void configure()
 {
     GameOptions& options = gameOptions();
@@ -191,7 +315,8 @@ void configure()
         .close();
     for (const testsupport::AdvSceneFile& file :
          {called.file(kSceneCalled), locked.file(kSceneLocked), longScene.file(kSceneLong), script.file(kSceneScript),
-          modes.file(kSceneModes), talk.file(kSceneTalk), testsupport::advPartsAtlas()})
+          modes.file(kSceneModes), talk.file(kSceneTalk), stageScene().file(kSceneStage),
+          choiceScene().file(kSceneChoice), testsupport::advPartsAtlas()})
         options.files.push_back({file.archiveId, file.path, file.data});
 
     using testsupport::EvtWriter;
@@ -237,6 +362,7 @@ void configure()
     addAnimatedCharacter(options, "/MA/S/010002");
     addAnimatedCharacter(options, "/MA/S/030001");
     options.files.push_back({2, "/EVENT/CHARA/PICT/000003.tid", testsupport::buildArgbTid("0003", 256, 512, 0xFF, 0x30, 0xA0, 0x50)});
+    addStageFiles(options);
     options.files.push_back({kArchiveSound, "/VOICE/EVENT/JP_LIP/LIP/100008.lip", lipClip()});
     options.files.push_back({kArchiveSound, "/VOICE/EVENT/EN_LIP/LIP/100008.lip", lipClip()});
     // Silent banks whose voices last ten seconds; voice 100005 lasts one,
@@ -1097,6 +1223,263 @@ TEST_F(AdvTalkScene, AutoEndsALineFourSecondsAfterItsVoiceAndSkipStartsNoVoice)
     EXPECT_LE(shownFrames, 4) << "a skipped line ends about two frames after it is shown";
     EXPECT_EQ(rinPose, kRinSecondPose);
     EXPECT_EQ(advBacklogRecord(0)->voices[0].voiceNo, kVoiceRinLast) << "the line's voice is kept for the backlog";
+}
+
+// ---- the stage: backgrounds, effects and stills --------------------------------------------------
+
+class AdvStageScene : public AdvFrame {
+protected:
+    void TearDown() override
+    {
+        VxPad_SetVibration(0, 0.0f, 0.0f);
+        AdvFrame::TearDown();
+    }
+    // Every layer of the background manager, in task order (keys of removed ones are -1).
+    static std::vector<AdvBgLayer*> layers()
+    {
+        std::vector<AdvBgLayer*> all;
+        advForEachRecord<AdvBgLayer>(kAdvSlotBg, [&all](AdvBgLayer& layer) { all.push_back(&layer); });
+        return all;
+    }
+    static std::vector<AdvStillWork*> stills()
+    {
+        std::vector<AdvStillWork*> all;
+        advForEachRecord<AdvStillWork>(kAdvSlotStill, [&all](AdvStillWork& still) { all.push_back(&still); });
+        return all;
+    }
+    static bool anyBusy()
+    {
+        return advManagers().busy(kAdvBusyBackground | kAdvBusyCharacter | kAdvBusyEffect | kAdvBusyStill) != 0;
+    }
+};
+
+// The museum's CG table holding the numbers, records in order.
+void installMuseumCg(std::initializer_list<std::uint32_t> numbers)
+{
+    testsupport::Tables tables;
+    for (std::uint32_t number : numbers) {
+        testsupport::MuseumPlan plan;
+        plan.number = number;
+        tables.museumCg.push_back(plan);
+    }
+    const std::vector<std::uint8_t> museum = tables.table(kDbMuseumCg);
+    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(museum.size(), "test museum"));
+    ASSERT_NE(image, nullptr);
+    std::copy(museum.begin(), museum.end(), image);
+    ASSERT_TRUE(dbInstallTableImage(kDbMuseumCg, image, museum.size()));
+    dbBuildIndexes();
+    dbGetSaveDataSystem()->cgFlags = 0;
+}
+
+TEST_F(AdvStageScene, AScriptedStageLoadsFadesInPlacesItsEffectsAndStillsAndRemovesThemOverTime)
+{
+    installMuseumCg({1u, kStillMissing, kStillPicture});
+    ASSERT_EQ(dbFindMuseumCgIndex(kStillPicture), 2);
+    ASSERT_TRUE(advStartEvent(kSceneStage));
+
+    // Command 1 right after 0 holds the script until the picture has loaded:
+    // no fade starts and the next layer is not made meanwhile.
+    ASSERT_TRUE(framesUntil([] { return advBgFind(kKeyPictureLayer) != nullptr; }));
+    int loadingFrames = 0;
+    while (advBgFind(kKeyPictureLayer)->state != kAdvBgShown && loadingFrames < 600) {
+        EXPECT_EQ(advBgFind(kKeyPictureLayer)->opacity.target, 0.0f);
+        EXPECT_EQ(advBgFind(kKeyColourLayer), nullptr) << "the script waits at command 1";
+        frame();
+        ++loadingFrames;
+    }
+    EXPECT_GE(loadingFrames, 1) << "the picture takes frames to load";
+    ASSERT_TRUE(gptTextureIsDrawable(advBgFind(kKeyPictureLayer)->texture));
+    ASSERT_TRUE(framesUntil([] { return advBgFind(kKeyColourLayer) != nullptr; }));
+    EXPECT_EQ(advBgFind(kKeyPictureLayer)->opacity.target, 1.0f) << "the fade started once the picture was there";
+
+    // The CG flag is set once show completes, not before, and 3005 101 with
+    // wait holds the script until no manager is busy.
+    bool flagBeforeShow = false, stillLoadedBeforeFlag = false;
+    int busyFrames = 0, lastBusy = -1, rested = -1;
+    for (int n = 0; n < 1200 && rested < 0; ++n) {
+        frame();
+        const AdvStillWork* still = advStillFind(kKeyStill);
+        const bool shown = still != nullptr && still->ramps[kAdvStillOpacity].target == 1.0f;
+        if (!shown && dbGetCgFlag(2))
+            flagBeforeShow = true;
+        if (shown && still->pictureState == kAdvStillPictShown && !stillLoadedBeforeFlag)
+            stillLoadedBeforeFlag = true;
+        if (advBgFind(kKeyRestedLayer) != nullptr)
+            rested = n;
+        else if (anyBusy()) {
+            ++busyFrames;
+            lastBusy = n;
+        }
+    }
+    ASSERT_GE(rested, 0) << "the managers came to rest";
+    EXPECT_FALSE(flagBeforeShow);
+    EXPECT_TRUE(stillLoadedBeforeFlag);
+    EXPECT_TRUE(dbGetCgFlag(2)) << "record 2 holds still 13";
+    EXPECT_FALSE(dbGetCgFlag(1)) << "still 12 was never shown";
+    EXPECT_GE(busyFrames, 25) << "the half-second fades and zoom";
+    EXPECT_LE(rested - lastBusy, 2) << "the script went on within a frame of the last busy one";
+    EXPECT_FALSE(anyBusy());
+
+    // The picture layer over the colour layer, both shown.
+    ASSERT_EQ(layers().size(), 3u);
+    EXPECT_EQ(layers()[0]->picture, kBgPicture);
+    EXPECT_FLOAT_EQ(layers()[0]->opacity.current, 1.0f);
+    EXPECT_NEAR(layers()[0]->marginX, 192.0f * 0.05f, 1e-3f) << "(size x 1.1 - size) / 2";
+    EXPECT_EQ(layers()[1]->picture, 0u);
+    EXPECT_FLOAT_EQ(layers()[1]->sprite.width, 3840.0f) << "a colour layer covers the double space";
+
+    // Effect 21 follows the picture character at slot 1: (600 - 960 + 750, 0 + 325), shown at scale 2;
+    // effect 20 keeps its own scale; the missing file and the file that is no package ended.
+    const AdvEffect* following = advEffectFind(kKeyFollowing);
+    ASSERT_NE(following, nullptr);
+    EXPECT_EQ(following->kvState, kAdvEffectRunning);
+    EXPECT_FLOAT_EQ(following->placement.base[0], 390.0f);
+    EXPECT_FLOAT_EQ(following->placement.base[1], 325.0f);
+    EXPECT_FLOAT_EQ(following->control.scale[0], 2.0f);
+    const AdvEffect* twenty = advEffectFind(kKeyTwenty);
+    ASSERT_NE(twenty, nullptr);
+    EXPECT_EQ(twenty->kvState, kAdvEffectRunning);
+    EXPECT_FLOAT_EQ(twenty->control.scale[0], 1.0f) << "number 20 keeps its KV scale";
+    EXPECT_EQ(advEffectFind(kKeyMissing), nullptr) << "no file";
+    EXPECT_EQ(advEffectFind(kKeyForeign), nullptr) << "a load that failed ends the effect";
+
+    // Zoomed about (960, 540): that point of the picture stays where it was (position 0, anchor 0, scale 1).
+    const AdvStillWork* still = advStillFind(kKeyStill);
+    ASSERT_NE(still, nullptr);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float point = axis == 0 ? 960.0f : 540.0f;
+        const float onScreen = still->ramps[kAdvStillPosX + axis].current +
+                               (point - still->ramps[kAdvStillAnchorX + axis].current) *
+                                   still->ramps[kAdvStillScaleX + axis].current;
+        EXPECT_FLOAT_EQ(onScreen, point) << axis;
+        EXPECT_FLOAT_EQ(still->ramps[kAdvStillScaleX + axis].current, 2.0f);
+    }
+    AdvStillWork* animated = advStillFind(kKeyAnimated);
+    ASSERT_NE(animated, nullptr);
+    ASSERT_EQ(animated->animState, kAdvStillAnimShown);
+    EXPECT_NE(animated->animFlags & kAdvStillReady, 0u);
+    EXPECT_NE(animated->player.instance, nullptr);
+
+    // Decide: the picture layer fades out over a second under its successor;
+    // the animated still keeps its animation until its own second ends; an
+    // effect without life ends in the next frame.
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return advBgFind(kKeyPictureLayer) != nullptr && layers().size() == 4; }));
+    EXPECT_EQ(layers()[0]->key, -1);
+    EXPECT_EQ(layers()[0]->state, kAdvBgRemoving);
+    EXPECT_EQ(advBgFind(kKeyPictureLayer), layers()[3]) << "the key is made again at once";
+    EXPECT_EQ(advEffectFind(kKeyTwenty), nullptr);
+    ASSERT_EQ(stills().size(), 2u);
+    EXPECT_EQ(animated->key, -1);
+    int fading = 0;
+    while (stills().size() == 2 && fading < 120) {
+        EXPECT_NE(animated->player.instance, nullptr) << fading;
+        EXPECT_NE(animated->animFlags & kAdvStillReady, 0u) << fading;
+        frame();
+        ++fading;
+    }
+    EXPECT_NEAR(fading, 60, 4) << "a second of fade";
+    EXPECT_NEAR(static_cast<double>(layers().size()), 3.0, 0.0) << "the old picture layer ended with it";
+    EXPECT_EQ(layers()[0]->key, kKeyColourLayer);
+}
+
+// ---- choices --------------------------------------------------------------------------------------
+
+class AdvChoiceScene : public AdvFrame {
+protected:
+    static AdvSelectWork& choice() { return advGetResource()->choice; }
+    static bool choiceOpen() { return advHasResource() && wndIsOpen(choice().list); }
+    static bool layerKeyed(std::int32_t key) { return advBgFind(key) != nullptr; }
+    // A tap on list option n as the front panel reports it: a press for a
+    // frame (moved by `slide` units in the second frame when given), then none.
+    static void tap(int n, float slide = 0.0f)
+    {
+        AdvSelect2Item* item = advSelect2Work()->first;
+        for (int i = 1; i < n; ++i)
+            item = item->next;
+        ASSERT_NE(item->itemWindow, nullptr);
+        WndRect rect{};
+        wndGetContentRect(item->itemWindow, &rect);
+        const float x = rect.left + rect.right, y = rect.top + rect.bottom; // the middle, in 1920 x 1080 units
+        TouchReportRecord record{0, 1.0f, x / 1920.0f, y / 1080.0f};
+        VxPad_DispatchMessage(5, 0, 0, reinterpret_cast<std::uintptr_t>(&record));
+        frame();
+        if (slide != 0.0f) {
+            record.x = (x + slide) / 1920.0f;
+            VxPad_DispatchMessage(5, 0, 0, reinterpret_cast<std::uintptr_t>(&record));
+            frame();
+        }
+        frames(2);
+    }
+};
+
+TEST_F(AdvChoiceScene, ChoicesEndAutoAndSkipAndGiveTheScriptTheValueChosenByPadPointerOrTwoTaps)
+{
+    mgsRandTestSeed(59);
+    ASSERT_TRUE(advStartEvent(kSceneChoice));
+    ASSERT_TRUE(sceneInState(kAdvPartInteractive));
+    press({kUsageB});
+    ASSERT_NE(flags() & kAdvSceneAuto, 0u);
+
+    // Three options at random slots take three distinct ones.
+    ASSERT_TRUE(framesUntil(choiceOpen));
+    EXPECT_EQ(flags() & kAdvSceneAuto, 0u) << "opening ends auto";
+    std::vector<std::int32_t> values;
+    std::int32_t firstValue = -1;
+    for (const AdvSelectOption& option : choice().options)
+        if (option.text[0] != '\0') {
+            values.push_back(option.value);
+            if (firstValue < 0)
+                firstValue = option.value;
+        }
+    std::sort(values.begin(), values.end());
+    EXPECT_EQ(values, (std::vector<std::int32_t>{31, 32, 33}));
+    frames(2);
+    press({kUsageReturn});
+    EXPECT_TRUE(choiceOpen()) << "decide before up or down chooses nothing";
+    EXPECT_EQ(choice().chosenIndex, -1);
+    press({kUsageUp});
+    EXPECT_EQ(choice().chosenIndex, 0);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([firstValue] { return layerKeyed(firstValue); }))
+        << "the script's variable holds the first row's value " << firstValue;
+
+    // The pointer over the middle bar moves the cursor there; a click chooses it.
+    frames(2);
+    press({kUsageO});
+    ASSERT_TRUE(framesUntil([] { return choiceOpen() && choice().options[1].content != nullptr; }));
+    EXPECT_EQ(flags() & kAdvSceneSkip, 0u) << "opening ends skip";
+    frames(12); // the bars ease into place
+    float x = 0, y = 0, w = 0, h = 0;
+    wndGetPos(choice().options[1].content, &x, &y);
+    wndGetSize(choice().options[1].content, &w, &h);
+    // The bar's middle lies 13 below the window's top (in half units).
+    pointTo(x * 2.0f + w, y * 2.0f + 26.0f);
+    frame(); // the motion reaches the pointer's state
+    EXPECT_EQ(wndListGetSelection(choice().list), 1) << "hovering the middle bar";
+    EXPECT_TRUE(choiceOpen());
+    click(x * 2.0f + w, y * 2.0f + 26.0f);
+    ASSERT_TRUE(framesUntil([] { return layerKeyed(42); }));
+
+    // The list choice: seven options in five rows; a touch that moves 17
+    // units is no tap; the pointer's motion makes the cursor row current;
+    // two taps on a row choose it.
+    ASSERT_TRUE(framesUntil([] { return advSelect2Work() != nullptr && advSelect2Work()->count == 7; }));
+    frames(4);
+    int rows = 0;
+    for (AdvSelect2Item* item = advSelect2Work()->first; item != nullptr; item = item->next)
+        rows += item->itemWindow != nullptr ? 1 : 0;
+    EXPECT_EQ(rows, 5);
+    tap(3, 17.0f);
+    EXPECT_LT(advSelect2Work()->current, 1) << "a moved touch is no tap";
+    pointTo(900.0f, 300.0f);
+    frame();
+    EXPECT_EQ(advSelect2Work()->current, 1) << "the pointer moving over the panel makes the cursor row current";
+    tap(3);
+    EXPECT_EQ(advSelect2Work()->current, 3);
+    frames(12); // the row slides aside
+    tap(3);
+    ASSERT_TRUE(framesUntil([] { return layerKeyed(53); }));
 }
 
 } // namespace
