@@ -7,7 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
+#include <atomic>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,9 +38,12 @@
 #include "GameLayer/system/database/DataBaseWorld.h"
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/Ism2SceneParams.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "SystemLayer/sound/LowMovie.h"
+#include "SystemLayer/sound/MoviePlayer.h"
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/SoundPause.h"
 #include "SystemLayer/window/Font.h"
@@ -58,10 +62,14 @@ namespace {
 
 // What a movie of the movie utility did, as frames began.
 struct MovieStory {
+    std::array<int, 3> colour = {}; // the colour of its pictures
     int framesShown = 0;          // frames that began with a picture of the movie
+    int framesOff = 0;            // of those, frames whose screen centre was not in its colour
     bool stoppedWhilePlaying = false; // the utility stopped it before its end
     bool clicked = false;
-    std::array<int, 3> centre = {-1, -1, -1}; // the centre of the screen presented while it showed
+    // The centre of the screen presented while it showed: of the first frame
+    // off its colour, or of the last frame.
+    std::array<int, 3> centre = {-1, -1, -1};
 };
 
 struct BootStory {
@@ -74,9 +82,15 @@ struct BootStory {
     std::string click;           // a movie to skip with a click once it shows
     std::string showing;         // the movie whose picture the coming present shows
     PresentCallback previousPresent = nullptr;
-    std::chrono::steady_clock::time_point deadline;
 };
 BootStory g_bootStory;
+
+// The movies' clock: a 60th of a second a frame, read by the movie's own
+// threads. On the wall clock a movie of a few tenths of a second could end
+// before a frame drew it on a loaded machine (the frames slow down, the movie
+// does not).
+std::atomic<std::uint64_t> g_movieMicros{0};
+constexpr std::uint64_t kFrameMicros = 16667;
 
 // The movie utility as a frame begins: which movie it holds, whether the
 // player has a picture of it, and a click on the one to skip.
@@ -99,6 +113,11 @@ void watchMovies()
     if (work->state != kVxMoviePlaying || !active ||
         mmMovieGetFrame(work->player->handle(), nullptr, nullptr, nullptr, nullptr) == nullptr)
         return;
+    // Until the movie's first picture the player's frame is the empty one it
+    // starts with (black and clear): the movie shows no picture yet. Once one
+    // is out the frame's copy, at the latest in this frame, takes a picture.
+    if (lowMovieObject()->renderer().framesRendered() == 0)
+        return;
     ++movie.framesShown;
     g_bootStory.showing = work->name;
     if (work->name == g_bootStory.click && !movie.clicked) {
@@ -117,9 +136,16 @@ int moviePresent(std::uint32_t a, std::uint32_t b)
         libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &windowWidth, &windowHeight);
         const testsupport::Image centre =
             testsupport::readFramebuffer(static_cast<int>(centreX), static_cast<int>(centreY), 1, 1);
-        std::array<int, 3>& seen = g_bootStory.movie[g_bootStory.showing].centre;
-        for (int c = 0; c < 3; ++c)
-            seen[static_cast<std::size_t>(c)] = centre.pixel(0, 0)[c];
+        MovieStory& movie = g_bootStory.movie[g_bootStory.showing];
+        std::array<int, 3> seen = {};
+        bool off = false;
+        for (std::size_t c = 0; c < 3; ++c) {
+            seen[c] = centre.pixel(0, 0)[static_cast<int>(c)];
+            off = off || std::abs(seen[c] - movie.colour[c]) > 40;
+        }
+        if (movie.framesOff == 0)
+            movie.centre = seen;
+        movie.framesOff += off ? 1 : 0;
     }
     return g_bootStory.previousPresent != nullptr ? g_bootStory.previousPresent(a, b) : 0;
 }
@@ -138,6 +164,7 @@ std::int32_t watcherTask(TaskManager*, std::int32_t phase, Task*)
     if (phase != kTaskPhaseExecute)
         return 0;
     ++g_bootStory.frames;
+    g_movieMicros += kFrameMicros;
     g_bootStory.stepAtFrame.push_back(bootGetStep());
     std::uint8_t part = partGetCurrent();
     if (g_bootStory.parts.empty() || g_bootStory.parts.back() != part)
@@ -145,7 +172,9 @@ std::int32_t watcherTask(TaskManager*, std::int32_t phase, Task*)
     if (part == kPartLogo && g_bootStory.logoFrame < 0)
         g_bootStory.logoFrame = g_bootStory.frames;
     watchMovies();
-    if (part == kPartPreTitle || std::chrono::steady_clock::now() > g_bootStory.deadline)
+    // A boot that stands still ends at the wait limit; counted in frames, as
+    // the movies are, a loaded machine does not cut a boot short.
+    if (part == kPartPreTitle || g_bootStory.frames >= kWaitLimitFrames)
         libWinRequestQuit();
     return 0;
 }
@@ -156,12 +185,12 @@ protected:
     {
         StartUpTest::SetUp();
         g_bootStory = BootStory{};
-        g_bootStory.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     }
     // Starts up in the game folder and runs the real frame loop until the
-    // pre-title part (or the deadline).
+    // pre-title part (or the wait limit).
     void runBoot()
     {
+        lowMovieObject()->setClockSource([] { return g_movieMicros.load(); });
         ASSERT_TRUE(startUp()) << appStartupFailedStep();
         ASSERT_TRUE(framework_.start());
         started_ = true;
@@ -175,6 +204,7 @@ protected:
     {
         if (started_)
             framework_.shutdown();
+        lowMovieObject()->setClockSource(nullptr);
         StartUpTest::TearDown();
     }
 
@@ -369,6 +399,8 @@ TEST_F(Boot, TheStartUpPartsPlayTheirMoviesFullScreenAndAClickSkipsOne)
     }
     std::string error;
     ASSERT_TRUE(testsupport::writeBootArchives(gameFolder() / "data", files, &error)) << error;
+    for (const Movie& movie : movies)
+        g_bootStory.movie[movie.name].colour = movie.colour;
     g_bootStory.click = kLogoMovies[1];
     runBoot();
     ASSERT_FALSE(HasFatalFailure());
@@ -381,10 +413,11 @@ TEST_F(Boot, TheStartUpPartsPlayTheirMoviesFullScreenAndAClickSkipsOne)
     for (const Movie& movie : movies) {
         SCOPED_TRACE(movie.name);
         const MovieStory& story = g_bootStory.movie[movie.name];
-        // Each is drawn over the whole screen in its own colour.
+        // Each is drawn over the whole screen in its own colour, in every
+        // frame that shows a picture of it.
         EXPECT_GT(story.framesShown, 0);
-        for (std::size_t c = 0; c < 3; ++c)
-            EXPECT_NEAR(story.centre[c], movie.colour[c], 40) << "channel " << c;
+        EXPECT_EQ(story.framesOff, 0) << "the first centre off the colour: " << story.centre[0] << " "
+                                      << story.centre[1] << " " << story.centre[2];
         // The clicked one stops at once; the others play to their end.
         const bool clicked = movie.name == g_bootStory.click;
         EXPECT_EQ(story.stoppedWhilePlaying, clicked);
