@@ -673,6 +673,8 @@ int dunRoomEventExit()
 int dunEventMove()
 {
     PC_CHR* player = chrGetPlayer();
+    // The player's update carries the rise on (its action runs without input).
+    playerUpdate(0);
     if (player->moveState != 99) {
         if (player->moveState != 3)
             player->moveState = 3;

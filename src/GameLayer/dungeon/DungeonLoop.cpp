@@ -305,13 +305,14 @@ int stateSkillEffect()
     return loop.frames < 30 ? 51 : 29;
 }
 
-// 69: the player walks into the exit cell's event (motion 21); state 70
-// waits for the walk's end.
+// 69: the end object takes the player: the warp's rise (phase 3) from its
+// first frame; state 70 waits until the player has risen out of the floor.
 int stateEventMoveStart()
 {
     PC_CHR* player = chrGetPlayer();
     player->moveState = 3;
-    player->SetMotion(21);
+    player->stateTimer = 0;
+    playerSetAction(kActWarp);
     return 70;
 }
 

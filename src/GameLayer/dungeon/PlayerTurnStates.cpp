@@ -836,9 +836,9 @@ int dunArrival()
     }
     player.SetFloorWork3(5, 0);
     turnWork.arrivalFirst = 0;
-    // Stairs ask nothing: with their floor prepared the player takes them
-    // (no command would ever take them later, and the floor would end there).
-    if (kind == 2)
+    // Stairs and an end object ask nothing: the player takes them (no
+    // command would ever take them later, and the floor would end there).
+    if (kind == 2 || kind == 12)
         return dunNextStateForCell(player.cellX, player.cellZ);
     return 29;
 }

@@ -374,7 +374,7 @@ TEST_F(DungeonRun, ACutInShowsEachEntryThenGivesTheCameraBackAndReturns)
 
 // States without a finished question of their own: the skill effect's 30
 // frames and the walk into an exit cell's event.
-TEST_F(DungeonRun, TheSkillEffectLastsThirtyFramesAndTheExitWalkStartsTheEventMove)
+TEST_F(DungeonRun, TheSkillEffectLastsThirtyFramesAndTheEndObjectRaisesThePlayerOutOfTheFloor)
 {
     dunLoopSetState(51);
     EXPECT_EQ(frames(29), 29);
@@ -384,12 +384,27 @@ TEST_F(DungeonRun, TheSkillEffectLastsThirtyFramesAndTheExitWalkStartsTheEventMo
     frames(1);
     EXPECT_EQ(dunLoopGetState(), 29);
 
+    // The end object's warp: the player rises a unit a frame after ten
+    // frames, and the trip ends once it stands 10 units up.
     clear();
+    runSetOutcome(2);
+    PC_CHR& player = *chrGetPlayer();
+    player.stateTimer = 40;
     dunLoopSetState(69);
     frames(1);
     EXPECT_EQ(dunLoopGetState(), 70);
-    EXPECT_EQ(chrGetPlayer()->moveState, 3);
-    EXPECT_EQ(chrGetPlayer()->GetMotion(), 21);
+    EXPECT_EQ(player.moveState, 3);
+    EXPECT_EQ(playerGetActionState(), kActWarp);
+    int rising = 1;
+    while (dunLoopGetState() == 70 && rising < 100) {
+        frames(1);
+        ++rising;
+    }
+    EXPECT_EQ(dunLoopGetState(), 47);
+    EXPECT_EQ(rising, 1 + 10 + 10);
+    EXPECT_EQ(player.moveState, 99);
+    EXPECT_FLOAT_EQ(player.position[1], 10.0f);
+    EXPECT_EQ(runGetOutcome(), 0);
 }
 
 TEST_F(DungeonRun, TheRunEndsInState82)

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
+#include <string>
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
@@ -43,6 +45,7 @@
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapModels.h"
+#include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
@@ -71,6 +74,7 @@
 #include "support/FloorTableWriter.h"
 #include "support/CellPlacement.h"
 #include "support/EffectFixtures.h"
+#include "support/EvtWriter.h"
 #include "support/ChrEveWriter.h"
 #include "support/ChrTableWriters.h"
 #include "support/ItemTableWriter.h"
@@ -91,6 +95,7 @@ constexpr int kSlime = 2;
 constexpr int kGreatBoss = 3;
 constexpr int kFlare = 10; // a skill whose sequence shows a number over its user
 constexpr int kUsageI = 12; // the face button of the menu (pad 0x8000)
+constexpr int kTripEndEvent = 7;
 
 // A map whose entry cell (kind 1, entry index 0, direction value 1) is at
 // the given cell, with stairs 'S' (to the next floor's entry 0) and an exit
@@ -110,11 +115,25 @@ std::vector<std::uint8_t> mapWithEntry(std::initializer_list<std::string_view> r
 
 // The fixture floors go into the boot archives before the game starts.
 const bool g_floors = [] {
-    std::vector<FloorRecordPlan> floors(3);
+    std::vector<FloorRecordPlan> floors(6);
     floors[1].id = 1;
     floors[1].name = "first";
     floors[2].id = 2;
     floors[2].name = "second";
+    // The trips' floors: 3 a map file with its map-effect file and stairs
+    // to 4, generated, whose map model is built from chips; 5 a chip floor
+    // whose map file, map-effect file and chips are all missing.
+    floors[3].id = 3;
+    floors[3].name = "third";
+    floors[4].id = 4;
+    floors[4].name = "fourth";
+    floors[4].randomFloor = 1;
+    floors[4].rows = 12;
+    floors[4].columns = 12;
+    floors[4].modelKind = 1;
+    floors[5].id = 5;
+    floors[5].name = "fifth";
+    floors[5].modelKind = 1;
     GameOptions& options = gameOptions();
     options.masterRows[4] = floorTableFile(floors);
     options.texts[296] = "Picked up %s.";
@@ -178,6 +197,14 @@ const bool g_floors = [] {
         return mapFile(plan);
     }();
     options.files.push_back({2, "vorlanth/MapData/map002.dat", std::move(second)});
+    options.files.push_back({2, "vorlanth/MapData/map003.dat", mapWithEntry({"#####", "#.S.#", "#####"}, 1, 1)});
+    std::vector<std::uint8_t> mapEffect(256);
+    for (std::size_t i = 0; i < mapEffect.size(); ++i)
+        mapEffect[i] = static_cast<std::uint8_t>(i ^ 0x5A);
+    options.files.push_back({2, "vorlanth/MapEffectData/mapEffect003.dat", std::move(mapEffect)});
+    // The request event a trip leaves pending for after its result.
+    options.files.push_back(
+        {2, testsupport::evtPath(4, kTripEndEvent), testsupport::EvtWriter().op(testsupport::kHvStart).end().build()});
     // The cockpit HUD, the battle menu and the popups the dungeon part opens.
     for (auto& [path, bytes] : dungeonLayoutFiles())
         options.files.push_back({2, path, bytes});
@@ -1524,6 +1551,214 @@ TEST_F(PrepareMenuFrame, ThePrepareMenusReturnToTitleStopsTheTripOnlyOnceItsLoad
     EXPECT_FALSE(dunIsStarted()) << "the dungeon stopped before the title";
     EXPECT_EQ(prepareMenuGetWork(), nullptr);
     dunFloorLoadSetAbort(0);
+}
+
+// Whole trips from the prepare menu (where the town sends a trip) back to
+// the town, watched frame by frame: the parts in their order, the loop's
+// states while the run is started, the most frames any state held.
+class TripFrame : public PrepareMenuFrame {
+protected:
+    struct Watch {
+        std::vector<int> parts;
+        std::vector<int> states;
+        std::map<int, int> longest;
+        int held = 0;
+        std::vector<int> floors;
+    };
+    void SetUp() override
+    {
+        PrepareMenuFrame::SetUp();
+        threadsBefore_ = threadLiveCount();
+        frameObserver() = [this] {
+            const int part = partGetCurrent();
+            if (watch_.parts.empty() || watch_.parts.back() != part)
+                watch_.parts.push_back(part);
+            if (!dunIsStarted() || part != 70)
+                return;
+            const int state = dunLoopGetState();
+            if (watch_.states.empty() || watch_.states.back() != state) {
+                watch_.states.push_back(state);
+                watch_.held = 0;
+            }
+            watch_.longest[state] = std::max(watch_.longest[state], ++watch_.held);
+            if (state == 28 && (watch_.floors.empty() || watch_.floors.back() != runGetFloorId()))
+                watch_.floors.push_back(runGetFloorId());
+        };
+    }
+    void TearDown() override
+    {
+        frameObserver() = nullptr;
+        PrepareMenuFrame::TearDown();
+    }
+    // Whether the states come in this order among the others.
+    static bool inOrder(const std::vector<int>& seen, std::initializer_list<int> wanted)
+    {
+        auto at = seen.begin();
+        for (int state : wanted) {
+            at = std::find(at, seen.end(), state);
+            if (at == seen.end())
+                return false;
+            ++at;
+        }
+        return true;
+    }
+    // The parts watched from the first frame of the part on.
+    std::vector<int> fromPart(int part) const
+    {
+        const auto at = std::find(watch_.parts.begin(), watch_.parts.end(), part);
+        return std::vector<int>(at, watch_.parts.end());
+    }
+    static std::string listed(const std::vector<int>& values)
+    {
+        std::string out;
+        for (int v : values)
+            out += std::to_string(v) + " ";
+        return out;
+    }
+    // The prepare menu's departure, yes to its question; then the loading
+    // screen until the player stands on the first floor.
+    void departToFirstFloor()
+    {
+        ASSERT_TRUE(partShift(kPartPrepareMenu, 0, nullptr));
+        ASSERT_TRUE(framesUntil(shown));
+        moveTo(prepareMenuGetWork()->lists[kPrepareListMain], 0);
+        press({kUsageReturn});
+        ASSERT_EQ(answerQuestion(true), "<683>");
+        ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 70 && dunLoopGetState() == 28; }))
+            << "part " << int(partGetCurrent()) << ", state " << dunLoopGetState();
+    }
+    // A step in the direction of the key, held until the loop leaves the
+    // command input.
+    static void stepAway(int key)
+    {
+        platform::injectKey(key, true);
+        framesUntil([] { return dunLoopGetState() != 28 && dunLoopGetState() != 29; });
+        platform::injectKey(key, false);
+    }
+    // The town the trip ends in, shown, then ended by the test.
+    static bool endsInTheTown()
+    {
+        const bool shownTown = framesUntil([] { return townGetLayout() != nullptr; });
+        testsupport::endTown();
+        return shownTown;
+    }
+
+    Watch watch_;
+    int threadsBefore_ = 0;
+};
+
+TEST_F(TripFrame, AKindOneTripTakesTheStairsToAGeneratedFloorWhoseEndObjectEndsItThroughResultAndProgressMap)
+{
+    // The progress map: stage 0 of blocks of 2 and 3 points, the trip on the
+    // first with 2 points left.
+    testsupport::FloorProgressPlan progress;
+    progress.grid[0] = {1, 2, 0, 0, 0, 0};
+    progress.cellPoints[1] = 2;
+    progress.cellRecord[1] = 1;
+    progress.cellPoints[2] = 3;
+    progress.cellRecord[2] = 2;
+    const std::vector<std::uint8_t> grid = testsupport::floorProgressFile(progress);
+    ASSERT_TRUE(dunLoadFloorProgress(grid.data(), static_cast<std::int32_t>(grid.size())));
+    blockTable({{100, 200}, {300, 260}, {500, 320}});
+    runSetStage(0);
+    runSetStageStep(0);
+    runSetStagePoint(2);
+    PC_CHR& player = *chrGetPlayer();
+    player.SetChrId(1);
+    progSetCharaFlag(1, 1); // the progress map goes on to the town
+    // Gains of int(5000 / 1000 x 10) = 50, the date moved on by the result.
+    params({{32, 10.0f}, {305, 1000.0f}, {35, 100.0f}, {307, 4.0f}, {308, 2.0f}});
+    player.SetStrength(10);
+    player.SetReviveCount(1);
+    runSetDungeonKind(1);
+    runSetStartFloorId(3);
+
+    ASSERT_NO_FATAL_FAILURE(departToFirstFloor());
+    EXPECT_EQ(player.GetReviveCount(), 0) << "the loading screen took the trip's revive";
+    EXPECT_TRUE(progTestFlag(97));
+    // Floor 3: its map file with the player on the entry cell, the plain map
+    // model, the map-effect file in record 0, the minimap of the file's grid.
+    EXPECT_EQ(runGetFloorId(), 3);
+    EXPECT_EQ(cellOf(player), std::make_pair(1, 1));
+    EXPECT_NE(dunGetMapModel(), nullptr);
+    EXPECT_EQ(dunGetMapChipModel(), nullptr);
+    EXPECT_EQ(dunGetMapEffectRecord()[8 + 0], 0x5A);
+    EXPECT_EQ(dunGetMapEffectRecord()[8 + 255], 255 ^ 0x5A);
+    EXPECT_EQ(minimapBaseCode(2, 1), kMinimapStairs);
+    EXPECT_EQ(minimapBaseCode(1, 1), kMinimapFloor);
+
+    // The stairs, right of the entry: the floor change loads floor 4.
+    progSetOption(8, 4);
+    stepAway(kUsageRight);
+    ASSERT_TRUE(framesUntil([] { return dunLoopGetState() == 28 && runGetFloorId() == 4; }))
+        << "state " << dunLoopGetState() << ", floor " << runGetFloorId();
+    // A generated floor of the chip model: the plain model went with the old
+    // kind; its chips are not in the archive, the floor goes on without them.
+    EXPECT_EQ(dunGetMapModel(), nullptr);
+    ASSERT_NE(dunGetMapChipModel(), nullptr);
+    EXPECT_EQ(mapMdlIsLoaded(), 1);
+    EXPECT_EQ(minimapBaseCode(player.cellX, player.cellZ), kMinimapFloor) << "the generated grid's minimap";
+    EXPECT_EQ(dunGetCellRecord(player.cellZ, player.cellX)->kind, 1) << "the generator's start cell";
+
+    // An end object on a free cell beside the player; stepping on it ends
+    // the trip, whose result leaves a request event to play.
+    struct Side {
+        int key, dx, dz;
+    };
+    const Side sides[] = {{kUsageRight, 1, 0}, {kUsageLeft, -1, 0}, {kUsageDown, 0, 1}, {kUsageUp, 0, -1}};
+    const Side* side = nullptr;
+    for (const Side& s : sides) {
+        const int x = player.cellX + s.dx, z = player.cellZ + s.dz;
+        if (dunGetCellRecord(z, x)->kind == 0 && mapCanMoveChr(x, z, player.cellX, player.cellZ, player, 0, 0, 0)) {
+            side = &s;
+            break;
+        }
+    }
+    ASSERT_NE(side, nullptr) << "the start cell has a free side";
+    DunCell& end = *dunGetCellRecord(player.cellZ + side->dz, player.cellX + side->dx);
+    end.kind = 12;
+    end.param0 = 0xFFFF; // no icon
+    runAddDamageTaken(5000);
+    dunSetPendingRequestEvent(kTripEndEvent);
+    stepAway(side->key);
+    ASSERT_TRUE(untilRunOver()) << listed(watch_.states) << "/ action " << playerGetActionState() << ", move state "
+                                << int(player.moveState);
+    EXPECT_EQ(runGetOutcome(), 0) << "the end object's walk out";
+    EXPECT_EQ(player.GetStrength(), 60) << "the rewards, once";
+
+    // Part 72 sends a kind-1 trip to its progress map: nothing to remove
+    // after a walk out, the place kept, the revive given back; then the town.
+    // The marker's and the sleep's waits, which the progress map's own test
+    // sits through, are cut short.
+    ASSERT_TRUE(framesUntil([] { return progressMapGetWork() != nullptr && progressMapGetWork()->state == 1; }));
+    EXPECT_EQ(progressMapGetWork()->plan.points[0], 0);
+    progressMapGetWork()->frames = 180;
+    ASSERT_TRUE(framesUntil([] { return progressMapGetWork() == nullptr || progressMapGetWork()->state == 6; }));
+    if (ProgressMapWork* map = progressMapGetWork())
+        map->frames = 219;
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "part " << int(partGetCurrent());
+    EXPECT_EQ(runGetStage(), 0);
+    EXPECT_EQ(runGetStageStep(), 0);
+    EXPECT_EQ(runGetStagePoint(), 2);
+    EXPECT_EQ(player.GetReviveCount(), 1);
+    EXPECT_EQ(player.GetStrength(), 60);
+    EXPECT_TRUE(endsInTheTown());
+    progSetCharaFlag(1, 0);
+    progClearFlag(97);
+    progMapResetBlockTable();
+    const std::vector<std::uint8_t> empty = testsupport::floorProgressFile({});
+    ASSERT_TRUE(dunLoadFloorProgress(empty.data(), static_cast<std::int32_t>(empty.size())));
+
+    EXPECT_EQ(fromPart(81), (std::vector<int>{81, 83, 71, 70, 72, 82, 80})) << listed(watch_.parts);
+    EXPECT_EQ(watch_.floors, (std::vector<int>{3, 4}));
+    EXPECT_TRUE(inOrder(watch_.states, {1, 2, 21, 22, 24, 28, 37, 38, 11, 1, 2, 21, 22, 24, 28, 69, 70, 47, 48, 49, 75,
+                                        76, 82}))
+        << listed(watch_.states);
+    // Far below the wait limit: no wait ran out.
+    for (const auto& [state, frames] : watch_.longest)
+        EXPECT_LT(frames, 150) << "state " << state;
+    EXPECT_FALSE(dunIsStarted());
+    EXPECT_EQ(threadLiveCount(), threadsBefore_) << "every thread of the trip joined";
 }
 
 TEST_F(DungeonRunFrame, TheProgressMapRemovesTheTripsPointsBlockByBlockAndStoresTheNewPlace)
