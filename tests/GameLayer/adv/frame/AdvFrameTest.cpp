@@ -1379,7 +1379,7 @@ TEST_F(AdvStageScene, AScriptedStageLoadsFadesInPlacesItsEffectsAndStillsAndRemo
         ++fading;
     }
     EXPECT_NEAR(fading, 60, 4) << "a second of fade";
-    EXPECT_NEAR(static_cast<double>(layers().size()), 3.0, 0.0) << "the old picture layer ended with it";
+    EXPECT_EQ(layers().size(), 3u) << "the old picture layer ended with it";
     EXPECT_EQ(layers()[0]->key, kKeyColourLayer);
 }
 
