@@ -845,6 +845,22 @@ TEST_F(AdvStageChoice, TextsAreCutAtWholeCharacters)
     question += "\x82\xA0";
     choice(20, {question});
     EXPECT_EQ(std::strlen(block().questionText), 2046u);
+
+    // The info window keeps 511 bytes, a list option's name 255 and its detail 2047.
+    std::string info(510, 'i');
+    info += "\x82\xA0";
+    EXPECT_EQ(call_.run(3045, {10000, 10001, 6, info, NoArg{}, NoArg{}, 0.0f, 0.0f}), kStcm2Advance);
+    ASSERT_NE(advInfoFind(6), nullptr);
+    EXPECT_EQ(std::strlen(advInfoFind(6)->text), 510u);
+    std::string name(254, 'n'), detail(2046, 'd');
+    name += "\x82\xA0";
+    detail += "\x82\xA0";
+    EXPECT_EQ(call_.run(3045, {21000, 10, name, detail, 1}), kStcm2Advance);
+    const AdvSelect2Work* list = advSelect2Work();
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->first, nullptr);
+    EXPECT_EQ(std::strlen(list->first->name), 254u);
+    EXPECT_EQ(std::strlen(list->first->detail), 2046u);
 }
 
 } // namespace

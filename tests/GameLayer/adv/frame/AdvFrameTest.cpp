@@ -22,6 +22,7 @@
 #include "GameLayer/adv/AdvChoice.h"
 #include "GameLayer/adv/AdvEffect.h"
 #include "GameLayer/adv/AdvFade.h"
+#include "GameLayer/adv/AdvInfoWindow.h"
 #include "GameLayer/adv/AdvLogWindow.h"
 #include "GameLayer/adv/AdvManagerTasks.h"
 #include "GameLayer/adv/AdvPart.h"
@@ -256,7 +257,11 @@ testsupport::AdvSceneScript choiceScene()
 {
     testsupport::AdvSceneScript s;
     s.variable("chosen", -1).variable("pointed", -1).variable("listed", -1);
-    s.open().waitFrames(20); // the player turns auto on
+    s.open();
+    s.opWith(3045, {10000, 10001, 5, "Notice", 0, 0, 0.0f, 0.0f});
+    s.opWith(3045, {10000, 10001, 5, "Again", 0, 0, 0.0f, 0.0f}); // the live id: nothing
+    s.op(3045, {10000, 1, 5, 1});                                 // until a fresh decide
+    s.waitFrames(20); // the player turns auto on
     s.op(3045, {20000, 0});
     for (const auto& [text, value] : {std::pair{"Yes", 31}, std::pair{"No", 32}, std::pair{"Maybe", 33}})
         s.opWith(3045, {20000, 10, -1, text, value});
@@ -1383,7 +1388,7 @@ TEST_F(AdvStageScene, AScriptedStageLoadsFadesInPlacesItsEffectsAndStillsAndRemo
     EXPECT_EQ(layers()[0]->key, kKeyColourLayer);
 }
 
-// ---- choices --------------------------------------------------------------------------------------
+// ---- info and choice windows ---------------------------------------------------------------------
 
 class AdvChoiceScene : public AdvFrame {
 protected:
@@ -1413,11 +1418,22 @@ protected:
     }
 };
 
-TEST_F(AdvChoiceScene, ChoicesEndAutoAndSkipAndGiveTheScriptTheValueChosenByPadPointerOrTwoTaps)
+TEST_F(AdvChoiceScene, AnInfoTakesOnlyAFreshDecideAndChoicesEndAutoAndSkipAndGiveTheScriptTheValueChosen)
 {
     mgsRandTestSeed(59);
     ASSERT_TRUE(advStartEvent(kSceneChoice));
-    ASSERT_TRUE(sceneInState(kAdvPartInteractive));
+    // Decide held from before the info window opens is not its dismissal.
+    platform::injectKey(kUsageReturn, true);
+    ASSERT_TRUE(framesUntil([] { return advInfoFind(5) != nullptr && wndIsOpen(advInfoFind(5)->window); }));
+    frames(5);
+    EXPECT_TRUE(wndIsOpen(advInfoFind(5)->window));
+    EXPECT_STREQ(advInfoFind(5)->text, "Notice") << "the second 10001 left the window as it was";
+    EXPECT_EQ(TaskRoots::manager->getChildCount(advGetManagerTask(kAdvSlotInfo)), 1);
+    platform::injectKey(kUsageReturn, false);
+    frame();
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return advInfoFind(5) == nullptr; }));
+    frame();
     press({kUsageB});
     ASSERT_NE(flags() & kAdvSceneAuto, 0u);
 
