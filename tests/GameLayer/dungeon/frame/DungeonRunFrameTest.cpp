@@ -27,6 +27,7 @@
 #include "GameLayer/battle/SkillTarget.h"
 #include "GameLayer/battle/ItemUse.h"
 #include "GameLayer/dungeon/BattleMenu.h"
+#include "GameLayer/dungeon/DeathCutIn.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonHud.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
@@ -71,6 +72,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 #include "support/ObjectModelFake.h"
+#include "support/FloorModelListFake.h"
 #include "support/FloorTableWriter.h"
 #include "support/CellPlacement.h"
 #include "support/EffectFixtures.h"
@@ -1553,6 +1555,36 @@ TEST_F(PrepareMenuFrame, ThePrepareMenusReturnToTitleStopsTheTripOnlyOnceItsLoad
     dunFloorLoadSetAbort(0);
 }
 
+TEST_F(PrepareMenuFrame, AReturnToTitleBeforeTheFloorHasLoadedWaitsForTheLoadToStop)
+{
+    // The common model data held: the floor load stays at its second step.
+    testsupport::FloorModelListHold hold;
+    runSetDungeonKind(1);
+    ASSERT_TRUE(partShift(kPartPrepareMenu, 0, nullptr));
+    ASSERT_TRUE(framesUntil(shown));
+    PrepareMenuWork* menu = prepareMenuGetWork();
+    moveTo(menu->lists[kPrepareListMain], 7);
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([menu] { return menu->state == kPrepareSystemList; }));
+    moveTo(menu->lists[kPrepareListSystem], 4);
+    press({kUsageReturn});
+    EXPECT_EQ(answerQuestion(true), "<508>");
+    // The load is told to stop but is still waiting: the menu waits with it.
+    frames(10);
+    EXPECT_EQ(partGetCurrent(), kPartPrepareMenu);
+    EXPECT_EQ(dunFloorLoadDone(), 0);
+    EXPECT_EQ(dunFloorLoadAborted(), 1);
+    EXPECT_TRUE(dunIsStarted());
+    // Once the wait ends the load stops at that step, and the title follows.
+    hold.release();
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() != kPartPrepareMenu; }));
+    EXPECT_EQ(partGetCurrent(), kPartPreTitle);
+    EXPECT_EQ(dunFloorLoadGetStep(), 23);
+    EXPECT_FALSE(dunIsStarted());
+    EXPECT_EQ(prepareMenuGetWork(), nullptr);
+    dunFloorLoadSetAbort(0);
+}
+
 // Whole trips from the prepare menu (where the town sends a trip) back to
 // the town, watched frame by frame: the parts in their order, the loop's
 // states while the run is started, the most frames any state held.
@@ -1919,6 +1951,77 @@ TEST_F(DungeonRunFrame, ASequencesNonResidentEffectIsLoadedForItAndReleasedAtIts
     EXPECT_TRUE(framesUntil([] { return dunLoopGetState() != 52; })) << "the sequence ends";
     EXPECT_EQ(efcGetNonresident(kFixtureNonresident), nullptr) << "released at its end";
     SkillTargetContext::Clear();
+}
+
+TEST_F(TripFrame, AKindTwoTripOnAFloorWithoutItsFilesShowsADeathCutInAndLeavesForTheTown)
+{
+    // Floor 5 names a chip model; its map file, map-effect file and chips
+    // are all missing: the floor loads on the reset grid without them.
+    runSetDungeonKind(2);
+    runSetStartFloorId(5);
+    ASSERT_NO_FATAL_FAILURE(departToFirstFloor());
+    EXPECT_EQ(runGetFloorId(), 5);
+    ASSERT_NE(dunGetMapChipModel(), nullptr);
+    EXPECT_EQ(mapMdlIsLoaded(), 1);
+    EXPECT_EQ(dunGetCellRecord(0, 0)->kind, 0);
+    EXPECT_EQ(minimapGet().built, 1);
+
+    // A cut-in queued through its setter: the turn flow hands over to 78,
+    // whose effect loads; one shot from row 9 (another class, one entry
+    // left) with the effect at frame 2 and the part gone at frame 4; 60
+    // frames later the camera as it was, the effect let go and the state
+    // the cut-in left.
+    std::map<int, float> tuning = {{341, static_cast<float>(kFixtureNonresident)}, {342, 2.0f}, {343, 4.0f}};
+    const int row = kCutInFirstParam + kCutInFields * 9;
+    tuning[row + 3] = 30.0f;
+    tuning[row + 4] = 90.0f;
+    tuning[row + 5] = 8.0f;
+    tuning[row + 9] = 1.0f;
+    params(tuning);
+    CHR_BASE& slime = slimeOn(3, 3);
+    const CMapCam before = *mapCamGet();
+    dunCutInSetCharacter(&slime);
+    const int groups[] = {0};
+    dunCutInQueue(groups, 1);
+    ASSERT_TRUE(framesUntil([] { return dunLoopGetState() == 79; })) << "state " << dunLoopGetState();
+    EXPECT_EQ(dunCutInGetReturnState(), 28);
+    EXPECT_NE(efcGetNonresident(kFixtureNonresident), nullptr) << "the shot's effect loaded";
+    int shotFrames = 0;
+    while (dunLoopGetState() == 79 && shotFrames < 100) {
+        frame();
+        ++shotFrames;
+        if (shotFrames == 1) {
+            EXPECT_NE(mapCamGet()->yaw, before.yaw) << "the shot's camera";
+        }
+    }
+    EXPECT_EQ(shotFrames, 5) << "the part goes at frame 4";
+    EXPECT_EQ(dunLoopGetState(), 80);
+    ASSERT_TRUE(framesUntil([] { return dunLoopGetState() != 80; }));
+    EXPECT_EQ(dunLoopGetState(), 28);
+    EXPECT_EQ(dunCutInEntriesLeft(), 0);
+    EXPECT_FLOAT_EQ(mapCamGet()->yaw, before.yaw);
+    EXPECT_FLOAT_EQ(mapCamGet()->target[0], before.target[0]);
+    EXPECT_EQ(efcGetNonresident(kFixtureNonresident), nullptr) << "released";
+    slime.SetActive(0);
+
+    // Leaving through the menu: its question, yes, the banner and the
+    // result, then part 72 sends a kind-2 trip to the town.
+    menuAnswers([](DunMenuRequest& hud) { hud.leaveRequested = 1; });
+    ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() != nullptr && VxMessageBoxGetWork()->ready != 0; }));
+    press({kUsageLeft});
+    press({kUsageReturn});
+    ASSERT_TRUE(untilRunOver());
+    EXPECT_EQ(runGetOutcome(), 2);
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "part " << int(partGetCurrent());
+    EXPECT_TRUE(endsInTheTown());
+
+    EXPECT_EQ(fromPart(81), (std::vector<int>{81, 83, 71, 70, 72, 80})) << listed(watch_.parts);
+    EXPECT_EQ(watch_.floors, (std::vector<int>{5}));
+    EXPECT_TRUE(inOrder(watch_.states, {1, 2, 21, 22, 24, 28, 78, 79, 80, 28, 43, 47, 48, 49, 75, 82}))
+        << listed(watch_.states);
+    for (const auto& [state, frames] : watch_.longest)
+        EXPECT_LT(frames, 150) << "state " << state;
+    EXPECT_EQ(threadLiveCount(), threadsBefore_) << "every thread of the trip joined";
 }
 
 } // namespace
