@@ -2,7 +2,6 @@
 // the captured 2D screen (a card placed by the field cursor or by a drag,
 // the end of the turn, a surrender, an item), and what the player may look
 // at on the way (card help, both discard piles, the sort, the item list).
-#include <algorithm>
 #include <cstdio>
 
 #include "GameLayer/cards/SysBtnWin.h"
@@ -532,32 +531,15 @@ void batSortHand()
     BattleCardList* hand = batGetHand0();
     if (screen == nullptr || hand == nullptr)
         return;
-    DbSortList* list = dbGetCardSortList(0);
+    // Through the database's free sort list; a card of the table's first
+    // row follows the sorted ones (the list takes that row for an empty node).
     const int count = hand->count <= kBattleListCapacity ? hand->count : kBattleListCapacity;
-    if (list != nullptr && count > 0 && dbCardSortListBuild(list, static_cast<std::uint16_t>(count))) {
-        for (int i = 0; i < count; ++i) {
-            const DeckEntry entry{hand->cards[i].id, hand->cards[i].index, hand->cards[i].attribute};
-            dbCardSortListAddEntry(list, &entry);
-        }
-        dbCardSortListSort(list, screen->handSortKey, screen->handSortOrder);
-        // The sort list leaves out nodes of table row 0, so a card of that row
-        // would drop out of the hand (and the last entry show twice): such
-        // cards follow the sorted ones in the order they had.
-        BattleCardEntry sorted[kBattleListCapacity];
-        int n = 0;
-        for (const DbNode* node = dbCardSortListFirst(list); node != nullptr && n < count;
-             node = dbCardSortListNext(list, node)) {
-            DeckEntry entry{};
-            dbSortNodeToEntry(node, &entry);
-            sorted[n++] = BattleCardEntry{entry.cardId, entry.index, entry.third};
-        }
-        for (int i = 0; i < count && n < count; ++i) {
-            if (hand->cards[i].index == 0)
-                sorted[n++] = hand->cards[i];
-        }
-        if (n == count)
-            std::copy(sorted, sorted + count, hand->cards);
-        dbCardSortListFree(list);
+    DeckEntry entries[kBattleListCapacity];
+    for (int i = 0; i < count; ++i)
+        entries[i] = DeckEntry{hand->cards[i].id, hand->cards[i].index, hand->cards[i].attribute};
+    if (count > 0 && dbSortCardEntries(0, entries, count, screen->handSortKey, screen->handSortOrder)) {
+        for (int i = 0; i < count; ++i)
+            hand->cards[i] = BattleCardEntry{entries[i].cardId, entries[i].index, entries[i].third};
     }
     batSetSortCaption(screen->handSortKey);
     screen->handSortOrder = screen->handSortOrder != 0 ? 0 : 1;

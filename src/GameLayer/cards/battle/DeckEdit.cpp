@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseCards.h"
@@ -42,24 +43,24 @@ void countDown(DeckEditData& deck)
 }
 
 // The ids of ids[0..n) sorted through sort list n by key and order into out
-// (packed; ids without a card record drop out); false when the list could
-// not be built.
+// (packed; ids without a card record drop out, a card of the table's first
+// row follows the sorted ones); false when the list could not be built.
 bool sortCardIds(int listNumber, const std::uint32_t* ids, std::uint32_t n, int key, int order, std::uint32_t* out,
                  std::uint32_t* outCount)
 {
-    DbSortList* list = dbGetCardSortList(listNumber);
-    if (list == nullptr || n == 0 || !dbCardSortListBuild(list, static_cast<std::uint16_t>(n)))
+    std::vector<DeckEntry> entries;
+    entries.reserve(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint32_t index = 0;
+        if (ids[i] != 0 && dbFindCardIndex(ids[i], &index))
+            entries.push_back(DeckEntry{ids[i], index, 0});
+    }
+    if (n == 0 || (!entries.empty() && !dbSortCardEntries(listNumber, entries.data(),
+                                                          static_cast<int>(entries.size()), key, order)))
         return false;
-    for (std::uint32_t i = 0; i < n; ++i)
-        if (ids[i] != 0)
-            dbCardSortListAddCardId(list, ids[i]);
-    dbCardSortListSort(list, key, order);
-    std::uint32_t written = 0;
-    for (const DbNode* node = dbCardSortListFirst(list); node != nullptr && written < n;
-         node = dbCardSortListNext(list, node))
-        out[written++] = node->value;
-    dbCardSortListFree(list);
-    *outCount = written;
+    for (std::uint32_t i = 0; i < entries.size(); ++i)
+        out[i] = entries[i].cardId;
+    *outCount = static_cast<std::uint32_t>(entries.size());
     return true;
 }
 

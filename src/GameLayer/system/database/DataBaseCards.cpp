@@ -214,19 +214,8 @@ bool dbAddDefaultDeck(int key, int order)
 
 void dbSortDeckEntries(DeckRecord* deck, int key, int order)
 {
-    DbSortList* list = dbGetCardSortList(kSortListDeck);
-    if (deck == nullptr || list == nullptr || !dbCardSortListBuild(list, kDeckEntryCount))
-        return;
-    for (const DeckEntry& entry : deck->entries)
-        dbCardSortListAddEntry(list, &entry);
-    dbCardSortListSort(list, key, order);
-    DeckEntry sorted[kDeckEntryCount] = {};
-    int n = 0;
-    for (const DbNode* node = dbCardSortListFirst(list); node != nullptr && n < kDeckEntryCount;
-         node = dbCardSortListNext(list, node))
-        dbSortNodeToEntry(node, &sorted[n++]);
-    std::copy(std::begin(sorted), std::end(sorted), deck->entries);
-    dbCardSortListFree(list);
+    if (deck != nullptr)
+        dbSortCardEntries(kSortListDeck, deck->entries, kDeckEntryCount, key, order);
 }
 
 // ---- battle items -----------------------------------------------------------------------------------------
@@ -606,6 +595,31 @@ bool dbSortNodeToEntry(const DbNode* node, DeckEntry* entry)
     if (node == nullptr || entry == nullptr)
         return false;
     *entry = DeckEntry{node->value, node->key, node->third};
+    return true;
+}
+
+bool dbSortCardEntries(int listNumber, DeckEntry* entries, int count, int key, int order)
+{
+    DbSortList* list = dbGetCardSortList(listNumber);
+    if (entries == nullptr || count <= 0 || count > UINT16_MAX || list == nullptr ||
+        !dbCardSortListBuild(list, static_cast<std::uint16_t>(count)))
+        return false;
+    for (int i = 0; i < count; ++i)
+        dbCardSortListAddEntry(list, &entries[i]);
+    dbCardSortListSort(list, key, order);
+    std::vector<DeckEntry> sorted;
+    sorted.reserve(static_cast<std::size_t>(count));
+    for (const DbNode* node = dbCardSortListFirst(list); node != nullptr; node = dbCardSortListNext(list, node)) {
+        DeckEntry entry{};
+        dbSortNodeToEntry(node, &entry);
+        sorted.push_back(entry);
+    }
+    dbCardSortListFree(list);
+    for (int i = 0; i < count; ++i)
+        if (entries[i].index == 0 && entries[i].cardId != 0)
+            sorted.push_back(entries[i]);
+    sorted.resize(static_cast<std::size_t>(count), DeckEntry{});
+    std::copy(sorted.begin(), sorted.end(), entries);
     return true;
 }
 

@@ -116,6 +116,12 @@ bool dbCardSortListSort(DbSortList* list, int key, int order);
 const DbNode* dbCardSortListFirst(const DbSortList* list);
 const DbNode* dbCardSortListNext(const DbSortList* list, const DbNode* node);
 bool dbSortNodeToEntry(const DbNode* node, DeckEntry* entry);
+// Sorts entries[0..count) in place through sort list `listNumber` by key and
+// order: the sorted entries first, then those of table row 0 (which the list
+// takes for empty nodes) in the order they had, then the empty ones (card id
+// 0), cleared. No card is lost or doubled. False, with the entries as they
+// were, when the list cannot be built (it is held elsewhere).
+bool dbSortCardEntries(int listNumber, DeckEntry* entries, int count, int key, int order);
 bool dbCardSortListBuildAll();
 bool dbCardSortListBuildOwned(int anyOwned);
 bool dbCardSortListSortAll(int key, int order);

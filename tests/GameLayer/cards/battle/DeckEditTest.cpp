@@ -279,6 +279,34 @@ TEST_F(DeckEditTest, LoadTakesTheSavedSlotsAndNeverReadsPastTheFortyEntries)
     EXPECT_EQ(work->deck.count, 0u);
 }
 
+// The database's sort lists take table row 0 for an empty node: a deck
+// holding that row's card keeps it through the load's sort and the editor's
+// sort, after the sorted cards (it once dropped out, and the count with it).
+TEST_F(DeckEditTest, ADeckHoldingTheFirstRowsCardKeepsItThroughTheSorts)
+{
+    dbCoreRelease();
+    ASSERT_TRUE(dbCreateCore());
+    testsupport::Tables t = deckEditTables();
+    t.cards[0].key = 21;
+    t.cards[0].id = deckCardId(21);
+    t.cards[0].name = "Card21";
+    t.cards[0].race = 1;
+    t.cards[0].rarity = 3;
+    t.cards[0].param = {10, 0, 5, 10, 1, 1, 1, 0}; // Mana 0: first if it were sorted upward
+    setUpWith(t);
+    ASSERT_EQ(dbCardIdToIndex(deckCardId(21)), 0u);
+    own({{5, 3}, {7, 3}, {21, 3}});
+    saveDeck({7, 21, 5, 21}, 4);
+    testsupport::ReportCapture report;
+    ASSERT_TRUE(deckEditLoad(work.get(), 2, 1)); // Mana upward: row 7 has 1, row 5 has 5
+    EXPECT_EQ(slotRows(), (std::vector<std::uint32_t>{7, 5, 21, 21}));
+    EXPECT_EQ(work->deck.count, 4u);
+    deckEditSort(work.get(), 2, 0); // downward
+    EXPECT_EQ(slotRows(), (std::vector<std::uint32_t>{5, 7, 21, 21}));
+    EXPECT_EQ(work->deck.count, 4u);
+    EXPECT_EQ(report.text().find("Count Error"), std::string::npos) << report.text();
+}
+
 TEST_F(DeckEditTest, AnEditedDeckIsWrittenAndReloadsIdentical)
 {
     for (std::uint32_t row = 1; row <= kDeckCardRows; ++row)

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
@@ -176,6 +177,53 @@ TEST_F(DataBaseTest, TheProfileLivesInThePlayerRecordBesideTheRankCount)
     std::memset(record, 'x', kProfileNameSize);
     EXPECT_EQ(std::strlen(dbProfileGetName()), kProfileNameSize - 1);
     EXPECT_EQ(dbPlayerRank(record, 0), 16);
+}
+
+// The sort lists take table row 0 for an empty node: a deck holding that
+// row's card keeps it through a sort, after the sorted cards, the empty
+// entries last and cleared (the card once dropped out while the deck's count
+// still named it).
+TEST_F(DataBaseTest, ADeckHoldingTheFirstRowsCardKeepsItThroughASort)
+{
+    Tables t = cards({card(1, 2, 5, "B"), card(2, 1, 3, "AB"), card(3, 1, 9, "b")});
+    t.cards[0] = card(9, 2, 1, "Z"); // a card in the first row, id 100009
+    install(t);
+    for (std::uint32_t id : {100001u, 100002u, 100003u, 100009u})
+        dbAddOwnedCount(id, 2);
+    DeckRecord* deck = dbGetDeckData(1);
+    for (std::uint32_t id : {100001u, 100009u, 100003u, 100002u})
+        ASSERT_GE(dbDeckAddCard(deck, id), 0) << id;
+    ASSERT_EQ(deck->entries[1].index, 0u);
+    deck->entries[6].third = 7; // an empty entry's stray word
+    auto ids = [deck] {
+        std::vector<std::uint32_t> out;
+        for (const DeckEntry& e : deck->entries)
+            out.push_back(e.cardId);
+        out.resize(6);
+        return out;
+    };
+    struct Case {
+        int key, order;
+        std::vector<std::uint32_t> expected;
+    };
+    const Case cases[] = {
+        {2, 1, {100002, 100001, 100003, 100009, 0, 0}}, // Mana 3, 5, 9; then row 0
+        {2, 0, {100003, 100001, 100002, 100009, 0, 0}},
+        {0, 1, {100001, 100002, 100003, 100009, 0, 0}},
+        {9, 0, {100003, 100001, 100002, 100009, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        dbSortDeckEntries(deck, c.key, c.order);
+        EXPECT_EQ(ids(), c.expected) << "key " << c.key << " order " << c.order;
+        EXPECT_EQ(deck->entries[3].index, 0u) << "row 0's card keeps its row";
+        EXPECT_EQ(deck->entries[0].index, c.expected[0] - 100000) << "the others keep theirs";
+        EXPECT_EQ(deck->entries[6].third, 0u) << "empty entries are cleared";
+    }
+    // With the list held elsewhere the deck stays as it is.
+    ASSERT_TRUE(dbCardSortListBuild(dbGetCardSortList(3), 1));
+    dbSortDeckEntries(deck, 2, 1);
+    EXPECT_EQ(ids(), cases[3].expected);
+    dbCardSortListFree(dbGetCardSortList(3));
 }
 
 TEST_F(DataBaseTest, SortListsOrderByTheChosenKeyAndResortCleanly)

@@ -33,17 +33,22 @@
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/cards/battle/TryPart.h"
+#include "GameLayer/cards/Utility/VxAreaSelect.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseSave.h"
+#include "GameLayer/system/database/DataBaseWorld.h"
 #include "GameLayer/cards/battle/BattleInput.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
 #include "SystemLayer/window/SysScrollList.h"
 #include "support/CardDataBaseWriter.h"
+#include "support/CardScreenLayouts.h"
 #include "support/CardSheets.h"
 #include "support/PoolTexture.h"
 #include "support/Ism2ModelWriter.h"
@@ -195,6 +200,11 @@ protected:
         enemy.aiId = 40;
         enemy.ruleBytes = {3, 3, 25, 3};
         t.enemies.push_back(enemy);
+        // A second opponent of the same area, for the try part's list.
+        enemy.key = 3;
+        enemy.name = "Second rival";
+        t.enemies.push_back(enemy);
+        t.worlds = {{}, {.id = 1, .name = "Rival fields"}};
         testsupport::EnemyAIPlan program;
         program.id = 40;
         for (auto& entry : program.deck)
@@ -203,7 +213,7 @@ protected:
         // Two rules the rule windows name: life and starting mana.
         t.ruleItems = {{1, "Life", 3, 0}, {1, "Mana", 4, 4}};
         t.items = listedItems();
-        for (int table : {kDbCardRoot, kDbEnemyRoot, kDbEnemyAI, kDbRuleItem, kDbItemRoot})
+        for (int table : {kDbCardRoot, kDbEnemyRoot, kDbEnemyAI, kDbRuleItem, kDbItemRoot, kDbWorldRoot})
             options.files.push_back({2, std::string("DATABASE/") + kDbTableNames[table] + ".gbin", t.table(table)});
         // The stage's first model and both bases; the sheets of the battle screen.
         const std::vector<std::uint8_t> ground = writeIsm2Model(texturedSquare(2.0f, {"ground"}));
@@ -219,6 +229,10 @@ protected:
         // The try part's backdrop (the default background) and its title plate.
         options.files.push_back({2, "BG_Default/BG_Default.tid", buildPatternTid("backdrop", 512, 256)});
         options.files.push_back({2, "TrainingPart/training.tid", buildPatternTid("title", 512, 64)});
+        // The try part's area and opponent lists.
+        for (testsupport::CardScreenLayoutFile& file : testsupport::cardScreenLayoutFiles())
+            if (file.path == "TI_GUI/AreaSelect.cl3" || file.path == "TI_GUI/EnemySelect.cl3")
+                options.files.push_back({file.archive, file.path, file.bytes});
         const std::vector<std::uint8_t> model = writeIsm2Model(texturedSquare(0.5f, {}));
         const std::vector<std::uint8_t> motion = walk();
         for (std::uint32_t number : {1002u, 1003u, 1005u}) {
@@ -843,8 +857,118 @@ TEST_F(BattleUnitFrames, TheTryPartsBackdropAndTitle)
     ASSERT_TRUE(framesUntil([] { return tryGetStateNumber() >= 6 || tryGetWork() == nullptr; }));
     ASSERT_NE(tryGetWork(), nullptr);
     EXPECT_TRUE(looksAsExpected(capturedFrame(), "battle_try_backdrop"));
+    // The area list opens over it; cancelled, the part ends.
+    ASSERT_TRUE(framesUntil([] {
+        return tryGetStateNumber() == 8 && tryGetWork()->areaSelect.layout != nullptr &&
+               tiGetLayoutState(tryGetWork()->areaSelect.layout) == kTiLayoutOpen;
+    }));
+    const testsupport::ScreenPoint cancel = testsupport::cardScreenButton(testsupport::button::kCancel);
+    pointTo(cancel.x, cancel.y);
+    click(cancel.x, cancel.y);
     ASSERT_TRUE(framesUntil([] { return tryGetWork() == nullptr; }));
     EXPECT_NE(partGetCurrent(), kPartTryBattle) << "returned to the part beneath";
+    ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
+}
+
+// Part 12 in the real loop with both lists' layouts: the area chosen by a
+// click, the second opponent of its list by a click, the battle fought and
+// given up; back in part 12 the opponent list opens at once on the same area
+// with the same opponent under the cursor, and Return takes it again. An
+// opponent without a record (the choice replaced on its way out) starts no
+// battle: part 39 hands straight back to the same list. Cancelling it goes
+// back to the area list with the area lit; cancelling that leaves the part.
+TEST_F(BattleUnitFrames, TheTryPartRunsAreaOpponentBattleAndBackToTheSameOpponent)
+{
+    batDeleteMainData();
+    DeckRecord* deck = dbGetDeckData(0);
+    std::memset(deck, 0, sizeof *deck);
+    for (std::size_t i = 0; i < 40; ++i)
+        deck->entries[i].cardId = 100001 + static_cast<std::uint32_t>(i % 5);
+    deck->flags = kDeckInUse;
+    dbSelectDeck(0);
+    for (std::uint32_t enemy : {0u, 1u})
+        dbSetSystemFlagOn(kVxBeatenEnemyFlag + enemy);
+    // The boot's own parts end at the pre-title, which waits: the try part
+    // goes on top of it (run alone, this test starts before they got there).
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartPreTitle; }));
+    auto listOpen = [](int state) {
+        return [state] {
+            TryWork* w = tryGetWork();
+            if (w == nullptr || tryGetStateNumber() != state)
+                return false;
+            TiLayout* layout = state == 8 ? w->areaSelect.layout : w->enemySelect.layout;
+            return layout != nullptr && tiGetLayoutState(layout) == kTiLayoutOpen;
+        };
+    };
+    auto keyAtCursor = [] {
+        const auto* row = static_cast<const VxAreaListItem*>(tiListGetCursorData(tryGetWork()->enemySelect.list));
+        return row != nullptr ? row->index : -1;
+    };
+    auto clickAt = [](testsupport::ScreenPoint p) {
+        pointTo(p.x, p.y);
+        click(p.x, p.y);
+    };
+    auto giveUpAndReturn = [] {
+        auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
+        ASSERT_TRUE(framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }));
+        EXPECT_EQ(batGetBattleKind(), kBattleKindTry);
+        if (buttonOpen()) {
+            pointTo(160, 1020);
+            click(160, 1020);
+        }
+        ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
+        if (!batIsBattleOver()) {
+            BootedGameTest::frames(20);
+            press({kUsageStart});
+            BootedGameTest::frames(12);
+            press({kUsageLeft});
+            press({kUsageReturn});
+        }
+        ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcResultWait; }));
+        ASSERT_TRUE(framesUntil(buttonOpen));
+        pointTo(1760, 1020);
+        click(1760, 1020);
+        ASSERT_TRUE(framesUntil([] { return batGetMainData() == nullptr; }));
+    };
+
+    ASSERT_TRUE(partShift(kPartTryBattle, 0, nullptr));
+    ASSERT_TRUE(framesUntil(listOpen(8))) << "the area list";
+    clickAt(testsupport::cardScreenRow(0));
+    ASSERT_TRUE(framesUntil(listOpen(9))) << "the opponent list";
+    EXPECT_EQ(tryGetWork()->enemySelect.area, 1u);
+    clickAt(testsupport::cardScreenRow(1));
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartCardBattle; }));
+    EXPECT_EQ(tryGetMemory()->opponent, 1u);
+    giveUpAndReturn();
+    if (HasFatalFailure())
+        return;
+
+    ASSERT_TRUE(framesUntil(listOpen(9))) << "back at the opponent list";
+    EXPECT_EQ(partGetCurrent(), kPartTryBattle);
+    EXPECT_EQ(tryGetWork()->enemySelect.area, 1u);
+    EXPECT_EQ(tryGetWork()->enemySelect.initialKey, 1);
+    EXPECT_EQ(keyAtCursor(), 1) << "the same opponent under the cursor";
+
+    // Return takes it again; on its way out the choice names no record.
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return tryGetStateNumber() >= 10; }));
+    EXPECT_EQ(tryGetWork()->opponent, 1u);
+    tryGetWork()->opponent = 999;
+    tryGetMemory()->opponent = 999;
+    ASSERT_TRUE(framesUntil(listOpen(9))) << "part 39 handed straight back";
+    EXPECT_EQ(batGetMainData(), nullptr) << "no battle was set up";
+    EXPECT_EQ(tryGetWork()->enemySelect.area, 1u);
+    EXPECT_EQ(tryGetWork()->enemySelect.initialKey, 999);
+
+    clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));
+    ASSERT_TRUE(framesUntil(listOpen(8))) << "back to the area list";
+    EXPECT_EQ(tryGetWork()->areaSelect.initialKey, 1);
+    clickAt(testsupport::cardScreenButton(testsupport::button::kCancel));
+    ASSERT_TRUE(framesUntil([] { return tryGetWork() == nullptr; }));
+    EXPECT_EQ(tryGetMemory(), nullptr) << "leaving frees the try memory";
+    EXPECT_EQ(partGetCurrent(), kPartPreTitle) << "back to the part beneath";
+    for (std::uint32_t enemy : {0u, 1u})
+        dbSetSystemFlagOff(kVxBeatenEnemyFlag + enemy);
     ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
 }
 
@@ -1223,6 +1347,65 @@ TEST_F(BattleUnitFrames, TheOpponentsDiscardPileOpensByItsButtonAndClosesByCance
     ASSERT_TRUE(framesUntil([] { return batGetMainData() == nullptr; }));
     BootedGameTest::frames(20);
     ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
+}
+
+// The sort button clicked with the platform's mouse: the hand sorted by
+// the key (mana) downward, the order turned round and the key kept in the
+// profile; clicked again, upward. The fixture's first card is the table's
+// first row, which follows the sorted cards; every card stays in the hand.
+TEST_F(BattleUnitFrames, TheSortButtonClickedTwiceSortsTheHandBothWaysAndTheProfileKeepsTheKey)
+{
+    ASSERT_TRUE(startHumanTurn());
+    BattleScreenData* screen = batGetScreenData();
+    screen->handSortKey = 2; // mana
+    screen->handSortOrder = 0;
+    BattleCardList* hand = batGetHand0();
+    ASSERT_GT(hand->count, 2);
+    // A hand holding a card of row 0 (cost 1) and of row 4 (cost 9) among the others.
+    hand->cards[0] = BattleCardEntry{100001, 0, 0};
+    hand->cards[1] = BattleCardEntry{100005, 4, 0};
+    auto cards = [hand] {
+        std::vector<std::uint32_t> out;
+        for (int i = 0; i < hand->count; ++i)
+            out.push_back(hand->cards[i].id);
+        return out;
+    };
+    auto sortedSet = [](std::vector<std::uint32_t> v) { return std::sort(v.begin(), v.end()), v; };
+    // The mana of the sorted run, and whether row 0's cards all follow it.
+    auto run = [hand](bool* rowZeroLast) {
+        std::vector<int> out;
+        *rowZeroLast = true;
+        for (int i = 0; i < hand->count; ++i) {
+            if (hand->cards[i].index != 0)
+                out.push_back(dbGetCardRootMana(dbGetCardRootData(hand->cards[i].index)));
+            else if (i < hand->count - 1 && hand->cards[i + 1].index != 0)
+                *rowZeroLast = false;
+        }
+        return out;
+    };
+    const std::vector<std::uint32_t> before = sortedSet(cards());
+    ASSERT_NE(screen->sortButton.window, nullptr);
+    WndRect r;
+    wndGetContentRect(screen->sortButton.window, &r);
+    bool rowZeroLast = false;
+    clickLayout((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const std::vector<int> first = run(&rowZeroLast);
+    EXPECT_TRUE(std::is_sorted(first.rbegin(), first.rend())) << "order 0 runs downward";
+    EXPECT_EQ(first.front(), 9);
+    EXPECT_TRUE(rowZeroLast);
+    EXPECT_EQ(sortedSet(cards()), before) << "no card lost or doubled";
+    EXPECT_EQ(screen->handSortOrder, 1);
+    EXPECT_EQ(dbProfileGetHandSort(), 2);
+    clickLayout((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const std::vector<int> second = run(&rowZeroLast);
+    EXPECT_TRUE(std::is_sorted(second.begin(), second.end())) << "then upward";
+    EXPECT_EQ(second.back(), 9);
+    EXPECT_TRUE(rowZeroLast);
+    EXPECT_EQ(sortedSet(cards()), before);
+    EXPECT_EQ(screen->handSortOrder, 0);
+    EXPECT_EQ(dbProfileGetHandSort(), 2);
+    EXPECT_EQ(batGetCurrentProc(), batProcCommandLoop);
+    haltBattle();
 }
 
 // An item in the real loop, against state earlier tests leave: the test
