@@ -54,7 +54,10 @@
 #include "SystemLayer/window/WndSystem.h"
 #include "support/AdvSceneFixture.h"
 #include "support/CardDataBaseWriter.h"
+#include "support/Cl3Writer.h"
 #include "support/EffectFixtures.h"
+#include "support/KvdWriter.h"
+#include "support/Mgp2Writer.h"
 #include "support/EvtWriter.h"
 #include "support/MaWriter.h"
 #include "support/MovieFixtures.h"
@@ -191,6 +194,31 @@ enum : std::int32_t {
     kKeyAnimated = 1,    // animated still 5
 };
 
+// A KV effect drawn in the window front: an orange square 120 units wide
+// about the effect's place, and an upward red triangle above it.
+std::vector<std::uint8_t> screenEffectPackage()
+{
+    testsupport::KvdWriter w;
+    testsupport::KvdRecord& shape = w.record("glow");
+    shape.flags = testsupport::kvdStart;
+    shape.layerIndex = 3;
+    shape.commands.push_back(testsupport::kvdCommand(0, 3, {0, 0, 0}));
+    w.resources.push_back({"glow", "fx/glow.mgp", 0, 1});
+    testsupport::Mgp2Writer m;
+    m.vertices = {{-60, -60, 0}, {60, -60, 0}, {-60, 60, 0}, {60, 60, 0}, {-30, -70, 0}, {30, -70, 0}, {0, -130, 0}};
+    for (auto& c : m.polygon({0, 1, 2}).colours)
+        c = {0.95f, 0.6f, 0.1f};
+    for (auto& c : m.polygon({1, 3, 2}).colours)
+        c = {0.95f, 0.6f, 0.1f};
+    for (auto& c : m.polygon({4, 5, 6}).colours)
+        c = {0.9f, 0.1f, 0.1f};
+    m.part(0, 3);
+    testsupport::Cl3Writer c;
+    const std::uint32_t kv = c.addFile("fx/glow.kvd", w.build());
+    c.addLink(kv, c.addFile("fx/glow.mgp", m.build()), 0);
+    return c.build();
+}
+
 void addStageFiles(GameOptions& options)
 {
     options.files.push_back({2, "/EVENT/BG/000001.tid", testsupport::buildArgbTid("bg1", 192, 108, 0xFF, 0x20, 0x60, 0xA0)});
@@ -212,7 +240,7 @@ void addStageFiles(GameOptions& options)
     options.files.push_back(
         {2, "/EVENT/STILL/MA/000005/000001.tid", testsupport::buildArgbTid("face", 64, 64, 0xFF, 0xE0, 0xB0, 0x90)});
     options.files.push_back({2, "/EVENT/EFFECT/0020.CL3", testsupport::effectPackage(100000, true)});
-    options.files.push_back({2, "/EVENT/EFFECT/0021.CL3", testsupport::effectPackage(100000, true)});
+    options.files.push_back({2, "/EVENT/EFFECT/0021.CL3", screenEffectPackage()});
     const char foreign[] = "no package here";
     options.files.push_back({2, "/EVENT/EFFECT/0022.CL3", std::vector<std::uint8_t>(foreign, foreign + sizeof foreign)});
 }
@@ -1386,6 +1414,10 @@ TEST_F(AdvStageScene, AScriptedStageLoadsFadesInPlacesItsEffectsAndStillsAndRemo
     EXPECT_NEAR(fading, 60, 4) << "a second of fade";
     EXPECT_EQ(layers().size(), 3u) << "the old picture layer ended with it";
     EXPECT_EQ(layers()[0]->key, kKeyColourLayer);
+    // What stays: the white colour layer, picture character 3 at slot 1
+    // (x 600) and effect 21 following it, drawn at twice its size: its
+    // 120-unit square about (390, 325) of the screen, its triangle above.
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/adv/frame", "stage_effect_on_character", 24));
 }
 
 // ---- info and choice windows ---------------------------------------------------------------------
