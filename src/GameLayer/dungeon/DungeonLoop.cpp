@@ -36,7 +36,9 @@
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/dungeon/result/DungeonResult.h"
 #include "GameLayer/system/GameProgress.h"
+#include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/SoundHelpers.h"
+#include "SystemLayer/window/SysTouch.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/DunRunState.h"
@@ -124,7 +126,12 @@ int stateFloorSetUp()
     if (avatar->isLoaded() && avatar->isAssembled() == 0)
         avatar->assemble(1.0f);
     avatar->showAll(0);
+    // The view's overlays and the blob shadows come on; the camera looks at
+    // the player where the floor placed it.
+    dunOverlaySetMaster(1);
     blobShadowsSetEnabled(1);
+    const PC_CHR* player = chrGetPlayer();
+    mapCamSetTarget(player->position[0], player->position[1], player->position[2]);
     playerUpdate(1);
     const FloorTable& table = floorTable();
     gfxSetClearColor(table.GetClearColour(0), table.GetClearColour(1), table.GetClearColour(2), 1.0f);
@@ -153,6 +160,7 @@ int stateFloorStart()
     playerUpdate(1);
     if (player->GetOmoi() == 0)
         player->SetOmoiBroken(1);
+    dunOverlaySetMaster(1);
     fadeInScreen(5, 0.0f, 0.0f, 0.0f);
     // The enemies' routes go by the floor's waypoints.
     wpBuildGraph();
@@ -316,9 +324,11 @@ int stateEventMoveStart()
     return 70;
 }
 
-// 82: the run is over; a death is counted while the count is below 2.
+// 82: the run is over: a camera an action sequence still holds is given
+// back, the music stops, a death is counted while the count is below 2.
 void stateRunOver()
 {
+    chrEveRestoreCamera();
     sndStopBgm();
     if (chrGetPlayer()->GetHp() == 0 && runGetCounter(0) < 2)
         runSetCounter(0, runGetCounter(0) + 1);
@@ -467,8 +477,9 @@ int dunMainLoop()
     loop.frames = loopState == compared ? saturatingNext(loop.frames) : 0;
     dunViewFrame();
     dunUpdateCharacters(compared);
-    // The post effect of the area under the camera.
+    // The post effect of the area under the camera; the frame's touches last.
     postFxUpdate();
+    sysTouchFrameEnd();
     return 1;
 }
 
@@ -515,6 +526,7 @@ int dunChangeFloor()
         for (int i = 0; i < kMapChrSlots; ++i)
             mapGetChrSlot(i)->CChrRegEfc::StopAll();
         sndStopBgm();
+        mmStopSE(false);
         getPlayerAvatar()->hideAll();
         optAvatarsHideAll();
         mapReleaseChrSlots();

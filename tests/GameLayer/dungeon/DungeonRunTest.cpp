@@ -221,6 +221,28 @@ TEST_F(DungeonRun, AFrameMovesTheModelReloadsOnAndTakesAGoneBossesWeaponAway)
     weaponPoolInit();
 }
 
+TEST_F(DungeonRun, TheFloorSetUpTurnsTheViewOnAndLooksAtThePlayer)
+{
+    clear();
+    dunOverlaySetMaster(0); // as an event view or the last run's stop left it
+    PC_CHR& player = *chrGetPlayer();
+    player.position[0] = 3.5f;
+    player.position[2] = 7.5f;
+    mapCamSetTarget(0.0f, 0.0f, 0.0f); // where the floor load put it
+    dunLoopSetState(21);
+    frames(1);
+    EXPECT_EQ(dunLoopGetState(), 22);
+    EXPECT_EQ(dunOverlayWork().master, 1);
+    float target[3] = {};
+    mapCamGetTarget(target);
+    EXPECT_FLOAT_EQ(target[0], 3.5f);
+    EXPECT_FLOAT_EQ(target[2], 7.5f);
+    dunOverlaySetMaster(0);
+    frames(1);
+    EXPECT_EQ(dunLoopGetState(), 24);
+    EXPECT_EQ(dunOverlayWork().master, 1) << "the floor start sets it again";
+}
+
 TEST_F(DungeonRun, TheFloorStartAlwaysGoesToTheEntryEvent)
 {
     for (bool resuming : {false, true}) {
