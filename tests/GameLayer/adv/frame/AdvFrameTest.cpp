@@ -6,6 +6,7 @@
 #include "BootedGame.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <tuple>
@@ -249,6 +250,11 @@ using Value = testsupport::AdvSceneScript::Value;
 
 testsupport::AdvSceneScript stageScene()
 {
+    testsupport::AdvSceneScript::Motion shake; // the backgrounds, 500 and 20 (clamped to the margins), 5 s
+    shake.x = 500.0f;
+    shake.y = 20.0f;
+    shake.frames = 4.0f;
+    shake.seconds = 5.0f;
     testsupport::AdvSceneScript s;
     s.open()
         .op(3050, {kKeyPictureLayer, 0, kBgPicture})
@@ -276,6 +282,7 @@ testsupport::AdvSceneScript stageScene()
         .op(3050, {kKeyPictureLayer, 0, kBgPicture})             // and the key again at once
         .opWith(3160, {kKeyAnimated, -1, 0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f})
         .opWith(3150, {kKeyTwenty, 201, 0, 0, 0, 0, 0.0f}) // no life left
+        .motion(shake)
         .waitFrames(36000)
         .close();
     return s;
@@ -1264,6 +1271,7 @@ class AdvStageScene : public AdvFrame {
 protected:
     void TearDown() override
     {
+        frameObserver() = nullptr; // one left by a failed check
         VxPad_SetVibration(0, 0.0f, 0.0f);
         AdvFrame::TearDown();
     }
@@ -1395,7 +1403,20 @@ TEST_F(AdvStageScene, AScriptedStageLoadsFadesInPlacesItsEffectsAndStillsAndRemo
 
     // Decide: the picture layer fades out over a second under its successor;
     // the animated still keeps its animation until its own second ends; an
-    // effect without life ends in the next frame.
+    // effect without life ends in the next frame; the backgrounds shake
+    // within their margins and the pad rumbles for 180 frames of the five
+    // seconds (its vibration is looked at and cleared after every frame).
+    int rumbled = 0, shakenFrames = 0;
+    bool withinMargins = true;
+    frameObserver() = [&] {
+        VxPadState* pad = VxPad_Get(0);
+        rumbled += pad->vibrationStrength > 0.0f ? 1 : 0;
+        pad->vibrationStrength = 0.0f;
+        shakenFrames += advBgShaking() ? 1 : 0;
+        for (const AdvBgLayer* layer : layers())
+            withinMargins = withinMargins && std::abs(layer->motion.a.output) <= layer->marginX &&
+                            std::abs(layer->motion.b.output) <= layer->marginY;
+    };
     press({kUsageReturn});
     ASSERT_TRUE(framesUntil([] { return advBgFind(kKeyPictureLayer) != nullptr && layers().size() == 4; }));
     EXPECT_EQ(layers()[0]->key, -1);
@@ -1418,6 +1439,13 @@ TEST_F(AdvStageScene, AScriptedStageLoadsFadesInPlacesItsEffectsAndStillsAndRemo
     // (x 600) and effect 21 following it, drawn at twice its size: its
     // 120-unit square about (390, 325) of the screen, its triangle above.
     EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/adv/frame", "stage_effect_on_character", 24));
+
+    while (shakenFrames < 200 && advBgShaking())
+        frame();
+    frameObserver() = nullptr;
+    EXPECT_GE(shakenFrames, 200);
+    EXPECT_TRUE(withinMargins);
+    EXPECT_EQ(rumbled, 180) << "at most 180 frames' worth";
 }
 
 // ---- info and choice windows ---------------------------------------------------------------------
