@@ -18,23 +18,47 @@ namespace frontlayouts {
 using systemlayouts::at;
 using systemlayouts::kRect;
 
-// The title: a backdrop, and the "menu" group at the first row's place with
-// each row's "_on" face (the full row), "_off" face (an inset bar) and icon,
-// and the cursor bar "cursol1" that the screen moves down by 72 a row.
+// A part's animation 0 (its colour or alpha keys) held in the title's five
+// animations, which the screen selects in turn.
+inline TiPartPlan& inEveryTitleAnimation(TiPartPlan& part)
+{
+    TiAnimBlockPlan& block = *part.animation;
+    block.animations.resize(5, block.animations[0]);
+    return part;
+}
+
+// The title: a backdrop with the game's name, the press-a-key line, and
+// the "menu" group at the first row's place with each row's "_on" face (its
+// label in yellow), "_off" face (its label in white) and icon, and the
+// cursor bar "cursol1" under the row, which the screen moves down by 72 a
+// row. The press-a-key line shows in the title's animation 3 (waiting for a
+// key) and not in the others (the intro, 1 and 2, and the menu, 4).
 inline std::vector<std::uint8_t> titleLayout()
 {
+    using systemlayouts::kText;
+    using systemlayouts::kWhite;
+    using systemlayouts::kYellow;
+    using systemlayouts::paint;
+    using systemlayouts::text;
     TiLayoutPlan plan;
-    at(plan.part("backdrop", kRect), 0, 0, 1920, 600);
+    inEveryTitleAnimation(paint(at(plan.part("backdrop", kRect), 0, 0, 1920, 600), 0.10f, 0.16f, 0.34f));
+    text(at(plan.part("name", kText), 860, 240, 600, 60), "VORLANTH", kWhite, 48);
+    text(at(plan.part("subtitle", kText), 860, 340, 600, 60), "sample data", kYellow, 40);
+    TiPartPlan& pressKey = text(at(plan.part("press_key", kText), 840, 780, 600, 60), "Press a key", kWhite, 48);
+    systemlayouts::openAnimation(pressKey).tracks[4].keys = {tiKey(0, 0.0f)};
+    inEveryTitleAnimation(pressKey).animation->animations[3].tracks[4].keys = {tiKey(0, 1.0f)};
     const auto menu = static_cast<std::int32_t>(plan.parts.size());
     at(plan.part("menu"), 630, 655, 713, 360);
     static const char* const kRows[] = {"new_game", "continue", "settings", "Add-on", "exit"};
+    static const char* const kLabels[] = {"New Game", "Continue", "Settings", "Add-on", "Exit"};
     for (int row = 0; row < 5; ++row) {
         const float y = 72.0f * static_cast<float>(row);
-        at(plan.part(std::string(kRows[row]) + "_on", kRect, menu), 0, y, 713, 70);
-        at(plan.part(std::string(kRows[row]) + "_off", kRect, menu), 40, y + 25, 633, 20);
-        at(plan.part("cursolicon" + std::to_string(row + 1), kRect, menu), -60, y + 15, 40, 40);
+        const std::string name = kRows[row];
+        text(at(plan.part(name + "_on", kText, menu), 200, y + 8, 500, 56), kLabels[row], kYellow, 48);
+        text(at(plan.part(name + "_off", kText, menu), 200, y + 8, 500, 56), kLabels[row], kWhite, 48);
+        at(plan.part("cursolicon" + std::to_string(row + 1), kRect, menu), 140, y + 15, 40, 40);
     }
-    at(plan.part("cursol1", kRect, menu), 0, 0, 713, 6);
+    at(plan.part("cursol1", kRect, menu), 120, 64, 473, 4);
     return systemlayouts::container("title", plan);
 }
 

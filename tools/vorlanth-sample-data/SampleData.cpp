@@ -33,6 +33,33 @@ std::vector<std::uint8_t> systemTexts()
     };
     for (int d = 0; d < 10; ++d)
         texts[394 + d] = std::string{static_cast<char>(0x82), static_cast<char>(0x4F + d)};
+    // The words a player reads on the roads the sample holds: the questions
+    // of the title and the character select, and the town's help line for
+    // each entry of its lists. The town's other texts name their numbers.
+    const std::map<int, std::string> words = {
+        {323, "The save data is damaged. Delete it?"},
+        {324, "The save data was deleted."},
+        {325, "The save data was kept."},
+        {426, "Set out with %s?"},
+        {470, "Back to the menu"},
+        {471, "Training: work on your abilities"},
+        {472, "Rest: get your strength back"},
+        {473, "Valley hut: set out for the dungeon"},
+        {474, "Skills: train what you have learnt"},
+        {475, "Companions: status, equipment and items"},
+        {476, "Items: use what you carry"},
+        {477, "Shop: buy and sell"},
+        {478, "Blacksmith: make and mend equipment"},
+        {479, "Library: books, pictures and sounds"},
+        {480, "System: save, help, settings, the title"},
+        {505, "Save the game"},
+        {506, "Settings"},
+        {507, "Return to the title"},
+        {508, "Return to the title? What is not saved is lost."},
+        {509, "Help"},
+    };
+    for (const auto& [number, text] : words)
+        texts[number] = text;
     texts.merge(testsupport::townSystemTexts());
     return testsupport::textDataFile(texts);
 }

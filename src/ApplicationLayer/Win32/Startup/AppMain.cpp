@@ -152,7 +152,8 @@ bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
     // directory; without it nothing of the game can load.
     std::error_code error;
     if (!std::filesystem::is_directory("data", error))
-        return fail("the game data folder \"data\" is missing from the working directory");
+        return fail("the game data folder \"data\" is missing from the working directory "
+                    "(scripts/play --sample boots on the sample data, a small data folder of our own)");
 
     // (The apartment-threaded COM initialisation has nothing to do here.)
     logSystemInit();

@@ -96,11 +96,13 @@ TEST_F(FrameLoop, StartUpRunsPacedFramesInTheFixedOrderUntilTheQuitFlag)
     framework.shutdown();
 }
 
-TEST_F(FrameLoop, StartUpFailsWithoutTheDataFolderAndNamesIt)
+TEST_F(FrameLoop, StartUpFailsWithoutTheDataFolderNamingItAndTheSampleData)
 {
     EXPECT_FALSE(appStartup(nullptr, u"", 1));
     ASSERT_NE(appStartupFailedStep(), nullptr);
-    EXPECT_NE(std::string(appStartupFailedStep()).find("\"data\""), std::string::npos);
+    const std::string failure = appStartupFailedStep();
+    EXPECT_NE(failure.find("\"data\""), std::string::npos) << failure;
+    EXPECT_NE(failure.find("scripts/play --sample"), std::string::npos) << failure;
 }
 
 TEST_F(FrameLoop, PausedTurnsRunNoFrameAndTheResumeHoldsTenTurns)

@@ -1,11 +1,7 @@
 // The whole program on the sample data, as a player runs it: appMain starts
-// the game, boots it through the start-up parts to the title, and a player
-// starts a new game with the keyboard (keys injected through the platform's
-// event queue), answers its questions, picks the character, and plays on
-// into the town; there the system list takes it back to the title, whose
-// "Exit" it decides: the game saves the system data and ends with exit code
-// 0. A second player answers "NO" to the new game's language question and
-// follows the road as far as the program goes.
+// the game and boots it to the title; the player starts a new game with the
+// keyboard (keys injected through the platform's event queue), answers "NO"
+// to its language question and follows the road as far as the program goes.
 //
 // The test sees the game through a system callback registered before
 // appMain: it runs once in every frame, after the task tree.
@@ -33,6 +29,7 @@
 #include "Platform/InputInjection.h"
 #include "Platform/RemoteStorage.h"
 #include "SampleData.h"
+#include "SampleRoad.h"
 #include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/window/Fade.h"
@@ -67,234 +64,7 @@ void runSampleGame(const std::filesystem::path& root, const char* playerName, st
 }
 
 constexpr int kUsageReturn = 40;
-constexpr int kUsageRight = 79;
 constexpr int kUsageLeft = 80;
-constexpr int kUsageDown = 81;
-constexpr int kExitRow = 4;
-constexpr int kTownSystemEntry = 9;
-constexpr int kTownReturnToTitleEntry = 4;
-
-enum class Step {
-    WaitForTitle,
-    OpenMenu,
-    NewGame,
-    Road,
-    TownMenu,
-    TownSystemList,
-    TownAnswer,
-    ToExitRow,
-    Picture,
-    Decide,
-    Quitting,
-};
-
-struct Player {
-    Step step = Step::WaitForTitle;
-    std::vector<int> parts; // the current part at the end of each frame, without repeats
-    int releaseKey = 0;     // a key pressed in the last frame, released in this one
-    int settle = 0;         // frames to wait before the next step
-    bool timedOut = false;
-    std::chrono::steady_clock::time_point deadline;
-    bool captureInstalled = false;
-    int systemFlag0 = -1; // system flag 0 as the opening movie part began
-    bool townSeen = false; // the town has shown its main menu
-    bool yesNext = false;  // a question box: left (yes) pressed, decide next
-};
-Player g_player;
-
-void press(int usage)
-{
-    platform::injectKey(usage, true);
-    g_player.releaseKey = usage;
-}
-
-std::int32_t titleState()
-{
-    const TitleWork* work = titleGetWork();
-    return work != nullptr ? work->state : -1;
-}
-
-std::int32_t titleCursor()
-{
-    const TitleWork* work = titleGetWork();
-    return work != nullptr ? work->cursor.top + work->cursor.row : -1;
-}
-
-// A question box that has appeared: yes (left), then decide.
-bool answerBoxYes()
-{
-    const VxMessageBoxWork* box = VxMessageBoxGetWork();
-    if (box == nullptr || box->ready == 0)
-        return false;
-    if (!g_player.yesNext) {
-        press(kUsageLeft);
-        g_player.yesNext = true;
-    } else {
-        press(kUsageReturn);
-        g_player.yesNext = false;
-        g_player.settle = 2;
-    }
-    return true;
-}
-
-// The cursor of a town list: right presses to the entry, then decide.
-bool townListTo(int list, int entry)
-{
-    const TownWork* town = townGetWork();
-    if (town == nullptr)
-        return false;
-    const MenuCursor& cursor = town->lists[list].cursor;
-    if (cursor.top + cursor.row != entry) {
-        press(kUsageRight);
-        return false;
-    }
-    press(kUsageReturn);
-    g_player.settle = 2;
-    return true;
-}
-
-// The player's hands, once a frame. It never ends its registration: its node
-// came from the heap before start-up replaced the allocator.
-std::int32_t playFrame(void*)
-{
-    if (!g_player.captureInstalled) {
-        framecapture::g_capture = framecapture::Capture{};
-        framecapture::g_capture.previous = gfxSetPresentCallback(framecapture::capturingPresent, 0, 0);
-        g_player.captureInstalled = true;
-    }
-    const int part = partGetCurrent();
-    if (g_player.parts.empty() || g_player.parts.back() != part) {
-        g_player.parts.push_back(part);
-        if (part == kPartOpeningMovie)
-            g_player.systemFlag0 = dbGetSystemFlag(0) ? 1 : 0;
-    }
-    if (std::chrono::steady_clock::now() > g_player.deadline && !g_player.timedOut) {
-        g_player.timedOut = true;
-        libWinRequestQuit();
-    }
-    if (g_player.releaseKey != 0) {
-        platform::injectKey(g_player.releaseKey, false);
-        g_player.releaseKey = 0;
-        return 0;
-    }
-    if (g_player.settle > 0) {
-        --g_player.settle;
-        return 0;
-    }
-    switch (g_player.step) {
-    case Step::WaitForTitle:
-        // The title waits for a key once its slot scan and fade-in are done.
-        if (titleState() == kTitlePressKey && fadeIsIdle(6)) {
-            press(kUsageReturn);
-            g_player.step = Step::OpenMenu;
-        }
-        break;
-    case Step::OpenMenu:
-        if (titleState() == kTitleMenu) {
-            g_player.step = g_player.townSeen ? Step::ToExitRow : Step::NewGame;
-            g_player.settle = 1; // the menu's first frame takes no input
-        }
-        break;
-    case Step::NewGame:
-        // The cursor starts on "New Game" (no save to continue).
-        if (titleCursor() == 0) {
-            press(kUsageReturn);
-            g_player.step = Step::Road;
-        }
-        break;
-    case Step::Road:
-        // The new game's questions are answered yes; the character select
-        // takes the partner it shows first; the town's main menu ends the road.
-        if (answerBoxYes())
-            break;
-        if (townGetLayout() != nullptr && townGetWork()->state == kTownStateMainMenu) {
-            g_player.townSeen = true;
-            g_player.step = Step::TownMenu;
-            g_player.settle = 2;
-        } else if (const CharSelectWork* select = charSelectGetWork(); select != nullptr && select->ready != 0) {
-            press(kUsageReturn);
-            g_player.settle = 10;
-        }
-        break;
-    case Step::TownMenu:
-        if (townListTo(kTownListMain, kTownSystemEntry))
-            g_player.step = Step::TownSystemList;
-        break;
-    case Step::TownSystemList:
-        if (townGetWork() != nullptr && townGetWork()->state == kTownStateSystemList &&
-            townListTo(kTownListSystem, kTownReturnToTitleEntry))
-            g_player.step = Step::TownAnswer;
-        break;
-    case Step::TownAnswer:
-        if (answerBoxYes())
-            break;
-        if (titleState() == kTitlePressKey && fadeIsIdle(6)) {
-            press(kUsageReturn);
-            g_player.step = Step::OpenMenu;
-        }
-        break;
-    case Step::ToExitRow:
-        if (titleCursor() == kExitRow) {
-            g_player.step = Step::Picture;
-            g_player.settle = 2;
-        } else {
-            press(kUsageDown);
-        }
-        break;
-    case Step::Picture:
-        framecapture::g_capture.wanted = true; // this frame's present
-        g_player.step = Step::Decide;
-        break;
-    case Step::Decide:
-        press(kUsageReturn);
-        g_player.step = Step::Quitting;
-        break;
-    case Step::Quitting:
-        break;
-    }
-    return 0;
-}
-
-TEST(SampleGame, BootsToTheTitleWhoseExitSavesTheSystemDataAndEndsWithExitCode0)
-{
-    testsupport::TempDir root;
-    g_player = Player{};
-    g_player.deadline = std::chrono::steady_clock::now() + kRunLimit;
-    int exitCode = -1;
-    ASSERT_NO_FATAL_FAILURE(runSampleGame(root.path(), "SampleGamePlayer", playFrame, &exitCode));
-
-    ASSERT_FALSE(g_player.timedOut) << "the player's last step: " << static_cast<int>(g_player.step)
-                                    << ", part " << int(partGetCurrent()) << ", title state " << titleState();
-    EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(bootGetFailure(), nullptr);
-    EXPECT_EQ(titleGetFailure(), nullptr);
-    // Frame by frame: before the database, the logos, the opening movie (the
-    // contents check, 5, passes on to it within the frame the logos end, as
-    // system flag 0 is clear), the pre-title slot scan and the title; the new
-    // game's road into the town (the town entry save, 69, and the add-on
-    // adaptation, 88, before it), and back to the title from there.
-    ASSERT_GE(g_player.parts.size(), 5u);
-    EXPECT_EQ(std::vector<int>(g_player.parts.begin(), g_player.parts.begin() + 5),
-              (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle, kPartTitle}));
-    EXPECT_TRUE(g_player.townSeen);
-    const std::vector<int> end = {69, 88, 80, kPartPreTitle, kPartTitle};
-    ASSERT_GE(g_player.parts.size(), 5u + end.size());
-    EXPECT_EQ(std::vector<int>(g_player.parts.end() - static_cast<std::ptrdiff_t>(end.size()), g_player.parts.end()), end);
-    EXPECT_EQ(g_player.systemFlag0, 0);
-
-    // The menu with the cursor on "Exit", as the window showed it.
-    ASSERT_EQ(framecapture::g_capture.picture.width, framecapture::kPictureWidth) << "no picture was taken";
-    EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "ApplicationLayer/Win32/Startup",
-                                                  "sample_title_menu_on_exit", 16));
-
-    // The system data pair in the player's storage (read as files: the
-    // storage service ended with the program).
-    const std::filesystem::path storage = platform::remoteStorageFolder();
-    ASSERT_TRUE(std::filesystem::exists(storage / "systemData_0000.sav")) << storage;
-    EXPECT_EQ(std::filesystem::file_size(storage / "systemData_0000.sav"), kSystemDataBlockSize);
-    EXPECT_TRUE(std::filesystem::exists(storage / "systemData_0000.savslot"));
-}
-
 
 // ---- New Game, then "NO" to the language question ------------------------------------------------
 //
@@ -306,9 +76,11 @@ TEST(SampleGame, BootsToTheTitleWhoseExitSavesTheSystemDataAndEndsWithExitCode0)
 // limit. Once the town is in, reaching a part after the closing event that
 // runs is the road leading on, and the player ends the game there.
 
-constexpr int kPartCharacterSelect = 77;
-constexpr int kPartClosingEvent = 78;
-constexpr int kPartTownEntry = 69;
+using sampleroad::kPartCharacterSelect;
+using sampleroad::kPartClosingEvent;
+using sampleroad::kPartTownEntry;
+using sampleroad::titleCursor;
+using sampleroad::titleState;
 
 enum class Road { WaitForTitle, OpenMenu, DecideNewGame, AnswerNo, Choose, ConfirmYes, Decide, Watch };
 

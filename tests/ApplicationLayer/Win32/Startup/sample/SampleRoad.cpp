@@ -1,0 +1,179 @@
+#include "SampleRoad.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/Startup/AppMain.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/front/Title.h"
+#include "GameLayer/system/LayoutUtil.h"
+#include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/VxMessageBox.h"
+#include "Platform/Events.h"
+#include "Platform/InputInjection.h"
+#include "SampleData.h"
+#include "SystemLayer/core/SystemCallback.h"
+#include "SystemLayer/window/Fade.h"
+
+namespace sampleroad {
+
+namespace {
+
+Road g_road;
+
+// A road's deadline only stops a hang: the software GL driver draws a few
+// frames a second under the sanitizers on a machine busy with other tests.
+constexpr std::chrono::seconds kRunLimit{600};
+
+void windowPoint(float x, float y, int* wx, int* wy)
+{
+    float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, windowWidth = 0, windowHeight = 0;
+    libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &windowWidth, &windowHeight);
+    *wx = static_cast<int>(centreX - drawWidth / 2.0f + x * drawWidth / 1920.0f);
+    *wy = static_cast<int>(centreY - drawHeight / 2.0f + y * drawHeight / 1080.0f);
+}
+
+// The player's hands, once a frame. It never ends its registration: its node
+// came from the heap before start-up replaced the allocator.
+std::int32_t playFrame(void*)
+{
+    Road& r = g_road;
+    ++r.frames;
+    if (r.frames == 1) {
+        framecapture::g_capture = framecapture::Capture{};
+        framecapture::g_capture.previous = gfxSetPresentCallback(framecapture::capturingPresent, 0, 0);
+    }
+    const int part = partGetCurrent();
+    if (r.parts.empty() || r.parts.back() != part)
+        r.parts.push_back(part);
+    if (!r.wantedPicture.empty() && !framecapture::g_capture.wanted) {
+        r.pictures[r.wantedPicture] = framecapture::g_capture.picture;
+        r.wantedPicture.clear();
+    }
+    if (std::chrono::steady_clock::now() > r.deadline && !r.timedOut) {
+        r.timedOut = true;
+        libWinRequestQuit();
+    }
+    if (r.releaseKey != 0 || r.releaseButton) {
+        if (r.releaseKey != 0)
+            platform::injectKey(r.releaseKey, false);
+        if (r.releaseButton)
+            platform::injectMouseButton(platform::kMouseLeft, false, r.buttonX, r.buttonY);
+        r.releaseKey = 0;
+        r.releaseButton = false;
+        return 0;
+    }
+    if (r.settle > 0) {
+        --r.settle;
+        return 0;
+    }
+    if (r.next < r.steps.size() && r.steps[r.next].run())
+        ++r.next;
+    return 0;
+}
+
+} // namespace
+
+std::string Road::where() const { return next < steps.size() ? steps[next].name : std::string("(every step done)"); }
+
+std::string Road::partList() const
+{
+    std::string text;
+    for (int part : parts)
+        text += " " + std::to_string(part);
+    return text;
+}
+
+Road& road() { return g_road; }
+
+void press(int usage)
+{
+    platform::injectKey(usage, true);
+    g_road.releaseKey = usage;
+}
+
+void hover(float x, float y)
+{
+    int wx = 0, wy = 0;
+    windowPoint(x, y, &wx, &wy);
+    platform::injectMouseInWindow(true);
+    platform::injectMouseMotion(wx, wy, 1, 1);
+}
+
+void click(float x, float y)
+{
+    hover(x, y);
+    windowPoint(x, y, &g_road.buttonX, &g_road.buttonY);
+    platform::injectMouseButton(platform::kMouseLeft, true, g_road.buttonX, g_road.buttonY);
+    g_road.releaseButton = true;
+}
+
+void snap(const std::string& name)
+{
+    framecapture::g_capture.wanted = true;
+    g_road.wantedPicture = name;
+}
+
+void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, int* exitCode)
+{
+    g_road = Road{};
+    g_road.steps = std::move(steps);
+    g_road.deadline = std::chrono::steady_clock::now() + kRunLimit;
+    const std::filesystem::path game = root / "game";
+    std::string error;
+    ASSERT_TRUE(sampledata::writeSampleData(game / "data", &error)) << error;
+    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1), 0);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    ASSERT_EQ(::chdir(game.c_str()), 0);
+    ASSERT_TRUE(systemCallbackAdd("SampleRoadPlayer", playFrame, nullptr));
+    const int threadsBefore = threadLiveCount();
+    *exitCode = appMain(nullptr, nullptr, u"", 1);
+    EXPECT_EQ(::chdir(previous.c_str()), 0);
+    EXPECT_EQ(threadLiveCount(), threadsBefore) << "every thread the game started is joined when it ends";
+    EXPECT_FALSE(g_road.timedOut) << "the road stopped at its step \"" << g_road.where() << "\", parts"
+                                  << g_road.partList();
+}
+
+void expectPictures(int tolerance)
+{
+    for (const auto& [name, picture] : g_road.pictures) {
+        EXPECT_EQ(picture.width, framecapture::kPictureWidth) << name << ": no picture was taken";
+        if (picture.width == framecapture::kPictureWidth) {
+            EXPECT_TRUE(testsupport::matchesExpectedImage(picture, "ApplicationLayer/Win32/Startup", name, tolerance));
+        }
+    }
+}
+
+std::int32_t titleState()
+{
+    const TitleWork* work = titleGetWork();
+    return work != nullptr ? work->state : -1;
+}
+
+std::int32_t titleCursor()
+{
+    const TitleWork* work = titleGetWork();
+    return work != nullptr ? work->cursor.top + work->cursor.row : -1;
+}
+
+bool titleWaitsForAKey() { return titleState() == kTitlePressKey && fadeIsIdle(6); }
+
+bool titleMenuShows()
+{
+    const TitleWork* work = titleGetWork();
+    if (work == nullptr || work->state != kTitleMenu)
+        return false;
+    g_road.settle = 1; // the menu's first frame takes no input
+    return true;
+}
+
+bool questionBoxReady()
+{
+    const VxMessageBoxWork* box = VxMessageBoxGetWork();
+    return box != nullptr && box->ready != 0 && !popupAnimIsBusy(&box->anim);
+}
+
+} // namespace sampleroad

@@ -1,0 +1,96 @@
+// A player's hands on the whole program running on the sample data: appMain
+// starts the game in a folder of its own, and a system callback registered
+// before it runs once a frame, after the task tree, playing a road given as
+// a list of named steps. Each step is tried once a frame until it says it is
+// done; keys and mouse buttons pressed in one frame are let go in the next,
+// and a step may ask for frames to pass before the next one. Pictures of the
+// window are taken by name and compared when the program has ended.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "FrameCapture.h"
+
+namespace sampleroad {
+
+// Keyboard usages the roads press.
+constexpr int kReturn = 40;
+constexpr int kBackspace = 42;
+constexpr int kRight = 79;
+constexpr int kLeft = 80;
+constexpr int kDown = 81;
+constexpr int kUp = 82;
+
+// Parts of the new game's road.
+constexpr int kPartCharacterSelect = 77;
+constexpr int kPartClosingEvent = 78;
+constexpr int kPartTownEntry = 69;
+
+struct Step {
+    std::string name;
+    std::function<bool()> run; // true: done, on to the next step
+};
+
+struct Road {
+    std::vector<Step> steps;
+    std::size_t next = 0;               // the step being tried
+    std::vector<int> parts;             // the current part at the end of each frame, without repeats
+    std::map<std::string, testsupport::Image> pictures;
+    std::string wantedPicture;          // taken at this frame's present, stored in the next frame
+    int releaseKey = 0;                 // pressed in the last frame, let go in this one
+    bool releaseButton = false;         // the left button, the same
+    int buttonX = 0, buttonY = 0;
+    int settle = 0;                     // frames to pass before the next step is tried
+    int frames = 0;                     // frames run
+    bool timedOut = false;
+    std::chrono::steady_clock::time_point deadline;
+
+    // The name of the step being tried, for failure messages.
+    std::string where() const;
+    // The parts seen, as text.
+    std::string partList() const;
+};
+
+// The road being played.
+Road& road();
+
+// The hands, once a frame: a key or the left button is pressed now and let go
+// in the next frame.
+void press(int usage);
+// The mouse moves over the point (x, y) of the 1920 x 1080 screen.
+void hover(float x, float y);
+// The mouse moves over (x, y) and the left button goes down there.
+void click(float x, float y);
+// Asks for this frame's picture, stored under the name in the next frame.
+void snap(const std::string& name);
+
+// Runs the whole program on the sample data in root/game (written first),
+// with a lock, settings and storage of its own, playing the road; its exit
+// code. The road ends the program itself; its deadline only stops a hang.
+void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, int* exitCode);
+
+// Every picture taken matches its expected image in
+// tests/ApplicationLayer/Win32/Startup/images.
+void expectPictures(int tolerance);
+
+// ---- common steps ------------------------------------------------------------------------------
+
+// The title's state and menu row, -1 without a title.
+std::int32_t titleState();
+std::int32_t titleCursor();
+// The title waits for a key, its fade-in over.
+bool titleWaitsForAKey();
+// The title's menu takes input.
+bool titleMenuShows();
+// The open question box has opened and takes keys.
+bool questionBoxReady();
+
+} // namespace sampleroad
