@@ -173,8 +173,10 @@ TEST_F(WholeRoad, AContinuedGameLoadsItsSaveAndGoesThroughTheTownEntryIntoTheTow
     partShift(kPartPreTitle, 0, nullptr);
     toTitleMenu();
     EXPECT_EQ(titleCursor(), 1) << "a save: the cursor starts on continue";
-    // The picture: the cursor bar and the lit face on "continue", in white.
-    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/front/road", "title_menu_on_continue", 16));
+    // The picture: the cursor bar and the lit face on "continue", in yellow.
+    // The rows' words are texts, whose glyph edges shift a little with the
+    // glyph cache's packing.
+    EXPECT_TRUE(framecapture::nextFrameMatches([] { frame(); }, "GameLayer/front/road", "title_menu_on_continue", 32));
     press({kUsageReturn});
 
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 80; })) << "stopped at part " << int(partGetCurrent());

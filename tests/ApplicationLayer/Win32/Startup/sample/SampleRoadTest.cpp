@@ -189,7 +189,8 @@ TEST(SampleRoad, TitleNewGameCharacterChoiceTownAndBackToExit)
     EXPECT_EQ(std::vector<int>(parts.end() - static_cast<std::ptrdiff_t>(end.size()), parts.end()), end)
         << road().partList();
 
-    expectPictures(16);
+    // Glyph edges shift a little with the glyph cache's packing.
+    expectPictures(32);
 
     // The system data pair in the player's storage (read as files: the
     // storage service ended with the program).
