@@ -1656,8 +1656,14 @@ protected:
         moveTo(prepareMenuGetWork()->lists[kPrepareListMain], 0);
         press({kUsageReturn});
         ASSERT_EQ(answerQuestion(true), "<683>");
-        ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 70 && dunLoopGetState() == 28; }))
-            << "part " << int(partGetCurrent()) << ", state " << dunLoopGetState();
+        // The progress map's 150 frames on a boss trip's loading screen,
+        // which its own test sits through, are cut short.
+        ASSERT_TRUE(framesUntil([] {
+            LoadingWork* loading = loadingScreenGetWork();
+            if (loading != nullptr && loading->progressStep == 2 && loading->stepFrames < 140)
+                loading->stepFrames = 140;
+            return partGetCurrent() == 70 && dunLoopGetState() == 28;
+        })) << "part " << int(partGetCurrent()) << ", state " << dunLoopGetState();
     }
     // A step in the direction of the key, held until the loop leaves the
     // command input.
