@@ -11,6 +11,7 @@
 #include "GameLayer/cards/VxUiDraw.h"
 #include "GameLayer/cards/battle/BattleCommand.h"
 #include "GameLayer/cards/battle/BattleData.h"
+#include "GameLayer/cards/battle/BattleDrawGroups.h"
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePictures.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
@@ -90,9 +91,12 @@ bool drawHandCards(BattleHandList& hand, const WndRect& r, float alpha, float* s
     bool selectedDrawn = false;
     hand.drawnScroll = (hand.drawnScroll + hand.scroll) * 0.5f;
     layoutSpaceSetScissor(r.left, 0.0f, r.right - 1.0f, kLayoutSpaceHeight - 1.0f);
+    // Side by side, the cards' draws go out texture by texture (not while they overlap).
+    const bool grouped = batDrawGroupsBegin();
     for (int i = 0; i < count; ++i) {
         if (i == hand.dragged)
             continue;
+        batDrawGroupsNext();
         const BattleCardEntry* entry = batGetCardAt(const_cast<BattleCardList*>(cards), i);
         const std::uint8_t* card = entry != nullptr ? dbGetCardRootData(entry->index) : nullptr;
         float x = r.left + static_cast<float>(i) * kCardPitch + hand.drawnScroll;
@@ -137,6 +141,8 @@ bool drawHandCards(BattleHandList& hand, const WndRect& r, float alpha, float* s
             *selectedY = y;
         }
     }
+    if (grouped)
+        batDrawGroupsEnd();
     gptResetScissor();
     return selectedDrawn;
 }

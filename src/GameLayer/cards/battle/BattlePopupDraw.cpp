@@ -2,6 +2,8 @@
 // its delay, then rises from its unit for its life (16 frames for the plain
 // numbers, 24 for the rest), drawn facing the camera from the number sheet
 // (skill icons from the card parts sheet), and is removed after its last frame.
+// Each popup's quads are placed by its matrix here, under the one world matrix
+// of the pass, so that popups of one sheet are drawn together.
 #include <cstdint>
 
 #include "GameLayer/cards/SysDraw.h"
@@ -13,6 +15,57 @@
 #include "SystemLayer/window/WndGraphics.h"
 
 namespace {
+
+// The window graphics with every vertex of a quad moved by a matrix first.
+class PlacedGraphics final : public WndGraphics {
+public:
+    explicit PlacedGraphics(WndGraphics& next) : next_(next) {}
+    void place(const float* matrix) { matrix_ = matrix; }
+
+    void setScreenSpace(float width, float height) override { next_.setScreenSpace(width, height); }
+    void setWorldMatrix(const float* matrix) override { next_.setWorldMatrix(matrix); }
+    void setPrimShader(std::int32_t variant) override { next_.setPrimShader(variant); }
+    void setCullMode(std::int32_t index) override { next_.setCullMode(index); }
+    void setDepthMode(std::int32_t function, bool write) override { next_.setDepthMode(function, write); }
+    void drawPrim(std::int32_t kind, const WndVertex* vertices, std::int32_t count, GptTexture* texture) override
+    {
+        if (matrix_ == nullptr || kind != kWndPrimQuad || count != 2 || vertices == nullptr) {
+            next_.drawPrim(kind, vertices, count, texture);
+            return;
+        }
+        WndVertex placed[4];
+        for (int i = 0; i < 4; ++i) {
+            placed[i] = vertices[i];
+            Vec4 p{};
+            mgsMatrixTransformXYZW(&p, matrix_, vertices[i].x, vertices[i].y, vertices[i].z, vertices[i].w);
+            placed[i].x = p.x;
+            placed[i].y = p.y;
+            placed[i].z = p.z;
+            placed[i].w = p.w;
+        }
+        next_.drawPrim(kind, placed, count, texture);
+    }
+    GptTexture* createTexture(const char* name, std::uint32_t width, std::uint32_t height) override
+    {
+        return next_.createTexture(name, width, height);
+    }
+    GptTexture* loadTexture(std::int32_t archiveId, const char* path) override { return next_.loadTexture(archiveId, path); }
+    void releaseTexture(GptTexture* texture) override { next_.releaseTexture(texture); }
+    bool textureReady(const GptTexture* texture) override { return next_.textureReady(texture); }
+    bool textureFailed(const GptTexture* texture) override { return next_.textureFailed(texture); }
+    void textureSize(const GptTexture* texture, std::uint32_t* width, std::uint32_t* height) override
+    {
+        next_.textureSize(texture, width, height);
+    }
+    void prepareGlyphPage(GptTexture* texture) override { next_.prepareGlyphPage(texture); }
+    std::uint8_t* lockTexture(GptTexture* texture) override { return next_.lockTexture(texture); }
+    void unlockTexture(GptTexture* texture) override { next_.unlockTexture(texture); }
+    bool texturesAreBgra() override { return next_.texturesAreBgra(); }
+
+private:
+    WndGraphics& next_;
+    const float* matrix_ = nullptr;
+};
 
 constexpr float kRisePerFrame = 1.0f / 32.0f;
 constexpr float kPopupScale = 0.015f;
@@ -91,26 +144,26 @@ void facingMatrix(const BattlePopup& popup, float out[16])
     m4Mul(out, move, b);
 }
 
-// One frame of a popup: 1 while it lives (also while it waits), 0 for kind 0.
-int stepPopup(BattlePopup* popup)
+// One frame of a popup: kind 0 goes at once; one still waiting counts its delay down.
+void stepPopup(BattlePopup* popup, PlacedGraphics& placed)
 {
     if (popup->kind == 0) {
         batRemovePopup(popup);
-        return 0;
+        return;
     }
     if (popup->delay > 0) {
         --popup->delay;
-        return 1;
+        return;
     }
     const std::uint32_t f = batAgePopup(popup);
     popup->y += kRisePerFrame;
     float matrix[16];
     facingMatrix(*popup, matrix);
-    wndGraphics().setWorldMatrix(matrix);
+    placed.place(matrix);
     drawPicture(*popup, f);
+    placed.place(nullptr);
     if (f > batPopupLife(popup->kind))
         batRemovePopup(popup);
-    return 1;
 }
 
 } // namespace
@@ -131,12 +184,13 @@ void batDrawParams()
     graphics.setDepthMode(0, true);
     graphics.setPrimShader(0);
     graphics.setCullMode(0);
-    int alive = 0;
+    graphics.setWorldMatrix(nullptr);
+    PlacedGraphics placed(graphics);
+    WndGraphics* before = wndSetGraphics(&placed);
     for (BattlePopup* node = pool->head.next; node != nullptr && node != &pool->tail;) {
         BattlePopup* next = node->next;
-        alive += stepPopup(node);
+        stepPopup(node, placed);
         node = next;
     }
-    if (alive > 0)
-        graphics.setWorldMatrix(nullptr);
+    wndSetGraphics(before);
 }

@@ -10,6 +10,7 @@
 #include "GameLayer/cards/VxUiDraw.h"
 #include "GameLayer/cards/battle/BattleCamera.h"
 #include "GameLayer/cards/battle/BattleData.h"
+#include "GameLayer/cards/battle/BattleDrawGroups.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePictures.h"
@@ -185,12 +186,18 @@ void drawGrid(BattleFieldView& view)
                               v + kCellFrameSize, 0.0f, 1, 1, 1, view.fadeAlpha);
         }
     }
+    // Each unit stays in its cell: their draws go out texture by texture.
+    const bool grouped = batDrawGroupsBegin();
     for (int c = 0; c < kBattleColumns; ++c)
         for (int r = 0; r < kBattleRows; ++r) {
             const BattleUnit* unit = batGetFieldUnit(c, r);
-            if (unit != nullptr && (unit->flags & kUnitInUse) != 0)
+            if (unit != nullptr && (unit->flags & kUnitInUse) != 0) {
+                batDrawGroupsNext();
                 drawUnit(view, unit, c, r, view.drawnX + c * cell, view.drawnY + r * cell);
+            }
         }
+    if (grouped)
+        batDrawGroupsEnd();
 }
 
 void drawCursor(const BattleFieldView& view)
