@@ -5,11 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "support/SystemLayouts.h"
+#include "support/TidWriter.h"
 
 namespace testsupport {
 
@@ -73,10 +75,11 @@ inline std::vector<std::uint8_t> loadingLayout()
 
 // The character select: the three portrait places ("character_left" is the
 // second; the first and third are the siblings after it), the profile with
-// its name pattern and sentence, the two arrows at their pointer rectangles
-// and a comment box.
+// its name pattern and sentence (a text), the two arrows at their pointer
+// rectangles and a comment box with its text.
 inline std::vector<std::uint8_t> characterSelectLayout()
 {
+    using systemlayouts::kText;
     TiLayoutPlan plan;
     at(plan.part("character_left"), 160, 340, 300, 420);
     at(plan.part("place_first"), 1030, 250, 480, 620);
@@ -84,7 +87,7 @@ inline std::vector<std::uint8_t> characterSelectLayout()
     const auto profile = static_cast<std::int32_t>(plan.parts.size());
     at(plan.part("profile"), 120, 80, 900, 200);
     at(plan.part("character_names", systemlayouts::kPattern, profile), 0, 0, 400, 60);
-    at(plan.part("sentence", kTiGroupKind, profile), 0, 80, 900, 120);
+    systemlayouts::text(at(plan.part("sentence", kText, profile), 0, 80, 900, 120), "", systemlayouts::kWhite, 36);
     const auto arrows = static_cast<std::int32_t>(plan.parts.size());
     plan.part("arrows");
     at(plan.part("arrow_left", kRect, arrows), 834, 483, 97, 109);
@@ -92,8 +95,29 @@ inline std::vector<std::uint8_t> characterSelectLayout()
     const auto comment = static_cast<std::int32_t>(plan.parts.size());
     at(plan.part("comment"), 660, 920, 600, 90);
     at(plan.part("comment_box", kRect, comment), 0, 0, 600, 90);
-    at(plan.part("text", kTiGroupKind, comment), 20, 20, 560, 50);
+    systemlayouts::text(at(plan.part("text", kText, comment), 20, 20, 560, 50), "", systemlayouts::kYellow, 32);
     return systemlayouts::container("character_select", plan);
+}
+
+// The character select's portraits ("whole_body/chr_select_NN.tid", GAME
+// archive) of the partners the default roster holds: partner 3 red, 5 green
+// and 6 blue, 32 x 64.
+struct PortraitColour {
+    int character;
+    std::uint8_t r, g, b;
+};
+inline constexpr PortraitColour kCharacterSelectPortraits[] = {
+    {3, 0xE0, 0x30, 0x30}, {5, 0x30, 0xC0, 0x40}, {6, 0x30, 0x50, 0xE0}};
+
+inline std::map<std::string, std::vector<std::uint8_t>> characterSelectPortraitFiles()
+{
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const PortraitColour& p : kCharacterSelectPortraits) {
+        char path[64];
+        std::snprintf(path, sizeof path, "vorlanth/Texture/whole_body/chr_select_%02d.tid", p.character);
+        files[path] = buildArgbTid("portrait", 32, 64, 0xFF, p.r, p.g, p.b);
+    }
+    return files;
 }
 
 // The game-over screen: one panel that fades in over six frames.

@@ -40,7 +40,19 @@ std::vector<std::uint8_t> systemTexts()
         {323, "The save data is damaged. Delete it?"},
         {324, "The save data was deleted."},
         {325, "The save data was kept."},
-        {426, "Set out with %s?"},
+        {418, "A swordswoman from the coast, quick and steady."},
+        {419, "A hunter of the valley who reads every track."},
+        {420, "A scholar of old spells, calm in any fight."},
+        {426, "Set out with this partner?"},
+        {427, "\"Take me along.\""},
+        {428, "\"The valley waits.\""},
+        {429, "\"Ready when you are.\""},
+        {430, "\"Take me along.\""},
+        {431, "\"The valley waits.\""},
+        {432, "\"Ready when you are.\""},
+        {433, "\"Take me along.\""},
+        {434, "\"The valley waits.\""},
+        {435, "\"Ready when you are.\""},
         {470, "Back to the menu"},
         {471, "Training: work on your abilities"},
         {472, "Rest: get your strength back"},
@@ -116,10 +128,12 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::filesystem::create_directories(dataFolder, made);
     // The system popups and windows: plain rectangles named as their screens expect.
     std::map<std::string, std::vector<std::uint8_t>> game = testsupport::systemLayoutFiles();
-    // The front end's title and loading screen, in the same manner, and the
+    // The front end's title and loading screen, in the same manner, the
+    // character select's portraits, and the
     // town with its popups, character screens, activity animations (each over
     // after two seconds) and pictures.
     game.merge(testsupport::frontLayoutFiles());
+    game.merge(testsupport::frontlayouts::characterSelectPortraitFiles());
     game.merge(testsupport::townLayoutFiles());
     game.merge(testsupport::infoPopupLayoutFiles());
     game.merge(testsupport::characterScreenLayoutFiles());

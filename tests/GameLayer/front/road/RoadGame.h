@@ -96,12 +96,6 @@ inline std::vector<std::int32_t>& sounds()
     return recorded;
 }
 
-// Portrait colours (R, G, B) of the partners the default roster holds.
-struct PortraitColour {
-    int character;
-    std::uint8_t r, g, b;
-};
-inline constexpr PortraitColour kPortraits[] = {{3, 0xE0, 0x30, 0x30}, {5, 0x30, 0xC0, 0x40}, {6, 0x30, 0x50, 0xE0}};
 
 // The resident background the save screens draw under their dimming: white
 // on the top half, orange on the bottom. It is drawn from a 1920 x 1080
@@ -155,11 +149,8 @@ protected:
         // A backup save in slot 0: a slot scan stops probing the backup saves
         // at the first one it finds, which keeps the scans of the title roads short.
         options.storage = saveSlotFiles(kSaveNameBackup, 0, SaveSlotBlock{});
-        for (const PortraitColour& p : kPortraits) {
-            char path[64];
-            std::snprintf(path, sizeof path, "vorlanth/Texture/whole_body/chr_select_%02d.tid", p.character);
-            options.files.push_back({2, path, buildArgbTid("portrait", 32, 64, 0xFF, p.r, p.g, p.b)});
-        }
+        for (auto& [path, bytes] : frontlayouts::characterSelectPortraitFiles())
+            options.files.push_back({2, path, bytes});
         const std::map<int, std::string> texts = {
             {307, "The game is saved now."}, {319, "The save failed."},  {320, "The save was kept."},
             {321, "Delete the damaged save?"}, {322, "Deleted."},       {323, "Delete the damaged save?"},

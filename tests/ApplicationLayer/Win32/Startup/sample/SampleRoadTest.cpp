@@ -20,6 +20,7 @@
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/town/Town.h"
 #include "Platform/RemoteStorage.h"
+#include "SystemLayer/window/Fade.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -70,7 +71,8 @@ struct AnswerYes {
 //
 // The title waits for a key ("Press a key"); its menu opens, and the mouse
 // clicks "New Game". The new game's questions are answered yes; the
-// character select shows the partners and the player takes the first; the
+// character select shows the partners' portraits with the current one's
+// profile (the picture) and the player takes the first; the
 // closing event leads into the town, which saves on entry and shows its main
 // menu. From there the system list goes back to the title, whose "Exit" the
 // player decides: the game saves the system data and ends with exit code 0.
@@ -78,6 +80,7 @@ struct AnswerYes {
 std::vector<Step> newGameToTown()
 {
     auto answer = std::make_shared<AnswerYes>();
+    auto selectSeen = std::make_shared<bool>(false);
     return {
         {"the title waits for a key",
          [] {
@@ -114,7 +117,12 @@ std::vector<Step> newGameToTown()
                  return true;
              const CharSelectWork* select = charSelectGetWork();
              if (select != nullptr && select->ready != 0 && select->step.state == kCharSelectChoose &&
-                 !popupAnimIsBusy(&select->anim)) {
+                 !popupAnimIsBusy(&select->anim) && fadeIsIdle(6)) {
+                 if (!*selectSeen) {
+                     *selectSeen = true;
+                     snap("sample_character_select");
+                     return false;
+                 }
                  press(kReturn);
                  road().settle = 10;
              }
