@@ -388,7 +388,7 @@ void advStillDraw(AdvStillWork& still)
         gptDrawSprite(&sprite, times * ramp(still, kAdvStillPosX).current + still.motion.a.output,
                       times * ramp(still, kAdvStillPosY).current + still.motion.b.output, 0.0f);
     } else {
-        maWorkDraw(&still.player, still.player.faceKey);
+        maWorkDraw(&still.player, still.player.faceKey, kAdvSpaceWidth, kAdvSpaceHeight);
     }
     advEndDoubleSpace();
 }

@@ -243,7 +243,7 @@ void maWorkSetFirstLayerOffset(MaWorkPlayer* player, float dx, float dy)
         maFileSetLayerOffset(player->data, 0, dx, dy, 0.0f);
 }
 
-void maWorkDraw(MaWorkPlayer* player, std::int32_t faceKey)
+void maWorkDraw(MaWorkPlayer* player, std::int32_t faceKey, float spaceWidth, float spaceHeight)
 {
     if (player == nullptr || player->instance == nullptr)
         return;
@@ -259,17 +259,20 @@ void maWorkDraw(MaWorkPlayer* player, std::int32_t faceKey)
         maFileSetTexture(player->data, static_cast<std::uint32_t>(i),
                          player->drawTextures[faceLayer ? face : i]);
     }
+    // A world matrix is given in 1920 x 1080 units whatever the screen space
+    // was: the placement is scaled from the caller's space into them.
+    const float kx = 1920.0f / spaceWidth, ky = 1080.0f / spaceHeight;
     float m[16];
     mgsMatrixIdentity(m);
-    m[0] = player->scale[0];
-    m[5] = player->scale[1];
-    m[12] = player->position[0] - player->pivot[0] * player->scale[0];
-    m[13] = player->position[1] - player->pivot[1] * player->scale[1];
+    m[0] = kx * player->scale[0];
+    m[5] = ky * player->scale[1];
+    m[12] = kx * (player->position[0] - player->pivot[0] * player->scale[0]);
+    m[13] = ky * (player->position[1] - player->pivot[1] * player->scale[1]);
     m[14] = player->position[2];
     gptSetWorldMatrix(m);
     maSetTint(player->instance, player->colour[0], player->colour[1], player->colour[2], player->alpha);
     maDraw(player->instance);
-    gptResetWorldMatrix();
+    gptSetScreenSpace(spaceWidth, spaceHeight);
     gptSetPrimShader(kGptBlendMix);
 }
 

@@ -79,8 +79,11 @@ void maWorkLargestTexture(const MaWorkPlayer* player, std::uint32_t* width, std:
 void maWorkSetFirstLayerOffset(MaWorkPlayer* player, float dx, float dy);
 // Queues the draw in the current 2D pass: each vertex at (v - pivot) x scale
 // + position, each layer's alpha times the player's; the face layers draw
-// the face texture of `faceKey`. The primitive shader is reset afterwards.
-void maWorkDraw(MaWorkPlayer* player, std::int32_t faceKey);
+// the face texture of `faceKey`. The vertices are in the caller's screen
+// space of spaceWidth x spaceHeight units (the double space's stills pass
+// 3840 x 2160), which is in force again afterwards; the primitive shader is
+// reset too.
+void maWorkDraw(MaWorkPlayer* player, std::int32_t faceKey, float spaceWidth = 1920.0f, float spaceHeight = 1080.0f);
 // Aborts a pending load and frees the instance, the data and the textures.
 void maWorkRelease(MaWorkPlayer* player);
 

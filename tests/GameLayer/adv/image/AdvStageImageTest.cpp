@@ -1,6 +1,7 @@
 // The event stage as drawn, on the graphics device: background layers and
 // stills in the 3840 x 2160 double space. 192 x 108 target (20 double-space
 // units a pixel).
+#include <utility>
 #include <vector>
 
 #include "GameLayer/adv/AdvBg.h"
@@ -106,8 +107,8 @@ TEST_F(AdvStageImage, AnAnimatedStillFadingOutIsDrawnAtItsOpacityAndNotOnceItsAn
 {
     // One 800 x 800 layer, its texture red with a green right half, placed
     // as the still's step places it: anchor (0, 0), at (800, 400), scale 1.
-    // The animation draws in the screen's 1920 x 1080 units: its left edge
-    // at pixel 80, its top at 40, the rest below the screen.
+    // Like a picture still it is given in the 3840 x 2160 units: its left
+    // edge at pixel 40, its top at 20, 40 pixels on a side.
     testsupport::MaPlan plan;
     plan.textures = {{64, 64}};
     plan.textureNames = {"000001.png"};
@@ -146,14 +147,17 @@ TEST_F(AdvStageImage, AnAnimatedStillFadingOutIsDrawnAtItsOpacityAndNotOnceItsAn
         return replay({3});
     };
     testsupport::Image image = frame();
-    const std::uint8_t* red = image.pixel(100, 70);
+    const std::uint8_t* red = image.pixel(50, 40);
     EXPECT_NEAR(red[0], (255 + 220) / 2, 4) << "half way between the screen and the layer";
     EXPECT_NEAR(red[1], (255 + 40) / 2, 4);
-    const std::uint8_t* green = image.pixel(140, 70);
+    const std::uint8_t* green = image.pixel(70, 40);
     EXPECT_NEAR(green[0], (255 + 40) / 2, 4);
     EXPECT_NEAR(green[1], (255 + 200) / 2, 4);
-    EXPECT_GT(image.pixel(70, 70)[1], 250) << "left of the layer";
-    EXPECT_GT(image.pixel(100, 30)[1], 250) << "above the layer";
+    // The layer's edges: pixels 40 to 79 across, 20 to 59 down.
+    for (auto [x, y] : {std::pair{39, 40}, {80, 40}, {50, 19}, {50, 60}})
+        EXPECT_GT(image.pixel(x, y)[1], 250) << "outside the layer at " << x << ", " << y;
+    for (auto [x, y] : {std::pair{40, 40}, {79, 40}, {50, 20}, {50, 59}})
+        EXPECT_LT(image.pixel(x, y)[1], 250) << "inside the layer at " << x << ", " << y;
     EXPECT_TRUE(testsupport::matchesExpectedImage(image, "GameLayer/adv", "stage_animated_still_fading"));
 
     // Released at the fade's end: the ready flag goes with it and nothing is drawn.
@@ -161,8 +165,8 @@ TEST_F(AdvStageImage, AnAnimatedStillFadingOutIsDrawnAtItsOpacityAndNotOnceItsAn
     maWorkRelease(&still.player);
     still.animFlags &= ~std::uint32_t{kAdvStillReady};
     testsupport::Image after = frame();
-    for (int x : {100, 140})
-        EXPECT_GT(after.pixel(x, 70)[1], 250) << x;
+    for (int x : {50, 70})
+        EXPECT_GT(after.pixel(x, 40)[1], 250) << x;
 }
 
 } // namespace
