@@ -170,11 +170,11 @@ set(VORLANTH_TEST_ENV
     # own for the summary.
     "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/tsan.supp:die_after_fork=0:second_deadlock_stack=1:log_path=${PROJECT_BINARY_DIR}/tsan-reports/report"
     # Mesa's software driver would start a rendering thread per core in every
-    # test program that opens a window, and the game's start-up asks it for a
-    # command thread of its own as well; the tests' small frames draw as fast
+    # test program that opens a window; the tests' small frames draw as fast
     # on the calling thread, and the parallel programs keep the cores busy.
-    "LP_NUM_THREADS=0"
-    "mesa_glthread=false")
+    # The command thread the game's start-up asks Mesa for stays: the tests
+    # draw the way the game does.
+    "LP_NUM_THREADS=0")
 file(MAKE_DIRECTORY ${VORLANTH_TEST_HOME}/data ${VORLANTH_TEST_HOME}/run)
 
 # vorlanth_test(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>]
