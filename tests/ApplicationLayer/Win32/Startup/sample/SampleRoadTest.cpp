@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/town/Town.h"
+#include "ApplicationLayer/Win32/LibWin.h"
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/window/Fade.h"
 #include "support/TestSupport.h"
@@ -206,6 +208,104 @@ TEST(SampleRoad, TitleNewGameCharacterChoiceTownAndBackToExit)
     ASSERT_TRUE(std::filesystem::exists(storage / "systemData_0000.sav")) << storage;
     EXPECT_EQ(std::filesystem::file_size(storage / "systemData_0000.sav"), kSystemDataBlockSize);
     EXPECT_TRUE(std::filesystem::exists(storage / "systemData_0000.savslot"));
+}
+
+// ---- Road 4: a save in the town, back to the title, and continued ------------------------------
+//
+// The new game's road into the town as in road 1, then the town's system
+// list saves the game (the save list's first slot) and goes back to the
+// title; there the cursor starts on "Continue", which loads the save (the
+// load list's first slot) and enters the town again through its entry.
+
+// Decide is pressed every 20 frames until the condition holds; question
+// boxes are answered yes on the way.
+std::function<bool()> decideUntil(std::function<bool()> done)
+{
+    auto answer = std::make_shared<AnswerYes>();
+    auto frames = std::make_shared<int>(0);
+    return [=] {
+        if (done())
+            return true;
+        if (questionBoxReady()) {
+            if ((*answer)())
+                *answer = AnswerYes{};
+            return false;
+        }
+        if (++*frames % 20 == 0)
+            press(kReturn);
+        return false;
+    };
+}
+
+std::vector<Step> saveQuitAndContinue()
+{
+    std::vector<Step> steps = newGameToTown();
+    // Road 1 up to the town's system entry, without its pictures.
+    std::vector<Step> out;
+    for (const Step& step : steps) {
+        if (step.name.rfind("a picture", 0) == 0)
+            continue;
+        out.push_back(step);
+        if (step.name == "the town's system entry")
+            break;
+    }
+    auto sawSave = std::make_shared<bool>(false);
+    out.push_back({"the system list's save",
+                    [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, 1); }});
+    out.push_back({"the save, back in the system list", decideUntil([=] {
+                        if (townIn(kTownStateSave))
+                            *sawSave = true;
+                        return *sawSave && townIn(kTownStateSystemList);
+                    })});
+    out.push_back({"the system list's return to the title",
+                    [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownReturnToTitleEntry); }});
+    out.push_back({"yes, back to the title", AnswerYes{}});
+    out.push_back({"the title again", [] {
+                        if (!titleWaitsForAKey())
+                            return false;
+                        press(kReturn);
+                        return true;
+                    }});
+    out.push_back({"its menu", titleMenuShows});
+    out.push_back({"a picture of the menu on Continue", [] {
+                        if (titleCursor() != 1)
+                            return false;
+                        snap("sample_title_menu_on_continue");
+                        return true;
+                    }});
+    out.push_back({"Continue", [] { press(kReturn); return true; }});
+    out.push_back({"the load, into the town", decideUntil([] { return townIn(kTownStateMainMenu); })});
+    out.push_back({"the town settles", [] { road().settle = 20; return true; }});
+    out.push_back({"a picture of the continued town", [] {
+                        snap("sample_town_main_menu"); // as the new game's town showed it
+                        return true;
+                    }});
+    out.push_back({"the end", [] {
+                        libWinRequestQuit();
+                        return true;
+                    }});
+    return out;
+}
+
+TEST(SampleRoad, ASaveInTheTownIsContinuedFromTheTitleIntoTheTown)
+{
+    testsupport::TempDir root;
+    int exitCode = -1;
+    ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), saveQuitAndContinue(), &exitCode));
+    const std::vector<int>& parts = road().parts;
+    EXPECT_EQ(exitCode, 0);
+    // The second visit of the title continues (the game set-up and the load,
+    // 66) into the town through the town entry, without the new game's road.
+    const std::vector<int> continued = {kPartPreTitle, kPartTitle, 62, 66, kPartTownEntry, 88, 80};
+    EXPECT_NE(std::search(parts.begin(), parts.end(), continued.begin(), continued.end()), parts.end())
+        << road().partList();
+    EXPECT_EQ(std::count(parts.begin(), parts.end(), kPartCharacterSelect), 1) << road().partList();
+    EXPECT_EQ(parts.back(), 80) << road().partList();
+    expectPictures(32);
+    // The save pair of slot 1, the save list's first slot.
+    const std::filesystem::path storage = platform::remoteStorageFolder();
+    EXPECT_TRUE(std::filesystem::exists(storage / "SaveData_0001.sav")) << storage;
+    EXPECT_TRUE(std::filesystem::exists(storage / "SaveData_0001.savslot")) << storage;
 }
 
 } // namespace
