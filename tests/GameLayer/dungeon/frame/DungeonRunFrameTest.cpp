@@ -271,6 +271,15 @@ protected:
                     const TownWork* town = townGetWork();
                     return townGetLayout() != nullptr || (town != nullptr && town->subScreenOpen != 0);
                 });
+                // A screen the town went on into is cancelled back to the
+                // town first: its close reaches the town's work, which the
+                // town's end frees (a screen left open would close later
+                // into freed memory).
+                for (int tries = 0; tries < 30 && townGetWork() != nullptr && townGetLayout() == nullptr; ++tries) {
+                    press({kUsageBackspace});
+                    frames(8);
+                }
+                EXPECT_NE(townGetLayout(), nullptr) << "the town's screen did not close";
                 testsupport::endTown();
             }
         }
