@@ -68,31 +68,61 @@ function(vorlanth_test_code target)
   endif()
 endfunction()
 
+# vorlanth_unity_batches(<target> [PER_FOLDER])
+# Replaces the target's eligible sources by batches of VORLANTH_UNITY_BATCH.
+# With PER_FOLDER a batch holds sources of one folder only, so a source added
+# to a folder changes no batch of any other folder.
 function(vorlanth_unity_batches target)
+  cmake_parse_arguments(ARG "PER_FOLDER" "" "" ${ARGN})
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
   set(batch_dir ${CMAKE_CURRENT_BINARY_DIR}/${target}-batches)
-  set(members "")
-  set(batch_index 0)
-  list(APPEND sources "<end>")
+  set(groups "")
   foreach(source IN LISTS sources)
-    if(NOT source STREQUAL "<end>" AND source MATCHES "\\.(cpp|cc|cxx)$")
-      get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
-      get_source_file_property(generated ${source} GENERATED)
-      get_source_file_property(options ${source} COMPILE_OPTIONS)
-      get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
-      get_source_file_property(flags ${source} COMPILE_FLAGS)
-      if(NOT generated AND NOT options AND NOT definitions AND NOT flags)
-        list(APPEND members ${path})
-        set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+    if(NOT source MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${source_dir})
+    get_source_file_property(generated ${source} GENERATED)
+    get_source_file_property(options ${source} COMPILE_OPTIONS)
+    get_source_file_property(definitions ${source} COMPILE_DEFINITIONS)
+    get_source_file_property(flags ${source} COMPILE_FLAGS)
+    get_source_file_property(alone ${source} SKIP_UNITY_BUILD_INCLUSION)
+    if(generated OR options OR definitions OR flags OR alone)
+      continue()
+    endif()
+    set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+    set(group batch)
+    if(ARG_PER_FOLDER)
+      get_filename_component(folder ${path} DIRECTORY)
+      file(RELATIVE_PATH group ${source_dir} ${folder})
+      string(REGEX REPLACE "[^A-Za-z0-9]+" "_" group "${group}")
+      if(group STREQUAL "")
+        set(group top)
       endif()
     endif()
-    list(LENGTH members count)
-    if(count GREATER_EQUAL VORLANTH_UNITY_BATCH OR (source STREQUAL "<end>" AND count GREATER 0))
-      set(batch ${batch_dir}/batch_${batch_index}.cpp)
+    list(APPEND groups ${group})
+    list(APPEND members_${group} ${path})
+  endforeach()
+  list(REMOVE_DUPLICATES groups)
+  foreach(group IN LISTS groups)
+    set(batch_index 0)
+    set(members "")
+    list(LENGTH members_${group} left)
+    foreach(member IN LISTS members_${group})
+      list(APPEND members ${member})
+      math(EXPR left "${left} - 1")
+      list(LENGTH members count)
+      if(count LESS VORLANTH_UNITY_BATCH AND left GREATER 0)
+        continue()
+      endif()
+      set(batch ${batch_dir}/${group}_${batch_index}.cpp)
       set(text "// One compilation of several test files (see vorlanth_test_code).\n")
-      foreach(member IN LISTS members)
-        file(RELATIVE_PATH relative ${batch_dir} ${member})
+      if(ARG_PER_FOLDER)
+        set(text "// One compilation of several sources of one folder (see vorlanth_layer).\n")
+      endif()
+      foreach(path IN LISTS members)
+        file(RELATIVE_PATH relative ${batch_dir} ${path})
         string(APPEND text "#include \"${relative}\"\n")
       endforeach()
       # Rewritten only when it changes, so a new configure rebuilds nothing.
@@ -104,9 +134,14 @@ function(vorlanth_unity_batches target)
         file(WRITE ${batch} "${text}")
       endif()
       target_sources(${target} PRIVATE ${batch})
+      if(ARG_PER_FOLDER)
+        # Only the batches include .cpp files (see vorlanth_test_code): a
+        # source compiled alone keeps the warning for a header's types.
+        set_source_files_properties(${batch} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+      endif()
       set(members "")
       math(EXPR batch_index "${batch_index} + 1")
-    endif()
+    endforeach()
   endforeach()
 endfunction()
 
@@ -120,12 +155,26 @@ function(vorlanth_warnings target)
 endfunction()
 
 # ---- layers -----------------------------------------------------------------
-# vorlanth_layer(<name> [DEPS <targets...>] [EXCLUDE <regex...>])
+# vorlanth_layer(<name> [DEPS <targets...>] [EXCLUDE <regex...>] [ALONE <files...>])
 # One static library from every .cpp/.c below the calling folder. Headers are
 # included from src/ ("SystemLayer/core/TaskTree.h"). Cyclic DEPS between
 # static layers are allowed: CMake repeats them on the link line.
+#
+# A layer's sources are compiled in unity batches of up to eight sources of
+# one folder, as test programs are (see vorlanth_test_code): the standard
+# headers every source includes are most of a source's compile time. Names at
+# file scope (anonymous namespaces, static functions, macros, using
+# directives) of the sources of one folder must therefore differ, or the
+# source is listed under ALONE (paths relative to the calling folder) and
+# compiled on its own; so are sources with compile options or definitions of
+# their own. A clash mostly fails the build; the quiet kind, where a call
+# binds to another source's helper or overload, is found by
+# scripts/unity-check, which compiles every source alone as well (so a source
+# that leans on an include of another member fails there) and compares the
+# symbols each batch defines and references with its members'.
+option(VORLANTH_UNITY_LAYERS "Compile the layers in unity batches" ON)
 function(vorlanth_layer name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE;ALONE" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
        ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
   foreach(pattern IN LISTS ARG_EXCLUDE)
@@ -140,6 +189,12 @@ function(vorlanth_layer name)
   target_include_directories(${name} PUBLIC ${VORLANTH_SOURCE_ROOT} ${PROJECT_BINARY_DIR}/generated)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} Threads::Threads)
   vorlanth_warnings(${name})
+  if(VORLANTH_UNITY_LAYERS)
+    if(ARG_ALONE)
+      set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+    cmake_language(EVAL CODE "cmake_language(DEFER CALL vorlanth_unity_batches [[${name}]] PER_FOLDER)")
+  endif()
 endfunction()
 
 # ---- tests ------------------------------------------------------------------
