@@ -353,6 +353,16 @@ void mapCamApply(const float eye[3], const float look[3])
     informParams(eye[0], eye[1], eye[2], look[0], look[1], vector);
 }
 
+const float* mapCamGetMatrix()
+{
+    static float orientation[16];
+    const float* view = g_camera.view;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            orientation[c * 4 + r] = r < 3 && c < 3 ? view[r * 4 + c] : (r == c ? 1.0f : 0.0f);
+    return orientation;
+}
+
 float mapCamGetDistance() { return g_camera.mode == 2 ? g_camera.distance2 : g_camera.zoomDistance; }
 
 void mapCamSetDistance(float value)

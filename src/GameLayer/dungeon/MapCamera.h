@@ -137,6 +137,11 @@ void mapCamShake(float ampX, float ampY, float value);
 // viewport, divided by w.
 void mapCamProject(float x, float y, float z, float* sx, float* sy);
 void mapCamApply(const float eye[3], const float look[3]);
+// The camera's orientation (4 x 4, column-major, no translation): the last
+// applied view's rotation turned back, so that its first three columns are
+// the camera's right, up and backward axes in the world. Billboards and the
+// player's status markers are laid along them.
+const float* mapCamGetMatrix();
 // The distance of the current mode (the distance the sequence channel drives).
 float mapCamGetDistance();
 void mapCamSetDistance(float value);

@@ -25,7 +25,6 @@
 #include "GameLayer/dungeon/ItemObjects.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/RoomEvents.h"
@@ -520,12 +519,10 @@ void supportTurnStep()
     if (!wasDone && s.IsTurnActive())
         endOfTurnHitPoints(s);
 
-    float ox = 0.0f, oz = 0.0f;
     const int startForMotion = moved ? kMoving : start;
     const int reaction = chrHitReactionStep(&s);
-    playerseam::dunMotionOffset(&s, &ox, &oz);
     CAvatarOpt* avatar = getOptAvatar(s.GetModelValue());
-    avatar->setPosition(s.position[0] + ox, s.position[1], s.position[2] + oz);
+    avatar->setPosition(s.position[0], s.position[1], s.position[2]);
     if (!s.IsEventControlled())
         avatar->setRotation(0.0f, s.facing * 180.0f / kDirPi, 0.0f);
     chooseMotion(s, startForMotion, moved, reaction);

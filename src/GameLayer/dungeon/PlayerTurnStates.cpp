@@ -34,7 +34,6 @@
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/RoomEvents.h"
@@ -363,8 +362,9 @@ bool targetValid(const SkillRecord& record)
     if (record.effectKind() == 42) {
         for (int i = 0; i < SkillTargetContext::GetHitCount(); ++i) {
             const int x = SkillTargetContext::GetHitX(i), z = SkillTargetContext::GetHitZ(i);
-            const int mark = onGrid(x, z) ? playerseam::cellRuntimeMark(x, z) : 0;
-            if (mark == 2 || mark == 3)
+            // Ground of either floor class (water 2, floor 3) takes a summon.
+            const int terrain = onGrid(x, z) ? dunGetCellRecord(z, x)->terrain : 0;
+            if (terrain == 2 || terrain == 3)
                 return true;
         }
         return false;
@@ -537,7 +537,7 @@ bool dunCountSkipTurn()
         presentation().voice(VoiceSource::Speaker, player.GetChrId(), 22, 1000);
     logWithWindow(638, {std::string(player.GetName())});
     playerSetAction(kActWait);
-    playerseam::runSetWaitCounter(playerseam::runGetWaitCounter() + 1);
+    runSetWaitCounter(runGetWaitCounter() + 1);
     return false;
 }
 
@@ -804,8 +804,6 @@ int dunArrival()
     PC_CHR& player = *chrGetPlayer();
     const int kind = dunGetCellKindRecord(player.cellZ, player.cellX)->kind;
     if (turnWork.arrivalFirst == 0) {
-        if (kind == 2)
-            playerseam::floorPrepareTarget();
         // A panel cell: the shrine on it is touched.
         if (kind == 9)
             mapShrineStart(player.cellX, player.cellZ);

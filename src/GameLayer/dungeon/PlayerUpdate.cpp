@@ -22,7 +22,6 @@
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/MapCamera.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/Traps.h"
@@ -32,7 +31,6 @@
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/GridPlacement.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
@@ -199,12 +197,8 @@ int movementStep(PC_CHR& player)
             result = player.IsDashing() ? kActDash : kActWalk;
             ++work.stepCounter;
             const int period = std::max(1, player.stepA);
-            bool wrapped = false;
-            if (++work.stepWrap >= period) {
+            if (++work.stepWrap >= period)
                 work.stepWrap = 0;
-                wrapped = true;
-            }
-            playerseam::runReportStepWrap(wrapped);
             player.SetStayCounter(0, player.GetStayCounter(0) + 1);
             player.SetStayCounter(1, 0);
             const DunCell* cell = dunGetCellKindRecord(z, x);
@@ -225,16 +219,12 @@ int movementStep(PC_CHR& player)
     }
 
     if (result == kActWait) {
-        playerseam::runSetWaitCounter(playerseam::runGetWaitCounter() + 1);
+        runSetWaitCounter(runGetWaitCounter() + 1);
         work.stepCounter = 0;
         player.SetStayCounter(1, player.GetStayCounter(1) + 1);
         const int period = std::max(1, player.stepB);
-        bool wrapped = false;
-        if (++work.waitWrap >= period) {
+        if (++work.waitWrap >= period)
             work.waitWrap = 0;
-            wrapped = true;
-        }
-        playerseam::runReportStepWrap(wrapped);
         endTurn(player);
     }
     work.actionCounter = 0;
@@ -764,7 +754,7 @@ int padDirection(unsigned bits)
         d = 2;
     else if (bits & kPadLeft)
         d = 6;
-    if (d == 8 || playerseam::dunLoopRefusesInput())
+    if (d == 8)
         return 8;
     return (d + cameraSector(mapCamGetYaw())) % 8;
 }
@@ -891,7 +881,6 @@ void playerUpdate(int inputAllowed)
     // 7-8: the turn that became active.
     const bool becameActive = !wasActive && player.IsTurnActive() != 0;
     if (becameActive) {
-        playerseam::mapSlotTurnStartChecks(&player);
         if (player.GetState() == 99) {
             playerSetAction(kActDead);
             arrived = false;
@@ -982,10 +971,7 @@ void playerFullHeal()
 float playerGetModelScale()
 {
     const PC_CHR& player = *chrGetPlayer();
-    float scale = player.GetModelScale();
-    if (playerseam::dunLoopModelScaleFlag() == 1)
-        scale *= paramGetFloat(233 + player.GetChrId());
-    return scale;
+    return player.GetModelScale();
 }
 
 void playerArm(int value)
@@ -1106,7 +1092,7 @@ void chrRegEfcPlace(CHR_BASE& chr)
     for (int i = 0; i < CChrRegEfc::kHandles; ++i)
         if (chr.handles[i] >= 0)
             ++live;
-    const float* camera = modelseam::mapCamGetMatrix();
+    const float* camera = mapCamGetMatrix();
     int j = 0;
     for (int i = 0; i < CChrRegEfc::kHandles; ++i) {
         if (chr.handles[i] < 0)

@@ -6,7 +6,6 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/ModelComposition.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "SystemLayer/core/Diagnostics.h"
 
 #include "AvatarLoad.h"
@@ -37,10 +36,28 @@ void joinAll()
     g_opt.loading = 0;
 }
 
+// A support slot is in the party while its character is active (the party
+// set-up activates one slot per companion, and slot 5 for the ghost).
+bool inParty(int slot)
+{
+    return chrGetSupport(slot)->IsActive() != 0;
+}
+
+// The composition an option avatar loads for its character: a player
+// character's, with the trip-result rule for the ghost (and slot 5, its copy).
+int compositionFor(const SUP_CHR& s)
+{
+    return avatarCompositionOf(s.GetChrId(), s.IsGhost() != 0);
+}
+
+// Every party member carries its weapon parts, as the player's avatar does;
+// its small weapon row decides which slots it asks for.
+constexpr int kPartyPartKind = 1;
+
 std::int32_t allThread(std::int32_t, void*)
 {
     for (int i = 0; i < kOptAvatars; ++i)
-        if (modelseam::supGetInParty(i) != 0)
+        if (inParty(i))
             g_opt.avatars[i].runLoad();
     g_opt.done.store(1, std::memory_order_release);
     return 0;
@@ -152,10 +169,11 @@ void optAvatarSelectParts(int i, int chrId, int partKind)
 void optAvatarsSelectParts()
 {
     for (int i = 0; i < kOptAvatars; ++i) {
-        if (modelseam::supGetInParty(i) == 0)
+        if (!inParty(i))
             continue;
-        g_opt.avatars[i].composition = modelseam::supGetComposition(i);
-        optAvatarSelectParts(i, chrGetSupport(i)->GetChrId(), modelseam::supGetPartKind(i));
+        const SUP_CHR& support = *chrGetSupport(i);
+        g_opt.avatars[i].composition = compositionFor(support);
+        optAvatarSelectParts(i, support.GetChrId(), kPartyPartKind);
     }
 }
 
@@ -163,10 +181,10 @@ void ghostAvatarSelectParts()
 {
     const SUP_CHR* ghost = chrGetGhost();
     const int chrId = ghost != nullptr ? ghost->GetChrId() : 0;
-    g_opt.avatars[5].composition = modelseam::ghostGetComposition();
-    optAvatarSelectParts(5, chrId, modelseam::ghostGetPartKind());
+    g_opt.avatars[5].composition = avatarCompositionOf(chrId, true);
+    optAvatarSelectParts(5, chrId, kPartyPartKind);
     g_opt.avatars[5].releaseChanged();
-    optAvatarSelectParts(5, chrId, modelseam::ghostGetPartKind());
+    optAvatarSelectParts(5, chrId, kPartyPartKind);
 }
 
 bool optAvatarChange(int i)
@@ -186,7 +204,7 @@ void optAvatarsChange()
         return;
     modelEnableLoaderThreads();
     for (int i = 0; i < kOptAvatars; ++i)
-        if (modelseam::supGetInParty(i) != 0)
+        if (inParty(i))
             g_opt.avatars[i].releaseChanged();
     g_opt.loading = 1;
     const std::int32_t unused = 0;

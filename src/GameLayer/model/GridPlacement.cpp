@@ -5,9 +5,9 @@
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/Presentation.h"
@@ -99,15 +99,15 @@ int dirFindMarkedDir(int x, int y, int occupantKind, int start)
             continue;
         if (firstMatch < 0)
             firstMatch = d;
-        if (!modelseam::dunTestDirMark(d)) {
-            modelseam::dunSetDirMark(d);
+        if (dunGetSwitch(d) == 0) {
+            dunSetSwitch(d);
             return d;
         }
     }
     if (firstMatch < 0)
         return -1;
-    modelseam::dunClearDirMarks();
-    modelseam::dunSetDirMark(firstMatch);
+    dunResetSwitches();
+    dunSetSwitch(firstMatch);
     return firstMatch;
 }
 
@@ -227,7 +227,7 @@ int floorClearByDefeat(CHR_BASE* chr)
     case 1:
         if (!chrIsVorlanth(chr->GetChrId()))
             return 0;
-        modelseam::dunBossRecordSetChrId(chr->GetChrId());
+        dunSetDefeatedBossId(chr->GetChrId());
         return 1;
     case 2:
         return chr->GetChrId() == floorTable().GetEventId(floor) ? 1 : 0;

@@ -5,8 +5,8 @@
 
 #include "GameLayer/model/Model.h"
 #include "GameLayer/dungeon/BlobShadows.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapModel.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/math/MgsMath.h"
 #include "SystemLayer/graphics/GpuMemory.h"
@@ -157,7 +157,7 @@ void CMdlIcon::draw()
 {
     static constexpr float kCorners[4][2] = {{-0.3f, -0.3f}, {0.3f, -0.3f}, {0.3f, 0.3f}, {-0.3f, 0.3f}};
     const float uv[4][2] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-    const float* m = modelseam::mapCamGetMatrix();
+    const float* m = mapCamGetMatrix();
     GptVertex vertices[4];
     for (int i = 0; i < 4; ++i) {
         const float cx = kCorners[i][0];

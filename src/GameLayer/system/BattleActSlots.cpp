@@ -1,12 +1,12 @@
 #include "GameLayer/system/BattleActSlots.h"
 
+#include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/EffectPlay.h"
 #include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/model/ModelPools.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 
@@ -39,7 +39,7 @@ void putToRest(CHR_BASE* chr)
         sys3dSetModelScale(work, 1, 1, 1);
         if (model->hasObject()) {
             ism2ObjPlayAnimation(model->object(), 0, kIsm2LoopRepeat, 0, kIsm2PlayReplace, 0);
-            ism2ObjSetAnimationSpeed(model->object(), modelseam::chrGetMotionSpeed(chr, 0));
+            ism2ObjSetAnimationSpeed(model->object(), chrGetMotionSpeed(chr, 0));
         }
     }
     chr->SetMotion(0);

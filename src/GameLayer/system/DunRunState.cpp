@@ -165,6 +165,8 @@ void runIncFloorTally() { g_run.floorTally = to16(g_run.floorTally + 1); }
 int runGetTownActionCount() { return g_run.townActionCount; }
 void runSetTownActionCount(int value) { g_run.townActionCount = to16(value); }
 void runIncTownActionCount() { g_run.townActionCount = to16(g_run.townActionCount + 1); }
+int runGetWaitCounter() { return g_run.waitCount; }
+void runSetWaitCounter(int value) { g_run.waitCount = value; }
 int runGetBombFlag() { return g_run.bombFlag; }
 void runSetBombFlag(int value) { g_run.bombFlag = static_cast<std::uint8_t>(value); }
 int runGetTownEntryFlag() { return g_run.townEntryFlag; }

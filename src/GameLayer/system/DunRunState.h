@@ -70,6 +70,7 @@ struct DunRunState {
     std::uint8_t townEntryFlag;
     std::int16_t floorTally;
     std::int16_t townActionCount;
+    std::int32_t waitCount;      // the player's turns spent waiting in the run
 };
 
 DunRunState& runGet();
@@ -155,6 +156,9 @@ void runIncFloorTally();
 int runGetTownActionCount();
 void runSetTownActionCount(int value);
 void runIncTownActionCount();
+// The player's turns spent waiting (a wait in place, a forced wait) in the run.
+int runGetWaitCounter();
+void runSetWaitCounter(int value);
 int runGetBombFlag();
 void runSetBombFlag(int value);
 int runGetTownEntryFlag();

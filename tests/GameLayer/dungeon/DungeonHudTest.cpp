@@ -25,7 +25,6 @@
 #include "support/FloorModelListFake.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/FloorLoad.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
@@ -168,7 +167,6 @@ class HudTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        playerseam::resetSeams();
         dunMenuRequestClear();
         battleMenuClearClosedFlag();
         gameModeReset();

@@ -35,14 +35,12 @@
 #include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/AI/WaypointGraph.h"
 #include "GameLayer/dungeon/RoomEvents.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/Directions.h"
@@ -876,7 +874,6 @@ protected:
         ASSERT_TRUE(chrLoadStatusRecords(status_.data(), status_.size()));
         effectMgr().Reset();
         efcClearBossPartEffects();
-        playerseam::resetSeams();
         mapObjModelsInit();
     }
     void TearDown() override
@@ -885,7 +882,6 @@ protected:
         mapObjGroupsClear();
         modelTablesReset();
         chrSetVorlanth(nullptr);
-        playerseam::resetSeams();
         effectMgr().Reset();
         efcClearBossPartEffects();
         DungeonRun::TearDown();
@@ -947,7 +943,6 @@ TEST_F(DungeonBossParts, WithoutPartModelsToMakeThePreparationEndsAndTheLoadGoes
         clear();
         mapObjModelsReleaseAll();
         chrSetVorlanth(nullptr);
-        playerseam::resetSeams();
         dunCutInReset();
         slotTable(c.used);
         CHR_BASE* chr = c.hasBoss ? boss() : nullptr;

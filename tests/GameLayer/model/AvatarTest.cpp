@@ -10,7 +10,6 @@
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/model/ModelComposition.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/GameProgress.h"
 #include "ModelFixtures.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
@@ -111,7 +110,6 @@ protected:
     {
         ASSERT_TRUE(mountAvatarArchive());
         ModelRendererTest::SetUp();
-        modelseam::resetSeams();
         compTablesReset();
         progSetTripResult(0, 0);
         chrGetPlayer()->chrId = 1;
@@ -259,22 +257,25 @@ TEST_F(AvatarTest, DirectModeLoadsTheNamesInPlace)
 TEST_F(AvatarTest, OptionAvatarsLoadOneAfterAnother)
 {
     loadTables({CompTestRecord{}, character1()});
-    modelseam::SeamState& seams = modelseam::seams();
+    // Support slots 0 and 2 hold character 1 in the party (active); slot 1
+    // is empty.
     for (int slot : {0, 2}) {
-        seams.supportInParty[slot] = 1;
-        seams.supportComposition[slot] = 1;
         chrGetSupport(slot)->chrId = 1;
+        chrGetSupport(slot)->SetActive(1);
     }
-    seams.supportPartKind[2] = 1;
     chrGetGhost()->chrId = 1;
 
     optAvatarsSelectParts();
-    EXPECT_EQ(getOptAvatar(0)->requested()[1], 0) << "part kind 0 carries no weapons";
-    EXPECT_EQ(getOptAvatar(2)->requested()[1], 1);
+    for (int slot : {0, 2}) {
+        EXPECT_EQ(getOptAvatar(slot)->composition, 1) << "character 1's composition";
+        EXPECT_EQ(getOptAvatar(slot)->requested()[1], 1) << "its small weapon row names slot 1";
+        EXPECT_EQ(getOptAvatar(slot)->requested()[2], 0) << "and no other";
+    }
+    EXPECT_EQ(getOptAvatar(1)->composition, -1) << "slot 1 is not in the party";
     optAvatarsChange();
     ASSERT_TRUE(pumpUntil([] { return optAvatarsChangeDone(); }));
     EXPECT_TRUE(getOptAvatar(0)->getModel(0)->hasObject());
-    EXPECT_FALSE(getOptAvatar(0)->getModel(1)->hasObject());
+    EXPECT_TRUE(getOptAvatar(0)->getModel(1)->hasObject());
     EXPECT_TRUE(getOptAvatar(2)->getModel(1)->hasObject());
     EXPECT_STREQ(getOptAvatar(2)->fileName(1), "pc01_weapon_s_add.ism2");
     EXPECT_FALSE(getOptAvatar(1)->getModel(0)->hasObject());
@@ -300,6 +301,8 @@ TEST_F(AvatarTest, OptionAvatarsLoadOneAfterAnother)
     EXPECT_FALSE(optAvatarsChangeDone());
     EXPECT_EQ(getOptAvatar(1)->composition, -1);
     EXPECT_FALSE(getOptAvatar(1)->getModel(0)->hasObject());
+    for (int slot : {0, 2})
+        chrGetSupport(slot)->SetActive(0);
 }
 
 } // namespace

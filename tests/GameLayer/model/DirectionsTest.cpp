@@ -8,9 +8,9 @@
 
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/model/GridPlacement.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "support/ChrTableWriters.h"
@@ -27,7 +27,6 @@ class DirectionsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        modelseam::resetSeams();
         dunMapReset();
     }
 
@@ -189,12 +188,15 @@ TEST_F(DirectionsTest, NeighbourSearches)
     EXPECT_EQ(dirFindOpenDir(1, 1, 3, 7, 0), 1) << "7 wraps to 0";
     EXPECT_EQ(dirFindOpenDir(1, 1, 1, 0, 0), -1) << "no player near";
 
-    // Marked search: each call takes an unmarked match, then starts over.
+    // Marked search over the floor's direction switches: each call takes an
+    // unmarked match, then starts over.
+    dunResetSwitches();
     EXPECT_EQ(dirFindMarkedDir(1, 1, 3, 0), 1);
     EXPECT_EQ(dirFindMarkedDir(1, 1, 3, 0), 3);
     EXPECT_EQ(dirFindMarkedDir(1, 1, 3, 0), 6);
     EXPECT_EQ(dirFindMarkedDir(1, 1, 3, 0), 1) << "all marked: cleared, the first taken";
-    EXPECT_EQ(modelseam::seams().dirMarks, 1u << 1);
+    for (int d = 0; d < 8; ++d)
+        EXPECT_EQ(dunGetSwitch(d), d == 1 ? 1 : 0) << "the floor's switch of direction " << d;
     EXPECT_EQ(dirFindMarkedDir(1, 1, 2, 0), -1);
 }
 
@@ -243,15 +245,15 @@ TEST_F(DirectionsTest, ADefeatedEnemyClearsTheFloorByItsCondition)
     };
     const Case cases[] = {
         {"a great boss on a boss floor", 10, 2, true, 1, 2},
-        {"another enemy on a boss floor", 10, 3, false, 0, 0},
-        {"the given enemy", 11, 3, true, 1, 0},
-        {"another enemy than the given one", 11, 4, false, 0, 0},
-        {"the last enemy on an all-enemies floor", 12, 4, false, 1, 0},
-        {"an enemy still standing", 12, 4, true, 0, 0},
-        {"a floor without a condition", 13, 2, false, 0, 0},
+        {"another enemy on a boss floor", 10, 3, false, 0, -1},
+        {"the given enemy", 11, 3, true, 1, -1},
+        {"another enemy than the given one", 11, 4, false, 0, -1},
+        {"the last enemy on an all-enemies floor", 12, 4, false, 1, -1},
+        {"an enemy still standing", 12, 4, true, 0, -1},
+        {"a floor without a condition", 13, 2, false, 0, -1},
     };
     for (const Case& c : cases) {
-        modelseam::resetSeams();
+        dunSetDefeatedBossId(-1);
         dunMapReset();
         build(asciiMap({"...", "...", "..."}));
         runSetFloorId(c.floor);
@@ -262,7 +264,7 @@ TEST_F(DirectionsTest, ADefeatedEnemyClearsTheFloorByItsCondition)
         if (c.otherEnemyStanding)
             place(other, 2, 2, 3);
         EXPECT_EQ(floorClearByDefeat(&defeated), c.cleared) << c.what;
-        EXPECT_EQ(modelseam::seams().bossChrId, c.bossRecord) << c.what;
+        EXPECT_EQ(dunGetDefeatedBossId(), c.bossRecord) << c.what << ": the defeated great boss recorded";
     }
 
     runSetFloorId(11);

@@ -8,7 +8,6 @@
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/EffectMgr.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/model/ModelTables.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "ModelFixtures.h"
@@ -78,7 +77,6 @@ TEST(ModelPools, ACharactersModel)
 
 TEST(ModelPools, ReloadSlots)
 {
-    modelseam::resetSeams();
     testsupport::ObjectModelFakeScope loader;
     loader.fake().hangs = true;
     charaModelsInit();
@@ -159,7 +157,6 @@ protected:
     {
         ASSERT_TRUE(mountAvatarArchive());
         ModelRendererTest::SetUp();
-        modelseam::resetSeams();
         modelTablesReset();
         weaponPoolInit();
         ASSERT_EQ(body.loadModel(3, kArchiveGame, "/vorlanth/ModelPC/pc01", "pc01.ism2", 0), 1);

@@ -13,7 +13,6 @@
 
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/BlobShadows.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "ModelFixtures.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
 
@@ -27,7 +26,6 @@ protected:
     {
         ASSERT_TRUE(mountModelArchive());
         ModelRendererTest::SetUp();
-        modelseam::resetSeams();
     }
 };
 

@@ -16,7 +16,6 @@
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "ModelSceneFixture.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "support/ChrTableWriters.h"
@@ -32,7 +31,6 @@ protected:
         if (HasFatalFailure())
             return;
         overlayReset();
-        modelseam::resetSeams();
         texture_ = quadrantTexture();
         ASSERT_NE(texture_, nullptr);
         // A unit square showing its four quadrants.

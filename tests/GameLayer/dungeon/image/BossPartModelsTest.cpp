@@ -19,7 +19,6 @@
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/EffectPlay.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/model/ModelFixtures.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/ModelTables.h"
@@ -76,7 +75,6 @@ protected:
         runReset();
         effectMgr().Reset();
         efcClearBossPartEffects();
-        playerseam::resetSeams();
         dunCutInReset();
         mapObjModelsInit();
         boss_ = mapGetChrSlot(0);
@@ -106,7 +104,6 @@ protected:
         runReset();
         effectMgr().Reset();
         efcClearBossPartEffects();
-        playerseam::resetSeams();
         dunCutInReset();
         ModelRendererTest::TearDown();
     }

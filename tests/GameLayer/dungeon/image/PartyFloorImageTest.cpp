@@ -19,19 +19,19 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/ItemObjects.h"
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/PartyTurn.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/ModelComposition.h"
 #include "GameLayer/model/ModelFixtures.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TuningParams.h"
+#include "SystemLayer/core/math/MgsMath.h"
 #include "ModelSceneFixture.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/graphics/Ism2Runtime.h"
@@ -59,8 +59,9 @@ protected:
             return;
         runReset();
         progReset();
-        modelseam::resetSeams();
-        playerseam::resetSeams();
+        // The map camera at rest, its axes the world's: the icons and the
+        // markers face +z whatever the frame's own camera.
+        m4MakeIdentity(mapCamGet()->view);
         playerWorkReset();
         TurnPhaseCtrl::Reset(false);
         mapResetChrSlots();
@@ -77,8 +78,6 @@ protected:
         blobShadowsReset();
         dunMapReset();
         playerWorkReset();
-        modelseam::resetSeams();
-        playerseam::resetSeams();
         *chrGetPlayer() = PC_CHR();
         *chrGetSupport(0) = SUP_CHR();
         ModelSceneTest::TearDown();

@@ -441,20 +441,18 @@ TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARunAndTakesTheStairs
         int arrival;     // the player's arrival value (0: a short press of B)
         int promptShown; // the exit question was asked before in this run
         bool turnEnds;
-        int floorPrepares;
         int next;
     };
     const Case cases[] = {
-        {"stairs prepare their floor and are taken", "#PS.#", 1, 0, false, 1, 37},
-        {"stairs found by a short press of B are taken", "#PS.#", 0, 0, false, 1, 37},
-        {"an exit asks, and no ends the turn", "#PX.#", 2, 0, true, 0, 29},
-        {"an exit asked by a short press of B keeps the turn", "#PX.#", 0, 0, false, 0, 29},
-        {"an exit asks once a run", "#PX.#", 2, 1, false, 0, 29},
+        {"stairs are taken", "#PS.#", 1, 0, false, 37},
+        {"stairs found by a short press of B are taken", "#PS.#", 0, 0, false, 37},
+        {"an exit asks, and no ends the turn", "#PX.#", 2, 0, true, 29},
+        {"an exit asked by a short press of B keeps the turn", "#PX.#", 0, 0, false, 29},
+        {"an exit asks once a run", "#PX.#", 2, 1, false, 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         playerWorkReset();
-        playerseam::resetSeams();
         dunTurnWorkReset();
         floor({"#####", c.row, "#####"});
         DunCell& cell = *dunGetCellRecord(1, 2);
@@ -474,7 +472,6 @@ TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARunAndTakesTheStairs
         EXPECT_EQ(p.GetFloorWork4(), c.row[2] == 'X' ? 1 : 0) << "the question counts as asked";
         EXPECT_EQ(p.IsTurnActive() != 0, c.turnEnds);
         EXPECT_EQ(p.GetFloorWork3(5), 0) << "the arrival is over";
-        EXPECT_EQ(playerseam::seams().floorPrepares, c.floorPrepares);
         EXPECT_EQ(dunTurnWork().arrivalFirst, 0);
         EXPECT_EQ(dunTurnWork().yesNoOpen, 0);
     }

@@ -6,8 +6,9 @@
 
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/model/Avatar.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/Directions.h"
+#include "GameLayer/system/DunRunState.h"
+#include "SystemLayer/core/math/MgsMath.h"
 #include "PlayerWorld.h"
 #include "support/EffectFixtures.h"
 #include "support/EffectRuntime.h"
@@ -90,12 +91,13 @@ TEST_F(PlayerUpdate, HoldingDecideAndCancelTogetherWaitsOneTurnInPlace)
 {
     floor({"#####", "#.P.#", "#...#", "#####"});
     PC_CHR& p = *chrGetPlayer();
+    runSetWaitCounter(0);
     frame(kDecide | kCancel);
     EXPECT_EQ(playerGetActionState(), kActIdle) << "a wait of one frame";
     EXPECT_EQ(cellOf(p), std::make_pair(2, 1));
     EXPECT_FALSE(p.IsDashing());
     EXPECT_TRUE(p.IsTurnActive());
-    EXPECT_EQ(playerseam::seams().waitCounter, 1);
+    EXPECT_EQ(runGetWaitCounter(), 1) << "the run counts the wait";
     EXPECT_EQ(p.GetStayCounter(1), 1);
 }
 
@@ -123,8 +125,6 @@ TEST_F(PlayerUpdate, TheCameraSectorTurnsThePadDirection)
     int dx = 0, dz = 0;
     padDirectionStep(kDown, &dx, &dz);
     EXPECT_EQ(std::make_pair(dx, dz), std::make_pair(1, 1));
-    playerseam::seams().inputRefused = true;
-    EXPECT_EQ(padDirection(kDown), 8) << "the loop refuses input";
 }
 
 TEST_F(PlayerUpdate, AnImmobilisedPlayerSpendsItsTurnStanding)
@@ -216,9 +216,9 @@ TEST_F(PlayerUpdate, StatusMarkersSpreadAlongTheCameraAxis)
     ASSERT_TRUE(testsupport::mountEffectArchive());
     ASSERT_TRUE(testsupport::effectRuntimeStart());
     ASSERT_TRUE(testsupport::effectRuntimeLoad());
-    // A camera turned a quarter round: its horizontal axis is +z.
-    float* m = modelseam::seams().cameraMatrix;
-    m[0] = 0, m[1] = 0, m[2] = 1;
+    // A camera turned a quarter round, looking along +x: its horizontal
+    // axis is +z.
+    m4MakeLookAt(mapCamGet()->view, {-1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
     PC_CHR& p = *chrGetPlayer();
     p.position[0] = 4.5f;
     p.position[2] = 2.5f;
@@ -242,7 +242,7 @@ TEST_F(PlayerUpdate, StatusMarkersSpreadAlongTheCameraAxis)
             EXPECT_FLOAT_EQ(placed.scale[0], 1.0f);
         }
     }
-    modelseam::resetSeams();
+    m4MakeIdentity(mapCamGet()->view);
     playerSetMarkerSwitch(0);
     chrRegEfcPlace(p);
     EXPECT_FLOAT_EQ(marker(p.handles[1]).position[1], -100.0f) << "hidden below the player";

@@ -1,7 +1,6 @@
 // A world for the player on the dungeon grid: the item-use world (floors as
 // rows of text, the player, supports and enemies on cells, a recorder of
-// what is presented) with the player update's record, its stand-ins and the
-// pad fresh, the turn order in the player's phase (frame() gives the player
+// what is presented) with the player update's record and the pad fresh, the turn order in the player's phase (frame() gives the player
 // its turn on every frame), and the control scheme whose dash button is
 // 0x2000.
 #pragma once
@@ -10,7 +9,6 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/MapCamera.h"
-#include "GameLayer/dungeon/PlayerSeams.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/system/GameProgress.h"
@@ -26,7 +24,6 @@ protected:
     PlayerWorld()
     {
         playerWorkReset();
-        playerseam::resetSeams();
         dunMenuRequestClear();
         VxPad_Init(2);
         *VxPad_GetPointer() = MouseState{};
@@ -37,7 +34,6 @@ protected:
     ~PlayerWorld() override
     {
         playerWorkReset();
-        playerseam::resetSeams();
         mapCamSetYaw(0.0f);
         *VxPad_GetPointer() = MouseState{};
         VxPad_Term();

@@ -8,15 +8,16 @@
 #include <functional>
 #include <vector>
 
+#include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelComposition.h"
-#include "GameLayer/model/ModelSeams.h"
 #include "GameLayer/system/GameProgress.h"
 #include "ModelSceneFixture.h"
 #include "ModelFixtures.h"
+#include "SystemLayer/core/math/MgsMath.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/graphics/RenderEnv.h"
@@ -36,7 +37,6 @@ protected:
         ModelSceneTest::SetUp();
         if (HasFatalFailure())
             return;
-        modelseam::resetSeams();
     }
 
     static GptTexture* checker()
@@ -58,11 +58,12 @@ TEST_F(ModelImageTest, AnItemIconFacesTheCamerasMatrix)
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame([] { itemIconsDraw(); }), "GameLayer/model", "item_icon_facing"));
     // A camera turned by 60 degrees about the vertical axis: the icon turns
     // with it, so this camera sees it edge-on as a narrower square.
-    const float c = std::cos(1.0471976f);
-    const float s = std::sin(1.0471976f);
-    const float turned[16] = {c, 0, -s, 0, 0, 1, 0, 0, s, 0, c, 0, 0, 0, 0, 1};
-    std::copy(std::begin(turned), std::end(turned), modelseam::seams().cameraMatrix);
+    // The map camera looks level from (sin 60, 0, cos 60): its right axis
+    // is (cos 60, 0, -sin 60).
+    const float eye[3] = {std::sin(1.0471976f), 0.0f, std::cos(1.0471976f)};
+    m4MakeLookAt(mapCamGet()->view, {eye[0], eye[1], eye[2]}, {0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f});
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame([] { itemIconsDraw(); }), "GameLayer/model", "item_icon_turned"));
+    m4MakeIdentity(mapCamGet()->view);
     mapMdlSet(nullptr);
     itemIconsInit();
     gptReleaseTexture(texture);
