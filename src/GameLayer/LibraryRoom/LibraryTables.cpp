@@ -61,6 +61,16 @@ int enemyDictCount() { return g_enemyDictCount; }
 
 const EnemyDictRecord* enemyDictRecord(int i) { return i >= 0 && i < g_enemyDictCount ? &g_enemyDict[i] : nullptr; }
 
+int enemyDictKindOf(int chrId)
+{
+    if (chrId <= 0)
+        return 0;
+    for (int i = 0; i < g_enemyDictCount; ++i)
+        if (g_enemyDict[i].kind == chrId)
+            return chrId;
+    return 0;
+}
+
 // ---- help list -------------------------------------------------------------------------------------
 
 bool helpTableLoad(const void* data, std::int32_t size)

@@ -41,6 +41,10 @@ void enemyDictTableReset();
 int enemyDictCount();
 // Record i; null outside the count.
 const EnemyDictRecord* enemyDictRecord(int i);
+// The monster kind a character of this id is counted as when it is
+// defeated: the id itself when the dictionary lists it (a record's kind id is
+// also the character id of its name), else 0 (not counted).
+int enemyDictKindOf(int chrId);
 
 // ---- help list (sub-file 17) -----------------------------------------------------------------------
 inline constexpr int kHelpCapacity = 150;

@@ -7,15 +7,12 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/item/ItemTables.h"
-#include "GameLayer/system/RecordStandIn.h"
 
 namespace {
 
-// Two facts have no owner in the program yet: the group value of a skill
-// record and the enemy-kind number of a status record (neither field is
-// among those the character tables read). The in-memory stand-in answers
-// them until their owners exist. The number of enemy kinds is the monster
-// dictionary's record count.
+// A skill's group is the first skill of its replacement chain; an enemy's
+// kind is its character id when the monster dictionary lists it. The number
+// of enemy kinds is the monster dictionary's record count.
 class CharacterPlayer final : public PlayerServices {
 public:
     void writePlayerImage(std::uint8_t* out) override { pcChrWriteImage(*chrGetPlayer(), out); }
@@ -41,7 +38,7 @@ public:
         return true;
     }
     int skillKind(std::uint16_t skillId) override { return skillGetRecord(skillId).kind(); }
-    int skillGroup(std::uint16_t skillId) override { return recordStandIn().skillGroup(skillId); }
+    int skillGroup(std::uint16_t skillId) override { return skillGroupOf(skillId); }
     int enemyKindCount() override { return enemyDictCount(); }
     int itemDefinitionCount() override { return itemGetDefinitionCount(); }
     int supportRecordCount() override { return chrGetSupRecordCount(); }
@@ -62,7 +59,7 @@ public:
     }
     std::uint64_t hp(const CHR_BASE* character) override { return fighter(character).GetHp(); }
     std::uint64_t maxHp(const CHR_BASE* character) override { return fighter(character).GetMaxHp(); }
-    int enemyKind(const CHR_BASE* character) override { return recordStandIn().enemyKind(character); }
+    int enemyKind(const CHR_BASE* character) override { return enemyDictKindOf(character->GetChrId()); }
     // Map character slot 1 while it is in use.
     const CHR_BASE* bossInSlot1() override
     {

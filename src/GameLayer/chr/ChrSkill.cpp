@@ -45,6 +45,19 @@ SkillRecord skillGetRecord(int id)
     return theSkillTable.Get(id);
 }
 
+int skillGroupOf(int id)
+{
+    int group = id;
+    const std::uint32_t limit = theSkillTable.GetCount();
+    for (std::uint32_t step = 0; step < limit; ++step) {
+        const int replaced = theSkillTable.Get(group).replacedId();
+        if (replaced <= 0 || replaced == id)
+            break;
+        group = replaced;
+    }
+    return group;
+}
+
 void CHR_SKILL::Recount()
 {
     int used = 0;

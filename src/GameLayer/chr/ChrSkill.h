@@ -63,6 +63,11 @@ private:
 
 SkillTable& skillTable();
 SkillRecord skillGetRecord(int id);
+// The skill's group: the first skill of the chain it belongs to, followed
+// back through the skills each one replaces (+182). A skill that replaces
+// none is its own group; a chain longer than the table, or one that loops,
+// ends at the skill where it was cut.
+int skillGroupOf(int id);
 
 // One entry of a skill list (8 bytes in the stored character).
 struct SkillEntry {

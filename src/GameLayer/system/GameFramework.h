@@ -1,7 +1,6 @@
 // The framework group of the game records as the program answers it: the 2D
-// content runtime's language switch (its voice cues) and the part shift.
-// Start-up installs it (installFrameworkServices); the records fall back to
-// their stand-in without it.
+// content runtime's language switch (its voice cues) and the part shift. It
+// is the group's default answer (frameworkServices()).
 #pragma once
 
 #include "GameLayer/system/RecordServices.h"

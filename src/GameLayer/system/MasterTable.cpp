@@ -116,75 +116,6 @@ static_assert(shapeIs(17, kHelpRecordSize, kHelpCapacity));
 static_assert(shapeIs(36, kPresentListRecordSize, kPresentListCapacity));
 static_assert(shapeIs(37, kCgRecordSize, kCgCapacity));
 
-// What a row not taken over by its owner keeps.
-struct StandInRow {
-    std::vector<std::uint8_t> table; // copy, raw and forward rows
-    RegDataSlot kept;                // kept-whole rows
-    std::uint32_t count = 0;
-    std::uint32_t length = 0;
-};
-std::array<StandInRow, kMasterTableRows> g_standIn;
-
-bool refuse(int row, const char* why, std::int32_t length)
-{
-    diagPrint("master table: sub-file %d (%d bytes) refused: %s\n", row, length, why);
-    if (kRows[static_cast<std::size_t>(row)].clearWhenRefused)
-        masterTableClearRow(row);
-    return false;
-}
-
-bool storeStandIn(int row, const void* data, std::int32_t length)
-{
-    const TableRow& shape = kRows[static_cast<std::size_t>(row)];
-    StandInRow& held = g_standIn[static_cast<std::size_t>(row)];
-    if (data == nullptr || length <= 0)
-        return refuse(row, "empty", length);
-    auto size = static_cast<std::uint32_t>(length);
-
-    switch (shape.kind) {
-    case TableKind::Raw:
-        if (size > shape.recordSize)
-            return refuse(row, "longer than its block", length);
-        held.table.assign(shape.recordSize, 0);
-        std::memcpy(held.table.data(), data, size);
-        held.length = size;
-        held.count = 0;
-        return true;
-    case TableKind::KeptWhole:
-        if (shape.recordSize != 0 && size % shape.recordSize != 0)
-            return refuse(row, "not whole records", length);
-        if (held.kept.keep(data, length) == nullptr)
-            return refuse(row, "no memory", length);
-        held.length = size;
-        held.count = shape.recordSize != 0 ? size / shape.recordSize : 0;
-        return true;
-    case TableKind::Copy:
-    case TableKind::Forward:
-        break;
-    }
-
-    if (size % shape.recordSize != 0 || (shape.clearWhenRefused && size != shape.recordSize))
-        return refuse(row, "not whole records", length);
-    std::uint32_t records = size / shape.recordSize;
-    if (shape.capacity != 0 && records > shape.capacity) {
-        diagPrint("master table: sub-file %d holds %u records, its table %u; the rest are dropped\n", row, records,
-                  shape.capacity);
-        records = shape.capacity;
-    }
-    std::uint32_t slots = shape.capacity != 0 ? shape.capacity : records;
-    held.table.assign(static_cast<std::size_t>(slots) * shape.recordSize, 0);
-    std::memcpy(held.table.data(), data, static_cast<std::size_t>(records) * shape.recordSize);
-    held.count = records;
-    held.length = records * shape.recordSize;
-    return true;
-}
-
-template <int Row>
-bool standInHandler(const void* data, std::int32_t length)
-{
-    return storeStandIn(Row, data, length);
-}
-
 // The owners' handlers that read (bytes, size).
 template <bool (*Handler)(const std::uint8_t*, std::size_t)>
 bool sized(const void* data, std::int32_t length)
@@ -210,16 +141,9 @@ bool keepBossData(const void* data, std::int32_t length)
     return block != nullptr && chrLoadVorlanthData(block, g_bossBlock.length());
 }
 
-template <std::size_t... Rows>
-constexpr std::array<TableHandler, kMasterTableRows> standInHandlers(std::index_sequence<Rows...>)
-{
-    return {{&standInHandler<static_cast<int>(Rows)>...}};
-}
-
 std::array<TableHandler, kMasterTableRows> defaultHandlers()
 {
-    std::array<TableHandler, kMasterTableRows> handlers =
-        standInHandlers(std::make_index_sequence<kMasterTableRows>());
+    std::array<TableHandler, kMasterTableRows> handlers{};
     handlers[0] = itemLoadDefinitions;
     handlers[1] = itemLoadAbilities;
     handlers[2] = itemLoadAbilitySkills;
@@ -294,7 +218,7 @@ bool masterTableSetHandler(int row, TableHandler handler)
     if (!validRow(row))
         return false;
     g_handlers[static_cast<std::size_t>(row)] =
-        handler != nullptr ? handler : standInHandlers(std::make_index_sequence<kMasterTableRows>())[static_cast<std::size_t>(row)];
+        handler != nullptr ? handler : defaultHandlers()[static_cast<std::size_t>(row)];
     return true;
 }
 
@@ -358,31 +282,4 @@ int tableCl3OnLoaded(void* block, FsoLoadRequest* request)
         diagPrint("master table: the load ended without data\n");
     GameMemory::freeResource(owned != nullptr ? owned : block);
     return 1;
-}
-
-const std::uint8_t* masterTableData(int row)
-{
-    if (!validRow(row))
-        return nullptr;
-    const StandInRow& held = g_standIn[static_cast<std::size_t>(row)];
-    if (held.length == 0)
-        return nullptr;
-    return kRows[static_cast<std::size_t>(row)].kind == TableKind::KeptWhole ? held.kept.block() : held.table.data();
-}
-
-std::uint32_t masterTableCount(int row) { return validRow(row) ? g_standIn[static_cast<std::size_t>(row)].count : 0; }
-
-std::uint32_t masterTableLength(int row)
-{
-    return validRow(row) ? g_standIn[static_cast<std::size_t>(row)].length : 0;
-}
-
-void masterTableClearRow(int row)
-{
-    if (!validRow(row))
-        return;
-    StandInRow& held = g_standIn[static_cast<std::size_t>(row)];
-    std::fill(held.table.begin(), held.table.end(), std::uint8_t{0});
-    held.count = 0;
-    held.length = 0;
 }

@@ -17,9 +17,9 @@
 // A sub-file longer than its table keeps the table's capacity of records and
 // is reported; nothing is written past a table.
 //
-// Rows whose owning module exists call its handler. The other rows keep
-// their sub-file here, by the rules of their kind, size and capacity, until
-// their owner takes the row over with masterTableSetHandler.
+// Every row goes to its owner's handler, which keeps the sub-file by the
+// rules of the row's kind, size and capacity; the shapes below are the
+// owners' tables'.
 #pragma once
 
 #include <cstddef>
@@ -43,8 +43,8 @@ struct TableRow {
 
 const TableRow& masterTableRow(int row);
 
-// The handler of a row (null outside 0..52). An owner installs its own
-// handler (null gives the row back to the stand-in storage here).
+// The handler of a row (null outside 0..52). A test may install its own
+// handler; null gives the row back to its owner.
 TableHandler masterTableGetHandler(int row);
 bool masterTableSetHandler(int row, TableHandler handler);
 // Every row back to its handler at program start (tests).
@@ -62,11 +62,3 @@ int masterTableDispatch(const std::uint8_t* container, std::size_t size);
 bool tableCl3Load();
 // The load's end callback: dispatches and frees the block; 1.
 int tableCl3OnLoaded(void* block, FsoLoadRequest* request);
-
-// The stand-in storage of a row not taken over by its owner: the records the
-// last accepted sub-file left (null and 0 while empty).
-const std::uint8_t* masterTableData(int row);
-std::uint32_t masterTableCount(int row);
-std::uint32_t masterTableLength(int row);
-// Empties a row's stand-in storage (the module resets of the boot).
-void masterTableClearRow(int row);

@@ -4,13 +4,11 @@
 // the 2D runtime's language switch, the part shift, the store client's
 // achievements and the card layer's system parameters.
 //
-// Each group is a small interface. Until a neighbour's own code exists, an
-// in-memory stand-in answers for it (RecordStandIn.h: it keeps what it is
-// given, images as bytes); a neighbour that lands answers by default in
-// place of the stand-in. The store, the items, the great bosses, the player
-// and the characters in battle answer through their own code (a few facts
-// of the last two whose owners are still missing come from the stand-in:
-// see ChrRecordServices.cpp); tests may install the stand-in for any group.
+// Each group is a small interface that its owner answers by default: the
+// character layer (the player, the great bosses, the characters in battle),
+// the item boxes, the town growth state, the game framework, the store client
+// and the card database. A test may install its own answer for any group
+// (null restores the owner's).
 #pragma once
 
 #include <cstddef>

@@ -11,7 +11,6 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
-#include "GameLayer/system/RecordStandIn.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "support/ChrTableWriters.h"
 #include "support/GameModeBits.h"
@@ -36,7 +35,6 @@ protected:
     {
         mgsRandTestSeed(3);
         gameModeReset();
-        recordStandIn() = RecordStandIn{};
         ASSERT_TRUE(loadTuningParams(params()));
         progReset();
         runReset();
@@ -112,7 +110,6 @@ protected:
             records[static_cast<std::size_t>(id)] = record;
         skillData_ = skillRecords(records);
         ASSERT_TRUE(skillTable().Load(skillData_.data(), skillData_.size()));
-        recordStandIn().skills[skill] = {1, skill}; // a group of its own
     }
 
     // Learning table A: row 0 unused, then the rows given, each costing the

@@ -13,7 +13,6 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
-#include "GameLayer/system/RecordStandIn.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "support/FloorTableWriter.h"
 #include "support/GameModeBits.h"
@@ -46,7 +45,6 @@ protected:
         reqEveClose();
         mgsRandTestSeed(5);
         gameModeReset();
-        recordStandIn() = RecordStandIn{};
         ASSERT_TRUE(loadTuningParams({{217, 40.0f}, {218, 30.0f}, {219, 20.0f}, {220, 10.0f}, {330, 10.0f},
                                       {331, 4.0f}}));
         progReset();

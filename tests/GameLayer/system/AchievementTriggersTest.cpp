@@ -13,7 +13,7 @@
 #include "GameLayer/system/GameFramework.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
-#include "GameLayer/system/RecordStandIn.h"
+#include "support/RecordRecorder.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemTestSupport.h"
@@ -42,49 +42,49 @@ TEST(AchievementTriggers, EachTriggerUnlocksOnlyWhenItsConditionHolds)
     const Case cases[] = {
         {"01 without every flag", [] { for (int n = 367; n < 375; ++n) progSetFlag(n); }, achTrigger01, {}},
         {"01 with flags 367..375", [] { for (int n = 367; n <= 375; ++n) progSetFlag(n); }, achTrigger01, {1}},
-        {"02 player 5, not cleared", [] { recordStandIn().chrIdOfPlayer = 5; }, achTrigger02, {2}},
-        {"02 player 4", [] { recordStandIn().chrIdOfPlayer = 4; }, achTrigger02, {}},
-        {"02 after the clear", [] { recordStandIn().chrIdOfPlayer = 3; progSetClearState(1); }, achTrigger02, {}},
+        {"02 player 5, not cleared", [] { recordRecorder().chrIdOfPlayer = 5; }, achTrigger02, {2}},
+        {"02 player 4", [] { recordRecorder().chrIdOfPlayer = 4; }, achTrigger02, {}},
+        {"02 after the clear", [] { recordRecorder().chrIdOfPlayer = 3; progSetClearState(1); }, achTrigger02, {}},
         {"03 and 04: 3 before 4", [] { progSetClearState(1); progSetFlag(305); }, achTrigger03_04, {3, 4}},
         {"04 alone", [] { progSetFlag(305); }, achTrigger03_04, {4}},
         {"07 the player's big hit",
          [=] {
-             recordStandIn().fighters[player] = {1, 1, 0, 0, 0, 0};
-             recordStandIn().fighters[enemy] = {3, 40, 1000, 0, 0, 0};
+             recordRecorder().fighters[player] = {1, 1, 0, 0, 0, 0};
+             recordRecorder().fighters[enemy] = {3, 40, 1000, 0, 0, 0};
          },
          [=] { achTrigger07(player, enemy); }, {7}},
         {"07 an enemy's hit",
          [=] {
-             recordStandIn().fighters[enemy] = {3, 40, 5000, 0, 0, 0};
-             recordStandIn().fighters[player] = {1, 1, 5000, 0, 0, 0};
+             recordRecorder().fighters[enemy] = {3, 40, 5000, 0, 0, 0};
+             recordRecorder().fighters[player] = {1, 1, 5000, 0, 0, 0};
          },
          [=] { achTrigger07(enemy, player); }, {}},
-        {"07 a small hit", [=] { recordStandIn().fighters[player] = {1, 1, 0, 0, 0, 0}; recordStandIn().fighters[enemy] = {3, 40, 999, 0, 0, 0}; },
+        {"07 a small hit", [=] { recordRecorder().fighters[player] = {1, 1, 0, 0, 0, 0}; recordRecorder().fighters[enemy] = {3, 40, 999, 0, 0, 0}; },
          [=] { achTrigger07(player, enemy); }, {}},
         {"08 omoi gained", [] { runAddOmoiGained(500); }, achTrigger08, {8}},
         {"08 not enough omoi", [] { runAddOmoiGained(499); }, achTrigger08, {}},
         {"10 great boss 2 felled",
          [=] {
-             recordStandIn().bossIds = {{1, 301}, {2, 302}, {4, 304}};
-             recordStandIn().fighters[enemy] = {3, 302, 0, 0, 0, 0};
+             recordRecorder().bossIds = {{1, 301}, {2, 302}, {4, 304}};
+             recordRecorder().fighters[enemy] = {3, 302, 0, 0, 0, 0};
          },
          [=] { achOnCharacterDefeated(enemy); }, {10}},
         {"great boss 4 unlocks none of 9..11",
          [=] {
-             recordStandIn().bossIds = {{1, 301}, {4, 304}};
-             recordStandIn().fighters[enemy] = {3, 304, 0, 0, 0, 0};
+             recordRecorder().bossIds = {{1, 301}, {4, 304}};
+             recordRecorder().fighters[enemy] = {3, 304, 0, 0, 0, 0};
          },
          [=] { achOnCharacterDefeated(enemy); }, {}},
         {"12 all markers", [] { for (int v = 495; v <= 499; ++v) runSetMarker(v); }, achTrigger12, {12}},
         {"14 and 15 learned kinds",
          [] {
-             recordStandIn().skills = {{1, {1, 1}}, {2, {1, 2}}, {3, {2, 3}}};
+             recordRecorder().skills = {{1, {1, 1}}, {2, {1, 2}}, {3, {2, 3}}};
              runAddUniqueEntry(1);
              runAddUniqueEntry(2);
              runAddUniqueEntry(3);
          },
          achCheckRunTotals, {14, 15}},
-        {"15 only", [] { recordStandIn().skills = {{3, {2, 3}}}; runAddUniqueEntry(3); }, achCheckRunTotals, {15}},
+        {"15 only", [] { recordRecorder().skills = {{3, {2, 3}}}; runAddUniqueEntry(3); }, achCheckRunTotals, {15}},
         {"17 at the share", [] {}, [] { achTrigger17(80); }, {17}},
         {"17 below it", [] {}, [] { achTrigger17(79); }, {}},
         {"19 a kind-1 trip", [] { runSetDungeonKind(1); }, achTrigger19, {19}},
@@ -118,11 +118,11 @@ TEST(AchievementTriggers, DefeatedEnemiesAreRecordedInTheDictionary)
 {
     systemtest::Records records;
     const CHR_BASE* enemy = fighter(3);
-    recordStandIn().fighters[enemy] = {3, 90, 0, 0, 0, 17};
+    recordRecorder().fighters[enemy] = {3, 90, 0, 0, 0, 17};
     achOnCharacterDefeated(enemy);
     achOnCharacterDefeated(enemy);
     EXPECT_EQ(progGetEnemyCount(17), 2);
-    recordStandIn().fighters[enemy] = {1, 90, 0, 0, 0, 18}; // not an enemy
+    recordRecorder().fighters[enemy] = {1, 90, 0, 0, 0, 18}; // not an enemy
     achOnCharacterDefeated(enemy);
     EXPECT_EQ(progGetEnemyCount(18), 0);
     achOnCharacterDefeated(nullptr);
@@ -149,7 +149,7 @@ TEST(AchievementTriggers, OneBlowOnAGreatBossAtFullHp)
     };
     for (const Case& c : cases) {
         systemtest::Records records;
-        RecordStandIn& s = recordStandIn();
+        RecordRecorder& s = recordRecorder();
         s.bossIds = {{c.bossIndex, 700}};
         s.slot1Boss = boss;
         s.fighters[boss] = {3, 700, 0, c.hp, 900, 0};
@@ -242,11 +242,11 @@ TEST(AchievementTriggers, CardLayerCountersUnlockAtTheirThresholds)
     for (const Case& c : cases) {
         systemtest::Records records;
         for (auto [n, value] : c.before)
-            recordStandIn().cardParams[n] = value;
+            recordRecorder().cardParams[n] = value;
         c.operation();
         EXPECT_EQ(records.store.queued, c.unlocked) << c.what;
         for (auto [n, value] : c.after)
-            EXPECT_EQ(recordStandIn().cardParams[n], value) << c.what << " parameter " << n;
+            EXPECT_EQ(recordRecorder().cardParams[n], value) << c.what << " parameter " << n;
         for (int id = 0; id < kAchievementIdCount; ++id)
             EXPECT_EQ(progTestAchievement(id), 0) << c.what << ": the card layer keeps no bits";
     }
@@ -273,13 +273,13 @@ TEST(AchievementTriggers, PartTwoWaitsForTheStoreAtMostItsFrameLimit)
         ASSERT_TRUE(VxTrophyInit());
         EXPECT_EQ(records.store.creates, 1);
         int frames = 0;
-        while (recordStandIn().partShifts.empty() && frames < 2 * kWaitLimitFrames) {
+        while (recordRecorder().partShifts.empty() && frames < 2 * kWaitLimitFrames) {
             if (storeReady && frames == 5)
                 records.store.ready = 1;
             runTaskFrame();
             ++frames;
         }
-        EXPECT_EQ(recordStandIn().partShifts, std::vector<int>{4});
+        EXPECT_EQ(recordRecorder().partShifts, std::vector<int>{4});
         if (storeReady)
             EXPECT_EQ(frames, 6) << "ends on the first frame the store is ready";
         else
@@ -311,7 +311,7 @@ TEST(AchievementTriggers, PartTwoIsEnteredThroughThePartShiftAndShiftsOnToPartFo
     }
     EXPECT_EQ(partGetCurrent(), kPartSystemCheck);
     EXPECT_EQ(frames, 4);
-    EXPECT_TRUE(recordStandIn().partShifts.empty());
+    EXPECT_TRUE(recordRecorder().partShifts.empty());
 
     partResetRegistry();
     dbCoreRelease();

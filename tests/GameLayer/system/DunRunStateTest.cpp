@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "GameLayer/system/GameProgress.h"
-#include "GameLayer/system/RecordStandIn.h"
+#include "support/RecordRecorder.h"
 #include "SystemTestSupport.h"
 
 TEST(DunRunState, ResetSetsTheDefaultsAndTheFirstGreatBoss)
 {
     systemtest::Records records;
-    recordStandIn().bossIds = {{1, 301}, {2, 302}};
+    recordRecorder().bossIds = {{1, 301}, {2, 302}};
     progSetCycle(4);
     progSetDay(3);
     runSetTownStock(5);
@@ -31,7 +31,7 @@ TEST(DunRunState, ResetSetsTheDefaultsAndTheFirstGreatBoss)
     EXPECT_EQ(runGetBossChrId(), 301);
     EXPECT_FLOAT_EQ(runGetBossFactor(), 0.1f);
     EXPECT_EQ(runGetBossHp(), 1'000'000'000'000ull);
-    EXPECT_EQ(recordStandIn().headResets, 1) << "the head's own reset follows";
+    EXPECT_EQ(recordRecorder().headResets, 1) << "the head's own reset follows";
     EXPECT_EQ(runGetTownStock(), 0);
     EXPECT_EQ(runGetOmoiGained(), 0u);
     EXPECT_EQ(progGetCycle() + progGetDay(), 0);
@@ -105,7 +105,7 @@ TEST(DunRunState, BoundedSettersAndAppends)
 TEST(DunRunState, LearnedSkillsKeepOnePerGroupAndAtMost150)
 {
     systemtest::Records records;
-    RecordStandIn& s = recordStandIn();
+    RecordRecorder& s = recordRecorder();
     s.skills = {{10, {1, 100}}, {11, {2, 100}}, {12, {2, 101}}, {13, {1, 102}}};
     EXPECT_TRUE(runAddUniqueEntry(10));
     EXPECT_FALSE(runAddUniqueEntry(11)) << "same group as 10";
@@ -137,7 +137,7 @@ TEST(DunRunState, LearnedSkillsKeepOnePerGroupAndAtMost150)
 TEST(DunRunState, StatGainsCarryThePlayersAbilityBonuses)
 {
     systemtest::Records records;
-    RecordStandIn& s = recordStandIn();
+    RecordRecorder& s = recordRecorder();
     // Without skills each gain is added as it is.
     runAddStatGains(0x0004000300020001ull, 0x00060005u);
     std::int16_t gains[6] = {};

@@ -9,7 +9,7 @@
 
 #include "GameLayer/system/GameFramework.h"
 #include "GameLayer/system/PartnerRoster.h"
-#include "GameLayer/system/RecordStandIn.h"
+#include "support/RecordRecorder.h"
 #include "SystemLayer/highend/mgs/KvFixture.h"
 #include "SystemTestSupport.h"
 #include "support/TestSupport.h"
@@ -174,7 +174,7 @@ TEST(GameProgress, ResetSetsTheOptionDefaultsAndTheLanguageSwitch)
     systemtest::Records records;
     progSetOption(0, 1);
     progSetFlag(9);
-    recordStandIn().languageSwitches.clear();
+    recordRecorder().languageSwitches.clear();
     progReset();
     EXPECT_EQ(progGetOption(2), 60);
     EXPECT_EQ(progGetOption(3), 60);
@@ -183,13 +183,13 @@ TEST(GameProgress, ResetSetsTheOptionDefaultsAndTheLanguageSwitch)
     EXPECT_EQ(progGetOption(7), 1);
     EXPECT_EQ(progGetOption(8), 3);
     EXPECT_EQ(progGetOption(4) + progGetOption(5) + progGetOption(6), 0);
-    EXPECT_EQ(recordStandIn().languageSwitches, std::vector<int>{0});
+    EXPECT_EQ(recordRecorder().languageSwitches, std::vector<int>{0});
     EXPECT_EQ(progTestFlag(9), 0);
     EXPECT_FLOAT_EQ(progGetBgmVolume(), 0.6f);
     EXPECT_FLOAT_EQ(progGetVoiceVolume(), 0.8f);
 
     progSetOption(0, 5);
-    EXPECT_EQ(recordStandIn().languageSwitches.back(), 1) << "any non-zero value switches on";
+    EXPECT_EQ(recordRecorder().languageSwitches.back(), 1) << "any non-zero value switches on";
     EXPECT_EQ(progGetOption(9), 0);
     ProgressImage before = currentImage();
     progSetOption(9, 50);
@@ -359,7 +359,7 @@ TEST(GameProgress, ObtainedItemsAndEnemyKindsAreCountedOnce)
     progSetFlag2(41, false);
     EXPECT_EQ(progGet().itemsObtainedCount, 0) << "never below 0";
 
-    recordStandIn().enemyKinds = 50;
+    recordRecorder().enemyKinds = 50;
     progAddEnemyCount(10);
     progAddEnemyCount(10);
     progAddEnemyCount(50);  // the last kind within the count
@@ -518,5 +518,5 @@ TEST_F(ProgressLanguageSwitch, OptionZeroTurnsTheVoiceCuesOfTheContentRuntimeOnA
         jsReleaseObject(object);
         frame();
     }
-    EXPECT_TRUE(recordStandIn().languageSwitches.empty());
+    EXPECT_TRUE(recordRecorder().languageSwitches.empty());
 }

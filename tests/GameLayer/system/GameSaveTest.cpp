@@ -11,7 +11,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartnerRoster.h"
-#include "GameLayer/system/RecordStandIn.h"
+#include "support/RecordRecorder.h"
 #include "GameLayer/system/SystemData.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/sound/Multimedia.h"
@@ -43,7 +43,7 @@ Bytes progressImage()
 // A game in progress with every saved value distinct.
 void arrangeGame()
 {
-    RecordStandIn& s = recordStandIn();
+    RecordRecorder& s = recordRecorder();
     s.playerImage = testsupport::patternedBytes(kPcChrImageSize, 1);
     s.omoi = 777;
     s.chrIdOfPlayer = 4;
@@ -101,13 +101,13 @@ void arrangeGame()
 // Everything the game keeps, emptied (the skill table stays: it is data).
 void scrambleGame()
 {
-    auto skills = recordStandIn().skills;
-    auto names = recordStandIn().nameTable;
-    int player = recordStandIn().chrIdOfPlayer; // the character of the player's image
-    recordStandIn() = RecordStandIn{};
-    recordStandIn().skills = skills;
-    recordStandIn().nameTable = names;
-    recordStandIn().chrIdOfPlayer = player;
+    auto skills = recordRecorder().skills;
+    auto names = recordRecorder().nameTable;
+    int player = recordRecorder().chrIdOfPlayer; // the character of the player's image
+    recordRecorder() = RecordRecorder{};
+    recordRecorder().skills = skills;
+    recordRecorder().nameTable = names;
+    recordRecorder().chrIdOfPlayer = player;
     progReset();
     runReset();
     rosterClear();
@@ -152,7 +152,7 @@ TEST_F(GameSaveTest, ABuiltRecordRestoresTheGameAndBuildsAgainUnchanged)
     ASSERT_TRUE(saveApplyLoaded());
     EXPECT_EQ(saveGetConversionState(), kSaveCurrentLayout);
 
-    RecordStandIn& s = recordStandIn();
+    RecordRecorder& s = recordRecorder();
     EXPECT_EQ(progressImage(), progressBefore) << "the progress image, byte for byte";
     EXPECT_EQ(s.playerImage, testsupport::patternedBytes(kPcChrImageSize, 1));
     EXPECT_EQ(runGetOmoiAtStart(), 0u) << "the stand-in player's omoi after the load";
@@ -304,8 +304,8 @@ TEST_F(GameSaveTest, OlderLayoutsAreConvertedByWhatTheyCarry)
 
 TEST_F(GameSaveTest, CarryBlockValidation)
 {
-    recordStandIn().itemDefinitions = 100;
-    recordStandIn().supportRecords = 30;
+    recordRecorder().itemDefinitions = 100;
+    recordRecorder().supportRecords = 30;
     struct Case {
         const char* what;
         std::function<void(CarryBlockFields&)> change;
@@ -359,7 +359,7 @@ TEST_F(GameSaveTest, AnOwnedListInTheOldFormIsTakenOneOfEach)
     scrambleGame();
     loadRecord(GameSaveWriter().headerWord(1).version(258).ownedFlag(0).ownedEntry(0, 4, 7).ownedEntry(3, 9, 2).bytes());
     ASSERT_TRUE(saveApplyLoaded());
-    const RecordStandIn::Stock& owned = recordStandIn().stocks[kOwnedStock];
+    const RecordRecorder::Stock& owned = recordRecorder().stocks[kOwnedStock];
     EXPECT_EQ(owned.ids[0], 4);
     EXPECT_EQ(owned.ids[3], 9);
     EXPECT_EQ(owned.counts[0], 1) << "one of each";
@@ -375,7 +375,7 @@ TEST_F(GameSaveTest, AnOwnedListInTheOldFormIsTakenOneOfEach)
 
 TEST_F(GameSaveTest, CarryBlockFillRestoreAndGrowth)
 {
-    RecordStandIn& s = recordStandIn();
+    RecordRecorder& s = recordRecorder();
     loadRecord(GameSaveWriter().bytes());
     // Characters whose byte is 1 (still free) do not count.
     for (int c = 2; c <= 11; ++c)
@@ -406,13 +406,13 @@ TEST_F(GameSaveTest, CarryBlockFillRestoreAndGrowth)
     // A new cycle takes money, storage and owned stock back from the block.
     scrambleGame();
     saveCarryBlockRestore();
-    EXPECT_EQ(recordStandIn().wallet, 777u);
-    EXPECT_EQ(recordStandIn().storage[0], 42);
-    EXPECT_EQ(recordStandIn().storageCounts[0], 3);
-    EXPECT_EQ(recordStandIn().stocks[kOwnedStock].counts[0], 6);
+    EXPECT_EQ(recordRecorder().wallet, 777u);
+    EXPECT_EQ(recordRecorder().storage[0], 42);
+    EXPECT_EQ(recordRecorder().storageCounts[0], 3);
+    EXPECT_EQ(recordRecorder().stocks[kOwnedStock].counts[0], 6);
 
     saveCarryBlockApplyGrowth();
-    EXPECT_EQ(recordStandIn().training[kStrength], 9999) << "99999 / 10, clamped by the character";
-    EXPECT_EQ(recordStandIn().training[kMind], 9999);
-    EXPECT_EQ(recordStandIn().training[kAgility], 0);
+    EXPECT_EQ(recordRecorder().training[kStrength], 9999) << "99999 / 10, clamped by the character";
+    EXPECT_EQ(recordRecorder().training[kMind], 9999);
+    EXPECT_EQ(recordRecorder().training[kAgility], 0);
 }

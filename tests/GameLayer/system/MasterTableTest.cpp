@@ -1,6 +1,5 @@
-// The master table: sub-files handed out by position, the rules of the four
-// row kinds over the storage of rows whose owners are not here yet, and the
-// rows the landed modules own.
+// The master table: sub-files handed out by position to their owners'
+// handlers, and what the owners' tables take from them.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -52,8 +51,6 @@ protected:
     void SetUp() override
     {
         masterTableRestoreHandlers();
-        for (int row = 0; row < kMasterTableRows; ++row)
-            masterTableClearRow(row);
         g_handed.clear();
     }
     void TearDown() override { masterTableRestoreHandlers(); }
@@ -63,12 +60,6 @@ protected:
     {
         std::vector<std::uint8_t> container = testsupport::masterTable({{row, bytes}}, row + 1);
         masterTableDispatch(container.data(), container.size());
-    }
-    static std::vector<std::uint8_t> held(int row)
-    {
-        const std::uint8_t* data = masterTableData(row);
-        return data != nullptr ? std::vector<std::uint8_t>(data, data + masterTableLength(row))
-                               : std::vector<std::uint8_t>{};
     }
 };
 
@@ -103,100 +94,6 @@ TEST_F(MasterTable, ANullRowIsSkippedAndAContainerWithoutFilesChangesNothing)
     EXPECT_TRUE(g_handed.empty());
 }
 
-// Copy rows: whole records only; the table is cleared and refilled; a
-// sub-file longer than the table keeps the table's capacity.
-TEST_F(MasterTable, CopyRowsTakeWholeRecordsUpToTheirCapacity)
-{
-    struct Case {
-        const char* what;
-        int row; // 13 is 36-byte records, 100 of them; 12 has no capacity (their owners are set aside below)
-        std::size_t length;
-        bool accepted;
-        std::uint32_t count;
-    };
-    const Case cases[] = {
-        {"whole records", 13, 36 * 3, true, 3},
-        {"a full table", 13, 36 * 100, true, 100},
-        {"longer than the table", 13, 36 * 130, true, 100},
-        {"cut inside a record", 13, 36 * 3 + 5, false, 2},
-        {"empty", 13, 0, false, 2},
-        {"no capacity: sized by the sub-file", 12, 1616 * 3, true, 3},
-    };
-    // Every copy row without a capacity has an owner; rows 12's and 13's stand-ins are the copies under test.
-    ASSERT_TRUE(masterTableSetHandler(12, nullptr));
-    ASSERT_TRUE(masterTableSetHandler(13, nullptr));
-    for (const Case& c : cases) {
-        // Each case starts from a table of two records.
-        TableHandler handler = masterTableGetHandler(c.row);
-        std::vector<std::uint8_t> two = testsupport::tableRecords(masterTableRow(c.row).recordSize, 2, 0xA0);
-        ASSERT_TRUE(handler(two.data(), static_cast<std::int32_t>(two.size())));
-        std::vector<std::uint8_t> bytes = testsupport::tableRecords(masterTableRow(c.row).recordSize,
-                                                                    c.length / masterTableRow(c.row).recordSize + 1);
-        bytes.resize(c.length);
-        EXPECT_EQ(handler(bytes.data(), static_cast<std::int32_t>(bytes.size())), c.accepted) << c.what;
-        EXPECT_EQ(masterTableCount(c.row), c.count) << c.what;
-        std::vector<std::uint8_t> expected = c.accepted ? bytes : two;
-        expected.resize(c.count * masterTableRow(c.row).recordSize);
-        EXPECT_EQ(held(c.row), expected) << c.what;
-    }
-}
-
-TEST_F(MasterTable, TheOneBlockRowIsEmptiedEvenWhenItsSubFileIsRefused)
-{
-    ASSERT_TRUE(masterTableSetHandler(6, nullptr)); // the stand-in storage of the floor progress block
-    std::vector<std::uint8_t> block = testsupport::tableRecords(800, 1, 7);
-    dispatchRow(6, block);
-    EXPECT_EQ(held(6), block);
-    for (std::size_t length : {799u, 1600u, 0u}) {
-        dispatchRow(6, block);
-        std::vector<std::uint8_t> wrong(length, 9);
-        dispatchRow(6, wrong);
-        EXPECT_EQ(masterTableCount(6), 0u) << length;
-        EXPECT_TRUE(held(6).empty()) << length;
-    }
-}
-
-TEST_F(MasterTable, RawRowsTakeWhatFitsTheirBlock)
-{
-    ASSERT_TRUE(masterTableSetHandler(7, nullptr)); // the stand-in storage of the treasure block
-    TableHandler handler = masterTableGetHandler(7);
-    std::vector<std::uint8_t> fits(15200, 3);
-    EXPECT_TRUE(handler(fits.data(), 15200));
-    std::vector<std::uint8_t> longer(15201, 4);
-    EXPECT_FALSE(handler(longer.data(), 15201));
-    EXPECT_EQ(held(7), fits);
-    std::vector<std::uint8_t> shorter(100, 5);
-    EXPECT_TRUE(handler(shorter.data(), 100));
-    EXPECT_EQ(held(7), shorter);
-}
-
-TEST_F(MasterTable, AKeptWholeRowReusesItsBlockForASubFileOfTheSameLength)
-{
-    ASSERT_TRUE(masterTableSetHandler(28, nullptr)); // the stand-in storage, as for a row without an owner
-    std::vector<std::uint8_t> first(300, 1);
-    dispatchRow(28, first);
-    const std::uint8_t* block = masterTableData(28);
-    ASSERT_NE(block, nullptr);
-    EXPECT_EQ(held(28), first);
-
-    std::vector<std::uint8_t> same(300, 2);
-    dispatchRow(28, same);
-    EXPECT_EQ(masterTableData(28), block);
-    EXPECT_EQ(held(28), same);
-
-    std::vector<std::uint8_t> other(500, 3);
-    dispatchRow(28, other);
-    EXPECT_EQ(held(28), other);
-
-    // With a record size the length must be whole records.
-    ASSERT_TRUE(masterTableSetHandler(45, nullptr)); // the stand-in storage, now that the post effects have their owner
-    std::vector<std::uint8_t> cut(44 * 2 + 1, 4);
-    EXPECT_FALSE(masterTableGetHandler(45)(cut.data(), static_cast<std::int32_t>(cut.size())));
-    std::vector<std::uint8_t> whole(44 * 2, 4);
-    EXPECT_TRUE(masterTableGetHandler(45)(whole.data(), static_cast<std::int32_t>(whole.size())));
-    EXPECT_EQ(masterTableCount(45), 2u);
-}
-
 TEST_F(MasterTable, RowsOfTheLandedModulesReachTheirTables)
 {
     std::map<int, std::vector<std::uint8_t>> rows;
@@ -215,8 +112,6 @@ TEST_F(MasterTable, RowsOfTheLandedModulesReachTheirTables)
     EXPECT_EQ(first, 3);
     EXPECT_EQ(second, 4);
     EXPECT_EQ(itemGetDefinitionCount(), 4);
-    // Owned rows keep nothing here.
-    EXPECT_EQ(masterTableData(39), nullptr);
 }
 
 TEST_F(MasterTable, TheSoundRowsReachTheSoundTables)
@@ -227,8 +122,8 @@ TEST_F(MasterTable, TheSoundRowsReachTheSoundTables)
     EXPECT_EQ(sndGetSceneBgm(1), 12);
     EXPECT_EQ(sndGetSceneBgm(2), 0);
 
-    // The sound tables' own limits hold, where the stand-in storage would
-    // have kept the table's capacity of records.
+    // The sound tables' own limits hold: a sub-file one record too long is
+    // refused, not cut to the table.
     struct Case {
         int row;
         std::size_t tooLong; // one record past what the sound table takes
@@ -239,7 +134,6 @@ TEST_F(MasterTable, TheSoundRowsReachTheSoundTables)
         EXPECT_TRUE(masterTableGetHandler(c.row)(whole.data(), static_cast<std::int32_t>(whole.size()))) << c.row;
         std::vector<std::uint8_t> longer(c.tooLong, 0);
         EXPECT_FALSE(masterTableGetHandler(c.row)(longer.data(), static_cast<std::int32_t>(longer.size()))) << c.row;
-        EXPECT_EQ(masterTableData(c.row), nullptr) << c.row;
     }
     sndResetState();
 }
@@ -285,20 +179,18 @@ TEST_F(MasterTable, TheDungeonRowsReachTheFloorTablesTemplatesAndBodyShapes)
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, -1);
     EXPECT_EQ(dunGetDungeonSettings()[0], 0x5A);
-    for (int row : {4, 5, 6, 12, 28, 35})
-        EXPECT_EQ(masterTableData(row), nullptr) << row;
 }
 
-// Every row goes to its owner's handler: giving a row back to the stand-in
-// storage always changes its handler.
+// Every row goes to its owner's handler; a handler a test installs holds
+// the row until null gives it back to the same owner.
 TEST_F(MasterTable, EveryRowGoesToItsOwnersHandler)
 {
     for (int row = 0; row < kMasterTableRows; ++row) {
         masterTableRestoreHandlers();
-        const TableHandler handler = masterTableGetHandler(row);
-        ASSERT_NE(handler, nullptr) << row;
+        const TableHandler owner = masterTableGetHandler(row);
+        ASSERT_NE(owner, nullptr) << row;
         ASSERT_TRUE(masterTableSetHandler(row, nullptr));
-        EXPECT_NE(masterTableGetHandler(row), handler) << "row " << row;
+        EXPECT_EQ(masterTableGetHandler(row), owner) << "row " << row;
     }
 }
 
@@ -323,8 +215,6 @@ TEST_F(MasterTable, TheGrowthTownEventAndAiRowsReachTheirOwnersTables)
     EXPECT_EQ(townEventGetCount(), 2);
     EXPECT_EQ(townEventGetRow(1).eventId, GrowthAiRows::kEventId);
     EXPECT_EQ(aiConditionRowCount(), 2);
-    for (int row : {14, 15, 27, 34, 40, 44})
-        EXPECT_EQ(masterTableData(row), nullptr) << row;
 
     growthClearMenus();
     growthClearRows();
@@ -333,19 +223,22 @@ TEST_F(MasterTable, TheGrowthTownEventAndAiRowsReachTheirOwnersTables)
     aiClearConditionRows();
 }
 
-TEST_F(MasterTable, AnOwnerTakesOverItsRowAndCanGiveItBack)
+TEST_F(MasterTable, ATestHandlerTakesARowAndNullGivesItBackToItsOwner)
 {
     EXPECT_FALSE(masterTableSetHandler(53, recordRow<53>));
     EXPECT_FALSE(masterTableSetHandler(-1, recordRow<0>));
     EXPECT_EQ(masterTableGetHandler(53), nullptr);
+    aiClearConditionRows();
     ASSERT_TRUE(masterTableSetHandler(44, recordRow<44>));
-    std::vector<std::uint8_t> rows = testsupport::tableRecords(64, 2);
+    std::vector<std::uint8_t> rows = testsupport::tableRecords(masterTableRow(44).recordSize, 2);
     dispatchRow(44, rows);
     ASSERT_EQ(g_handed.size(), 1u);
-    EXPECT_EQ(masterTableData(44), nullptr);
+    EXPECT_EQ(aiConditionRowCount(), 0) << "the owner's table untouched";
     ASSERT_TRUE(masterTableSetHandler(44, nullptr));
     dispatchRow(44, rows);
-    EXPECT_EQ(held(44), rows);
+    EXPECT_EQ(g_handed.size(), 1u);
+    EXPECT_EQ(aiConditionRowCount(), 2) << "the rows reach the AI's table again";
+    aiClearConditionRows();
 }
 
 } // namespace

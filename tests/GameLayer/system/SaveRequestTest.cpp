@@ -20,7 +20,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/GameSave.h"
-#include "GameLayer/system/RecordStandIn.h"
+#include "support/RecordRecorder.h"
 #include "GameLayer/system/SaveSlotTexts.h"
 #include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
@@ -84,9 +84,9 @@ protected:
     // A game whose state the test can recognise by its money.
     void arrangeGame(std::uint64_t money)
     {
-        recordStandIn().wallet = money;
-        recordStandIn().playerImage.assign(kPcChrImageSize, static_cast<std::uint8_t>(money));
-        recordStandIn().name = "Rei";
+        recordRecorder().wallet = money;
+        recordRecorder().playerImage.assign(kPcChrImageSize, static_cast<std::uint8_t>(money));
+        recordRecorder().name = "Rei";
         progSetLevel(static_cast<int>(money % 90));
     }
     // The storage steps of one save of the slot (which holds a save already).
@@ -105,10 +105,10 @@ protected:
     // Loads the slot into an emptied game; the money it brought, or -1.
     std::int64_t load(int slot)
     {
-        recordStandIn().wallet = 0;
+        recordRecorder().wallet = 0;
         if (request(5, slot) != 0 || !smpLoadedIsSave() || !saveApplyLoaded())
             return -1;
-        return static_cast<std::int64_t>(recordStandIn().wallet);
+        return static_cast<std::int64_t>(recordRecorder().wallet);
     }
 
     systemtest::Storage storage;
@@ -132,7 +132,7 @@ TEST_F(SaveRequestTest, ADirectSaveLoadsBackWithItsSlotTexts)
     EXPECT_STREQ(header.subTitle, "host0:/data/saveicon/icon_01.png");
 
     EXPECT_EQ(load(3), 4444);
-    EXPECT_EQ(recordStandIn().playerImage[0], static_cast<std::uint8_t>(4444));
+    EXPECT_EQ(recordRecorder().playerImage[0], static_cast<std::uint8_t>(4444));
 
     // A missing slot: the load fails and nothing is applied.
     EXPECT_EQ(request(5, 4), kSaveResultDataMissing);
@@ -212,13 +212,13 @@ TEST_F(SaveRequestTest, ListRequestsReportThePickedSlot)
     EXPECT_TRUE(fs::exists(storage.folder() / "SaveData_0004.sav"));
 
     // Load through the list.
-    recordStandIn().wallet = 0;
+    recordRecorder().wallet = 0;
     ScriptedList::answers = {4};
     EXPECT_EQ(request(3, 0), 0);
     EXPECT_EQ(smpGetChosenSlot(), 4);
     ASSERT_TRUE(smpLoadedIsSave());
     ASSERT_TRUE(saveApplyLoaded());
-    EXPECT_EQ(recordStandIn().wallet, 40u);
+    EXPECT_EQ(recordRecorder().wallet, 40u);
 
     // A cancelled list.
     ScriptedList::answers = {-2};

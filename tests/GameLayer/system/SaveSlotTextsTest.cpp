@@ -8,7 +8,7 @@
 #include <string>
 
 #include "GameLayer/system/GameProgress.h"
-#include "GameLayer/system/RecordStandIn.h"
+#include "support/RecordRecorder.h"
 #include "SystemTestSupport.h"
 
 namespace {
@@ -82,7 +82,7 @@ TEST(SaveSlotTexts, TitleAndDetailFollowTheGame)
     };
     for (const Case& c : cases) {
         systemtest::Records records;
-        recordStandIn().name = "Rei";
+        recordRecorder().name = "Rei";
         progSetCycle(1);
         progSetDay(2);
         progSetLevel(30);
@@ -100,7 +100,7 @@ TEST(SaveSlotTexts, TitleAndDetailFollowTheGame)
     std::string name;
     for (int i = 0; i < 80; ++i)
         name += "\x93\xFA";
-    recordStandIn().name = name;
+    recordRecorder().name = name;
     char title[kSlotTitleSize];
     saveSlotTitle(title, sizeof title);
     std::string cut = title;

@@ -2,7 +2,7 @@
 
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
-#include "GameLayer/system/RecordStandIn.h"
+#include "support/RecordRecorder.h"
 #include "GameLayer/system/TextData.h"
 #include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
@@ -93,21 +93,21 @@ Storage::~Storage()
 
 Records::Records(const std::map<int, float>& params)
 {
-    // Every group answers from the stand-in, whatever the program has built.
-    RecordStandIn& standIn = recordStandIn();
-    standIn = RecordStandIn{};
-    installPlayerServices(&standIn);
-    installItemServices(&standIn);
-    installGrowthServices(&standIn);
-    installBossServices(&standIn);
-    installBattleFacts(&standIn);
-    installFrameworkServices(&standIn);
-    installCardParamServices(&standIn);
+    // Every group answers from the recorder, whatever the program has built.
+    RecordRecorder& recorder = recordRecorder();
+    recorder = RecordRecorder{};
+    installPlayerServices(&recorder);
+    installItemServices(&recorder);
+    installGrowthServices(&recorder);
+    installBossServices(&recorder);
+    installBattleFacts(&recorder);
+    installFrameworkServices(&recorder);
+    installCardParamServices(&recorder);
     installStoreServices(&store);
     testsupport::loadTuningParams(params);
     progReset();
     runReset();
-    recordStandIn() = RecordStandIn{};
+    recordRecorder() = RecordRecorder{};
 }
 
 Records::~Records()

@@ -142,7 +142,6 @@ void registerGameParts()
     // What the rules present reaches the sound, the text log, the popups
     // and the effects from here on.
     presentationSetStanding(&gamePresentation());
-    installFrameworkServices(&gameFrameworkServices());
     frontRegisterParts();
     townRegisterParts();
 }
@@ -205,7 +204,6 @@ std::int32_t gameSystemInitializeTaskProc(TaskManager* manager, std::int32_t pha
         wndSkinLoadTexture(0, kArchiveGame, "/OnMemory/CommonLayout1.tid");
         wndSkinLoadTexture(1, kArchiveSystem, "/window/icon01.tid");
         dbCreateCore();
-        installCardParamServices(dbCardParamServices());
         VxMain();
         registerGameParts();
         state = new (std::nothrow) GameSystemState;

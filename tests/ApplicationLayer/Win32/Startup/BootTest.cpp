@@ -295,8 +295,6 @@ TEST_F(Boot, TheBootLoadsTheGrowthTownEventAndAiRowsOfTheMasterTable)
     ChrTargetList none;
     EXPECT_TRUE(aiEvalConditionRow(chrGetPlayer(), &none, 0));
     EXPECT_FALSE(aiEvalConditionRow(chrGetPlayer(), &none, 1));
-    for (int row : {14, 15, 27, 34, 40, 44})
-        EXPECT_EQ(masterTableData(row), nullptr) << "row " << row << " kept as a stand-in";
 }
 
 // Step 0 resets the map camera, the growth tables and the progress map's

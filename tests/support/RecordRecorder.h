@@ -1,6 +1,7 @@
-// The in-memory stand-in for the record services whose owners have not
-// landed: it keeps what it is given (character and item images as bytes) and
-// answers from that.
+// A recording fake of every group of the record services for tests: it keeps
+// what it is given (character and item images as bytes) and answers from
+// that. A test installs it for the groups it wants to script or read
+// (systemtest::Records installs it for all of them); the game never does.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 // Keeps what it is given. Its fields are public: a test sets them and reads
 // what the records wrote.
-class RecordStandIn final : public PlayerServices,
+class RecordRecorder final : public PlayerServices,
                             public ItemServices,
                             public GrowthServices,
                             public BossServices,
@@ -20,7 +21,7 @@ class RecordStandIn final : public PlayerServices,
                             public FrameworkServices,
                             public CardParamServices {
 public:
-    RecordStandIn();
+    RecordRecorder();
 
     // Player and tables.
     std::vector<std::uint8_t> playerImage = std::vector<std::uint8_t>(kPcChrImageSize);
@@ -134,6 +135,5 @@ private:
     Fighter fighter(const CHR_BASE* character) const;
 };
 
-// The process's stand-in: the default answer of the groups whose owners
-// have not landed.
-RecordStandIn& recordStandIn();
+// The process's one recorder.
+RecordRecorder& recordRecorder();
