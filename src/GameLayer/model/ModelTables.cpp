@@ -26,7 +26,7 @@ struct Tables {
 };
 Tables g_tables{};
 
-const std::uint8_t kEmptyEntry[kChrSlotEntrySize > kJointEntrySize ? kChrSlotEntrySize : kJointEntrySize] = {};
+const std::uint8_t kEmptyTableEntry[kChrSlotEntrySize > kJointEntrySize ? kChrSlotEntrySize : kJointEntrySize] = {};
 RegDataSlot g_jointBlock;
 RegDataSlot g_slotBlock;
 
@@ -194,7 +194,7 @@ const std::uint8_t* jointTableGetEntry(int row, int i)
     std::uint32_t offset = 0;
     std::uint32_t count = 0;
     if (!jointRow(row, &offset, &count) || i < 0 || static_cast<std::uint32_t>(i) >= count)
-        return kEmptyEntry;
+        return kEmptyTableEntry;
     return g_tables.joints + offset + 4 + static_cast<std::size_t>(i) * kJointEntrySize;
 }
 
@@ -237,7 +237,7 @@ const std::uint8_t* chrSlotTableGetEntry(int record, int entry)
 {
     const std::uint8_t* r = chrSlotTableGetRecord(record);
     if (r == nullptr || entry < 0 || entry >= kChrSlotEntries)
-        return kEmptyEntry;
+        return kEmptyTableEntry;
     return r + kChrSlotHeadSize + static_cast<std::size_t>(entry) * kChrSlotEntrySize;
 }
 
