@@ -132,7 +132,7 @@ std::int32_t VxSkillInfoOpen(std::uint32_t firstWord, std::uint32_t secondWord)
     work->entryWords[1] = secondWord;
     work->kind = kind;
     g_open = work;
-    if (screenLoadLayout(layoutName(kind), kScreenPriorityTopPopup, VxSkillInfoLayoutCallback, work) == nullptr)
+    if (screenLoadLayout(layoutName(kind), kScreenPriorityPopup, VxSkillInfoLayoutCallback, work) == nullptr)
         end(work);
     return 1;
 }

@@ -50,11 +50,9 @@ inline constexpr std::int32_t kScreenPriorityOverlay = -5000;
 inline constexpr std::int32_t kScreenPriorityMessage = -5010;
 inline constexpr std::int32_t kScreenPriorityProgress = -5050;
 inline constexpr std::int32_t kScreenPriorityLoading = -1500;
+// Popups over every screen, the message window and the windows: run after
+// the window task (-100000), which leaves the 2D screen pass selected.
 inline constexpr std::int32_t kScreenPriorityPopup = -100002;
-// Popups that show over every screen and the message window. A layout run
-// after the window task (-100000, as kScreenPriorityPopup is) draws after
-// the frame was shown, and the next frame's screens cover it.
-inline constexpr std::int32_t kScreenPriorityTopPopup = kScreenPriorityMessage - 1;
 
 // Every layout path lies in the GAME archive under this folder.
 inline constexpr const char* kScreenLayoutFolder = "/vorlanth/TI_GUI/";

@@ -107,6 +107,7 @@ std::int32_t systemMessageBoxLayoutCallback(TiLayout* layout, std::int32_t event
         return 0;
     switch (event) {
     case kTiEventBuilt:
+        box->layout = layout;
         box->result = 0;
         tiSetPartCallback(tiFindLayoutPart(layout, "text"), textCallback);
         box->anim = PopupAnim{};

@@ -26,6 +26,7 @@ struct SystemMessageBoxWork {
     std::uint8_t hasTimeout;
     std::uint8_t decideCloses;
     std::uint8_t layoutBusy;
+    TiLayout* layout; // once built (tests)
 };
 
 // Nothing while a box is open or when memory is short; a layout that cannot

@@ -23,8 +23,8 @@ constexpr const char* kSelectLayout = "gacha_select.CL3";
 constexpr std::int32_t kNumbers[kGachaSelectEntries] = {1, 5, 10};
 constexpr std::int32_t kTextFirstLine = 750, kTextSecondLine = 751;
 constexpr std::int32_t kColourSelected = 34, kColourOther = 40;
-// Above every town screen and the message boxes.
-constexpr std::int32_t kPopupPriority = kScreenPriorityTopPopup;
+// Above every town screen and window.
+constexpr std::int32_t kPopupPriority = kScreenPriorityPopup;
 constexpr ScreenRowRects kEntryRects = {521, 379, 841, 100, 0, 120};
 // The prize picture's quad is scaled by the offset of "Block2" from "item"
 // over these.

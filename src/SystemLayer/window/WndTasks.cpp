@@ -33,6 +33,12 @@ std::int32_t wndRenderTaskProc(TaskManager*, std::int32_t phase, Task*)
         gptSetWorldMatrix(nullptr);
         wndDrawAll(gfxGetAverageFps());
         gptFlush();
+        // The flush's full reset leaves pass 0, the background behind the 3D
+        // scene, selected. The tasks after the window task (the popups at
+        // -100001 and -100002, the card layer's draw tasks at -110000) are
+        // to show over the windows and every screen, so the 2D screen pass
+        // is selected again for them; "DrawWinFront" switches on to pass 4.
+        gptSetRenderPass(kGptMode2D, -1);
     }
     return kTaskResultContinue;
 }

@@ -3,7 +3,8 @@
 //   "WindowExecMsg" (work root, priority -1): the frame message pass;
 //   "WindowExec"    (work root, priority -900): the update pass;
 //   "WindowRender"  (child of "Window", priority 0): the draw pass inside the
-//                   2D pass 3 with the identity world matrix, then a flush.
+//                   2D pass 3 with the identity world matrix, then a flush;
+//                   pass 3 stays selected for the tasks after "Window".
 // Each runs its pass in the execute phase with the device's frame rate and
 // returns 0; they are made without create and destroy calls.
 #pragma once

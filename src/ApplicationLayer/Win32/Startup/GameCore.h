@@ -15,6 +15,8 @@
 // -1500 DrawSolidBG                 2D pass 0 (behind everything)
 // -2000 DrawSolid, -3000 DrawEffect 3D pass 2 (in front of the models)
 // -4000 DrawPostEffect, -5000 DrawScreen  2D pass 3
+// (-100000 "Window" draws the windows in 2D pass 3 and leaves it selected,
+//  so the popups and card draws after it show over every screen)
 // -120000 DrawWinFront              2D pass 4 (window front)
 //
 // The game camera lives in the record; the KV system and the game read and

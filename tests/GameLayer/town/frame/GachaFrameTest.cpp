@@ -14,6 +14,7 @@
 #include "GameLayer/system/MasterTable.h"
 #include "GameLayer/town/GachaPopups.h"
 #include "GameLayer/town/GachaTable.h"
+#include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/ItemTableWriter.h"
 
@@ -141,6 +142,16 @@ TEST_F(GachaScreen, DrawsFiveInFastModeThroughTheGuideAndThePrize)
     ASSERT_LE(last, 3);
     EXPECT_EQ(systemBoxText(), "<579 " + std::string(itemGetDefinition(last).GetName()) + ">");
     EXPECT_EQ(gachaItemGetWork()->item, last);
+    // The prize's picture is in and the box naming it has come up over it.
+    ASSERT_TRUE(framesUntil([] {
+        const SystemMessageBoxWork* box = systemMessageBoxGetWork();
+        return gptTextureIsDrawable(gachaGetPicture()) && box != nullptr && box->layout != nullptr;
+    }));
+    frame();
+    ASSERT_TRUE(framesUntil([] {
+        const SystemMessageBoxWork* box = systemMessageBoxGetWork();
+        return box != nullptr && box->layoutBusy == 0 && box->anim.playing == 0;
+    }));
     EXPECT_TRUE(picture("gacha_prize"));
     confirmSystemBox();
     ASSERT_TRUE(untilTownState(kTownStateRestList));

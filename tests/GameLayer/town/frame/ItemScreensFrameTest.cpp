@@ -7,8 +7,9 @@
 // copy first, the preview's marks against their picture, and a take-off
 // that leaves the party over the capacity. The companion setting: a
 // companion too costly refused, a replacement, and a take-out. The item
-// consumption: a very-liked present through its reaction, result and event,
-// the day's limit, a cure used up, and a companion's details.
+// consumption: a very-liked present through its reaction, result (its box
+// over the screen) and event, the day's limit, a cure used up, and a
+// companion's details.
 #include "TownGame.h"
 
 #include <algorithm>
@@ -425,6 +426,9 @@ TEST_F(ItemScreens, TheConsumptionGivesAPresentThroughItsEventStopsAtTheDaysLimi
     ASSERT_TRUE(answer(true));
     const std::string result = std::string(player->GetName()) + "<530>12,340<531>";
     ASSERT_TRUE(boxShows(result));
+    // The result box over the screen, its message and its OK button shown.
+    frames(2);
+    EXPECT_TRUE(picture("consumption_result_box"));
     EXPECT_TRUE(played(11)) << "the very-liked sound";
     EXPECT_EQ(player->GetHeart(), 80) << "50 and tuning 140";
     EXPECT_EQ(player->GetOmoi(), omoi + 1234);

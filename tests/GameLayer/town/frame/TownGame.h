@@ -198,7 +198,7 @@ protected:
     {
         framesUntil([] {
             const SystemMessageBoxWork* box = systemMessageBoxGetWork();
-            return box == nullptr || (box->layoutBusy == 0 && !popupAnimIsBusy(&box->anim));
+            return box == nullptr || (box->layout != nullptr && box->layoutBusy == 0 && !popupAnimIsBusy(&box->anim));
         });
         frames(2);
         press({kUsageReturn});

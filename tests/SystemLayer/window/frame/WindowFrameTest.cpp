@@ -177,6 +177,54 @@ TEST(WindowFrames, FontInstallsThroughTheLoadAndATextTypesLetterByLetterIntoTheF
     wndClose(window);
 }
 
+// What the popup layouts at -100002 stand for: a task under the work root
+// that runs after the "Window" task and draws an opaque red square over the
+// left half of the window's area.
+std::int32_t squareAfterWindowsTask(TaskManager*, std::int32_t phase, Task*)
+{
+    if (phase != kTaskPhaseExecute)
+        return kTaskResultContinue;
+    const float x0 = kLeft, y0 = kTop, x1 = kLeft + kWidth / 2.0f, y1 = kTop + kHeight;
+    const GptVertex square[4] = {{x0, y0, 0, 1, 1, 0, 0, 1, 0, 0},
+                                 {x1, y0, 0, 1, 1, 0, 0, 1, 0, 0},
+                                 {x1, y1, 0, 1, 1, 0, 0, 1, 0, 0},
+                                 {x0, y1, 0, 1, 1, 0, 0, 1, 0, 0}};
+    gptSetWorldMatrix(nullptr);
+    gptSetPrimShader(kGptBlendMix);
+    gptDrawPrim(kGptTriangleFan, square, 2, nullptr);
+    gptFlushPending();
+    return kTaskResultContinue;
+}
+
+// The window task leaves the 2D screen pass selected: a task after it
+// draws there, after the windows, so its square covers the window it
+// overlaps (and is not left in the background pass under every screen).
+TEST(WindowFrames, ATaskAfterTheWindowTaskDrawsOverTheWindows)
+{
+    ASSERT_TRUE(game().ready) << appStartupFailedStep();
+    WndDesc desc = windowtest::windowDesc(kLeft, kTop, kWidth, kHeight, 0, 2);
+    desc.anim = windowtest::openAtOnce;
+    Wnd* window = wndCreate(&desc);
+    ASSERT_NE(window, nullptr);
+    Task* popup = TaskRoots::manager->createTask(TaskRoots::work, 0, "PopupStandIn", 0, -100002,
+                                                 squareAfterWindowsTask, nullptr);
+    ASSERT_NE(popup, nullptr);
+    for (int f = 0; f < 3; ++f)
+        frame();
+    g_capture = true;
+    frame();
+    g_capture = false;
+    TaskRoots::manager->killTask(popup);
+    wndClose(window);
+    frame();
+
+    ASSERT_EQ(g_captured.width, kWidth);
+    auto red = [](const std::uint8_t* p) { return p[0] > 240 && p[1] < 16 && p[2] < 16; };
+    EXPECT_TRUE(red(g_captured.pixel(kWidth / 4, kHeight / 2))) << "the square over the window";
+    EXPECT_FALSE(red(g_captured.pixel(kWidth * 3 / 4, kHeight / 2))) << "the window beside it";
+    EXPECT_TRUE(matchesExpectedImage(g_captured, "SystemLayer/window", "window_frame_under_popup"));
+}
+
 // A frame as the loop runs it, with the window's messages pumped first
 // (input counts only in an active window), then the owner's poll of the
 // overwrite question.
