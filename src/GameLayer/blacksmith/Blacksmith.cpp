@@ -913,7 +913,7 @@ void afterDraw(TiLayout* layout, BlacksmithWork* work)
         voiceUsePlacePlayShared(kVoiceGreeting);
         work->greeted = 1;
     }
-    if (popupAnimIsBusy(&work->anim) || layoutState == kTiLayoutOpening || layoutState == kTiLayoutClosingState) {
+    if (popupAnimHoldsInput(&work->anim, layout)) {
         popupAnimStep(&work->anim, layout);
         return;
     }

@@ -317,9 +317,7 @@ void end(ItemMenuWork* work)
 
 void afterDraw(TiLayout* layout, ItemMenuWork* work)
 {
-    const std::int32_t layoutState = tiGetLayoutState(layout);
-    if (popupAnimIsBusy(&work->anim) || layoutState == kTiLayoutOpening || layoutState == kTiLayoutClosingState ||
-        work->closing != 0) {
+    if (popupAnimHoldsInput(&work->anim, layout) || work->closing != 0) {
         popupAnimStep(&work->anim, layout);
         return;
     }

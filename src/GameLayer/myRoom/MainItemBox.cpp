@@ -482,9 +482,7 @@ void end(MainItemBoxWork* work)
 
 void afterDraw(TiLayout* layout, MainItemBoxWork* work)
 {
-    const std::int32_t layoutState = tiGetLayoutState(layout);
-    if (popupAnimIsBusy(&work->anim) || layoutState == kTiLayoutOpening || layoutState == kTiLayoutClosingState ||
-        work->closing != 0) {
+    if (popupAnimHoldsInput(&work->anim, layout) || work->closing != 0) {
         popupAnimStep(&work->anim, layout);
         return;
     }

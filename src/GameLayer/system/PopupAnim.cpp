@@ -59,3 +59,9 @@ bool popupAnimIsBusy(const PopupAnim* anim)
     return anim != nullptr && (anim->closing != 0 || anim->closeSeenPlaying != 0 || anim->firstClip != 0 ||
                                anim->waitRequest != 0 || anim->waitSeenPlaying != 0);
 }
+
+bool popupAnimHoldsInput(const PopupAnim* anim, const TiLayout* layout)
+{
+    const std::int32_t state = tiGetLayoutState(layout);
+    return popupAnimIsBusy(anim) || state == kTiLayoutOpening || state == kTiLayoutClosingState;
+}

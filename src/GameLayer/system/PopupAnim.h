@@ -32,3 +32,6 @@ void popupAnimStep(PopupAnim* anim, TiLayout* layout);
 // True from the step that takes a close request on, and while waiting; the
 // close request alone does not count. Owners read input only while false.
 bool popupAnimIsBusy(const PopupAnim* anim);
+// True while the animation is busy or the layout itself is still opening or
+// closing: the frames in which a screen runs no step and takes no input.
+bool popupAnimHoldsInput(const PopupAnim* anim, const TiLayout* layout);

@@ -217,8 +217,7 @@ std::int32_t VxNumberBoxLayoutCallback(TiLayout* layout, std::int32_t event, voi
         tiSetPartText(tiFindLayoutPart(layout, "text"), box->title, 0);
         tiSetPartText(tiFindLayoutPart(layout, "item_name"), box->itemName, 0);
         layoutSetNumber(tiFindPart(tiFindLayoutPart(layout, "popup"), "common_number"), box->count);
-        const std::int32_t state = tiGetLayoutState(layout);
-        if (!popupAnimIsBusy(&box->anim) && state != kTiLayoutOpening && state != kTiLayoutClosingState)
+        if (!popupAnimHoldsInput(&box->anim, layout))
             input(box);
         popupAnimStep(&box->anim, layout);
         break;

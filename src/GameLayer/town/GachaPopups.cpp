@@ -48,16 +48,10 @@ void releasePicture()
     g_picture = nullptr;
 }
 
-bool layoutOpen(TiLayout* layout)
-{
-    const std::int32_t state = tiGetLayoutState(layout);
-    return state != kTiLayoutOpening && state != kTiLayoutClosingState;
-}
-
 // Event 4 of the guide and the prize: the close animation once asked for.
 void popupFrame(TiLayout* layout, GachaPopupWork* work, std::int32_t closeRequest)
 {
-    if (!popupAnimIsBusy(&work->anim) && work->closing == 0 && layoutOpen(layout) && closeRequest != 0) {
+    if (!popupAnimHoldsInput(&work->anim, layout) && work->closing == 0 && closeRequest != 0) {
         popupAnimRequestClose(&work->anim);
         work->closing = 1;
     }
@@ -240,7 +234,7 @@ std::int32_t selectCallback(TiLayout* layout, std::int32_t event, void*, std::in
         work->anim = PopupAnim{};
         break;
     case kTiEventAfterDraw:
-        if (!popupAnimIsBusy(&work->anim) && work->closing == 0 && layoutOpen(layout))
+        if (!popupAnimHoldsInput(&work->anim, layout) && work->closing == 0)
             selectInput(work);
         popupAnimStep(&work->anim, layout);
         break;

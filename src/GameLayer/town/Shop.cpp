@@ -761,9 +761,7 @@ void end(ShopWork* work)
 // Event 3: the step, the introduction beside it, then the view switch.
 void beforeDraw(TiLayout* layout, ShopWork* work)
 {
-    const std::int32_t layoutState = tiGetLayoutState(layout);
-    if (!popupAnimIsBusy(&work->anim) && layoutState != kTiLayoutOpening && layoutState != kTiLayoutClosingState &&
-        work->closing == 0) {
+    if (!popupAnimHoldsInput(&work->anim, layout) && work->closing == 0) {
         if (work->ended == 0 && !step(work))
             work->ended = 1;
         if (work->introductionDone == 0) {
