@@ -120,6 +120,34 @@ protected:
         return cell;
     }
 
+    // A floor table of the empty record 0 and the given floor, on which the
+    // run stands; the table is emptied again when the object goes.
+    struct StandingFloor {
+        explicit StandingFloor(const testsupport::FloorRecordPlan& floor)
+        {
+            std::vector<testsupport::FloorRecordPlan> floors(2);
+            floors[1] = floor;
+            const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
+            loaded = dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size()));
+            runSetFloorId(floor.id);
+            floorTable().SetCurrent(floor.id);
+        }
+        ~StandingFloor() { floorTable().LoadRecords(nullptr, 0); }
+        StandingFloor(const StandingFloor&) = delete;
+        StandingFloor& operator=(const StandingFloor&) = delete;
+        bool loaded = false;
+    };
+    // Floor `id`; generated of size x size cells when size is not 0.
+    static testsupport::FloorRecordPlan floorPlan(std::int32_t id, std::uint8_t size = 0)
+    {
+        testsupport::FloorRecordPlan floor;
+        floor.id = id;
+        floor.randomFloor = size != 0 ? 1 : 0;
+        floor.rows = size;
+        floor.columns = size;
+        return floor;
+    }
+
     // Runs frames of the loop; the number run until it answered 0, or n.
     static int frames(int n)
     {
@@ -1003,12 +1031,8 @@ TEST_F(DungeonBossParts, PartEffectsStartForTheFlaggedEntriesOnly)
 // for files that never come.
 TEST_F(DungeonRun, AFloorWhoseFilesAreMissingLoadsToItsEndWithAnEmptyGrid)
 {
-    std::vector<testsupport::FloorRecordPlan> floors(2);
-    floors[1].id = 7;
-    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
-    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
-    runSetFloorId(7);
-    floorTable().SetCurrent(7);
+    const StandingFloor standing(floorPlan(7));
+    ASSERT_TRUE(standing.loaded);
     floor({"...", "...", "..."});
     ASSERT_EQ(dunGetMap()->width, 3);
     std::vector<std::uint8_t> effectBefore(dunGetMapEffectRecord(), dunGetMapEffectRecord() + kMapEffectRecordSize);
@@ -1021,7 +1045,6 @@ TEST_F(DungeonRun, AFloorWhoseFilesAreMissingLoadsToItsEndWithAnEmptyGrid)
     EXPECT_EQ(dunGetMap()->width, 0);
     EXPECT_EQ(std::vector<std::uint8_t>(dunGetMapEffectRecord(), dunGetMapEffectRecord() + kMapEffectRecordSize),
               effectBefore);
-    floorTable().LoadRecords(nullptr, 0);
 }
 
 // A full load starts the common model data 4..8 with the camera at the
@@ -1029,15 +1052,8 @@ TEST_F(DungeonRun, AFloorWhoseFilesAreMissingLoadsToItsEndWithAnEmptyGrid)
 // minimap and its waypoint graph.
 TEST_F(DungeonRun, AFullLoadWaitsForTheCommonModelDataThenBuildsTheMinimapAndTheWaypoints)
 {
-    std::vector<testsupport::FloorRecordPlan> floors(2);
-    floors[1].id = 9;
-    floors[1].randomFloor = 1;
-    floors[1].rows = 20;
-    floors[1].columns = 20;
-    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
-    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
-    runSetFloorId(9);
-    floorTable().SetCurrent(9);
+    const StandingFloor standing(floorPlan(9, 20));
+    ASSERT_TRUE(standing.loaded);
     mapCamSetTarget(3.0f, 1.0f, 4.0f);
     minimapReset();
 
@@ -1063,28 +1079,19 @@ TEST_F(DungeonRun, AFullLoadWaitsForTheCommonModelDataThenBuildsTheMinimapAndThe
     EXPECT_EQ(dunFloorLoadGetStep(), 20);
     EXPECT_EQ(minimapGet().built, 1);
     EXPECT_GT(wpGraph().count, 0);
-    floorTable().LoadRecords(nullptr, 0);
 }
 
 // A wait whose condition never holds ends after the project's limit,
 // reported, and the load goes on to its end.
 TEST_F(DungeonRun, CommonModelDataThatNeverComeHoldTheLoadOnlyUntilTheWaitLimit)
 {
-    std::vector<testsupport::FloorRecordPlan> floors(2);
-    floors[1].id = 9;
-    floors[1].randomFloor = 1;
-    floors[1].rows = 12;
-    floors[1].columns = 12;
-    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
-    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
-    runSetFloorId(9);
-    floorTable().SetCurrent(9);
+    const StandingFloor standing(floorPlan(9, 12));
+    ASSERT_TRUE(standing.loaded);
     testsupport::FloorModelListHold hold; // never released
     dunStartFloorLoad(0);
     dunFloorLoadJoin();
     EXPECT_EQ(dunFloorLoadDone(), 1);
     EXPECT_EQ(dunFloorLoadGetStep(), 20);
-    floorTable().LoadRecords(nullptr, 0);
 }
 
 // A worn omoi keeper takes the player's omoi into its stash at each floor's
@@ -1092,15 +1099,8 @@ TEST_F(DungeonRun, CommonModelDataThatNeverComeHoldTheLoadOnlyUntilTheWaitLimit)
 // player's floor-long effects down once.
 TEST_F(DungeonRun, TheOmoiKeeperStashesEachFloorsOmoiAndAFreshFloorTicksTheEffects)
 {
-    std::vector<testsupport::FloorRecordPlan> floors(2);
-    floors[1].id = 9;
-    floors[1].randomFloor = 1;
-    floors[1].rows = 12;
-    floors[1].columns = 12;
-    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
-    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
-    runSetFloorId(9);
-    floorTable().SetCurrent(9);
+    const StandingFloor standing(floorPlan(9, 12));
+    ASSERT_TRUE(standing.loaded);
     PC_CHR* player = chrGetPlayer();
     player->SetOmoiSavedMark(1);
     player->SetOmoi(500, 0);
@@ -1130,20 +1130,12 @@ TEST_F(DungeonRun, TheOmoiKeeperStashesEachFloorsOmoiAndAFreshFloorTicksTheEffec
     dunFloorLoadJoin();
     EXPECT_EQ(player->GetOmoi(), 300u);
     EXPECT_EQ(player->GetOmoiSaved(), 0u);
-    floorTable().LoadRecords(nullptr, 0);
 }
 
 TEST_F(DungeonRun, AGeneratedFloorLoadsWithoutAFileAndAnAbortStopsAtTheNextWait)
 {
-    std::vector<testsupport::FloorRecordPlan> floors(2);
-    floors[1].id = 9;
-    floors[1].randomFloor = 1;
-    floors[1].rows = 20;
-    floors[1].columns = 20;
-    const std::vector<std::uint8_t> table = testsupport::floorTableFile(floors);
-    ASSERT_TRUE(dunLoadFloorTable(table.data(), static_cast<std::int32_t>(table.size())));
-    runSetFloorId(9);
-    floorTable().SetCurrent(9);
+    const StandingFloor standing(floorPlan(9, 20));
+    ASSERT_TRUE(standing.loaded);
 
     dunStartFloorLoad(11);
     dunFloorLoadJoin();
@@ -1179,7 +1171,6 @@ TEST_F(DungeonRun, AGeneratedFloorLoadsWithoutAFileAndAnAbortStopsAtTheNextWait)
     EXPECT_EQ(dunFloorLoadGetStep(), 23);
     dunFloorLoadUpdate();
     EXPECT_EQ(dunLoopGetState(), 23);
-    floorTable().LoadRecords(nullptr, 0);
 }
 
 } // namespace
