@@ -6,6 +6,7 @@
 #include "BootedGame.h"
 #include "CardGame.h"
 #include "FrameCapture.h"
+#include "RecordedParts.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,36 +41,18 @@ std::vector<std::int32_t> g_basemapShifts;
 std::vector<std::int32_t> g_basemapScenes;
 std::vector<std::int32_t> g_basemapUiSounds;
 std::vector<std::int32_t> g_basemapSystemSounds;
-int g_basemapScriptFrames = 0; // frames the script started last still runs
-
-template <std::int32_t Part>
-bool recordBasemapShift(std::int32_t, void*)
-{
-    g_basemapShifts.push_back(Part);
-    return true;
-}
 
 // The parts the base map leads to, entered as recorders.
-const struct {
-    std::int32_t part;
-    PartEntry entry;
-} kBasemapTargets[] = {
-    {27, recordBasemapShift<27>}, {32, recordBasemapShift<32>}, {33, recordBasemapShift<33>},
-    {35, recordBasemapShift<35>}, {36, recordBasemapShift<36>}, {38, recordBasemapShift<38>},
-    {41, recordBasemapShift<41>}, {47, recordBasemapShift<47>}, {48, recordBasemapShift<48>},
-    {49, recordBasemapShift<49>}, {50, recordBasemapShift<50>}, {51, recordBasemapShift<51>},
+template <std::int32_t Part>
+constexpr PartEntry kBasemapShift = recordShift<&g_basemapShifts, Part>;
+const RecordedPart kBasemapTargets[] = {
+    {27, kBasemapShift<27>}, {32, kBasemapShift<32>}, {33, kBasemapShift<33>}, {35, kBasemapShift<35>},
+    {36, kBasemapShift<36>}, {38, kBasemapShift<38>}, {41, kBasemapShift<41>}, {47, kBasemapShift<47>},
+    {48, kBasemapShift<48>}, {49, kBasemapShift<49>}, {50, kBasemapShift<50>}, {51, kBasemapShift<51>},
 };
 
 // Scripts start (scene 14 is refused) and run for five frames.
-bool basemapScriptStart(std::int32_t scene)
-{
-    if (scene == 14)
-        return false;
-    g_basemapScenes.push_back(scene);
-    g_basemapScriptFrames = 5;
-    return true;
-}
-bool basemapScriptActive() { return g_basemapScriptFrames-- > 0; }
+using BasemapScripts = RecordedScripts<&g_basemapScenes, 14>;
 
 std::int32_t basemapCount(const std::vector<std::int32_t>& sounds, std::int32_t sound)
 {
@@ -88,10 +71,7 @@ protected:
         wndSetSoundFunc([](std::int32_t kind, std::int32_t) { g_basemapUiSounds.push_back(kind); });
         systemSoundSetFunc([](std::int32_t sound) { g_basemapSystemSounds.push_back(sound); });
         stackBefore_ = *dbGetPartState();
-        for (const auto& target : kBasemapTargets)
-            partRegisterEntry(target.part, target.entry);
-        GameScriptHooks hooks{basemapScriptStart, basemapScriptActive, keyGuideHide, keyGuideShow};
-        gameScriptSetHooks(&hooks);
+        enterRecorders(kBasemapTargets, BasemapScripts::start, BasemapScripts::active);
         for (std::uint32_t flag : kBasemapFlags)
             dbSetSystemFlagOff(flag);
         std::fill(vxBasemapSavedWords(), vxBasemapSavedWords() + 3, 0);
@@ -108,13 +88,7 @@ protected:
             << "the base map outlived its test";
         // The stack as it was: no later return lands in a part entered here.
         *dbGetPartState() = stackBefore_;
-        for (const auto& target : kBasemapTargets)
-            partRegisterEntry(target.part, nullptr);
-        vxRegisterStartupParts();
-        cardRegisterParts();
-        vxRegisterFacilityParts();
-        GameScriptHooks hooks{advStartEvent, advIsActive, keyGuideHide, keyGuideShow};
-        gameScriptSetHooks(&hooks);
+        leaveRecorders(kBasemapTargets);
         systemSoundSetFunc(nullptr);
         wndSetSoundFunc(gameUiSoundFunc);
         partShiftEffectReset();
@@ -300,7 +274,7 @@ TEST_F(BasemapFrame, ATutorialPlaysBehindTheCoverAndTheSelectionReopens)
         if (open && !wasOpen)
             ++opened;
         wasOpen = open;
-        if (g_basemapScriptFrames > 0 && !work->frame.active)
+        if (BasemapScripts::framesLeft > 0 && !work->frame.active)
             inactiveWhileRunning = true;
     };
     clickEntry(2);

@@ -7,6 +7,7 @@
 // event unplayed. The parts entered afterwards are recorded, not entered.
 #include "BootedGame.h"
 #include "CardGame.h"
+#include "RecordedParts.h"
 
 #include <cstring>
 #include <vector>
@@ -31,31 +32,14 @@ namespace {
 
 std::vector<std::int32_t> g_hookShifts;
 std::vector<std::int32_t> g_hookScenes;
-int g_hookScriptFrames = 0;
 
 template <std::int32_t Part>
-bool recordHookShift(std::int32_t, void*)
-{
-    g_hookShifts.push_back(Part);
-    return true;
-}
-
-constexpr struct {
-    std::int32_t part;
-    PartEntry entry;
-} kHookTargets[] = {{10, recordHookShift<10>}, {11, recordHookShift<11>}, {18, recordHookShift<18>},
-                    {27, recordHookShift<27>}, {36, recordHookShift<36>}};
+constexpr PartEntry kHookShift = recordShift<&g_hookShifts, Part>;
+const RecordedPart kHookTargets[] = {{10, kHookShift<10>}, {11, kHookShift<11>}, {18, kHookShift<18>},
+                                     {27, kHookShift<27>}, {36, kHookShift<36>}};
 
 // Scene 14 never starts; the others run for five frames.
-bool hookScriptStart(std::int32_t scene)
-{
-    if (scene == 14)
-        return false;
-    g_hookScenes.push_back(scene);
-    g_hookScriptFrames = 5;
-    return true;
-}
-bool hookScriptActive() { return g_hookScriptFrames-- > 0; }
+using HookScripts = RecordedScripts<&g_hookScenes, 14>;
 
 class EventPartFrame : public BootedGameTest {
 protected:
@@ -66,10 +50,7 @@ protected:
         ASSERT_TRUE(framesUntil([] { return vxTitleLogoState() == -1 && vxTitleOpState() == -1; }));
         stackBefore_ = *dbGetPartState();
         std::memcpy(eventFlagsBefore_, dbGetSaveDataGame()->eventFlags, sizeof eventFlagsBefore_);
-        for (const auto& target : kHookTargets)
-            partRegisterEntry(target.part, target.entry);
-        GameScriptHooks hooks{hookScriptStart, hookScriptActive, keyGuideHide, keyGuideShow};
-        gameScriptSetHooks(&hooks);
+        enterRecorders(kHookTargets, HookScripts::start, HookScripts::active);
         dbSetGameFlagOn(kHookEventsFlag);
         g_hookShifts.clear();
         g_hookScenes.clear();
@@ -82,13 +63,7 @@ protected:
             dbSetGameFlagOff(kHookEventsFlag + 1 + i);
         std::memcpy(dbGetSaveDataGame()->eventFlags, eventFlagsBefore_, sizeof eventFlagsBefore_);
         *dbGetPartState() = stackBefore_;
-        for (const auto& target : kHookTargets)
-            partRegisterEntry(target.part, nullptr);
-        vxRegisterStartupParts();
-        cardRegisterParts();
-        vxRegisterFacilityParts();
-        GameScriptHooks hooks{advStartEvent, advIsActive, keyGuideHide, keyGuideShow};
-        gameScriptSetHooks(&hooks);
+        leaveRecorders(kHookTargets);
         dbCreateEventList();
         partShiftEffectReset();
         frames(3);

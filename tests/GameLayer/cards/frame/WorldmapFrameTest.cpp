@@ -5,6 +5,7 @@
 // are recorded, not entered.
 #include "BootedGame.h"
 #include "CardGame.h"
+#include "RecordedParts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,29 +50,13 @@ std::vector<std::int32_t> g_mapShifts;
 std::vector<std::int32_t> g_mapUiSounds;
 std::vector<std::int32_t> g_mapSystemSounds;
 std::vector<std::int32_t> g_mapScenes;
-int g_mapScriptFrames = 0;
 
 template <std::int32_t Part>
-bool recordMapShift(std::int32_t, void*)
-{
-    g_mapShifts.push_back(Part);
-    return true;
-}
-
-const struct {
-    std::int32_t part;
-    PartEntry entry;
-} kMapTargets[] = {{11, recordMapShift<11>}, {18, recordMapShift<18>}, {34, recordMapShift<34>},
-                   {39, recordMapShift<39>}, {47, recordMapShift<47>}, {48, recordMapShift<48>},
-                   {49, recordMapShift<49>}, {51, recordMapShift<51>}};
-
-bool mapScriptStart(std::int32_t scene)
-{
-    g_mapScenes.push_back(scene);
-    g_mapScriptFrames = 5;
-    return true;
-}
-bool mapScriptActive() { return g_mapScriptFrames-- > 0; }
+constexpr PartEntry kMapShift = recordShift<&g_mapShifts, Part>;
+const RecordedPart kMapTargets[] = {{11, kMapShift<11>}, {18, kMapShift<18>}, {34, kMapShift<34>},
+                                    {39, kMapShift<39>}, {47, kMapShift<47>}, {48, kMapShift<48>},
+                                    {49, kMapShift<49>}, {51, kMapShift<51>}};
+using MapScripts = RecordedScripts<&g_mapScenes>;
 
 constexpr std::uint32_t kMapFlags[] = {206, 219, 220, 221, 222, 230};
 
@@ -86,11 +71,8 @@ protected:
         std::memcpy(&systemBefore_, dbGetSaveDataSystem(), sizeof systemBefore_);
         wndSetSoundFunc([](std::int32_t kind, std::int32_t) { g_mapUiSounds.push_back(kind); });
         systemSoundSetFunc([](std::int32_t sound) { g_mapSystemSounds.push_back(sound); });
-        for (const auto& target : kMapTargets)
-            partRegisterEntry(target.part, target.entry);
+        enterRecorders(kMapTargets, MapScripts::start, MapScripts::active);
         vxWorldmapRegister(); // whatever an earlier test left registered for 33
-        GameScriptHooks hooks{mapScriptStart, mapScriptActive, keyGuideHide, keyGuideShow};
-        gameScriptSetHooks(&hooks);
         for (std::uint32_t flag : kMapFlags)
             dbSetSystemFlagOff(flag);
         dbInitWorldSaves();
@@ -113,13 +95,7 @@ protected:
         frameObserver() = nullptr;
         EXPECT_TRUE(framesUntil([] { return vxWorldmapGetWork() == nullptr && VxMessageBoxGetWork() == nullptr; }))
             << "the world map outlived its test";
-        for (const auto& target : kMapTargets)
-            partRegisterEntry(target.part, nullptr);
-        vxRegisterStartupParts();
-        cardRegisterParts();
-        vxRegisterFacilityParts();
-        GameScriptHooks hooks{advStartEvent, advIsActive, keyGuideHide, keyGuideShow};
-        gameScriptSetHooks(&hooks);
+        leaveRecorders(kMapTargets);
         systemSoundSetFunc(nullptr);
         wndSetSoundFunc(gameUiSoundFunc);
         std::memcpy(dbGetSaveDataGame(), &gameBefore_, sizeof gameBefore_);
@@ -423,7 +399,7 @@ TEST_F(WorldmapFrame, TheSystemMenuListsItsEntriesByFlagAndSaveComesBackWithTheZ
 
 TEST_F(WorldmapFrame, WithoutItsWorkTheMapGoesBackToTheCardTitleUncovered)
 {
-    partRegisterEntry(kPartCardTitle, recordMapShift<kPartCardTitle>);
+    partRegisterEntry(kPartCardTitle, kMapShift<kPartCardTitle>);
     {
         const InterfaceHeapFull full;
         ASSERT_TRUE(partShift(kPartWorldMap, 0, nullptr));
