@@ -283,30 +283,44 @@ protected:
         batLoadUnitAnime(unit);
         return framesUntil([&] { return batWaitUnitLoadAnime(unit); });
     }
-    // Part 39 against the fixture's opponent with player 0's deck of the
-    // five fixture cards in turn, run up to player 0's command loop with
-    // its windows open; false when the battle ended first.
-    static bool startHumanTurn()
+    // The battle screen's OK button (the rule display's, the result's next) is open.
+    static bool okButtonOpen()
+    {
+        return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr;
+    }
+    // Part 39 against the fixture's opponent with player 0's deck of 40
+    // cards going round the first `kinds` fixture cards, past the rule
+    // display's OK button up to player 0's command loop; false when the
+    // battle ended first. `rules`, when given, changes the rules set up for
+    // the battle before the shift.
+    static bool enterCommandLoop(std::uint32_t kinds, void (*rules)() = nullptr)
     {
         batDeleteMainData();
         DeckRecord* deck = dbGetDeckData(0);
         std::memset(deck, 0, sizeof *deck);
-        for (std::size_t i = 0; i < 40; ++i)
-            deck->entries[i].cardId = 100001 + static_cast<std::uint32_t>(i % 5);
+        for (int i = 0; i < kDeckEntryCount; ++i)
+            deck->entries[i].cardId = 100001 + static_cast<std::uint32_t>(i) % kinds;
         deck->flags = kDeckInUse;
         dbSelectDeck(0);
-        if (!setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}) ||
-            !partShift(kPartCardBattle, 0, nullptr))
+        if (!setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}))
             return false;
-        auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
-        if (!framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }))
+        if (rules != nullptr)
+            rules();
+        if (!partShift(kPartCardBattle, 0, nullptr))
             return false;
-        if (buttonOpen()) {
+        if (!framesUntil([] { return batGetCurrentProc() == batProcDice || okButtonOpen(); }))
+            return false;
+        if (okButtonOpen()) {
             pointTo(160, 1020);
             click(160, 1020);
         }
-        if (!framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }) ||
-            batIsBattleOver())
+        return framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }) &&
+               !batIsBattleOver();
+    }
+    // The same with the five fixture cards, once the strip and the buttons have opened.
+    static bool startHumanTurn()
+    {
+        if (!enterCommandLoop(5))
             return false;
         frames(20); // the strip and the buttons open
         return batGetCurrentProc() == batProcCommandLoop;
@@ -1119,9 +1133,8 @@ TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
     int frames = 0;
     // The rule display waits for its OK button (layout 0, 480, 160 x 64): a
     // click at its centre on the screen.
-    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
-    ASSERT_TRUE(framesUntil([&] { return ++frames, batGetCurrentProc() == batProcDice || buttonOpen(); }));
-    if (buttonOpen()) {
+    ASSERT_TRUE(framesUntil([&] { return ++frames, batGetCurrentProc() == batProcDice || okButtonOpen(); }));
+    if (okButtonOpen()) {
         pointTo(160, 1020);
         click(160, 1020);
     }
@@ -1141,7 +1154,7 @@ TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
         press({kUsageReturn});
     }
     ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcResultWait; }));
-    ASSERT_TRUE(buttonOpen()) << "the result's next button (layout 800, 480)";
+    ASSERT_TRUE(okButtonOpen()) << "the result's next button (layout 800, 480)";
     pointTo(1760, 1020);
     click(1760, 1020);
     ASSERT_TRUE(framesUntil([&] { return ++frames, batGetMainData() == nullptr; }));
@@ -1157,23 +1170,7 @@ TEST_F(BattleUnitFrames, Part39LoadsItsStageAndSheetsAndEndsInPartReturn)
 // yes in the box give up, and the end text is 10.
 TEST_F(BattleUnitFrames, AMouseDragPlacesAHandCardAndTheStartKeyGivesUp)
 {
-    batDeleteMainData();
-    DeckRecord* deck = dbGetDeckData(0);
-    std::memset(deck, 0, sizeof *deck);
-    for (DeckEntry& entry : deck->entries)
-        entry.cardId = 100001;
-    deck->flags = kDeckInUse;
-    dbSelectDeck(0);
-    ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
-    ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
-    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
-    ASSERT_TRUE(framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }));
-    if (buttonOpen()) {
-        pointTo(160, 1020);
-        click(160, 1020);
-    }
-    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
-    ASSERT_FALSE(batIsBattleOver());
+    ASSERT_TRUE(enterCommandLoop(1));
     BootedGameTest::frames(20); // the strip and the buttons open
     batGetStatus0()->mana = 10;
     const int count = batGetCardCount(batGetHand0());
@@ -1216,7 +1213,7 @@ TEST_F(BattleUnitFrames, AMouseDragPlacesAHandCardAndTheStartKeyGivesUp)
         EXPECT_EQ(batEndTextNumber(), 10);
     }
     ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcResultWait || batGetMainData() == nullptr; }));
-    if (buttonOpen()) {
+    if (okButtonOpen()) {
         pointTo(1760, 1020);
         click(1760, 1020);
     }
@@ -1228,23 +1225,7 @@ TEST_F(BattleUnitFrames, AMouseDragPlacesAHandCardAndTheStartKeyGivesUp)
 // field cursor, Right moves the cursor and Return places the card there.
 TEST_F(BattleUnitFrames, ThePadTakesACardToTheCursorAndPlacesIt)
 {
-    batDeleteMainData();
-    DeckRecord* deck = dbGetDeckData(0);
-    std::memset(deck, 0, sizeof *deck);
-    for (std::size_t i = 0; i < 40; ++i)
-        deck->entries[i].cardId = 100001 + static_cast<std::uint32_t>(i % 3);
-    deck->flags = kDeckInUse;
-    dbSelectDeck(0);
-    ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
-    ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
-    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
-    ASSERT_TRUE(framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }));
-    if (buttonOpen()) {
-        pointTo(160, 1020);
-        click(160, 1020);
-    }
-    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
-    ASSERT_FALSE(batIsBattleOver());
+    ASSERT_TRUE(enterCommandLoop(3));
     BootedGameTest::frames(20);
 
     batGetStatus0()->mana = 10;
@@ -1270,25 +1251,10 @@ TEST_F(BattleUnitFrames, ThePadTakesACardToTheCursorAndPlacesIt)
 // box goes and the turn ends; the battle goes on.
 TEST_F(BattleUnitFrames, TimeRunningOutWithTheSurrenderBoxOpenEndsTheTurn)
 {
-    batDeleteMainData();
-    DeckRecord* deck = dbGetDeckData(0);
-    std::memset(deck, 0, sizeof *deck);
-    for (DeckEntry& entry : deck->entries)
-        entry.cardId = 100001;
-    deck->flags = kDeckInUse;
-    dbSelectDeck(0);
-    ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
-    batGetRule0()->flags |= 0x1;
-    batGetRule0()->value8 = 2;
-    ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
-    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
-    ASSERT_TRUE(framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }));
-    if (buttonOpen()) {
-        pointTo(160, 1020);
-        click(160, 1020);
-    }
-    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
-    ASSERT_FALSE(batIsBattleOver());
+    ASSERT_TRUE(enterCommandLoop(1, [] {
+        batGetRule0()->flags |= 0x1; // a two-second turn limit
+        batGetRule0()->value8 = 2;
+    }));
     press({kUsageStart});
     EXPECT_NE(batGetCurrentProc(), batProcCommandLoop) << "the surrender box is open";
     ASSERT_TRUE(framesUntil([] { return batGetPlayEvent()->kind == kPlayEventTurnEnd; }));
@@ -1305,23 +1271,7 @@ TEST_F(BattleUnitFrames, TimeRunningOutWithTheSurrenderBoxOpenEndsTheTurn)
 // viewer stays), and the cancel key (Backspace) closes the viewer.
 TEST_F(BattleUnitFrames, TheOpponentsDiscardPileOpensByItsButtonAndClosesByCancel)
 {
-    batDeleteMainData();
-    DeckRecord* deck = dbGetDeckData(0);
-    std::memset(deck, 0, sizeof *deck);
-    for (DeckEntry& entry : deck->entries)
-        entry.cardId = 100001;
-    deck->flags = kDeckInUse;
-    dbSelectDeck(0);
-    ASSERT_TRUE(setBattleInitPlayerRule(BattleEnemyRecord{dbGetEnemyRootData(0)}));
-    ASSERT_TRUE(partShift(kPartCardBattle, 0, nullptr));
-    auto buttonOpen = [] { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; };
-    ASSERT_TRUE(framesUntil([&] { return batGetCurrentProc() == batProcDice || buttonOpen(); }));
-    if (buttonOpen()) {
-        pointTo(160, 1020);
-        click(160, 1020);
-    }
-    ASSERT_TRUE(framesUntil([] { return batGetCurrentProc() == batProcCommandLoop || batIsBattleOver(); }));
-    ASSERT_FALSE(batIsBattleOver());
+    ASSERT_TRUE(enterCommandLoop(1));
     BootedGameTest::frames(20);
     const BattleCardEntry card{100001, 0, 0};
     for (int i = 0; i < 3; ++i)
