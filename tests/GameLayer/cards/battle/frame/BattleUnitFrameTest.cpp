@@ -283,6 +283,11 @@ protected:
         batLoadUnitAnime(unit);
         return framesUntil([&] { return batWaitUnitLoadAnime(unit); });
     }
+    // The battle sheet loaded, a frame at a time.
+    static bool sheetLoaded()
+    {
+        return batLoadBattleSheet() && framesUntil([] { return batGetBattleSheet() != nullptr; });
+    }
     // The battle screen's OK button (the rule display's, the result's next) is open.
     static bool okButtonOpen()
     {
@@ -434,8 +439,7 @@ TEST_F(BattleUnitFrames, TheStageAndBasesAtTheResetAndDefaultViews)
 // (2x, 2y - 4). The units' pictures are missing, so no faces are drawn.
 TEST_F(BattleUnitFrames, TheFieldGridAtTheNormalViewAndFiveFramesIntoTheZoom)
 {
-    ASSERT_TRUE(batLoadBattleSheet());
-    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    ASSERT_TRUE(sheetLoaded());
     for (const auto& [c, r] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 2}})
         ASSERT_NE(unitOf(2, c, r), nullptr);
     BattleUnit* rival = batGetFreeUnit(batGetField1());
@@ -463,8 +467,7 @@ TEST_F(BattleUnitFrames, TheFieldGridAtTheNormalViewAndFiveFramesIntoTheZoom)
 // quarter and player 1's on the right one, each rule item on its own line.
 TEST_F(BattleUnitFrames, TheRuleChoiceAndTheChosenRulesOfSidesZeroAndTwo)
 {
-    ASSERT_TRUE(batLoadBattleSheet());
-    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    ASSERT_TRUE(sheetLoaded());
     BattleRule rules[2] = {batPlayerDefaultRule(), batPlayerDefaultRule()};
     rules[0].bytes[0] = 9;
     rules[1].bytes[0] = 4;
@@ -498,8 +501,7 @@ TEST_F(BattleUnitFrames, TheRuleChoiceAndTheChosenRulesOfSidesZeroAndTwo)
 // scrolled by two and a half rows, the top one fading out of the list.
 TEST_F(BattleUnitFrames, TheResultWithEightRewardsScrolled)
 {
-    ASSERT_TRUE(batLoadBattleSheet());
-    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    ASSERT_TRUE(sheetLoaded());
     batSetBattleKind(kBattleKindTry, nullptr);
     BattleResultData* result = batGetResultData();
     result->rank = 2;
@@ -533,8 +535,7 @@ TEST_F(BattleUnitFrames, TheResultWithEightRewardsScrolled)
 // animations.
 TEST_F(BattleUnitFrames, TheTurnsWindowsAndTheInfoWindowOpenAndClosing)
 {
-    ASSERT_TRUE(batLoadBattleSheet());
-    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    ASSERT_TRUE(sheetLoaded());
     dbSetSystemFlagOn(211); // the item button
     dbSetSystemFlagOn(212); // the detail toggle
     batStartTurnTimer();
@@ -563,8 +564,7 @@ TEST_F(BattleUnitFrames, TheTurnsWindowsAndTheInfoWindowOpenAndClosing)
 // player 1's of two and more); below the grid the banner of turn 5.
 TEST_F(BattleUnitFrames, TheFieldsFacesFaceDownDimmedAndCursorWithChainsAndTheBanner)
 {
-    ASSERT_TRUE(batLoadBattleSheet());
-    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    ASSERT_TRUE(sheetLoaded());
     const LentPictures lent;
     const std::pair<int, int> own[4] = {{0, 0}, {1, 1}, {2, 2}, {0, 2}};
     for (int i = 0; i < 4; ++i)
@@ -629,8 +629,7 @@ TEST_F(BattleUnitFrames, TheHandStripScrolledWithAnInsertFallAndACarriedCardWith
     auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(table.size(), "test abilities"));
     std::memcpy(image, table.data(), table.size());
     ASSERT_TRUE(dbInstallTableImage(kDbAbilityRoot, image, table.size()));
-    ASSERT_TRUE(batLoadBattleSheet());
-    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    ASSERT_TRUE(sheetLoaded());
     const LentPictures lent;
     for (std::uint32_t i = 0; i < 8; ++i) {
         const BattleCardEntry entry{100001 + i % 5, i % 5, 0};
@@ -700,8 +699,7 @@ TEST_F(BattleUnitFrames, TheMarksOfIndices1_8And20AndThePopupOpeningAndShrinking
     auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(table.size(), "test abilities"));
     std::memcpy(image, table.data(), table.size());
     ASSERT_TRUE(dbInstallTableImage(kDbAbilityRoot, image, table.size()));
-    ASSERT_TRUE(batLoadBattleSheet());
-    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    ASSERT_TRUE(sheetLoaded());
     const LentPictures lent;
     for (std::uint32_t i = 0; i < 3; ++i) {
         const BattleCardEntry entry{100001 + i, i, 0};
@@ -763,8 +761,7 @@ TEST_F(BattleUnitFrames, TheMarksOfIndices1_8And20AndThePopupOpeningAndShrinking
 // shows, and the OK button.
 TEST_F(BattleUnitFrames, TheDiscardViewerWithChoiceMarksPast21AndTheItemList)
 {
-    ASSERT_TRUE(batLoadBattleSheet());
-    ASSERT_TRUE(framesUntil([] { return batGetBattleSheet() != nullptr; }));
+    ASSERT_TRUE(sheetLoaded());
     const LentPictures lent;
     for (std::uint32_t i = 0; i < 30; ++i) {
         const BattleCardEntry entry{100001 + i % 5, i % 5, 0};
