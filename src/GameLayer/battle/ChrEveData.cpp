@@ -70,7 +70,11 @@ std::uint32_t readFile(const ChrEveLoadArgs& args)
     FsoLoadParams params;
     params.param[0] = static_cast<std::int32_t>(args.generation);
     params.endCallback = loadEnded;
-    FsoLoadHandle handle = nullptr;
+    // The file system clears the handle when it releases the request, on the
+    // main thread and possibly after this thread has ended: the slot lives
+    // beside the loader's other state, not on this thread's stack.
+    static FsoLoadHandle handle;
+    handle = nullptr;
     if (!fsoLoadFileHandleSafe(&handle, args.archiveId, args.name, args.buffer, &params, kLoadPriority)) {
         diagPrint("Load ChrEveData : %s could not be requested\n", args.name);
         return 0;
