@@ -44,25 +44,6 @@ namespace {
 // frames a second on a machine busy with parallel builds.
 constexpr std::chrono::seconds kRunLimit{600};
 
-// The whole program on the sample data in root/game, with a lock, settings and
-// storage of its own, and the player called once a frame; its exit code.
-void runSampleGame(const std::filesystem::path& root, const char* playerName, std::int32_t (*player)(void*),
-                   int* exitCode)
-{
-    const std::filesystem::path game = root / "game";
-    std::string error;
-    ASSERT_TRUE(sampledata::writeSampleData(game / "data", &error)) << error;
-    ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1), 0);
-    ASSERT_EQ(::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1), 0);
-    const std::filesystem::path previous = std::filesystem::current_path();
-    ASSERT_EQ(::chdir(game.c_str()), 0);
-    ASSERT_TRUE(systemCallbackAdd(playerName, player, nullptr));
-    const int threadsBefore = threadLiveCount();
-    *exitCode = appMain(nullptr, nullptr, u"", 1);
-    EXPECT_EQ(::chdir(previous.c_str()), 0);
-    EXPECT_EQ(threadLiveCount(), threadsBefore) << "every thread the game started is joined when it ends";
-}
-
 constexpr int kUsageReturn = 40;
 constexpr int kUsageLeft = 80;
 
@@ -199,7 +180,7 @@ TEST(SampleGame, NewGameThenNoLeadsOnOrEndsNamingThePartItCannotEnterWithinTheWa
     g_road = RoadPlayer{};
     g_road.deadline = std::chrono::steady_clock::now() + kRunLimit;
     int exitCode = -1;
-    ASSERT_NO_FATAL_FAILURE(runSampleGame(root.path(), "SampleRoadPlayer", roadFrame, &exitCode));
+    ASSERT_NO_FATAL_FAILURE(sampleroad::runSampleGame(root.path(), "SampleRoadPlayer", roadFrame, &exitCode));
 
     std::string road;
     for (int part : g_road.parts)

@@ -116,11 +116,9 @@ void snap(const std::string& name)
     g_road.wantedPicture = name;
 }
 
-void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, int* exitCode)
+void runSampleGame(const std::filesystem::path& root, const char* playerName, std::int32_t (*player)(void*),
+                   int* exitCode)
 {
-    g_road = Road{};
-    g_road.steps = std::move(steps);
-    g_road.deadline = std::chrono::steady_clock::now() + kRunLimit;
     const std::filesystem::path game = root / "game";
     std::string error;
     ASSERT_TRUE(sampledata::writeSampleData(game / "data", &error)) << error;
@@ -128,11 +126,21 @@ void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, 
     ASSERT_EQ(::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1), 0);
     const std::filesystem::path previous = std::filesystem::current_path();
     ASSERT_EQ(::chdir(game.c_str()), 0);
-    ASSERT_TRUE(systemCallbackAdd("SampleRoadPlayer", playFrame, nullptr));
+    ASSERT_TRUE(systemCallbackAdd(playerName, player, nullptr));
     const int threadsBefore = threadLiveCount();
     *exitCode = appMain(nullptr, nullptr, u"", 1);
     EXPECT_EQ(::chdir(previous.c_str()), 0);
     EXPECT_EQ(threadLiveCount(), threadsBefore) << "every thread the game started is joined when it ends";
+}
+
+void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, int* exitCode)
+{
+    g_road = Road{};
+    g_road.steps = std::move(steps);
+    g_road.deadline = std::chrono::steady_clock::now() + kRunLimit;
+    runSampleGame(root, "SampleRoadPlayer", playFrame, exitCode);
+    if (::testing::Test::HasFatalFailure())
+        return;
     EXPECT_FALSE(g_road.timedOut) << "the road stopped at its step \"" << g_road.where() << "\", parts"
                                   << g_road.partList();
 }

@@ -72,8 +72,13 @@ void click(float x, float y);
 // Asks for this frame's picture, stored under the name in the next frame.
 void snap(const std::string& name);
 
-// Runs the whole program on the sample data in root/game (written first),
-// with a lock, settings and storage of its own, playing the road; its exit
+// The whole program on the sample data in root/game (written first), with a
+// lock, settings and storage of its own, and the player called once a frame;
+// its exit code. Every thread the game started must be joined at its end.
+void runSampleGame(const std::filesystem::path& root, const char* playerName, std::int32_t (*player)(void*),
+                   int* exitCode);
+
+// Runs the whole program on the sample data as runSampleGame does, playing the road; its exit
 // code. The road ends the program itself; its deadline only stops a hang.
 void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, int* exitCode);
 
