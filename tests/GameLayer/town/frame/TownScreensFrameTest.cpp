@@ -24,6 +24,7 @@
 #include "SystemLayer/graphics/GptTexture.h"
 #include "GameLayer/town/townAction/TownFeverAndRevenge.h"
 #include "GameLayer/training/TrainingResult.h"
+#include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/loader/TilLoad.h"
 #include "support/ChrTableWriters.h"
 #include "support/DataTableWriter.h"
@@ -191,6 +192,22 @@ protected:
     {
         return framesUntil([handle] { return handle->layout != nullptr && tiGetLayoutState(handle->layout) == kTiLayoutOpen; });
     }
+    // The skill popup keeps no handle: its layout's load task carries the
+    // popup's work as the layout's user value.
+    static bool skillPopupOpen()
+    {
+        return framesUntil([] {
+            TaskManager* manager = TaskRoots::manager;
+            for (int i = 0; i < manager->getChildCount(TaskRoots::work); ++i) {
+                Task* task = manager->getChild(TaskRoots::work, i);
+                const auto* handle = static_cast<const TI_LOAD_HANDLE*>(manager->getTaskData(task));
+                if (std::strcmp(manager->getTaskName(task), "TIL_Load_Task") == 0 && handle != nullptr &&
+                    handle->user == reinterpret_cast<std::intptr_t>(VxSkillInfoGetWork()))
+                    return handle->layout != nullptr && tiGetLayoutState(handle->layout) == kTiLayoutOpen;
+            }
+            return false;
+        });
+    }
     static void rightPress()
     {
         pointTo(960, 540);
@@ -273,6 +290,7 @@ TEST_F(InfoPopups, TheSkillPopupDrawsTheRangeGridAndReadsClosedAfterItsClose)
             EXPECT_EQ(work->grid.cells[i].row, 7);
         }
     EXPECT_TRUE(user);
+    ASSERT_TRUE(skillPopupOpen());
     frames(5);
     EXPECT_TRUE(picture("popup_skill_active"));
     press({kUsageBackspace});
@@ -280,6 +298,7 @@ TEST_F(InfoPopups, TheSkillPopupDrawsTheRangeGridAndReadsClosedAfterItsClose)
     EXPECT_EQ(VxSkillInfoGetWork(), nullptr);
 
     ASSERT_EQ(VxSkillInfoOpen(kGuard, 0), 1);
+    ASSERT_TRUE(skillPopupOpen());
     frames(5);
     EXPECT_TRUE(picture("popup_skill_passive"));
     rightPress();
