@@ -13,9 +13,11 @@
 #include "GameLayer/system/VxMessageBox.h"
 #include "Platform/Events.h"
 #include "Platform/InputInjection.h"
+#include "Platform/RemoteStorage.h"
 #include "SampleData.h"
 #include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/window/Fade.h"
+#include "support/TestSupport.h"
 
 namespace sampleroad {
 
@@ -124,6 +126,15 @@ void runSampleGame(const std::filesystem::path& root, const char* playerName, st
     ASSERT_TRUE(sampledata::writeSampleData(game / "data", &error)) << error;
     ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1), 0);
     ASSERT_EQ(::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1), 0);
+    // The player's settings ask for a 640 x 360 window, and the picture is
+    // drawn at that size (a third of 1920 x 1080 each way), as in the booted-
+    // game tests: the software renderer then shades a ninth of the pixels,
+    // most of a frame's cost. The captures are 640 x 360 either way, and the
+    // pointer still moves in the 1920 x 1080 screen.
+    const std::filesystem::path storage = platform::remoteStorageFolder();
+    std::filesystem::create_directories(storage);
+    testsupport::writeFile(storage / "Vorlanth.ini", "[GRAPHICS]\r\nWidth=640\r\nHeight=360\r\n");
+    libWinSetRenderScale(640.0f / 1920.0f);
     const std::filesystem::path previous = std::filesystem::current_path();
     ASSERT_EQ(::chdir(game.c_str()), 0);
     ASSERT_TRUE(systemCallbackAdd(playerName, player, nullptr));
