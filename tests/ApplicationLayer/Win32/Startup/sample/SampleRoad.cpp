@@ -3,11 +3,14 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/front/CharacterSelect.h"
 #include "GameLayer/front/Title.h"
+#include "GameLayer/town/Town.h"
 #include "GameLayer/system/LayoutUtil.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/VxMessageBox.h"
@@ -193,6 +196,140 @@ bool questionBoxReady()
 {
     const VxMessageBoxWork* box = VxMessageBoxGetWork();
     return box != nullptr && box->ready != 0 && !popupAnimIsBusy(&box->anim);
+}
+
+bool townIn(std::uint32_t state) { return townGetLayout() != nullptr && townGetWork()->state == state; }
+
+bool townListTo(int list, int entry)
+{
+    const TownWork* town = townGetWork();
+    if (town == nullptr)
+        return false;
+    const MenuCursor& cursor = town->lists[list].cursor;
+    if (cursor.top + cursor.row != entry) {
+        press(kRight);
+        return false;
+    }
+    press(kReturn);
+    g_road.settle = 2;
+    return true;
+}
+
+bool AnswerYes::operator()()
+{
+    if (!questionBoxReady())
+        return false;
+    if (!left) {
+        press(kLeft);
+        left = true;
+        return false;
+    }
+    press(kReturn);
+    g_road.settle = 2;
+    return true;
+}
+
+std::function<bool()> decideUntil(std::function<bool()> done)
+{
+    auto answer = std::make_shared<AnswerYes>();
+    auto frames = std::make_shared<int>(0);
+    return [=] {
+        if (done())
+            return true;
+        if (questionBoxReady()) {
+            if ((*answer)())
+                *answer = AnswerYes{};
+            return false;
+        }
+        if (++*frames % 20 == 0)
+            press(kReturn);
+        return false;
+    };
+}
+
+std::vector<Step> newGameIntoTown(bool pictures)
+{
+    auto answer = std::make_shared<AnswerYes>();
+    auto selectSeen = std::make_shared<bool>(!pictures);
+    std::vector<Step> steps = {
+        {"the title waits for a key",
+         [] {
+             if (!titleWaitsForAKey())
+                 return false;
+             g_road.settle = 2;
+             return true;
+         }},
+        {"a picture of the title",
+         [] {
+             snap("sample_title_press_key");
+             return true;
+         }},
+        {"a key opens the menu", [] { press(kReturn); return true; }},
+        {"the menu shows", titleMenuShows},
+        {"a picture of the menu",
+         [] {
+             snap("sample_title_menu");
+             return true;
+         }},
+        {"the mouse clicks New Game",
+         [] {
+             click(kTitleRowX + kTitleRowWidth / 2.0f, kTitleRowY + kTitleRowHeight / 2.0f);
+             return true;
+         }},
+        {"the new game's road into the town",
+         [=] {
+             if (questionBoxReady()) {
+                 if ((*answer)())
+                     *answer = AnswerYes{};
+                 return false;
+             }
+             if (townIn(kTownStateMainMenu))
+                 return true;
+             const CharSelectWork* select = charSelectGetWork();
+             if (select != nullptr && select->ready != 0 && select->step.state == kCharSelectChoose &&
+                 !popupAnimIsBusy(&select->anim) && fadeIsIdle(6)) {
+                 if (!*selectSeen) {
+                     *selectSeen = true;
+                     snap("sample_character_select");
+                     return false;
+                 }
+                 press(kReturn);
+                 g_road.settle = 10;
+             }
+             return false;
+         }},
+        {"the town's main menu settles",
+         [] {
+             g_road.settle = 20;
+             return true;
+         }},
+        {"a picture of the town",
+         [] {
+             snap("sample_town_main_menu");
+             return true;
+         }},
+    };
+    if (!pictures)
+        std::erase_if(steps, [](const Step& step) { return step.name.rfind("a picture", 0) == 0; });
+    return steps;
+}
+
+std::vector<Step> townBackToTheTitleMenu()
+{
+    return {
+        {"the town's system entry", [] { return townListTo(kTownListMain, kTownSystemEntry); }},
+        {"the system list's return to the title",
+         [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownReturnToTitleEntry); }},
+        {"yes, back to the title", AnswerYes{}},
+        {"the title again",
+         [] {
+             if (!titleWaitsForAKey())
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+        {"its menu", titleMenuShows},
+    };
 }
 
 } // namespace sampleroad

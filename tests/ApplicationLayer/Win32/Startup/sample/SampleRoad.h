@@ -98,4 +98,40 @@ bool titleMenuShows();
 // The open question box has opened and takes keys.
 bool questionBoxReady();
 
+// The town shows its layout in the state.
+bool townIn(std::uint32_t state);
+// The cursor of a town list: right presses to the entry, then decide.
+bool townListTo(int list, int entry);
+
+// A question box answered yes: left to "YES", then decide.
+struct AnswerYes {
+    bool left = false;
+    bool operator()();
+};
+
+// Decide is pressed every 20 frames until the condition holds; question
+// boxes are answered yes on the way.
+std::function<bool()> decideUntil(std::function<bool()> done);
+
+// ---- common roads --------------------------------------------------------------------------------
+
+// Road 1 into the town: the title waits for a key ("Press a key"; its
+// picture sample_title_press_key); its menu opens (sample_title_menu), and
+// the mouse clicks "New Game". The new game's questions are answered yes;
+// the character select shows the partners' portraits with the current one's
+// profile (sample_character_select) and the player takes the first; the
+// closing event leads into the town, which saves on entry and shows its
+// main menu (sample_town_main_menu). Without pictures: the same road, none
+// taken.
+std::vector<Step> newGameIntoTown(bool pictures);
+// From the town's main menu: the system list, its return to the title
+// answered yes, the title again and its menu open.
+std::vector<Step> townBackToTheTitleMenu();
+
+// Town list entries the roads choose.
+constexpr int kTownHutEntry = 2;
+constexpr int kTownSystemEntry = 9;
+constexpr int kTownSaveEntry = 1;
+constexpr int kTownReturnToTitleEntry = 4;
+
 } // namespace sampleroad
