@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include "support/Cl3Writer.h"
+#include "support/RecordTableWriter.h"
 #include "support/Stcm2Assembler.h"
 #include "support/SystemTextWriter.h"
-#include "support/TestSupport.h"
 #include "support/TidWriter.h"
 
 namespace testsupport {
@@ -103,6 +105,23 @@ AdvSceneScript& AdvSceneScript::opWith(std::uint32_t opcode, const std::vector<V
     return *this;
 }
 
+AdvSceneScript& AdvSceneScript::label(const std::string& name)
+{
+    assembler_->label("at:" + name);
+    return *this;
+}
+AdvSceneScript& AdvSceneScript::jump(const std::string& name)
+{
+    assembler_->op(6, {Label("at:" + name)});
+    return *this;
+}
+AdvSceneScript& AdvSceneScript::jumpUnlessEqual(const std::string& variable, std::int32_t value, const std::string& name)
+{
+    // The integer test goes on when its relation (4: equal) holds and jumps otherwise.
+    assembler_->op(3, {Var(variable), Imm(4), Imm(static_cast<std::uint32_t>(value)), Label("at:" + name)});
+    return *this;
+}
+
 AdvSceneScript& AdvSceneScript::open(std::int32_t mode) { return op(3001, {mode}); }
 AdvSceneScript& AdvSceneScript::close() { return op(3002, {}); }
 AdvSceneScript& AdvSceneScript::mode(std::int32_t mode) { return op(3003, {mode}); }
@@ -160,6 +179,23 @@ AdvSceneFile AdvSceneScript::file(std::int32_t scene) const
     char path[64];
     std::snprintf(path, sizeof path, "EVENT/SCRIPT/%04d/main.CL3", scene);
     return {8, path, container()};
+}
+
+AdvSceneFile advTalkData(std::int32_t scene, const std::vector<AdvTalkLine>& lines)
+{
+    constexpr std::uint32_t kRecordSize = 36;
+    RecordTableWriter w(false, kRecordSize);
+    for (std::uint16_t offset : {0, 4, 8, 12, 16, 24, 28})
+        w.field(RecordTableWriter::kType32, offset);
+    w.field(RecordTableWriter::kTypeString, 20).field(RecordTableWriter::kTypeString, 32);
+    for (const AdvTalkLine& line : lines) {
+        auto record = w.record();
+        record.s32(0, line.key).s32(4, line.chara).s32(8, line.pose).s32(12, line.front).s32(16, 0);
+        record.s32(24, line.face).s32(28, line.voice).string(20, line.name).string(32, line.text);
+    }
+    char path[64];
+    std::snprintf(path, sizeof path, "/EVENT/SCRIPT/DATA/%04d.gbin", scene);
+    return {8, path, w.buildGbn()};
 }
 
 AdvSceneFile advPartsAtlas()
@@ -222,7 +258,9 @@ AdvSceneFile advPartsTexture() { return {2, "EVENT/parts1.tid", buildArgbTid("pa
 
 AdvSceneFile advEventFont(const std::filesystem::path& fontFile)
 {
-    return {0, "window/font/adv_sysfont.ffu", readFile(fontFile)};
+    std::ifstream in(fontFile, std::ios::binary);
+    return {0, "window/font/adv_sysfont.ffu",
+            std::vector<std::uint8_t>{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()}};
 }
 
 AdvSceneFile advSystemTexts(const std::map<int, std::string>& texts)

@@ -78,6 +78,11 @@ public:
             return v;
         }
     };
+    // A place in the script, a jump to it, and a jump to it unless the
+    // integer variable holds the value (the script goes on when it does).
+    AdvSceneScript& label(const std::string& name);
+    AdvSceneScript& jump(const std::string& name);
+    AdvSceneScript& jumpUnlessEqual(const std::string& variable, std::int32_t value, const std::string& name);
     // An integer variable of the script, declared once before its uses.
     AdvSceneScript& variable(const std::string& name, std::int32_t initial = 0);
     AdvSceneScript& opWith(std::uint32_t opcode, const std::vector<Value>& args);
@@ -95,6 +100,20 @@ private:
     std::unique_ptr<Stcm2Assembler> assembler_;
     int variables_ = 0;
 };
+
+// A line of an event's talk data (the record the script's 3020 200 plays by key).
+struct AdvTalkLine {
+    std::int32_t key = 0;
+    std::int32_t chara = 0;   // the speaking character's key
+    std::int32_t pose = 0;    // > 0: a pose code
+    std::int32_t front = -1;  // < 0: the draw order stays
+    std::string name;         // the name plate
+    std::int32_t face = -1;   // 0 removes the face, > 0 shows that one, < 0 keeps it
+    std::int32_t voice = 0;   // > 0: the voice line
+    std::string text;
+};
+// Scene n's talk data "/EVENT/SCRIPT/DATA/%04u.gbin" (SCRIPT) with the lines.
+AdvSceneFile advTalkData(std::int32_t scene, const std::vector<AdvTalkLine>& lines);
 
 // The hub's parts texture "/EVENT/parts1.tid" (GAME), a small texture of one colour.
 AdvSceneFile advPartsTexture();

@@ -1,4 +1,5 @@
 #include "SampleData.h"
+#include "SampleContent.h"
 #include "SampleFont.h"
 
 #include <cstdint>
@@ -143,6 +144,8 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     game["vorlanth/table.cl3"] = testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}});
     game["vorlanth/TextData.bin"] = systemTexts();
     game["DATABASE/mStoreItem.gbin"] = storeItemTable();
+    ArchiveFiles script;
+    addEventScene(game, script);
     std::map<std::string, std::vector<std::uint8_t>> system;
     if (!fontFiles(system, error))
         return false;
@@ -151,7 +154,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
         {"GAME", game},
         {"MOVIE", {}},
         {"SOUND", {}},
-        {"SCRIPT", {}},
+        {"SCRIPT", script},
         {"PATCH", {}},
         {"MA", {}},
     };
@@ -160,6 +163,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
             return false;
     xactwriter::BankSetOptions banks;
     banks.silent = true;
+    banks.voiceCues = eventVoiceCues();
     return xactwriter::writeBankSet(dataFolder, banks, error);
 }
 

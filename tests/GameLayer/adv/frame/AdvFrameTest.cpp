@@ -62,7 +62,6 @@
 #include "support/EvtWriter.h"
 #include "support/MaWriter.h"
 #include "support/MovieFixtures.h"
-#include "support/RecordTableWriter.h"
 #include "support/SystemLayouts.h"
 #include "support/TidWriter.h"
 #include "FrameCapture.h"
@@ -114,29 +113,13 @@ constexpr std::int32_t kRinPose = 1000101, kRinSecondPose = 1000201, kMiaPose = 
 // Rin's first line: two seconds of voice with a clip of A then I; Bo's line a second, Rin's last half a second.
 constexpr std::int32_t kVoiceRin = 100008, kVoiceBo = 100005, kVoiceRinLast = 100006;
 
-std::vector<std::uint8_t> talkTable()
+testsupport::AdvSceneFile talkTable()
 {
-    struct Line {
-        std::int32_t key, chara, pose, front;
-        const char* name;
-        std::int32_t face, voice;
-        const char* text;
-    };
-    const Line lines[] = {
-        {10, 1, 0, 0, "Rin", 5, kVoiceRin, "First line."},
-        {20, 2, 0, -1, "Bo", -1, kVoiceBo, "Second line."},
-        {30, 1, kRinSecondPose, -1, "Rin", 0, kVoiceRinLast, "Third line."},
-    };
-    testsupport::RecordTableWriter w(false, kAdvTalkRecordSize);
-    for (std::uint16_t offset : {0, 4, 8, 12, 16, 24, 28})
-        w.field(testsupport::RecordTableWriter::kType32, offset);
-    w.field(testsupport::RecordTableWriter::kTypeString, 20).field(testsupport::RecordTableWriter::kTypeString, 32);
-    for (const Line& line : lines) {
-        auto record = w.record();
-        record.s32(0, line.key).s32(4, line.chara).s32(8, line.pose).s32(12, line.front).s32(16, 0);
-        record.s32(24, line.face).s32(28, line.voice).string(20, line.name).string(32, line.text);
-    }
-    return w.buildGbn();
+    return testsupport::advTalkData(kSceneTalk, {
+                                                    {10, 1, 0, 0, "Rin", 5, kVoiceRin, "First line."},
+                                                    {20, 2, 0, -1, "Bo", -1, kVoiceBo, "Second line."},
+                                                    {30, 1, kRinSecondPose, -1, "Rin", 0, kVoiceRinLast, "Third line."},
+                                                });
 }
 
 // A clip of 150 frames (longer than its two-second voice): A loud for the
@@ -397,7 +380,8 @@ void configure()
     clip.frames = 150;
     options.files.push_back({3, "/000007.usm", testsupport::movieClipBytes(clip)});
     // The talk scene's data, characters and Rin's lip clip (in both languages' folders).
-    options.files.push_back({kArchiveScript, "/EVENT/SCRIPT/DATA/0105.gbin", talkTable()});
+    const testsupport::AdvSceneFile talkData = talkTable();
+    options.files.push_back({talkData.archiveId, talkData.path, talkData.data});
     addAnimatedCharacter(options, "/MA/S/010001");
     addAnimatedCharacter(options, "/MA/S/010002");
     addAnimatedCharacter(options, "/MA/S/030001");

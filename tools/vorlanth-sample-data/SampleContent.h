@@ -1,0 +1,37 @@
+// The parts of the sample data that each road adds to the folder's archives,
+// one source file each, so that the folder's writer only gathers them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BankSet.h"
+
+namespace sampledata {
+
+// The files of one archive by their paths.
+using ArchiveFiles = std::map<std::string, std::vector<std::uint8_t>>;
+
+// The town library's welcome (SampleEvent.cpp): choosing the library in the
+// town's main menu runs its request event (T008), which the first time
+// calls event scene 8 and adds money after it. The scene sets a background
+// of shelves, the librarian speaks a voiced line, and a choice asks what the
+// player came for: the books lead to a line and the same question again,
+// the pictures to a still of the valley and the scene's end.
+struct SampleEvent {
+    static constexpr int kTownEntry = 8;         // the town main menu's library
+    static constexpr int kScene = 8;
+    static constexpr int kSeenFlag = 3010;       // progress flag: the welcome was played
+    static constexpr int kMoney = 500;           // given after the scene
+    static constexpr int kVoice = 100005;        // the librarian's voiced line
+    static constexpr double kVoiceSeconds = 1.0;
+    static constexpr int kBooks = 31, kPictures = 32; // the choice's values
+    static constexpr int kLineWelcome = 10, kLineBooks = 20, kLinePicture = 30;
+};
+void addEventScene(ArchiveFiles& game, ArchiveFiles& script);
+// The voice cues the sound banks need for it.
+std::vector<xactwriter::VoiceCue> eventVoiceCues();
+
+} // namespace sampledata
