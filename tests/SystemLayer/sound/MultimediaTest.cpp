@@ -12,6 +12,7 @@
 
 #include "SystemLayer/core/memory/GameMemory.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -345,6 +346,16 @@ TEST_F(MultimediaTest, InMemoryCueSheetsPlayTheirCuesByName)
 
 // ---- movies ------------------------------------------------------------------------------
 
+// The pictures of the fixture clip (5, one each 1/15 s) that its decoder has
+// had its game frame to present by the movie clock's time: each one game
+// frame after its own time, the first together with the second (the decoder
+// gives a picture out once it has the next packet).
+int picturesDue(double clockSeconds)
+{
+    const int after = static_cast<int>(std::floor((clockSeconds - 1.0 / 60.0 - 0.001) * 15.0));
+    return after < 1 ? 0 : std::min(after + 1, 5);
+}
+
 TEST_F(MultimediaTest, AMoviePlaysToItsEndWithItsFramesInTheTexture)
 {
     start();
@@ -355,6 +366,15 @@ TEST_F(MultimediaTest, AMoviePlaysToItsEndWithItsFramesInTheTexture)
     std::vector<std::int32_t> states = {movie->state};
     int framesSeen = 0;
     ASSERT_TRUE(updateUntil([&] {
+        // The clock moves with the test's frames, the decoder on its own
+        // thread: one that a loaded machine holds back falls behind the
+        // clock and then presents its late pictures back to back, each
+        // replacing the last in the ring before a frame copies it. The next
+        // frame waits until the pictures due so far are in the ring.
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            return !movie->inUse || movie->state != kMmPlaying ||
+                   lowMovieObject()->renderer().framesRendered() >= picturesDue(lowMovieObject()->clockSeconds());
+        }, 10.0)) << "the decoder fell behind the clock";
         if (states.back() != movie->state)
             states.push_back(movie->state);
         std::int32_t width = 0;
