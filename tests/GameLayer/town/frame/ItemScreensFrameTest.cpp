@@ -68,7 +68,11 @@ protected:
         optChrGetOwnedStock()->Clear();
         static const std::uint8_t none = 0;
         chrLoadSupRecords(&none, 0);
-        chrLoadSupNames(&none, 0);
+        // An empty load is refused and keeps the names: one empty name
+        // stands for every companion again (the companion popup's picture
+        // in a later test shows none).
+        const std::vector<std::uint8_t> noNames = nameRecords({""});
+        chrLoadSupNames(noNames.data(), noNames.size());
         itemResetTables();
         runSetItemUseCount(0);
         runSetFavouritePresent(0);
