@@ -53,12 +53,30 @@ struct BossActionFields {
     std::uint8_t moveRow = 0;     // +78
     std::uint8_t resetMark = 0;   // +116
     std::uint8_t attackSeq = 0;   // +117
+    // What a part spawned for the record takes besides.
+    std::uint8_t partNumber = 0;     // +64
+    std::uint8_t actKind = 0;        // +66
+    std::int8_t areaMode = 0;        // +67
+    std::uint8_t rangeRow = 0;       // +68
+    std::uint8_t triggerCount = 0;   // +69
+    std::int8_t tripThreshold = -1;  // +71
+    std::int8_t knockback = 0;       // +73
+    std::int8_t hitCycle = 0;        // +74
+    std::array<std::int16_t, 8> params{}; // +80
+    std::int8_t partOffsetX = 0;     // +96
+    std::int8_t partOffsetZ = 0;     // +97
 
     std::vector<std::uint8_t> bytes() const
     {
         RecordWriter r(120);
         r.text(0, name.substr(0, 63)).u8(65, triggerMode).u8(70, skillId).u8(72, rangeBase).u8(75, enable);
         r.u8(77, moveKind).u8(78, moveRow).u8(116, resetMark).u8(117, attackSeq);
+        r.u8(64, partNumber).u8(66, actKind).u8(67, static_cast<std::uint8_t>(areaMode)).u8(68, rangeRow);
+        r.u8(69, triggerCount).u8(71, static_cast<std::uint8_t>(tripThreshold));
+        r.u8(73, static_cast<std::uint8_t>(knockback)).u8(74, static_cast<std::uint8_t>(hitCycle));
+        for (std::size_t p = 0; p < params.size(); ++p)
+            r.u16(80 + 2 * p, static_cast<std::uint16_t>(params[p]));
+        r.u8(96, static_cast<std::uint8_t>(partOffsetX)).u8(97, static_cast<std::uint8_t>(partOffsetZ));
         return r.bytes();
     }
 };

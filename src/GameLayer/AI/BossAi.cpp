@@ -486,7 +486,7 @@ void guard(CHR_BASE* part)
     }
     part->lead[0] = 0;
     part->SetState(p0 < 0 ? 20 : 21);
-    part->SetAttackSeq(ownActionRecord(part).u8(117));
+    part->SetAttackSeq(ownActionRecord(part).u8(boss_action::kAttackSeq));
     say(p0 < 0 ? 667 : 670);
     bossSetActionNumber(part, p0 <= 0 ? 29 : 30);
     TurnPhaseCtrl::SavePhase();
@@ -741,12 +741,35 @@ void bossLoadBlockAction(CHR_BASE* part, int n)
     for (std::size_t i = 0; i + 1 < sizeof name && i < record.size() && record.u8(i) != 0; ++i)
         name[i] = static_cast<char>(record.u8(i));
     part->SetName(name);
-    part->SetSkillId(record.u8(70));
-    part->SetAiRangeBase(record.u8(72));
-    part->SetMoveKind(record.u8(77));
-    part->SetMoveRow(record.u8(78));
-    part->SetTriggerMode(static_cast<std::int8_t>(record.u8(65)));
-    part->SetAttackSeq(record.u8(117));
+    part->SetSkillId(record.u8(boss_action::kSkillId));
+    part->SetAiRangeBase(record.u8(boss_action::kRangeBase));
+    part->SetMoveKind(record.u8(boss_action::kMoveKind));
+    part->SetMoveRow(record.u8(boss_action::kMoveRow));
+    part->SetTriggerMode(record.s8(boss_action::kTriggerMode));
+    part->SetAttackSeq(record.u8(boss_action::kAttackSeq));
+}
+
+void bossLoadPartAction(CHR_BASE* part, int n)
+{
+    if (!part)
+        return;
+    bossLoadBlockAction(part, n);
+    const RecordBytes record = vorlanthDataTable().GetEntry(chrGetVorlanthIndexOf(part)).GetActionRecord(n);
+    part->SetRangeRow(record.u8(boss_action::kRangeRow));
+    part->SetAreaMode(record.s8(boss_action::kAreaMode));
+    part->SetTriggerCount(record.u8(boss_action::kTriggerCount));
+    part->CChrAtk::SetTarget(0, 0);
+    part->SetSpawnKind(0);
+    part->SetActionIndex(n);
+    part->SetActKind(record.u8(boss_action::kActKind));
+    part->SetKnockback(record.s8(boss_action::kKnockback));
+    part->SetHitCycle(record.s8(boss_action::kHitCycle));
+    part->SetHitCount(0);
+    part->SetFaceDir(4);
+    part->SetActFlag(1);
+    for (int p = 0; p < CChrAtk::kParamCount; ++p)
+        part->GetParams()[p] = record.s16(boss_action::kParams + 2 * static_cast<std::size_t>(p));
+    part->SetPartOffset(record.s8(boss_action::kPartOffsetX), record.s8(boss_action::kPartOffsetZ));
 }
 
 bool bossActionUnderWay(const CHR_BASE* part)
@@ -848,7 +871,7 @@ int aiSelectAction(CHR_BASE* part, int start)
                 return 8;
         }
     }
-    if (ownActionRecord(part).u8(116) == 1)
+    if (ownActionRecord(part).u8(boss_action::kResetMark) == 1)
         resetBossActions(part);
     if (start == 1) {
         part->SetState(chrGetAiRangeValue(part) <= 0 ? 5 : 6);

@@ -31,8 +31,16 @@ bool bossRushTurn(CHR_BASE* part);
 void bossRushEnd(CHR_BASE* part);
 bool bossEscortTurn(CHR_BASE* part);
 void bossEscortEnd(CHR_BASE* part);
-// Loads action record n of the boss's data (block 0) into the part.
+// Loads action record n of the boss's data (block 0) into the part: its
+// name, skill, AI range base, move kind and row, trigger mode and attack
+// sequence (an action replacing the part's own).
 void bossLoadBlockAction(CHR_BASE* part, int n);
+// Makes the part the one action record n stands for, as the floor builds
+// the boss: the record's action as bossLoadBlockAction loads it, with its
+// range row, area mode, trigger count, action kind, knock-back, hit cycle,
+// parameters and cell offset; target cell (0, 0), placed (spawn kind 0),
+// action index n, hit count 0, kept direction 4 and the action flag set.
+void bossLoadPartAction(CHR_BASE* part, int n);
 // The boss's action number; setting it also sets the part's AI action.
 int bossGetActionNumber(const CHR_BASE* part);
 void bossSetActionNumber(CHR_BASE* part, int number);

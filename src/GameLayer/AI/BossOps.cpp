@@ -18,6 +18,7 @@
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/Directions.h"
+#include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/Presentation.h"
 #include "GameLayer/system/TuningParams.h"
 
@@ -25,8 +26,6 @@ using battle_rules::nameOf;
 using battle_rules::say;
 
 namespace {
-
-BossOpsStandIn standIn;
 
 constexpr int kBlockBit = 1;
 constexpr int kBossHoldBit = 1;
@@ -138,11 +137,6 @@ constexpr SweepVariant kSweeps[3][4] = {
 };
 
 } // namespace
-
-BossOpsStandIn& bossOpsStandIn()
-{
-    return standIn;
-}
 
 // ---- slots and streaks ------------------------------------------------------------------------------
 
@@ -264,9 +258,14 @@ void bossEndAction(CHR_BASE* part)
     part->SetTurnCount(part->GetTurnCount() + 1);
 }
 
-bool bossListsPart(const CHR_BASE*, const CHR_BASE* part)
+bool bossListsPart(const CHR_BASE* part)
 {
-    return std::find(standIn.listedParts.begin(), standIn.listedParts.end(), part) != standIn.listedParts.end();
+    if (!part)
+        return false;
+    const int bodyPart = part->GetEnemyWork(2);
+    if (bodyPart < 0 || bodyPart >= VorlanthDataEntry::kMaxParts)
+        return true;
+    return runGet().head.GetPartValue(bodyPart) > 0;
 }
 
 int bossGuardSign(const CHR_BASE* part)
@@ -687,22 +686,4 @@ void bossReleaseHold()
     bossResetActions(boss);
     bossDetachHeldParts(boss);
     boss->SetFlag(kBossHoldBit, false);
-}
-
-// ---- what belongs to the floor population and the map models ---------------------------------------
-
-bool bossPartModelAttached(const CHR_BASE*, int)
-{
-    return standIn.partModelAttached;
-}
-
-int bossPartListCount(int)
-{
-    return static_cast<int>(standIn.partList.size());
-}
-
-BossPartEntry bossPartListEntry(int, int i)
-{
-    return i >= 0 && i < static_cast<int>(standIn.partList.size()) ? standIn.partList[static_cast<std::size_t>(i)]
-                                                                    : BossPartEntry{};
 }

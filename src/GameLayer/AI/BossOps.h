@@ -5,13 +5,11 @@
 // they deal, the parts a boss grows after a charged action with their sweep
 // variants, the guard push, the counting of enemy attacks on the player, the
 // spawn after a kind-19 attack and the lifetime of summoned followers.
-//
-// The boss's part list and its part models belong to the floor population
-// and the map models; they stay stand-ins in memory (bossOpsStandIn()).
+// The boss's part list is its data's (chr/Vorlanth.h), its part models the
+// map-object groups' (model/ModelPools.h).
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "GameLayer/AI/BossRules.h"
 
@@ -32,8 +30,11 @@ int bossGetBodyHits(const CHR_BASE* boss);
 void bossSetBodyHits(CHR_BASE* boss, int value);
 // Ends the part's current action by its action kind.
 void bossEndAction(CHR_BASE* part);
-// Whether the boss still lists the part among its acting parts.
-bool bossListsPart(const CHR_BASE* boss, const CHR_BASE* part);
+// Whether the boss still lists the linked part among its parts: a part that
+// holds a body part (0..9) while the run's boss record keeps that body part
+// whole (value above 0); a part that holds none (a grown or sweep part) is
+// always listed.
+bool bossListsPart(const CHR_BASE* part);
 // |p0| (1 when p0 is 0), negated for action kind 14.
 int bossGuardSign(const CHR_BASE* part);
 // Lays (on 1) or removes (0) the area marks of a character placed by
@@ -72,28 +73,5 @@ void bossResetMotion();
 void bossReleaseHold();
 // The per-id attack record (first counted attack, accumulated hit flag).
 void bossClearAttackRecord();
-// Whether one of the models of the boss's part is attached.
-bool bossPartModelAttached(const CHR_BASE* boss, int part);
 // Whether the boss body holds its turn (its hold bit).
 bool bossHoldsTurn(const CHR_BASE* root);
-
-// One entry of a great boss's part list: the parts that spawn after the
-// boss body, each with its own action.
-struct BossPartEntry {
-    bool enabled = false;
-    int tripThreshold = -1; // spawns while negative or not above the trip counter
-    int partNumber = 0;
-    int actKind = 0;
-    int rangeRow = 0;
-    int params[8] = {};
-};
-// The part list of a great-boss index.
-int bossPartListCount(int bossIndex);
-BossPartEntry bossPartListEntry(int bossIndex, int i);
-
-struct BossOpsStandIn {
-    std::vector<const CHR_BASE*> listedParts;
-    bool partModelAttached = true;
-    std::vector<BossPartEntry> partList; // every boss index reads this list
-};
-BossOpsStandIn& bossOpsStandIn();

@@ -247,9 +247,9 @@ void bossComputeActionFlags()
     const int records = static_cast<int>(entry.GetBlock(0).size() / VorlanthDataEntry::kActionRecordSize);
     for (int n = 0; n < records; ++n) {
         const RecordBytes action = entry.GetActionRecord(n);
-        const int flag = action.u8(65);
+        const int flag = action.u8(boss_action::kTriggerMode);
         if (flag < kBossActionFlags)
-            enabled[flag] = action.u8(75) != 0 ? 1 : 0;
+            enabled[flag] = action.u8(boss_action::kEnable) != 0 ? 1 : 0;
     }
 
     // W: the weight roll over the flag memory, drawn once.

@@ -17,6 +17,7 @@
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
@@ -481,7 +482,7 @@ void CBattle::EndPartActions(CHR_BASE* attacker, CHR_BASE* partObject)
         return;
     CHR_BASE* root = linkRoot(partObject);
     for (CHR_BASE* p = root->GetNextPart(); p; p = p->GetNextPart())
-        if (!bossListsPart(root, p))
+        if (!bossListsPart(p))
             bossEndAction(p);
 }
 
@@ -504,7 +505,7 @@ void CBattle::BreakBossPart(CHR_BASE* attacker, CHR_BASE* target)
         say(654, {partName, static_cast<std::int64_t>(value)});
         return;
     }
-    if (bossPartModelAttached(root, part)) {
+    if (mapObjGroupAttached(part)) {
         bool listed = false;
         for (int i = 0; i < brokenPartCount_; ++i)
             listed = listed || brokenParts_[i] == part;

@@ -474,6 +474,27 @@ RecordBytes VorlanthDataEntry::GetActionRecord(int n) const
     return RecordBytes(block.data() + at, kActionRecordSize);
 }
 
+int bossPartListCount(int bossIndex)
+{
+    if (bossIndex < 0 || bossIndex >= VorlanthDataTable::kEntries)
+        return 0;
+    const RecordBytes block = vorlanthDataTable().GetEntry(bossIndex).GetBlock(0);
+    return static_cast<int>(block.size() / VorlanthDataEntry::kActionRecordSize);
+}
+
+BossPartEntry bossPartListEntry(int bossIndex, int i)
+{
+    if (i < 0 || i >= bossPartListCount(bossIndex))
+        return {};
+    const RecordBytes record = vorlanthDataTable().GetEntry(bossIndex).GetActionRecord(i);
+    BossPartEntry entry;
+    entry.enabled = record.u8(boss_action::kEnable) != 0;
+    entry.tripThreshold = record.s8(boss_action::kTripThreshold);
+    entry.partNumber = record.u8(boss_action::kPartNumber);
+    entry.actionIndex = i;
+    return entry;
+}
+
 RecordBytes VorlanthDataEntry::GetBlock2Data(int j) const
 {
     RecordBytes block = GetBlock(2);

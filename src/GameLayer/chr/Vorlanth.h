@@ -216,6 +216,47 @@ private:
 };
 
 VorlanthDataTable& vorlanthDataTable();
+
+// The fields of a block-0 action record (120 bytes) as the game reads them:
+// the name, and the action a part takes from it (CChrAtk) with the part it
+// stands for. A part of the boss is spawned for every record whose enable
+// mark is set, in record order (the boss's part list).
+namespace boss_action {
+inline constexpr std::size_t kName = 0;          // text, NUL-terminated within 64 bytes
+inline constexpr std::size_t kPartNumber = 64;   // u8: the body part (0..9) the part holds
+inline constexpr std::size_t kTriggerMode = 65;  // s8; also the action-flag number
+inline constexpr std::size_t kActKind = 66;      // u8
+inline constexpr std::size_t kAreaMode = 67;     // s8
+inline constexpr std::size_t kRangeRow = 68;     // u8
+inline constexpr std::size_t kTriggerCount = 69; // u8
+inline constexpr std::size_t kSkillId = 70;      // u8
+inline constexpr std::size_t kTripThreshold = 71; // s8: spawned while negative or not above the trip counter
+inline constexpr std::size_t kRangeBase = 72;    // u8: the AI range base
+inline constexpr std::size_t kKnockback = 73;    // s8
+inline constexpr std::size_t kHitCycle = 74;     // s8
+inline constexpr std::size_t kEnable = 75;       // u8: non-zero enables the action and its part
+inline constexpr std::size_t kMoveKind = 77;     // u8
+inline constexpr std::size_t kMoveRow = 78;      // u8
+inline constexpr std::size_t kParams = 80;       // 8 x i16: p0..p7
+inline constexpr std::size_t kPartOffsetX = 96;  // s8: the part's cell offset from the body
+inline constexpr std::size_t kPartOffsetZ = 97;  // s8
+inline constexpr std::size_t kResetMark = 116;   // u8: 1 resets the boss's running actions on a start
+inline constexpr std::size_t kAttackSeq = 117;   // u8
+} // namespace boss_action
+
+// One entry of a great boss's part list: action record `actionIndex` of its
+// data, with the enable mark, trip threshold and body part read from it.
+struct BossPartEntry {
+    bool enabled = false;
+    int tripThreshold = -1; // spawns while negative or not above the trip counter
+    int partNumber = 0;
+    int actionIndex = 0;
+};
+// The part list of a great-boss index: one entry per block-0 action record
+// of its data (0 entries for an index without data).
+int bossPartListCount(int bossIndex);
+// Entry i; a disabled entry outside the list.
+BossPartEntry bossPartListEntry(int bossIndex, int i);
 // Sub-file 38 as the framework hands it over.
 bool chrLoadVorlanthData(const std::uint8_t* block, std::size_t length);
 int chrGetVorlanthBlock2Word(int k, int j);

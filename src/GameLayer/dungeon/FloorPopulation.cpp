@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "GameLayer/AI/BossAi.h"
 #include "GameLayer/AI/BossOps.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -462,11 +463,8 @@ int dunSpawnBossParts(int x, int z, int slotIndex, CHR_BASE* boss)
         part->SetNextPart(nullptr);
         previous->SetNextPart(part);
         part->SetEnemyWork(2, entry.partNumber);
-        part->SetActKind(entry.actKind);
-        part->SetRangeRow(entry.rangeRow);
-        for (int p = 0; p < CChrAtk::kParamCount; ++p)
-            part->GetParams()[p] = static_cast<std::int16_t>(entry.params[p]);
-        if (entry.actKind == 14 || entry.actKind == 16)
+        bossLoadPartAction(part, entry.actionIndex);
+        if (part->GetActKind() == 14 || part->GetActKind() == 16)
             part->GetParams()[0] = static_cast<std::int16_t>(bossGuardSign(part));
         previous = part;
         ++parts;

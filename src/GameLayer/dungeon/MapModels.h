@@ -169,8 +169,9 @@ bool mapObjectModelLoaded();
 // Waits for a running object load to end (the dungeon's stop).
 void mapObjectModelJoin();
 
-// A stand-in for the object loader, for tests: start and done in place of
-// the thread's; null goes back to the loader. Returns the previous one.
+// The object loader's hook point: a test installs its own start and done in
+// place of the thread's; null goes back to the thread. Returns the previous
+// one.
 struct MapObjectModelLoader {
     bool (*start)(int entry, CModel* model);
     bool (*loaded)();

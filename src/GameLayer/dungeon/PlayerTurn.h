@@ -78,6 +78,11 @@ bool dunSkillKindIsSpecial(int kind);
 // other kind or sub-kind.
 int dunSkillVoiceCue(const SkillRecord& record);
 
+// Whether a summoning skill (effect kind 42) may take the cell into its
+// target area: ground of either floor class, water (terrain 2) or floor (3);
+// never a cell off the grid.
+bool dunCellTakesSummon(int x, int z);
+
 // The hits of the skill that ends land; effect kinds 45 and 46 push each
 // movable target away from the player over up to 4 / 5 free cells, 47 puts
 // it on the cell behind the player. A target whose first cell is blocked

@@ -351,6 +351,18 @@ SkillCost skillCost(int entryIndex)
     return c;
 }
 
+} // namespace
+
+bool dunCellTakesSummon(int x, int z)
+{
+    if (!onGrid(x, z))
+        return false;
+    const int terrain = dunGetCellRecord(z, x)->terrain;
+    return terrain == 2 || terrain == 3;
+}
+
+namespace {
+
 // Whether the target chosen in state 50 can be used.
 bool targetValid(const SkillRecord& record)
 {
@@ -360,13 +372,9 @@ bool targetValid(const SkillRecord& record)
         return onGrid(x, z) && dunCanPlaceObject(z, x);
     }
     if (record.effectKind() == 42) {
-        for (int i = 0; i < SkillTargetContext::GetHitCount(); ++i) {
-            const int x = SkillTargetContext::GetHitX(i), z = SkillTargetContext::GetHitZ(i);
-            // Ground of either floor class (water 2, floor 3) takes a summon.
-            const int terrain = onGrid(x, z) ? dunGetCellRecord(z, x)->terrain : 0;
-            if (terrain == 2 || terrain == 3)
+        for (int i = 0; i < SkillTargetContext::GetHitCount(); ++i)
+            if (dunCellTakesSummon(SkillTargetContext::GetHitX(i), SkillTargetContext::GetHitZ(i)))
                 return true;
-        }
         return false;
     }
     return true;

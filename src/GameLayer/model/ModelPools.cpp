@@ -255,6 +255,14 @@ int mapObjGroupGetCount(int group)
     return group >= 0 && group < kMapObjGroups ? g_mapObjects.groups.counts[group] : 0;
 }
 
+bool mapObjGroupAttached(int group)
+{
+    for (int i = 0; i < mapObjGroupGetCount(group); ++i)
+        if (mapObjGroupGetModel(group, i)->getAttachState() == 1)
+            return true;
+    return false;
+}
+
 void mapObjModelsSetVisible(int on)
 {
     if (CModel* boss = chrGetModel(chrGetVorlanth()))

@@ -50,6 +50,9 @@ void mapObjGroupsBuild(int chrKind);
 // The model of member i, the fallback's model for a bad group or member.
 CModel* mapObjGroupGetModel(int group, int i);
 int mapObjGroupGetCount(int group);
+// Whether some model of the group is attached (hung on its owner); false for
+// an empty or bad group. A great boss's part p shows while group p is.
+bool mapObjGroupAttached(int group);
 void mapObjGroupsClear();
 // The current great boss's model and all 32 entry models.
 void mapObjModelsSetVisible(int on);

@@ -14,7 +14,7 @@
 
 namespace {
 
-// ---- hooks and their stand-ins ---------------------------------------------------------
+// ---- hooks and their defaults ----------------------------------------------------------
 
 std::uint8_t fullVolume() { return 100; }
 int japanese() { return 1; }
@@ -30,7 +30,7 @@ int firstQuietChannel()
     return -1;
 }
 
-SndGameHooks standIns()
+SndGameHooks defaultHooks()
 {
     SndGameHooks hooks;
     hooks.bgmVolume = fullVolume;
@@ -45,7 +45,7 @@ SndGameHooks standIns()
     return hooks;
 }
 
-SndGameHooks g_hooks = standIns();
+SndGameHooks g_hooks = defaultHooks();
 
 // ---- state -----------------------------------------------------------------------------
 
@@ -165,7 +165,7 @@ const SndGameHooks& sndGetGameHooks() { return g_hooks; }
 
 void sndSetGameHooks(const SndGameHooks* hooks)
 {
-    SndGameHooks merged = standIns();
+    SndGameHooks merged = defaultHooks();
     if (hooks != nullptr) {
         auto take = [](auto& target, auto source) {
             if (source != nullptr)

@@ -6,9 +6,10 @@
 //
 // What they need of the game (the player's options, the sound flags,
 // character records, the event scene's voice channels) comes through
-// SndGameHooks, which the game installs; until it does, stand-ins answer:
-// full volumes, Japanese voices, no character voice banks, and the first
-// voice channel that is not playing.
+// SndGameHooks, which the game layer installs: the system layer never calls
+// the game. A field the game leaves empty keeps its default: full volumes,
+// Japanese voices, no sound flags kept, no character voice banks, not the
+// ghost, and the first voice channel that is not playing.
 #pragma once
 
 #include <cstddef>
@@ -34,10 +35,10 @@ struct SndGameHooks {
     int (*findFreeVoiceChannel)() = nullptr;
 };
 
-// Installs the game's hooks (null fields keep their stand-ins); null restores
-// every stand-in.
+// Installs the game's hooks (null fields keep their defaults); null restores
+// every default.
 void sndSetGameHooks(const SndGameHooks* hooks);
-// The hooks in force (stand-ins where none was installed).
+// The hooks in force (defaults where none was installed).
 const SndGameHooks& sndGetGameHooks();
 
 // ---- language and volumes --------------------------------------------------------------

@@ -1,8 +1,8 @@
 // A world for the battle and floor tests: the character world (tables,
 // static characters, a recorder of what is presented) with a walled 12 x 12
-// room as the floor, the battle object and every stand-in fresh, the cap of
-// the damage chain lifted, and helpers that put a player, supports, a ghost,
-// enemies and a great boss on cells.
+// room as the floor, the battle object and the boss's part-model groups
+// fresh, the cap of the damage chain lifted, and helpers that put a player,
+// supports, a ghost, enemies and a great boss on cells.
 //
 // The recorder names the player "player" and support slot i "support<i>".
 // Range table 1 row 3 is the ring of the eight neighbours (every direction
@@ -25,6 +25,7 @@
 #include "GameLayer/dungeon/MapObjects.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/DataTables.h"
 #include "GameLayer/system/Directions.h"
@@ -63,7 +64,7 @@ protected:
         TurnPhaseCtrl::Reset(false);
         dunRoomEventsReset();
         dunLoopReset();
-        bossOpsStandIn() = BossOpsStandIn{};
+        mapObjGroupsClear();
         SkillTargetContext::ResetAll();
         aiClearRules();
         battleActSlotsClear();

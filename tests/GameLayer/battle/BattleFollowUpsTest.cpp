@@ -214,7 +214,7 @@ TEST_F(FollowUps, DeathCurseAndBlastReachTheParty)
     EXPECT_THAT(shown.lines("log"), Contains("log 827 foe0"));
 }
 
-TEST_F(FollowUps, ABrokenBossPartIsRecordedOnce)
+TEST_F(FollowUps, ABrokenBossPartEndsTheActionOfThePartHoldingItAndIsListedWhileItsModelHangs)
 {
     testsupport::StatusRecordFields plain;
     testsupport::StatusRecordFields boss;
@@ -232,7 +232,22 @@ TEST_F(FollowUps, ABrokenBossPartIsRecordedOnce)
     CHR_BASE& e = foe(0, 5, 5, 30, 1, 1000, 20);
     e.SetRangeTable(0);
     e.SetRangeRow(0);
+    // Linked parts acting: one holds body part 2, one part 3, a grown one none.
+    CHR_BASE* previous = &e;
+    const int bodyParts[3] = {2, 3, -1};
+    CHR_BASE* linked[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        CHR_BASE& part = foe(1 + i, 2 + i, 9, 30, 1, 1000, 20);
+        part.SetParentPart(previous);
+        previous->SetNextPart(&part);
+        part.SetEnemyWork(2, bodyParts[i]);
+        part.SetActKind(1);
+        part.SetState(6);
+        part.SetActionPhase(2);
+        linked[i] = previous = &part;
+    }
     runGet().head.SetPartValue(2, 2);
+    runGet().head.SetPartValue(3, 1);
     runSetDungeonKind(1);
     // Action flag 5 stands while part 2 is broken.
     testsupport::BossRulePlan rules;
@@ -249,18 +264,22 @@ TEST_F(FollowUps, ABrokenBossPartIsRecordedOnce)
     EXPECT_EQ(b.GetHitBossPart(&p, &e), 2);
     b.BreakBossPart(&p, &e);
     EXPECT_EQ(runGet().head.GetPartValue(2), 1);
-    EXPECT_EQ(b.GetBrokenPartCount(), 0);
+    EXPECT_EQ(linked[0]->GetState(), 6) << "a worn part is still listed";
     b.BreakBossPart(&p, &e);
     EXPECT_EQ(runGet().head.GetPartValue(2), 0);
-    EXPECT_EQ(b.GetBrokenPartCount(), 1);
-    EXPECT_EQ(b.GetBrokenPart(0), 2);
+    EXPECT_EQ(linked[0]->GetState(), 3) << "the part holding the broken part ends its action";
+    EXPECT_EQ(linked[0]->GetActionPhase(), 0);
+    EXPECT_EQ(linked[1]->GetState(), 6) << "part 3 is whole";
+    EXPECT_EQ(linked[2]->GetState(), 6) << "a part holding no body part stays listed";
+    EXPECT_EQ(b.GetBrokenPartCount(), 0) << "no model of part 2 hangs on the boss";
     int chrId = 0;
     int state = -1;
     progGetPartySlot(2, &chrId, &state);
     EXPECT_EQ(chrId, 1);
     EXPECT_EQ(bossGetActionFlag(5), 1) << "the action flags are worked out again without the part";
+    linked[0]->SetState(6);
     b.BreakBossPart(&p, &e);
-    EXPECT_EQ(b.GetBrokenPartCount(), 1) << "a broken part wears no further";
+    EXPECT_EQ(linked[0]->GetState(), 6) << "a broken part wears no further and ends nothing again";
     b.SetParticipants(&p, &e, 5, 4, 5, 5);
     EXPECT_EQ(b.GetHitBossPart(&p, &e), -1) << "entry 0 names no part";
 }

@@ -212,3 +212,36 @@ TEST_F(ChrSkills, AbilityAnswersMatchAWalkOfTheListThroughChanges)
     list.ZeroAll();
     expectSameAnswers(list, "zeroing");
 }
+
+TEST_F(ChrSkills, AGroupIsTheFirstSkillOfItsReplacementChain)
+{
+    // Ids 11..14 added to the fixture: 11 and 12 replace each other, 13
+    // replaces 14, which replaces 12 (a chain that runs into the loop).
+    std::vector<SkillRecordFields> table(15);
+    table[kGreatSlash].replacedId = kSlash;
+    table[kSwiftSlash].replacedId = kGreatSlash;
+    table[11].replacedId = 12;
+    table[12].replacedId = 11;
+    table[13].replacedId = 14;
+    table[14].replacedId = 12;
+    loadSkills(table);
+    const struct {
+        int id;
+        int group;
+    } cases[] = {
+        {kSlash, kSlash},      // replaces nothing
+        {kGreatSlash, kSlash}, // one step back
+        {kSwiftSlash, kSlash}, // two steps back
+        {kGuard, kGuard},
+        {0, 0},
+        {99, 99}, // past the table: the zero record replaces nothing
+        {-3, -3},
+        {11, 12}, // the loop stops where it would come back to the start
+        {12, 11},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(skillGroupOf(c.id), c.group) << "skill " << c.id;
+    // A chain that runs into a loop without coming back ends inside it.
+    const int group = skillGroupOf(13);
+    EXPECT_TRUE(group == 11 || group == 12) << group;
+}

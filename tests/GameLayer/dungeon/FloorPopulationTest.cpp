@@ -1,4 +1,5 @@
 #include "GameLayer/battle/BattleFixture.h"
+#include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/FloorPopulation.h"
 #include "GameLayer/dungeon/FloorTable.h"
 #include "GameLayer/dungeon/ItemObjects.h"
@@ -8,6 +9,7 @@
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/system/DunRunState.h"
+#include "support/AiRuleWriters.h"
 #include "support/FloorTableWriter.h"
 #include "support/ItemTableWriter.h"
 #include "support/PresentationRecorder.h"
@@ -165,6 +167,94 @@ TEST_F(Population, EnemiesFromTheirStatusRecords)
     dunCreateEnemy(6, 6, 2, 6, 13, 0, 0, 0);
     EXPECT_EQ(mapGetChrSlot(6)->GetHp(), 15'432'097u) << "125 %";
     EXPECT_EQ(mapGetChrSlot(6)->GetAtk(), 50);
+}
+
+TEST_F(Population, AGreatBossGetsAPartForEachEnabledActionRecordItsTripHasReached)
+{
+    floor({0, 0});
+    testsupport::StatusRecordFields plain;
+    testsupport::StatusRecordFields boss;
+    boss.name = "boss";
+    boss.bossIndex = 1;
+    std::vector<testsupport::StatusRecordFields> records(91, plain);
+    records[90] = boss;
+    const std::vector<std::uint8_t> status = testsupport::statusTable(records);
+    ASSERT_TRUE(chrLoadStatusRecords(status.data(), status.size()));
+    chrBuildVorlanthBlock();
+
+    // Record 0 is the body's own action (disabled); 1 an arm; 2 a tail that
+    // waits for the third trip; 3 a wing that came with the second.
+    testsupport::BossActionFields body{"body"};
+    testsupport::BossActionFields arm{"arm", 3, 7, 2, 1, 1, 6, 0, 9};
+    arm.partNumber = 3;
+    arm.actKind = 13;
+    arm.areaMode = 2;
+    arm.rangeRow = 4;
+    arm.triggerCount = 5;
+    arm.knockback = -2;
+    arm.hitCycle = 3;
+    arm.params = {10, -11, 12, 13, 14, 15, 16, 17};
+    arm.partOffsetX = 1;
+    arm.partOffsetZ = -1;
+    testsupport::BossActionFields tail{"tail", 0, 0, 0, 1};
+    tail.partNumber = 5;
+    tail.tripThreshold = 2;
+    testsupport::BossActionFields wing{"wing", 0, 0, 0, 1};
+    wing.partNumber = 4;
+    wing.actKind = 14;
+    wing.tripThreshold = 1;
+    wing.params[0] = 6;
+    testsupport::BossRulePlan plan;
+    plan.actions = {body, arm, tail, wing};
+    const std::vector<std::uint8_t> data = testsupport::vorlanthData({testsupport::VorlanthDataFields{}, plan.fields()});
+    ASSERT_TRUE(chrLoadVorlanthData(data.data(), data.size()));
+    EXPECT_EQ(bossPartListCount(1), 4);
+    EXPECT_EQ(bossPartListCount(2), 0) << "a boss index without data lists nothing";
+    EXPECT_FALSE(bossPartListEntry(1, 4).enabled);
+
+    setParam(339, 10); // the trip counter's bound
+    progSetTripCounter(1);
+    ASSERT_EQ(progGetTripCounter(), 1);
+    dunCreateEnemy(5, 5, 90, 0, 7, 0, 0, 0);
+    CHR_BASE& b = *mapGetChrSlot(0);
+    chrSetVorlanth(&b);
+    EXPECT_EQ(dunSpawnBossParts(5, 5, 0, &b), 3) << "the body, the arm and the wing";
+    CHR_BASE& a = *mapGetChrSlot(1);
+    CHR_BASE& w = *mapGetChrSlot(2);
+    EXPECT_FALSE(mapGetChrSlot(3)->IsActive()) << "the tail waits for a later trip";
+    EXPECT_EQ(b.GetNextPart(), &a);
+    EXPECT_EQ(a.GetParentPart(), &b);
+    EXPECT_EQ(a.GetNextPart(), &w);
+    EXPECT_EQ(w.GetNextPart(), nullptr);
+
+    EXPECT_STREQ(a.GetName(), "arm");
+    EXPECT_EQ(a.GetEnemyWork(2), 3);
+    EXPECT_EQ(a.GetActionIndex(), 1);
+    EXPECT_EQ(a.GetActKind(), 13);
+    EXPECT_EQ(a.GetTriggerMode(), 3);
+    EXPECT_EQ(a.GetSkillId(), 7);
+    EXPECT_EQ(a.GetAiRangeBase(), 2);
+    EXPECT_EQ(a.GetMoveKind(), 1);
+    EXPECT_EQ(a.GetMoveRow(), 6);
+    EXPECT_EQ(a.GetAttackSeq(), 9);
+    EXPECT_EQ(a.GetAreaMode(), 2);
+    EXPECT_EQ(a.GetRangeRow(), 4);
+    EXPECT_EQ(a.GetTriggerCount(), 5);
+    EXPECT_EQ(a.GetKnockback(), -2);
+    EXPECT_EQ(a.GetHitCycle(), 3);
+    EXPECT_EQ(a.GetFaceDir(), 4);
+    EXPECT_EQ(a.GetActFlag(), 1);
+    EXPECT_EQ(a.GetSpawnKind(), 0);
+    for (int p = 0; p < 8; ++p)
+        EXPECT_EQ(a.GetParams()[p], arm.params[static_cast<std::size_t>(p)]) << "p" << p;
+    int x = 0, z = 0;
+    a.GetPartCell(&x, &z);
+    EXPECT_EQ(x, 6);
+    EXPECT_EQ(z, 4);
+    EXPECT_EQ(w.GetActionIndex(), 3);
+    EXPECT_EQ(w.GetParams()[0], -6) << "a guard of kind 14 takes the guard sign";
+    chrSetVorlanth(nullptr);
+    progSetTripCounter(0);
 }
 
 TEST_F(Population, LimitedEnemyRanges)

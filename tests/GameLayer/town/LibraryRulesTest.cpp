@@ -159,6 +159,19 @@ TEST_F(LibraryRules, TheMonsterDictionaryCountsMetKindsAndBit27OpensAndRecordsEv
     EXPECT_EQ(enemyDictComplete(), 100) << "the kinds stay met";
 }
 
+TEST_F(LibraryRules, ADefeatedCharacterCountsAsItsOwnKindOnlyWhenTheDictionaryListsIt)
+{
+    EXPECT_EQ(enemyDictKindOf(3), 0) << "an empty dictionary counts nothing";
+    const std::vector<std::uint8_t> table = enemyDictFile({{3, "a"}, {9, "b"}, {14, "c"}});
+    ASSERT_TRUE(enemyDictTableLoad(table.data(), static_cast<std::int32_t>(table.size())));
+    const struct {
+        int chrId;
+        int kind;
+    } cases[] = {{3, 3}, {9, 9}, {14, 14}, {4, 0}, {15, 0}, {0, 0}, {-3, 0}, {65539, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(enemyDictKindOf(c.chrId), c.kind) << "character " << c.chrId;
+}
+
 TEST_F(LibraryRules, HelpTopicsUnlockByTheirFlagOrBit27AndShowNewUntilRead)
 {
     GameHelpRow rows[kGameHelpRows];

@@ -140,7 +140,7 @@ bool dbCoreExists();
 int dbOnRootDataLoaded(void* image, FsoLoadRequest* request);
 int dbOnStringDataLoaded(void* image, FsoLoadRequest* request);
 
-// Test seam: hands an image (taken from the resource heap, owned by the core
+// For tests: hands an image (taken from the resource heap, owned by the core
 // from then on) to a table or string slot as if its load had ended. False
 // (and the image freed) when it is refused.
 bool dbInstallTableImage(int id, std::uint8_t* image, std::size_t size);

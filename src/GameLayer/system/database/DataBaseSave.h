@@ -72,7 +72,7 @@ void dbStartPlayClock();
 std::uint32_t dbUpdatePlayTime();
 std::uint64_t dbGetPlayTimeSeconds();
 void dbResetPlayTime();
-// Test seam: the clock the play time reads (null: the graphics device's).
+// For tests: the clock the play time reads (null: the graphics device's).
 void dbSetPlayClockSource(std::uint64_t (*clock)());
 
 void dbSetConfig0(std::int32_t v);

@@ -20,7 +20,7 @@ float mgsRandFloat(float a, float b);
 // A value from min(a, b) to max(a, b), both included: lo + draw mod (hi - lo + 1).
 int mgsRandInt(int a, int b);
 
-// Test seam: fixes the seed (clock reseeds are then ignored) and lets a test
+// For tests: fixes the seed (clock reseeds are then ignored) and lets a test
 // queue exact raw values that the next draws return before the generator.
 void mgsRandTestSeed(std::uint32_t seed);
 void mgsRandTestQueue(const int* values, std::size_t count);

@@ -150,6 +150,13 @@ TEST_F(BossPartModels, EachPartHangsOnTheBossPlacedByItsEntryUnlessItsPartIsBrok
     }
     EXPECT_EQ(mapObjGroupGetCount(0), 1);
     EXPECT_EQ(mapObjGroupGetCount(1), 2);
+    // A part shows while one of its models hangs: group 1 by entry 5 alone.
+    EXPECT_TRUE(mapObjGroupAttached(0));
+    EXPECT_TRUE(mapObjGroupAttached(1));
+    EXPECT_FALSE(mapObjGroupAttached(2)) << "no model";
+    EXPECT_FALSE(mapObjGroupAttached(-1));
+    partOf(5)->model.detach();
+    EXPECT_FALSE(mapObjGroupAttached(1)) << "entry 9 never hung";
     EXPECT_EQ(dunCutInGetCharacter(), boss_);
     EXPECT_EQ(dunModelPrepSkipped(), 0);
 }

@@ -541,6 +541,25 @@ TEST_F(PlayerTurnStates, TheSkillUseSubStatesFollowThePad)
     }
 }
 
+TEST_F(PlayerTurnStates, ASummonComesDownOnWaterOrFloorOnly)
+{
+    floor({"#####", "#.~ #", "#####"});
+    dunGetCellRecord(1, 3)->terrain = 4; // a class no map file gives
+    const struct {
+        int x, z;
+        bool takes;
+        const char* ground;
+    } cases[] = {
+        {1, 1, true, "floor (3)"},  {2, 1, true, "water (2)"},    {0, 1, false, "wall (1)"},
+        {3, 1, false, "class 4"},   {-1, 1, false, "off the grid"}, {5, 1, false, "off the grid"},
+        {1, 3, false, "off the grid"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dunCellTakesSummon(c.x, c.z), c.takes) << c.ground << " at " << c.x << "," << c.z;
+    dunGetCellRecord(1, 3)->terrain = 0;
+    EXPECT_FALSE(dunCellTakesSummon(3, 1)) << "open ground of class 0";
+}
+
 TEST_F(PlayerTurnStates, TheDirectionChoiceTurnsThePlayerAndKeepsTheTargetOnIt)
 {
     skill(11).aimFree170 = 1;
