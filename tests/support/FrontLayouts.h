@@ -20,6 +20,13 @@ namespace frontlayouts {
 using systemlayouts::at;
 using systemlayouts::kRect;
 
+// The font size of the texts. A text part moves its pen by a glyph's width
+// times 49.5 / the font's cell height, whatever the font size, while a glyph
+// is drawn 2 x font size / cell height times its width wide: at about 25 the
+// glyphs stand side by side, and at larger sizes they cover each other and
+// the spaces between words. Larger text is scaled by its part.
+constexpr std::int32_t kTextSize = 25;
+
 // A part's animation 0 (its colour or alpha keys) held in the title's five
 // animations, which the screen selects in turn.
 inline TiPartPlan& inEveryTitleAnimation(TiPartPlan& part)
@@ -44,9 +51,13 @@ inline std::vector<std::uint8_t> titleLayout()
     using systemlayouts::text;
     TiLayoutPlan plan;
     inEveryTitleAnimation(paint(at(plan.part("backdrop", kRect), 0, 0, 1920, 600), 0.10f, 0.16f, 0.34f));
-    text(at(plan.part("name", kText), 860, 240, 600, 60), "VORLANTH", kWhite, 48);
-    text(at(plan.part("subtitle", kText), 860, 340, 600, 60), "sample data", kYellow, 40);
-    TiPartPlan& pressKey = text(at(plan.part("press_key", kText), 840, 780, 600, 60), "Press a key", kWhite, 48);
+    // The name is drawn twice as large by its part's scale.
+    TiPartPlan& name = text(at(plan.part("name", kText), 700, 200, 600, 60), "VORLANTH", kWhite, kTextSize);
+    systemlayouts::openAnimation(name).tracks[2].keys = {tiKey(0, 2.0f, 2.0f, 1.0f)};
+    inEveryTitleAnimation(name);
+    text(at(plan.part("subtitle", kText), 818, 380, 600, 60), "sample data", kYellow, kTextSize);
+    TiPartPlan& pressKey =
+        text(at(plan.part("press_key", kText), 828, 780, 600, 60), "Press a key", kWhite, kTextSize);
     systemlayouts::openAnimation(pressKey).tracks[4].keys = {tiKey(0, 0.0f)};
     inEveryTitleAnimation(pressKey).animation->animations[3].tracks[4].keys = {tiKey(0, 1.0f)};
     const auto menu = static_cast<std::int32_t>(plan.parts.size());
@@ -56,8 +67,8 @@ inline std::vector<std::uint8_t> titleLayout()
     for (int row = 0; row < 5; ++row) {
         const float y = 72.0f * static_cast<float>(row);
         const std::string name = kRows[row];
-        text(at(plan.part(name + "_on", kText, menu), 200, y + 8, 500, 56), kLabels[row], kYellow, 48);
-        text(at(plan.part(name + "_off", kText, menu), 200, y + 8, 500, 56), kLabels[row], kWhite, 48);
+        text(at(plan.part(name + "_on", kText, menu), 200, y + 8, 500, 56), kLabels[row], kYellow, kTextSize);
+        text(at(plan.part(name + "_off", kText, menu), 200, y + 8, 500, 56), kLabels[row], kWhite, kTextSize);
         at(plan.part("cursolicon" + std::to_string(row + 1), kRect, menu), 140, y + 15, 40, 40);
     }
     at(plan.part("cursol1", kRect, menu), 120, 64, 473, 4);
@@ -87,7 +98,7 @@ inline std::vector<std::uint8_t> characterSelectLayout()
     const auto profile = static_cast<std::int32_t>(plan.parts.size());
     at(plan.part("profile"), 120, 80, 900, 200);
     at(plan.part("character_names", systemlayouts::kPattern, profile), 0, 0, 400, 60);
-    systemlayouts::text(at(plan.part("sentence", kText, profile), 0, 80, 900, 120), "", systemlayouts::kWhite, 36);
+    systemlayouts::text(at(plan.part("sentence", kText, profile), 0, 80, 900, 120), "", systemlayouts::kWhite, kTextSize);
     const auto arrows = static_cast<std::int32_t>(plan.parts.size());
     plan.part("arrows");
     at(plan.part("arrow_left", kRect, arrows), 834, 483, 97, 109);
@@ -95,7 +106,7 @@ inline std::vector<std::uint8_t> characterSelectLayout()
     const auto comment = static_cast<std::int32_t>(plan.parts.size());
     at(plan.part("comment"), 660, 920, 600, 90);
     at(plan.part("comment_box", kRect, comment), 0, 0, 600, 90);
-    systemlayouts::text(at(plan.part("text", kText, comment), 20, 20, 560, 50), "", systemlayouts::kYellow, 32);
+    systemlayouts::text(at(plan.part("text", kText, comment), 20, 20, 560, 50), "", systemlayouts::kYellow, kTextSize);
     return systemlayouts::container("character_select", plan);
 }
 

@@ -1,12 +1,14 @@
 #include "support/TownLayouts.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <tuple>
 #include <utility>
 
 #include "support/Cl3Writer.h"
 #include "support/KvdWriter.h"
 #include "support/PartTreeLayout.h"
+#include "support/TextureText.h"
 #include "support/TidWriter.h"
 
 namespace testsupport {
@@ -20,13 +22,16 @@ constexpr const char* kTexture = "town.tid";
 std::string gui(const char* file) { return std::string("vorlanth/TI_GUI/") + file; }
 
 // A layout container of the town: its layout and the texture it draws from,
-// bound by name.
-std::vector<std::uint8_t> container(const std::string& name, const TiLayoutPlan& plan)
+// bound by name (and more textures, by their file names).
+std::vector<std::uint8_t> container(const std::string& name, const TiLayoutPlan& plan,
+                                    const std::map<std::string, std::vector<std::uint8_t>>& more = {})
 {
     Cl3Writer w;
     w.kind(4);
     w.addFile(name + ".til", buildTiLayout(plan));
     w.addFile(kTexture, townFixtureTexture());
+    for (const auto& [file, bytes] : more)
+        w.addFile(file, bytes);
     return w.build();
 }
 
@@ -360,6 +365,103 @@ ArchiveFiles townLayoutFiles()
             {gui("gacha_guid.CL3"), container("gacha_guid", gachaGuidePlan())},
             {gui("gacha_item.CL3"), container("gacha_item", gachaItemPlan())},
             {gui("gacha_select.CL3"), container("gacha_select", gachaSelectPlan())}};
+}
+
+namespace {
+
+// The words on the icons: the main menu's ten facilities in entry order (its
+// pattern numbers), then the system list's five rows.
+constexpr const char* kMenuWords[10] = {"Training", "Rest", "Valley hut", "Skills", "Companions",
+                                        "Items",    "Shop", "Blacksmith", "Library", "System"};
+constexpr const char* kSystemWords[5] = {"Back", "Save", "Help", "Settings", "Title"};
+constexpr int kWordTile = 128; // texels a side; eight tiles a row
+constexpr const char* kWordTexture = "town_words";
+
+// One tile a word, 1024 x 256: word k at (128 (k % 8), 128 (k / 8)), white
+// and centred on a dark shade of colour cell `colours[k]` with a four-texel
+// border of the cell's colour.
+std::vector<std::uint8_t> wordTexture(const std::vector<std::uint8_t>& fontBytes,
+                                      const std::vector<std::pair<std::string, int>>& words)
+{
+    const FfuFont font(fontBytes);
+    const std::vector<std::uint32_t> cells = hudTexturePixels();
+    constexpr int kWidth = 8 * kWordTile, kHeight = 2 * kWordTile;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0);
+    for (std::size_t k = 0; k < words.size() && k < 16; ++k) {
+        const int left = kWordTile * static_cast<int>(k % 8), top = kWordTile * static_cast<int>(k / 8);
+        const std::uint32_t colour = cells[static_cast<std::size_t>(64) * 256 + 16 * words[k].second];
+        std::uint32_t shade = 0xFF000000u;
+        for (int shift = 0; shift < 24; shift += 8)
+            shade |= (((colour >> shift) & 0xFF) * 2 / 5) << shift;
+        for (int y = 0; y < kWordTile; ++y)
+            for (int x = 0; x < kWordTile; ++x) {
+                const bool border = x < 4 || y < 4 || x >= kWordTile - 4 || y >= kWordTile - 4;
+                pixels[static_cast<std::size_t>(top + y) * kWidth + left + x] = border ? colour : shade;
+            }
+        const std::string& word = words[k].first;
+        font.draw(word, pixels, kWidth, left + (kWordTile - font.width(word)) / 2,
+                  top + (kWordTile - font.cellHeight()) / 2, 0xFFFFFFFFu);
+    }
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout texture;
+    texture.name = kWordTexture;
+    texture.width = kWidth;
+    texture.height = kHeight;
+    for (std::uint32_t pixel : pixels) {
+        const auto byte = [pixel](int shift) { return static_cast<std::uint8_t>(pixel >> shift); };
+        texture.pixels.insert(texture.pixels.end(), {byte(24), byte(0), byte(8), byte(16)});
+    }
+    layout.textures = {texture};
+    return buildTid(layout);
+}
+
+} // namespace
+
+ArchiveFiles townLayoutFilesWithWords(const std::vector<std::uint8_t>& font)
+{
+    std::vector<std::pair<std::string, int>> words;
+    for (int k = 0; k < 10; ++k)
+        words.emplace_back(kMenuWords[k], k % 8);
+    for (const char* word : kSystemWords)
+        words.emplace_back(word, kCellGrey);
+    TiLayoutPlan plan = townMainMenuLayoutPlan();
+    const auto texture = static_cast<std::int32_t>(plan.textures.size());
+    plan.textures.push_back(kWordTexture);
+    // An image of the tile of word k, as large as an icon.
+    auto image = [&](int k) {
+        TiImagePlan tile = tiImage(texture, kWordTile * (k % 8), kWordTile * (k / 8), kWordTile * (k % 8 + 1),
+                                   kWordTile * (k / 8 + 1));
+        tile.x1 = 200;
+        tile.y1 = 200;
+        plan.images.push_back(tile);
+        return static_cast<std::int32_t>(plan.images.size()) - 1;
+    };
+    const auto listIndex = [&](const char* name) {
+        for (std::size_t i = 0; i < plan.parts.size(); ++i)
+            if (plan.parts[i].name == name && plan.parts[i].parent < 0)
+                return static_cast<std::int32_t>(i);
+        return -1;
+    };
+    const std::int32_t menu = listIndex("menu_list"), system = listIndex("system_list");
+    const std::int32_t menuImages = image(0);
+    for (int k = 1; k < 10; ++k)
+        image(k);
+    for (TiPartPlan& part : plan.parts) {
+        if (part.name.rfind("icon", 0) != 0 || part.name.size() != 6)
+            continue;
+        const int row = std::atoi(part.name.c_str() + 4) - 1;
+        if (part.parent == menu && menu >= 0) {
+            part.firstImage = menuImages;
+            part.imageCount = 10;
+        } else if (part.parent == system && system >= 0 && row >= 0 && row < 5) {
+            part.firstImage = image(10 + row);
+            part.imageCount = 1;
+        }
+    }
+    ArchiveFiles files = townLayoutFiles();
+    files[gui("main_menu.CL3")] = container("main_menu", plan, {{std::string(kWordTexture) + ".tid", wordTexture(font, words)}});
+    return files;
 }
 
 ArchiveFiles infoPopupLayoutFiles()

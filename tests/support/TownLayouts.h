@@ -22,6 +22,11 @@ using ArchiveFiles = std::map<std::string, std::vector<std::uint8_t>>;
 // four layouts, "senjin.CL3", "traning_result.CL3" and the gacha's three
 // popups.
 ArchiveFiles townLayoutFiles();
+// The same, with words on the icons of the main menu and the system list:
+// each icon's picture is its entry's name drawn with the .ffu font (the
+// sample data's, so that a player reads them), over a dark shade of the
+// icon's colour with a border of it. An unreadable font leaves them blank.
+ArchiveFiles townLayoutFilesWithWords(const std::vector<std::uint8_t>& font);
 // The information popups: the item, accessory, companion and both skill layouts.
 ArchiveFiles infoPopupLayoutFiles();
 // Every KV package the town's activities and the training result load, for

@@ -77,19 +77,18 @@ std::vector<std::uint8_t> systemTexts()
     return testsupport::textDataFile(texts);
 }
 
-// The boot's three fonts are one font: the window tests' 22-pixel gothic,
-// rendered with FreeType from a Debian font (its README says how).
-bool fontFiles(std::map<std::string, std::vector<std::uint8_t>>& system, std::string* error)
+// The sample's font: the window tests' 22-pixel gothic, rendered with
+// FreeType from a Debian font (its README says how). The boot's three fonts
+// are this one, and the town's icons carry words drawn with it.
+bool readFont(std::vector<std::uint8_t>& font, std::string* error)
 {
     std::ifstream in(sampleFontPath(), std::ios::binary);
-    const std::vector<std::uint8_t> font{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    font.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (!in.is_open() || font.empty()) {
         if (error != nullptr)
             *error = std::string("the font ") + sampleFontPath() + " cannot be read";
         return false;
     }
-    for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
-        system[std::string("window/font/") + name + ".ffu"] = font;
     return true;
 }
 
@@ -127,15 +126,19 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
 {
     std::error_code made;
     std::filesystem::create_directories(dataFolder, made);
+    std::vector<std::uint8_t> font;
+    if (!readFont(font, error))
+        return false;
     // The system popups and windows: plain rectangles named as their screens expect.
     std::map<std::string, std::vector<std::uint8_t>> game = testsupport::systemLayoutFiles();
     // The front end's title and loading screen, in the same manner, the
     // character select's portraits, and the
     // town with its popups, character screens, activity animations (each over
-    // after two seconds) and pictures.
+    // after two seconds) and pictures; the icons of its main menu and system
+    // list carry their words.
     game.merge(testsupport::frontLayoutFiles());
     game.merge(testsupport::frontlayouts::characterSelectPortraitFiles());
-    game.merge(testsupport::townLayoutFiles());
+    game.merge(testsupport::townLayoutFilesWithWords(font));
     game.merge(testsupport::infoPopupLayoutFiles());
     game.merge(testsupport::characterScreenLayoutFiles());
     game.merge(testsupport::townAnimationFiles(120));
@@ -147,8 +150,8 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     ArchiveFiles script;
     addEventScene(game, script);
     std::map<std::string, std::vector<std::uint8_t>> system;
-    if (!fontFiles(system, error))
-        return false;
+    for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
+        system[std::string("window/font/") + name + ".ffu"] = font;
     const std::map<std::string, std::map<std::string, std::vector<std::uint8_t>>> archives = {
         {"SYSTEM", system},
         {"GAME", game},
