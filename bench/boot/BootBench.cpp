@@ -1,13 +1,18 @@
 // Process start to the first presented title frame on the sample data (the
 // first frame of part 61 that draws its layout), and to the first frame of
 // the pre-title part (60) before it: each iteration starts this program again
-// as a child that boots and ends itself at that frame. Beside them, the same
-// child ending before start-up: the cost of starting a process at all; and
-// the title standing still, its page faults and main-thread CPU a frame.
+// as a child that boots and ends itself at that frame. Process start to the
+// first town frame: the child plays a new game into the town with the
+// keyboard, each key pressed in the first frame the screen takes it. Beside
+// each, the frames the child presented and their paced floor (at 60 frames a
+// second they alone take that long, however fast a frame is). Beside them,
+// the same child ending before start-up: the cost of starting a process at
+// all; and the title standing still, its page faults and main-thread CPU a
+// frame.
 //
-// The child is this program with "--pre-title-child <game folder>" or
-// "--title-child <game folder>"; the parent writes the sample data once and
-// times fork, exec and the child's whole run.
+// The child is this program with "--pre-title-child <game folder>",
+// "--title-child <game folder>" or "--town-child <game folder>"; the parent
+// writes the sample data once and times fork, exec and the child's whole run.
 #include <benchmark/benchmark.h>
 
 #include <spawn.h>
@@ -25,12 +30,18 @@
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
+#include "GameLayer/front/CharacterSelect.h"
 #include "GameLayer/front/Title.h"
+#include "GameLayer/system/LayoutUtil.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/VxMessageBox.h"
+#include "GameLayer/town/Town.h"
+#include "Platform/InputInjection.h"
 #include "Platform/ProcessHeap.h"
 #include "Platform/RemoteStorage.h"
 #include "SampleData.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/window/Fade.h"
 
 extern char** environ;
 
@@ -66,6 +77,52 @@ int endAtTitle(std::uint32_t, std::uint32_t)
     const TitleWork* title = titleGetWork();
     if (partGetCurrent() == kPartTitle && title != nullptr && title->ready != 0)
         endHere();
+    return 0;
+}
+
+// A new game into the town, with the keyboard: a key goes down in the first
+// frame its screen takes it and up in the next. The title's key, its menu's
+// first row (New Game), "YES" to each question (left, then decide), and the
+// character select's first partner. The child ends at the first frame of the
+// town (part 80) that draws its layout.
+constexpr int kKeyReturn = 40;
+constexpr int kKeyLeft = 80;
+constexpr int kFadeSlot = 6;
+int g_heldKey = 0;
+int g_menuFrames = 0;
+bool g_answerLeft = false;
+
+void pressKey(int usage)
+{
+    platform::injectKey(usage, true);
+    g_heldKey = usage;
+}
+
+int playToTown(std::uint32_t, std::uint32_t)
+{
+    ++g_frames;
+    if (partGetCurrent() == kPartTown && townGetLayout() != nullptr)
+        endHere();
+    if (g_heldKey != 0) {
+        platform::injectKey(g_heldKey, false);
+        g_heldKey = 0;
+        return 0;
+    }
+    const TitleWork* title = titleGetWork();
+    const VxMessageBoxWork* box = VxMessageBoxGetWork();
+    const CharSelectWork* select = charSelectGetWork();
+    g_menuFrames = title != nullptr && title->state == kTitleMenu ? g_menuFrames + 1 : 0;
+    if (box != nullptr && box->ready != 0 && !popupAnimIsBusy(&box->anim)) {
+        pressKey(g_answerLeft ? kKeyReturn : kKeyLeft);
+        g_answerLeft = !g_answerLeft;
+    } else if (title != nullptr && title->state == kTitlePressKey && fadeIsIdle(kFadeSlot)) {
+        pressKey(kKeyReturn);
+    } else if (g_menuFrames > 1) { // the menu's first frame takes no input
+        pressKey(kKeyReturn);
+    } else if (select != nullptr && select->ready != 0 && select->step.state == kCharSelectChoose &&
+               !popupAnimIsBusy(&select->anim) && fadeIsIdle(kFadeSlot)) {
+        pressKey(kKeyReturn);
+    }
     return 0;
 }
 
@@ -116,7 +173,15 @@ int bootChild(const char* gameFolder, PresentCallback endAtFrame)
 {
     if (::chdir(gameFolder) != 0)
         return 2;
-    platform::remoteStorageSetFolder(std::filesystem::path(gameFolder) / "storage");
+    // The new game writes the player's storage: its child starts each run
+    // from an empty one of its own, as a new player does.
+    std::filesystem::path storage = std::filesystem::path(gameFolder) / "storage";
+    if (endAtFrame == playToTown) {
+        storage = std::filesystem::path(gameFolder) / "town-storage";
+        std::error_code ignored;
+        std::filesystem::remove_all(storage, ignored);
+    }
+    platform::remoteStorageSetFolder(storage);
     if (!appStartup(nullptr, u"", 1))
         return 3;
     CFramework framework;
@@ -190,13 +255,18 @@ void bootToFrame(benchmark::State& state, const char* mode)
             return;
         }
     }
-    // The frames the child presented: at 60 a second they alone take
-    // frames / 60 seconds, however fast each frame is.
-    state.counters["frames"] = std::atof(printed.c_str());
+    // The frames the child presented, and their paced floor: at 60 a second
+    // they alone take frames / 60 seconds, however fast each frame is.
+    const double frames = std::atof(printed.c_str());
+    state.counters["frames"] = frames;
+    state.counters["paced_floor_ms"] = frames * 1000.0 / 60.0;
 }
 
 void BM_ProcessStartToTitleFrame(benchmark::State& state) { bootToFrame(state, "--title-child"); }
 BENCHMARK(BM_ProcessStartToTitleFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void BM_ProcessStartToTownFrame(benchmark::State& state) { bootToFrame(state, "--town-child"); }
+BENCHMARK(BM_ProcessStartToTownFrame)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 void BM_ProcessStartToPreTitleFrame(benchmark::State& state) { bootToFrame(state, "--pre-title-child"); }
 BENCHMARK(BM_ProcessStartToPreTitleFrame)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
@@ -252,6 +322,8 @@ int main(int argc, char** argv)
         return bootChild(argv[2], endAtPreTitle);
     if (argc >= 3 && std::strcmp(argv[1], "--title-child") == 0)
         return bootChild(argv[2], endAtTitle);
+    if (argc >= 3 && std::strcmp(argv[1], "--town-child") == 0)
+        return bootChild(argv[2], playToTown);
     if (argc >= 3 && std::strcmp(argv[1], "--title-steady-child") == 0)
         return bootChild(argv[2], measureTitle);
     if (argc >= 2 && std::strcmp(argv[1], "--empty-child") == 0)
