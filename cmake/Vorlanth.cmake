@@ -334,17 +334,51 @@ endfunction()
 
 # ---- benchmarks -------------------------------------------------------------
 # vorlanth_bench(<name> LIBS <targets...> SOURCES <files...>)
+# A source from another benchmark's folder (the renderer's bench device, say)
+# is compiled once, into an object library that every program naming it
+# links, instead of once in each.
 function(vorlanth_bench name)
   if(NOT VORLANTH_BENCH)
     return()
   endif()
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
+  set(sources "")
+  foreach(source IN LISTS ARG_SOURCES)
+    get_filename_component(path ${source} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    get_filename_component(folder ${path} DIRECTORY)
+    file(RELATIVE_PATH relative ${PROJECT_SOURCE_DIR}/bench ${path})
+    if(folder STREQUAL CMAKE_CURRENT_SOURCE_DIR OR relative MATCHES "^\\.\\./")
+      list(APPEND sources ${source})
+      continue()
+    endif()
+    string(REGEX REPLACE "[^A-Za-z0-9]+" "_" shared "vl_bench_${relative}")
+    if(NOT TARGET ${shared})
+      add_library(${shared} OBJECT ${path})
+      target_link_libraries(${shared} PRIVATE ${ARG_LIBS} vl_benchsupport benchmark::benchmark)
+      vorlanth_warnings(${shared})
+      vorlanth_test_code(${shared} NO_UNITY)
+      # The program adds its include folders after this call: the object
+      # library takes them once the calling folder's list has been read.
+      cmake_language(EVAL CODE
+        "cmake_language(DEFER CALL vorlanth_bench_share_usage [[${shared}]] [[${name}]])")
+    endif()
+    list(APPEND sources $<TARGET_OBJECTS:${shared}>)
+  endforeach()
+  add_executable(${name} ${sources})
   # vl_benchmain's main (the game's process start) is used unless the
   # program has its own, which then calls that start itself.
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} vl_benchsupport vl_benchmain benchmark::benchmark)
   vorlanth_warnings(${name})
   vorlanth_test_code(${name} NO_UNITY)
+endfunction()
+
+function(vorlanth_bench_share_usage shared program)
+  foreach(property IN ITEMS INCLUDE_DIRECTORIES COMPILE_DEFINITIONS)
+    get_target_property(values ${program} ${property})
+    if(values)
+      set_property(TARGET ${shared} APPEND PROPERTY ${property} ${values})
+    endif()
+  endforeach()
 endfunction()
 
 # ---- embedded resources -------------------------------------------------------
