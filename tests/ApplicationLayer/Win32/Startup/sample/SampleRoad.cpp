@@ -28,6 +28,9 @@ namespace {
 
 Road g_road;
 
+// Where the build writes the sample data, in the build tree.
+constexpr const char* kBuiltSampleData = "tests/ApplicationLayer/Win32/Startup/sample/sample-game/data";
+
 // A road's deadline only stops a hang: the software GL driver draws a few
 // frames a second under the sanitizers on a machine busy with other tests.
 constexpr std::chrono::seconds kRunLimit{600};
@@ -125,8 +128,21 @@ void runSampleGame(const std::filesystem::path& root, const char* playerName, st
                    int* exitCode)
 {
     const std::filesystem::path game = root / "game";
-    std::string error;
-    ASSERT_TRUE(sampledata::writeSampleData(game / "data", &error)) << error;
+    // The sample data that the build wrote beside this program (see its
+    // CMakeLists.txt), else written here.
+    const char* binaryDir = std::getenv("VORLANTH_BINARY_DIR");
+    const std::filesystem::path built = binaryDir != nullptr
+                                            ? std::filesystem::path(binaryDir) / kBuiltSampleData
+                                            : std::filesystem::path();
+    std::error_code linked;
+    if (!built.empty() && std::filesystem::exists(built.parent_path() / "written")) {
+        std::filesystem::create_directories(game);
+        std::filesystem::create_directory_symlink(built, game / "data", linked);
+        ASSERT_FALSE(linked) << linked.message();
+    } else {
+        std::string error;
+        ASSERT_TRUE(sampledata::writeSampleData(game / "data", &error)) << error;
+    }
     ASSERT_EQ(::setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1), 0);
     ASSERT_EQ(::setenv("XDG_DATA_HOME", (root / "home").c_str(), 1), 0);
     // The player's settings ask for a 640 x 360 window, and the picture is
