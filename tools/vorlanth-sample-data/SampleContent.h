@@ -31,7 +31,12 @@ struct SampleEvent {
     static constexpr int kLineWelcome = 10, kLineBooks = 20, kLinePicture = 30;
 };
 void addEventScene(ArchiveFiles& game, ArchiveFiles& script);
-// The voice cues the sound banks need for it.
+// The card layer's title (SampleCards.cpp): its backdrop of fanned cards,
+// its sheet with the prompt and copyright line in words of the font, its
+// effects and the two notices of a first start.
+void addCardTitle(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
+
+// The voice cues the sound banks need for the library's scene.
 std::vector<xactwriter::VoiceCue> eventVoiceCues();
 
 } // namespace sampledata

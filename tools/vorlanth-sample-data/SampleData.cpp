@@ -149,6 +149,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     game["DATABASE/mStoreItem.gbin"] = storeItemTable();
     ArchiveFiles script;
     addEventScene(game, script);
+    addCardTitle(game, font);
     std::map<std::string, std::vector<std::uint8_t>> system;
     for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
         system[std::string("window/font/") + name + ".ffu"] = font;
