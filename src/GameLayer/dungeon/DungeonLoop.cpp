@@ -162,8 +162,10 @@ int stateFloorStart()
         player->SetOmoiBroken(1);
     dunOverlaySetMaster(1);
     fadeInScreen(5, 0.0f, 0.0f, 0.0f);
-    // The enemies' routes go by the floor's waypoints.
+    // The enemies' routes go by the floor's waypoints; every wanderer starts
+    // from the waypoint nearest to it.
     wpBuildGraph();
+    wpResetWander();
     return 24;
 }
 

@@ -282,11 +282,16 @@ TEST_F(DungeonRun, TheFloorStartAlwaysGoesToTheEntryEvent)
         EXPECT_EQ(runGetOmoiAtStart(), resuming ? 7u : 40u);
         EXPECT_TRUE(TurnPhaseCtrl::IsPhase(4) || TurnPhaseCtrl::IsPhase(1)); // the cycle starts over
     }
-    // A player without omoi points is marked broken.
+    // A player without omoi points is marked broken; every map character's
+    // wander history starts over with the floor's waypoints.
     clear();
+    mapGetChrSlot(4)->SetAiShort(0, 3);
+    mapGetChrSlot(109)->SetAiShort(9, 2);
     dunLoopSetState(22);
     frames(1);
     EXPECT_EQ(chrGetPlayer()->GetOmoiBroken(), 1);
+    EXPECT_EQ(mapGetChrSlot(4)->GetAiShort(0), -1);
+    EXPECT_EQ(mapGetChrSlot(109)->GetAiShort(9), -1);
 }
 
 TEST_F(DungeonRun, TheFloorChangeWaitsThirtyFramesThenTakesFourSteps)
