@@ -28,6 +28,11 @@ void dunMenuSlideIn()
     request.changed = 1;
 }
 
+void dunMenuRefresh()
+{
+    request.changed = 1;
+}
+
 void dunMenuSetState(int state)
 {
     request.state = state;

@@ -31,6 +31,9 @@ void dunMenuRequestClear();
 // The HUD slides out / in.
 void dunMenuSlideOut();
 void dunMenuSlideIn();
+// The layout is told its shown or hidden state again on its next frame (the
+// floor's start refreshes the HUD).
+void dunMenuRefresh();
 // State setters: 0 idle, 1 battle menu, 2 and 3 skill list (3 also sets the
 // map model kind 1), 8 close.
 void dunMenuSetState(int state);

@@ -38,6 +38,8 @@
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/front/AddonState.h"
+#include "GameLayer/system/GameSave.h"
+#include "GameLayer/system/SaveRequest.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
 #include "GameLayer/item/OptChrStock.h"
@@ -615,6 +617,18 @@ int dunLeaveEvent()
         return 29;
     }
     return 43;
+}
+
+int dunSuspendSave()
+{
+    if (dunLoopGetFrames() == 0)
+        return saveBuildRecord() && smpSaveDataUtility(4, 0, 0) ? 44 : 29;
+    if (!smpIsFinished())
+        return 44;
+    if (smpGetResult() != 0 || smpGetResultValue() != 0)
+        return 29;
+    dunSetReturnToTitle(1);
+    return 82;
 }
 
 int dunGiveUp()

@@ -37,6 +37,11 @@ int dunEntrySequence();   // 24
 int dunDeathState();      // 39
 int dunGoalSequence();    // 40
 int dunLeaveConfirm();    // 43
+// 44: the run is saved through the save list, which asks where (or is left
+// without a save). A save made sets the return-to-title word and ends the
+// run (82); no save -- the list left, the save failed or not started --
+// goes back to the turn (29).
+int dunSuspendSave();
 int dunGiveUp();          // 45
 int dunRoomEventExit();   // 46
 int dunFloorStartEvent(); // 58

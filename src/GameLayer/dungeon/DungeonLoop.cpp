@@ -36,6 +36,7 @@
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/dungeon/result/DungeonResult.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/TextLog.h"
 #include "SystemLayer/sound/Multimedia.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 #include "SystemLayer/window/SysTouch.h"
@@ -135,6 +136,8 @@ int stateFloorSetUp()
     playerUpdate(1);
     const FloorTable& table = floorTable();
     gfxSetClearColor(table.GetClearColour(0), table.GetClearColour(1), table.GetClearColour(2), 1.0f);
+    // The map model places its view around the camera anew for this floor.
+    mapMdlNotifyC();
     return 22;
 }
 
@@ -166,6 +169,7 @@ int stateFloorStart()
     // from the waypoint nearest to it.
     wpBuildGraph();
     wpResetWander();
+    dunMenuRefresh();
     return 24;
 }
 
@@ -182,10 +186,14 @@ int stateTurnFlow()
     return dunTurnFlow();
 }
 
-// 32: the message log is shown; the player's update goes on.
+// 32: the message log was asked for; the player's update goes on. The
+// text log's mark of a close by the player is taken here.
 int stateMessageLog()
 {
     playerUpdate(1);
+    TextLogState& log = textLogState();
+    if (log.closedByPlayer == 1)
+        log.closedByPlayer = 0;
     return 29;
 }
 
@@ -326,10 +334,12 @@ int stateEventMoveStart()
     return 70;
 }
 
-// 82: the run is over: a camera an action sequence still holds is given
-// back, the music stops, a death is counted while the count is below 2.
+// 82: the run is over: the HUD slides out, a camera an action sequence
+// still holds is given back, the music stops, a death is counted while the
+// count is below 2.
 void stateRunOver()
 {
+    dunMenuSlideOut();
     chrEveRestoreCamera();
     sndStopBgm();
     if (chrGetPlayer()->GetHp() == 0 && runGetCounter(0) < 2)
@@ -364,6 +374,7 @@ Handler handlerOf(int state)
     case 41: return stateEndWaitStart;
     case 42: return stateEndAfterWait;
     case 43: return dunLeaveConfirm;
+    case 44: return dunSuspendSave;
     case 45: return dunGiveUp;
     case 46: return dunRoomEventExit;
     case 47: return stateEndBanner;
@@ -375,6 +386,7 @@ Handler handlerOf(int state)
     case 53: return dunLastResortSkill;
     case 54: return stateAvatarReload;
     case 55: return stateAvatarReady;
+    case 56: return dunItemUse;
     case 57: return dunSkill53Motion;
     case 58: return dunFloorStartEvent;
     case 59: return dunBossDefeat;

@@ -68,6 +68,9 @@ int dunArrival();       // 31
 int dunSkillUse();      // 50
 int dunSkillSequence(); // 52
 int dunSkill53Motion(); // 57
+// 56: the player's update; the item the menu chose is used as the turn flow
+// uses it; then 29.
+int dunItemUse();
 
 // The skill effect kinds that strike the characters on the target cells as
 // an attack, and those that strike them as a special action.

@@ -637,6 +637,24 @@ int dunCommandInput()
     return 28;
 }
 
+namespace {
+
+// The item the menu chose is used while the player stands in its use (a
+// sealed player uses none); the choice is taken either way.
+void useDecidedItem()
+{
+    DunMenuRequest& hud = dunMenuRequest();
+    if (hud.itemUseDecided == 0)
+        return;
+    if (playerGetActionState() == kActUseItem && !chrGetPlayer()->HasEffect(9)) {
+        actionLogItemUse();
+        actionExecute();
+    }
+    hud.itemUseDecided = 0;
+}
+
+} // namespace
+
 int dunTurnFlow()
 {
     PC_CHR& player = *chrGetPlayer();
@@ -667,14 +685,7 @@ int dunTurnFlow()
         const int next = resolveSkillInUse(state);
         if (next != 0)
             return next;
-        DunMenuRequest& hud = dunMenuRequest();
-        if (hud.itemUseDecided != 0) {
-            if (playerGetActionState() == kActUseItem && !player.HasEffect(9)) {
-                actionLogItemUse();
-                actionExecute();
-            }
-            hud.itemUseDecided = 0;
-        }
+        useDecidedItem();
     }
     const bool moving = player.moveFrom[0] != player.moveTo[0] || player.moveFrom[2] != player.moveTo[2];
     mapCamSetTarget(player.position[0], moving ? 0.0f : player.position[1], player.position[2]);
@@ -736,6 +747,13 @@ void dunSkillKnockBack(int effectKind)
     for (int i = 0; i < hitCount; ++i)
         chrEveSnapUnlessCameraKept(hit[i]);
     battle.Finish();
+}
+
+int dunItemUse()
+{
+    playerUpdate(1);
+    useDecidedItem();
+    return 29;
 }
 
 int dunMenuResult()
@@ -802,6 +820,10 @@ int dunMenuResult()
     if (hud.giveUpRequested != 0) {
         hud.giveUpRequested = 0;
         return 45;
+    }
+    if (hud.suspendRequested != 0) {
+        hud.suspendRequested = 0;
+        return 44;
     }
     getPlayerAvatar()->showAll(0);
     return 29;

@@ -170,10 +170,13 @@ TEST_F(DungeonRun, AStateChangeRestartsTheFrameCountAndAStayingStateCountsOn)
     EXPECT_EQ(dunLoopGetFrames(), 3);
     // The message log answers 29 and the turn flow 28 again: the count
     // restarts with each answer, also on coming back to the earlier state.
+    // The message log takes the text log's mark of a close by the player.
+    textLogState().closedByPlayer = 1;
     dunLoopSetState(32);
     frames(1);
     EXPECT_EQ(dunLoopGetState(), 29);
     EXPECT_EQ(dunLoopGetFrames(), 0);
+    EXPECT_EQ(textLogState().closedByPlayer, 0);
     frames(1);
     EXPECT_EQ(dunLoopGetState(), 28);
     EXPECT_EQ(dunLoopGetFrames(), 0);
@@ -182,10 +185,10 @@ TEST_F(DungeonRun, AStateChangeRestartsTheFrameCountAndAStayingStateCountsOn)
     frames(1);
     EXPECT_EQ(dunLoopGetFrames(), INT_MAX);
     // A state without a handler stays and counts.
-    dunLoopSetState(44);
+    dunLoopSetState(83);
     dunLoopSetFrames(0);
     frames(2);
-    EXPECT_EQ(dunLoopGetState(), 44);
+    EXPECT_EQ(dunLoopGetState(), 83);
     EXPECT_EQ(dunLoopGetFrames(), 2);
 }
 
@@ -206,7 +209,7 @@ TEST_F(DungeonRun, AFrameWhileTheFloorLoadsLeavesTheCharactersToTheLoadThread)
     struct Case {
         int state;
         int framesAfter;
-    } const cases[] = {{2, 0}, {3, 0}, {12, 0}, {20, 0}, {44, 1}};
+    } const cases[] = {{2, 0}, {3, 0}, {12, 0}, {20, 0}, {83, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         SUP_CHR& s = *chrGetSupport(0);
@@ -237,7 +240,7 @@ TEST_F(DungeonRun, AFrameMovesTheModelReloadsOnAndTakesAGoneBossesWeaponAway)
     boss.SetState(99);
     ASSERT_EQ(weaponPoolRegisteredCount(), 1);
 
-    dunLoopSetState(44);
+    dunLoopSetState(83);
     frames(1);
     EXPECT_EQ(reload.state, 3) << "the reload of slot 7's model is under way";
     EXPECT_EQ(reload.cursor, 0);
@@ -255,18 +258,32 @@ TEST_F(DungeonRun, TheFloorSetUpTurnsTheViewOnAndLooksAtThePlayer)
     player.position[0] = 3.5f;
     player.position[2] = 7.5f;
     mapCamSetTarget(0.0f, 0.0f, 0.0f); // where the floor load put it
+    // The floor's map model is told to place its view anew.
+    struct ViewModel : CMapMdlBase {
+        void notifyC() override { ++placedAnew; }
+        int placedAnew = 0;
+    } model;
+    mapMdlSet(&model);
     dunLoopSetState(21);
     frames(1);
+    mapMdlSet(nullptr);
     EXPECT_EQ(dunLoopGetState(), 22);
     EXPECT_EQ(dunOverlayWork().master, 1);
+    EXPECT_EQ(model.placedAnew, 1);
     float target[3] = {};
     mapCamGetTarget(target);
     EXPECT_FLOAT_EQ(target[0], 3.5f);
     EXPECT_FLOAT_EQ(target[2], 7.5f);
+    // The floor start turns the view on again and has the HUD's layout told
+    // again whether it shows (here: the HUD stays out of view).
     dunOverlaySetMaster(0);
+    dunMenuSlideOut();
+    dunMenuRequest().changed = 0;
     frames(1);
     EXPECT_EQ(dunLoopGetState(), 24);
     EXPECT_EQ(dunOverlayWork().master, 1) << "the floor start sets it again";
+    EXPECT_EQ(dunMenuRequest().changed, 1);
+    EXPECT_EQ(dunMenuRequest().hidden, 1);
 }
 
 TEST_F(DungeonRun, TheFloorStartAlwaysGoesToTheEntryEvent)
@@ -473,11 +490,15 @@ TEST_F(DungeonRun, TheRunEndsInState82)
         chrGetPlayer()->SetBaseMaxHp(10);
         chrGetPlayer()->SetHp(c.hp, 1);
         runSetCounter(0, c.deaths);
+        dunMenuSlideIn();
+        dunMenuRequest().changed = 0;
         dunLoopSetState(82);
         dunLoopSetFrames(5);
         EXPECT_EQ(dunMainLoop(), 0);
         EXPECT_EQ(runGetCounter(0), c.deathsAfter) << c.hp << " " << c.deaths;
         EXPECT_EQ(dunLoopGetFrames(), 5); // no common updates
+        EXPECT_EQ(dunMenuRequest().hidden, 1) << "the HUD slides out with the run's end";
+        EXPECT_EQ(dunMenuRequest().changed, 1);
     }
     // Without layouts to show, the banner and the result screen are done at
     // once, and no request event waits; the exit's escape event sets outcome 0.
@@ -794,7 +815,7 @@ TEST_F(DungeonRun, TheLoopPlaysTheRunsFloorMusicOnceItIsSwitchedOn)
         runSetBossIndex(c.bossIndex);
         sndStopBgm();
         dunStart(0);
-        dunLoopSetState(44); // a state without a handler
+        dunLoopSetState(83); // a state without a handler
         frames(1);
         EXPECT_EQ(sndGetCurrentBgm(), -1) << "the music is off at the start";
         dunSetMusicOn(1);

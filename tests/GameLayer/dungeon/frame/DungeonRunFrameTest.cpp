@@ -61,6 +61,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/SaveRequest.h"
 #include "GameLayer/system/Presentation.h"
 #include "GameLayer/system/TextLog.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
@@ -83,6 +84,10 @@
 #include "support/MapCameraWriter.h"
 #include "support/MapFileWriter.h"
 #include "support/PresentationRecorder.h"
+#include "support/ScriptedFileList.h"
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/Startup/SaveFileList.h"
+#include "GameLayer/system/SaveWriteDone.h"
 #include "support/TownSupport.h"
 #include "support/TuningParamTable.h"
 
@@ -807,6 +812,45 @@ TEST_F(DungeonRunFrame, LeavingIsRefusedUnderFlag197AndGivingUpReturnsToTheTitle
     EXPECT_EQ(VxMessageBoxResult(), kVxMessageBoxYes);
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 60; })) << "part " << int(partGetCurrent());
     EXPECT_EQ(runGetOutcome(), 0);
+    EXPECT_TRUE(untilRunOver());
+}
+
+TEST_F(DungeonRunFrame, ASuspendSaveLeftWithoutASaveGoesBackToTheMapAndOneMadeReturnsToTheTitle)
+{
+    // The save list answers as scripted: left at once, then slot 3 taken.
+    // The game's own list comes back with the test's end.
+    struct ScriptedList {
+        ScriptedList()
+        {
+            testsupport::ScriptedFileList::reset({-2});
+            const SaveDataHooks hooks = testsupport::ScriptedFileList::hooks();
+            saveDataSetHooks(&hooks);
+        }
+        ~ScriptedList()
+        {
+            SaveDataHooks game;
+            game.fileListOpen = fileListOpen;
+            game.fileListUpdate = fileListUpdate;
+            game.fileListClose = fileListClose;
+            game.quitRequested = libWinIsQuitRequested;
+            game.writeDone = saveSetWriteDone;
+            saveDataSetHooks(&game);
+        }
+    } scripted;
+    enterFirstFloor();
+    menuAnswers([](DunMenuRequest& hud) { hud.suspendRequested = 1; });
+    EXPECT_EQ(dunLoopGetState(), 44);
+    EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_EQ(testsupport::ScriptedFileList::openedAsSave, 1) << "the list opens to save";
+    EXPECT_EQ(dunGetReturnToTitle(), 0);
+    EXPECT_EQ(partGetCurrent(), 70);
+
+    testsupport::ScriptedFileList::reset({-1, 3});
+    menuAnswers([](DunMenuRequest& hud) { hud.suspendRequested = 1; });
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == 60; })) << "part " << int(partGetCurrent());
+    EXPECT_EQ(smpGetResult(), 0);
+    EXPECT_EQ(smpGetChosenSlot(), 3);
+    EXPECT_EQ(dunGetReturnToTitle(), 0) << "taken by the part's end";
     EXPECT_TRUE(untilRunOver());
 }
 

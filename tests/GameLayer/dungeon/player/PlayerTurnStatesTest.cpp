@@ -1,10 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
 #include "GameLayer/battle/Battle.h"
+#include "GameLayer/battle/ItemUse.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/battle/SkillTarget.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
@@ -372,6 +375,7 @@ TEST_F(PlayerTurnStates, TheMenuResultLeadsOnOnceTheHudHasClosed)
         {"leave in dungeon kind 5", [](DunMenuRequest& r) { r.leaveRequested = 1; }, 5, 62, kActIdle},
         {"leave elsewhere", [](DunMenuRequest& r) { r.leaveRequested = 1; }, 2, 43, kActIdle},
         {"give up", [](DunMenuRequest& r) { r.giveUpRequested = 1; }, 2, 45, kActIdle},
+        {"suspend", [](DunMenuRequest& r) { r.suspendRequested = 1; }, 2, 44, kActIdle},
         {"throw an item", [](DunMenuRequest& r) { r.itemUseDecided = 1, r.itemUseKind = 5; }, 2, 29, kActThrow},
         {"an unaffordable skill", [](DunMenuRequest& r) { r.skillDecided = 1, r.skillIndex = 0; }, 2, 29, kActIdle},
         {"nothing chosen", [](DunMenuRequest&) {}, 2, 29, kActIdle},
@@ -396,12 +400,48 @@ TEST_F(PlayerTurnStates, TheMenuResultLeadsOnOnceTheHudHasClosed)
         shown.clear();
         EXPECT_EQ(dunMenuResult(), c.expectedState);
         EXPECT_EQ(playerGetActionState(), c.expectedAction);
-        EXPECT_EQ(hud.leaveRequested | hud.giveUpRequested | hud.skillDecided, 0) << "each request is taken once";
+        EXPECT_EQ(hud.leaveRequested | hud.giveUpRequested | hud.suspendRequested | hud.skillDecided, 0)
+            << "each request is taken once";
         if (std::string_view(c.name) == "an unaffordable skill") {
             EXPECT_THAT(shown.lines("se"), ElementsAre("se 3"));
         }
     }
     runSetDungeonKind(0);
+}
+
+TEST_F(PlayerTurnStates, TheItemUseStateUsesTheChosenItemOnlyWhileThePlayerStandsInItsUse)
+{
+    struct Case {
+        const char* name;
+        int action;
+        bool sealed;
+        bool used;
+    } const cases[] = {{"using the item", kActUseItem, false, true},
+                       {"sealed", kActUseItem, true, false},
+                       {"standing idle", kActIdle, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerWorkReset();
+        dunMenuRequestClear();
+        floor({"#####", "#.P.#", "#####"});
+        PC_CHR& p = *chrGetPlayer();
+        if (c.sealed) {
+            ASSERT_TRUE(p.CHR_STATUS_PARAM::AddEffect(9, 1, 3, 2));
+        }
+        ItemRecord item{};
+        actionSetContext(kActionUse, &p, &item, 0, &p, nullptr, 0, 0);
+        playerSetAction(c.action);
+        dunMenuRequest().itemUseDecided = 1;
+        shown.clear();
+        EXPECT_EQ(dunItemUse(), 29);
+        EXPECT_EQ(dunMenuRequest().itemUseDecided, 0) << "the choice is taken";
+        const std::vector<std::string> log = shown.lines("log");
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& line) { return line.find("text5") != std::string::npos; }),
+                  c.used ? 1 : 0)
+            << "the use is logged as it runs";
+        actionClear();
+    }
 }
 
 TEST_F(PlayerTurnStates, AShortPressOfButtonBOnStairsOpensTheArrivalAndALongOneDoesNot)
