@@ -136,8 +136,10 @@ int stateFloorSetUp()
     playerUpdate(1);
     const FloorTable& table = floorTable();
     gfxSetClearColor(table.GetClearColour(0), table.GetClearColour(1), table.GetClearColour(2), 1.0f);
-    // The map model places its view around the camera anew for this floor.
+    // The map model places its view around the camera anew for this floor;
+    // the floor's area light comes on.
     mapMdlNotifyC();
+    dunSetAreaLight(1);
     return 22;
 }
 
@@ -229,8 +231,10 @@ int stateEndAfterWait()
 // 47: the end banner by the outcome; the floor's light goes off with it.
 int stateEndBanner()
 {
-    if (loop.frames == 0)
+    if (loop.frames == 0) {
         dungeonEndEffectOpen(dunEndEffectTypeOfOutcome(runGetOutcome()));
+        dunSetAreaLight(0);
+    }
     if (dunEndEffectIsDone() == 0)
         return 47;
     return progTestFlag(0) != 0 ? 49 : 48;

@@ -618,6 +618,11 @@ void dunViewReset()
     view = DunViewWork{};
 }
 
+void dunSetAreaLight(int on)
+{
+    view.areaLight = on;
+}
+
 void dunOverlaySwitchesSetAll()
 {
     overlays.master = 1;

@@ -40,6 +40,9 @@ struct DunViewWork {
     int minimapViewMode = 0;
     // The debug sequence: 0 idle, 1 loading, 2 playing.
     int debugSequence = 0;
+    // The floor's area light: switched on by the floor's set-up, off as the
+    // run's end banner opens. Kept for the view; nothing is lit by it.
+    int areaLight = 0;
 };
 
 DunOverlayWork& dunOverlayWork();
@@ -50,6 +53,7 @@ void dunViewReset();
 void dunOverlaySwitchesSetAll();
 // Off around events and endings, on again after them.
 void dunOverlaySetMaster(int on);
+void dunSetAreaLight(int on);
 
 // ---- the view states; each answers the next loop state ----
 int dunFreeCamera();             // 33

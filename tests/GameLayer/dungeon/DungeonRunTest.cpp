@@ -264,12 +264,14 @@ TEST_F(DungeonRun, TheFloorSetUpTurnsTheViewOnAndLooksAtThePlayer)
         int placedAnew = 0;
     } model;
     mapMdlSet(&model);
+    dunSetAreaLight(0);
     dunLoopSetState(21);
     frames(1);
     mapMdlSet(nullptr);
     EXPECT_EQ(dunLoopGetState(), 22);
     EXPECT_EQ(dunOverlayWork().master, 1);
     EXPECT_EQ(model.placedAnew, 1);
+    EXPECT_EQ(dunViewWork().areaLight, 1) << "the floor's area light comes on";
     float target[3] = {};
     mapCamGetTarget(target);
     EXPECT_FLOAT_EQ(target[0], 3.5f);
@@ -503,9 +505,11 @@ TEST_F(DungeonRun, TheRunEndsInState82)
     // Without layouts to show, the banner and the result screen are done at
     // once, and no request event waits; the exit's escape event sets outcome 0.
     clear();
+    dunSetAreaLight(1);
     dunLoopSetState(74);
     EXPECT_EQ(frames(10), 6); // 74 -> 40 -> 47 -> 48 -> 49 -> 75 -> 82, which ends the seventh frame
     EXPECT_EQ(runGetOutcome(), 0);
+    EXPECT_EQ(dunViewWork().areaLight, 0) << "the end banner turns the floor's area light off";
 }
 
 TEST_F(DungeonRun, TheNextPartAfterARun)

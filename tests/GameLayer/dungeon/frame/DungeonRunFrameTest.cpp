@@ -36,6 +36,7 @@
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/DungeonView.h"
 #include "GameLayer/dungeon/EffectFiles.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/FloorLoad.h"
@@ -1790,6 +1791,8 @@ TEST_F(TripFrame, AKindOneTripTakesTheStairsToAGeneratedFloorWhoseEndObjectEndsI
     EXPECT_EQ(mapMdlIsLoaded(), 1);
     EXPECT_EQ(minimapBaseCode(player.cellX, player.cellZ), kMinimapFloor) << "the generated grid's minimap";
     EXPECT_EQ(dunGetCellRecord(player.cellZ, player.cellX)->kind, 1) << "the generator's start cell";
+    EXPECT_EQ(dunViewWork().areaLight, 1) << "the floor's area light";
+    EXPECT_EQ(dunMenuRequest().hidden, 0) << "the HUD slid in after the floor's start";
 
     // An end object on a free cell beside the player; stepping on it ends
     // the trip, whose result leaves a request event to play.
@@ -1816,6 +1819,8 @@ TEST_F(TripFrame, AKindOneTripTakesTheStairsToAGeneratedFloorWhoseEndObjectEndsI
                                 << int(player.moveState);
     EXPECT_EQ(runGetOutcome(), 0) << "the end object's walk out";
     EXPECT_EQ(player.GetStrength(), 60) << "the rewards, once";
+    EXPECT_EQ(dunViewWork().areaLight, 0) << "the end banner turned the area light off";
+    EXPECT_EQ(dunMenuRequest().hidden, 1) << "the run's end slid the HUD out";
 
     // Part 72 sends a kind-1 trip to its progress map: nothing to remove
     // after a walk out, the place kept, the revive given back; then the town.
