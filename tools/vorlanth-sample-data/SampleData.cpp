@@ -1,11 +1,13 @@
 #include "SampleData.h"
 #include "SampleContent.h"
+#include "SampleDungeon.h"
 #include "SampleFont.h"
 
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "BankSet.h"
@@ -26,12 +28,10 @@ namespace {
 
 // System texts, Shift-JIS: the ten digit strings 394 to 403 are the
 // full-width digits.
-std::vector<std::uint8_t> systemTexts()
+std::vector<std::uint8_t> systemTexts(std::map<int, std::string> texts)
 {
-    std::map<int, std::string> texts = {
-        {0, "Vorlanth sample data"},
-        {1, "This is not the game's data: the full game needs the real data folder."},
-    };
+    texts[0] = "Vorlanth sample data";
+    texts[1] = "This is not the game's data: the full game needs the real data folder.";
     for (int d = 0; d < 10; ++d)
         texts[394 + d] = std::string{static_cast<char>(0x82), static_cast<char>(0x4F + d)};
     // The words a player reads on the roads the sample holds: the questions
@@ -143,9 +143,16 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     game.merge(testsupport::characterScreenLayoutFiles());
     game.merge(testsupport::townAnimationFiles(120));
     game.merge(testsupport::townTextureFiles());
+    // The valley hut's dungeon.
+    std::map<int, std::vector<std::uint8_t>> rows;
+    std::map<int, float> params;
+    std::map<int, std::string> texts;
+    addDungeon(game, rows, params, texts);
     // The master table fills the tuning parameters (280: frames a message line stays).
-    game["vorlanth/table.cl3"] = testsupport::masterTable({{39, testsupport::tuningParamRecords({{280, 120.0f}})}});
-    game["vorlanth/TextData.bin"] = systemTexts();
+    params[280] = 120.0f;
+    rows[39] = testsupport::tuningParamRecords(params);
+    game["vorlanth/table.cl3"] = testsupport::masterTable(rows);
+    game["vorlanth/TextData.bin"] = systemTexts(std::move(texts));
     game["DATABASE/mStoreItem.gbin"] = storeItemTable();
     ArchiveFiles script;
     addEventScene(game, script);

@@ -2,10 +2,11 @@
 // without the real game data. It holds the seven pack archives (SYSTEM with
 // the boot's three fonts; GAME with the master table "vorlanth/table.cl3",
 // the system texts "vorlanth/TextData.bin", the system, front-end and town
-// layouts, the town's activity animations and pictures; the town library's
-// request event and its event scene, with the scene's script and talk data in
-// SCRIPT; every one with a note file) and a silent sound-bank set with its
-// global settings and the scene's voice cue.
+// layouts, the town's activity animations and pictures; the valley hut's
+// dungeon (SampleDungeon.h); the town library's request event and its event
+// scene, with the scene's script and talk data in SCRIPT; every one with a
+// note file) and a silent sound-bank set with its global settings and the
+// scene's voice cue.
 #pragma once
 
 #include <cstdint>

@@ -30,6 +30,7 @@
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/Presentation.h"
 #include "SystemLayer/core/math/MgsRandom.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
 namespace {
@@ -907,4 +908,6 @@ void dunReleaseFloor()
     chrGetPlayer()->SetDashing(0);
     chrGetPlayer()->SetDashCount(0);
     presentation().msgWindowCloseAfter(0);
+    // The floor's clear colour goes with it: the screens after the run clear to black.
+    gfxSetClearColor(0.0f, 0.0f, 0.0f, 1.0f);
 }

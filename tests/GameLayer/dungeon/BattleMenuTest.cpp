@@ -17,7 +17,7 @@
 #include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
-#include "HudLayouts.h"
+#include "support/HudLayouts.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"

@@ -20,7 +20,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "support/GameArchiveChild.h"
-#include "HudLayouts.h"
+#include "support/HudLayouts.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"

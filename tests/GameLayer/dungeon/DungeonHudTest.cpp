@@ -30,7 +30,7 @@
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/LayoutUtil.h"
 #include "GameLayer/system/TextData.h"
-#include "HudLayouts.h"
+#include "support/HudLayouts.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"

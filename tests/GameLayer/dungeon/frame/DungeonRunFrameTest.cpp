@@ -11,7 +11,7 @@
 // sequence's non-resident effect, played from the fixture effect files.
 #include "BootedGame.h"
 #include "FrameCapture.h"
-#include "HudLayouts.h"
+#include "support/HudLayouts.h"
 
 #include <algorithm>
 #include <atomic>

@@ -19,7 +19,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GraphicsTestFixture.h"
-#include "HudLayouts.h"
+#include "support/HudLayouts.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/graphics/GptTexture.h"

@@ -1,0 +1,435 @@
+// The sample's dungeon on the roads of the whole program: the valley hut's
+// trip of two floors from the town and back with its gains, saved and
+// continued from the title.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <functional>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SampleDungeon.h"
+#include "SampleRoad.h"
+
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonLoop.h"
+#include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/result/DungeonResult.h"
+#include "GameLayer/item/ItemBox.h"
+#include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/PartShift.h"
+#include "GameLayer/town/Town.h"
+#include "GameLayer/town/ValleyHut.h"
+#include "Platform/InputInjection.h"
+#include "Platform/RemoteStorage.h"
+#include "SystemLayer/window/Fade.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace sampleroad;
+
+constexpr int kPartDungeon = 70;
+constexpr int kPartTown = 80;
+constexpr int kCommandInput = 28; // the dungeon loop's state that takes the player's commands
+
+// ---- the player's hands in the dungeon ---------------------------------------------------------
+//
+// Each frame the player stands idle in the command input, it looks at the
+// floor: an enemy beside it is faced (a step toward it only turns the
+// player) and struck with the decide key; otherwise it takes one step of
+// the shortest way over floor cells to its goal, holding the arrow key
+// until the step has begun.
+
+struct Cell {
+    int x = -1, z = -1;
+    bool operator==(const Cell&) const = default;
+};
+
+bool commandInput()
+{
+    return partGetCurrent() == kPartDungeon && dunLoopGetState() == kCommandInput &&
+           playerGetActionState() == kActIdle;
+}
+
+Cell playerCell()
+{
+    const PC_CHR* player = chrGetPlayer();
+    return {player->cellX, player->cellZ};
+}
+
+// The arrow key of a step by (dx, dz): +z is down the screen.
+int keyOf(int dx, int dz)
+{
+    if (dx > 0)
+        return kRight;
+    if (dx < 0)
+        return kLeft;
+    return dz > 0 ? kDown : kUp;
+}
+
+constexpr std::array<std::array<int, 2>, 4> kSides = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
+
+// A floor cell nobody stands on (or the player); through chests too when asked.
+bool walkable(int x, int z, bool throughChests)
+{
+    if (x < 0 || z < 0 || x >= kMapSide || z >= kMapSide)
+        return false;
+    const DunCell* cell = dunGetCellRecord(z, x);
+    return cell->terrain == 3 &&
+           (cell->occupantKind == 0 || cell->occupantKind == 1 || (throughChests && cell->occupantKind == 6));
+}
+
+// The first step of a shortest way from the player to any goal cell (the
+// goal itself may be taken); (0, 0) when there is none.
+std::array<int, 2> firstStepTo(const std::vector<Cell>& goals, bool throughChests)
+{
+    const Cell from = playerCell();
+    std::vector<int> firstStep(kMapSide * kMapSide, -1);
+    std::deque<Cell> open;
+    auto index = [](const Cell& c) { return c.z * kMapSide + c.x; };
+    firstStep[static_cast<std::size_t>(index(from))] = 4;
+    open.push_back(from);
+    while (!open.empty()) {
+        const Cell at = open.front();
+        open.pop_front();
+        if (at != from && std::find(goals.begin(), goals.end(), at) != goals.end()) {
+            const int side = firstStep[static_cast<std::size_t>(index(at))];
+            return kSides[static_cast<std::size_t>(side)];
+        }
+        for (int side = 0; side < 4; ++side) {
+            const Cell next{at.x + kSides[static_cast<std::size_t>(side)][0], at.z + kSides[static_cast<std::size_t>(side)][1]};
+            if (next.x < 0 || next.z < 0 || next.x >= kMapSide || next.z >= kMapSide)
+                continue;
+            const bool goal = std::find(goals.begin(), goals.end(), next) != goals.end();
+            if (firstStep[static_cast<std::size_t>(index(next))] >= 0 || (!goal && !walkable(next.x, next.z, throughChests)))
+                continue;
+            firstStep[static_cast<std::size_t>(index(next))] = at == from ? side : firstStep[static_cast<std::size_t>(index(at))];
+            open.push_back(next);
+        }
+    }
+    return {0, 0};
+}
+
+// The active map characters of an object kind (3 enemies, 6 chests).
+std::vector<Cell> cellsOf(int objKind)
+{
+    std::vector<Cell> cells;
+    for (int slot = 0; slot < kMapChrSlots; ++slot) {
+        CHR_BASE* chr = mapGetChrSlot(slot);
+        if (chr->IsActive() && chr->GetObjKind() == objKind && chr->GetHp() > 0)
+            cells.push_back({chr->cellX, chr->cellZ});
+    }
+    return cells;
+}
+
+std::vector<Cell> cellsWhere(bool (*wanted)(const DunCell&))
+{
+    std::vector<Cell> cells;
+    for (int z = 0; z < kMapSide; ++z)
+        for (int x = 0; x < kMapSide; ++x)
+            if (wanted(*dunGetCellRecord(z, x)))
+                cells.push_back({x, z});
+    return cells;
+}
+
+// The hands on the dungeon's keys, kept between frames.
+struct Hands {
+    int held = 0;        // the arrow key held down
+    int heldFrames = 0;
+    Cell heldFrom;
+    int strike = 0;      // frames until the decide key strikes what the player faces (0: none)
+
+    // True while the hands are busy with a step or a blow.
+    bool busy()
+    {
+        if (held != 0) {
+            ++heldFrames;
+            const bool stepped = !(playerCell() == heldFrom) || dunLoopGetState() != kCommandInput;
+            if (stepped || heldFrames > 4) {
+                platform::injectKey(held, false);
+                held = 0;
+            }
+            return true;
+        }
+        if (strike > 0) {
+            if (--strike == 0)
+                press(kReturn);
+            return true;
+        }
+        return false;
+    }
+    void hold(int key)
+    {
+        platform::injectKey(key, true);
+        held = key;
+        heldFrames = 0;
+        heldFrom = playerCell();
+    }
+    // Faces the neighbour at (dx, dz) and strikes it.
+    void strikeAt(int dx, int dz)
+    {
+        hold(keyOf(dx, dz));
+        strike = 2;
+    }
+    // Strikes a neighbour of the kind; false when none is beside the player.
+    bool strikeNeighbour(int objKind)
+    {
+        const Cell at = playerCell();
+        for (const Cell& c : cellsOf(objKind))
+            if (std::abs(c.x - at.x) + std::abs(c.z - at.z) == 1) {
+                strikeAt(c.x - at.x, c.z - at.z);
+                return true;
+            }
+        return false;
+    }
+    // One step toward the goals; false when there is no way. A chest that
+    // stands in the only way (the generated floor places one at random) is
+    // struck open.
+    bool stepToward(const std::vector<Cell>& goals)
+    {
+        std::array<int, 2> step = firstStepTo(goals, false);
+        if (step[0] == 0 && step[1] == 0) {
+            step = firstStepTo(goals, true);
+            if (step[0] == 0 && step[1] == 0)
+                return false;
+            const Cell at = playerCell();
+            if (dunGetCellRecord(at.z + step[1], at.x + step[0])->occupantKind == 6) {
+                strikeAt(step[0], step[1]);
+                return true;
+            }
+        }
+        hold(keyOf(step[0], step[1]));
+        return true;
+    }
+};
+
+// A dungeon step: until done() holds, the hands strike enemies beside the
+// player, else act toward the goal (act returns false when it has nothing
+// to do this frame).
+Step dungeonStep(std::string name, std::function<bool()> done, std::function<void(Hands&)> act)
+{
+    auto hands = std::make_shared<Hands>();
+    return {std::move(name), [=] {
+                if (hands->busy())
+                    return false;
+                if (done())
+                    return true;
+                if (!commandInput())
+                    return false;
+                if (hands->strikeNeighbour(3))
+                    return false;
+                act(*hands);
+                return false;
+            }};
+}
+
+bool holds(int item) { return itemGetBag()->FindById(static_cast<std::uint16_t>(item)) >= 0; }
+bool gained(int item) { return holds(item) || itemGetStorage()->FindById(static_cast<std::uint16_t>(item)) >= 0; }
+
+// The floor's item objects of the item.
+std::vector<Cell> itemCells(int item)
+{
+    std::vector<Cell> cells;
+    for (int z = 0; z < kMapSide; ++z)
+        for (int x = 0; x < kMapSide; ++x)
+            if (dunCellObjectActive(z, x) == item)
+                cells.push_back({x, z});
+    return cells;
+}
+
+// ---- Road 2: the town, the valley hut's trip and back ------------------------------------------
+//
+// From the town's main menu the valley hut (its first visit grants the hut
+// points of a trip) sends the party off: yes to its question, the loading
+// screen, floor 1 (fixed). There the moss blob is struck down, its herb
+// picked up, the chest struck open and its potion picked up, and the stairs
+// lead to floor 2 (generated), whose exit asks to leave: yes, the result
+// screen, and the town again.
+
+std::vector<Step> dungeonTrip()
+{
+    auto blobSeen = std::make_shared<bool>(false);
+    return {
+        {"the town's valley hut", [] { return townIn(kTownStateMainMenu) && townListTo(kTownListMain, kTownHutEntry); }},
+        {"the hut's menu",
+         [] {
+             const ValleyHutWork* hut = valleyHutGetWork();
+             if (hut == nullptr || hut->state != kValleyHutMenu || hut->frames < 10)
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+        {"yes, set out", AnswerYes{}},
+        {"the loading screen, onto floor 1",
+         [] {
+             if (!commandInput() || runGetFloorId() != sampledata::kDungeonFixedFloor)
+                 return false;
+             road().settle = 10;
+             return true;
+         }},
+        dungeonStep(
+            "the moss blob struck down",
+            [=] {
+                const bool there = !cellsOf(3).empty();
+                *blobSeen = *blobSeen || there;
+                return *blobSeen && !there;
+            },
+            [](Hands& hands) { hands.stepToward(cellsOf(3)); }),
+        dungeonStep("its herb picked up", [] { return holds(sampledata::kHerb); },
+                    [](Hands& hands) { hands.stepToward(itemCells(sampledata::kHerb)); }),
+        dungeonStep("the chest struck open", [] { return cellsOf(6).empty(); },
+                    [](Hands& hands) {
+                        if (!hands.strikeNeighbour(6))
+                            hands.stepToward(cellsOf(6));
+                    }),
+        dungeonStep("its potion picked up", [] { return holds(sampledata::kPotion); },
+                    [](Hands& hands) { hands.stepToward(itemCells(sampledata::kPotion)); }),
+        {"the log settles",
+         [] {
+             if (!commandInput() || !fadeIsIdle(kFadeScreenSlot))
+                 return false;
+             road().settle = 10;
+             return true;
+         }},
+        {"a picture of the log",
+         [] {
+             snap("sample_dungeon_gains");
+             return true;
+         }},
+        dungeonStep("the stairs, to floor 2",
+                    [] { return runGetFloorId() == sampledata::kDungeonGeneratedFloor && commandInput(); },
+                    [](Hands& hands) {
+                        hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 2; }));
+                    }),
+        dungeonStep("the exit", [] { return questionBoxReady(); },
+                    [](Hands& hands) {
+                        hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 8; }));
+                    }),
+        {"yes, leave", AnswerYes{}},
+        {"the result screen",
+         [] {
+             const DungeonResultWork* result = dungeonResultGetWork();
+             if (result == nullptr || result->layout == nullptr)
+                 return false;
+             road().settle = 30;
+             return true;
+         }},
+        {"back in the town", decideUntil([] { return townIn(kTownStateMainMenu); })},
+    };
+}
+
+// ---- Road 4 after road 2: the trip's save, back to the title, continued --------------------------
+//
+// The town's system list saves the game (the save list's first slot). The
+// trip's herb and potion are then taken from the party by the test, so that
+// only the load can bring them back; the system list goes back to the
+// title, whose cursor starts on "Continue", and the load enters the town
+// again through its entry, the herb and the potion with it.
+
+std::vector<Step> saveQuitAndContinue()
+{
+    auto sawSave = std::make_shared<bool>(false);
+    return {
+        {"the town's system entry", [] { return townListTo(kTownListMain, kTownSystemEntry); }},
+        {"the system list's save",
+         [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownSaveEntry); }},
+        {"the save, back in the system list", decideUntil([=] {
+             if (townIn(kTownStateSave))
+                 *sawSave = true;
+             return *sawSave && townIn(kTownStateSystemList);
+         })},
+        {"the trip's gains taken away",
+         [] {
+             itemGetBag()->Clear();
+             itemGetStorage()->Clear();
+             return true;
+         }},
+        {"the system list's return to the title",
+         [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownReturnToTitleEntry); }},
+        {"yes, back to the title", AnswerYes{}},
+        {"the title again",
+         [] {
+             if (!titleWaitsForAKey())
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+        {"its menu", titleMenuShows},
+        {"a picture of the menu on Continue",
+         [] {
+             if (titleCursor() != 1)
+                 return false;
+             snap("sample_title_menu_on_continue");
+             return true;
+         }},
+        {"Continue", [] { press(kReturn); return true; }},
+        {"the load, into the town", decideUntil([] { return townIn(kTownStateMainMenu); })},
+        {"the end",
+         [] {
+             libWinRequestQuit();
+             return true;
+         }},
+    };
+}
+
+struct Seen {
+    bool herbInTown = false, potionInTown = false;
+    bool herbAfterLoad = false, potionAfterLoad = false;
+};
+
+TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
+{
+    auto seen = std::make_shared<Seen>();
+    std::vector<Step> steps = newGameIntoTown(false);
+    for (Step& step : dungeonTrip())
+        steps.push_back(std::move(step));
+    steps.push_back({"the gains in the town", [=] {
+                         seen->herbInTown = gained(sampledata::kHerb);
+                         seen->potionInTown = gained(sampledata::kPotion);
+                         return true;
+                     }});
+    for (Step& step : saveQuitAndContinue()) {
+        if (step.name == "the end")
+            steps.push_back({"the gains after the load", [=] {
+                                 seen->herbAfterLoad = gained(sampledata::kHerb);
+                                 seen->potionAfterLoad = gained(sampledata::kPotion);
+                                 return true;
+                             }});
+        steps.push_back(std::move(step));
+    }
+
+    testsupport::TempDir root;
+    int exitCode = -1;
+    ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), std::move(steps), &exitCode));
+    const std::vector<int>& parts = road().parts;
+    EXPECT_EQ(exitCode, 0);
+    // The trip: the town, the loading screen (83), the dungeon's front part
+    // (71), the dungeon (70), its back part (72) and the town again.
+    const std::vector<int> trip = {kPartTown, 83, 71, kPartDungeon, 72, kPartTown};
+    EXPECT_NE(std::search(parts.begin(), parts.end(), trip.begin(), trip.end()), parts.end()) << road().partList();
+    EXPECT_TRUE(seen->herbInTown && seen->potionInTown) << "the trip's herb and potion came home";
+    // The second visit of the title continues (the game set-up and the load,
+    // 66) into the town through the town entry, without the new game's road.
+    const std::vector<int> continued = {kPartPreTitle, kPartTitle, 62, 66, kPartTownEntry, 88, kPartTown};
+    EXPECT_NE(std::search(parts.begin(), parts.end(), continued.begin(), continued.end()), parts.end())
+        << road().partList();
+    EXPECT_EQ(std::count(parts.begin(), parts.end(), kPartCharacterSelect), 1) << road().partList();
+    EXPECT_TRUE(seen->herbAfterLoad && seen->potionAfterLoad) << "the load brought the saved herb and potion back";
+    expectPictures(32);
+    // The save pair of slot 1, the save list's first slot.
+    const std::filesystem::path storage = platform::remoteStorageFolder();
+    EXPECT_TRUE(std::filesystem::exists(storage / "SaveData_0001.sav")) << storage;
+    EXPECT_TRUE(std::filesystem::exists(storage / "SaveData_0001.savslot")) << storage;
+}
+
+} // namespace

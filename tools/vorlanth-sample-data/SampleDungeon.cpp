@@ -1,0 +1,161 @@
+#include "SampleDungeon.h"
+
+#include "support/ChrTableWriters.h"
+#include "support/FloorTableWriter.h"
+#include "support/HudLayouts.h"
+#include "support/ItemTableWriter.h"
+#include "support/MapCameraWriter.h"
+#include "support/MapFileWriter.h"
+
+namespace sampledata {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr int kTreasureRow = 1;
+
+// Floor 1, drawn (row 0 is the lowest z): the party enters on the left
+// facing right; the moss blob waits three cells on, the chest beyond it and
+// the stairs at the far end.
+Bytes fixedFloor()
+{
+    testsupport::MapFilePlan plan = testsupport::asciiMap({
+        "###########",
+        "#.........#",
+        "#.........#",
+        "#.........#",
+        "###########",
+    });
+    testsupport::MapCellPlan& entry = plan.at(2, 1);
+    entry.kind = 1;    // the entry: index 0, facing right
+    entry.param[0] = 0;
+    entry.param[1] = 1;
+    testsupport::MapCellPlan& blob = plan.at(2, 4);
+    blob.kind = 3;     // an enemy of the status record
+    blob.param[0] = kMossBlob;
+    testsupport::MapCellPlan& chest = plan.at(2, 7);
+    chest.kind = 5;    // a chest of the treasure row
+    chest.param[0] = kTreasureRow;
+    testsupport::MapCellPlan& stairs = plan.at(2, 9);
+    stairs = testsupport::asciiCell('S');
+    stairs.param[1] = 0xFFFF;
+    return testsupport::mapFile(plan);
+}
+
+Bytes floors()
+{
+    std::vector<testsupport::FloorRecordPlan> floors(3);
+    testsupport::FloorRecordPlan& fixed = floors[kDungeonFixedFloor];
+    fixed.id = kDungeonFixedFloor;
+    fixed.name = "Mossy hall";
+    fixed.clearColour[0] = 0.10f;
+    fixed.clearColour[1] = 0.16f;
+    fixed.clearColour[2] = 0.12f;
+    testsupport::FloorRecordPlan& generated = floors[kDungeonGeneratedFloor];
+    generated.id = kDungeonGeneratedFloor;
+    generated.name = "Ember hollow";
+    generated.randomFloor = 1;
+    generated.rows = 12;
+    generated.columns = 12;
+    generated.modelKind = 1;
+    generated.enemies = {1, 1};
+    generated.boxes = {1, 1};
+    generated.dropRows = {kTreasureRow};
+    generated.clearColour[0] = 0.18f;
+    generated.clearColour[1] = 0.10f;
+    generated.clearColour[2] = 0.08f;
+    return testsupport::floorTableFile(floors);
+}
+
+Bytes enemies()
+{
+    std::vector<testsupport::StatusRecordFields> status(kEmberBat + 1);
+    testsupport::StatusRecordFields& blob = status[kMossBlob];
+    blob.name = "Moss blob";
+    blob.hpLow = 1;
+    blob.stats = {1, 1, 1, 1, 1, 1};
+    blob.rareItem = kHerb;
+    blob.dropRate = 101; // always
+    blob.dropAllowed = 1;
+    testsupport::StatusRecordFields& bat = status[kEmberBat];
+    bat.name = "Ember bat";
+    bat.hpLow = 1;
+    bat.stats = {1, 1, 1, 1, 1, 1};
+    return testsupport::statusTable(status);
+}
+
+// The party's characters (ids 0 to 11) start alike: enough hit points for
+// the trip, a blow that fells the sample's enemies.
+Bytes party()
+{
+    testsupport::PlayerRecordFields record;
+    record.hp = 120;
+    record.mp = 40;
+    record.atk = 12;
+    record.def = 8;
+    record.intel = 8;
+    record.res = 8;
+    record.spd = 10;
+    record.cap = 10;
+    return testsupport::playerRecords(std::vector<testsupport::PlayerRecordFields>(12, record));
+}
+
+Bytes items()
+{
+    std::vector<testsupport::ItemDefinitionFields> items(kPotion + 1);
+    items[kHerb].name = "Herb";
+    items[kHerb].kind = 5;
+    items[kPotion].name = "Potion";
+    items[kPotion].kind = 4;
+    return testsupport::itemDefinitionFile(items);
+}
+
+Bytes treasure()
+{
+    std::vector<testsupport::TreasureRowFields> rows(kTreasureRow + 1);
+    rows[kTreasureRow].chestValue = 1; // one blow opens it
+    rows[kTreasureRow].slots[0] = {kPotion, 100.0f};
+    return testsupport::treasureFile(rows);
+}
+
+} // namespace
+
+void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::map<int, std::vector<std::uint8_t>>& rows,
+                std::map<int, float>& params, std::map<int, std::string>& texts)
+{
+    files.merge(testsupport::dungeonLayoutFiles());
+    files["vorlanth/MapData/map001.dat"] = fixedFloor();
+
+    rows[0] = items();
+    rows[3] = enemies();
+    rows[4] = floors();
+    testsupport::FloorProgressPlan progress;
+    progress.kind3 = {kDungeonFixedFloor}; // the valley hut's trips start on floor 1
+    rows[6] = testsupport::floorProgressFile(progress);
+    rows[7] = treasure();
+    // Enemy lists by floor (row 0 is floor 1): floor 2 draws its ember bat.
+    rows[9] = testsupport::enemyListFile({{0, {}}, {1, {kEmberBat}}});
+    rows[18] = party();
+    rows[35] = testsupport::dungeonSettingsWithCamera(testsupport::plainCameraEntries());
+
+    params[164] = 9999.0f; // the most damage of a blow
+    params[207] = 300.0f;  // a valley trip's turns
+    params[249] = 100.0f;  // hit points and statistics up to their base
+    params[211] = 1000.0f; // a chest placed at random always holds a trap
+
+    const std::map<int, std::string> words = {
+        {274, "The chest held %s."},
+        {296, "Picked up %s."},
+        {331, "The chest was empty."},
+        {332, "A trap sprang from the chest!"},
+        {678, "Set out for the valley? Hut points %s, then %s."},
+        {680, "Train more to earn the hut points for a trip."},
+        {682, "Set out"},
+        {683, "Set out for the valley now?"},
+    };
+    for (const auto& [number, text] : words)
+        texts[number] = text;
+}
+
+} // namespace sampledata

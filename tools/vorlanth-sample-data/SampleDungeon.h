@@ -1,0 +1,31 @@
+// The sample's dungeon: the valley hut's trip of two small floors. Floor 1
+// is a fixed map (the entry, a moss blob that drops a herb, a chest with a
+// potion, the stairs); floor 2 is generated (its rooms, its exit, an ember
+// bat and a trapped chest placed at random). The cockpit HUD, the battle
+// menu, the popups, the result and loading screens are the tests' plain
+// layouts.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace sampledata {
+
+// Ids of the sample's dungeon, for the roads that play it.
+inline constexpr int kDungeonFixedFloor = 1;
+inline constexpr int kDungeonGeneratedFloor = 2;
+inline constexpr int kMossBlob = 2;   // status record, floor 1
+inline constexpr int kEmberBat = 3;   // status record, floor 2
+inline constexpr int kHerb = 21;      // the moss blob's drop
+inline constexpr int kPotion = 22;    // the chest's item
+
+// The dungeon's GAME archive files (maps, layouts) added to files (what is
+// there stays), its master table rows to rows, its tuning parameters to
+// params and its system texts to texts.
+void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files,
+                std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, float>& params,
+                std::map<int, std::string>& texts);
+
+} // namespace sampledata
