@@ -319,10 +319,7 @@ std::vector<Step> dungeonTrip()
         {"the result screen",
          [] {
              const DungeonResultWork* result = dungeonResultGetWork();
-             if (result == nullptr || result->layout == nullptr)
-                 return false;
-             road().settle = 30;
-             return true;
+             return result != nullptr && result->layout != nullptr;
          }},
         {"back in the town", decideUntil([] { return townIn(kTownStateMainMenu); })},
     };

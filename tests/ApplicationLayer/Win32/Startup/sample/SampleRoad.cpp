@@ -31,9 +31,10 @@ Road g_road;
 // Where the build writes the sample data, in the build tree.
 constexpr const char* kBuiltSampleData = "tests/ApplicationLayer/Win32/Startup/sample/sample-game/data";
 
-// A road's deadline only stops a hang: the software GL driver draws a few
-// frames a second under the sanitizers on a machine busy with other tests.
-constexpr std::chrono::seconds kRunLimit{600};
+// A road's deadline only stops a hang, within ctest's 900 seconds: the
+// software GL driver draws a few frames a second under the sanitizers on a
+// machine busy with other tests, and the longest road plays over a thousand.
+constexpr std::chrono::seconds kRunLimit{840};
 
 void windowPoint(float x, float y, int* wx, int* wy)
 {
