@@ -379,14 +379,14 @@ std::vector<Step> saveQuitAndContinue()
     };
 }
 
-struct Seen {
+struct TripSeen {
     bool herbInTown = false, potionInTown = false;
     bool herbAfterLoad = false, potionAfterLoad = false;
 };
 
 TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
 {
-    auto seen = std::make_shared<Seen>();
+    auto seen = std::make_shared<TripSeen>();
     std::vector<Step> steps = newGameIntoTown(false);
     for (Step& step : dungeonTrip())
         steps.push_back(std::move(step));
