@@ -2,10 +2,15 @@
 // the town, which would go on taking keys in the tests after it.
 #pragma once
 
+#include <functional>
+
 namespace testsupport {
 
-// Ends the town's layout task and set-up task (their ends run) and then the
-// visit; nothing when no visit is open.
-void endTown();
+// Ends the visit; nothing when no visit is open. A screen the town went on
+// into is first cancelled back to the town, a frame at a time through the
+// given frame runner: its close reaches the town's work (its link, the
+// town's set-up again), which the end frees. Then the town's layout task and
+// set-up task end (their ends run), and the visit.
+void endTown(const std::function<void()>& frame);
 
 } // namespace testsupport

@@ -272,21 +272,12 @@ protected:
             framesUntil([] { return partGetCurrent() != 70 && partGetCurrent() != 72; });
             if (partGetCurrent() == kPartTown) {
                 // Set up, or already gone on into one of its screens (whose
-                // layout takes the town's place).
+                // layout takes the town's place; the end cancels it first).
                 framesUntil([] {
                     const TownWork* town = townGetWork();
                     return townGetLayout() != nullptr || (town != nullptr && town->subScreenOpen != 0);
                 });
-                // A screen the town went on into is cancelled back to the
-                // town first: its close reaches the town's work, which the
-                // town's end frees (a screen left open would close later
-                // into freed memory).
-                for (int tries = 0; tries < 30 && townGetWork() != nullptr && townGetLayout() == nullptr; ++tries) {
-                    press({kUsageBackspace});
-                    frames(8);
-                }
-                EXPECT_NE(townGetLayout(), nullptr) << "the town's screen did not close";
-                testsupport::endTown();
+                testsupport::endTown(frame);
             }
         }
         // A boss trip's end opened its progress map: it runs to its end, into the town.
@@ -295,7 +286,7 @@ protected:
             progSetCharaFlag(player, 1);
             EXPECT_TRUE(framesUntil([] { return progressMapGetWork() == nullptr && partGetCurrent() != 82; }));
             EXPECT_TRUE(framesUntil([] { return townGetWork() != nullptr; }));
-            testsupport::endTown();
+            testsupport::endTown(frame);
             progSetCharaFlag(player, 0);
         }
         progSetOption(8, 0);
@@ -653,7 +644,7 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     EXPECT_EQ(dunGetMapModel(), nullptr) << "destroyed by the stop";
     // Part 80 is the town, which shows its layout; the test ends it there.
     EXPECT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
-    testsupport::endTown();
+    testsupport::endTown(frame);
     EXPECT_EQ(townGetWork(), nullptr);
 }
 
@@ -1731,7 +1722,7 @@ protected:
     static bool endsInTheTown()
     {
         const bool shownTown = framesUntil([] { return townGetLayout() != nullptr; });
-        testsupport::endTown();
+        testsupport::endTown(frame);
         return shownTown;
     }
 
@@ -1920,7 +1911,7 @@ TEST_F(DungeonRunFrame, TheProgressMapRemovesTheTripsPointsBlockByBlockAndStores
     EXPECT_EQ(runGetStageStep(), 0);
     EXPECT_EQ(runGetStagePoint(), 5);
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartTown; })) << "the player's character flag: the town";
-    testsupport::endTown();
+    testsupport::endTown(frame);
     progMapResetBlockTable();
     const std::vector<std::uint8_t> empty = testsupport::floorProgressFile({});
     ASSERT_TRUE(dunLoadFloorProgress(empty.data(), static_cast<std::int32_t>(empty.size())));
