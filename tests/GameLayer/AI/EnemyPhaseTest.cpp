@@ -9,7 +9,21 @@ using ::testing::UnorderedElementsAre;
 
 namespace {
 
-class EnemyPhase : public EnemyFloorWorld {};
+class EnemyPhase : public EnemyFloorWorld {
+protected:
+    // One plain enemy in the room's corner (1, 1), the player at (5, 2).
+    CHR_BASE& cornerEnemy()
+    {
+        kind('g', {});
+        floor({
+            "#######",
+            "#g....#",
+            "#....P#",
+            "#######",
+        });
+        return at('g');
+    }
+};
 
 TEST_F(EnemyPhase, OrdersCharactersByDistanceKeepingSlotOrderOnTies)
 {
@@ -52,14 +66,7 @@ TEST_F(EnemyPhase, TwoEnemiesAtEqualDistanceThinkInSlotOrder)
 
 TEST_F(EnemyPhase, AnEnemyWhoseTurnComesWhileAnActionSequencePlaysPassesItWithoutThinking)
 {
-    kind('g', {});
-    floor({
-        "#######",
-        "#g....#",
-        "#....P#",
-        "#######",
-    });
-    CHR_BASE& g = at('g');
+    CHR_BASE& g = cornerEnemy();
     chrEveGetPlayer()->ended = 0; // a sequence holds the floor
     enemyPhase(); // the enemies' frame, the sequence player left alone
     EXPECT_EQ(g.GetThinkCount(), 0);
@@ -73,14 +80,7 @@ TEST_F(EnemyPhase, AnEnemyWhoseTurnComesWhileAnActionSequencePlaysPassesItWithou
 
 TEST_F(EnemyPhase, AnImmobilisedEnemyWaitsEveryTurnAndNeverThinks)
 {
-    kind('g', {});
-    floor({
-        "#######",
-        "#g....#",
-        "#....P#",
-        "#######",
-    });
-    CHR_BASE& g = at('g');
+    CHR_BASE& g = cornerEnemy();
     g.AddEffect(5, 1, 9, 3);
     for (int turn = 0; turn < 3; ++turn) {
         round();

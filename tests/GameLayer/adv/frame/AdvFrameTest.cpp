@@ -678,6 +678,25 @@ TEST_F(AdvFrame, ARestartBeforeTheSceneRunsKeepsItsHub)
 
 // ---- sound effects, music and movies --------------------------------------------------------------
 
+// The museum's CG or movie table holding the numbers, records in order,
+// with none of its flags set.
+void installMuseum(int table, std::initializer_list<std::uint32_t> numbers)
+{
+    testsupport::Tables tables;
+    for (std::uint32_t number : numbers) {
+        testsupport::MuseumPlan plan;
+        plan.number = number;
+        (table == kDbMuseumCg ? tables.museumCg : tables.museumMovie).push_back(plan);
+    }
+    const std::vector<std::uint8_t> museum = tables.table(table);
+    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(museum.size(), "test museum"));
+    ASSERT_NE(image, nullptr);
+    std::copy(museum.begin(), museum.end(), image);
+    ASSERT_TRUE(dbInstallTableImage(table, image, museum.size()));
+    dbBuildIndexes();
+    (table == kDbMuseumCg ? dbGetSaveDataSystem()->cgFlags : dbGetSaveDataSystem()->movieFlags) = 0;
+}
+
 class AdvLongScene : public AdvFrame {
 protected:
     void SetUp() override
@@ -789,20 +808,8 @@ TEST_F(AdvLongScene, TheScriptsMusicNumbersOutsideOneTo42StopTheMusic)
 
 TEST_F(AdvLongScene, AMovieLocksTheTogglesFadesOutOnDecideAndIsMarkedSeen)
 {
-    testsupport::Tables tables;
-    for (std::uint32_t number : {1u, kMovieClip, kMovieMissing}) {
-        testsupport::MuseumPlan plan;
-        plan.number = number;
-        tables.museumMovie.push_back(plan);
-    }
-    const std::vector<std::uint8_t> museum = tables.table(kDbMuseumMovie);
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(museum.size(), "test museum"));
-    ASSERT_NE(image, nullptr);
-    std::copy(museum.begin(), museum.end(), image);
-    ASSERT_TRUE(dbInstallTableImage(kDbMuseumMovie, image, museum.size()));
-    dbBuildIndexes();
+    installMuseum(kDbMuseumMovie, {1u, kMovieClip, kMovieMissing});
     ASSERT_EQ(dbFindMuseumMovieIndex(kMovieClip), 1);
-    dbGetSaveDataSystem()->movieFlags = 0;
 
     call_.instruction({1, std::int32_t{kMovieClip}, advtest::NoArg{}, 1});
     EXPECT_EQ(call_.call(3034), kStcm2Yield);
@@ -844,20 +851,8 @@ TEST_F(AdvLongScene, AMovieLocksTheTogglesFadesOutOnDecideAndIsMarkedSeen)
 
 TEST_F(AdvLongScene, ShowingAStillUnlocksItsGalleryEntryOnceShowCompletesEvenWhenItsPictureIsMissing)
 {
-    testsupport::Tables tables;
-    for (std::uint32_t number : {1u, 12u}) {
-        testsupport::MuseumPlan plan;
-        plan.number = number;
-        tables.museumCg.push_back(plan);
-    }
-    const std::vector<std::uint8_t> museum = tables.table(kDbMuseumCg);
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(museum.size(), "test museum"));
-    ASSERT_NE(image, nullptr);
-    std::copy(museum.begin(), museum.end(), image);
-    ASSERT_TRUE(dbInstallTableImage(kDbMuseumCg, image, museum.size()));
-    dbBuildIndexes();
+    installMuseum(kDbMuseumCg, {1u, 12u});
     ASSERT_EQ(dbFindMuseumCgIndex(12), 1);
-    dbGetSaveDataSystem()->cgFlags = 0;
 
     // Picture still 12 has no file in the archive: its load ends with nothing to show.
     EXPECT_EQ(call_.run(3160, {0, 0, 0, 12, 0}), kStcm2Advance);
@@ -1278,27 +1273,9 @@ protected:
     }
 };
 
-// The museum's CG table holding the numbers, records in order.
-void installMuseumCg(std::initializer_list<std::uint32_t> numbers)
-{
-    testsupport::Tables tables;
-    for (std::uint32_t number : numbers) {
-        testsupport::MuseumPlan plan;
-        plan.number = number;
-        tables.museumCg.push_back(plan);
-    }
-    const std::vector<std::uint8_t> museum = tables.table(kDbMuseumCg);
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(museum.size(), "test museum"));
-    ASSERT_NE(image, nullptr);
-    std::copy(museum.begin(), museum.end(), image);
-    ASSERT_TRUE(dbInstallTableImage(kDbMuseumCg, image, museum.size()));
-    dbBuildIndexes();
-    dbGetSaveDataSystem()->cgFlags = 0;
-}
-
 TEST_F(AdvStageScene, AScriptedStageLoadsFadesInPlacesItsEffectsAndStillsAndRemovesThemOverTime)
 {
-    installMuseumCg({1u, kStillMissing, kStillPicture});
+    installMuseum(kDbMuseumCg, {1u, kStillMissing, kStillPicture});
     ASSERT_EQ(dbFindMuseumCgIndex(kStillPicture), 2);
     ASSERT_TRUE(advStartEvent(kSceneStage));
 

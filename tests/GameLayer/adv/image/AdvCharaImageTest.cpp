@@ -7,33 +7,22 @@
 #include <vector>
 
 #include "GameLayer/adv/MaWorkPlayer.h"
-#include "GptTestFixture.h"
-#include "SystemLayer/highend/mgs/lib/MA_Lib/Ma.h"
+#include "AdvImageFixture.h"
 #include "support/Cl3Writer.h"
 #include "support/MaWriter.h"
 #include "support/TidWriter.h"
 
 namespace {
 
-class AdvCharaImage : public GptTest {
+class AdvCharaImage : public AdvImageTest {
 protected:
-    AdvCharaImage() : GptTest(192, 108) {}
-
-    void SetUp() override
-    {
-        GptTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(maCreateShaderSets(), 1);
-    }
     void TearDown() override
     {
         for (ADV_CHARA* chara : charas_) {
             maWorkRelease(&chara->player);
             delete chara;
         }
-        maReleaseShaderSets();
-        GptTest::TearDown();
+        AdvImageTest::TearDown();
     }
 
     // A texture of one colour with a black band across its top eighth.

@@ -7,29 +7,12 @@
 #include "GameLayer/adv/AdvBg.h"
 #include "GameLayer/adv/AdvStill.h"
 
-#include "GptTestFixture.h"
-#include "SystemLayer/highend/mgs/lib/MA_Lib/Ma.h"
+#include "AdvImageFixture.h"
 #include "support/MaWriter.h"
 
 namespace {
 
-class AdvStageImage : public GptTest {
-protected:
-    AdvStageImage() : GptTest(192, 108) {}
-
-    void SetUp() override
-    {
-        GptTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        ASSERT_EQ(maCreateShaderSets(), 1);
-    }
-    void TearDown() override
-    {
-        maReleaseShaderSets();
-        GptTest::TearDown();
-    }
-};
+class AdvStageImage : public AdvImageTest {};
 
 TEST_F(AdvStageImage, APictureLayerHalfSeenMidShakeOverAColourLayerThatCoversTheScreen)
 {

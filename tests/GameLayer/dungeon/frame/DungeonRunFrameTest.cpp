@@ -1505,6 +1505,19 @@ protected:
         for (int guard = 0; guard < 16 && list.cursor.top + list.cursor.row != entry; ++guard)
             press({entry > list.cursor.top + list.cursor.row ? kUsageRight : kUsageLeft});
     }
+    // A normal trip's prepare menu shown and its system list chosen (through
+    // the facility's request event, none on file: at once); its work, or
+    // null when the list did not show.
+    static PrepareMenuWork* systemList()
+    {
+        runSetDungeonKind(1);
+        if (!partShift(kPartPrepareMenu, 0, nullptr) || !framesUntil(shown))
+            return nullptr;
+        PrepareMenuWork* menu = prepareMenuGetWork();
+        moveTo(menu->lists[kPrepareListMain], 7);
+        press({kUsageReturn});
+        return framesUntil([menu] { return menu->state == kPrepareSystemList; }) ? menu : nullptr;
+    }
 };
 
 TEST_F(PrepareMenuFrame, ThePrepareMenuStartsTheTripAtOnceAndDepartsAfterItsQuestionThroughTheLoadingScreen)
@@ -1560,14 +1573,8 @@ TEST_F(PrepareMenuFrame, ThePrepareMenuStartsTheTripAtOnceAndDepartsAfterItsQues
 
 TEST_F(PrepareMenuFrame, ThePrepareMenusReturnToTitleStopsTheTripOnlyOnceItsLoadReportsAborted)
 {
-    runSetDungeonKind(1);
-    ASSERT_TRUE(partShift(kPartPrepareMenu, 0, nullptr));
-    ASSERT_TRUE(framesUntil(shown));
-    PrepareMenuWork* menu = prepareMenuGetWork();
-    // The system list through its facility's request event (none on file: at once).
-    moveTo(menu->lists[kPrepareListMain], 7);
-    press({kUsageReturn});
-    ASSERT_TRUE(framesUntil([menu] { return menu->state == kPrepareSystemList; }));
+    PrepareMenuWork* menu = systemList();
+    ASSERT_NE(menu, nullptr);
     // A save asks for save kind 1 and leaves kind 0 behind (the save list
     // cancelled).
     moveTo(menu->lists[kPrepareListSystem], 1);
@@ -1604,13 +1611,8 @@ TEST_F(PrepareMenuFrame, AReturnToTitleBeforeTheFloorHasLoadedWaitsForTheLoadToS
 {
     // The common model data held: the floor load stays at its second step.
     testsupport::FloorModelListHold hold;
-    runSetDungeonKind(1);
-    ASSERT_TRUE(partShift(kPartPrepareMenu, 0, nullptr));
-    ASSERT_TRUE(framesUntil(shown));
-    PrepareMenuWork* menu = prepareMenuGetWork();
-    moveTo(menu->lists[kPrepareListMain], 7);
-    press({kUsageReturn});
-    ASSERT_TRUE(framesUntil([menu] { return menu->state == kPrepareSystemList; }));
+    PrepareMenuWork* menu = systemList();
+    ASSERT_NE(menu, nullptr);
     moveTo(menu->lists[kPrepareListSystem], 4);
     press({kUsageReturn});
     EXPECT_EQ(answerQuestion(true), "<508>");
