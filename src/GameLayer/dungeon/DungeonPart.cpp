@@ -34,6 +34,7 @@
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/front/LoadingScreen.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/model/Avatar.h"
@@ -419,6 +420,10 @@ int dunStart(int loading)
     if (!dunIsResuming())
         partySetupForFloor();
     dunMenuRequestClear();
+    // From the dungeon's entry on, a change of the player's speed row is told
+    // while a great boss is on the floor.
+    dunSpeedNoticeInit();
+    dunSpeedNoticeEnable(true);
     // The icon models load beside the floor load, which waits for them.
     iconSetInit();
     iconLoadStart();

@@ -47,9 +47,11 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/TextLog.h"
+#include "GameLayer/dungeon/Traps.h"
 #include "support/FloorModelListFake.h"
 #include "support/ObjectModelFake.h"
 #include "support/ChrTableWriters.h"
+#include "support/PresentationRecorder.h"
 #include "support/FloorTableWriter.h"
 #include "support/MapFileWriter.h"
 #include "support/SlotTableWriter.h"
@@ -747,6 +749,23 @@ TEST_F(DungeonRun, ARunsStartClearsWhatThePreviousRunLeft)
         EXPECT_TRUE(c.clean());
         dunStop();
     }
+}
+
+TEST_F(DungeonRun, FromTheRunsStartAChangeOfThePlayersSpeedRowIsToldWhileAGreatBossIsPresent)
+{
+    // The player's SPD stays; the rows move under it, from row 0 to row 1.
+    const std::vector<std::uint8_t> before = testsupport::speedRows(2, {{0, 49, 4, {}}, {50, 999, 9, {}}});
+    const std::vector<std::uint8_t> after = testsupport::speedRows(2, {{50, 999, 4, {}}, {0, 49, 9, {}}});
+    ASSERT_TRUE(chrLoadSpeedRows(before.data(), before.size()));
+    dunStart(0);
+    testsupport::PresentationRecorder shown;
+    chrSetVorlanth(mapGetChrSlot(0));
+    ASSERT_TRUE(chrLoadSpeedRows(after.data(), after.size()));
+    dunSpeedNoticeStep();
+    chrSetVorlanth(nullptr);
+    const std::uint8_t none[4] = {};
+    chrLoadSpeedRows(none, sizeof none);
+    EXPECT_EQ(shown.lines("log"), std::vector<std::string>{"log 867"}) << "the rise is told";
 }
 
 TEST_F(DungeonRun, ARunsStopEmptiesTheLogAndLeavesTheAvatarsHiddenWithTheirNeutralFaces)
