@@ -131,11 +131,17 @@ inline std::map<std::string, std::vector<std::uint8_t>> characterSelectPortraitF
     return files;
 }
 
-// The game-over screen: one panel that fades in over six frames.
+// The game-over screen: one panel that fades in over six frames, with its
+// words.
 inline std::vector<std::uint8_t> gameOverLayout()
 {
+    using systemlayouts::kText;
+    using systemlayouts::text;
     TiLayoutPlan plan;
     systemlayouts::animate(at(plan.part("panel", kRect), 460, 340, 1000, 400), 6);
+    text(at(plan.part("title", kText), 760, 420, 600, 80), "Game over", systemlayouts::kWhite, 64);
+    text(at(plan.part("line", kText), 620, 560, 800, 60), "The party has fallen. Press a key.", systemlayouts::kYellow,
+         36);
     return systemlayouts::container("gameover", plan);
 }
 

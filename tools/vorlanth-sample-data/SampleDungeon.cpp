@@ -5,7 +5,9 @@
 #include "support/HudLayouts.h"
 #include "support/ItemTableWriter.h"
 #include "support/MapCameraWriter.h"
+#include "support/MapChips.h"
 #include "support/MapFileWriter.h"
+#include "support/TidWriter.h"
 
 namespace sampledata {
 
@@ -43,18 +45,41 @@ Bytes fixedFloor()
     return testsupport::mapFile(plan);
 }
 
+// Floor 3: the party enters on the left, the stone golem waits two cells on.
+Bytes bossFloor()
+{
+    testsupport::MapFilePlan plan = testsupport::asciiMap({
+        "#######",
+        "#.....#",
+        "#.....#",
+        "#.....#",
+        "#######",
+    });
+    testsupport::MapCellPlan& entry = plan.at(2, 1);
+    entry.kind = 1;
+    entry.param[0] = 0;
+    entry.param[1] = 1;
+    testsupport::MapCellPlan& golem = plan.at(2, 3);
+    golem.kind = 3;
+    golem.param[0] = kStoneGolem;
+    return testsupport::mapFile(plan);
+}
+
 Bytes floors()
 {
-    std::vector<testsupport::FloorRecordPlan> floors(3);
+    std::vector<testsupport::FloorRecordPlan> floors(4);
     testsupport::FloorRecordPlan& fixed = floors[kDungeonFixedFloor];
     fixed.id = kDungeonFixedFloor;
     fixed.name = "Mossy hall";
+    fixed.look = 1;
+    fixed.modelKind = 1;
     fixed.clearColour[0] = 0.10f;
     fixed.clearColour[1] = 0.16f;
     fixed.clearColour[2] = 0.12f;
     testsupport::FloorRecordPlan& generated = floors[kDungeonGeneratedFloor];
     generated.id = kDungeonGeneratedFloor;
     generated.name = "Ember hollow";
+    generated.look = 1;
     generated.randomFloor = 1;
     generated.rows = 12;
     generated.columns = 12;
@@ -65,12 +90,20 @@ Bytes floors()
     generated.clearColour[0] = 0.18f;
     generated.clearColour[1] = 0.10f;
     generated.clearColour[2] = 0.08f;
+    testsupport::FloorRecordPlan& boss = floors[kDungeonBossFloor];
+    boss.id = kDungeonBossFloor;
+    boss.name = "Golem's den";
+    boss.look = 1;
+    boss.modelKind = 1;
+    boss.clearColour[0] = 0.12f;
+    boss.clearColour[1] = 0.12f;
+    boss.clearColour[2] = 0.16f;
     return testsupport::floorTableFile(floors);
 }
 
 Bytes enemies()
 {
-    std::vector<testsupport::StatusRecordFields> status(kEmberBat + 1);
+    std::vector<testsupport::StatusRecordFields> status(kStoneGolem + 1);
     testsupport::StatusRecordFields& blob = status[kMossBlob];
     blob.name = "Moss blob";
     blob.hpLow = 1;
@@ -82,6 +115,10 @@ Bytes enemies()
     bat.name = "Ember bat";
     bat.hpLow = 1;
     bat.stats = {1, 1, 1, 1, 1, 1};
+    testsupport::StatusRecordFields& golem = status[kStoneGolem];
+    golem.name = "Stone golem";
+    golem.hpLow = 999999;
+    golem.stats = {999, 1, 999, 999, 10, 1};
     return testsupport::statusTable(status);
 }
 
@@ -119,19 +156,46 @@ Bytes treasure()
     return testsupport::treasureFile(rows);
 }
 
+// Map model 1, which every floor uses: the chip-built model's floor tiles
+// (moss) and every wall chip a grey stone block.
+void addMapChips(std::map<std::string, std::vector<std::uint8_t>>& files)
+{
+    const std::string bg = "halvane/MapModel/BG_01/";
+    // The three floor tiles, which the floor picks among at random, look
+    // alike: a floor looks the same on every visit.
+    for (int i = 1; i <= 3; ++i)
+        files[bg + "MODEL/floor_0" + std::to_string(i) + ".ism2"] = testsupport::mapChip(0.5f, true, 0.0f, 1.0f, "moss.tid");
+    files[bg + "TEXTURE/moss.tid"] = testsupport::buildArgbTid("moss", 2, 2, 0xFF, 96, 120, 84);
+    std::vector<std::string> walls;
+    for (const char* side : {"f", "l", "r", "b"})
+        for (int n = 1; n <= 4; ++n)
+            walls.push_back(std::string("wall_") + side + "_0" + std::to_string(n));
+    for (const char* kind : {"out", "in"})
+        for (const char* corner : {"fl", "fr", "bl", "br"})
+            walls.push_back(std::string("wall_") + kind + "_" + corner + "_01");
+    const std::vector<std::uint8_t> block = testsupport::mapChipBlock(1.0f, "stone.tid");
+    for (const std::string& wall : walls)
+        files[bg + "MODEL/" + wall + ".ism2"] = block;
+    files[bg + "TEXTURE/stone.tid"] = testsupport::buildArgbTid("stone", 2, 2, 0xFF, 128, 124, 118);
+}
+
 } // namespace
 
 void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::map<int, std::vector<std::uint8_t>>& rows,
                 std::map<int, float>& params, std::map<int, std::string>& texts)
 {
     files.merge(testsupport::dungeonLayoutFiles());
+    addMapChips(files);
     files["vorlanth/MapData/map001.dat"] = fixedFloor();
+    files["vorlanth/MapData/map003.dat"] = bossFloor();
 
     rows[0] = items();
     rows[3] = enemies();
     rows[4] = floors();
     testsupport::FloorProgressPlan progress;
     progress.kind3 = {kDungeonFixedFloor}; // the valley hut's trips start on floor 1
+    progress.grid[0][0] = 1;                // the boss trip of stage 0, step 0: floor 3
+    progress.cellStartKind2[1] = kDungeonBossFloor;
     rows[6] = testsupport::floorProgressFile(progress);
     rows[7] = treasure();
     // Enemy lists by floor (row 0 is floor 1): floor 2 draws its ember bat.
@@ -153,6 +217,10 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
         {680, "Train more to earn the hut points for a trip."},
         {682, "Set out"},
         {683, "Set out for the valley now?"},
+        {511, "The time is up: the party sets out to face the golem."},
+        {760, "Save the clear data?"},
+        {761, "Go on without saving?"},
+        {762, "Return to the title?"},
     };
     for (const auto& [number, text] : words)
         texts[number] = text;

@@ -4,6 +4,10 @@
 // bat and a trapped chest placed at random). The cockpit HUD, the battle
 // menu, the popups, the result and loading screens are the tests' plain
 // layouts.
+//
+// When the time is up, the town sends the party on its boss trip to floor 3,
+// the golem's den (a fixed map), where a stone golem no blow of the party
+// harms fells it: the game is over.
 #pragma once
 
 #include <cstdint>
@@ -16,8 +20,10 @@ namespace sampledata {
 // Ids of the sample's dungeon, for the roads that play it.
 inline constexpr int kDungeonFixedFloor = 1;
 inline constexpr int kDungeonGeneratedFloor = 2;
+inline constexpr int kDungeonBossFloor = 3;
 inline constexpr int kMossBlob = 2;   // status record, floor 1
 inline constexpr int kEmberBat = 3;   // status record, floor 2
+inline constexpr int kStoneGolem = 4; // status record, floor 3
 inline constexpr int kHerb = 21;      // the moss blob's drop
 inline constexpr int kPotion = 22;    // the chest's item
 

@@ -22,6 +22,7 @@
 #include "SystemLayer/graphics/Shader.h"
 #include "support/EffectFixtures.h"
 #include "support/Ism2ModelWriter.h"
+#include "support/MapChips.h"
 #include "support/ModelRendererSetup.h"
 #include "support/PackFixtures.h"
 #include "support/TidWriter.h"
@@ -96,21 +97,6 @@ inline Ism2TestModel avatarBody()
     m.nodes.insert(m.nodes.begin() + 3, Ism2TestNode{"weapon", 2, 3, false, {0.5f, 0, 0}});
     m.inverseBind.push_back(kIdentity);
     return m;
-}
-
-// A chip of the chip-built map model: a square of the half side, laid flat
-// facing up or standing facing +z, scaled in y and lifted, in one texture.
-// The chips are drawn once per placement, by their vertices alone.
-inline std::vector<std::uint8_t> mapChip(float half, bool flat, float lift, float scaleY, const char* texture)
-{
-    Ism2TestModel m = texturedSquare(half, {texture});
-    for (Ism2TestVertex& v : m.vertices) {
-        const float x = v.position[0], y = v.position[1] * scaleY;
-        v.position = flat ? std::array<float, 3>{x, lift, -y} : std::array<float, 3>{x, y + lift, 0};
-        if (flat)
-            v.normal = {0, 1, 0};
-    }
-    return writeIsm2Model(m);
 }
 
 // Map model 1's chips: two floor tiles, water, a front wall, a water edge
