@@ -91,7 +91,7 @@ bool writeGraphicsValue(const char16_t* key, int value)
     return iniWriteString(u"GRAPHICS", key, decimalText(value).c_str(), settingsFile());
 }
 
-void pause()
+void libWinPause()
 {
     sysPauseMovies(1);
     sysPauseSound(1);
@@ -385,7 +385,7 @@ int libWinProc(const platform::WindowMessage& message)
     case platform::WindowMessageType::Activate:
         g_win.active = true;
         if (message.minimized) {
-            pause();
+            libWinPause();
             return 0;
         }
         sysPauseMovies(0);
@@ -396,7 +396,7 @@ int libWinProc(const platform::WindowMessage& message)
     case platform::WindowMessageType::KillFocus:
         g_win.active = false;
         if (g_win.fullScreenMode == 0)
-            pause();
+            libWinPause();
         return 0;
 
     case platform::WindowMessageType::Close:

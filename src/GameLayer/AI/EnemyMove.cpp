@@ -39,7 +39,7 @@ struct ItemPoints {
 };
 ItemPoints itemPoints;
 
-int sign(int v)
+int enemyMoveSign(int v)
 {
     return (v > 0) - (v < 0);
 }
@@ -446,8 +446,8 @@ void enemyWalkStep(CHR_BASE* chr)
         moveFollowRoot(chr);
         return;
     }
-    int dx = sign(gx - chr->cellX);
-    int dz = sign(gz - chr->cellZ);
+    int dx = enemyMoveSign(gx - chr->cellX);
+    int dz = enemyMoveSign(gz - chr->cellZ);
     if (chr->HasEffect(8)) {
         dx *= mgsRandInt(-1, 1);
         dz *= mgsRandInt(-1, 1);

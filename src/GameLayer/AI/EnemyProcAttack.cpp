@@ -57,7 +57,7 @@ ScheduledEffect scheduled;
 
 constexpr int kMotionWait = 30;
 
-std::string nameOf(const CHR_BASE* chr)
+std::string enemyProcAttackNameOf(const CHR_BASE* chr)
 {
     return chr != nullptr ? std::string(chr->GetName()) : std::string();
 }
@@ -402,7 +402,7 @@ bool enemyApplyDisplacements(CHR_BASE*)
             moved = true;
         }
         knock.pending = 0;
-        presentLogLine(chr->GetObjKind() == 3 ? 657 : 656, {nameOf(chr)});
+        presentLogLine(chr->GetObjKind() == 3 ? 657 : 656, {enemyProcAttackNameOf(chr)});
         presentation().msgWindowOpen();
         presentation().msgWindowCloseAfter(90);
     }

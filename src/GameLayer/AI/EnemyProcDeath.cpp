@@ -29,7 +29,7 @@ constexpr int kBlinkFirst = 10;
 constexpr int kBlinkLast = 15;
 constexpr int kOrdinaryWait = 15;
 
-std::string nameOf(const CHR_BASE* chr)
+std::string enemyProcDeathNameOf(const CHR_BASE* chr)
 {
     return chr != nullptr ? std::string(chr->GetName()) : std::string();
 }
@@ -64,7 +64,7 @@ bool explode(CHR_BASE* enemy)
         }
     if (hits.Count() == 0)
         return true;
-    logWindow(291, nameOf(enemy));
+    logWindow(291, enemyProcDeathNameOf(enemy));
     CBattle& battle = battleGet();
     for (int i = 0; i < hits.Count(); ++i) {
         const BattleTargetCellList::Entry& entry = hits.Get(i);
@@ -123,7 +123,7 @@ void enemyDeathRun(CHR_BASE* enemy)
         enemy->SetHp(enemy->GetMaxHp(), 0);
         enemy->CureEffects();
         presentation().efcPlayOnChr(31, enemy);
-        logWindow(56, nameOf(enemy));
+        logWindow(56, enemyProcDeathNameOf(enemy));
         enemy->SetState(0);
         endTurnOrTellThrower(enemy, had);
         return;

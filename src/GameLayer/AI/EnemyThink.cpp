@@ -51,7 +51,7 @@ constexpr int kReachEverywhereReachable = 255;
 constexpr int kReachWholeGrid = 2147483647;
 constexpr int kMaxDiamond = 98;
 
-std::string nameOf(const CHR_BASE* chr)
+std::string enemyThinkNameOf(const CHR_BASE* chr)
 {
     return chr != nullptr ? std::string(chr->GetName()) : std::string();
 }
@@ -663,7 +663,7 @@ void enemyEndTurnAuras(CHR_BASE* enemy)
             target->RecordDamage(loss, false);
             char text[64] = {};
             fmtAppendNumberWithCommas(amount * 10000, text, sizeof text);
-            presentLogLine(kTexts[a], {nameOf(target), nameOf(enemy), std::string(text)});
+            presentLogLine(kTexts[a], {enemyThinkNameOf(target), enemyThinkNameOf(enemy), std::string(text)});
             presentation().msgWindowOpen();
             presentation().msgWindowCloseAfter(90);
         }

@@ -45,7 +45,7 @@ constexpr std::int32_t kDefaultConfig[7] = {100, 100, 100, 100, 1, 0, 1};
 ConfigPartWork* g_part = nullptr;
 GameConfigData* g_data = nullptr;
 
-const char* menuText(std::int32_t n)
+const char* configPartMenuText(std::int32_t n)
 {
     const char* text = dbGetStrMenu(n);
     return text != nullptr ? text : "";
@@ -98,7 +98,7 @@ void applyAndSave(GameConfigData* data)
 void openQuestion(GameConfigData* data, std::int32_t message, std::initializer_list<std::pair<const char*, std::int32_t>> answers,
                   std::int32_t defaultRow)
 {
-    data->answerWindow = answerCheckWindowCreate(menuText(message), -9999.0f, -9999.0f, -9999.0f, -9999.0f, 0, 0);
+    data->answerWindow = answerCheckWindowCreate(configPartMenuText(message), -9999.0f, -9999.0f, -9999.0f, -9999.0f, 0, 0);
     if (data->answerWindow == nullptr)
         return;
     for (const auto& [label, value] : answers)
@@ -192,8 +192,8 @@ std::int32_t categoryStep(GameConfigData* data)
         wndPlaySound(kSoundBack);
         if (configChanged(data))
             openQuestion(data, kLeaveQuestion,
-                         {{menuText(kLeaveSave), kConfigAnswerSave},
-                          {menuText(kLeaveDiscard), kConfigAnswerDiscard},
+                         {{configPartMenuText(kLeaveSave), kConfigAnswerSave},
+                          {configPartMenuText(kLeaveDiscard), kConfigAnswerDiscard},
                           {systemText(kSystemBack), kConfigAnswerBack}},
                          1);
         else
@@ -285,7 +285,7 @@ std::int32_t listStep(GameConfigData* data)
     if (row == kConfigRowDefault) {
         wndPlaySound(kSoundDecide);
         openQuestion(data, kRestoreQuestion,
-                     {{menuText(kRestoreYes), kConfigAnswerRestore}, {systemText(kSystemBack), kConfigAnswerBack}}, 0);
+                     {{configPartMenuText(kRestoreYes), kConfigAnswerRestore}, {systemText(kSystemBack), kConfigAnswerBack}}, 0);
     } else if (keyRow) {
         wndPlaySound(kSoundDecide);
         configOpenKeyPrompt(data, row);

@@ -31,11 +31,11 @@
 
 namespace {
 
-constexpr const char* kLayout = "eventCG.CL3";
-constexpr const char* kPictureFolder = "/EVENT/STILL/PICT/";
+constexpr const char* kEventCgGalleryLayout = "eventCG.CL3";
+constexpr const char* kEventCgGalleryPictureFolder = "/EVENT/STILL/PICT/";
 constexpr const char* kGuidePath = "/vorlanth/Texture/common02.tid";
 constexpr const char* kFullWidthPicture = "000701.tid";
-constexpr std::int32_t kEverythingOpenBit = 27;
+constexpr std::int32_t kEventCgGalleryEverythingOpenBit = 27;
 constexpr std::int32_t kHelpText = 752;
 constexpr std::int32_t kSceneMusic = 2;
 constexpr std::uint32_t kMaskUp = 1, kMaskDown = 2, kMaskLeft = 4, kMaskRight = 8;
@@ -62,7 +62,7 @@ constexpr std::int16_t kReplayEvents[kCgReplayEvents] = {
 constexpr std::int32_t kConditionalReplay = 58, kConditionRecord = 29;
 
 CgGalleryWork* g_gallery = nullptr;
-GptTexture* g_picture = nullptr;
+GptTexture* g_eventCgGalleryPicture = nullptr;
 GptTexture* g_guide = nullptr;
 bool g_clicked = false;
 // Where the pointer was on the viewer's last frame, for the drag's direction.
@@ -104,8 +104,8 @@ void loadVariant(CgGalleryWork* work, std::int32_t variant)
     const char* file = record != nullptr && variant >= 0 && variant < kCgVariants ? record->files[variant] : "";
     std::snprintf(work->viewedFile, sizeof work->viewedFile, "%s", file);
     char path[64];
-    std::snprintf(path, sizeof path, "%s%s", kPictureFolder, file);
-    libraryLoadPicture(&g_picture, path);
+    std::snprintf(path, sizeof path, "%s%s", kEventCgGalleryPictureFolder, file);
+    libraryLoadPicture(&g_eventCgGalleryPicture, path);
     work->loadFrames = 0;
     g_pointerX = -1.0f;
     fadeOutScreen(0, 0.0f, 0.0f, 0.0f);
@@ -128,12 +128,12 @@ bool fullWidthPicture(const CgGalleryWork* work) { return std::strcmp(work->view
 // picture), v over 1080 of H the same way.
 void drawViewer(const CgGalleryWork* work)
 {
-    if (!gptTextureIsDrawable(g_picture) || work->fadedIn == 0)
+    if (!gptTextureIsDrawable(g_eventCgGalleryPicture) || work->fadedIn == 0)
         return;
     const float texelsPerUnit = fullWidthPicture(work) ? 1.0f : 2.0f;
     drawTexturedRectF(0.0f, 0.0f, kScreenWidth, kScreenHeight, work->scrollX * texelsPerUnit, 0.0f,
                       (work->scrollX + kScreenWidth) * texelsPerUnit, kScreenHeight * texelsPerUnit, 1.0f, 1.0f, 1.0f,
-                      1.0f, g_picture);
+                      1.0f, g_eventCgGalleryPicture);
     if (work->guide == 0 || !gptTextureIsDrawable(g_guide))
         return;
     // The scroll hints: an arrow at either side of the screen (the right one
@@ -240,7 +240,7 @@ std::uint32_t stepThumbnails(CgGalleryWork* work)
 // Back to the thumbnails with the picture released.
 std::uint32_t leaveViewer()
 {
-    libraryLoadPicture(&g_picture, nullptr);
+    libraryLoadPicture(&g_eventCgGalleryPicture, nullptr);
     return kCgThumbnails;
 }
 
@@ -250,18 +250,18 @@ std::uint32_t stepViewer(CgGalleryWork* work)
         startViewing(work);
     if (work->fadedIn == 0) {
         // A picture that cannot be shown must not leave the screen black.
-        if (gptTextureIsFailed(g_picture) || g_picture == nullptr || ++work->loadFrames > kWaitLimitFrames) {
-            diagPrint("event CG gallery: %s%s %s; back to the thumbnails\n", kPictureFolder, work->viewedFile,
+        if (gptTextureIsFailed(g_eventCgGalleryPicture) || g_eventCgGalleryPicture == nullptr || ++work->loadFrames > kWaitLimitFrames) {
+            diagPrint("event CG gallery: %s%s %s; back to the thumbnails\n", kEventCgGalleryPictureFolder, work->viewedFile,
                       work->loadFrames > kWaitLimitFrames ? "not loaded in time" : "failed to load");
             fadeInScreen(kViewerFadeFrames, 0.0f, 0.0f, 0.0f);
             systemSoundPlay(kSoundRefused);
             return leaveViewer();
         }
-        if (!gptTextureIsDrawable(g_picture))
+        if (!gptTextureIsDrawable(g_eventCgGalleryPicture))
             return kCgViewer;
         fadeInScreen(kViewerFadeFrames, 0.0f, 0.0f, 0.0f);
         work->fadedIn = 1;
-        const bool wide = g_picture->low.width > 4096 || fullWidthPicture(work);
+        const bool wide = g_eventCgGalleryPicture->low.width > 4096 || fullWidthPicture(work);
         work->scrollable = wide ? 1 : 0;
         work->guide = wide ? 1 : 0;
     }
@@ -324,7 +324,7 @@ std::uint32_t stepReplay(CgGalleryWork* work)
     return kCgThumbnails;
 }
 
-bool step(CgGalleryWork* work)
+bool eventCgGalleryStep(CgGalleryWork* work)
 {
     std::uint32_t next = work->state;
     switch (work->state) {
@@ -340,7 +340,7 @@ bool step(CgGalleryWork* work)
 
 // ---- node callbacks ----------------------------------------------------------------------------------
 
-bool updating(TiPart* part, std::int32_t message)
+bool eventCgGalleryUpdating(TiPart* part, std::int32_t message)
 {
     return message == kTiMsgUpdate && g_gallery != nullptr && tiIsPartHidden(part) == 0;
 }
@@ -348,7 +348,7 @@ bool updating(TiPart* part, std::int32_t message)
 std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                           std::int32_t)
 {
-    if (updating(part, message))
+    if (eventCgGalleryUpdating(part, message))
         screenSetSystemText(tiFindPart(part, "text"), kHelpText);
     return 0;
 }
@@ -356,7 +356,7 @@ std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_
 std::int32_t percentCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                              std::int32_t)
 {
-    if (updating(part, message))
+    if (eventCgGalleryUpdating(part, message))
         layoutSetNumber(part, cgPercent(g_gallery->unlockedTotal, g_gallery->variantTotal));
     return 0;
 }
@@ -364,7 +364,7 @@ std::int32_t percentCallback(TiPart* part, std::int32_t message, void*, std::uin
 std::int32_t pageCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                           std::int32_t)
 {
-    if (!updating(part, message))
+    if (!eventCgGalleryUpdating(part, message))
         return 0;
     layoutSetNumber(tiFindPart(part, "left"), g_gallery->page + 1);
     layoutSetNumber(tiFindPart(part, "right"), g_gallery->pageCount);
@@ -374,7 +374,7 @@ std::int32_t pageCallback(TiPart* part, std::int32_t message, void*, std::uint8_
 std::int32_t thumbnailListCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                    std::int32_t)
 {
-    if (!updating(part, message))
+    if (!eventCgGalleryUpdating(part, message))
         return 0;
     const bool last = lastPage(g_gallery);
     for (std::int32_t n = 1; n <= kCgPageSlots; ++n) {
@@ -404,7 +404,7 @@ std::int32_t thumbnailListCallback(TiPart* part, std::int32_t message, void*, st
 std::int32_t titleCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                            std::int32_t)
 {
-    if (!updating(part, message))
+    if (!eventCgGalleryUpdating(part, message))
         return 0;
     const std::int32_t record = recordOf(g_gallery);
     const CgRecord* cg = cgRecord(record);
@@ -430,16 +430,16 @@ std::int32_t guideCallback(TiPart* part, std::int32_t message, void*, std::uint8
 
 // ---- the layout ---------------------------------------------------------------------------------------
 
-void end(CgGalleryWork* work)
+void eventCgGalleryEnd(CgGalleryWork* work)
 {
     if (g_gallery == work)
         g_gallery = nullptr;
     mgsMemFree(work);
-    libraryLoadPicture(&g_picture, nullptr);
+    libraryLoadPicture(&g_eventCgGalleryPicture, nullptr);
     libraryLoadPicture(&g_guide, nullptr);
 }
 
-void onBuilt(TiLayout* layout, CgGalleryWork* work)
+void eventCgGalleryOnBuilt(TiLayout* layout, CgGalleryWork* work)
 {
     work->layout = layout;
     tiSetPartCallbackByName(layout, "help", helpCallback);
@@ -452,21 +452,21 @@ void onBuilt(TiLayout* layout, CgGalleryWork* work)
     work->anim = PopupAnim{};
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t eventCgGalleryLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<CgGalleryWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kEventCgGalleryLayout, work, eventCgGalleryEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
+    case kTiEventBuilt: eventCgGalleryOnBuilt(layout, work); break;
     case kTiEventAfterDraw:
         if (work->state == kCgViewer)
             drawViewer(work);
-        screenRunStep(layout, work, step);
+        screenRunStep(layout, work, eventCgGalleryStep);
         break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, eventCgGalleryEnd); break;
     default: break;
     }
     return 0;
@@ -479,7 +479,7 @@ bool cgVariantUnlocked(std::int32_t record, std::int32_t variant)
     const CgRecord* cg = cgRecord(record);
     if (cg == nullptr || variant < 0 || variant >= cg->variants)
         return false;
-    return gameModeTestBit(kEverythingOpenBit) || progTestFlag(cg->flags[variant]) != 0;
+    return gameModeTestBit(kEventCgGalleryEverythingOpenBit) || progTestFlag(cg->flags[variant]) != 0;
 }
 
 bool cgIsUnlocked(std::int32_t record)
@@ -592,7 +592,7 @@ CgGalleryWork* imageStillDictionaryCreateWork(ScreenLink* link)
     if (work == nullptr)
         return nullptr;
     work->link = link;
-    libraryLoadPicture(&g_picture, nullptr);
+    libraryLoadPicture(&g_eventCgGalleryPicture, nullptr);
     work->page = 0;
     work->slot = 0;
     work->scrollX = 0.0f;
@@ -609,7 +609,7 @@ bool imageStillDictionaryOpen(ScreenLink* link)
     CgGalleryWork* work = imageStillDictionaryCreateWork(link);
     if (work == nullptr)
         return false;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {
+    if (screenLoadLayout(kEventCgGalleryLayout, kScreenPriorityFull, eventCgGalleryLayoutCallback, work) == nullptr) {
         g_gallery = nullptr;
         libraryLoadPicture(&g_guide, nullptr);
         screenEntryFailed(link, work);
@@ -621,11 +621,11 @@ bool imageStillDictionaryOpen(ScreenLink* link)
 std::int32_t imageStillDictionaryLayoutCallback(TiLayout* layout, std::int32_t event, void* argument,
                                                 std::intptr_t user, TiPart* part)
 {
-    return layoutCallback(layout, event, argument, user, part);
+    return eventCgGalleryLayoutCallback(layout, event, argument, user, part);
 }
 
 CgGalleryWork* imageStillDictionaryGetWork() { return g_gallery; }
 
-GptTexture* imageStillDictionaryGetPicture() { return g_picture; }
+GptTexture* imageStillDictionaryGetPicture() { return g_eventCgGalleryPicture; }
 
 GptTexture* imageStillDictionaryGetGuide() { return g_guide; }

@@ -25,24 +25,24 @@
 
 namespace {
 
-constexpr const char* kLayout = "tutorial.CL3";
+constexpr const char* kGameHelpLayout = "tutorial.CL3";
 constexpr const char* kBattleBackground = "/vorlanth/Texture/battle_BG.tid";
 constexpr const char* kCommonBackground = "/vorlanth/Texture/common.tid";
-constexpr std::int32_t kEverythingOpenBit = 27;
+constexpr std::int32_t kGameHelpEverythingOpenBit = 27;
 constexpr std::int32_t kLockedText = 709;
-constexpr std::int32_t kSceneMusic = 2;
-constexpr std::int32_t kSoundDecide = 1, kSoundRefused = 6;
+constexpr std::int32_t kGameHelpSceneMusic = 2;
+constexpr std::int32_t kGameHelpSoundDecide = 1, kGameHelpSoundRefused = 6;
 
-GameHelpWork* g_help = nullptr;
+GameHelpWork* g_gameHelpHelp = nullptr;
 GptTexture* g_background = nullptr;
-bool g_clicked = false;
+bool g_gameHelpClicked = false;
 
-const GameHelpRow* selectedRow(const GameHelpWork* work)
+const GameHelpRow* gameHelpSelectedRow(const GameHelpWork* work)
 {
     return work->cursor.row >= 0 && work->cursor.row < work->rowCount ? &work->rows[work->cursor.row] : nullptr;
 }
 
-void rebuild(GameHelpWork* work)
+void gameHelpRebuild(GameHelpWork* work)
 {
     work->rowCount = helpBuildRows(work->cursor.top, work->rows);
     work->listValid = 1;
@@ -57,28 +57,28 @@ std::uint32_t stepList(GameHelpWork* work)
     if (work->frames == 0) {
         work->previousRow = -1;
         if (!sndIsBgmPlaying())
-            sndPlayBgm(sndGetSceneBgm(kSceneMusic));
+            sndPlayBgm(sndGetSceneBgm(kGameHelpSceneMusic));
     }
     const VxPadState* pad = VxPad_Get(0);
     menuCursorMove(&work->cursor, kGameHelpRows, count, 0x114, pad);
     if (mouseListHitTest(118, 250, 960, 99, kGameHelpRows, 114, &work->cursor, count, 0, 2))
-        g_clicked = true;
+        g_gameHelpClicked = true;
     mouseListScroll(1113, 243, 33, 685, work->scrollSize, count, work->cursor.top + work->cursor.row, &work->cursor,
                     kGameHelpRows, false);
     const std::int32_t selected = work->cursor.top + work->cursor.row;
     if (selected != work->previousRow || work->listValid == 0) {
         work->previousRow = selected;
-        rebuild(work);
+        gameHelpRebuild(work);
     }
-    const bool clicked = g_clicked;
-    g_clicked = false;
+    const bool clicked = g_gameHelpClicked;
+    g_gameHelpClicked = false;
     if (menuCursorDecidePressed(pad, false) || clicked) {
-        const GameHelpRow* row = selectedRow(work);
+        const GameHelpRow* row = gameHelpSelectedRow(work);
         if (row == nullptr || row->topic < 0) {
-            systemSoundPlay(kSoundRefused);
+            systemSoundPlay(kGameHelpSoundRefused);
             return kGameHelpList;
         }
-        systemSoundPlay(kSoundDecide);
+        systemSoundPlay(kGameHelpSoundDecide);
         work->event = helpRecord(row->record)->event;
         work->sceneRecord = row->record;
         return kGameHelpScene;
@@ -97,11 +97,11 @@ std::uint32_t stepScene(GameHelpWork* work)
     if (advIsActive())
         return kGameHelpScene;
     progSetHelpSeen(work->sceneRecord, true);
-    rebuild(work);
+    gameHelpRebuild(work);
     return kGameHelpList;
 }
 
-bool step(GameHelpWork* work)
+bool gameHelpStep(GameHelpWork* work)
 {
     std::uint32_t next = work->state;
     switch (work->state) {
@@ -119,9 +119,9 @@ bool step(GameHelpWork* work)
 std::int32_t helpTextCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                               std::int32_t)
 {
-    if (message != kTiMsgUpdate || g_help == nullptr)
+    if (message != kTiMsgUpdate || g_gameHelpHelp == nullptr)
         return 0;
-    const GameHelpRow* row = selectedRow(g_help);
+    const GameHelpRow* row = gameHelpSelectedRow(g_gameHelpHelp);
     TiPart* text = tiFindPart(part, "text");
     if (row != nullptr && row->topic >= 0)
         tiSetPartText(text, helpRecord(row->record)->text, 0);
@@ -130,16 +130,16 @@ std::int32_t helpTextCallback(TiPart* part, std::int32_t message, void*, std::ui
     return 0;
 }
 
-std::int32_t itemCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
+std::int32_t gameHelpItemCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
                           std::int32_t window)
 {
-    if (message != kTiMsgUpdate || g_help == nullptr || item == nullptr || tiIsPartHidden(part) != 0)
+    if (message != kTiMsgUpdate || g_gameHelpHelp == nullptr || item == nullptr || tiIsPartHidden(part) != 0)
         return 0;
     const std::int32_t index = *static_cast<const std::uint8_t*>(item);
-    if (index >= g_help->rowCount)
+    if (index >= g_gameHelpHelp->rowCount)
         return 0;
-    const GameHelpRow& row = g_help->rows[index];
-    const bool chosen = index == g_help->cursor.row;
+    const GameHelpRow& row = g_gameHelpHelp->rows[index];
+    const bool chosen = index == g_gameHelpHelp->cursor.row;
     tiShowPartIf(tiFindPart(part, "frame_select"), chosen);
     tiShowPartIf(tiFindPart(part, "cursol_item"), chosen);
     TiPart* name = tiFindPart(part, "item_name");
@@ -154,15 +154,15 @@ std::int32_t itemCallback(TiPart* part, std::int32_t message, void*, std::uint8_
     return 0;
 }
 
-std::int32_t scrollBarCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t gameHelpScrollBarCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                std::int32_t)
 {
-    if (message != kTiMsgUpdate || g_help == nullptr)
+    if (message != kTiMsgUpdate || g_gameHelpHelp == nullptr)
         return 0;
     const ScreenScrollBar gauge =
-        screenScrollBar(kGameHelpRows, g_help->cursor.top + g_help->cursor.row, helpCount() - 1);
+        screenScrollBar(kGameHelpRows, g_gameHelpHelp->cursor.top + g_gameHelpHelp->cursor.row, helpCount() - 1);
     tiSetPartGauge(part, gauge.fill, gauge.offset);
-    g_help->scrollSize = gauge.fill;
+    g_gameHelpHelp->scrollSize = gauge.fill;
     return 0;
 }
 
@@ -170,45 +170,45 @@ std::int32_t backgroundCallback(TiPart* part, std::int32_t message, void*, std::
                                 std::int32_t)
 {
     // 960 x 544 texels of the sheet, stretched to twice their size.
-    if (message == kTiMsgUpdated && g_help != nullptr && tiIsPartHidden(part) == 0)
+    if (message == kTiMsgUpdated && g_gameHelpHelp != nullptr && tiIsPartHidden(part) == 0)
         screenDrawSheetRegion(part, g_background, 0.0f, 0.0f, 960.0f, 544.0f, 1920.0f, 1088.0f);
     return 0;
 }
 
 // ---- the layout ---------------------------------------------------------------------------------------
 
-void end(GameHelpWork* work)
+void gameHelpEnd(GameHelpWork* work)
 {
-    if (g_help == work)
-        g_help = nullptr;
+    if (g_gameHelpHelp == work)
+        g_gameHelpHelp = nullptr;
     mgsMemFree(work);
     libraryLoadPicture(&g_background, nullptr);
 }
 
-void onBuilt(TiLayout* layout, GameHelpWork* work)
+void gameHelpOnBuilt(TiLayout* layout, GameHelpWork* work)
 {
     work->layout = layout;
     TiPart* list = tiFindLayoutPart(layout, "list");
     work->list = list != nullptr ? tiGetListControl(list, kGameHelpRows, 1) : nullptr;
-    tiSetPartCallback(tiFindPart(list, "item"), itemCallback);
+    tiSetPartCallback(tiFindPart(list, "item"), gameHelpItemCallback);
     tiSetPartCallbackByName(layout, "help", helpTextCallback);
-    tiSetPartCallbackByName(layout, "scroll_bar", scrollBarCallback);
+    tiSetPartCallbackByName(layout, "scroll_bar", gameHelpScrollBarCallback);
     tiSetPartCallbackByName(layout, "BG", backgroundCallback);
-    rebuild(work);
+    gameHelpRebuild(work);
     work->anim = PopupAnim{};
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t gameHelpLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<GameHelpWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kGameHelpLayout, work, gameHelpEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
-    case kTiEventAfterDraw: screenRunStep(layout, work, step); break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventBuilt: gameHelpOnBuilt(layout, work); break;
+    case kTiEventAfterDraw: screenRunStep(layout, work, gameHelpStep); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, gameHelpEnd); break;
     default: break;
     }
     return 0;
@@ -219,7 +219,7 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
 bool helpIsUnlocked(std::int32_t record)
 {
     const HelpRecord* help = helpRecord(record);
-    return help != nullptr && (gameModeTestBit(kEverythingOpenBit) || progTestFlag(help->unlockFlag) != 0);
+    return help != nullptr && (gameModeTestBit(kGameHelpEverythingOpenBit) || progTestFlag(help->unlockFlag) != 0);
 }
 
 bool helpShowsNew(std::int32_t record)
@@ -242,7 +242,7 @@ std::int32_t helpBuildRows(std::int32_t top, GameHelpRow rows[kGameHelpRows])
 
 bool gamehelpOpen(ScreenLink* link, int argument)
 {
-    if (g_help != nullptr)
+    if (g_gameHelpHelp != nullptr)
         return false;
     auto* work = static_cast<GameHelpWork*>(screenEntryAllocate(link, sizeof(GameHelpWork), "LibraryRoom/gamehelp"));
     if (work == nullptr)
@@ -251,12 +251,12 @@ bool gamehelpOpen(ScreenLink* link, int argument)
     work->argument = argument;
     menuCursorSet(&work->cursor, 0, 0);
     work->previousRow = -1;
-    g_clicked = false;
+    g_gameHelpClicked = false;
     libraryLoadPicture(&g_background, argument == 1 ? kBattleBackground : kCommonBackground);
-    rebuild(work);
-    g_help = work;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {
-        g_help = nullptr;
+    gameHelpRebuild(work);
+    g_gameHelpHelp = work;
+    if (screenLoadLayout(kGameHelpLayout, kScreenPriorityFull, gameHelpLayoutCallback, work) == nullptr) {
+        g_gameHelpHelp = nullptr;
         libraryLoadPicture(&g_background, nullptr);
         screenEntryFailed(link, work);
         return false;
@@ -264,6 +264,6 @@ bool gamehelpOpen(ScreenLink* link, int argument)
     return true;
 }
 
-GameHelpWork* gamehelpGetWork() { return g_help; }
+GameHelpWork* gamehelpGetWork() { return g_gameHelpHelp; }
 
 GptTexture* gamehelpGetBackground() { return g_background; }

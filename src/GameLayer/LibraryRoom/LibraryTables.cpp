@@ -27,7 +27,7 @@ static_assert(kCgFilesAt + kCgVariants * kCgFileNameSize == kCgRecordSize);
 EnemyDictRecord g_enemyDict[kEnemyDictCapacity];
 std::uint16_t g_enemyDictCount = 0;
 
-HelpRecord g_help[kHelpCapacity];
+HelpRecord g_libraryTablesHelp[kHelpCapacity];
 std::uint16_t g_helpCount = 0;
 
 std::uint16_t g_presents[kPresentListCapacity];
@@ -75,7 +75,7 @@ int enemyDictKindOf(int chrId)
 
 bool helpTableLoad(const void* data, std::int32_t size)
 {
-    return readTableRecords(g_help, &g_helpCount, data, size, kHelpRecordSize, "help list",
+    return readTableRecords(g_libraryTablesHelp, &g_helpCount, data, size, kHelpRecordSize, "help list",
                             [](const std::uint8_t* p, HelpRecord& record) {
                                 record.topic = s16(p);
                                 record.event = bytes::load_le16(p + kHelpEventAt);
@@ -88,13 +88,13 @@ bool helpTableLoad(const void* data, std::int32_t size)
 
 void helpTableReset()
 {
-    std::memset(static_cast<void*>(g_help), 0, sizeof g_help);
+    std::memset(static_cast<void*>(g_libraryTablesHelp), 0, sizeof g_libraryTablesHelp);
     g_helpCount = 0;
 }
 
 int helpCount() { return g_helpCount; }
 
-const HelpRecord* helpRecord(int i) { return i >= 0 && i < g_helpCount ? &g_help[i] : nullptr; }
+const HelpRecord* helpRecord(int i) { return i >= 0 && i < g_helpCount ? &g_libraryTablesHelp[i] : nullptr; }
 
 // ---- present list ----------------------------------------------------------------------------------
 

@@ -16,11 +16,11 @@
 
 namespace {
 
-constexpr const char* kLayout = "movie.CL3";
-constexpr std::int32_t kEverythingOpenBit = 27, kMoviesOpenBit = 43;
+constexpr const char* kMovieGalleryLayout = "movie.CL3";
+constexpr std::int32_t kMovieGalleryEverythingOpenBit = 27, kMoviesOpenBit = 43;
 constexpr std::int32_t kThirdMovieFlag = 305;
-constexpr std::int32_t kSceneMusic = 2;
-constexpr std::int32_t kSoundDecide = 1, kSoundCursor = 2, kSoundRefused = 6;
+constexpr std::int32_t kMovieGallerySceneMusic = 2;
+constexpr std::int32_t kMovieGallerySoundDecide = 1, kMovieGallerySoundCursor = 2, kMovieGallerySoundRefused = 6;
 constexpr std::int32_t kLockedHelp = 706;
 constexpr std::uint32_t kCursorFlags = 0x224; // left and right step over the three
 
@@ -36,8 +36,8 @@ constexpr Entry kEntries[kMovieGalleryEntries] = {
     {"movie3", "100001.usm", 705, 1257, 390, 615, 574},
 };
 
-MovieGalleryWork* g_gallery = nullptr;
-bool g_clicked = false;
+MovieGalleryWork* g_movieGalleryGallery = nullptr;
+bool g_movieGalleryClicked = false;
 
 std::int32_t selected(const MovieGalleryWork* work) { return work->cursor.top + work->cursor.row; }
 
@@ -56,11 +56,11 @@ void pointerOverEntries(MovieGalleryWork* work)
             continue;
         if (mouse.moved != 0 && selected(work) != n) {
             menuCursorSet(&work->cursor, 0, n);
-            systemSoundPlay(kSoundCursor);
+            systemSoundPlay(kMovieGallerySoundCursor);
         }
         if (mouse.clicked[0] != 0) {
             menuCursorSet(&work->cursor, 0, n);
-            g_clicked = true;
+            g_movieGalleryClicked = true;
         }
         return;
     }
@@ -71,19 +71,19 @@ void pointerOverEntries(MovieGalleryWork* work)
 std::uint32_t stepChoice(MovieGalleryWork* work)
 {
     if (work->frames == 0 && sndGetBgmPlayingCount() == 0)
-        sndPlayBgm(sndGetSceneBgm(kSceneMusic));
+        sndPlayBgm(sndGetSceneBgm(kMovieGallerySceneMusic));
     const VxPadState* pad = VxPad_Get(0);
     menuCursorMove(&work->cursor, kMovieGalleryEntries, kMovieGalleryEntries, kCursorFlags, pad);
     pointerOverEntries(work);
-    const bool clicked = g_clicked;
-    g_clicked = false;
+    const bool clicked = g_movieGalleryClicked;
+    g_movieGalleryClicked = false;
     work->previousEntry = selected(work);
     if (menuCursorDecidePressed(pad, false) || clicked) {
         if (!unlockedNow(work, selected(work))) {
-            systemSoundPlay(kSoundRefused);
+            systemSoundPlay(kMovieGallerySoundRefused);
             return kMovieChoice;
         }
-        systemSoundPlay(kSoundDecide);
+        systemSoundPlay(kMovieGallerySoundDecide);
         work->chosen = selected(work);
         return kMoviePlaying;
     }
@@ -100,7 +100,7 @@ std::uint32_t stepPlaying(MovieGalleryWork* work)
     return VxMovieUtyExec() ? kMovieChoice : kMoviePlaying;
 }
 
-bool step(MovieGalleryWork* work)
+bool movieGalleryStep(MovieGalleryWork* work)
 {
     std::uint32_t next = work->state;
     switch (work->state) {
@@ -115,19 +115,19 @@ bool step(MovieGalleryWork* work)
 
 // ---- node callbacks ----------------------------------------------------------------------------------
 
-bool updating(TiPart* part, std::int32_t message)
+bool movieGalleryUpdating(TiPart* part, std::int32_t message)
 {
-    return message == kTiMsgUpdate && g_gallery != nullptr && tiIsPartHidden(part) == 0;
+    return message == kTiMsgUpdate && g_movieGalleryGallery != nullptr && tiIsPartHidden(part) == 0;
 }
 
-std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t movieGalleryHelpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                           std::int32_t)
 {
-    if (!updating(part, message))
+    if (!movieGalleryUpdating(part, message))
         return 0;
-    const std::int32_t entry = selected(g_gallery);
+    const std::int32_t entry = selected(g_movieGalleryGallery);
     screenSetSystemText(tiFindPart(part, "text"),
-                        unlockedNow(g_gallery, entry) ? movieGalleryHelpText(entry) : kLockedHelp);
+                        unlockedNow(g_movieGalleryGallery, entry) ? movieGalleryHelpText(entry) : kLockedHelp);
     return 0;
 }
 
@@ -135,10 +135,10 @@ template <std::int32_t Entry>
 std::int32_t movieCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                            std::int32_t)
 {
-    if (!updating(part, message))
+    if (!movieGalleryUpdating(part, message))
         return 0;
-    const bool chosen = selected(g_gallery) == Entry;
-    const bool unlocked = unlockedNow(g_gallery, Entry);
+    const bool chosen = selected(g_movieGalleryGallery) == Entry;
+    const bool unlocked = unlockedNow(g_movieGalleryGallery, Entry);
     tiShowPartIf(tiFindPart(part, "thumbnail_cursol"), chosen);
     tiShowPartIf(tiFindPart(part, "cursol"), chosen);
     layoutSelectPattern(tiFindPart(part, "Thumbnail"), !unlocked ? 0 : chosen ? 1 : 2);
@@ -150,34 +150,34 @@ std::int32_t movieCallback(TiPart* part, std::int32_t message, void*, std::uint8
 
 // ---- the layout ---------------------------------------------------------------------------------------
 
-void end(MovieGalleryWork* work)
+void movieGalleryEnd(MovieGalleryWork* work)
 {
-    if (g_gallery == work)
-        g_gallery = nullptr;
+    if (g_movieGalleryGallery == work)
+        g_movieGalleryGallery = nullptr;
     mgsMemFree(work);
 }
 
-void onBuilt(TiLayout* layout, MovieGalleryWork* work)
+void movieGalleryOnBuilt(TiLayout* layout, MovieGalleryWork* work)
 {
     work->layout = layout;
-    tiSetPartCallbackByName(layout, "help", helpCallback);
+    tiSetPartCallbackByName(layout, "help", movieGalleryHelpCallback);
     tiSetPartCallbackByName(layout, kEntries[0].node, movieCallback<0>);
     tiSetPartCallbackByName(layout, kEntries[1].node, movieCallback<1>);
     tiSetPartCallbackByName(layout, kEntries[2].node, movieCallback<2>);
     work->anim = PopupAnim{};
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t movieGalleryLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<MovieGalleryWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kMovieGalleryLayout, work, movieGalleryEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
-    case kTiEventAfterDraw: screenRunStep(layout, work, step); break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventBuilt: movieGalleryOnBuilt(layout, work); break;
+    case kTiEventAfterDraw: screenRunStep(layout, work, movieGalleryStep); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, movieGalleryEnd); break;
     default: break;
     }
     return 0;
@@ -192,7 +192,7 @@ const char* movieGalleryFile(std::int32_t entry)
 
 bool movieGalleryUnlocked(std::int32_t entry)
 {
-    const bool everything = gameModeTestBit(kEverythingOpenBit) || gameModeTestBit(kMoviesOpenBit);
+    const bool everything = gameModeTestBit(kMovieGalleryEverythingOpenBit) || gameModeTestBit(kMoviesOpenBit);
     switch (entry) {
     case 0: return true;
     case 1: return everything || progHasClearData();
@@ -210,7 +210,7 @@ std::int32_t movieGalleryHelpText(std::int32_t entry)
 
 bool moiveViewingOpen(ScreenLink* link)
 {
-    if (g_gallery != nullptr)
+    if (g_movieGalleryGallery != nullptr)
         return false;
     auto* work =
         static_cast<MovieGalleryWork*>(screenEntryAllocate(link, sizeof(MovieGalleryWork), "LibraryRoom/moiveViewing"));
@@ -222,14 +222,14 @@ bool moiveViewingOpen(ScreenLink* link)
     work->previousEntry = -1;
     work->unlocked[0] = movieGalleryUnlocked(1) ? 1 : 0;
     work->unlocked[1] = movieGalleryUnlocked(2) ? 1 : 0;
-    g_clicked = false;
-    g_gallery = work;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {
-        g_gallery = nullptr;
+    g_movieGalleryClicked = false;
+    g_movieGalleryGallery = work;
+    if (screenLoadLayout(kMovieGalleryLayout, kScreenPriorityFull, movieGalleryLayoutCallback, work) == nullptr) {
+        g_movieGalleryGallery = nullptr;
         screenEntryFailed(link, work);
         return false;
     }
     return true;
 }
 
-MovieGalleryWork* moiveViewingGetWork() { return g_gallery; }
+MovieGalleryWork* moiveViewingGetWork() { return g_movieGalleryGallery; }

@@ -21,18 +21,18 @@
 
 namespace {
 
-constexpr const char* kLayout = "item_dictionary.CL3";
-constexpr const char* kPictureFolder = "/vorlanth/Texture/gacha_item/item";
-constexpr std::int32_t kEverythingOpenBit = 27;
+constexpr const char* kPresentDictionaryLayout = "item_dictionary.CL3";
+constexpr const char* kPresentDictionaryPictureFolder = "/vorlanth/Texture/gacha_item/item";
+constexpr std::int32_t kPresentDictionaryEverythingOpenBit = 27;
 constexpr std::uint16_t kNotInReactionTable = 0xFFFF;
-constexpr LibraryListArea kListArea = {123, 264, 664, 55, 73, 808, 258, 24, 722};
+constexpr LibraryListArea kPresentDictionaryListArea = {123, 264, 664, 55, 73, 808, 258, 24, 722};
 
-PresentDictionaryWork* g_dictionary = nullptr;
-GptTexture* g_picture = nullptr;
+PresentDictionaryWork* g_presentDictionaryDictionary = nullptr;
+GptTexture* g_presentDictionaryPicture = nullptr;
 
 std::int32_t selectedEntry(const PresentDictionaryWork* work) { return work->cursor.top + work->cursor.row; }
 
-const PresentDictionaryRow* selectedRow(const PresentDictionaryWork* work)
+const PresentDictionaryRow* presentDictionarySelectedRow(const PresentDictionaryWork* work)
 {
     return work->cursor.row >= 0 && work->cursor.row < work->rowCount ? &work->rows[work->cursor.row] : nullptr;
 }
@@ -44,7 +44,7 @@ void copyText(char (&out)[kPresentTextSize], const char* text, std::size_t lengt
     out[n] = '\0';
 }
 
-void rebuild(PresentDictionaryWork* work)
+void presentDictionaryRebuild(PresentDictionaryWork* work)
 {
     work->rowCount = presentDictBuildRows(work->cursor.top, work->rows);
     libraryFillRowList(work->list, work->rowCount);
@@ -52,17 +52,17 @@ void rebuild(PresentDictionaryWork* work)
 
 // ---- the step ---------------------------------------------------------------------------------------
 
-bool step(PresentDictionaryWork* work)
+bool presentDictionaryStep(PresentDictionaryWork* work)
 {
     if (work->state == kPresentDictionaryLeave)
         return false;
     if (work->frames == 0)
         work->previousRow = -1;
-    libraryDictionaryInput(&work->cursor, presentListCount(), work->scrollSize, kListArea);
-    rebuild(work);
-    const PresentDictionaryRow* row = selectedRow(work);
+    libraryDictionaryInput(&work->cursor, presentListCount(), work->scrollSize, kPresentDictionaryListArea);
+    presentDictionaryRebuild(work);
+    const PresentDictionaryRow* row = presentDictionarySelectedRow(work);
     const bool hasPicture = row != nullptr && row->picture != 0;
-    libraryShowEntryPicture(&g_picture, &work->previousRow, selectedEntry(work), hasPicture, kPictureFolder, 3,
+    libraryShowEntryPicture(&g_presentDictionaryPicture, &work->previousRow, selectedEntry(work), hasPicture, kPresentDictionaryPictureFolder, 3,
                             hasPicture ? row->id : 0);
     std::uint32_t next = kPresentDictionaryList;
     if (menuCursorCancelPressed(VxPad_Get(0), 0, true))
@@ -73,27 +73,27 @@ bool step(PresentDictionaryWork* work)
 
 // ---- node callbacks ----------------------------------------------------------------------------------
 
-bool updating(TiPart* part, std::int32_t message)
+bool presentDictionaryUpdating(TiPart* part, std::int32_t message)
 {
-    return message == kTiMsgUpdate && g_dictionary != nullptr && tiIsPartHidden(part) == 0;
+    return message == kTiMsgUpdate && g_presentDictionaryDictionary != nullptr && tiIsPartHidden(part) == 0;
 }
 
 const char* rowName(const PresentDictionaryRow* row) { return row != nullptr ? row->name : ""; }
 
-std::int32_t completeCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t presentDictionaryCompleteCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                               std::int32_t)
 {
-    if (updating(part, message))
-        layoutSetNumber(tiFindPart(part, "%"), g_dictionary->complete);
+    if (presentDictionaryUpdating(part, message))
+        layoutSetNumber(tiFindPart(part, "%"), g_presentDictionaryDictionary->complete);
     return 0;
 }
 
-std::int32_t contentsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t presentDictionaryContentsCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                               std::int32_t)
 {
-    if (!updating(part, message))
+    if (!presentDictionaryUpdating(part, message))
         return 0;
-    const PresentDictionaryRow* row = selectedRow(g_dictionary);
+    const PresentDictionaryRow* row = presentDictionarySelectedRow(g_presentDictionaryDictionary);
     tiSetPartText(tiFindPart(part, "text"), row != nullptr ? row->text : "", 0);
     TiPart* reaction = tiFindPart(part, "reaction");
     for (std::int32_t place = 0; place < kPresentCharacters; ++place) {
@@ -113,29 +113,29 @@ std::int32_t contentsCallback(TiPart* part, std::int32_t message, void*, std::ui
     return 0;
 }
 
-std::int32_t imageCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t presentDictionaryImageCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                            std::int32_t)
 {
-    if (g_dictionary == nullptr || tiIsPartHidden(part) != 0)
+    if (g_presentDictionaryDictionary == nullptr || tiIsPartHidden(part) != 0)
         return 0;
-    const PresentDictionaryRow* row = selectedRow(g_dictionary);
+    const PresentDictionaryRow* row = presentDictionarySelectedRow(g_presentDictionaryDictionary);
     if (message == kTiMsgUpdate)
         tiSetPartText(tiFindPart(part, "name"), rowName(row), 0);
     else if (message == kTiMsgUpdated && row != nullptr && row->picture != 0)
-        libraryDrawPicture(part, "item", g_picture);
+        libraryDrawPicture(part, "item", g_presentDictionaryPicture);
     return 0;
 }
 
-std::int32_t itemCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
+std::int32_t presentDictionaryItemCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
                           std::int32_t window)
 {
-    if (!updating(part, message) || item == nullptr)
+    if (!presentDictionaryUpdating(part, message) || item == nullptr)
         return 0;
     const std::int32_t index = *static_cast<const std::uint8_t*>(item);
-    if (index >= g_dictionary->rowCount)
+    if (index >= g_presentDictionaryDictionary->rowCount)
         return 0;
-    const PresentDictionaryRow& row = g_dictionary->rows[index];
-    const bool chosen = index == g_dictionary->cursor.row;
+    const PresentDictionaryRow& row = g_presentDictionaryDictionary->rows[index];
+    const bool chosen = index == g_presentDictionaryDictionary->cursor.row;
     tiSetPartText(tiFindPart(part, "item_name"), row.name, window);
     tiShowPartIf(tiFindPart(part, "cursol"), chosen);
     layoutSelectPattern(tiFindPart(part, "icon"), row.picture != 0 ? 0 : 1);
@@ -144,49 +144,49 @@ std::int32_t itemCallback(TiPart* part, std::int32_t message, void*, std::uint8_
     return 0;
 }
 
-std::int32_t scrollBarCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t presentDictionaryScrollBarCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                std::int32_t)
 {
-    if (message == kTiMsgUpdate && g_dictionary != nullptr)
-        g_dictionary->scrollSize = libraryDictionaryScrollBar(part, presentListCount(), selectedEntry(g_dictionary));
+    if (message == kTiMsgUpdate && g_presentDictionaryDictionary != nullptr)
+        g_presentDictionaryDictionary->scrollSize = libraryDictionaryScrollBar(part, presentListCount(), selectedEntry(g_presentDictionaryDictionary));
     return 0;
 }
 
 // ---- the layout ---------------------------------------------------------------------------------------
 
-void end(PresentDictionaryWork* work)
+void presentDictionaryEnd(PresentDictionaryWork* work)
 {
-    if (g_dictionary == work)
-        g_dictionary = nullptr;
+    if (g_presentDictionaryDictionary == work)
+        g_presentDictionaryDictionary = nullptr;
     mgsMemFree(work);
-    libraryLoadPicture(&g_picture, nullptr);
+    libraryLoadPicture(&g_presentDictionaryPicture, nullptr);
 }
 
-void onBuilt(TiLayout* layout, PresentDictionaryWork* work)
+void presentDictionaryOnBuilt(TiLayout* layout, PresentDictionaryWork* work)
 {
     work->layout = layout;
     TiPart* list = tiFindLayoutPart(layout, "list_left");
     work->list = list != nullptr ? tiGetListControl(list, kLibraryDictionaryRows, 1) : nullptr;
-    tiSetPartCallback(tiFindPart(list, "item"), itemCallback);
-    tiSetPartCallbackByName(layout, "scroll_bar", scrollBarCallback);
-    tiSetPartCallbackByName(layout, "Contents", contentsCallback);
-    tiSetPartCallbackByName(layout, "image", imageCallback);
-    tiSetPartCallbackByName(layout, "complete", completeCallback);
-    rebuild(work);
+    tiSetPartCallback(tiFindPart(list, "item"), presentDictionaryItemCallback);
+    tiSetPartCallbackByName(layout, "scroll_bar", presentDictionaryScrollBarCallback);
+    tiSetPartCallbackByName(layout, "Contents", presentDictionaryContentsCallback);
+    tiSetPartCallbackByName(layout, "image", presentDictionaryImageCallback);
+    tiSetPartCallbackByName(layout, "complete", presentDictionaryCompleteCallback);
+    presentDictionaryRebuild(work);
     work->anim = PopupAnim{};
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t presentLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<PresentDictionaryWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kPresentDictionaryLayout, work, presentDictionaryEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
-    case kTiEventAfterDraw: screenRunStep(layout, work, step); break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventBuilt: presentDictionaryOnBuilt(layout, work); break;
+    case kTiEventAfterDraw: screenRunStep(layout, work, presentDictionaryStep); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, presentDictionaryEnd); break;
     default: break;
     }
     return 0;
@@ -196,12 +196,12 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
 
 bool presentDictIsObtained(std::uint16_t item)
 {
-    return gameModeTestBit(kEverythingOpenBit) || progTestFlag2(item) != 0;
+    return gameModeTestBit(kPresentDictionaryEverythingOpenBit) || progTestFlag2(item) != 0;
 }
 
 std::int32_t presentDictComplete()
 {
-    if (gameModeTestBit(kEverythingOpenBit))
+    if (gameModeTestBit(kPresentDictionaryEverythingOpenBit))
         return 100;
     const std::int32_t count = presentListCount();
     if (count == 0)
@@ -217,7 +217,7 @@ std::int32_t presentDictComplete()
 
 void presentDictCheckCompletion()
 {
-    if (gameModeTestBit(kEverythingOpenBit))
+    if (gameModeTestBit(kPresentDictionaryEverythingOpenBit))
         return;
     achTrigger17(presentDictComplete());
 }
@@ -225,7 +225,7 @@ void presentDictCheckCompletion()
 std::int32_t presentDictBuildRows(std::int32_t top, PresentDictionaryRow rows[kLibraryDictionaryRows])
 {
     const std::int32_t count = presentListCount();
-    const bool everything = gameModeTestBit(kEverythingOpenBit);
+    const bool everything = gameModeTestBit(kPresentDictionaryEverythingOpenBit);
     std::int32_t built = 0;
     for (std::int32_t n = 0; n < kLibraryDictionaryRows && top + n >= 0 && top + n < count; ++n, ++built) {
         PresentDictionaryRow& row = rows[n];
@@ -282,7 +282,7 @@ std::int32_t presentDictHeartPattern(std::int32_t kind)
 
 PresentDictionaryWork* presentDictionaryCreateWork(ScreenLink* link)
 {
-    if (g_dictionary != nullptr)
+    if (g_presentDictionaryDictionary != nullptr)
         return nullptr;
     auto* work = static_cast<PresentDictionaryWork*>(
         screenEntryAllocate(link, sizeof(PresentDictionaryWork), "LibraryRoom/presentDictionary"));
@@ -294,7 +294,7 @@ PresentDictionaryWork* presentDictionaryCreateWork(ScreenLink* link)
     work->rowCount = presentDictBuildRows(0, work->rows);
     work->complete = presentDictComplete();
     presentDictCheckCompletion();
-    g_dictionary = work;
+    g_presentDictionaryDictionary = work;
     return work;
 }
 
@@ -303,8 +303,8 @@ bool presentDictionaryOpen(ScreenLink* link)
     PresentDictionaryWork* work = presentDictionaryCreateWork(link);
     if (work == nullptr)
         return false;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {
-        g_dictionary = nullptr;
+    if (screenLoadLayout(kPresentDictionaryLayout, kScreenPriorityFull, presentLayoutCallback, work) == nullptr) {
+        g_presentDictionaryDictionary = nullptr;
         screenEntryFailed(link, work);
         return false;
     }
@@ -314,9 +314,9 @@ bool presentDictionaryOpen(ScreenLink* link)
 std::int32_t presentDictionaryLayoutCallback(TiLayout* layout, std::int32_t event, void* argument,
                                              std::intptr_t user, TiPart* part)
 {
-    return layoutCallback(layout, event, argument, user, part);
+    return presentLayoutCallback(layout, event, argument, user, part);
 }
 
-PresentDictionaryWork* presentDictionaryGetWork() { return g_dictionary; }
+PresentDictionaryWork* presentDictionaryGetWork() { return g_presentDictionaryDictionary; }
 
-GptTexture* presentDictionaryGetPicture() { return g_picture; }
+GptTexture* presentDictionaryGetPicture() { return g_presentDictionaryPicture; }

@@ -19,13 +19,13 @@
 
 namespace {
 
-constexpr int kDone = kStcm2Advance;
-constexpr int kAgain = kStcm2Yield;
+constexpr int kAdvCharaDone = kStcm2Advance;
+constexpr int kAdvCharaAgain = kStcm2Yield;
 
 constexpr std::int32_t kOnStage = 0;
 constexpr std::int32_t kLeavingType = 1;
-constexpr std::int32_t kDrawPriority = 140;
-constexpr std::int32_t kPictureArchive = 2;
+constexpr std::int32_t kAdvCharaDrawPriority = 140;
+constexpr std::int32_t kAdvCharaPictureArchive = 2;
 constexpr std::int32_t kMaArchive = 7;
 constexpr std::int32_t kMaPriority = 1;
 constexpr float kScreenWidth = 1920.0f;
@@ -46,11 +46,11 @@ struct AdvCharaManageWork {
 
 TaskManager* taskManager() { return TaskRoots::manager; }
 
-Task* managerTask() { return advGetManagerTask(kAdvSlotChara); }
+Task* advCharaManagerTask() { return advGetManagerTask(kAdvSlotChara); }
 
-AdvCharaManageWork* managerWork()
+AdvCharaManageWork* advCharaManagerWork()
 {
-    Task* task = managerTask();
+    Task* task = advCharaManagerTask();
     return task != nullptr ? static_cast<AdvCharaManageWork*>(taskManager()->getTaskData(task)) : nullptr;
 }
 
@@ -62,7 +62,7 @@ ADV_CHARA* charaOf(const Task* task)
 template <typename F>
 void forEachChara(F&& f)
 {
-    Task* manager = managerTask();
+    Task* manager = advCharaManagerTask();
     if (manager == nullptr)
         return;
     const int count = taskManager()->getChildCount(manager);
@@ -83,7 +83,7 @@ bool pictureLoaded(std::int8_t state) { return state == kAdvPictIdle || state ==
 
 std::int32_t emptyDrawProc(TaskManager*, std::int32_t, Task*) { return kTaskResultContinue; }
 
-std::int32_t drawTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
+std::int32_t advCharaDrawTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
 {
     if (phase == kTaskPhaseExecute)
         if (auto* chara = static_cast<ADV_CHARA*>(manager->getTaskData(task)))
@@ -93,13 +93,13 @@ std::int32_t drawTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
 
 Task* newDrawTask(ADV_CHARA& chara)
 {
-    AdvCharaManageWork* work = managerWork();
+    AdvCharaManageWork* work = advCharaManagerWork();
     if (work == nullptr || work->draw2D == nullptr)
         return nullptr;
     char name[32];
     std::snprintf(name, sizeof name, "Chara_%d-Draw2D", chara.id);
     return taskManager()->createTask(work->draw2D, kTaskCreateNoCreateCall | kTaskCreateNoDestroyCall, name, 0, 0,
-                                     drawTaskProc, &chara);
+                                     advCharaDrawTaskProc, &chara);
 }
 
 void killTask(Task*& task)
@@ -199,7 +199,7 @@ void pictureStep(ADV_CHARA& chara)
     if (picture.state == kAdvPictLoad) {
         char path[48];
         std::snprintf(path, sizeof path, "/EVENT/CHARA/PICT/%06u.tid", picture.number);
-        picture.texture = gptCreateTextureLoadTid(kPictureArchive, path, path, 0, 0, 0);
+        picture.texture = gptCreateTextureLoadTid(kAdvCharaPictureArchive, path, path, 0, 0, 0);
         picture.state = picture.texture != nullptr ? kAdvPictWait : kAdvPictIdle;
     } else if (picture.state == kAdvPictWait) {
         const int ready = checkAdvTexture(picture.texture);
@@ -447,7 +447,7 @@ ADV_CHARA* advCharaAt(int n)
 
 ADV_CHARA* insertAdvCharacterManage(std::int32_t key, std::int32_t kind, std::uint32_t number)
 {
-    Task* manager = managerTask();
+    Task* manager = advCharaManagerTask();
     if (manager == nullptr || advCharaFind(key) != nullptr)
         return nullptr;
     char name[48];
@@ -633,7 +633,7 @@ void advCharaSetFast(bool fast)
 
 void advCharaSetHidden(bool hidden)
 {
-    AdvCharaManageWork* work = managerWork();
+    AdvCharaManageWork* work = advCharaManagerWork();
     if (work == nullptr || work->draw2D == nullptr)
         return;
     if (hidden)
@@ -644,7 +644,7 @@ void advCharaSetHidden(bool hidden)
 
 int advCharaMotionTargets(std::int32_t key, AdvMotionTarget* out, int capacity)
 {
-    if (managerTask() == nullptr)
+    if (advCharaManagerTask() == nullptr)
         return -1;
     ADV_CHARA* chara = advCharaFind(key);
     if (chara == nullptr || capacity < 1)
@@ -670,14 +670,14 @@ int hide(std::int32_t id, const CharaArgs& args, std::uint32_t& step)
 {
     if (step == 0) {
         step = 1;
-        return kAgain;
+        return kAdvCharaAgain;
     }
     const float seconds = args.a == 0 || advIsSkipping() ? 0.0f : kEntranceSeconds;
     if (id < 0) {
         bool loading = false;
         forEachChara([&loading](ADV_CHARA& c) { loading = loading || busyTest(c); });
         if (loading)
-            return kAgain;
+            return kAdvCharaAgain;
         std::vector<ADV_CHARA*> all;
         forEachChara([&all](ADV_CHARA& c) {
             if (onStage(c))
@@ -685,15 +685,15 @@ int hide(std::int32_t id, const CharaArgs& args, std::uint32_t& step)
         });
         for (ADV_CHARA* c : all)
             advCharaLeave(c, 0, seconds);
-        return kDone;
+        return kAdvCharaDone;
     }
     ADV_CHARA* chara = advCharaFind(id);
     if (chara == nullptr)
-        return kDone;
+        return kAdvCharaDone;
     if (busyTest(*chara))
-        return kAgain;
+        return kAdvCharaAgain;
     advCharaLeave(chara, args.a, seconds);
-    return kDone;
+    return kAdvCharaDone;
 }
 
 void moveToSlot(ADV_CHARA& chara, std::int32_t slot, float speed, float seconds)
@@ -729,7 +729,7 @@ int charaCommand(std::int32_t id, const CharaArgs& args, std::uint32_t& step)
     case 0:
         if (args.a == kAdvCharaPicture || args.a == kAdvCharaAnimation)
             insertAdvCharacterManage(id, args.a, static_cast<std::uint32_t>(args.b));
-        return kDone;
+        return kAdvCharaDone;
     case -1:
         return hide(id, args, step);
     case 10:
@@ -737,65 +737,65 @@ int charaCommand(std::int32_t id, const CharaArgs& args, std::uint32_t& step)
             forEachChara([&args](ADV_CHARA& c) { applyFlags(c, args.a, args.b); });
         else if (ADV_CHARA* chara = advCharaFind(id))
             applyFlags(*chara, args.a, args.b);
-        return kDone;
+        return kAdvCharaDone;
     case 500:
-        return advCharaPoseChange(id, args.a < 0 ? 0 : args.a) ? kDone : kAgain;
+        return advCharaPoseChange(id, args.a < 0 ? 0 : args.a) ? kAdvCharaDone : kAdvCharaAgain;
     default:
         break;
     }
     ADV_CHARA* chara = advCharaFind(id);
     if (chara == nullptr)
-        return kDone;
+        return kAdvCharaDone;
     switch (args.command) {
     case 1:
         if (chara->phase != kAdvCharaEnded && chara->phase != kAdvCharaOnStage)
-            return kAgain;
+            return kAdvCharaAgain;
         advCharaShow(chara, args.a, args.b, advIsSkipping() ? 0.0f : kEntranceSeconds);
-        return kDone;
+        return kAdvCharaDone;
     case 2:
         advCharaBringToFront(chara);
-        return kDone;
+        return kAdvCharaDone;
     case 3:
         advCharaDropOldDrawTask(chara);
-        return kDone;
+        return kAdvCharaDone;
     case 100:
         moveToSlot(*chara, args.a, args.e, args.f);
-        return kDone;
+        return kAdvCharaDone;
     case 101:
         chara->x.move(args.e, args.f);
-        return kDone;
+        return kAdvCharaDone;
     case 102:
         chara->y.move(args.e, args.f);
-        return kDone;
+        return kAdvCharaDone;
     case 120:
         chara->scale.move(args.e * 0.5f, args.f);
-        return kDone;
+        return kAdvCharaDone;
     case 131:
         chara->red.move(static_cast<float>(std::max(args.a, 0)) / 255.0f, args.e);
         chara->green.move(static_cast<float>(std::max(args.b, 0)) / 255.0f, args.e);
         chara->blue.move(static_cast<float>(std::max(args.c, 0)) / 255.0f, args.e);
-        return kDone;
+        return kAdvCharaDone;
     case 132:
         chara->red.move(args.e, args.h);
         chara->green.move(args.f, args.h);
         chara->blue.move(args.g, args.h);
-        return kDone;
+        return kAdvCharaDone;
     case 140:
         chara->opacity.move(args.e, args.f);
-        return kDone;
+        return kAdvCharaDone;
     case 300:
     case 301:
         if (chara->kind == kAdvCharaAnimation && !advIsSkipping())
             maWorkSetBodyAnimation(&chara->player, args.a);
         chara->bodyAnimation = chara->player.bodyAnimation;
-        return kDone;
+        return kAdvCharaDone;
     case 400:
         advCharaSetExpression(chara, args.a);
-        return kDone;
+        return kAdvCharaDone;
     case 600:
-        return advPlayLineVoice(chara, args.a) == 0 ? kAgain : kDone;
+        return advPlayLineVoice(chara, args.a) == 0 ? kAdvCharaAgain : kAdvCharaDone;
     default:
-        return kDone;
+        return kAdvCharaDone;
     }
 }
 
@@ -814,21 +814,21 @@ CharaArgs readArgs(Stcm2Vm* vm, int first)
     return args;
 }
 
-bool haveManager() { return advHasResource() && managerTask() != nullptr; }
+bool haveManager() { return advHasResource() && advCharaManagerTask() != nullptr; }
 
 } // namespace
 
 int advOpChara(Stcm2Vm* vm)
 {
     if (!haveManager())
-        return kDone;
+        return kAdvCharaDone;
     return charaCommand(stcm2GetArgInt(vm, 0), readArgs(vm, 1), *stcm2GetStepWord(vm));
 }
 
 int advOpCharaAll(Stcm2Vm* vm)
 {
     if (!haveManager())
-        return kDone;
+        return kAdvCharaDone;
     const CharaArgs args = readArgs(vm, 0);
     std::vector<std::int32_t> ids;
     forEachChara([&ids](ADV_CHARA& c) {
@@ -836,7 +836,7 @@ int advOpCharaAll(Stcm2Vm* vm)
             ids.push_back(c.id);
     });
     std::uint32_t& step = *stcm2GetStepWord(vm);
-    int result = kDone;
+    int result = kAdvCharaDone;
     for (std::int32_t id : ids)
         result = charaCommand(id, args, step);
     return result;
@@ -852,7 +852,7 @@ std::int32_t advCharaManageTaskProc(TaskManager* manager, std::int32_t phase, Ta
         if (work == nullptr)
             return kTaskResultEnd;
         *work = AdvCharaManageWork{task, nullptr};
-        work->draw2D = advCreateScreenDrawTask("AdvCharaManage-Draw2D", kDrawPriority, emptyDrawProc, work);
+        work->draw2D = advCreateScreenDrawTask("AdvCharaManage-Draw2D", kAdvCharaDrawPriority, emptyDrawProc, work);
         manager->setTaskData(task, work);
         return kTaskResultContinue;
     case kTaskPhaseDestroy:

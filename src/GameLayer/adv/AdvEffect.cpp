@@ -15,23 +15,23 @@
 
 namespace {
 
-constexpr int kDone = kStcm2Advance;
+constexpr int kAdvEffectDone = kStcm2Advance;
 constexpr std::int32_t kEffectArchive = 2;
 constexpr std::int32_t kEffectPriority = 2;
 constexpr float kShownScale = 2.0f;
 constexpr float kLifeEnd = 2.0f;
 // The event-character record: its key and its two floats.
-constexpr std::uint32_t kEventCharaKey = 0, kEventCharaFloatX = 16, kEventCharaFloatY = 20;
+constexpr std::uint32_t kAdvEffectEventCharaKey = 0, kEventCharaFloatX = 16, kEventCharaFloatY = 20;
 
-TaskManager* tasks() { return TaskRoots::manager; }
+TaskManager* advEffectTasks() { return TaskRoots::manager; }
 
-Task* managerTask() { return advGetManagerTask(kAdvSlotEffect); }
+Task* advEffectManagerTask() { return advGetManagerTask(kAdvSlotEffect); }
 
 bool managerReady() { return advManagerTaskWithWork(kAdvSlotEffect) != nullptr; }
 
 AdvEffect* effectOf(const Task* task)
 {
-    return task != nullptr ? static_cast<AdvEffect*>(tasks()->getTaskData(task)) : nullptr;
+    return task != nullptr ? static_cast<AdvEffect*>(advEffectTasks()->getTaskData(task)) : nullptr;
 }
 
 template <typename F>
@@ -64,7 +64,7 @@ bool eventCharaFloats(std::int32_t key, float& fx, float& fy)
     const std::uint32_t count = dbGetEventCharaCount();
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::uint8_t* record = dbGetEventCharaData(i);
-        if (record == nullptr || static_cast<std::int32_t>(bytes::load_le32(record + kEventCharaKey)) != key)
+        if (record == nullptr || static_cast<std::int32_t>(bytes::load_le32(record + kAdvEffectEventCharaKey)) != key)
             continue;
         std::uint32_t bits = bytes::load_le32(record + kEventCharaFloatX);
         std::memcpy(&fx, &bits, 4);
@@ -187,7 +187,7 @@ void removeAtOnce(AdvEffect& effect)
 {
     if (effect.kind == kAdvEffectKv && effect.file != nullptr)
         kvlSetEnables(effect.file, true, true);
-    tasks()->killTask(effect.task);
+    advEffectTasks()->killTask(effect.task);
 }
 
 void createEffect(std::int32_t key, std::int32_t kind, std::int32_t number)
@@ -197,7 +197,7 @@ void createEffect(std::int32_t key, std::int32_t kind, std::int32_t number)
     advEffectRemove(key);
     char name[32];
     std::snprintf(name, sizeof name, "advEffect_%d_%d_%u", key, kind, static_cast<std::uint32_t>(number));
-    AdvEffect* effect = effectOf(tasks()->createTask(managerTask(), 0, name, 0, 0, effectTaskProc, nullptr));
+    AdvEffect* effect = effectOf(advEffectTasks()->createTask(advEffectManagerTask(), 0, name, 0, 0, effectTaskProc, nullptr));
     if (effect == nullptr)
         return;
     effect->key = key;
@@ -289,21 +289,21 @@ void advEffectSetRun(bool noDraw, bool noUpdate)
 int advOpEffect(Stcm2Vm* vm)
 {
     if (!advHasResource() || !managerReady())
-        return kDone;
+        return kAdvEffectDone;
     const std::int32_t key = stcm2GetArgInt(vm, 0);
     const auto f = [vm](int n) { return stcm2GetArgFloat(vm, n); };
     const std::int32_t command = stcm2GetArgInt(vm, 1);
     if (command == 0) {
         createEffect(key, stcm2GetArgInt(vm, 2), stcm2GetArgInt(vm, 3));
-        return kDone;
+        return kAdvEffectDone;
     }
     if (command == -1) {
         advEffectRemove(key);
-        return kDone;
+        return kAdvEffectDone;
     }
     AdvEffect* effect = advEffectFind(key);
     if (effect == nullptr)
-        return kDone;
+        return kAdvEffectDone;
     switch (command) {
     case 1:
         if (effect->kind == kAdvEffectKv)
@@ -332,5 +332,5 @@ int advOpEffect(Stcm2Vm* vm)
     default:
         break;
     }
-    return kDone;
+    return kAdvEffectDone;
 }

@@ -11,7 +11,7 @@ namespace {
 
 constexpr float kDoubleWidth = 3840.0f;
 constexpr float kDoubleHeight = 2160.0f;
-constexpr std::int32_t kDrawPriority = 110; // over the stills (120), under the KV effects
+constexpr std::int32_t kAdvFadeDrawPriority = 110; // over the stills (120), under the KV effects
 constexpr std::int32_t kLastLevelKind = 7;  // kinds above move no level
 constexpr float kSkipSpeed = 4.0f;
 
@@ -25,7 +25,7 @@ enum FadeKind : std::int32_t {
     kFadeColourPlain = 7,
 };
 
-std::int32_t drawTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
+std::int32_t advFadeDrawTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
 {
     if (phase == kTaskPhaseExecute)
         if (const auto* work = static_cast<const AdvFadeWork*>(manager->getTaskData(task)))
@@ -105,7 +105,7 @@ std::int32_t advFadeTaskProc(TaskManager* manager, std::int32_t phase, Task* tas
         work->sprite.pivotX = work->sprite.pivotY = 0.0f;
         work->level.set(0.0f);
         manager->setTaskData(task, work);
-        work->drawTask = advCreateScreenDrawTask("AdvFadeDraw", kDrawPriority, drawTaskProc, work);
+        work->drawTask = advCreateScreenDrawTask("AdvFadeDraw", kAdvFadeDrawPriority, advFadeDrawTaskProc, work);
         return kTaskResultContinue;
     case kTaskPhaseDestroy:
         if (work != nullptr) {

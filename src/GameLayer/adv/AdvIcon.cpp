@@ -24,7 +24,7 @@ void resetSprite(AdvIconWork& work)
     work.sprite.texture = nullptr;
 }
 
-bool noAnimation(Wnd*, std::int32_t phase) { return phase == 0 || phase == 1; }
+bool advIconNoAnimation(Wnd*, std::int32_t phase) { return phase == 0 || phase == 1; }
 
 std::int32_t iconWindowProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
@@ -109,7 +109,7 @@ std::int32_t advIconTaskProc(TaskManager* manager, std::int32_t phase, Task* tas
             desc.name = "ADV_ICON";
             desc.frameKind = 0;
             desc.proc = iconWindowProc;
-            desc.anim = noAnimation;
+            desc.anim = advIconNoAnimation;
             work->window = wndCreate(&desc);
             if (work->window != nullptr)
                 wndSetWork(work->window, work);

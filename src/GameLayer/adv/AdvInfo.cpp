@@ -57,7 +57,7 @@ void resetRecord(AdvInfoRecord& record)
     record.id = -1;
 }
 
-bool noAnimation(Wnd*, std::int32_t) { return true; }
+bool advInfoNoAnimation(Wnd*, std::int32_t) { return true; }
 
 // The darkening and, with the hub's parts texture, the nine-cell frame.
 void drawInfo(Wnd* window)
@@ -190,7 +190,7 @@ Wnd* advCreateTextWindow(const char* text, float width, float height)
     desc.y = kCentreY;
     wndGetKindMargins(kFrameKind, &desc.w, &desc.h);
     desc.proc = infoWindowProc;
-    desc.anim = noAnimation;
+    desc.anim = advInfoNoAnimation;
     Wnd* window = wndCreate(&desc);
     if (window == nullptr)
         return nullptr;

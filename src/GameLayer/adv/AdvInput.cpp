@@ -35,7 +35,7 @@ constexpr std::uint32_t kPadSkip = 0x4000;
 constexpr std::uint32_t kPadBacklog = 0x8000;
 constexpr std::int32_t kQuitText = 508;
 constexpr std::int32_t kBoxNoButton = 3;
-constexpr std::int32_t kSoundDecide = 0;
+constexpr std::int32_t kAdvInputSoundDecide = 0;
 constexpr std::int32_t kSoundCancel = 2;
 constexpr int kMouseLeft = 0;
 constexpr int kMouseRight = 1;
@@ -63,7 +63,7 @@ bool autoToggle(ADV_PART& part)
         wndPlaySound(kSoundCancel);
     } else if ((part.lockFlags & kAdvLockAuto) == 0) {
         advAutoOn();
-        wndPlaySound(kSoundDecide);
+        wndPlaySound(kAdvInputSoundDecide);
     }
     return true;
 }
@@ -79,7 +79,7 @@ bool skipToggle(ADV_PART& part)
         wndPlaySound(kSoundCancel);
     } else if ((part.lockFlags & kAdvLockSkip) == 0) {
         advSkipOn();
-        wndPlaySound(kSoundDecide);
+        wndPlaySound(kAdvInputSoundDecide);
     }
     return true;
 }
@@ -99,7 +99,7 @@ void quitPrompt(ADV_PART& part)
         VxMessageBoxOpen(kVxMessageBoxYesNo, "%s", text != nullptr ? text : "");
         VxMessageBoxSetDefault(kBoxNoButton);
         part.sceneFlags |= kAdvSceneQuitPrompt;
-        wndPlaySound(kSoundDecide);
+        wndPlaySound(kAdvInputSoundDecide);
     }
 }
 
@@ -113,7 +113,7 @@ bool backlog(ADV_PART& part)
         mouse.wheel = 0;
         if ((part.lockFlags & kAdvLockBacklog) == 0) {
             part.sceneFlags |= kAdvSceneBacklogOpen;
-            wndPlaySound(kSoundDecide);
+            wndPlaySound(kAdvInputSoundDecide);
         }
         return true;
     }
@@ -149,7 +149,7 @@ void hideToggle(ADV_PART& part)
     } else if ((part.lockFlags & kAdvLockHide) == 0) {
         advHideOn();
         advPauseManagers();
-        wndPlaySound(kSoundDecide);
+        wndPlaySound(kAdvInputSoundDecide);
         advApplyWindowVisibility();
     }
 }

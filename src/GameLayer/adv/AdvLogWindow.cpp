@@ -24,7 +24,7 @@ constexpr std::uint32_t kPadUp = 0x1;
 constexpr std::uint32_t kPadDown = 0x2;
 constexpr std::uint32_t kPadReplay = 0x4000;
 constexpr std::uint32_t kPadClose = 0x8000;
-constexpr std::int32_t kSoundCancel = 2;
+constexpr std::int32_t kAdvLogWindowSoundCancel = 2;
 constexpr std::int32_t kSoundCursor = 3;
 constexpr float kSelectedX = 1072.0f;
 constexpr float kRowX = 1140.0f;
@@ -34,8 +34,8 @@ constexpr float kBottomLimit = 1688.0f;
 constexpr float kHalfPitch = 304.0f;
 constexpr float kEnterOffset = 140.0f;
 constexpr float kMoveSeconds = 0.2f;
-constexpr float kFontHeight = 80.0f;
-constexpr std::int32_t kTextColour = 18;
+constexpr float kAdvLogWindowFontHeight = 80.0f;
+constexpr std::int32_t kAdvLogWindowTextColour = 18;
 constexpr int kLastRow = kAdvBacklogCount - 1;
 // The end-of-frame message of the input device, and the fields of the touch
 // and drag gesture records (positions as fractions of the panel).
@@ -65,13 +65,13 @@ bool inside(float x, float y, float left, float top, float width, float height)
     return x >= left && x < left + width && y >= top && y < top + height;
 }
 
-bool noAnimation(Wnd*, std::int32_t phase) { return phase == 0 || phase == 1; }
+bool advLogWindowNoAnimation(Wnd*, std::int32_t phase) { return phase == 0 || phase == 1; }
 
 float cellScale()
 {
-    float w = kFontHeight, h = kFontHeight;
+    float w = kAdvLogWindowFontHeight, h = kAdvLogWindowFontHeight;
     wndGetFontCellSize(wndGetFontSlot(0), &w, &h);
-    return h > 0.0f ? kFontHeight / h * w : kFontHeight;
+    return h > 0.0f ? kAdvLogWindowFontHeight / h * w : kAdvLogWindowFontHeight;
 }
 
 // ---- drawing ----------------------------------------------------------------------------------------
@@ -173,7 +173,7 @@ void textStyle(Wnd* window)
 {
     wndSetSpacing(window, -3.0f, 0.0f);
     wndSetLetterSpeed(window, 0);
-    wndSetTextColor(window, kTextColour);
+    wndSetTextColor(window, kAdvLogWindowTextColour);
     wndKerningOn(window);
     wndSetClip(window, true);
     wndSetEdging(window, false);
@@ -212,7 +212,7 @@ void createRow(AdvSystemWork& work, int i, float x, float y)
     const float width = 28.0f * (cellScale() - 1.0f) + margins + 1355.0f;
     row.body = advCreatePlainWindow("AdvLogWndBody", x, y - kHalfPitch, width, 1258.0f, bodyProc, true);
     if (row.body != nullptr) {
-        wndSetFont(row.body, 0, kFontHeight, kFontHeight);
+        wndSetFont(row.body, 0, kAdvLogWindowFontHeight, kAdvLogWindowFontHeight);
         textStyle(row.body);
         wndSetTextEx(row.body, record.text, 95.0f, 692.0f, 0);
         wndSetValue(row.body, hasVoice(record) ? 1 : 0);
@@ -220,7 +220,7 @@ void createRow(AdvSystemWork& work, int i, float x, float y)
     row.name = advCreatePlainWindow("AdvLogWndName", x, y - kHalfPitch, 0.0f, 0.0f, nameProc, true,
                                     kWndStyleAutoWidth | kWndStyleAutoHeight);
     if (row.name != nullptr) {
-        wndSetFont(row.name, 0, kFontHeight, kFontHeight);
+        wndSetFont(row.name, 0, kAdvLogWindowFontHeight, kAdvLogWindowFontHeight);
         textStyle(row.name);
         wndSetTextEx(row.name, record.name, 70.0f, 560.0f, 0);
     }
@@ -297,13 +297,13 @@ void playRecordVoices(AdvBacklogRecord& record)
 
 // ---- the step ---------------------------------------------------------------------------------------
 
-bool triggered(std::uint32_t mask) { return VxPad_IsTriggered(VxPad_Get(0), mask) != 0; }
+bool advLogWindowTriggered(std::uint32_t mask) { return VxPad_IsTriggered(VxPad_Get(0), mask) != 0; }
 bool repeating(std::uint32_t mask) { return VxPad_IsRepeat(VxPad_Get(0), mask) != 0; }
 
 bool closeAsked(AdvSystemWork& work)
 {
     const MouseState& mouse = mouseStateGet();
-    if (triggered(vxPadCancelMask | kPadClose) || mouse.pressed[1] != 0)
+    if (advLogWindowTriggered(vxPadCancelMask | kPadClose) || mouse.pressed[1] != 0)
         return true;
     if (mouse.pressed[0] != 0 && inside(mouse.x, mouse.y, 0.0f, 975.0f, 290.0f, 96.0f))
         return true;
@@ -320,7 +320,7 @@ void open(AdvSystemWork& work)
     desc.w = kAdvSpaceWidth;
     desc.h = kAdvSpaceHeight;
     desc.proc = screenProc;
-    desc.anim = noAnimation;
+    desc.anim = advLogWindowNoAnimation;
     work.backlogWindow = wndCreate(&desc);
     if (work.backlogWindow != nullptr)
         wndSetAlpha(work.backlogWindow, 0.75f);
@@ -417,7 +417,7 @@ bool advLogStep(AdvSystemWork& work)
 {
     if (closeAsked(work)) {
         advLogClose(work);
-        wndPlaySound(kSoundCancel);
+        wndPlaySound(kAdvLogWindowSoundCancel);
         return false;
     }
     if (work.backlogWindow == nullptr) {
@@ -435,7 +435,7 @@ bool advLogStep(AdvSystemWork& work)
     if (!moveCursor(work))
         return true;
     const MouseState& mouse = mouseStateGet();
-    if (triggered(kPadReplay) || (mouse.pressed[0] != 0 && inside(mouse.x, mouse.y, 290.0f, 396.0f, 227.0f, 104.0f))) {
+    if (advLogWindowTriggered(kPadReplay) || (mouse.pressed[0] != 0 && inside(mouse.x, mouse.y, 290.0f, 396.0f, 227.0f, 104.0f))) {
         stopReplayVoices(work, false);
         log.replay = log.selected;
     }

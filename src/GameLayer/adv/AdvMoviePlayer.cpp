@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr float kScreenWidth = 1920.0f;
-constexpr float kScreenHeight = 1080.0f;
+constexpr float kAdvMoviePlayerScreenWidth = 1920.0f;
+constexpr float kAdvMoviePlayerScreenHeight = 1080.0f;
 constexpr float kFrameStep = 1.0f / 60.0f;
 constexpr std::int32_t kMode2D = 1;
 constexpr std::int32_t kScreenPass = 3;
@@ -18,7 +18,7 @@ constexpr std::int32_t kCullNone = 0;
 void AdvMoviePlayer::clear()
 {
     handle_ = nullptr;
-    spriteDrawParamInit(&sprite_, kScreenWidth, kScreenHeight);
+    spriteDrawParamInit(&sprite_, kAdvMoviePlayerScreenWidth, kAdvMoviePlayerScreenHeight);
 }
 
 bool AdvMoviePlayer::start(std::int32_t archive, const char* path, float volume, bool loop)
@@ -27,7 +27,7 @@ bool AdvMoviePlayer::start(std::int32_t archive, const char* path, float volume,
         mmHandleSetPause(handle_, false);
         return true;
     }
-    spriteDrawParamInit(&sprite_, kScreenWidth, kScreenHeight);
+    spriteDrawParamInit(&sprite_, kAdvMoviePlayerScreenWidth, kAdvMoviePlayerScreenHeight);
     handle_ = mmPlayMOVIE(archive, path, -1, loop);
     fading_ = false;
     fadeLength_ = 0.0f;
@@ -86,6 +86,6 @@ bool AdvMoviePlayer::updateAndDraw(float value)
     spriteDrawParamSetTexture(&sprite_, texture, 0, 0, 0, 0);
     sprite_.r = sprite_.g = sprite_.b = value;
     sprite_.a = fade;
-    gptDrawSprite(&sprite_, kScreenWidth / 2.0f, kScreenHeight / 2.0f, 0.0f);
+    gptDrawSprite(&sprite_, kAdvMoviePlayerScreenWidth / 2.0f, kAdvMoviePlayerScreenHeight / 2.0f, 0.0f);
     return true;
 }

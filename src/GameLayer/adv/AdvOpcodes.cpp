@@ -38,8 +38,8 @@
 
 namespace {
 
-constexpr int kDone = kStcm2Advance;
-constexpr int kAgain = kStcm2Yield;
+constexpr int kAdvOpcodesDone = kStcm2Advance;
+constexpr int kAdvOpcodesAgain = kStcm2Yield;
 constexpr float kCloseFadeLevel = 0.9f;
 constexpr float kStepsPerSecond = 60.0f;
 constexpr int kMotionCapacity = 64;
@@ -67,22 +67,22 @@ int advOpOpen(Stcm2Vm* vm)
 {
     ADV_PART* part = advGetPart();
     if (part == nullptr)
-        return kDone;
+        return kAdvOpcodesDone;
     std::uint32_t& step = stepWord(vm);
     switch (step) {
     case 0:
         AdvResource(nullptr);
         step = 1;
-        return kAgain;
+        return kAdvOpcodesAgain;
     case 1:
         if (advHasResource() && !advResourceReady())
-            return kAgain;
+            return kAdvOpcodesAgain;
         setMode(*part, argInt(vm, 0));
         part->state = kAdvPartInteractive;
         step = 3;
-        return kDone;
+        return kAdvOpcodesDone;
     default:
-        return kDone;
+        return kAdvOpcodesDone;
     }
 }
 
@@ -90,15 +90,15 @@ int advOpClose(Stcm2Vm* vm)
 {
     ADV_PART* part = advGetPart();
     if (part == nullptr)
-        return kDone;
+        return kAdvOpcodesDone;
     std::uint32_t& step = stepWord(vm);
     switch (step) {
     case 0:
         if ((part->sceneFlags & kAdvSceneBacklogOpen) != 0)
-            return kAgain;
+            return kAdvOpcodesAgain;
         advCurrentLineClear();
         if ((part->sceneFlags & kAdvSceneHiddenBits) != 0)
-            return kAgain;
+            return kAdvOpcodesAgain;
         advModeReset();
         if (AdvResourceWork* hub = advGetResource(); hub != nullptr && advHasResource()) {
             if (Task*& talk = hub->managers[kAdvSlotTalk]; talk != nullptr) {
@@ -108,23 +108,23 @@ int advOpClose(Stcm2Vm* vm)
             advManagers().removeEffects();
         }
         step = 1;
-        return kAgain;
+        return kAdvOpcodesAgain;
     case 1:
         if (const AdvFadeWork* fade = advGetFadeWork();
             advHasResource() && fade != nullptr && fade->level.current > kCloseFadeLevel)
             advManagers().removeBackgrounds();
         step = 2;
-        return kAgain;
+        return kAdvOpcodesAgain;
     case 2:
         step = 3;
-        return kAgain;
+        return kAdvOpcodesAgain;
     case 3:
         VxPad_ResetVibration();
         advCloseResource();
         step = 4;
-        return kAgain;
+        return kAdvOpcodesAgain;
     default:
-        return kDone;
+        return kAdvOpcodesDone;
     }
 }
 
@@ -132,20 +132,20 @@ int advOpMode(Stcm2Vm* vm)
 {
     if (ADV_PART* part = advGetPart())
         setMode(*part, argInt(vm, 0));
-    return kDone;
+    return kAdvOpcodesDone;
 }
 
 int advOpSetSceneByte(Stcm2Vm* vm)
 {
     if (ADV_PART* part = advGetPart())
         part->sceneByte = static_cast<std::uint8_t>(argInt(vm, 0));
-    return kDone;
+    return kAdvOpcodesDone;
 }
 
 int advOpNop(Stcm2Vm* vm)
 {
     argInt(vm, 0);
-    return kDone;
+    return kAdvOpcodesDone;
 }
 
 // ---- 3005 -----------------------------------------------------------------------------------------
@@ -174,7 +174,7 @@ int advOpSystem(Stcm2Vm* vm)
 {
     ADV_PART* part = advGetPart();
     if (part == nullptr)
-        return kDone;
+        return kAdvOpcodesDone;
     const std::int32_t a = argInt(vm, 1);
     const std::int32_t b = argInt(vm, 2);
     std::uint32_t& step = stepWord(vm);
@@ -184,7 +184,7 @@ int advOpSystem(Stcm2Vm* vm)
         const std::uint32_t bits = busyBits(mask);
         if (stcm2GetArg(vm, 3) != nullptr)
             stcm2SetArgInt(vm, 3, static_cast<std::int32_t>(bits));
-        return b != 0 && bits != 0 ? kAgain : kDone;
+        return b != 0 && bits != 0 ? kAdvOpcodesAgain : kAdvOpcodesDone;
     }
     case kSystemWaitFrames:
         if (step == 0) {
@@ -192,24 +192,24 @@ int advOpSystem(Stcm2Vm* vm)
                 part->waitFrames = a;
             step = 1;
         }
-        return part->waitFrames != 0 ? kAgain : kDone;
+        return part->waitFrames != 0 ? kAdvOpcodesAgain : kAdvOpcodesDone;
     case kSystemWaitSeconds: {
         if (part->state != kAdvPartInteractive)
-            return kDone;
+            return kAdvOpcodesDone;
         if (step == 0) {
             part->waitRamp.set(0.0f);
             const float seconds = argFloat(vm, 5);
             if (seconds > 0.0f)
                 part->waitRamp.begin(0.0f, 2.0f, seconds);
             step = 1;
-            return kAgain;
+            return kAdvOpcodesAgain;
         }
         if (step == 1) {
             if (!part->waitRamp.finished())
-                return kAgain;
+                return kAdvOpcodesAgain;
             step = 2;
         }
-        return kDone;
+        return kAdvOpcodesDone;
     }
     case kSystemLocks:
         if (b > 0)
@@ -218,19 +218,19 @@ int advOpSystem(Stcm2Vm* vm)
             part->lockFlags &= ~static_cast<std::uint32_t>(a);
         else
             part->lockFlags = static_cast<std::uint32_t>(a);
-        return kDone;
+        return kAdvOpcodesDone;
     case kSystemWaitDecide:
-        return VxPad_IsTriggered(VxPad_Get(0), vxPadDecideMask) != 0 ? kDone : kAgain;
+        return VxPad_IsTriggered(VxPad_Get(0), vxPadDecideMask) != 0 ? kAdvOpcodesDone : kAdvOpcodesAgain;
     case kSystemFadeColour:
         if (AdvFadeWork* fade = advGetFadeWork())
             advFadeSetColour(*fade, argFloat(vm, 5), argFloat(vm, 6), argFloat(vm, 7));
-        return kDone;
+        return kAdvOpcodesDone;
     case kSystemFadeStart:
         if (AdvFadeWork* fade = advGetFadeWork())
             advFadeStart(*fade, a, argFloat(vm, 5), argFloat(vm, 6));
-        return kDone;
+        return kAdvOpcodesDone;
     default:
-        return kDone;
+        return kAdvOpcodesDone;
     }
 }
 
@@ -255,17 +255,17 @@ enum MessageCommand : std::int32_t {
 
 void setSpeaker(AdvTalkPort& talk, const char* name) { advTalkSetSpeaker(talk, name); }
 void showLine(AdvTalkPort& talk, const char* text) { advTalkShowLine(talk, text); }
-int lineClosed(AdvTalkPort& talk) { return advTalkLineClosed(talk) != 0 ? kDone : kAgain; }
+int lineClosed(AdvTalkPort& talk) { return advTalkLineClosed(talk) != 0 ? kAdvOpcodesDone : kAdvOpcodesAgain; }
 
 int advOpMessage(Stcm2Vm* vm)
 {
     if (advGetPart() == nullptr)
-        return kDone;
+        return kAdvOpcodesDone;
     if (advIsWindowHidden())
-        return kAgain;
+        return kAdvOpcodesAgain;
     AdvTalkPort* talk = advTalk();
     if (talk == nullptr)
-        return kDone;
+        return kAdvOpcodesDone;
     char name[kAdvBacklogNameSize];
     char text[kAdvBacklogTextSize];
     std::uint32_t& step = stepWord(vm);
@@ -282,63 +282,63 @@ int advOpMessage(Stcm2Vm* vm)
                 argText(vm, 3, text, sizeof text);
                 setSpeaker(*talk, name);
                 showLine(*talk, text);
-                return kAgain;
+                return kAdvOpcodesAgain;
             }
         }
         if (step == 1) {
-            if (lineClosed(*talk) == kAgain)
-                return kAgain;
+            if (lineClosed(*talk) == kAdvOpcodesAgain)
+                return kAdvOpcodesAgain;
             step = 2;
         }
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageClose:
         talk->close();
         advCurrentLineClear();
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageNamedText:
         argText(vm, 1, name, sizeof name);
         argText(vm, 2, text, sizeof text);
         setSpeaker(*talk, name);
         showLine(*talk, text);
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageWaitClosed:
         return lineClosed(*talk);
     case kMessageText:
         argText(vm, 1, text, sizeof text);
         showLine(*talk, text);
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageRemoveName:
         talk->removeName();
         advCurrentLineSetName("");
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageName:
         argText(vm, 1, name, sizeof name);
         setSpeaker(*talk, name);
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageRemoveFace:
         talk->removeFace();
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageFace:
         if (const std::int32_t face = argInt(vm, 1); face > 0)
             talk->setFace(face);
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageType:
         talk->setType(argInt(vm, 1));
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageX:
         talk->setX(argFloat(vm, 1));
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageY:
         talk->setY(argFloat(vm, 1));
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessagePreset:
         talk->setPreset(argInt(vm, 1));
-        return kDone;
+        return kAdvOpcodesDone;
     case kMessageAtCharacter:
         talk->placeAtCharacter(argInt(vm, 1));
-        return kDone;
+        return kAdvOpcodesDone;
     default:
-        return kDone;
+        return kAdvOpcodesDone;
     }
 }
 
@@ -402,7 +402,7 @@ int characterTargets(std::int32_t key, AdvMotionTarget* out, int capacity)
 int advOpMotion(Stcm2Vm* vm)
 {
     if (advGetPart() == nullptr)
-        return kDone;
+        return kAdvOpcodesDone;
     const std::int32_t kind = argInt(vm, 0);
     // After the sub-command: backgrounds 1 flags, 2 wait; characters 1 key,
     // 2 flags, 3 wait; stills 1 flags, 2 loop, 3 wait; then 5 x, 6 y,
@@ -419,10 +419,10 @@ int advOpMotion(Stcm2Vm* vm)
     switch (kind) {
     case kAdvMotionBackground:
         if (!advHasResource() || advGetManagerTask(kAdvSlotBg) == nullptr)
-            return kDone;
+            return kAdvOpcodesDone;
         count = advManagers().motionTargets(kAdvMotionBackground, 0, targets, kMotionCapacity);
         if (count < 0)
-            return kDone;
+            return kAdvOpcodesDone;
         break;
     case kAdvMotionCharacter:
         count = characterTargets(argInt(vm, 1), targets, kMotionCapacity);
@@ -431,20 +431,20 @@ int advOpMotion(Stcm2Vm* vm)
         count = std::max(advManagers().motionTargets(kAdvMotionStill, 0, targets, 1), 0);
         break;
     default:
-        return kDone;
+        return kAdvOpcodesDone;
     }
     std::uint32_t& step = stepWord(vm);
     if (step == 1) {
         if (moving(targets, count))
-            return kAgain;
+            return kAdvOpcodesAgain;
         if (kind == kAdvMotionBackground)
             for (int i = 0; i < count; ++i)
                 if (targets[i].motion != nullptr)
                     *targets[i].motion = AdvMotion{};
-        return kDone;
+        return kAdvOpcodesDone;
     }
     if (kind != kAdvMotionBackground && count == 0)
-        return kDone;
+        return kAdvOpcodesDone;
 
     for (int i = 0; i < count; ++i) {
         if (kind == kAdvMotionBackground)
@@ -462,9 +462,9 @@ int advOpMotion(Stcm2Vm* vm)
     }
     if (m.wait && m.seconds > 0.0f) {
         step = 1;
-        return kAgain;
+        return kAdvOpcodesAgain;
     }
-    return kDone;
+    return kAdvOpcodesDone;
 }
 
 // ---- registration ---------------------------------------------------------------------------------

@@ -7,14 +7,14 @@
 
 namespace {
 
-constexpr float kStepsPerSecond = 60.0f;
+constexpr float kAdvRampStepsPerSecond = 60.0f;
 
 } // namespace
 
 float advFrameFactor()
 {
     const float rate = gfxGetAverageFps();
-    return rate > 0.0f ? kStepsPerSecond / rate : 1.0f;
+    return rate > 0.0f ? kAdvRampStepsPerSecond / rate : 1.0f;
 }
 
 void AdvRamp::set(float value)
@@ -34,7 +34,7 @@ void AdvRamp::move(float to, float seconds)
 {
     if (seconds > 0.0f) {
         start = current;
-        step = (to - current) / (seconds * kStepsPerSecond);
+        step = (to - current) / (seconds * kAdvRampStepsPerSecond);
     } else {
         step = 0.0f;
     }

@@ -8,8 +8,8 @@
 
 namespace {
 
-constexpr int kDone = kStcm2Advance;
-constexpr int kAgain = kStcm2Yield;
+constexpr int kAdvSelectDone = kStcm2Advance;
+constexpr int kAdvSelectAgain = kStcm2Yield;
 
 int infoCommand(Stcm2Vm* vm)
 {
@@ -20,14 +20,14 @@ int infoCommand(Stcm2Vm* vm)
         advArgText(vm, 3, text, sizeof text);
     const int result = advInfoCommand(command, stcm2GetArgInt(vm, 2), text, stcm2GetArgInt(vm, 3),
                                       stcm2GetArgFloat(vm, 6), stcm2GetArgFloat(vm, 7), *stcm2GetStepWord(vm));
-    return result != 0 ? kDone : kAgain;
+    return result != 0 ? kAdvSelectDone : kAdvSelectAgain;
 }
 
 int choiceCommand(Stcm2Vm* vm)
 {
     AdvResourceWork* hub = advGetResource();
     if (hub == nullptr || !advHasResource())
-        return kDone;
+        return kAdvSelectDone;
     const std::int32_t command = stcm2GetArgInt(vm, 1);
     char text[kAdvQuestionSize];
     text[0] = '\0';
@@ -39,16 +39,16 @@ int choiceCommand(Stcm2Vm* vm)
     const int result = advChoiceCommand(hub->choice, command, stcm2GetArgInt(vm, 2), text, stcm2GetArgInt(vm, 4),
                                         *stcm2GetStepWord(vm), &chosen);
     if (result == 0)
-        return kAgain;
+        return kAdvSelectAgain;
     if (command == 100 && stcm2GetArg(vm, 2) != nullptr)
         stcm2SetArgInt(vm, 2, chosen);
-    return kDone;
+    return kAdvSelectDone;
 }
 
 int listCommand(Stcm2Vm* vm)
 {
     if (advGetResource() == nullptr || !advHasResource())
-        return kDone;
+        return kAdvSelectDone;
     const std::int32_t command = stcm2GetArgInt(vm, 1);
     char name[kAdvSelect2NameSize];
     char detail[kAdvSelect2DetailSize];
@@ -60,10 +60,10 @@ int listCommand(Stcm2Vm* vm)
     std::int32_t chosen = 0;
     bool decided = false;
     if (advSelect2Command(command, name, detail, stcm2GetArgInt(vm, 4), &chosen, &decided) == 0)
-        return kAgain;
+        return kAdvSelectAgain;
     if (decided && stcm2GetArg(vm, 2) != nullptr)
         stcm2SetArgInt(vm, 2, chosen);
-    return kDone;
+    return kAdvSelectDone;
 }
 
 } // namespace
@@ -78,6 +78,6 @@ int advOpSelect(Stcm2Vm* vm)
     case kAdvSelectList:
         return listCommand(vm);
     default:
-        return kDone;
+        return kAdvSelectDone;
     }
 }

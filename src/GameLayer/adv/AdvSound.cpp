@@ -47,7 +47,7 @@ struct AdvMovieWork {
     std::int32_t step;
 };
 
-bool noAnimation(Wnd*, std::int32_t phase) { return phase == 0 || phase == 1; }
+bool advSoundNoAnimation(Wnd*, std::int32_t phase) { return phase == 0 || phase == 1; }
 
 void movieStep(Wnd* window, AdvMovieWork& work)
 {
@@ -149,7 +149,7 @@ Wnd* advMovieOpen(ADV_PART& part, std::int32_t archive, const char* path, std::u
     desc.name = "AdvMovie";
     desc.frameKind = 0;
     desc.proc = movieWindowProc;
-    desc.anim = noAnimation;
+    desc.anim = advSoundNoAnimation;
     Wnd* window = wndCreate(&desc);
     if (window == nullptr) {
         work->player->~AdvMoviePlayer();

@@ -27,15 +27,15 @@ constexpr float kFastFactor = 4.0f;
 // The picture drawn with double pivot and scale at four times its position.
 constexpr std::uint32_t kLargePicture = 701;
 
-TaskManager* tasks() { return TaskRoots::manager; }
+TaskManager* advStillTasks() { return TaskRoots::manager; }
 
-Task* managerTask() { return advGetManagerTask(kAdvSlotStill); }
+Task* advStillManagerTask() { return advGetManagerTask(kAdvSlotStill); }
 
 bool managerReady() { return advManagerTaskWithWork(kAdvSlotStill) != nullptr; }
 
 AdvStillWork* stillOf(const Task* task)
 {
-    return task != nullptr ? static_cast<AdvStillWork*>(tasks()->getTaskData(task)) : nullptr;
+    return task != nullptr ? static_cast<AdvStillWork*>(advStillTasks()->getTaskData(task)) : nullptr;
 }
 
 template <typename F>
@@ -65,7 +65,7 @@ void resetStill(AdvStillWork& still)
     maWorkReset(&still.player);
 }
 
-bool textureLoading(const GptTexture* texture)
+bool advStillTextureLoading(const GptTexture* texture)
 {
     return texture != nullptr && !gptTextureIsDrawable(texture) && !gptTextureIsFailed(texture);
 }
@@ -88,7 +88,7 @@ void pictureStep(AdvStillWork& still)
         break;
     }
     case kAdvStillPictWait:
-        if (textureLoading(still.texture))
+        if (advStillTextureLoading(still.texture))
             break;
         if (gptTextureIsDrawable(still.texture)) {
             spriteDrawParamInit(&still.sprite, static_cast<float>(still.texture->low.width),
@@ -154,7 +154,7 @@ void animationPlace(AdvStillWork& still)
 bool layerTextureLoading(const MaWorkPlayer& player)
 {
     for (int i = 0; i < player.layerCount && i < kMaWorkLayers; ++i)
-        if (textureLoading(player.layerTextures[i]))
+        if (advStillTextureLoading(player.layerTextures[i]))
             return true;
     return false;
 }
@@ -253,7 +253,7 @@ std::int32_t drawTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
     return kTaskResultContinue;
 }
 
-bool noAnimation(Wnd*, std::int32_t) { return true; }
+bool advStillNoAnimation(Wnd*, std::int32_t) { return true; }
 
 std::int32_t windowProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
@@ -274,7 +274,7 @@ Wnd* makeWindow(AdvStillWork& still)
     desc.w = kAdvSpaceWidth;
     desc.h = kAdvSpaceHeight;
     desc.proc = windowProc;
-    desc.anim = noAnimation;
+    desc.anim = advStillNoAnimation;
     advDoubleWindow(&desc);
     Wnd* window = wndCreate(&desc);
     if (window != nullptr)
@@ -319,7 +319,7 @@ void createStill(std::int32_t key, std::int32_t kind, std::uint32_t number, bool
         return;
     char name[32];
     std::snprintf(name, sizeof name, "advStill_%d_%d", key, static_cast<std::int32_t>(number));
-    AdvStillWork* still = stillOf(tasks()->createTask(managerTask(), 0, name, 0, 0, stillTaskProc, nullptr));
+    AdvStillWork* still = stillOf(advStillTasks()->createTask(advStillManagerTask(), 0, name, 0, 0, stillTaskProc, nullptr));
     if (still == nullptr)
         return;
     still->key = key;
@@ -347,7 +347,7 @@ void removeStill(AdvStillWork& still, float seconds)
     if (seconds > 0.0f)
         ramp(still, kAdvStillOpacity).move(0.0f, seconds);
     else
-        tasks()->killTask(still.task);
+        advStillTasks()->killTask(still.task);
 }
 
 bool loading(const AdvStillWork& still)

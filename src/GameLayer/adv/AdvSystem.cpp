@@ -53,12 +53,12 @@ Task* g_systemTask = nullptr;
 AdvSystemWork* g_system = nullptr;
 ADV_PART* g_part = nullptr;
 
-TaskManager* tasks() { return TaskRoots::manager; }
+TaskManager* advSystemTasks() { return TaskRoots::manager; }
 
 void ensureSystem()
 {
-    if (g_systemTask == nullptr && tasks() != nullptr)
-        tasks()->createTask(TaskRoots::work, 0, kSystemName, 0, kSystemPriority, advSystemTaskProc, nullptr);
+    if (g_systemTask == nullptr && advSystemTasks() != nullptr)
+        advSystemTasks()->createTask(TaskRoots::work, 0, kSystemName, 0, kSystemPriority, advSystemTaskProc, nullptr);
 }
 
 void releaseScript(ADV_PART& part)
@@ -70,8 +70,8 @@ void releaseScript(ADV_PART& part)
 
 void releaseTalkData(ADV_PART& part)
 {
-    if (part.talkDataTask != nullptr && tasks() != nullptr)
-        tasks()->killTask(part.talkDataTask);
+    if (part.talkDataTask != nullptr && advSystemTasks() != nullptr)
+        advSystemTasks()->killTask(part.talkDataTask);
     part.talkDataTask = nullptr;
 }
 
@@ -257,11 +257,11 @@ ADV_PART* advPartCreate()
     ensureSystem();
     if (g_part != nullptr)
         return g_part;
-    if (tasks() == nullptr)
+    if (advSystemTasks() == nullptr)
         return nullptr;
-    Task* task = tasks()->createTask(TaskRoots::work, 0, kPartName, 0, kPartPriority, advPartTaskProc, nullptr);
+    Task* task = advSystemTasks()->createTask(TaskRoots::work, 0, kPartName, 0, kPartPriority, advPartTaskProc, nullptr);
     if (task != nullptr && g_part == nullptr)
-        tasks()->killTask(task);
+        advSystemTasks()->killTask(task);
     return g_part;
 }
 

@@ -47,7 +47,7 @@ constexpr float kSmallTextY = 43.0f;
 // windows of the double space.
 constexpr float kScreenWidth = 1920.0f;
 
-AdvTalkWork* g_work = nullptr;
+AdvTalkWork* g_advTalkWork = nullptr;
 
 float textWidth(std::int32_t type) { return type == 2 ? 30.0f * 28.0f : (90.0f - 3.0f) * 28.0f; }
 float textHeight(std::int32_t type) { return type == 2 ? (30.0f + 7.0f) * 3.0f : (90.0f + 5.0f) * 3.0f; }
@@ -73,7 +73,7 @@ bool forgets(std::int32_t message) { return message == kWndMsgUnlinked; }
 
 std::int32_t textWindowProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
-    AdvTalkWork* work = g_work;
+    AdvTalkWork* work = g_advTalkWork;
     if (work == nullptr)
         return 0;
     if (message == kWndMsgDrawEnd && work->type == 1 && work->message.item.value != 0 &&
@@ -89,7 +89,7 @@ std::int32_t textWindowProc(Wnd* window, std::int32_t message, std::intptr_t, st
 
 std::int32_t messageWindowProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
-    AdvTalkWork* work = g_work;
+    AdvTalkWork* work = g_advTalkWork;
     if (work == nullptr)
         return 0;
     if (message == kWndMsgFrameDrawn) {
@@ -177,7 +177,7 @@ void messageStep(AdvTalkWork& work)
 
 std::int32_t plateProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
-    AdvTalkWork* work = g_work;
+    AdvTalkWork* work = g_advTalkWork;
     if (work == nullptr)
         return 0;
     if (message == kWndMsgFrameDrawn) {
@@ -199,8 +199,8 @@ std::int32_t plateProc(Wnd* window, std::int32_t message, std::intptr_t, std::in
 
 std::int32_t plateTextProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
-    if (g_work != nullptr && forgets(message) && g_work->plate.textWnd == window)
-        g_work->plate.textWnd = nullptr;
+    if (g_advTalkWork != nullptr && forgets(message) && g_advTalkWork->plate.textWnd == window)
+        g_advTalkWork->plate.textWnd = nullptr;
     return 0;
 }
 
@@ -288,7 +288,7 @@ void releaseSlot(AdvTalkFaceSlot& slot)
 
 std::int32_t faceProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
-    AdvTalkWork* work = g_work;
+    AdvTalkWork* work = g_advTalkWork;
     if (work == nullptr)
         return 0;
     if (message == kWndMsgFrameDrawn) {
@@ -391,7 +391,7 @@ class TalkWindow : public AdvTalkPort {
 public:
     void close() override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         if (work == nullptr)
             return;
         destroyWindows(*work);
@@ -400,7 +400,7 @@ public:
     }
     void setName(const char* name) override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         if (work == nullptr)
             return;
         if (name == nullptr || name[0] == '\0') {
@@ -419,14 +419,14 @@ public:
     }
     void removeName() override
     {
-        if (AdvTalkWork* work = g_work) {
+        if (AdvTalkWork* work = g_advTalkWork) {
             destroyPlate(*work);
             work->name[0] = '\0';
         }
     }
     void showText(const char* text) override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         if (work == nullptr)
             return;
         createMessageWindow(*work);
@@ -450,7 +450,7 @@ public:
     }
     void completeText() override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         if (work == nullptr)
             return;
         if (Wnd* text = work->message.textWnd; text != nullptr) {
@@ -465,29 +465,29 @@ public:
         work->message.height.set(work->message.height.target);
         work->message.alpha.set(work->message.alpha.target);
     }
-    bool textOpen() override { return g_work != nullptr && wndIsOpen(g_work->message.textWnd); }
+    bool textOpen() override { return g_advTalkWork != nullptr && wndIsOpen(g_advTalkWork->message.textWnd); }
     bool typing() override
     {
         if (!textOpen())
             return false;
-        Wnd* text = g_work->message.textWnd;
+        Wnd* text = g_advTalkWork->message.textWnd;
         return wndForEachItem(text, nullptr) == 0 || wndLettersPending(text) > 0;
     }
     void showRest() override
     {
-        if (g_work != nullptr && g_work->message.textWnd != nullptr)
-            wndSetLetterSpeed(g_work->message.textWnd, 0);
+        if (g_advTalkWork != nullptr && g_advTalkWork->message.textWnd != nullptr)
+            wndSetLetterSpeed(g_advTalkWork->message.textWnd, 0);
     }
     void endLine() override
     {
-        if (AdvTalkWork* work = g_work) {
+        if (AdvTalkWork* work = g_advTalkWork) {
             work->message.item.value = 0;
             destroyTextWindow(*work);
         }
     }
     void tickWaits() override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         if (work == nullptr || !textComplete(*work) || voicesPlaying(*work))
             return;
         work->longWait.advance();
@@ -495,18 +495,18 @@ public:
     }
     bool ready() override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         return work != nullptr && textComplete(*work) && !voicesPlaying(*work) && work->longWait.finished() &&
                work->shortWait.finished();
     }
     void clearLongWait() override
     {
-        if (AdvTalkWork* work = g_work)
+        if (AdvTalkWork* work = g_advTalkWork)
             work->longWait.set(work->longWait.target);
     }
     void stopVoices() override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         if (work == nullptr)
             return;
         for (const AdvTalkVoiceEntry& entry : work->voices)
@@ -516,14 +516,14 @@ public:
     }
     void clearVoices() override
     {
-        if (g_work != nullptr)
-            freeVoices(*g_work);
+        if (g_advTalkWork != nullptr)
+            freeVoices(*g_advTalkWork);
     }
     bool addVoice(std::int32_t channel) override
     {
-        if (g_work == nullptr)
+        if (g_advTalkWork == nullptr)
             return false;
-        for (AdvTalkVoiceEntry& entry : g_work->voices) {
+        for (AdvTalkVoiceEntry& entry : g_advTalkWork->voices) {
             if (entry.channel < 0) {
                 entry.channel = channel;
                 return true;
@@ -533,12 +533,12 @@ public:
     }
     void removeFace() override
     {
-        if (g_work != nullptr)
-            destroyFace(*g_work);
+        if (g_advTalkWork != nullptr)
+            destroyFace(*g_advTalkWork);
     }
     void setFace(std::int32_t face) override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         if (work == nullptr || face <= 0 || face == work->faceNo)
             return;
         if (work->faceWnd == nullptr) {
@@ -563,7 +563,7 @@ public:
     }
     void setType(std::int32_t type) override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         if (work == nullptr || type == work->type || (type != 1 && type != 2))
             return;
         destroyWindows(*work);
@@ -572,17 +572,17 @@ public:
     }
     void setX(float x) override
     {
-        if (g_work != nullptr)
-            g_work->x = x;
+        if (g_advTalkWork != nullptr)
+            g_advTalkWork->x = x;
     }
     void setY(float y) override
     {
-        if (g_work != nullptr)
-            g_work->y = y;
+        if (g_advTalkWork != nullptr)
+            g_advTalkWork->y = y;
     }
     void setPreset(std::int32_t preset) override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         if (work == nullptr)
             return;
         if (work->type != 2) {
@@ -599,7 +599,7 @@ public:
     }
     void placeAtCharacter(std::int32_t key) override
     {
-        AdvTalkWork* work = g_work;
+        AdvTalkWork* work = g_advTalkWork;
         const ADV_CHARA* chara = advCharaFind(key);
         if (work == nullptr || work->type != 2 || chara == nullptr)
             return;
@@ -641,13 +641,13 @@ std::int32_t advTalkTaskProc(TaskManager* manager, std::int32_t phase, Task* tas
         if (AdvResourceWork* hub = advGetResource(); hub != nullptr && hub->state == kAdvResourceReady)
             work->parts = hub->partsTexture[0];
         manager->setTaskData(task, work);
-        g_work = work;
+        g_advTalkWork = work;
         return kTaskResultContinue;
     case kTaskPhaseDestroy:
         if (work != nullptr) {
             g_port.close();
-            if (g_work == work)
-                g_work = nullptr;
+            if (g_advTalkWork == work)
+                g_advTalkWork = nullptr;
             manager->setTaskData(task, nullptr);
             GameMemory::freeInterface(work);
         }
@@ -662,13 +662,13 @@ std::int32_t advTalkTaskProc(TaskManager* manager, std::int32_t phase, Task* tas
     }
 }
 
-AdvTalkWork* advTalkWork() { return advGetManagerTask(kAdvSlotTalk) != nullptr ? g_work : nullptr; }
+AdvTalkWork* advTalkWork() { return advGetManagerTask(kAdvSlotTalk) != nullptr ? g_advTalkWork : nullptr; }
 
 AdvTalkPort& advTalkWindow() { return g_port; }
 
 void advTalkSetAlpha(float alpha)
 {
-    AdvTalkWork* work = g_work;
+    AdvTalkWork* work = g_advTalkWork;
     if (work == nullptr)
         return;
     work->message.alphaFactor = alpha;
@@ -679,6 +679,6 @@ void advTalkSetAlpha(float alpha)
 
 void advTalkSetTexture(GptTexture* parts)
 {
-    if (g_work != nullptr)
-        g_work->parts = parts;
+    if (g_advTalkWork != nullptr)
+        g_advTalkWork->parts = parts;
 }

@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr float kPi = 3.14159f;
-constexpr float kDegrees = 57.295776f;
+constexpr float kChrEvePlayerPi = 3.14159f;
+constexpr float kChrEvePlayerDegrees = 57.295776f;
 constexpr float kToRadians = 3.1415927f / 180.0f;
-constexpr std::int32_t kElapsedCap = 134217727;
+constexpr std::int32_t kChrEvePlayerElapsedCap = 134217727;
 constexpr int kDefaultStartTimeout = 300; // steps: ten seconds
 
 enum Channel { kLookAt = 0, kDistance = 1, kAngles = 2, kFov = 3, kShake = 4 };
@@ -38,9 +38,9 @@ ChrEvePort g_ownPort;
 ChrEvePort* g_port = &g_ownPort;
 
 const float* p(const ChrEveCommand& c) { return c.p; }
-int ip(const ChrEveCommand& c, int i) { return chrEveInt(c.p[i]); }
+int chrEvePlayerIp(const ChrEveCommand& c, int i) { return chrEveInt(c.p[i]); }
 
-int clampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+int chrEvePlayerClampInt(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
 float clampFloat(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
@@ -75,8 +75,8 @@ bool channelUpdate(ChrEveTween& tween)
     return true;
 }
 
-float degreesOf(float radians) { return radians * 180.0f / kPi; }
-float radiansOf(float degrees) { return degrees * kPi / 180.0f; }
+float degreesOf(float radians) { return radians * 180.0f / kChrEvePlayerPi; }
+float radiansOf(float degrees) { return degrees * kChrEvePlayerPi / 180.0f; }
 
 float channelAngle(float value)
 {
@@ -139,7 +139,7 @@ void angleTween(float elevation, float yaw, int duration)
 
 float currentYawDegrees() { return degreesOf(mapCamGetYaw()); }
 
-void positionOf(int actor, float out[3]) { chrEveActorGetPosition(actor, &out[0], &out[1], &out[2]); }
+void chrEvePlayerPositionOf(int actor, float out[3]) { chrEveActorGetPosition(actor, &out[0], &out[1], &out[2]); }
 
 // Opcodes 12 and 15 (and 13 through them): a point around the reference
 // camera's look-at or follow point by an actor's heading.
@@ -173,7 +173,7 @@ void cameraUpdate()
     if (shake.active) {
         mapCamShake(shake.target[0], shake.target[1], 0.0f);
         const std::int32_t before = shake.elapsed;
-        shake.elapsed = before < kElapsedCap ? before + 1 : kElapsedCap;
+        shake.elapsed = before < kChrEvePlayerElapsedCap ? before + 1 : kChrEvePlayerElapsedCap;
         if (shake.duration <= before)
             shake.active = 0;
     }
@@ -294,56 +294,56 @@ std::int32_t execCameraCommand(const ChrEveCommand& c)
         chrEveRotateByYaw(a, q[0], q[1], q[2]);
         for (int i = 0; i < 3; ++i)
             to[i] = g_run.lookAt[i] + a[i];
-        lookAtTween(to, ip(c, 3));
+        lookAtTween(to, chrEvePlayerIp(c, 3));
         break;
     case 7:
         takeCamera();
-        lookAtTween(q, ip(c, 3));
+        lookAtTween(q, chrEvePlayerIp(c, 3));
         break;
     case 8:
     case 10:
         takeCamera();
-        if (chrEveActorInUse(ip(c, 0)) && chrEveActorInUse(ip(c, 1))) {
-            positionOf(ip(c, 0), a);
-            positionOf(ip(c, 1), b);
+        if (chrEveActorInUse(chrEvePlayerIp(c, 0)) && chrEveActorInUse(chrEvePlayerIp(c, 1))) {
+            chrEvePlayerPositionOf(chrEvePlayerIp(c, 0), a);
+            chrEvePlayerPositionOf(chrEvePlayerIp(c, 1), b);
             for (int i = 0; i < 3; ++i)
                 to[i] = g_run.lookAt[i] + b[i] - a[i] + q[2 + i];
-            lookAtTween(to, ip(c, 5));
+            lookAtTween(to, chrEvePlayerIp(c, 5));
         }
         break;
     case 9:
         takeCamera();
-        if (chrEveActorInUse(ip(c, 0)) && chrEveActorInUse(ip(c, 1)) && chrEveActorInUse(ip(c, 2))) {
+        if (chrEveActorInUse(chrEvePlayerIp(c, 0)) && chrEveActorInUse(chrEvePlayerIp(c, 1)) && chrEveActorInUse(chrEvePlayerIp(c, 2))) {
             float m[3];
             float r[3];
-            positionOf(ip(c, 0), a);
-            positionOf(ip(c, 1), b);
-            positionOf(ip(c, 2), m);
+            chrEvePlayerPositionOf(chrEvePlayerIp(c, 0), a);
+            chrEvePlayerPositionOf(chrEvePlayerIp(c, 1), b);
+            chrEvePlayerPositionOf(chrEvePlayerIp(c, 2), m);
             chrEveRotateByYaw(r, q[3], q[4], q[5]);
             for (int i = 0; i < 3; ++i)
                 to[i] = g_run.lookAt[i] + (b[i] + m[i]) / 2.0f - a[i] + r[i];
-            lookAtTween(to, ip(c, 6));
+            lookAtTween(to, chrEvePlayerIp(c, 6));
         }
         break;
     case 11:
         takeCamera();
-        lookAtTween(ref.target, ip(c, 0));
+        lookAtTween(ref.target, chrEvePlayerIp(c, 0));
         break;
     case 12:
         takeCamera();
-        if (chrEveActorInUse(ip(c, 0)))
-            headingLookAt(ip(c, 0), q[1], q[2], q[3], ip(c, 4), ref.target, kZero);
+        if (chrEveActorInUse(chrEvePlayerIp(c, 0)))
+            headingLookAt(chrEvePlayerIp(c, 0), q[1], q[2], q[3], chrEvePlayerIp(c, 4), ref.target, kZero);
         break;
     case 13:
         takeCamera();
-        if (!chrEveActorInUse(ip(c, 0))) {
-            if (chrEveActorInUse(ip(c, 1)))
-                headingLookAt(ip(c, 1), q[2], q[3], q[4], ip(c, 5), ref.target, kZero);
-        } else if (chrEveActorInUse(ip(c, 1))) {
-            positionOf(ip(c, 0), a);
-            positionOf(ip(c, 1), b);
+        if (!chrEveActorInUse(chrEvePlayerIp(c, 0))) {
+            if (chrEveActorInUse(chrEvePlayerIp(c, 1)))
+                headingLookAt(chrEvePlayerIp(c, 1), q[2], q[3], q[4], chrEvePlayerIp(c, 5), ref.target, kZero);
+        } else if (chrEveActorInUse(chrEvePlayerIp(c, 1))) {
+            chrEvePlayerPositionOf(chrEvePlayerIp(c, 0), a);
+            chrEvePlayerPositionOf(chrEvePlayerIp(c, 1), b);
             const float extra[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-            headingLookAt(ip(c, 1), q[2], q[3], q[4], ip(c, 5), ref.target, extra);
+            headingLookAt(chrEvePlayerIp(c, 1), q[2], q[3], q[4], chrEvePlayerIp(c, 5), ref.target, extra);
         }
         break;
     case 14:
@@ -352,16 +352,16 @@ std::int32_t execCameraCommand(const ChrEveCommand& c)
         break;
     case 15:
         takeCamera();
-        if (chrEveActorInUse(ip(c, 0)))
-            headingLookAt(ip(c, 0), q[1], q[2], q[3], ip(c, 4), ref.target2, kZero);
+        if (chrEveActorInUse(chrEvePlayerIp(c, 0)))
+            headingLookAt(chrEvePlayerIp(c, 0), q[1], q[2], q[3], chrEvePlayerIp(c, 4), ref.target2, kZero);
         break;
     case 16:
         takeCamera();
-        if (chrEveActorInUse(ip(c, 0))) {
+        if (chrEveActorInUse(chrEvePlayerIp(c, 0))) {
             float rotation[3];
-            positionOf(ip(c, 0), a);
-            chrEveActorGetRotation(ip(c, 0), &rotation[0], &rotation[1], &rotation[2]);
-            const float r = chrEveWrapDegrees(rotation[2] * kDegrees);
+            chrEvePlayerPositionOf(chrEvePlayerIp(c, 0), a);
+            chrEveActorGetRotation(chrEvePlayerIp(c, 0), &rotation[0], &rotation[1], &rotation[2]);
+            const float r = chrEveWrapDegrees(rotation[2] * kChrEvePlayerDegrees);
             float x = a[0], z = a[2];
             if (r > 45.0f && r <= 135.0f) {
                 x = a[2];
@@ -376,65 +376,65 @@ std::int32_t execCameraCommand(const ChrEveCommand& c)
             to[0] = x;
             to[1] = ref.target[1];
             to[2] = z;
-            lookAtTween(to, ip(c, 1));
+            lookAtTween(to, chrEvePlayerIp(c, 1));
         } else {
-            lookAtTween(ref.target, ip(c, 1));
+            lookAtTween(ref.target, chrEvePlayerIp(c, 1));
         }
         break;
     case 17:
         takeCamera();
-        scalarTween(kDistance, mapCamGetDistance(), q[0], ip(c, 1));
+        scalarTween(kDistance, mapCamGetDistance(), q[0], chrEvePlayerIp(c, 1));
         break;
     case 18:
         takeCamera();
-        scalarTween(kDistance, mapCamGetDistance(), cameraDistance(ref), ip(c, 0));
+        scalarTween(kDistance, mapCamGetDistance(), cameraDistance(ref), chrEvePlayerIp(c, 0));
         break;
     case 19: {
         takeCamera();
         const CMapCam& cam = *mapCamGet();
-        angleTween(cameraElevationDegrees(cam) + q[0], degreesOf(cam.yaw) + q[1], ip(c, 3));
+        angleTween(cameraElevationDegrees(cam) + q[0], degreesOf(cam.yaw) + q[1], chrEvePlayerIp(c, 3));
         break;
     }
     case 20:
         takeCamera();
-        angleTween(q[0], q[1], ip(c, 3));
+        angleTween(q[0], q[1], chrEvePlayerIp(c, 3));
         break;
     case 21:
         takeCamera();
-        angleTween(q[0], currentYawDegrees() + q[1], ip(c, 3));
+        angleTween(q[0], currentYawDegrees() + q[1], chrEvePlayerIp(c, 3));
         break;
     case 22:
         takeCamera();
-        if (chrEveActorInUse(ip(c, 0))) {
+        if (chrEveActorInUse(chrEvePlayerIp(c, 0))) {
             float rotation[3];
-            chrEveActorGetRotation(ip(c, 0), &rotation[0], &rotation[1], &rotation[2]);
-            float yaw = chrEveWrapDegrees((rotation[1] - kPi) * kDegrees + q[2]);
+            chrEveActorGetRotation(chrEvePlayerIp(c, 0), &rotation[0], &rotation[1], &rotation[2]);
+            float yaw = chrEveWrapDegrees((rotation[1] - kChrEvePlayerPi) * kChrEvePlayerDegrees + q[2]);
             const float current = currentYawDegrees();
             if (yaw != current)
                 yaw = chrEveNearestAngle(current, yaw);
-            angleTween(q[1], yaw, ip(c, 4));
+            angleTween(q[1], yaw, chrEvePlayerIp(c, 4));
         }
         break;
     case 23: {
         takeCamera();
         const float yaw = chrEveNearestAngle(currentYawDegrees(), degreesOf(ref.yaw));
-        angleTween(cameraElevationDegrees(ref), yaw, ip(c, 0));
+        angleTween(cameraElevationDegrees(ref), yaw, chrEvePlayerIp(c, 0));
         break;
     }
     case 24:
         takeCamera();
-        scalarTween(kFov, mapCamGetFov(), clampFloat(q[0], 1.0f, 90.0f), ip(c, 1));
+        scalarTween(kFov, mapCamGetFov(), clampFloat(q[0], 1.0f, 90.0f), chrEvePlayerIp(c, 1));
         break;
     case 25:
         takeCamera();
-        scalarTween(kFov, mapCamGetFov(), cameraFovDegrees(ref), ip(c, 0));
+        scalarTween(kFov, mapCamGetFov(), cameraFovDegrees(ref), chrEvePlayerIp(c, 0));
         break;
     case 26: {
         takeCamera();
         ChrEveTween& shake = g_run.cameraChannels[kShake];
         shake.target[0] = q[0];
         shake.target[1] = q[1];
-        const int frames = ip(c, 2);
+        const int frames = chrEvePlayerIp(c, 2);
         shake.duration = frames <= 0 ? 1 : frames;
         shake.elapsed = 0;
         shake.active = 1;
@@ -491,7 +491,7 @@ float chrEveCameraYawDegrees() { return degreesOf(mapCamGetYaw()); }
 
 float chrEveHeading(bool radians, float angle, float offset, int mode, float extra)
 {
-    const float h = -(angle - kPi) * kDegrees;
+    const float h = -(angle - kChrEvePlayerPi) * kChrEvePlayerDegrees;
     float value = h + offset;
     if (mode == 0)
         value = h + chrEveCameraYawDegrees() + offset;
@@ -585,7 +585,7 @@ void chrEveStart(ChrEvePlayer* player, const ChrEveCommand* commands, int count,
         if (c.opcode == 40)
             g_run.hasGuest = 1;
         if (c.opcode == 95 || c.opcode == 99) {
-            declareBank(c.opcode == 95 ? clampInt(ip(c, 0) + 28, 29, 127) : clampInt(ip(c, 0) + 15, 16, 28));
+            declareBank(c.opcode == 95 ? chrEvePlayerClampInt(chrEvePlayerIp(c, 0) + 28, 29, 127) : chrEvePlayerClampInt(chrEvePlayerIp(c, 0) + 15, 16, 28));
             g_run.hasSoundBanks = 1;
         }
     }
@@ -681,7 +681,7 @@ std::int32_t chrEveExecCommand(ChrEvePlayer* player, const ChrEveCommand& c)
         return 1;
     case 28:
         savePostFx();
-        postFxSetEnabled(ip(c, 0));
+        postFxSetEnabled(chrEvePlayerIp(c, 0));
         return 1;
     case 29:
         savePostFx();
@@ -692,23 +692,23 @@ std::int32_t chrEveExecCommand(ChrEvePlayer* player, const ChrEveCommand& c)
         postFxSetParams(g_run.savedExposure, g_run.savedThreshold);
         return 1;
     case 31:
-        fadeSetColor(ip(c, 0), q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f);
+        fadeSetColor(chrEvePlayerIp(c, 0), q[1] / 255.0f, q[2] / 255.0f, q[3] / 255.0f);
         return 1;
     case 32:
-        fadeStart(ip(c, 0), ip(c, 2), q[1] / 255.0f);
+        fadeStart(chrEvePlayerIp(c, 0), chrEvePlayerIp(c, 2), q[1] / 255.0f);
         return 1;
     case 33:
-        fadeStartScreenshot(ip(c, 0), ip(c, 2), q[1] / 255.0f);
+        fadeStartScreenshot(chrEvePlayerIp(c, 0), chrEvePlayerIp(c, 2), q[1] / 255.0f);
         return 1;
     case 34:
-        port.hudSlide(ip(c, 0) == 1);
-        port.setModelKind(ip(c, 0));
+        port.hudSlide(chrEvePlayerIp(c, 0) == 1);
+        port.setModelKind(chrEvePlayerIp(c, 0));
         return 1;
     case 94:
-        port.playSe(ip(c, 0));
+        port.playSe(chrEvePlayerIp(c, 0));
         return 1;
     case 96:
-        port.playCue(clampInt(ip(c, 0) + 28, 29, 127), ip(c, 1));
+        port.playCue(chrEvePlayerClampInt(chrEvePlayerIp(c, 0) + 28, 29, 127), chrEvePlayerIp(c, 1));
         return 1;
     case 97:
         if (!g_run.seVolumeSaved) {
@@ -724,11 +724,11 @@ std::int32_t chrEveExecCommand(ChrEvePlayer* player, const ChrEveCommand& c)
         port.setSeVolume(g_run.savedSeVolume);
         return 1;
     case 100:
-        port.playCue(clampInt(ip(c, 0) + 15, 16, 28), ip(c, 1));
+        port.playCue(chrEvePlayerClampInt(chrEvePlayerIp(c, 0) + 15, 16, 28), chrEvePlayerIp(c, 1));
         return 1;
     case 101: {
         const PC_CHR* pc = chrGetPlayer();
-        port.playCue(clampInt((pc != nullptr ? pc->GetChrId() : 0) + 1, 2, 11), ip(c, 0));
+        port.playCue(chrEvePlayerClampInt((pc != nullptr ? pc->GetChrId() : 0) + 1, 2, 11), chrEvePlayerIp(c, 0));
         return 1;
     }
     case 102:
@@ -750,7 +750,7 @@ std::int32_t chrEveExecCommand(ChrEvePlayer* player, const ChrEveCommand& c)
     case 106: {
         // A skip is at least one record: anything less would repeat the
         // command for ever or run the file backwards.
-        const int skip = ip(c, 0);
+        const int skip = chrEvePlayerIp(c, 0);
         return skip >= 1 ? skip : 1;
     }
     default:

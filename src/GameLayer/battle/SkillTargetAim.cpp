@@ -25,7 +25,7 @@ using namespace battle_rules;
 
 namespace {
 
-SkillTargetRecord& record = skillTargetRecord();
+SkillTargetRecord& aimRecord = skillTargetRecord();
 
 constexpr int kSkillTable = 1;
 constexpr int kNoTargetRow = 4;
@@ -50,7 +50,7 @@ struct AimBytes {
 
 AimBytes aimBytes()
 {
-    SkillRecord skill = skillGetRecord(record.skillId);
+    SkillRecord skill = skillGetRecord(aimRecord.skillId);
     return {skill.u8(167), skill.u8(168), skill.u8(170), skill.u8(171), skill.s16(178), skill.s16(180),
             skill.abilityKey()};
 }
@@ -105,14 +105,14 @@ bool confirmPressed()
 // twice) until its block no longer covers the target cell.
 bool pushAsideRoom()
 {
-    CHR_BASE* enemy = dunGetCellOccupantKind(record.targetZ, record.targetX) == kEnemyOccupant
-                          ? dunGetCellChr(record.targetZ, record.targetX)
+    CHR_BASE* enemy = dunGetCellOccupantKind(aimRecord.targetZ, aimRecord.targetX) == kEnemyOccupant
+                          ? dunGetCellChr(aimRecord.targetZ, aimRecord.targetX)
                           : nullptr;
     if (!enemy || chrIsVorlanthEnemy(enemy) || enemy->HasEffect(32))
         return false;
     const bool large = enemy->GetBodySize() != 0;
     auto covers = [&](int x, int z) {
-        return large && record.targetX >= x && record.targetX <= x + 1 && record.targetZ >= z && record.targetZ <= z + 1;
+        return large && aimRecord.targetX >= x && aimRecord.targetX <= x + 1 && aimRecord.targetZ >= z && aimRecord.targetZ <= z + 1;
     };
     static constexpr int kNeighbours[8][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
     for (const auto& step : kNeighbours) {
@@ -135,30 +135,30 @@ bool pushAsideRoom()
 void SkillTargetContext::Update()
 {
     const AimBytes aim = aimBytes();
-    if (record.cursorState == 0) {
+    if (aimRecord.cursorState == 0) {
         int dx = 0;
         int dz = 0;
         padDirectionStep(VxPad_IsHeld(nullptr, 0xF), &dx, &dz);
-        const int x = record.targetX + dx;
-        const int z = record.targetZ + dz;
-        if ((dx != 0 || dz != 0) && rowHolds(aim.aimRow, playerFacing(), x - record.userX, z - record.userZ)) {
-            record.startX = static_cast<float>(record.targetX);
-            record.startZ = static_cast<float>(record.targetZ);
-            record.targetX = x;
-            record.targetZ = z;
-            record.goalX = static_cast<float>(x);
-            record.goalZ = static_cast<float>(z);
-            record.cursorFrame = 0;
+        const int x = aimRecord.targetX + dx;
+        const int z = aimRecord.targetZ + dz;
+        if ((dx != 0 || dz != 0) && rowHolds(aim.aimRow, playerFacing(), x - aimRecord.userX, z - aimRecord.userZ)) {
+            aimRecord.startX = static_cast<float>(aimRecord.targetX);
+            aimRecord.startZ = static_cast<float>(aimRecord.targetZ);
+            aimRecord.targetX = x;
+            aimRecord.targetZ = z;
+            aimRecord.goalX = static_cast<float>(x);
+            aimRecord.goalZ = static_cast<float>(z);
+            aimRecord.cursorFrame = 0;
             presentation().sndPlaySe(kCursorSound);
-            record.cursorState = 1;
+            aimRecord.cursorState = 1;
         }
     } else {
-        ++record.cursorFrame;
-        const float frame = static_cast<float>(record.cursorFrame);
-        record.cursorX = lerpByRange(record.startX, record.goalX, 0.0f, kGlideFrames, frame);
-        record.cursorZ = lerpByRange(record.startZ, record.goalZ, 0.0f, kGlideFrames, frame);
-        if (record.cursorFrame >= kGlideFrames)
-            record.cursorState = 0;
+        ++aimRecord.cursorFrame;
+        const float frame = static_cast<float>(aimRecord.cursorFrame);
+        aimRecord.cursorX = lerpByRange(aimRecord.startX, aimRecord.goalX, 0.0f, kGlideFrames, frame);
+        aimRecord.cursorZ = lerpByRange(aimRecord.startZ, aimRecord.goalZ, 0.0f, kGlideFrames, frame);
+        if (aimRecord.cursorFrame >= kGlideFrames)
+            aimRecord.cursorState = 0;
     }
 
     // The characters the skill would hit are drawn as targets.
@@ -168,7 +168,7 @@ void SkillTargetContext::Update()
         int dz = 0;
         if (!rowOffset(aim.hitRow, 0, i, &dx, &dz))
             continue;
-        if (CHR_BASE* chr = dunGetCellChr(record.targetZ + dz, record.targetX + dx))
+        if (CHR_BASE* chr = dunGetCellChr(aimRecord.targetZ + dz, aimRecord.targetX + dx))
             chr->CChrCurCtrl::value = 30;
     }
 }
@@ -178,7 +178,7 @@ bool SkillTargetContext::CanConfirm()
     const AimBytes aim = aimBytes();
     if (rowCount(aim.aimRow, 0) == 0 && aim.aimFree != 0)
         return true;
-    if (record.cursorState != 0 || record.locked)
+    if (aimRecord.cursorState != 0 || aimRecord.locked)
         return false;
     if (!confirmPressed())
         return false;
@@ -188,10 +188,10 @@ bool SkillTargetContext::CanConfirm()
     const PC_CHR* player = chrGetPlayer();
     bool placeable = false;
     if (aim.placeA >= 100 || aim.placeB >= 100) {
-        placeable = record.targetX == player->cellX && record.targetZ == player->cellZ;
+        placeable = aimRecord.targetX == player->cellX && aimRecord.targetZ == player->cellZ;
     } else {
-        placeable = mapCanEnterCell(record.targetX, record.targetZ, kPlayerMover) &&
-                    wpLineClear(player->cellX, player->cellZ, record.targetX, record.targetZ, kLineWalkType, 0);
+        placeable = mapCanEnterCell(aimRecord.targetX, aimRecord.targetZ, kPlayerMover) &&
+                    wpLineClear(player->cellX, player->cellZ, aimRecord.targetX, aimRecord.targetZ, kLineWalkType, 0);
     }
     if (!placeable && aim.abilityKey == kPushAsideAbility && (aim.placeA == 100 || aim.placeB == 100))
         placeable = pushAsideRoom();
@@ -203,24 +203,24 @@ bool SkillTargetContext::CanConfirm()
 
 void SkillTargetContext::Resolve()
 {
-    if (record.active == 1)
+    if (aimRecord.active == 1)
         return;
-    record.resolvedByScan = 0;
+    aimRecord.resolvedByScan = 0;
     const AimBytes aim = aimBytes();
     if (aim.aimRow == kNoTargetRow) {
-        record.hitCount = 0;
-        record.active = 1;
+        aimRecord.hitCount = 0;
+        aimRecord.active = 1;
         return;
     }
     if (aim.aimRow == kCandidateRow) {
-        for (int i = 0; i < record.candidateCount && record.hitCount < SkillTargetRecord::kHits; ++i) {
-            if (dunGetCellOccupantKind(record.candidateZ[i], record.candidateX[i]) != kEnemyOccupant)
+        for (int i = 0; i < aimRecord.candidateCount && aimRecord.hitCount < SkillTargetRecord::kHits; ++i) {
+            if (dunGetCellOccupantKind(aimRecord.candidateZ[i], aimRecord.candidateX[i]) != kEnemyOccupant)
                 continue;
-            record.hitX[record.hitCount] = record.candidateX[i];
-            record.hitZ[record.hitCount] = record.candidateZ[i];
-            ++record.hitCount;
+            aimRecord.hitX[aimRecord.hitCount] = aimRecord.candidateX[i];
+            aimRecord.hitZ[aimRecord.hitCount] = aimRecord.candidateZ[i];
+            ++aimRecord.hitCount;
         }
-        record.active = 1;
+        aimRecord.active = 1;
         return;
     }
     if (!CanConfirm())
@@ -232,23 +232,23 @@ void SkillTargetContext::Resolve()
     const int limit = std::min(SkillTargetRecord::kHits, CBattle::kEntries);
     const int facing = playerFacing();
     const int n = rowCount(aim.hitRow, facing);
-    for (int i = 0; i < n && record.hitCount < limit; ++i) {
+    for (int i = 0; i < n && aimRecord.hitCount < limit; ++i) {
         int dx = 0;
         int dz = 0;
         if (!rowOffset(aim.hitRow, facing, i, &dx, &dz))
             continue;
-        const int x = record.targetX + dx;
-        const int z = record.targetZ + dz;
+        const int x = aimRecord.targetX + dx;
+        const int z = aimRecord.targetZ + dz;
         if (dunGetCellOccupantKind(z, x) != kEnemyOccupant)
             continue;
-        battle.SetTarget(record.hitCount, dunGetCellChr(z, x));
-        battle.SetTargetIndex(record.hitCount, record.hitCount);
-        record.hitX[record.hitCount] = x;
-        record.hitZ[record.hitCount] = z;
-        ++record.hitCount;
+        battle.SetTarget(aimRecord.hitCount, dunGetCellChr(z, x));
+        battle.SetTargetIndex(aimRecord.hitCount, aimRecord.hitCount);
+        aimRecord.hitX[aimRecord.hitCount] = x;
+        aimRecord.hitZ[aimRecord.hitCount] = z;
+        ++aimRecord.hitCount;
     }
-    battle.SetTargetCount(record.hitCount);
-    record.active = 1;
-    record.resolvedByScan = 1;
+    battle.SetTargetCount(aimRecord.hitCount);
+    aimRecord.active = 1;
+    aimRecord.resolvedByScan = 1;
 }
 

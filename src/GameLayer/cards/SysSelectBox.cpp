@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr std::uint32_t kPadUp = 0x1, kPadDown = 0x2, kPadLeft = 0x4, kPadRight = 0x8;
+constexpr std::uint32_t kPadUp = 0x1, kPadDown = 0x2, kSysSelectBoxPadLeft = 0x4, kSysSelectBoxPadRight = 0x8;
 constexpr float kFlickThreshold = 0.2f;
 constexpr float kInertiaDecay = 0.9f;
 
@@ -410,8 +410,8 @@ bool sysSelectBoxMoveByPad(SysSelectBox* box, const VxPadState* pad)
     };
     static constexpr Direction kGrid[] = {{kPadUp, sysSelectBoxUpWrap, sysSelectBoxUp},
                                           {kPadDown, sysSelectBoxDownWrap, sysSelectBoxDown},
-                                          {kPadLeft, sysSelectBoxLeftWrap, sysSelectBoxLeft},
-                                          {kPadRight, sysSelectBoxRightWrap, sysSelectBoxRight}};
+                                          {kSysSelectBoxPadLeft, sysSelectBoxLeftWrap, sysSelectBoxLeft},
+                                          {kSysSelectBoxPadRight, sysSelectBoxRightWrap, sysSelectBoxRight}};
     const Direction* begin = isGrid(*box) ? kGrid : kGrid + 2; // a row takes left and right only
     for (const Direction* d = begin; d != kGrid + 4; ++d) {
         if (VxPad_IsTriggered(pad, d->key) != 0)

@@ -18,22 +18,22 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
+constexpr std::int32_t kVxCardPackOpenArchive = 2;
 constexpr const char* kOpenTexturePath = "/Shop/cardpack_open00.tid";
 constexpr const char* kTouchEffectPath = "/Effect/0101.CL3";
 constexpr float kPackLeft = 390.0f, kPackTop = 108.0f, kPackRight = 634.0f, kPackBottom = 436.0f;
 constexpr float kTearFullX = -308.0f, kTearFullY = 392.0f;
 constexpr float kAutoSpeedX = 8.0f, kAutoSpeedY = 10.16f;
-constexpr std::int32_t kSoundDecide = 0, kSoundCancel = 2, kSoundCursor = 3;
-constexpr std::uint32_t kPadLeft = 0x4, kPadRight = 0x8, kPadRevealAll = 0x4000;
+constexpr std::int32_t kVxCardPackOpenSoundDecide = 0, kVxCardPackOpenSoundCancel = 2, kVxCardPackOpenSoundCursor = 3;
+constexpr std::uint32_t kVxCardPackOpenPadLeft = 0x4, kVxCardPackOpenPadRight = 0x8, kPadRevealAll = 0x4000;
 constexpr std::int32_t kHelpMode = 2;
 
-bool loadEnded(const GptTexture* texture)
+bool vxCardPackOpenLoadEnded(const GptTexture* texture)
 {
     return texture == nullptr || wndGraphics().textureReady(texture) || wndGraphics().textureFailed(texture);
 }
 
-bool inBox(float x, float y, float left, float top, float right, float bottom)
+bool vxCardPackOpenInBox(float x, float y, float left, float top, float right, float bottom)
 {
     return left <= x && x < right && top <= y && y < bottom;
 }
@@ -78,7 +78,7 @@ void VxCardPackOpen::Init()
 void VxCardPackOpen::Load()
 {
     list.Load();
-    openTexture = wndGraphics().loadTexture(kArchive, kOpenTexturePath);
+    openTexture = wndGraphics().loadTexture(kVxCardPackOpenArchive, kOpenTexturePath);
     panel.Init();
     const std::int32_t leave = panel.AddSlot(160, 0, 160, 64, vxCardPackSheet());
     panel.SetSlotCentre(leave, 80, 512, -1);
@@ -86,13 +86,13 @@ void VxCardPackOpen::Load()
     panel.SetSlotTouchable(leave, true);
     const std::int32_t another = panel.AddSlot(0, 64, 256, 64, openTexture);
     panel.SetSlotCentre(another, 832, 512, -1);
-    effectLoaded = sysEffectLoad(&touchEffect, kArchive, kTouchEffectPath) ? 1 : 0;
+    effectLoaded = sysEffectLoad(&touchEffect, kVxCardPackOpenArchive, kTouchEffectPath) ? 1 : 0;
     StopTouchEffect();
 }
 
 bool VxCardPackOpen::IsReady()
 {
-    return VxCardPackList::IsReady() && loadEnded(openTexture) && (!effectLoaded || sysEffectIsLoaded(&touchEffect));
+    return VxCardPackList::IsReady() && vxCardPackOpenLoadEnded(openTexture) && (!effectLoaded || sysEffectIsLoaded(&touchEffect));
 }
 
 void VxCardPackOpen::StopTouchEffect()
@@ -277,7 +277,7 @@ void VxCardPackOpen::Tear()
             }
             for (std::int32_t i = 0; i < kVxDragEntryCount; ++i) {
                 const VxDragEntry& e = drags.entries[i];
-                if (dragEnded(e) || !inBox(layoutX(e.startX), layoutY(e.startY), tearLeft, tearTop, tearRight,
+                if (dragEnded(e) || !vxCardPackOpenInBox(layoutX(e.startX), layoutY(e.startY), tearLeft, tearTop, tearRight,
                                            tearBottom))
                     continue;
                 trackedDrag = i;
@@ -362,7 +362,7 @@ void VxCardPackOpen::DecideCard(std::int32_t i)
         StopTouchEffect();
         step = 4;
     }
-    wndPlaySound(kSoundDecide);
+    wndPlaySound(kVxCardPackOpenSoundDecide);
 }
 
 void VxCardPackOpenHelpList(VxCardHelpRecord* record, void* user)
@@ -402,7 +402,7 @@ void VxCardPackOpen::Browse()
     const std::int32_t tapped = panel.Poll();
     if (tapped == 0 || tapped == 1) {
         again = tapped == 1 ? 1 : 0;
-        wndPlaySound(tapped == 1 ? kSoundDecide : kSoundCancel);
+        wndPlaySound(tapped == 1 ? kVxCardPackOpenSoundDecide : kVxCardPackOpenSoundCancel);
         for (std::int32_t i = 0; i < cardCount; ++i) {
             cards[i].ScaleTo(0.5f, 15, kVxCardSmallImage);
             cards[i].FadeTo(0.0f, 15);
@@ -424,24 +424,24 @@ void VxCardPackOpen::Browse()
         } else if (VxPad_IsTriggered(pad, kPadRevealAll) && cardsUnrevealed) {
             for (std::int32_t i = 0; i < cardCount; ++i)
                 RevealCard(i);
-        } else if (VxPad_IsRepeat(pad, kPadLeft) || VxPad_IsRepeat(pad, kPadRight)) {
-            const std::int32_t move = VxPad_IsRepeat(pad, kPadLeft) ? -1 : 1;
+        } else if (VxPad_IsRepeat(pad, kVxCardPackOpenPadLeft) || VxPad_IsRepeat(pad, kVxCardPackOpenPadRight)) {
+            const std::int32_t move = VxPad_IsRepeat(pad, kVxCardPackOpenPadLeft) ? -1 : 1;
             SelectCard(((selected + move) % cardCount + cardCount) % cardCount);
-            wndPlaySound(kSoundCursor);
+            wndPlaySound(kVxCardPackOpenSoundCursor);
         } else {
             for (std::int32_t n = 0; n < kVxDragEntryCount && trackedDrag < 0; ++n) {
                 const VxDragEntry& e = drags.entries[n];
                 if (dragEnded(e))
                     continue;
                 const float sx = layoutX(e.startX), sy = layoutY(e.startY);
-                if (cardsUnrevealed && inBox(sx, sy, areaLeft, areaTop, areaRight, areaBottom)) {
+                if (cardsUnrevealed && vxCardPackOpenInBox(sx, sy, areaLeft, areaTop, areaRight, areaBottom)) {
                     trackedDrag = n;
                     StartTouchEffect(e);
                     swipe = 1;
                 }
                 for (std::int32_t i = 0; i < cardCount; ++i) {
                     const float w = cards[i].GetWidth() * 0.5f, h = cards[i].GetHeight() * 0.5f;
-                    if (inBox(sx, sy, cards[i].GetX() - w, cards[i].GetY() - h, cards[i].GetX() + w,
+                    if (vxCardPackOpenInBox(sx, sy, cards[i].GetX() - w, cards[i].GetY() - h, cards[i].GetX() + w,
                               cards[i].GetY() + h)) {
                         trackedDrag = n;
                         tapOnCard = 1;
@@ -477,7 +477,7 @@ void VxCardPackOpen::Browse()
     if (tapOnCard && selected >= 0 && selected < cardCount) {
         const VxCardView& card = cards[selected];
         const float w = card.GetWidth() * 0.5f, h = card.GetHeight() * 0.5f;
-        if (inBox(layoutX(e.x), layoutY(e.y), card.GetX() - w, card.GetY() - h, card.GetX() + w, card.GetY() + h))
+        if (vxCardPackOpenInBox(layoutX(e.x), layoutY(e.y), card.GetX() - w, card.GetY() - h, card.GetX() + w, card.GetY() + h))
             DecideCard(selected);
     }
     trackedDrag = -1;
@@ -570,7 +570,7 @@ void VxCardPackOpen::Reveal()
 
 std::int32_t VxCardPackOpen::Update()
 {
-    if (mode < 0 || !loadEnded(openTexture))
+    if (mode < 0 || !vxCardPackOpenLoadEnded(openTexture))
         return 0;
     drags.FeedPointer(mouseStateGet());
 

@@ -46,7 +46,7 @@ GptTexture* loadPicture(bool (*path)(const std::uint8_t*, char*, std::size_t), c
 }
 
 // A load that has ended: loaded, failed, or never made (the file is missing).
-bool loadEnded(const GptTexture* texture)
+bool vxCardViewLoadEnded(const GptTexture* texture)
 {
     if (texture == nullptr)
         return true;
@@ -54,7 +54,7 @@ bool loadEnded(const GptTexture* texture)
     return graphics.textureReady(texture) || graphics.textureFailed(texture);
 }
 
-bool drawable(const GptTexture* texture) { return texture != nullptr && wndGraphics().textureReady(texture); }
+bool vxCardViewDrawable(const GptTexture* texture) { return texture != nullptr && wndGraphics().textureReady(texture); }
 
 GptTexture* commonBack(int slot)
 {
@@ -68,7 +68,7 @@ void drawBack(int slot, float texelWidth, float texelHeight, float left, float t
               float alpha)
 {
     GptTexture* back = commonBack(slot);
-    if (!drawable(back))
+    if (!vxCardViewDrawable(back))
         return;
     sysDrawTexels(back, left, top, right, bottom, 0.0f, 0.0f, texelWidth, texelHeight, z, 1.0f, 1.0f, 1.0f, alpha);
 }
@@ -121,14 +121,14 @@ void VxCardView::Release()
 
 bool VxCardView::IsReady() const
 {
-    return drawable(smallTexture) && drawable(bigTexture) && (!effectLoaded || sysEffectIsLoaded(&effect));
+    return vxCardViewDrawable(smallTexture) && vxCardViewDrawable(bigTexture) && (!effectLoaded || sysEffectIsLoaded(&effect));
 }
 
 bool VxCardView::IsSettled()
 {
-    if (!loadEnded(smallTexture) || !loadEnded(bigTexture) || (effectLoaded && !sysEffectIsLoaded(&effect)))
+    if (!vxCardViewLoadEnded(smallTexture) || !vxCardViewLoadEnded(bigTexture) || (effectLoaded && !sysEffectIsLoaded(&effect)))
         return false;
-    if (card != nullptr && !missingReported && (!drawable(smallTexture) || !drawable(bigTexture))) {
+    if (card != nullptr && !missingReported && (!vxCardViewDrawable(smallTexture) || !vxCardViewDrawable(bigTexture))) {
         missingReported = 1;
         diagPrint("VxCardView::IsSettled : Card Picture Missing !!\n");
     }
@@ -258,7 +258,7 @@ void VxCardView::Draw(float z)
         const float w = kSmallWidth * s * squash, h = kSmallHeight * s;
         const float left = cx - w * 0.5f, top = cy - h * 0.5f;
         // A picture that is missing shows the back.
-        if (drawnFace == 0 && drawable(smallTexture)) {
+        if (drawnFace == 0 && vxCardViewDrawable(smallTexture)) {
             uiSpriteSetAlpha(&smallSprite, a);
             uiSpriteSetPos(&smallSprite, left, top, z);
             uiSpriteSetSize(&smallSprite, w, h);
@@ -271,7 +271,7 @@ void VxCardView::Draw(float z)
         const float bigAlpha = (images & kVxCardSmallImage) ? std::min((s - 1.0f) * a, 1.0f) : a;
         const float w = kBigWidth * s * 0.5f * squash, h = kBigHeight * s * 0.5f;
         const float left = cx - w * 0.5f, top = cy - h * 0.5f;
-        if (drawnFace == 0 && drawable(bigTexture)) {
+        if (drawnFace == 0 && vxCardViewDrawable(bigTexture)) {
             uiSpriteSetAlpha(&bigSprite, bigAlpha);
             uiSpriteSetPos(&bigSprite, left, top, z);
             uiSpriteSetSize(&bigSprite, w, h);

@@ -24,7 +24,7 @@ VxPadMessageEntry* g_recorderHook = nullptr;
 GptTexture* g_sheet = nullptr;
 std::int32_t g_users = 0;
 
-constexpr const char* kSheetPath = "/Shop/shop_menu00.tid";
+constexpr const char* kVxCommandListSheetPath = "/Shop/shop_menu00.tid";
 constexpr float kPitch = static_cast<float>(kVxCommandRowPitch);
 constexpr float kHalfPitch = kPitch * 0.5f;
 constexpr float kFadeLength = 32.0f;
@@ -34,9 +34,9 @@ constexpr float kDragThreshold = 16.0f;
 constexpr float kFlingSpeed = 10.0f;
 constexpr std::int32_t kPadSettleFrames = 6;
 constexpr std::int32_t kSnapFrames = 8;
-constexpr std::uint32_t kPadUp = 0x1, kPadDown = 0x2;
+constexpr std::uint32_t kVxCommandListPadUp = 0x1, kVxCommandListPadDown = 0x2;
 
-constexpr std::int32_t kSoundCursor = 3, kSoundOpen = 7, kSoundClose = 8;
+constexpr std::int32_t kVxCommandListSoundCursor = 3, kVxCommandListSoundOpen = 7, kVxCommandListSoundClose = 8;
 
 // Whole rows in an offset, rounded half away from zero and cut toward zero.
 std::int32_t wholeRows(float offset)
@@ -58,7 +58,7 @@ void VxCommandList::Init(std::int32_t archive, VxTouchPanel* owner)
             g_recorderHook =
                 VxPad_AddMessageFunction(VxDragTableMessage, reinterpret_cast<std::uintptr_t>(&g_recorder));
         if (g_sheet == nullptr)
-            g_sheet = wndGraphics().loadTexture(archive, kSheetPath);
+            g_sheet = wndGraphics().loadTexture(archive, kVxCommandListSheetPath);
     }
     ++g_users;
     std::memset(this, 0, sizeof *this);
@@ -149,7 +149,7 @@ void VxCommandList::Open()
         panel->SetVisible(false);
         panel->SetTouchEnabled(true);
     }
-    wndPlaySound(kSoundOpen);
+    wndPlaySound(kVxCommandListSoundOpen);
 }
 
 void VxCommandList::Close()
@@ -160,7 +160,7 @@ void VxCommandList::Close()
         panel->SetVisible(false);
         panel->SetTouchEnabled(true);
     }
-    wndPlaySound(kSoundClose);
+    wndPlaySound(kVxCommandListSoundClose);
 }
 
 namespace {
@@ -181,7 +181,7 @@ struct CommandScroll {
         list.dragOffset = offset - kPitch * static_cast<float>(rows);
         list.cursor = std::clamp(list.cursor + rows, 0, std::max(list.visibleRows - 1, 0));
         if (list.top != before)
-            wndPlaySound(kSoundCursor);
+            wndPlaySound(kVxCommandListSoundCursor);
     }
 
     void snap(float offset)
@@ -194,13 +194,13 @@ struct CommandScroll {
         list.settleOffset = offset - kPitch * static_cast<float>(rows);
         list.settleStep = list.settleOffset / static_cast<float>(kSnapFrames);
         if (rows != 0)
-            wndPlaySound(kSoundCursor);
+            wndPlaySound(kVxCommandListSoundCursor);
     }
 
     void moved()
     {
         list.bob = 0;
-        wndPlaySound(kSoundCursor);
+        wndPlaySound(kVxCommandListSoundCursor);
     }
 
     void up(bool fresh)
@@ -258,10 +258,10 @@ struct CommandScroll {
             panel->Press(list.ids[list.GetSelectedIndex()]);
         if (list.count < 2)
             return;
-        if (VxPad_IsTriggered(pad, kPadUp) || VxPad_IsRepeat(pad, kPadUp))
-            up(VxPad_IsTriggered(pad, kPadUp) != 0);
-        else if (VxPad_IsTriggered(pad, kPadDown) || VxPad_IsRepeat(pad, kPadDown))
-            down(VxPad_IsTriggered(pad, kPadDown) != 0);
+        if (VxPad_IsTriggered(pad, kVxCommandListPadUp) || VxPad_IsRepeat(pad, kVxCommandListPadUp))
+            up(VxPad_IsTriggered(pad, kVxCommandListPadUp) != 0);
+        else if (VxPad_IsTriggered(pad, kVxCommandListPadDown) || VxPad_IsRepeat(pad, kVxCommandListPadDown))
+            down(VxPad_IsTriggered(pad, kVxCommandListPadDown) != 0);
     }
 
     bool insideList(float lx, float ly) const

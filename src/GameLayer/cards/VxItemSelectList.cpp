@@ -25,19 +25,19 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
-constexpr const char* kSheetPath = "/Shop/item_sel00.tid";
+constexpr std::int32_t kVxItemSelectListArchive = 2;
+constexpr const char* kVxItemSelectListSheetPath = "/Shop/item_sel00.tid";
 constexpr std::int32_t kVisibleRows = 4;
 constexpr float kRowPitch = 80.0f;
-constexpr std::int32_t kStateFrames = 8;
+constexpr std::int32_t kVxItemSelectListStateFrames = 8;
 constexpr std::int32_t kGlideFrames = 8;
 constexpr std::int32_t kMoneyLimit = 99999999;
-constexpr std::uint32_t kPadUp = 0x1, kPadDown = 0x2;
-constexpr std::int32_t kSoundDecide = 0, kSoundCancel = 2, kSoundCursor = 3, kSoundBuzzer = 6, kSoundOpen = 7,
-                       kSoundClose = 8;
+constexpr std::uint32_t kVxItemSelectListPadUp = 0x1, kVxItemSelectListPadDown = 0x2;
+constexpr std::int32_t kVxItemSelectListSoundDecide = 0, kVxItemSelectListSoundCancel = 2, kVxItemSelectListSoundCursor = 3, kVxItemSelectListSoundBuzzer = 6, kVxItemSelectListSoundOpen = 7,
+                       kVxItemSelectListSoundClose = 8;
 constexpr std::int32_t kTextColour = 18;
 constexpr float kGlyph = 24.0f;
-constexpr float kPi = 3.14159265f;
+constexpr float kVxItemSelectListPi = 3.14159265f;
 
 GptTexture* g_sheet = nullptr;
 std::int32_t g_sheetUses = 0;
@@ -47,7 +47,7 @@ bool loadEnded(const GptTexture* texture)
     return texture == nullptr || wndGraphics().textureReady(texture) || wndGraphics().textureFailed(texture);
 }
 
-bool drawable(const GptTexture* texture) { return texture != nullptr && wndGraphics().textureReady(texture); }
+bool vxItemSelectListDrawable(const GptTexture* texture) { return texture != nullptr && wndGraphics().textureReady(texture); }
 
 void textStyle(Wnd* window, std::int32_t letterDelay)
 {
@@ -61,7 +61,7 @@ void textStyle(Wnd* window, std::int32_t letterDelay)
 // texel columns 312-360 left out, at the row's left and top and scale.
 void drawRowPlate(const VxItemSelectRow& row, float alpha)
 {
-    if (!drawable(g_sheet))
+    if (!vxItemSelectListDrawable(g_sheet))
         return;
     std::uint32_t tw = 0, th = 0;
     wndGraphics().textureSize(g_sheet, &tw, &th);
@@ -175,7 +175,7 @@ void VxItemSelectList::Load()
         }
     }
     if (g_sheetUses++ == 0)
-        g_sheet = wndGraphics().loadTexture(kArchive, kSheetPath);
+        g_sheet = wndGraphics().loadTexture(kVxItemSelectListArchive, kVxItemSelectListSheetPath);
     panel.Init();
     const std::int32_t back = panel.AddSlot(352, 144, 160, 64, g_sheet);
     panel.SetSlotCentre(back, 80, 512, -1);
@@ -320,8 +320,8 @@ void VxItemSelectList::Show()
     panel.SetVisible(false);
     panel.SetTouchEnabled(false);
     state = 0;
-    stateTimer = kStateFrames;
-    wndPlaySound(kSoundOpen);
+    stateTimer = kVxItemSelectListStateFrames;
+    wndPlaySound(kVxItemSelectListSoundOpen);
 }
 
 void VxItemSelectList::Hide()
@@ -335,21 +335,21 @@ void VxItemSelectList::Hide()
     panel.SetVisible(false);
     panel.SetTouchEnabled(false);
     state = 2;
-    stateTimer = kStateFrames;
-    wndPlaySound(kSoundClose);
+    stateTimer = kVxItemSelectListStateFrames;
+    wndPlaySound(kVxItemSelectListSoundClose);
 }
 
 void VxItemSelectList::TakeCursorItem()
 {
     const std::uint8_t* item = ItemAt(scroll.GetFirst() + scroll.GetCursor());
     if (!CanTake(item)) {
-        wndPlaySound(kSoundBuzzer);
+        wndPlaySound(kVxItemSelectListSoundBuzzer);
         return;
     }
     Hide();
     chosen = item;
     result = 2;
-    wndPlaySound(kSoundDecide);
+    wndPlaySound(kVxItemSelectListSoundDecide);
     scroll.SetEnabled(false);
 }
 
@@ -360,7 +360,7 @@ std::int32_t VxItemSelectList::HitRow(float x, float y) const
     for (std::int32_t k = 1; k <= shown; ++k) {
         const float d = kRowPitch * static_cast<float>(k);
         const float s = k - 1 == scroll.GetCursor() ? 1.1f : 1.0f;
-        const float left = 696.0f - std::sin((p + d) * kPi / 400.0f) * 60.0f - 263.5f - (527.0f * s - 527.0f);
+        const float left = 696.0f - std::sin((p + d) * kVxItemSelectListPi / 400.0f) * 60.0f - 263.5f - (527.0f * s - 527.0f);
         const float top = p + d + 88.0f - 24.0f * s;
         if (left <= x && x < left + 527.0f * s && top <= y && y < top + 48.0f * s)
             return k - 1;
@@ -372,9 +372,9 @@ void VxItemSelectList::PlaceRows()
 {
     float stateAlpha = 1.0f;
     if (state == 0)
-        stateAlpha = static_cast<float>(kStateFrames - stateTimer) / kStateFrames;
+        stateAlpha = static_cast<float>(kVxItemSelectListStateFrames - stateTimer) / kVxItemSelectListStateFrames;
     else if (state == 2)
-        stateAlpha = static_cast<float>(stateTimer) / kStateFrames;
+        stateAlpha = static_cast<float>(stateTimer) / kVxItemSelectListStateFrames;
     const std::int32_t count = scroll.GetCount();
     const std::int32_t first = scroll.GetFirst();
     const std::int32_t cursorItem = first + scroll.GetCursor();
@@ -386,7 +386,7 @@ void VxItemSelectList::PlaceRows()
         VxItemSelectRow& row = rows[r];
         const float d = kRowPitch * static_cast<float>(k);
         const float y = p + d + 88.0f;
-        const float x = 696.0f - std::sin((p + d) * kPi / 400.0f) * 60.0f + 48.0f;
+        const float x = 696.0f - std::sin((p + d) * kVxItemSelectListPi / 400.0f) * 60.0f + 48.0f;
         row.scale = index == cursorItem ? 1.1f : 1.0f;
         row.left = x - 263.5f - (527.0f * row.scale - 527.0f);
         row.top = y - 24.0f * row.scale;
@@ -447,7 +447,7 @@ std::int32_t VxItemSelectList::Update()
         if (tapped == 0) {
             Hide();
             result = 1;
-            wndPlaySound(kSoundCancel);
+            wndPlaySound(kVxItemSelectListSoundCancel);
             scroll.SetEnabled(false);
         } else {
             const VxPadState* pad = VxPad_Get(0);
@@ -459,20 +459,20 @@ std::int32_t VxItemSelectList::Update()
                 panel.Press(0);
                 scroll.SetEnabled(false);
             } else if (count > 0 && glideFree &&
-                       (VxPad_IsTriggered(pad, kPadUp) || VxPad_IsRepeat(pad, kPadUp))) {
+                       (VxPad_IsTriggered(pad, kVxItemSelectListPadUp) || VxPad_IsRepeat(pad, kVxItemSelectListPadUp))) {
                 if (scroll.GetCursor() > 0) {
                     scroll.SetCursor(scroll.GetCursor() - 1);
                     RefreshHelp();
-                    wndPlaySound(kSoundCursor);
-                } else if (scroll.ScrollBy(1, kGlideFrames, VxPad_IsTriggered(pad, kPadUp) != 0)) {
+                    wndPlaySound(kVxItemSelectListSoundCursor);
+                } else if (scroll.ScrollBy(1, kGlideFrames, VxPad_IsTriggered(pad, kVxItemSelectListPadUp) != 0)) {
                     RefreshRows();
                     RefreshHelp();
                     scroll.SetEnabled(false);
                 }
             } else if (count > 0 && glideFree &&
-                       (VxPad_IsTriggered(pad, kPadDown) || VxPad_IsRepeat(pad, kPadDown))) {
+                       (VxPad_IsTriggered(pad, kVxItemSelectListPadDown) || VxPad_IsRepeat(pad, kVxItemSelectListPadDown))) {
                 if (scroll.GetCursor() == kVisibleRows - 1) {
-                    if (scroll.ScrollBy(-1, kGlideFrames, VxPad_IsTriggered(pad, kPadDown) != 0)) {
+                    if (scroll.ScrollBy(-1, kGlideFrames, VxPad_IsTriggered(pad, kVxItemSelectListPadDown) != 0)) {
                         RefreshRows();
                         RefreshHelp();
                         scroll.SetEnabled(false);
@@ -481,7 +481,7 @@ std::int32_t VxItemSelectList::Update()
                     scroll.SetCursor(scroll.GetCursor() + 1);
                     RefreshHelp();
                 }
-                wndPlaySound(kSoundCursor);
+                wndPlaySound(kVxItemSelectListSoundCursor);
             }
         }
     }
@@ -495,13 +495,13 @@ std::int32_t VxItemSelectList::Update()
 
 void VxItemSelectList::Draw()
 {
-    if (state < 0 || !drawable(g_sheet))
+    if (state < 0 || !vxItemSelectListDrawable(g_sheet))
         return;
     float stateAlpha = 1.0f;
     if (state == 0)
-        stateAlpha = static_cast<float>(kStateFrames - stateTimer) / kStateFrames;
+        stateAlpha = static_cast<float>(kVxItemSelectListStateFrames - stateTimer) / kVxItemSelectListStateFrames;
     else if (state == 2)
-        stateAlpha = static_cast<float>(stateTimer) / kStateFrames;
+        stateAlpha = static_cast<float>(stateTimer) / kVxItemSelectListStateFrames;
     vxLayoutDrawBegin();
     sysDrawTexels(g_sheet, 16, 168, 368, 360, 0, 96, 352, 288, 0, 1, 1, 1, stateAlpha);
     const std::int32_t count = scroll.GetCount();
@@ -564,7 +564,7 @@ std::uint8_t tapTest(void* context, float x, float y)
         return 1;
     list->scroll.SetCursor(row);
     list->RefreshHelp();
-    wndPlaySound(kSoundCursor);
+    wndPlaySound(kVxItemSelectListSoundCursor);
     return 0;
 }
 
@@ -576,7 +576,7 @@ void onChange(void* context, std::int32_t edge)
         list->RefreshHelp();
     if (list->state != 2)
         list->scroll.SetEnabled(true);
-    wndPlaySound(kSoundCursor);
+    wndPlaySound(kVxItemSelectListSoundCursor);
 }
 
 } // namespace

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
+constexpr std::int32_t kVxMapBaseDataArchive = 2;
 constexpr const char* kRevealEffect = "/Effect/0602.CL3";
 constexpr int kLinkSlots = 4;
 
@@ -94,16 +94,16 @@ std::int32_t VxMapBaseData::LoadTextures()
     if (world != nullptr && dbPathGetWorldMapBig(world, path, sizeof path)) {
         mapWidth = dbGetWorldRootWidth(world);
         mapHeight = dbGetWorldRootHeight(world);
-        mapImage = wndGraphics().loadTexture(kArchive, path);
+        mapImage = wndGraphics().loadTexture(kVxMapBaseDataArchive, path);
     }
     if (world != nullptr && dbPathGetWorldMapIcon(world, path, sizeof path))
-        iconSheet = wndGraphics().loadTexture(kArchive, path);
+        iconSheet = wndGraphics().loadTexture(kVxMapBaseDataArchive, path);
     for (std::int32_t i = 0; i < count; ++i) {
         points[i].marker.mapX = GetX(i);
         points[i].marker.mapY = GetY(i);
         points[i].marker.Acquire();
     }
-    effectLoaded = sysEffectLoad(&effect, kArchive, kRevealEffect) ? 1 : 0;
+    effectLoaded = sysEffectLoad(&effect, kVxMapBaseDataArchive, kRevealEffect) ? 1 : 0;
     return mapImage != nullptr && iconSheet != nullptr ? 1 : 0;
 }
 

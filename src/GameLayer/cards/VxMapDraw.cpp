@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
-constexpr std::int32_t kArchive = 2;
+constexpr float kVxMapDrawPi = std::numbers::pi_v<float>;
+constexpr std::int32_t kVxMapDrawArchive = 2;
 constexpr const char* kIconSheetPath = "/Map/worldmap_icon00.tid";
 
 GptTexture* g_iconSheet = nullptr;
@@ -69,7 +69,7 @@ void VxMapPointIcon::Acquire()
     if (held != 0)
         return;
     if (g_iconReferences++ == 0)
-        g_iconSheet = wndGraphics().loadTexture(kArchive, kIconSheetPath);
+        g_iconSheet = wndGraphics().loadTexture(kVxMapDrawArchive, kIconSheetPath);
     held = 1;
 }
 
@@ -122,7 +122,7 @@ void VxMapPointIcon::Update()
         --timer;
         scaleX = 1.0f;
         if (timer > 0) {
-            scaleY = 1.0f + 0.5f * std::cos(static_cast<float>(timer) * 1.5f * kPi / kAppearFrames - kPi / 2);
+            scaleY = 1.0f + 0.5f * std::cos(static_cast<float>(timer) * 1.5f * kVxMapDrawPi / kAppearFrames - kVxMapDrawPi / 2);
             alpha = static_cast<float>(kAppearFrames - timer) / kAppearFrames;
         } else {
             scaleY = 1.0f;
@@ -135,9 +135,9 @@ void VxMapPointIcon::Update()
         --timer;
         scaleX = 1.0f;
         if (timer > 0) {
-            scaleY = 1.0f + 0.5f * std::cos(static_cast<float>(kDisappearFrames - timer) * 1.5f * kPi /
+            scaleY = 1.0f + 0.5f * std::cos(static_cast<float>(kDisappearFrames - timer) * 1.5f * kVxMapDrawPi /
                                                  kDisappearFrames -
-                                             kPi / 2);
+                                             kVxMapDrawPi / 2);
             alpha = static_cast<float>(timer) / kDisappearFrames;
         } else {
             scaleY = 1.0f;
@@ -149,7 +149,7 @@ void VxMapPointIcon::Update()
     case 3: {
         if (--timer < 0)
             timer = kPulseFrames;
-        const float p = 0.2f * std::sin(static_cast<float>(timer) * kPi / kPulseFrames);
+        const float p = 0.2f * std::sin(static_cast<float>(timer) * kVxMapDrawPi / kPulseFrames);
         scaleX = 1.0f - p;
         scaleY = 1.0f + p;
         break;
@@ -451,13 +451,13 @@ void VxMapBaseData::DrawPoints(const float* view, float scale, float alpha, cons
         case kVxPointRevealed: picture(stand, scale, scale, y, alpha); break;
         case kVxPointDropIn: {
             picture(1, scale, scale, y, alpha);
-            const float fall = std::cos(static_cast<float>(kDropFrames - point.timer) * (kPi / 2) / kDropFrames);
+            const float fall = std::cos(static_cast<float>(kDropFrames - point.timer) * (kVxMapDrawPi / 2) / kDropFrames);
             picture(kind, scale, scale, y - kDropHeight * fall, alpha);
             break;
         }
         case kVxPointWobble: {
             const float t = static_cast<float>(point.timer);
-            const float e = t * 0.2f / kWobbleFrames * std::sin((kWobbleFrames - t) * 4 * kPi / kWobbleFrames);
+            const float e = t * 0.2f / kWobbleFrames * std::sin((kWobbleFrames - t) * 4 * kVxMapDrawPi / kWobbleFrames);
             picture(kind, (1 - e) * scale, (1 + e) * scale, y, alpha);
             break;
         }

@@ -32,7 +32,7 @@ constexpr float kCursorStickSpeed = 10.0f;
 constexpr float kCursorPictureWidth = 96, kCursorPictureHeight = 64, kCursorPictureTop = 449,
                 kCursorPictureBottom = 511;
 constexpr std::int32_t kCursorFrames = 24, kCursorFramesPerPicture = 8;
-constexpr float kScreenWidth = 1920.0f, kScreenHeight = 1080.0f;
+constexpr float kVxMapWalkerScreenWidth = 1920.0f, kVxMapWalkerScreenHeight = 1080.0f;
 
 float marginX(float scale) { return 48.0f / scale + 16.0f; }
 float marginY(float scale) { return 32.0f / scale + 16.0f; }
@@ -281,8 +281,8 @@ void VxMapCursor::EdgeScroll()
     if (camera == nullptr)
         return;
     const float scale = camera->GetViewFactor();
-    const float left = marginX(scale), right = kScreenWidth - marginX(scale);
-    const float top = marginY(scale), bottom = kScreenHeight - marginY(scale);
+    const float left = marginX(scale), right = kVxMapWalkerScreenWidth - marginX(scale);
+    const float top = marginY(scale), bottom = kVxMapWalkerScreenHeight - marginY(scale);
     float overX = 0.0f, overY = 0.0f;
     if (x < left)
         overX = x - left;

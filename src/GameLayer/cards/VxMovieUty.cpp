@@ -18,7 +18,7 @@ constexpr std::uint32_t kCancelMask = 0x2000;
 // Passed with the immediate stop, which does not use it.
 constexpr float kStopFadeSeconds = 0.4f;
 
-VxMovieUtyWork* g_work = nullptr;
+VxMovieUtyWork* g_vxMovieUtyWork = nullptr;
 
 bool skipPressed()
 {
@@ -35,22 +35,22 @@ bool skipPressed()
 
 bool VxMovieUtyStart(const char* name)
 {
-    if (g_work != nullptr || name == nullptr)
+    if (g_vxMovieUtyWork != nullptr || name == nullptr)
         return false;
-    g_work = static_cast<VxMovieUtyWork*>(GameMemory::allocInterface(sizeof(VxMovieUtyWork), "VX_MOVIE_UTY_WORK"));
-    if (g_work == nullptr)
+    g_vxMovieUtyWork = static_cast<VxMovieUtyWork*>(GameMemory::allocInterface(sizeof(VxMovieUtyWork), "VX_MOVIE_UTY_WORK"));
+    if (g_vxMovieUtyWork == nullptr)
         return false;
-    std::memset(g_work, 0, sizeof(*g_work));
-    std::strncpy(g_work->name, name, sizeof(g_work->name) - 1);
+    std::memset(g_vxMovieUtyWork, 0, sizeof(*g_vxMovieUtyWork));
+    std::strncpy(g_vxMovieUtyWork->name, name, sizeof(g_vxMovieUtyWork->name) - 1);
     keyGuideHide();
     return true;
 }
 
 bool VxMovieUtyExec()
 {
-    if (g_work == nullptr)
+    if (g_vxMovieUtyWork == nullptr)
         return true;
-    VxMovieUtyWork& work = *g_work;
+    VxMovieUtyWork& work = *g_vxMovieUtyWork;
     switch (work.state) {
     case kVxMovieStart:
         // A player that cannot be made, or a movie that cannot start, is
@@ -82,12 +82,12 @@ bool VxMovieUtyExec()
         work.state = kVxMovieFinished;
         return false;
     case kVxMovieFinished:
-        GameMemory::freeInterface(g_work);
-        g_work = nullptr;
+        GameMemory::freeInterface(g_vxMovieUtyWork);
+        g_vxMovieUtyWork = nullptr;
         return true;
     default:
         return false;
     }
 }
 
-const VxMovieUtyWork* VxMovieUtyGetWork() { return g_work; }
+const VxMovieUtyWork* VxMovieUtyGetWork() { return g_vxMovieUtyWork; }

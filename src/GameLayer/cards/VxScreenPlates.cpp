@@ -12,13 +12,13 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
+constexpr std::int32_t kVxScreenPlatesArchive = 2;
 constexpr float kPlateWidth = 1024.0f, kPlateHeight = 640.0f;
 constexpr std::int32_t kFadeFrames = 15;
 constexpr std::int32_t kFirstStoneItem = 38, kLastStoneItem = 42;
 constexpr std::int32_t kStoneLimit = 99;
 
-void releaseTexture(GptTexture*& texture)
+void vxScreenPlatesReleaseTexture(GptTexture*& texture)
 {
     if (texture != nullptr)
         wndGraphics().releaseTexture(texture);
@@ -61,8 +61,8 @@ void startChange(VxPackPicture::Change& change, float a, float b, std::int32_t f
 
 void VxSlidePlate::Load(const char* path)
 {
-    releaseTexture(texture);
-    texture = wndGraphics().loadTexture(kArchive, path);
+    vxScreenPlatesReleaseTexture(texture);
+    texture = wndGraphics().loadTexture(kVxScreenPlatesArchive, path);
 }
 
 bool VxSlidePlate::IsReady() const { return sysTextureReady(texture, false); }
@@ -112,7 +112,7 @@ void VxSlidePlate::Draw(float z) const
 
 void VxSlidePlate::Release()
 {
-    releaseTexture(texture);
+    vxScreenPlatesReleaseTexture(texture);
     Reset();
 }
 
@@ -127,7 +127,7 @@ void VxPackPicture::Init()
 
 void VxPackPicture::Release()
 {
-    releaseTexture(texture);
+    vxScreenPlatesReleaseTexture(texture);
     Init();
 }
 
@@ -136,7 +136,7 @@ void VxPackPicture::LoadFromRecord(const std::uint8_t* record)
     Release();
     char path[64];
     if (record != nullptr && dbPathGetCardPackageOf(record, path, sizeof path))
-        texture = wndGraphics().loadTexture(kArchive, path);
+        texture = wndGraphics().loadTexture(kVxScreenPlatesArchive, path);
     pack = record;
 }
 

@@ -26,7 +26,7 @@ constexpr std::int16_t kSnapFrames = 8;
 // (36 at 8 frames, so an 8-frame glide starts from its whole amount).
 float glideShare(std::int32_t k) { return static_cast<float>(8 * k - k * (k - 1) / 2); }
 
-void takeHook()
+void vxScrollListTakeHook()
 {
     if (g_hookUses++ == 0 || g_dragHook == nullptr) {
         g_drags.Clear();
@@ -35,7 +35,7 @@ void takeHook()
     }
 }
 
-void dropHook()
+void vxScrollListDropHook()
 {
     if (--g_hookUses <= 0) {
         g_hookUses = 0;
@@ -75,7 +75,7 @@ void VxScrollList::Setup(std::int32_t rows, float height)
     visibleRows = rows;
     rowHeight = height;
     if (!hookTaken) {
-        takeHook();
+        vxScrollListTakeHook();
         hookTaken = 1;
     }
     enabled = 0;
@@ -403,7 +403,7 @@ void VxScrollList::AgeDrags() { g_drags.Age(); }
 void VxScrollList::Release()
 {
     if (hookTaken)
-        dropHook();
+        vxScrollListDropHook();
     if (items != nullptr)
         GameMemory::freeInterface(items);
     Init();

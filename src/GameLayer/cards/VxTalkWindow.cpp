@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
+constexpr std::int32_t kVxTalkWindowArchive = 2;
 constexpr const char* kTalkFrameFile = "/EVENT/parts1.tid";
 constexpr std::int32_t kPlateFrames = 4;
 constexpr std::int32_t kCaptionColour = 18;
@@ -203,7 +203,7 @@ void VxMapTalkWindow::Init()
 void VxMapTalkWindow::LoadTexture()
 {
     if (frameTexture == nullptr)
-        frameTexture = wndGraphics().loadTexture(kArchive, kTalkFrameFile);
+        frameTexture = wndGraphics().loadTexture(kVxTalkWindowArchive, kTalkFrameFile);
 }
 
 void VxMapTalkWindow::OpenMessage(bool framed)

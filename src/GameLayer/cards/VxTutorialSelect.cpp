@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
+constexpr std::int32_t kVxTutorialSelectArchive = 2;
 constexpr const char* kSheetPath = "/Shop/tutorial_sel00.tid";
 constexpr std::int32_t kOpenFrames = 8;
 constexpr std::int32_t kVisibleRows = 4;
@@ -31,7 +31,7 @@ constexpr float kRowsBottom = 320.0f;      // the last visible row's centre
 constexpr float kRowFade = 48.0f;
 constexpr float kListLeft = 560, kListTop = 48, kListRight = 944, kListBottom = 400;
 constexpr float kHitLeft = 576, kHitRight = 928, kRowHalfHeight = 24;
-constexpr float kPlateWidth = 384, kPlateHeight = 352, kPlateCentreY = 224;
+constexpr float kVxTutorialSelectPlateWidth = 384, kVxTutorialSelectPlateHeight = 352, kPlateCentreY = 224;
 constexpr float kRowWidth = 352, kRowHeight = 48;
 constexpr float kGaugeX = 944, kGaugeY = 48, kGaugeLength = 352;
 constexpr std::int32_t kTextAvailable = 18, kTextLocked = 19;
@@ -55,7 +55,7 @@ bool sheetSettled(GptTexture* texture)
     return texture == nullptr || wndGraphics().textureReady(texture) || wndGraphics().textureFailed(texture);
 }
 
-bool isForgetMessage(std::int32_t message) { return message == kWndMsgUnlinked || message == kWndMsgClosing; }
+bool vxTutorialSelectIsForgetMessage(std::int32_t message) { return message == kWndMsgUnlinked || message == kWndMsgClosing; }
 
 std::int32_t selectWindowProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
@@ -64,7 +64,7 @@ std::int32_t selectWindowProc(Wnd* window, std::int32_t message, std::intptr_t, 
         return 0;
     if (message == kWndMsgFrameDrawn)
         select->Draw(wndGetDrawZ());
-    else if (isForgetMessage(message)) {
+    else if (vxTutorialSelectIsForgetMessage(message)) {
         select->window = nullptr;
         wndSetWork(window, nullptr);
     }
@@ -85,7 +85,7 @@ std::int32_t rowWindowProc(Wnd* window, std::int32_t message, std::intptr_t, std
         const float w = layoutToScreenX(kRowWidth * scale) * 0.5f, h = layoutToScreenX(kRowHeight * scale) * 0.5f;
         sysDrawTexels(select->sheet, cx - w, cy - h, cx + w, cy + h, 0, 352, kRowWidth, 400, wndGetDrawZ(), 1, 1, 1,
                       wndGetAlpha(window));
-    } else if (isForgetMessage(message)) {
+    } else if (vxTutorialSelectIsForgetMessage(message)) {
         if (row >= 0 && row < kVxTutorialRows && select->rows[row].window == window)
             select->rows[row].window = nullptr;
         wndSetWork(window, nullptr);
@@ -137,7 +137,7 @@ void VxTutorialSelect::Load()
     if (loaded != 0)
         return;
     loaded = 1;
-    sheet = wndGraphics().loadTexture(kArchive, kSheetPath);
+    sheet = wndGraphics().loadTexture(kVxTutorialSelectArchive, kSheetPath);
     panel.Init();
     backButton = panel.AddSlot(0, 400, 160, 64, sheet);
     panel.SetSlotCentre(backButton, 80, 512, 0);
@@ -405,22 +405,22 @@ void VxTutorialSelect::Draw(float z) const
         uiGaugeDraw(kGaugeX, kGaugeY, z, 16, kGaugeLength, static_cast<float>(kVisibleRows) / listed,
                     static_cast<float>(list.GetFirst()) / listed, kUiGaugeCapsInside);
     // 2. The plate: three bands, the middle one stretched, scaled while opening or closing.
-    const float g = listed >= kVisibleRows ? kPlateHeight
-                                           : kPlateHeight - kRowPitch * static_cast<float>(
+    const float g = listed >= kVisibleRows ? kVxTutorialSelectPlateHeight
+                                           : kVxTutorialSelectPlateHeight - kRowPitch * static_cast<float>(
                                                                             kVisibleRows - std::max(listed, 1));
-    const float w = kPlateWidth * c, h = g * c;
+    const float w = kVxTutorialSelectPlateWidth * c, h = g * c;
     const float left = x - w / 2, top = kPlateCentreY - h / 2;
     const float band = 80.0f * c;
-    sysDrawTexels(sheet, left, top, left + w, top + band, 0, 0, kPlateWidth, 80, z, 1, 1, 1, c);
-    sysDrawTexels(sheet, left, top + band, left + w, top + h - band, 0, 80, kPlateWidth, 272, z, 1, 1, 1, c);
-    sysDrawTexels(sheet, left, top + h - band, left + w, top + h, 0, 272, kPlateWidth, kPlateHeight, z, 1, 1, 1, c);
+    sysDrawTexels(sheet, left, top, left + w, top + band, 0, 0, kVxTutorialSelectPlateWidth, 80, z, 1, 1, 1, c);
+    sysDrawTexels(sheet, left, top + band, left + w, top + h - band, 0, 80, kVxTutorialSelectPlateWidth, 272, z, 1, 1, 1, c);
+    sysDrawTexels(sheet, left, top + h - band, left + w, top + h, 0, 272, kVxTutorialSelectPlateWidth, kVxTutorialSelectPlateHeight, z, 1, 1, 1, c);
     // 5. The cursor arrow left of the rows, bobbing.
     if (arrowTexture != nullptr && listed > 0) {
         const float y = kRowTop + kRowPitch * static_cast<float>(list.GetCursor()) + list.GetOffset();
         float alpha = c;
         if (listed > kVisibleRows && y > kRowsBottom)
             alpha *= std::max(0.0f, 1.0f - (y - kRowsBottom) / kRowFade);
-        const float ax = x - (kPlateWidth + kRowWidth) / 2 - 8 +
+        const float ax = x - (kVxTutorialSelectPlateWidth + kRowWidth) / 2 - 8 +
                          8 * std::sin(static_cast<float>(bob) * std::numbers::pi_v<float> / 64);
         sysDrawTexels(arrowTexture, ax - arrowWidth / 2, y - arrowHeight / 2, ax + arrowWidth / 2, y + arrowHeight / 2,
                       arrowLeft, arrowTop, arrowLeft + arrowWidth, arrowTop + arrowHeight, z, 1, 1, 1, alpha);

@@ -36,7 +36,7 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
+constexpr std::int32_t kVxWorldmapArchive = 2;
 constexpr const char* kSheetPath = "/Map/worldmap_sheet00.tid";
 constexpr const char* kMenuSheetPath = "/SysMenu/system_menu00.tid";
 constexpr std::int32_t kMapMusic = 19;
@@ -50,7 +50,7 @@ constexpr std::uint32_t kPadZoomOut = 0x200, kPadBaseMap = 0x8000, kPadDeck = 0x
 constexpr std::int32_t kEventStartWait = 60;
 constexpr std::int32_t kAutoScrollFrames = 8;
 constexpr float kWalkerLift = 32.0f;
-constexpr float kScreenWidth = 1920.0f, kScreenHeight = 1080.0f;
+constexpr float kVxWorldmapScreenWidth = 1920.0f, kVxWorldmapScreenHeight = 1080.0f;
 
 // The system menu's entries: the flag that lists it (0 always), its row on the sheet.
 struct MenuEntry {
@@ -64,7 +64,7 @@ VxWorldmapWork* g_work = nullptr;
 Task* g_task = nullptr;
 bool g_returning = false;
 
-void releaseTexture(GptTexture*& texture)
+void vxWorldmapReleaseTexture(GptTexture*& texture)
 {
     if (texture != nullptr)
         wndGraphics().releaseTexture(texture);
@@ -296,7 +296,7 @@ void stickInput(VxWorldmapWork* work)
     }
     const bool pushed = VxPad_GetStick(nullptr, 1, 0) != 0.0f || VxPad_GetStick(nullptr, 1, 1) != 0.0f;
     const float cx = work->cursor.GetX(), cy = work->cursor.GetY();
-    const bool away = cx < 0.0f || cx > kScreenWidth || cy < 0.0f || cy > kScreenHeight;
+    const bool away = cx < 0.0f || cx > kVxWorldmapScreenWidth || cy < 0.0f || cy > kVxWorldmapScreenHeight;
     if (pushed && away) {
         float mx = 0.0f, my = 0.0f;
         VxWorldmapCursorSpot(work, &mx, &my);
@@ -777,8 +777,8 @@ void worldmapSetup(VxWorldmapWork* work)
     work->pointerX = work->pointerY = -1.0f;
     std::fill(std::begin(work->menuIds), std::end(work->menuIds), -1);
 
-    work->sheet = wndGraphics().loadTexture(kArchive, kSheetPath);
-    work->menuSheet = wndGraphics().loadTexture(kArchive, kMenuSheetPath);
+    work->sheet = wndGraphics().loadTexture(kVxWorldmapArchive, kSheetPath);
+    work->menuSheet = wndGraphics().loadTexture(kVxWorldmapArchive, kMenuSheetPath);
 
     work->camera.Reset();
     work->camera.SetZoom(1.0f);
@@ -790,7 +790,7 @@ void worldmapSetup(VxWorldmapWork* work)
     char path[128];
     const char* worldName = work->table.world != nullptr ? dbGetWorldRootName(work->table.world) : nullptr;
     if (worldName != nullptr && dbPathGetWorldMapTitle(work->table.world, path, sizeof path))
-        work->title = wndGraphics().loadTexture(kArchive, path);
+        work->title = wndGraphics().loadTexture(kVxWorldmapArchive, path);
 
     work->camera.SetBounds(static_cast<float>(work->table.mapWidth), static_cast<float>(work->table.mapHeight));
     work->walker.Init(work->sheet, &work->table, &work->camera);
@@ -812,7 +812,7 @@ void worldmapSetup(VxWorldmapWork* work)
         work->panel.SetSlotShown(slot, true);
         work->panel.SetSlotTouchable(slot, true);
     }
-    work->menu.Init(kArchive, &work->panel);
+    work->menu.Init(kVxWorldmapArchive, &work->panel);
     work->menu.SetPosition(704.0f, 48.0f, -0.5f);
     work->menu.SetWidth(240);
 
@@ -859,9 +859,9 @@ void worldmapRelease(VxWorldmapWork* work)
     work->panel.Release();
     killTask(work->backgroundTask);
     killTask(work->screenTask);
-    releaseTexture(work->sheet);
-    releaseTexture(work->menuSheet);
-    releaseTexture(work->title);
+    vxWorldmapReleaseTexture(work->sheet);
+    vxWorldmapReleaseTexture(work->menuSheet);
+    vxWorldmapReleaseTexture(work->title);
 }
 
 std::int32_t worldmapTaskProc(TaskManager*, std::int32_t phase, Task*)
@@ -1044,7 +1044,7 @@ void VxWorldmapEffectLoad(VxWorldmapWork* work, std::int32_t kind)
         return;
     VxWorldmapEffectRelease(work);
     work->effectKind = kind;
-    work->effectLoaded = sysEffectLoad(&work->effect, kArchive, kEffectFiles[kind]) ? 1 : 0;
+    work->effectLoaded = sysEffectLoad(&work->effect, kVxWorldmapArchive, kEffectFiles[kind]) ? 1 : 0;
 }
 
 void VxWorldmapEffectStart(VxWorldmapWork* work)

@@ -38,9 +38,9 @@
 namespace {
 
 constexpr std::int32_t kEventMusic = 19;
-constexpr std::int32_t kSoundDecide = 0;
+constexpr std::int32_t kVxWorldmapEventsSoundDecide = 0;
 constexpr int kRewardSound = 83;
-constexpr std::int32_t kPartBattle = 39, kPartBaseMap = 34, kPartScratchOnly = 11;
+constexpr std::int32_t kPartBattle = 39, kVxWorldmapEventsPartBaseMap = 34, kPartScratchOnly = 11;
 constexpr std::uint32_t kActionBaseMap = 4, kActionWorldPoint = 5, kActionScratchOnly = 7;
 
 enum EventKind : std::uint32_t {
@@ -141,7 +141,7 @@ bool messageClosed(VxWorldmapWork* work)
 {
     if (!confirmed(work))
         return false;
-    wndPlaySound(kSoundDecide);
+    wndPlaySound(kVxWorldmapEventsSoundDecide);
     work->text.Close();
     work->walker.HideMarker();
     return true;
@@ -173,7 +173,7 @@ void closingStep(VxWorldmapWork* work)
         const std::uint8_t* action = work->eventResult;
         const std::uint32_t type = action != nullptr ? bytes::load_le32(action) : 0;
         switch (type) {
-        case kActionBaseMap: VxWorldmapLeave(work, kPartBaseMap); return;
+        case kActionBaseMap: VxWorldmapLeave(work, kVxWorldmapEventsPartBaseMap); return;
         case kActionWorldPoint:
             dbSetWorldId(static_cast<std::int32_t>(bytes::load_le32(action + 4)));
             dbSetPointId(static_cast<std::int32_t>(bytes::load_le32(action + 8)));
@@ -448,7 +448,7 @@ void battleHandler(VxWorldmapWork* work)
             work->talk.SkipTyping();
             return;
         }
-        wndPlaySound(kSoundDecide);
+        wndPlaySound(kVxWorldmapEventsSoundDecide);
         work->talk.CloseMessage();
         work->talk.CloseName();
         keyGuideHide();

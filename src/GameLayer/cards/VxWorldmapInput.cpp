@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr float kScreenWidth = 1920.0f, kScreenHeight = 1080.0f;
-constexpr std::int32_t kSoundDecide = 0, kSoundCursor = 3;
+constexpr float kVxWorldmapInputScreenWidth = 1920.0f, kVxWorldmapInputScreenHeight = 1080.0f;
+constexpr std::int32_t kVxWorldmapInputSoundDecide = 0, kVxWorldmapInputSoundCursor = 3;
 constexpr float kWheelStep = 1.1f;
 
 // Byte offsets of the platform's gesture records.
@@ -99,10 +99,10 @@ void pointAt(VxWorldmapWork* work, float x, float y, std::uint8_t by)
     if (hit >= 0) {
         if (hit == work->cursor.GetSnapped()) {
             VxWorldmapWalkTo(work, hit);
-            wndPlaySound(kSoundDecide);
+            wndPlaySound(kVxWorldmapInputSoundDecide);
         } else {
             work->cursor.SnapTo(hit);
-            wndPlaySound(kSoundCursor);
+            wndPlaySound(kVxWorldmapInputSoundCursor);
         }
         return;
     }
@@ -177,7 +177,7 @@ void VxGestureTracker::Message(int message, std::uintptr_t a, std::uintptr_t rec
                 }
         if (slot == nullptr)
             return;
-        const float x = report.x * kScreenWidth, y = report.y * kScreenHeight;
+        const float x = report.x * kVxWorldmapInputScreenWidth, y = report.y * kVxWorldmapInputScreenHeight;
         slot->id = report.id;
         ++slot->updates;
         slot->aged = 0;
@@ -219,18 +219,18 @@ void VxGestureTracker::Message(int message, std::uintptr_t a, std::uintptr_t rec
     switch (kind) {
     case kSysTouchTouch:
     case kSysTouchTap:
-        r->x = field<float>(record, kPointX) * kScreenWidth;
-        r->y = field<float>(record, kPointY) * kScreenHeight;
+        r->x = field<float>(record, kPointX) * kVxWorldmapInputScreenWidth;
+        r->y = field<float>(record, kPointY) * kVxWorldmapInputScreenHeight;
         break;
     case kSysTouchDrag: {
-        const float x = field<float>(record, kDragX) * kScreenWidth, y = field<float>(record, kDragY) * kScreenHeight;
+        const float x = field<float>(record, kDragX) * kVxWorldmapInputScreenWidth, y = field<float>(record, kDragY) * kVxWorldmapInputScreenHeight;
         const bool continued = (r->previousFlags & kVxGestureDrag) != 0;
         r->dragDx = continued ? x - r->dragX : 0.0f;
         r->dragDy = continued ? y - r->dragY : 0.0f;
         r->dragX = x;
         r->dragY = y;
-        r->dragStartX = field<float>(record, kDragStartX) * kScreenWidth;
-        r->dragStartY = field<float>(record, kDragStartY) * kScreenHeight;
+        r->dragStartX = field<float>(record, kDragStartX) * kVxWorldmapInputScreenWidth;
+        r->dragStartY = field<float>(record, kDragStartY) * kVxWorldmapInputScreenHeight;
         r->dragRaw[0] = field<float>(record, kDragRaw);
         r->dragRaw[1] = field<float>(record, kDragRaw + 4);
         break;
@@ -239,8 +239,8 @@ void VxGestureTracker::Message(int message, std::uintptr_t a, std::uintptr_t rec
         const float ax = field<float>(record, kPinchAx), ay = field<float>(record, kPinchAy);
         const float bx = field<float>(record, kPinchBx), by = field<float>(record, kPinchBy);
         const float value = field<float>(record, kPinchValue);
-        r->pinchX = (ax + bx) / 2 * kScreenWidth;
-        r->pinchY = (ay + by) / 2 * kScreenHeight;
+        r->pinchX = (ax + bx) / 2 * kVxWorldmapInputScreenWidth;
+        r->pinchY = (ay + by) / 2 * kVxWorldmapInputScreenHeight;
         const float previous = r->pinchScale != 0.0f ? r->pinchScale : 1.0f;
         r->pinchRatio = value / previous;
         r->pinchScale = value;

@@ -42,7 +42,7 @@ TownEventPicker g_picker = {{-1, -1, -1, -1, -1}, 0, -1, 0, 0, 0, 0, 0};
 // The category value that goes with the forcing bit: 0..3 categories 1..4, 4 the story list.
 int forcedCategory() { return gameModeGet().modeByte; }
 
-int paramInt(int n)
+int townEventParamInt(int n)
 {
     return truncToInt32(paramGetFloat(n));
 }
@@ -72,7 +72,7 @@ int categoryChance(int category)
 {
     if (gameModeTestBit(kModeBitForcedCategory))
         return forcedCategory() == category - 1 ? 100 : 0;
-    return paramInt(221 - category);
+    return townEventParamInt(221 - category);
 }
 
 // Draws a row of a category's list; -1 for an empty list.
@@ -341,9 +341,9 @@ int townEventFloor(int id, int floor)
     if (runGetDungeonKind() != 4 || id < 84 || id > 89)
         return floor;
     // A step of 0 floors would divide by zero: the floor then stays.
-    int step = paramInt(330);
+    int step = townEventParamInt(330);
     if (step == 0)
         return floor;
     int deeper = floor + progGetLevel() / step;
-    return std::min(deeper, floor + paramInt(331) - 1);
+    return std::min(deeper, floor + townEventParamInt(331) - 1);
 }

@@ -28,20 +28,20 @@ constexpr float kDotOffsetY = -36.0f;
 
 // Skill record fields the popup shows.
 constexpr std::size_t kNameAt = 0, kNameLength = 32;
-constexpr std::size_t kDescriptionAt = 32, kDescriptionLength = 128;
+constexpr std::size_t kVxSkillInfoDescriptionAt = 32, kDescriptionLength = 128;
 constexpr std::size_t kLevelAt = 160;
 constexpr std::size_t kKindAt = 165;
 constexpr std::size_t kIconAt = 184;
 constexpr std::size_t kRangeAt = 360, kAreaAt = 424, kEffectAt = 488, kTextLength = 64;
 
 VxSkillInfoWork* g_open = nullptr;
-std::int32_t g_state = kVxSkillInfoClosed;
+std::int32_t g_vxSkillInfoState = kVxSkillInfoClosed;
 
 const char* layoutName(std::int32_t kind) { return kind == kKindActive ? kActiveLayout : kPassiveLayout; }
 
 void end(VxSkillInfoWork* work)
 {
-    g_state = kVxSkillInfoClosed;
+    g_vxSkillInfoState = kVxSkillInfoClosed;
     if (g_open == work)
         g_open = nullptr;
     mgsMemFree(work);
@@ -58,7 +58,7 @@ void fill(TiLayout* layout, const VxSkillInfoWork* work)
         return;
     setText(tiFindPart(contents, "effect"), record.text(kEffectAt, kTextLength));
     layoutSetNumber(tiFindPart(tiFindPart(contents, "LV"), "common_number"), record.u8(kLevelAt));
-    setText(tiFindPart(contents, "text"), record.text(kDescriptionAt, kDescriptionLength));
+    setText(tiFindPart(contents, "text"), record.text(kVxSkillInfoDescriptionAt, kDescriptionLength));
     TiPart* name = tiFindPart(contents, "skillname");
     setText(tiFindPart(name, "name"), record.text(kNameAt, kNameLength));
     layoutSelectPattern(tiFindPart(name, "icon"), record.s16(kIconAt) - 1);
@@ -116,15 +116,15 @@ std::int32_t VxSkillInfoOpen(std::uint32_t firstWord, std::uint32_t secondWord)
         return 0;
     const std::int32_t skill = static_cast<std::int32_t>(firstWord & 0xFFFFu);
     const std::int32_t kind = skillGetRecord(skill).u8(kKindAt);
-    g_state = kVxSkillInfoOpen;
+    g_vxSkillInfoState = kVxSkillInfoOpen;
     // A kind without a layout shows nothing; its opener must not wait for it.
     if (kind != kKindActive && kind != kKindPassive) {
-        g_state = kVxSkillInfoClosed;
+        g_vxSkillInfoState = kVxSkillInfoClosed;
         return 1;
     }
     auto* work = static_cast<VxSkillInfoWork*>(screenEntryAllocate(nullptr, sizeof(VxSkillInfoWork), "chr/skill/VxSkillInfo"));
     if (work == nullptr) {
-        g_state = kVxSkillInfoClosed;
+        g_vxSkillInfoState = kVxSkillInfoClosed;
         return 1;
     }
     work->skill = skill;
@@ -137,7 +137,7 @@ std::int32_t VxSkillInfoOpen(std::uint32_t firstWord, std::uint32_t secondWord)
     return 1;
 }
 
-std::int32_t VxSkillInfoState() { return g_state; }
+std::int32_t VxSkillInfoState() { return g_vxSkillInfoState; }
 
 VxSkillInfoWork* VxSkillInfoGetWork() { return g_open; }
 

@@ -165,7 +165,7 @@ std::int32_t confirm(CharSelectWork* work)
 }
 
 // One step; true at the end.
-bool step(CharSelectWork* work)
+bool characterSelectStep(CharSelectWork* work)
 {
     std::int32_t next = work->step.state;
     if (next == kCharSelectChoose)
@@ -350,7 +350,7 @@ void onFrame(TiLayout* layout, CharSelectWork* work)
         work->ready = 1;
     }
     if (!popupAnimIsBusy(&work->anim) && work->closeRequested == 0) {
-        if (step(work)) {
+        if (characterSelectStep(work)) {
             work->closeRequested = 1;
             popupAnimRequestClose(&work->anim);
         }
@@ -377,7 +377,7 @@ void onClosed(CharSelectWork* work)
     partShift(kPartSelectEnd, 0, nullptr);
 }
 
-bool entry(std::int32_t, void*) { return characterSelect(nullptr); }
+bool characterSelectEntry(std::int32_t, void*) { return characterSelect(nullptr); }
 
 } // namespace
 
@@ -435,4 +435,4 @@ std::int32_t charSelectLayoutCallback(TiLayout* layout, std::int32_t event, void
     return 0;
 }
 
-void charSelectRegisterParts() { partRegisterEntry(77, entry); }
+void charSelectRegisterParts() { partRegisterEntry(77, characterSelectEntry); }

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr std::int32_t kPartPrologue = 84;
-constexpr std::int32_t kLayoutPriority = -4510;
+constexpr std::int32_t kClearGameModeLayoutPriority = -4510;
 constexpr int kAchievementGameOverCleared = 11;
 
 struct FlagCharacter {
@@ -35,7 +35,7 @@ constexpr int kAlwaysJoined[] = {3, 5, 6};
 // Mode 1 starts past these events.
 constexpr int kModeOneFlags[] = {15, 22, 61, 323, 324, 325, 357};
 
-ClearModeWork* g_work = nullptr;
+ClearModeWork* g_clearGameModeWork = nullptr;
 
 std::int32_t cursorRow(const ClearModeWork* work) { return work->cursor.top + work->cursor.row; }
 
@@ -62,7 +62,7 @@ std::int32_t chooseStep(ClearModeWork* work)
     return menuCursorDecidePressed(pad, true) ? cursorRow(work) : -1;
 }
 
-std::int32_t handle(ClearModeWork* work)
+std::int32_t clearGameModeHandle(ClearModeWork* work)
 {
     const std::int32_t state = work->step.state;
     switch (state) {
@@ -75,7 +75,7 @@ std::int32_t handle(ClearModeWork* work)
     case kClearModeLoadLayout:
         work->layoutClosed = 0;
         // A choice that cannot be shown takes mode 2.
-        if (tilLoad(kArchiveGame, kModeSelectLayoutPath, kLayoutPriority, clearModeLayoutCallback,
+        if (tilLoad(kArchiveGame, kModeSelectLayoutPath, kClearGameModeLayoutPriority, clearModeLayoutCallback,
                     reinterpret_cast<std::intptr_t>(work)) == nullptr) {
             work->layoutClosed = 1;
             work->mode = 2;
@@ -120,34 +120,34 @@ void init(void* data)
     auto* work = static_cast<ClearModeWork*>(data);
     work->layoutClosed = 1;
     work->mode = 2;
-    g_work = work;
+    g_clearGameModeWork = work;
 }
 
-std::int32_t step(void* data)
+std::int32_t clearGameModeStep(void* data)
 {
     auto* work = static_cast<ClearModeWork*>(data);
     if (work->step.state == kClearModeEnd && work->layoutClosed != 0) {
         achTrigger05();
-        if (g_work == work)
-            g_work = nullptr;
+        if (g_clearGameModeWork == work)
+            g_clearGameModeWork = nullptr;
         return kPartPrologue;
     }
-    partStepSet(work->step, handle(work));
+    partStepSet(work->step, clearGameModeHandle(work));
     partStepTick(work->step);
     return kPartStepContinue;
 }
 
-const PartTaskPlan kPlan = {"ClearGameMode", 0, sizeof(ClearModeWork), "mem_SelectClearGameMode", init, step};
+const PartTaskPlan kClearGameModePlan = {"ClearGameMode", 0, sizeof(ClearModeWork), "mem_SelectClearGameMode", init, clearGameModeStep};
 
-bool entry(std::int32_t, void*) { return ClearGameMode(); }
+bool clearGameModeEntry(std::int32_t, void*) { return ClearGameMode(); }
 
 // ---- the layout's parts ----------------------------------------------------------------------------
 
 std::int32_t rowPartCallback(TiPart* part, std::int32_t row)
 {
-    if (g_work == nullptr)
+    if (g_clearGameModeWork == nullptr)
         return 0;
-    const bool under = cursorRow(g_work) == row;
+    const bool under = cursorRow(g_clearGameModeWork) == row;
     for (const char* name : {"base_select", "cursor"}) {
         TiPart* face = tiFindPart(part, name);
         if (under)
@@ -173,16 +173,16 @@ std::int32_t rowTwoCallback(TiPart* part, std::int32_t message, void*, std::uint
 std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                           std::int32_t)
 {
-    if (message != kTiMsgUpdate || g_work == nullptr)
+    if (message != kTiMsgUpdate || g_clearGameModeWork == nullptr)
         return 0;
-    const char* text = getTextDataString(cursorRow(g_work) == 0 ? 770 : 771);
+    const char* text = getTextDataString(cursorRow(g_clearGameModeWork) == 0 ? 770 : 771);
     tiSetPartText(tiFindPart(part, "Block8"), text != nullptr ? text : "", 0);
     return 0;
 }
 
 } // namespace
 
-bool ClearGameMode() { return partTaskStart(kPlan); }
+bool ClearGameMode() { return partTaskStart(kClearGameModePlan); }
 
 void clearModeBuildCycle(std::int32_t mode)
 {
@@ -216,7 +216,7 @@ void clearModeBuildCycle(std::int32_t mode)
     progCarryOver(old.data());
 }
 
-const ClearModeWork* clearModeGetWork() { return static_cast<const ClearModeWork*>(partTaskWork(kPlan)); }
+const ClearModeWork* clearModeGetWork() { return static_cast<const ClearModeWork*>(partTaskWork(kClearGameModePlan)); }
 
 std::int32_t clearModeLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
@@ -250,4 +250,4 @@ std::int32_t clearModeLayoutCallback(TiLayout* layout, std::int32_t event, void*
     return 0;
 }
 
-void clearModeRegisterParts() { partRegisterEntry(87, entry); }
+void clearModeRegisterParts() { partRegisterEntry(87, clearGameModeEntry); }

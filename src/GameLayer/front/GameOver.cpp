@@ -26,7 +26,7 @@
 namespace {
 
 constexpr std::int32_t kPartFinalSave = 86;
-constexpr std::int32_t kLayoutPriority = -4510;
+constexpr std::int32_t kGameOverLayoutPriority = -4510;
 constexpr std::int32_t kGameOverJingle = 401;
 constexpr int kFlagPickedInEvent = 228;
 // The further buttons that close the game-over screen: both shoulders, the two face buttons.
@@ -70,7 +70,7 @@ std::int32_t gameOverStep(void* data)
         break;
     case kGameOverLoadLayout:
         // A layout that cannot be loaded leaves nothing to wait for.
-        if (tilLoad(kArchiveGame, kGameOverLayoutPath, kLayoutPriority, gameOverLayoutCallback,
+        if (tilLoad(kArchiveGame, kGameOverLayoutPath, kGameOverLayoutPriority, gameOverLayoutCallback,
                     reinterpret_cast<std::intptr_t>(work)) == nullptr)
             work->closed = 1;
         partStepSet(work->step, kGameOverWait);

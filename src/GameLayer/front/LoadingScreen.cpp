@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr std::int32_t kLayoutPriority = -5050;
+constexpr std::int32_t kLoadingScreenLayoutPriority = -5050;
 
 LoadingScreenWork* g_screen = nullptr;
 
@@ -49,7 +49,7 @@ bool mainLoading(ScreenLink* link, std::int32_t value1, std::int32_t value2, boo
     if (showCockpit)
         dunMenuSlideIn();
     g_screen = work;
-    if (tilLoad(kArchiveGame, kLoadingLayoutPath, kLayoutPriority, mainLoadingLayoutCallback,
+    if (tilLoad(kArchiveGame, kLoadingLayoutPath, kLoadingScreenLayoutPriority, mainLoadingLayoutCallback,
                 reinterpret_cast<std::intptr_t>(work)) == nullptr) {
         close(work);
         return false;

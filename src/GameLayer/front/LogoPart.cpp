@@ -103,7 +103,7 @@ std::int32_t logoStep(LogoPartWork* work)
     }
 }
 
-std::int32_t step(void* data)
+std::int32_t logoPartStep(void* data)
 {
     auto* work = static_cast<LogoPartWork*>(data);
     if (work->step.state == kLogoEnd) {
@@ -124,17 +124,17 @@ std::int32_t step(void* data)
     return kPartStepContinue;
 }
 
-const PartTaskPlan kPlan = {"CESAPart", -5000, sizeof(LogoPartWork), "mem_CESA", nullptr, step};
+const PartTaskPlan kLogoPartPlan = {"CESAPart", -5000, sizeof(LogoPartWork), "mem_CESA", nullptr, logoPartStep};
 
-bool entry(std::int32_t, void*) { return CESAPart(); }
+bool logoPartEntry(std::int32_t, void*) { return CESAPart(); }
 
 } // namespace
 
 static_assert(sizeof(LogoPartWork) == 16);
 
-bool CESAPart() { return partTaskStart(kPlan); }
+bool CESAPart() { return partTaskStart(kLogoPartPlan); }
 
-const LogoPartWork* logoPartGetWork() { return static_cast<const LogoPartWork*>(partTaskWork(kPlan)); }
+const LogoPartWork* logoPartGetWork() { return static_cast<const LogoPartWork*>(partTaskWork(kLogoPartPlan)); }
 
 void logoPartSetTable(const LogoRow* rows) { g_table = rows != nullptr ? rows : kLogoTable; }
 
@@ -178,4 +178,4 @@ void logoDraw(GptTexture* texture)
                      texture);
 }
 
-void logoRegisterParts() { partRegisterEntry(58, entry); }
+void logoRegisterParts() { partRegisterEntry(58, logoPartEntry); }

@@ -21,7 +21,7 @@ void init(void* data)
     work->state = g_mode == 1 ? kMoviePartStartEvent : kMoviePartStartMovie;
 }
 
-std::int32_t step(void* data)
+std::int32_t moviePartsStep(void* data)
 {
     auto* work = static_cast<MoviePartWork*>(data);
     switch (work->state) {
@@ -52,8 +52,8 @@ std::int32_t step(void* data)
     }
 }
 
-const PartTaskPlan kOpeningPlan = {"OpeningMoviePart", 0, sizeof(MoviePartWork), "mem_OP", init, step};
-const PartTaskPlan kEndingPlan = {"EndingMoviePart", 0, sizeof(MoviePartWork), "mem_OP", init, step};
+const PartTaskPlan kOpeningPlan = {"OpeningMoviePart", 0, sizeof(MoviePartWork), "mem_OP", init, moviePartsStep};
+const PartTaskPlan kEndingPlan = {"EndingMoviePart", 0, sizeof(MoviePartWork), "mem_OP", init, moviePartsStep};
 
 bool openingEntry(std::int32_t, void*) { return OpeningMoviePart(); }
 bool endingEntry(std::int32_t, void*) { return EndingMoviePart(); }

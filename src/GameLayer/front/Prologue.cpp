@@ -17,7 +17,7 @@
 namespace {
 
 constexpr std::int32_t kPartOpeningEvent = 76;
-constexpr std::int32_t kPartPrologue = 84;
+constexpr std::int32_t kProloguePartPrologue = 84;
 constexpr std::int32_t kPartPrologueBanner = 85;
 constexpr std::int32_t kPartDungeonEntry = 71;
 // Game-mode bits: 23 lets the prologue keep its progress flags, 24 sends a
@@ -29,7 +29,7 @@ constexpr int kDungeonKindBoss = 3;
 constexpr int kFirstGreatBoss = 1;
 constexpr int kBossValueKindTownLimit = 2;
 
-void init(void* data)
+void prologueInit(void* data)
 {
     auto* work = static_cast<ProloguePartWork*>(data);
     work->mode = kPrologueFirst;
@@ -122,7 +122,7 @@ std::int32_t enterDungeon()
     return kPartDungeonEntry;
 }
 
-std::int32_t step(void* data)
+std::int32_t prologueStep(void* data)
 {
     auto* work = static_cast<ProloguePartWork*>(data);
     const bool ended = work->mode == kPrologueNone || runEvent(work);
@@ -161,10 +161,10 @@ std::int32_t bannerStep(void* data)
         return kPartStepContinue;
     }
     fontWindowClose(&work->window);
-    return kPartPrologue;
+    return kProloguePartPrologue;
 }
 
-const PartTaskPlan kProloguePlan = {"ProloguePart", 0, sizeof(ProloguePartWork), "mem_ProloguePart", init, step};
+const PartTaskPlan kProloguePlan = {"ProloguePart", 0, sizeof(ProloguePartWork), "mem_ProloguePart", prologueInit, prologueStep};
 const PartTaskPlan kBannerPlan = {"PrologueDummmyPart", 0, sizeof(PrologueDummyWork), "mem_PrologueDummmyPart",
                                   bannerInit, bannerStep};
 
@@ -190,6 +190,6 @@ const PrologueDummyWork* prologueDummyGetWork()
 
 void prologueRegisterParts()
 {
-    partRegisterEntry(kPartPrologue, prologueEntry);
+    partRegisterEntry(kProloguePartPrologue, prologueEntry);
     partRegisterEntry(kPartPrologueBanner, bannerEntry);
 }

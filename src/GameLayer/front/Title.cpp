@@ -39,7 +39,7 @@ constexpr std::int32_t kPartGameSet = 62;
 // The pad buttons that leave "press a key".
 constexpr std::uint32_t kPressKeyMasks[] = {0x8000, 0x2000, 0x1000, 0x4000, 0x10};
 
-std::int32_t g_mode = kTitleModeNone;
+std::int32_t g_titleMode = kTitleModeNone;
 TitleWork* g_title = nullptr;
 std::uint8_t g_openedOptions = 0;
 std::uint8_t g_openedAddOn = 0;
@@ -67,7 +67,7 @@ std::int32_t decide(TitleWork* work, std::int32_t row)
 {
     switch (row) {
     case 0:
-        g_mode = kTitleModeNewGame;
+        g_titleMode = kTitleModeNewGame;
         return kTitleNewGame;
     case 1:
         if (work->savePresent == 0) {
@@ -77,15 +77,15 @@ std::int32_t decide(TitleWork* work, std::int32_t row)
         systemSoundPlay(1);
         work->continueState = 0;
         work->continueFrame = 0;
-        g_mode = kTitleModeContinue;
+        g_titleMode = kTitleModeContinue;
         return kTitleContinue;
     case 2:
         systemSoundPlay(1);
-        g_mode = kTitleModeSettings;
+        g_titleMode = kTitleModeSettings;
         return kTitleOptions;
     case 3:
         systemSoundPlay(1);
-        g_mode = kTitleModeAddOn;
+        g_titleMode = kTitleModeAddOn;
         return kTitleAddOnList;
     case 4:
         // The system data goes out before the game quits: the quit waits for
@@ -151,7 +151,7 @@ void openBox(std::int32_t kind, std::int32_t text)
     VxMessageBoxOpen(kind, "%s", message != nullptr ? message : "");
 }
 
-bool boxAnswered() { return VxMessageBoxResult() != kVxMessageBoxUndecided; }
+bool titleBoxAnswered() { return VxMessageBoxResult() != kVxMessageBoxUndecided; }
 
 // The sub-state after a frame of the continue flow; kTitleContinueLoaded in
 // *titleState when the save was applied, kTitleMenu when the flow is over.
@@ -200,7 +200,7 @@ std::int32_t stepContinue(TitleWork* work, std::int32_t* titleState)
         return 501;
     case 203:
     case 501:
-        return first || !boxAnswered() ? sub : 1000;
+        return first || !titleBoxAnswered() ? sub : 1000;
     case 1000:
         return smpSaveDataUtility(9, 0, 0) ? 1001 : 1002;
     case 1001:
@@ -279,7 +279,7 @@ std::int32_t handle(TitleWork* work)
         }
         if (work->idleFrames >= kTitleIdleFrames) {
             work->idleTimeout = 1;
-            g_mode = kTitleModeNone;
+            g_titleMode = kTitleModeNone;
             return kTitleIdleTimeout;
         }
         ++work->idleFrames;
@@ -469,7 +469,7 @@ std::int32_t preTitleStep(void* data)
 std::int32_t gameSetStep(void*)
 {
     sysDataStartClock();
-    switch (g_mode) {
+    switch (g_titleMode) {
     case kTitleModeNewGame:
         newGameSetup();
         return 89;
@@ -506,7 +506,7 @@ bool title(ScreenLink* link)
     *work = TitleWork{};
     work->link = link;
     screenLinkOpened(link);
-    g_mode = kTitleModeNone;
+    g_titleMode = kTitleModeNone;
     g_title = work;
     if (tilLoad(kArchiveGame, kTitleLayoutPath, kLayoutPriority, titleLayoutCallback,
                 reinterpret_cast<std::intptr_t>(work)) == nullptr) {
@@ -520,7 +520,7 @@ bool title(ScreenLink* link)
 
 bool GSSetPart() { return partTaskStart(kGameSetPlan); }
 
-std::int32_t titleGetMode() { return g_mode; }
+std::int32_t titleGetMode() { return g_titleMode; }
 TitleWork* titleGetWork() { return g_title; }
 bool titleOpenedOptions() { return g_openedOptions != 0; }
 bool titleOpenedAddOnList() { return g_openedAddOn != 0; }

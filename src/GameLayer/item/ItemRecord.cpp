@@ -12,7 +12,7 @@
 
 namespace {
 
-const ItemDefinition& definitionOf(const ItemRecord& record)
+const ItemDefinition& itemRecordDefinitionOf(const ItemRecord& record)
 {
     return itemGetDefinition(record.id);
 }
@@ -53,13 +53,13 @@ constexpr int kStatBestLow = 11;
 // The best-item rule: with direction +1 a higher level (then a higher
 // definition atk) wins, with -1 a lower one; an empty record always takes the
 // candidate and ties keep what is stored. Only equipment counts.
-void keepBest(ItemRecord& stored, const ItemRecord& candidate, int counter, int direction)
+void itemRecordKeepBest(ItemRecord& stored, const ItemRecord& candidate, int counter, int direction)
 {
     if (!isEquipmentClass(candidate.GetClass()))
         return;
     int levelOrder = (candidate.level - stored.level) * direction;
-    int atkOrder = (static_cast<std::int16_t>(definitionOf(candidate).atk) -
-                    static_cast<std::int16_t>(definitionOf(stored).atk)) * direction;
+    int atkOrder = (static_cast<std::int16_t>(itemRecordDefinitionOf(candidate).atk) -
+                    static_cast<std::int16_t>(itemRecordDefinitionOf(stored).atk)) * direction;
     if (stored.id == 0 || levelOrder > 0 || (levelOrder == 0 && atkOrder > 0)) {
         stored = candidate;
         progSetStat(counter, static_cast<std::uint32_t>(candidate.level));
@@ -77,7 +77,7 @@ void ItemRecord::InitFromId(std::uint16_t itemId)
 {
     Clear();
     id = itemId;
-    std::uint16_t ability = definitionOf(*this).defaultAbility;
+    std::uint16_t ability = itemRecordDefinitionOf(*this).defaultAbility;
     if (CanSetAbility(0, ability))
         abilities[0] = ability;
 }
@@ -98,38 +98,38 @@ void ItemRecord::CopyDefinition(ItemDefinition* out) const
 
 std::uint16_t ItemRecord::GetAtk() const
 {
-    return withLevel(definitionOf(*this).atk, *this, definitionOf(*this).kind == 1);
+    return withLevel(itemRecordDefinitionOf(*this).atk, *this, itemRecordDefinitionOf(*this).kind == 1);
 }
 
 std::uint16_t ItemRecord::GetInt() const
 {
-    int kind = definitionOf(*this).kind;
-    return withLevel(definitionOf(*this).int_, *this, kind == 1 || kind == 2);
+    int kind = itemRecordDefinitionOf(*this).kind;
+    return withLevel(itemRecordDefinitionOf(*this).int_, *this, kind == 1 || kind == 2);
 }
 
 std::uint16_t ItemRecord::GetDef() const
 {
-    return withLevel(definitionOf(*this).def, *this, definitionOf(*this).kind == 3);
+    return withLevel(itemRecordDefinitionOf(*this).def, *this, itemRecordDefinitionOf(*this).kind == 3);
 }
 
 std::uint16_t ItemRecord::GetRes() const
 {
-    return withLevel(definitionOf(*this).res, *this, definitionOf(*this).kind == 3);
+    return withLevel(itemRecordDefinitionOf(*this).res, *this, itemRecordDefinitionOf(*this).kind == 3);
 }
 
 std::uint16_t ItemRecord::GetSpd() const
 {
-    return definitionOf(*this).spd;
+    return itemRecordDefinitionOf(*this).spd;
 }
 
 std::uint16_t ItemRecord::GetCap() const
 {
-    return definitionOf(*this).cap;
+    return itemRecordDefinitionOf(*this).cap;
 }
 
 int ItemRecord::GetClass() const
 {
-    switch (definitionOf(*this).kind) {
+    switch (itemRecordDefinitionOf(*this).kind) {
     case 1:
     case 2: return 1;
     case 3: return 2;
@@ -139,13 +139,13 @@ int ItemRecord::GetClass() const
 
 bool ItemRecord::IsEquipment() const
 {
-    int kind = definitionOf(*this).kind;
+    int kind = itemRecordDefinitionOf(*this).kind;
     return kind >= 1 && kind <= 3;
 }
 
 bool ItemRecord::CanBeDamaged() const
 {
-    int kind = definitionOf(*this).kind;
+    int kind = itemRecordDefinitionOf(*this).kind;
     return kind != 5 && !(kind >= 11 && kind <= 16);
 }
 
@@ -186,13 +186,13 @@ void ItemRecord::SetMoneyAmount(std::int64_t n)
 
 int ItemRecord::GetSlotCount() const
 {
-    int slots = definitionOf(*this).baseSlots + extraSlots;
+    int slots = itemRecordDefinitionOf(*this).baseSlots + extraSlots;
     return std::clamp(slots, 0, kAbilitySlots);
 }
 
 bool ItemRecord::CanGainSlot() const
 {
-    return definitionOf(*this).baseSlots + extraSlots < kAbilitySlots;
+    return itemRecordDefinitionOf(*this).baseSlots + extraSlots < kAbilitySlots;
 }
 
 std::uint16_t ItemRecord::GetAbility(int i, bool raw) const
@@ -222,7 +222,7 @@ bool ItemRecord::CanSetAbility(int i, std::uint16_t ability) const
     if (i > GetSlotCount())
         return false;
     const AbilityRecord& rule = itemGetAbility(ability);
-    int kind = definitionOf(*this).kind;
+    int kind = itemRecordDefinitionOf(*this).kind;
     if (rule.kindA != 0 && rule.kindA != kind && !(rule.kindB != 0 && rule.kindB == kind))
         return false;
     int filled = CountAbilities();
@@ -270,7 +270,7 @@ void ItemRecord::FormatName(char* buffer, std::size_t size) const
 {
     if (!buffer || size == 0)
         return;
-    std::string_view name = definitionOf(*this).GetName();
+    std::string_view name = itemRecordDefinitionOf(*this).GetName();
     const char* sign = "";
     char digits[64] = "";
     if (level != 0) {
@@ -283,13 +283,13 @@ void ItemRecord::FormatName(char* buffer, std::size_t size) const
 
 std::uint16_t ItemRecord::GetPrice() const
 {
-    const ItemDefinition& definition = definitionOf(*this);
+    const ItemDefinition& definition = itemRecordDefinitionOf(*this);
     return priceOf(*this, definition.price, priceAdjust);
 }
 
 std::uint16_t ItemRecord::GetPrice2() const
 {
-    const ItemDefinition& definition = definitionOf(*this);
+    const ItemDefinition& definition = itemRecordDefinitionOf(*this);
     return priceOf(*this, definition.price2, price2Adjust);
 }
 
@@ -303,12 +303,12 @@ bool ItemRecord::Equals(const ItemRecord& other) const
 
 void ItemRecord::KeepHighest(ItemRecord candidate)
 {
-    keepBest(*this, candidate, kStatBestHigh, +1);
+    itemRecordKeepBest(*this, candidate, kStatBestHigh, +1);
 }
 
 void ItemRecord::KeepLowest(ItemRecord candidate)
 {
-    keepBest(*this, candidate, kStatBestLow, -1);
+    itemRecordKeepBest(*this, candidate, kStatBestLow, -1);
 }
 
 void ItemRecord::WriteBytes(std::uint8_t* out) const

@@ -17,7 +17,7 @@ struct ItemTables {
     int presentCount;
 };
 
-ItemTables& tables()
+ItemTables& itemTables()
 {
     static ItemTables state{};
     return state;
@@ -31,7 +31,7 @@ std::string_view boundedText(const char* field, std::size_t size)
 
 int presentRowIndex(std::uint16_t key)
 {
-    const ItemTables& t = tables();
+    const ItemTables& t = itemTables();
     for (int row = 0; row < t.presentCount; ++row)
         if (t.presents[row].key == key)
             return row;
@@ -63,13 +63,13 @@ std::uint16_t ItemDefinition::GetEffectCode() const
 
 bool itemLoadDefinitions(const void* block, std::int32_t length)
 {
-    ItemTables& t = tables();
+    ItemTables& t = itemTables();
     return copyTableLoad(t.definitions, &t.definitionCount, block, length);
 }
 
 bool itemLoadAbilities(const void* block, std::int32_t length)
 {
-    ItemTables& t = tables();
+    ItemTables& t = itemTables();
     return copyTableLoad(t.abilities, &t.abilityCount, block, length);
 }
 
@@ -79,7 +79,7 @@ bool itemLoadAbilitySkills(const void* block, std::int32_t length)
     int records = copyTableRecords(block, length, sizeof(AbilitySkillEntry), kAbilitySkillCapacity - 1);
     if (records < 0)
         return false;
-    ItemTables& t = tables();
+    ItemTables& t = itemTables();
     std::memset(t.abilitySkills, 0, sizeof t.abilitySkills);
     std::memcpy(&t.abilitySkills[1], block, static_cast<std::size_t>(records) * sizeof(AbilitySkillEntry));
     t.abilitySkillCount = records + 1;
@@ -88,13 +88,13 @@ bool itemLoadAbilitySkills(const void* block, std::int32_t length)
 
 bool itemLoadPresents(const void* block, std::int32_t length)
 {
-    ItemTables& t = tables();
+    ItemTables& t = itemTables();
     return copyTableLoad(t.presents, &t.presentCount, block, length);
 }
 
 void itemResetTables()
 {
-    ItemTables& t = tables();
+    ItemTables& t = itemTables();
     std::memset(t.definitions, 0, sizeof t.definitions);
     std::memset(t.abilities, 0, sizeof t.abilities);
     t.definitionCount = 0;
@@ -103,7 +103,7 @@ void itemResetTables()
 
 const ItemDefinition& itemGetDefinition(std::uint32_t id)
 {
-    const ItemTables& t = tables();
+    const ItemTables& t = itemTables();
     return t.definitions[id < static_cast<std::uint32_t>(t.definitionCount) ? id : 0];
 }
 
@@ -115,12 +115,12 @@ void itemCopyDefinition(ItemDefinition* out, std::uint32_t id)
 
 int itemGetDefinitionCount()
 {
-    return tables().definitionCount;
+    return itemTables().definitionCount;
 }
 
 const AbilityRecord& itemGetAbility(std::uint32_t id)
 {
-    const ItemTables& t = tables();
+    const ItemTables& t = itemTables();
     return t.abilities[id < static_cast<std::uint32_t>(t.abilityCount) ? id : 0];
 }
 
@@ -132,12 +132,12 @@ void itemCopyAbility(AbilityRecord* out, std::uint32_t id)
 
 int itemGetAbilityCount()
 {
-    return tables().abilityCount;
+    return itemTables().abilityCount;
 }
 
 AbilitySkillEntry itemAbilitySkill(std::uint16_t ability)
 {
-    const ItemTables& t = tables();
+    const ItemTables& t = itemTables();
     for (int i = 0; i < t.abilitySkillCount; ++i)
         if (t.abilitySkills[i].ability == ability)
             return t.abilitySkills[i];
@@ -149,7 +149,7 @@ std::uint16_t itemPresentValue(std::uint16_t key, int column)
     if (column < 0 || column >= PresentRow::kShortColumns)
         return 0;
     int row = presentRowIndex(key);
-    return tables().presents[row < 0 ? 0 : row].values[column];
+    return itemTables().presents[row < 0 ? 0 : row].values[column];
 }
 
 std::int64_t itemPresentLong(std::uint16_t key, int column)
@@ -157,7 +157,7 @@ std::int64_t itemPresentLong(std::uint16_t key, int column)
     if (column < 0 || column >= PresentRow::kLongColumns)
         return 0;
     int row = presentRowIndex(key);
-    return tables().presents[row < 0 ? 0 : row].longValues[column];
+    return itemTables().presents[row < 0 ? 0 : row].longValues[column];
 }
 
 std::uint16_t itemPresentRow(std::uint16_t key)

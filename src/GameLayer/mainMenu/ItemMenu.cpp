@@ -27,8 +27,8 @@
 
 namespace {
 
-constexpr const char* kLayout = "itemset_battle.CL3";
-constexpr int kSoundDecide = 1, kSoundCursor = 2, kSoundRefused = 3;
+constexpr const char* kItemMenuLayout = "itemset_battle.CL3";
+constexpr int kItemMenuSoundDecide = 1, kItemMenuSoundCursor = 2, kSoundRefused = 3;
 constexpr std::uint32_t kButtonInformation = 0x8000;
 constexpr std::uint32_t kCursorFlags = 0x114;
 constexpr int kMouseMiddleButton = 2;
@@ -70,7 +70,7 @@ void refillGrid(ItemMenuWork* work)
     work->shownEntry = entryOf(work->listCursor);
 }
 
-void requestAnimation(ItemMenuWork* work, std::int16_t animation)
+void itemMenuRequestAnimation(ItemMenuWork* work, std::int16_t animation)
 {
     work->layoutAnimation = animation;
     work->layoutAnimationRequest = 1;
@@ -104,7 +104,7 @@ std::int32_t listStep(ItemMenuWork* work)
         return kItemMenuList;
     }
     if (item != nullptr && (VxPad_IsTriggered(pad, kButtonInformation) != 0 || mouse.pressed[kMouseMiddleButton] != 0)) {
-        systemSoundPlay(kSoundDecide);
+        systemSoundPlay(kItemMenuSoundDecide);
         screenLinkPrepare(&work->infoLink, nullptr);
         itemInfo(&work->infoLink, item);
         return kItemMenuList;
@@ -115,13 +115,13 @@ std::int32_t listStep(ItemMenuWork* work)
     g_listHit = false;
     if (item != nullptr && (menuCursorDecidePressed(pad, false) || clicked)) {
         work->chosenIndex = entryOf(work->listCursor);
-        systemSoundPlay(kSoundDecide);
+        systemSoundPlay(kItemMenuSoundDecide);
         return kItemMenuAction;
     }
     if (entryOf(work->listCursor) != work->shownEntry)
         refillGrid(work);
     g_listHit = mouseListHitTest(144, 276, 657, 61, kItemMenuRows, 73, &work->listCursor,
-                                 length - work->listCursor.top, 0, kSoundCursor);
+                                 length - work->listCursor.top, 0, kItemMenuSoundCursor);
     mouseListScrollArrows(819, 280, 21, 561, &work->listCursor, kItemMenuRows, length);
     return kItemMenuList;
 }
@@ -132,7 +132,7 @@ std::int32_t useChosen(ItemMenuWork* work, ItemRecord* item)
         systemSoundPlay(kSoundRefused);
         return kItemMenuAction;
     }
-    systemSoundPlay(kSoundDecide);
+    systemSoundPlay(kItemMenuSoundDecide);
     PC_CHR* player = chrGetPlayer();
     int x = 0, z = 0;
     chrGetFrontCell(player, &x, &z);
@@ -148,12 +148,12 @@ std::int32_t useChosen(ItemMenuWork* work, ItemRecord* item)
 std::int32_t actionStep(ItemMenuWork* work)
 {
     if (work->frames == 0)
-        requestAnimation(work, 1);
+        itemMenuRequestAnimation(work, 1);
     const VxPadState* pad = VxPad_Get(0);
     menuCursorMove(&work->actionCursor, 2, 2, kCursorFlags, pad);
     if (menuCursorCancelPressed(pad, 0, true)) {
         work->chosenIndex = -1;
-        requestAnimation(work, 0);
+        itemMenuRequestAnimation(work, 0);
         return kItemMenuList;
     }
     const bool clicked = g_actionHit;
@@ -162,7 +162,7 @@ std::int32_t actionStep(ItemMenuWork* work)
         ItemRecord* item = bagItem(work, work->chosenIndex);
         if (work->actionCursor.row == kItemMenuSecond) {
             if (item != nullptr) {
-                systemSoundPlay(kSoundDecide);
+                systemSoundPlay(kItemMenuSoundDecide);
                 actionSetContext(kActionKindSecond, chrGetPlayer(), item, work->chosenIndex, nullptr, nullptr, 0, 0);
             }
             report(work, kItemMenuReportSecond);
@@ -172,11 +172,11 @@ std::int32_t actionStep(ItemMenuWork* work)
             return useChosen(work, item);
         return kItemMenuAction;
     }
-    g_actionHit = mouseListHitTest(1218, 628, 522, 86, 2, 143, &work->actionCursor, 2, 0, kSoundCursor);
+    g_actionHit = mouseListHitTest(1218, 628, 522, 86, 2, 143, &work->actionCursor, 2, 0, kItemMenuSoundCursor);
     return kItemMenuAction;
 }
 
-bool step(ItemMenuWork* work)
+bool itemMenuStep(ItemMenuWork* work)
 {
     std::int32_t next = work->state;
     switch (work->state) {
@@ -287,7 +287,7 @@ ITEM_MENU_NODE(guideCallback)
 
 // ---- the layout ------------------------------------------------------------------------------------------------
 
-void onBuilt(TiLayout* layout, ItemMenuWork* work)
+void itemMenuOnBuilt(TiLayout* layout, ItemMenuWork* work)
 {
     work->layout = layout;
     menuCursorSet(&work->listCursor, 0, 0);
@@ -308,7 +308,7 @@ void onBuilt(TiLayout* layout, ItemMenuWork* work)
     work->anim = PopupAnim{};
 }
 
-void end(ItemMenuWork* work)
+void itemMenuEnd(ItemMenuWork* work)
 {
     if (g_menu == work)
         g_menu = nullptr;
@@ -325,7 +325,7 @@ void afterDraw(TiLayout* layout, ItemMenuWork* work)
         work->layoutAnimationRequest = 0;
         screenPlayLayoutAnimation(layout, work->layoutAnimation);
     }
-    screenRunStep(layout, work, step);
+    screenRunStep(layout, work, itemMenuStep);
 }
 
 void destroyed(ItemMenuWork* work)
@@ -333,18 +333,18 @@ void destroyed(ItemMenuWork* work)
     // After a chosen action the battle menu is over: it must not come back.
     if (work->closing != 0 && work->link != nullptr && (work->actionReported != 0 || battleMenuClosedFlag()))
         work->link->onClose = nullptr;
-    screenLayoutDestroyed(work, end);
+    screenLayoutDestroyed(work, itemMenuEnd);
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t itemMenuLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<ItemMenuWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kItemMenuLayout, work, itemMenuEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
+    case kTiEventBuilt: itemMenuOnBuilt(layout, work); break;
     case kTiEventAfterDraw: afterDraw(layout, work); break;
     case kTiEventDestroyed: destroyed(work); break;
     default: break;
@@ -376,7 +376,7 @@ bool itemMenuOpen(ScreenLink* link)
     work->bag->Sort();
     g_listHit = g_actionHit = false;
     g_menu = work;
-    if (screenLoadLayout(kLayout, kScreenPriorityBattleItemSet, layoutCallback, work) == nullptr) {
+    if (screenLoadLayout(kItemMenuLayout, kScreenPriorityBattleItemSet, itemMenuLayoutCallback, work) == nullptr) {
         g_menu = nullptr;
         screenEntryFailed(link, work);
         return false;

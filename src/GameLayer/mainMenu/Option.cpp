@@ -34,16 +34,16 @@
 
 namespace {
 
-constexpr const char* kLayout = "option2.CL3";
+constexpr const char* kOptionLayout = "option2.CL3";
 constexpr const char* kWorkLabel = "mainMenu/option";
-constexpr const char* kBattleBackground = "/vorlanth/Texture/battle_BG.tid";
-constexpr const char* kCommonBackground = "/vorlanth/Texture/common.tid";
+constexpr const char* kOptionBattleBackground = "/vorlanth/Texture/battle_BG.tid";
+constexpr const char* kOptionCommonBackground = "/vorlanth/Texture/common.tid";
 constexpr const char* kKeyPrompt =
     "Press the key / button / axis\nyou wish to assign to this action\nor Right Mouse Button to cancel.";
 constexpr const char* kConflictQuestion = "%s is already assigned.\nAre you sure want to continue?";
 constexpr const char* kDefaultsQuestion = "Return all settings to default?";
-constexpr std::int32_t kSaveQuestionText = 127;
-constexpr std::int32_t kDiscardQuestionText = 128;
+constexpr std::int32_t kOptionSaveQuestionText = 127;
+constexpr std::int32_t kOptionDiscardQuestionText = 128;
 constexpr std::int32_t kRowHelpTexts[kOptionRows] = {119, 122, 120, 121, 123, 124, 125, 126, 871, 872, 873};
 constexpr std::uint8_t kDefaults[8] = {0, 80, 60, 60, 0, 0, 0, 1};
 constexpr std::int32_t kDefaultResolution = 4; // 1280 x 720
@@ -51,9 +51,9 @@ constexpr std::int32_t kPromptPollFrame = 30;
 constexpr std::int32_t kKeyRowsShown = 6;
 constexpr std::int32_t kStaminaVoiceParam = 231, kHeartVoiceParam = 232;
 constexpr std::int32_t kVoicePlaceStamina = 5, kVoicePlaceHeart = 4, kVoicePlacePlain = 3;
-constexpr std::uint32_t kMaskLeft = 4, kMaskRight = 8, kMaskTabLeft = 0x100, kMaskTabRight = 0x200,
+constexpr std::uint32_t kOptionMaskLeft = 4, kOptionMaskRight = 8, kMaskTabLeft = 0x100, kMaskTabRight = 0x200,
                         kMaskDefaults = 0x4000;
-constexpr std::int32_t kSoundDecide = 1, kSoundCursor = 2;
+constexpr std::int32_t kOptionSoundDecide = 1, kOptionSoundCursor = 2;
 constexpr std::int32_t kMouseLeft = 0, kMouseRight = 1, kMouseMiddle = 2;
 
 struct TabRows {
@@ -70,7 +70,7 @@ constexpr NamedRow kOptionNodes[] = {{"VoiceSwitch", 0}, {"VOICE", 1},      {"BG
                                      {"ikusei_SKIP", 4}, {"GRID", 5},       {"skill_SKIP", 6}, {"Pskill_ON/OFF", 7}};
 
 OptionWork* g_option = nullptr;
-GptTexture* g_background = nullptr;
+GptTexture* g_optionBackground = nullptr;
 // The key assignment: its sub-state, the frames in it, the prompt window
 // and the name of the captured input.
 std::int32_t g_keyState = kOptionKeyStart;
@@ -78,13 +78,13 @@ std::int32_t g_keyFrames = -1; // 0 on a sub-state's first frame
 Wnd* g_prompt = nullptr;
 char g_captured[256] = {};
 
-const VxPadState* pad() { return VxPad_Get(0); }
+const VxPadState* optionPad() { return VxPad_Get(0); }
 const MouseState& pointer() { return mouseStateGet(); }
 bool pressedIn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h)
 {
     return pointer().pressed[kMouseLeft] != 0 && mouseInRect(x, y, w, h);
 }
-bool keyDown(std::uint32_t mask) { return VxPad_IsTriggered(pad(), mask) != 0 || VxPad_IsRepeat(pad(), mask) != 0; }
+bool optionKeyDown(std::uint32_t mask) { return VxPad_IsTriggered(optionPad(), mask) != 0 || VxPad_IsRepeat(optionPad(), mask) != 0; }
 
 std::int32_t currentRow(const OptionWork* work) { return work->cursor.top + work->cursor.row; }
 std::int32_t keyRow(const OptionWork* work) { return work->keyCursor.top + work->keyCursor.row; }
@@ -163,12 +163,12 @@ std::int32_t stepByPadAndArrows(std::int32_t value, std::int32_t first, std::int
                                 std::int32_t rightX, std::int32_t y, std::int32_t w, std::int32_t h)
 {
     MenuCursor positions{0, value - first};
-    menuCursorMove(&positions, count, count, kMenuCursorHorizontal | kMenuCursorLeftRightSteps, pad());
+    menuCursorMove(&positions, count, count, kMenuCursorHorizontal | kMenuCursorLeftRightSteps, optionPad());
     value = first + std::clamp(positions.row, 0, count - 1);
     for (const auto& [x, step] : {std::pair{leftX, -1}, std::pair{rightX, 1}})
         if (pressedIn(x, y, w, h)) {
             value = wrapStep(value, step, first, count);
-            systemSoundPlay(kSoundCursor);
+            systemSoundPlay(kOptionSoundCursor);
         }
     return value;
 }
@@ -178,16 +178,16 @@ void editGauge(OptionWork* work, std::int32_t row)
     const std::int32_t level = work->edited[row] / 20;
     std::int32_t next = level;
     const std::int32_t y = kOptionGaugeY[row];
-    if (keyDown(kMaskLeft) || pressedIn(kOptionGaugeLeftX, y, kOptionGaugeWidth, kOptionGaugeHeight))
+    if (optionKeyDown(kOptionMaskLeft) || pressedIn(kOptionGaugeLeftX, y, kOptionGaugeWidth, kOptionGaugeHeight))
         next = std::max(level - 1, 0);
-    if (keyDown(kMaskRight) || pressedIn(kOptionGaugeRightX, y, kOptionGaugeWidth, kOptionGaugeHeight))
+    if (optionKeyDown(kOptionMaskRight) || pressedIn(kOptionGaugeRightX, y, kOptionGaugeWidth, kOptionGaugeHeight))
         next = std::min(level + 1, 5);
     for (std::int32_t i = 1; i <= 5; ++i)
         if (pressedIn(kOptionGaugeSegmentX + kOptionGaugeStep * (i - 1), y, kOptionGaugeWidth, kOptionGaugeHeight))
             next = i;
     if (next == level)
         return;
-    systemSoundPlay(kSoundCursor);
+    systemSoundPlay(kOptionSoundCursor);
     work->edited[row] = static_cast<std::uint8_t>(next * 20);
     work->valueCursor.row = next;
     applyVolume(row, work->edited[row]);
@@ -196,13 +196,13 @@ void editGauge(OptionWork* work, std::int32_t row)
 void editChoice(OptionWork* work, std::int32_t row)
 {
     const std::int32_t before = work->valueCursor.top + work->valueCursor.row;
-    menuCursorMove(&work->valueCursor, 2, 2, kMenuCursorHorizontal | kMenuCursorLeftRightSteps, pad());
+    menuCursorMove(&work->valueCursor, 2, 2, kMenuCursorHorizontal | kMenuCursorLeftRightSteps, optionPad());
     for (std::int32_t i = 0; i < 2; ++i)
         if (pressedIn(kOptionChoiceX + kOptionChoiceStep * i, kOptionChoiceY[row], kOptionChoiceWidth,
                       kOptionChoiceHeight) &&
             i != work->valueCursor.row) {
             menuCursorSet(&work->valueCursor, 0, i);
-            systemSoundPlay(kSoundCursor);
+            systemSoundPlay(kOptionSoundCursor);
         }
     const std::int32_t position = work->valueCursor.top + work->valueCursor.row;
     if (position == before)
@@ -225,9 +225,9 @@ std::uint32_t editDevice(OptionWork* work)
     if (value == work->previousDevice)
         refreshKeyNames(work);
     work->previousDevice = value;
-    if (VxPad_IsTriggered(pad(), vxPadDecideMask) != 0 ||
+    if (VxPad_IsTriggered(optionPad(), vxPadDecideMask) != 0 ||
         (pointer().clicked[kMouseLeft] != 0 && mouseInRect(124, 402, 1712, 583))) {
-        systemSoundPlay(kSoundDecide);
+        systemSoundPlay(kOptionSoundDecide);
         return kOptionKeyAssign;
     }
     return kOptionList;
@@ -273,19 +273,19 @@ void chooseTab(OptionWork* work, std::int32_t tab)
     work->tab = tab;
     menuCursorSet(&work->cursor, kTabs[tab].first, 0);
     setValueCursor(work);
-    systemSoundPlay(kSoundCursor);
+    systemSoundPlay(kOptionSoundCursor);
     work->tabChanged = 1;
 }
 
 void changeTab(OptionWork* work)
 {
     const std::int32_t last = lastTab();
-    if (VxPad_IsTriggered(pad(), kMaskTabLeft) != 0 ||
+    if (VxPad_IsTriggered(optionPad(), kMaskTabLeft) != 0 ||
         pressedIn(kOptionTabLeftArrowX, kOptionTabArrowY, kOptionTabArrowWidth, kOptionTabArrowHeight)) {
         chooseTab(work, work->tab == 0 ? last : work->tab - 1);
         return;
     }
-    if (VxPad_IsTriggered(pad(), kMaskTabRight) != 0 ||
+    if (VxPad_IsTriggered(optionPad(), kMaskTabRight) != 0 ||
         pressedIn(kOptionTabRightArrowX, kOptionTabArrowY, kOptionTabArrowWidth, kOptionTabArrowHeight)) {
         chooseTab(work, work->tab >= last ? 0 : work->tab + 1);
         return;
@@ -303,11 +303,11 @@ void moveRowCursor(OptionWork* work)
     const TabRows& tab = kTabs[work->tab];
     MenuCursor rows{0, work->cursor.row};
     if (work->tab == kOptionTabSoundGame) {
-        menuCursorMove(&rows, 8, 8, 0x114, pad());
-        mouseListHitTest(324, 279, 1336, 71, 8, 90, &rows, 8, 0, kSoundCursor);
+        menuCursorMove(&rows, 8, 8, 0x114, optionPad());
+        mouseListHitTest(324, 279, 1336, 71, 8, 90, &rows, 8, 0, kOptionSoundCursor);
     } else if (work->tab == kOptionTabVideo) {
-        menuCursorMove(&rows, 2, 2, 0x114, pad());
-        mouseListHitTest(324, 292, 1336, 71, 2, 116, &rows, 2, 0, kSoundCursor);
+        menuCursorMove(&rows, 2, 2, 0x114, optionPad());
+        mouseListHitTest(324, 292, 1336, 71, 2, 116, &rows, 2, 0, kOptionSoundCursor);
     } else {
         rows.row = 0;
     }
@@ -326,11 +326,11 @@ void fillKeyLists(OptionWork* work)
     }
 }
 
-std::uint32_t stepList(OptionWork* work)
+std::uint32_t optionStepList(OptionWork* work)
 {
     const std::int32_t before = currentRow(work);
     moveRowCursor(work);
-    if (VxPad_IsTriggered(pad(), kMaskDefaults) != 0 || pointer().pressed[kMouseMiddle] != 0) {
+    if (VxPad_IsTriggered(optionPad(), kMaskDefaults) != 0 || pointer().pressed[kMouseMiddle] != 0) {
         work->savedRow = currentRow(work);
         return kOptionDefaults;
     }
@@ -338,7 +338,7 @@ std::uint32_t stepList(OptionWork* work)
         setValueCursor(work);
     changeTab(work);
     std::uint32_t next = editRow(work);
-    if (next == kOptionList && menuCursorCancelPressed(pad(), 0, true))
+    if (next == kOptionList && menuCursorCancelPressed(optionPad(), 0, true))
         next = kOptionLeaving;
     if (currentRow(work) != work->previousRow)
         fillKeyLists(work);
@@ -363,13 +363,13 @@ void closePrompt()
 
 void chooseKey(OptionWork* work)
 {
-    menuCursorMove(&work->keyCursor, kKeyRowsShown, kOptionKeyRows, 0x114, pad());
-    mouseListHitTest(169, 475, 600, 62, kKeyRowsShown, 84, &work->keyCursor, kOptionKeyRows, 0, kSoundCursor);
-    mouseListHitTest(913, 475, 852, 62, kKeyRowsShown, 84, &work->keyCursor, kOptionKeyRows, 0, kSoundCursor);
+    menuCursorMove(&work->keyCursor, kKeyRowsShown, kOptionKeyRows, 0x114, optionPad());
+    mouseListHitTest(169, 475, 600, 62, kKeyRowsShown, 84, &work->keyCursor, kOptionKeyRows, 0, kOptionSoundCursor);
+    mouseListHitTest(913, 475, 852, 62, kKeyRowsShown, 84, &work->keyCursor, kOptionKeyRows, 0, kOptionSoundCursor);
     mouseListScroll(795, 470, 27, 452, static_cast<float>(kKeyRowsShown) / kOptionKeyRows, kOptionKeyRows,
                     work->keyCursor.top, &work->keyCursor, kKeyRowsShown, false);
     menuCursorSet(&work->columnCursor, 0, work->column[keyRow(work)]);
-    menuCursorMove(&work->columnCursor, 2, 2, kMenuCursorHorizontal | kMenuCursorLeftRightSteps, pad());
+    menuCursorMove(&work->columnCursor, 2, 2, kMenuCursorHorizontal | kMenuCursorLeftRightSteps, optionPad());
     bool clickedColumn = false;
     if (pointer().clicked[kMouseLeft] != 0)
         for (std::int32_t k = 0; k < kKeyRowsShown && !clickedColumn; ++k)
@@ -382,12 +382,12 @@ void chooseKey(OptionWork* work)
                     break;
                 }
     work->column[keyRow(work)] = static_cast<std::uint8_t>(work->columnCursor.top + work->columnCursor.row);
-    if (VxPad_IsTriggered(pad(), vxPadDecideMask) != 0 || clickedColumn) {
+    if (VxPad_IsTriggered(optionPad(), vxPadDecideMask) != 0 || clickedColumn) {
         bindEditBeginCapture();
         setKeyState(kOptionKeyPrompt);
         return;
     }
-    if (menuCursorCancelPressed(pad(), 0, true))
+    if (menuCursorCancelPressed(optionPad(), 0, true))
         setKeyState(kOptionKeyEnd);
 }
 
@@ -481,7 +481,7 @@ std::uint32_t stepDefaults(OptionWork* work)
     return kOptionList;
 }
 
-bool anyChange(const OptionWork* work)
+bool optionAnyChange(const OptionWork* work)
 {
     return work->bindingsChanged != 0 || std::memcmp(work->edited, work->initial, kOptionRows) != 0;
 }
@@ -498,17 +498,17 @@ void applyWindow(std::int32_t mode, std::int32_t resolution)
     configApplyResolution(resolution);
 }
 
-std::uint32_t stepSave(OptionWork* work)
+std::uint32_t optionStepSave(OptionWork* work)
 {
     if (work->frames == 0) {
-        screenAsk(kSaveQuestionText);
+        screenAsk(kOptionSaveQuestionText);
         return kOptionSaveQuestion;
     }
     const std::int32_t answer = screenBoxAnswer();
     if (answer == 0)
         return kOptionSaveQuestion;
     if (answer < 0) {
-        screenAsk(kDiscardQuestionText);
+        screenAsk(kOptionDiscardQuestionText);
         return kOptionDiscardQuestion;
     }
     for (std::int32_t i = 0; i < 8; ++i)
@@ -537,15 +537,15 @@ std::uint32_t stepDiscard(OptionWork* work)
     return kOptionClosing;
 }
 
-bool step(OptionWork* work)
+bool optionStep(OptionWork* work)
 {
     std::uint32_t next = work->state;
     switch (work->state) {
-    case kOptionList: next = stepList(work); break;
+    case kOptionList: next = optionStepList(work); break;
     case kOptionKeyAssign: next = stepKeys(work); break;
     case kOptionDefaults: next = stepDefaults(work); break;
-    case kOptionLeaving: next = anyChange(work) ? kOptionSaveQuestion : kOptionClosing; break;
-    case kOptionSaveQuestion: next = stepSave(work); break;
+    case kOptionLeaving: next = optionAnyChange(work) ? kOptionSaveQuestion : kOptionClosing; break;
+    case kOptionSaveQuestion: next = optionStepSave(work); break;
     case kOptionDiscardQuestion: next = stepDiscard(work); break;
     case kOptionClosing:
     default:
@@ -624,7 +624,7 @@ std::int32_t nothingCallback(TiPart*, std::int32_t, void*, std::uint8_t*, void*,
     return 0;
 }
 
-std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t optionHelpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                           std::int32_t)
 {
     if (message != kTiMsgUpdate || g_option == nullptr)
@@ -647,7 +647,7 @@ std::int32_t backgroundCallback(TiPart* part, std::int32_t message, void*, std::
                                 std::int32_t)
 {
     if (message == kTiMsgUpdate && tiIsPartHidden(part) == 0)
-        screenDrawSheetRegion(part, g_background, 0.0f, 0.0f, 960.0f, 544.0f, tiGetPartWidth(part),
+        screenDrawSheetRegion(part, g_optionBackground, 0.0f, 0.0f, 960.0f, 544.0f, tiGetPartWidth(part),
                               tiGetPartHeight(part));
     return 0;
 }
@@ -666,14 +666,14 @@ std::int32_t tabsCallback(TiPart* part, std::int32_t message, void*, std::uint8_
     return 0;
 }
 
-std::int32_t itemRow(const void* item) { return item != nullptr ? *static_cast<const std::uint8_t*>(item) : -1; }
+std::int32_t optionItemRow(const void* item) { return item != nullptr ? *static_cast<const std::uint8_t*>(item) : -1; }
 
 bool keyCursorOn(std::int32_t row) { return g_option->state == kOptionKeyAssign && row == keyRow(g_option); }
 
 std::int32_t leftItemCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
                               std::int32_t)
 {
-    const std::int32_t row = itemRow(item);
+    const std::int32_t row = optionItemRow(item);
     if (message != kTiMsgUpdate || g_option == nullptr || row < 0 || row >= kOptionKeyRows)
         return 0;
     tiShowPartIf(tiFindPart(part, "cursorl"), keyCursorOn(row));
@@ -684,7 +684,7 @@ std::int32_t leftItemCallback(TiPart* part, std::int32_t message, void*, std::ui
 std::int32_t rightItemCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
                                std::int32_t window)
 {
-    const std::int32_t row = itemRow(item);
+    const std::int32_t row = optionItemRow(item);
     if (message != kTiMsgUpdate || g_option == nullptr || row < 0 || row >= kOptionKeyRows)
         return 0;
     tiShowPartIf(tiFindPart(part, "cursorl"), keyCursorOn(row));
@@ -724,12 +724,12 @@ void scrollKeyLists(OptionWork* work)
 
 void releaseBackground()
 {
-    if (g_background != nullptr)
-        gptReleaseTexture(g_background);
-    g_background = nullptr;
+    if (g_optionBackground != nullptr)
+        gptReleaseTexture(g_optionBackground);
+    g_optionBackground = nullptr;
 }
 
-void end(OptionWork* work)
+void optionEnd(OptionWork* work)
 {
     closePrompt();
     setKeyState(kOptionKeyStart);
@@ -747,13 +747,13 @@ TiListControl* keyList(TiPart* set2, const char* box, TiPartCallback callback)
     return list != nullptr ? tiGetListControl(list, kOptionKeyRows, 1) : nullptr;
 }
 
-void onBuilt(TiLayout* layout, OptionWork* work)
+void optionOnBuilt(TiLayout* layout, OptionWork* work)
 {
     work->layout = layout;
     TiPart* option = tiFindLayoutPart(layout, "option");
     for (const NamedRow& node : kOptionNodes)
         tiSetPartCallback(tiFindPart(option, node.name), rowCallback);
-    tiSetPartCallbackByName(layout, "help", helpCallback);
+    tiSetPartCallbackByName(layout, "help", optionHelpCallback);
     tiSetPartCallbackByName(layout, "bg1", backgroundCallback);
     tiSetPartCallbackByName(layout, "list", tabsCallback);
     TiPart* set1 = tiFindLayoutPart(layout, "set1");
@@ -789,7 +789,7 @@ void onBuilt(TiLayout* layout, OptionWork* work)
     menuCursorSet(&work->valueCursor, 0, work->resolutionIndex);
 
     releaseBackground();
-    g_background = gptCreateTextureLoadTid(kArchiveGame, work->argument == 1 ? kBattleBackground : kCommonBackground,
+    g_optionBackground = gptCreateTextureLoadTid(kArchiveGame, work->argument == 1 ? kOptionBattleBackground : kOptionCommonBackground,
                                            nullptr, 2, 0, 1);
     work->tab = kOptionTabVideo;
     work->tabChanged = 1;
@@ -809,7 +809,7 @@ void everyFrame(TiLayout* layout, OptionWork* work)
         screenPlayLayoutAnimation(layout, work->tab);
         work->tabChanged = 0;
     }
-    screenRunStep(layout, work, step);
+    screenRunStep(layout, work, optionStep);
     if (g_option == work)
         scrollKeyLists(work);
 }
@@ -821,12 +821,12 @@ std::int32_t optionLayoutCallback(TiLayout* layout, std::int32_t event, void*, s
     auto* work = reinterpret_cast<OptionWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kOptionLayout, work, optionEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
+    case kTiEventBuilt: optionOnBuilt(layout, work); break;
     case kTiEventAfterDraw: everyFrame(layout, work); break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, optionEnd); break;
     default: break;
     }
     return 0;
@@ -850,7 +850,7 @@ bool optionOpen(ScreenLink* link, int argument)
     OptionWork* work = optionCreateWork(link, argument);
     if (work == nullptr)
         return false;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, optionLayoutCallback, work) == nullptr) {
+    if (screenLoadLayout(kOptionLayout, kScreenPriorityFull, optionLayoutCallback, work) == nullptr) {
         g_option = nullptr;
         screenEntryFailed(link, work);
         return false;

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr const char* kLayout = "status.CL3";
+constexpr const char* kStatusLayout = "status.CL3";
 constexpr const char* kPortraitBase = "/vorlanth/Texture/mainmenu_body/mainmenu_chr";
 constexpr int kTripResultKept = 3;
 constexpr std::int32_t kViewValue = 9999;
@@ -36,7 +36,7 @@ constexpr std::uint32_t kButtonView = 0x20, kButtonDetail = 0x8000;
 StatusWork* g_status = nullptr;
 GptTexture* g_portrait = nullptr;
 GptTexture* g_progressPortrait = nullptr;
-GptTexture* g_background = nullptr; // the card layer's; never released here
+GptTexture* g_statusBackground = nullptr; // the card layer's; never released here
 PC_CHR g_progress;                  // the progress character, copied on demand
 
 bool keptView() { return progGetTripResult() == kTripResultKept; }
@@ -85,7 +85,7 @@ OwnedSkillList& shownSkills(StatusWork* work)
 
 MenuCursor& shownCursor(StatusWork* work) { return work->shownList == 1 ? work->activeCursor : work->passiveCursor; }
 
-void requestAnimation(StatusWork* work, std::int16_t animation)
+void statusRequestAnimation(StatusWork* work, std::int16_t animation)
 {
     work->layoutAnimation = animation;
     work->layoutAnimationRequest = 1;
@@ -104,7 +104,7 @@ std::uint32_t overview(StatusWork* work)
     if (VxPad_IsTriggered(pad, kButtonList) != 0 || mouse.clicked[2] != 0) {
         if (work->skillListEnabled == 0)
             return kStatusOverview;
-        requestAnimation(work, 1);
+        statusRequestAnimation(work, 1);
         systemSoundPlay(1);
         return kStatusSkillList;
     }
@@ -136,7 +136,7 @@ std::uint32_t skillList(StatusWork* work)
         return next;
     }
     if (menuCursorCancelPressed(pad, 0, false)) {
-        requestAnimation(work, 2);
+        statusRequestAnimation(work, 2);
         systemSoundPlay(3);
         next = kStatusOverview;
     } else if (VxPad_IsTriggered(pad, kButtonDetail) != 0 || pointerChose) {
@@ -172,7 +172,7 @@ std::uint32_t skillDetail(StatusWork* work)
     return VxSkillInfoState() == kVxSkillInfoClosed ? kStatusSkillList : kStatusSkillDetail;
 }
 
-bool step(StatusWork* work)
+bool statusStep(StatusWork* work)
 {
     std::uint32_t next = work->state;
     switch (work->state) {
@@ -284,7 +284,7 @@ std::int32_t portraitCallback(TiPart* part, std::int32_t message, void*, std::ui
     return 0;
 }
 
-std::int32_t guideCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t statusGuideCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                            std::int32_t)
 {
     if (message != kTiMsgUpdate || g_status == nullptr)
@@ -331,7 +331,7 @@ std::int32_t categoryCallback(TiPart* part, std::int32_t message, void*, std::ui
     return 0;
 }
 
-std::int32_t cellCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t statusCellCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                           std::int32_t row)
 {
     if (message != kTiMsgUpdate || g_status == nullptr || g_status->skillItemCount <= 0)
@@ -342,7 +342,7 @@ std::int32_t cellCallback(TiPart* part, std::int32_t message, void*, std::uint8_
     return 0;
 }
 
-std::int32_t scrollCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t statusScrollCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                             std::int32_t)
 {
     if (message != kTiMsgUpdate || g_status == nullptr)
@@ -354,12 +354,12 @@ std::int32_t scrollCallback(TiPart* part, std::int32_t message, void*, std::uint
     return 0;
 }
 
-std::int32_t backgroundCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t statusBackgroundCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                 std::int32_t)
 {
     // Texels (0, 0) to (960, 544) of the 1024 x 1024 sheet, over the part.
     if (message == kTiMsgUpdate && tiIsPartHidden(part) == 0)
-        screenDrawSheetRegion(part, g_background, 0.0f, 0.0f, 960.0f, 544.0f, tiGetPartWidth(part),
+        screenDrawSheetRegion(part, g_statusBackground, 0.0f, 0.0f, 960.0f, 544.0f, tiGetPartWidth(part),
                               tiGetPartHeight(part));
     return 0;
 }
@@ -374,7 +374,7 @@ std::int32_t conditionsCallback(TiPart* part, std::int32_t message, void*, std::
 
 // ---- the layout --------------------------------------------------------------------------------------
 
-void end(StatusWork* work)
+void statusEnd(StatusWork* work)
 {
     if (PC_CHR* player = chrGetPlayer())
         player->SetOmoiBroken(work->savedOmoiBroken);
@@ -382,11 +382,11 @@ void end(StatusWork* work)
         g_status = nullptr;
     mgsMemFree(work);
     releaseTexture(g_portrait);
-    g_background = nullptr;
+    g_statusBackground = nullptr;
     releaseTexture(g_progressPortrait);
 }
 
-void onBuilt(TiLayout* layout, StatusWork* work)
+void statusOnBuilt(TiLayout* layout, StatusWork* work)
 {
     work->layout = layout;
     TiPart* window = tiFindLayoutPart(layout, "status_window");
@@ -404,13 +404,13 @@ void onBuilt(TiLayout* layout, StatusWork* work)
         {tiFindLayoutPart(layout, "heart_gauge"), layoutHeartCallback},
         {tiFindLayoutPart(layout, "omoi_gauge"), layoutOmoiCallback},
         {tiFindLayoutPart(layout, "character"), portraitCallback},
-        {tiFindLayoutPart(layout, "guid"), guideCallback},
+        {tiFindLayoutPart(layout, "guid"), statusGuideCallback},
         {tiFindLayoutPart(layout, "guid_skill"), skillGuideCallback},
         {tiFindLayoutPart(layout, "midashi_bg"), headingCallback},
         {tiFindPart(skills, "category"), categoryCallback},
-        {tiFindPart(list, "item"), cellCallback},
-        {tiFindPart(list, "scroll_bar"), scrollCallback},
-        {tiFindLayoutPart(layout, "background"), backgroundCallback},
+        {tiFindPart(list, "item"), statusCellCallback},
+        {tiFindPart(list, "scroll_bar"), statusScrollCallback},
+        {tiFindLayoutPart(layout, "background"), statusBackgroundCallback},
         {skills != nullptr ? skills->next : nullptr, conditionsCallback},
     };
     for (const auto& entry : callbacks)
@@ -426,23 +426,23 @@ void onBuilt(TiLayout* layout, StatusWork* work)
     work->skillItemDrawIndex = 0;
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t statusLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<StatusWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kStatusLayout, work, statusEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
+    case kTiEventBuilt: statusOnBuilt(layout, work); break;
     case kTiEventAfterDraw:
         if (work->layoutAnimationRequest != 0) {
             work->layoutAnimationRequest = 0;
             screenPlayLayoutAnimation(layout, work->layoutAnimation);
         }
-        screenRunStep(layout, work, step);
+        screenRunStep(layout, work, statusStep);
         break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, statusEnd); break;
     default: break;
     }
     return 0;
@@ -471,7 +471,7 @@ bool statusOpen(ScreenLink* link, std::uint8_t background)
     if (const VxMainWork* cards = VxMainGetWork()) {
         GptTexture* texture = cards->textures[background != 0 ? kVxBattleBackgroundSlot : kVxCommonSheetSlot];
         if (texture != nullptr)
-            g_background = texture;
+            g_statusBackground = texture;
     }
     work->skillListEnabled = 1;
     menuCursorSet(&work->activeCursor, 0, 0);
@@ -482,7 +482,7 @@ bool statusOpen(ScreenLink* link, std::uint8_t background)
     work->shownList = 0;
     buildLists(work);
     g_status = work;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {
+    if (screenLoadLayout(kStatusLayout, kScreenPriorityFull, statusLayoutCallback, work) == nullptr) {
         player->SetOmoiBroken(work->savedOmoiBroken);
         g_status = nullptr;
         releaseTexture(g_portrait);

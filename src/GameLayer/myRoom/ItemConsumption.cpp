@@ -36,9 +36,9 @@
 
 namespace {
 
-constexpr const char* kLayout = "item.CL3";
+constexpr const char* kItemConsumptionLayout = "item.CL3";
 constexpr std::int32_t kSetUpEvent = 5, kFavouriteEvent = 50;
-constexpr int kSoundDecide = 1, kSoundCursor = 2, kSoundCancel = 3, kSoundRefused = 6;
+constexpr int kItemConsumptionSoundDecide = 1, kItemConsumptionSoundCursor = 2, kSoundCancel = 3, kItemConsumptionSoundRefused = 6;
 constexpr std::uint32_t kButtonNextTab = 0x200, kButtonPreviousTab = 0x100, kButtonDetails = 0x8000;
 constexpr int kMouseRightButton = 1, kMouseMiddleButton = 2;
 constexpr int kParamPresentLimit = 259;
@@ -48,7 +48,7 @@ constexpr int kTextUseQuestion = 523, kTextPresentQuestion = 525, kTextReactionF
 constexpr int kTabTitles[5] = {524, 522, 535, 534, 536};
 constexpr int kFlagCompanionTab = 22;
 constexpr std::uint16_t kCodeStamina = 69;
-constexpr const char* kPortraitBase = "/vorlanth/Texture/mainmenu_body/mainmenu_chr";
+constexpr const char* kItemConsumptionPortraitBase = "/vorlanth/Texture/mainmenu_body/mainmenu_chr";
 // Characters 1 and 11 stand further right in their picture.
 constexpr float kPortraitShiftLeft = 170.0f;
 // A companion's description in its support record.
@@ -56,7 +56,7 @@ constexpr std::size_t kDescriptionAt = 88, kDescriptionSize = 128;
 
 ItemConsumptionWork* g_work = nullptr;
 ScreenFacilitySetUp g_setUp{};
-GptTexture* g_portrait = nullptr;
+GptTexture* g_itemConsumptionPortrait = nullptr;
 
 struct ReactionStyle {
     const char* file;
@@ -72,11 +72,11 @@ constexpr ReactionStyle kReactions[5] = {
     {"/vorlanth/KV_GUI/reaction/verylike.CL3", 80, 48, 150.0f, 11},
 };
 
-PC_CHR* player() { return chrGetPlayer(); }
+PC_CHR* itemConsumptionPlayer() { return chrGetPlayer(); }
 
 int tabCount() { return progTestFlag(kFlagCompanionTab) != 0 ? 5 : 4; }
 
-std::int32_t entryOf(const MenuCursor& cursor) { return cursor.top + cursor.row; }
+std::int32_t itemConsumptionEntryOf(const MenuCursor& cursor) { return cursor.top + cursor.row; }
 
 const ConsumptionEntry* entryAt(const ItemConsumptionWork* work, std::int32_t index)
 {
@@ -117,7 +117,7 @@ void buildList(ItemConsumptionWork* work)
     consumptionBuildList(&work->list, work->tab, itemGetStorage(), itemGetBag(), optChrGetOwnedStock());
 }
 
-void refillGrid(ItemConsumptionWork* work)
+void itemConsumptionRefillGrid(ItemConsumptionWork* work)
 {
     tiListClear(work->listControl);
     for (std::int32_t row = 0; row < kConsumptionRows; ++row)
@@ -132,12 +132,12 @@ void switchTab(ItemConsumptionWork* work, std::int32_t tab)
     work->detailsShown = 0;
     buildList(work);
     menuCursorSet(&work->listCursor, 0, 0);
-    systemSoundPlay(kSoundDecide);
+    systemSoundPlay(kItemConsumptionSoundDecide);
 }
 
 // ---- the states -------------------------------------------------------------------------------------
 
-std::uint32_t listStep(ItemConsumptionWork* work)
+std::uint32_t itemConsumptionListStep(ItemConsumptionWork* work)
 {
     const VxPadState* pad = VxPad_Get(0);
     const MouseState& mouse = mouseStateGet();
@@ -145,15 +145,15 @@ std::uint32_t listStep(ItemConsumptionWork* work)
     if (count > 0)
         menuCursorMove(&work->listCursor, kConsumptionRows, count, 0x134, pad);
     const bool clicked = mouseListHitTest(175, 360, 700, 60, kConsumptionRows, 70, &work->listCursor, count, 0,
-                                          kSoundCursor);
+                                          kItemConsumptionSoundCursor);
     if (menuCursorDecidePressed(pad, false) || clicked) {
-        work->chosenIndex = static_cast<std::int16_t>(entryOf(work->listCursor));
+        work->chosenIndex = static_cast<std::int16_t>(itemConsumptionEntryOf(work->listCursor));
         const ConsumptionEntry* entry = entryAt(work, work->chosenIndex);
         if (entry != nullptr && entry->usable == 1 && (work->tab == 0 || work->tab == 1)) {
-            systemSoundPlay(work->tab == 0 && consumptionPresentLimitReached() ? kSoundRefused : kSoundDecide);
+            systemSoundPlay(work->tab == 0 && consumptionPresentLimitReached() ? kItemConsumptionSoundRefused : kItemConsumptionSoundDecide);
             return kConsumptionConfirm;
         }
-        systemSoundPlay(kSoundRefused);
+        systemSoundPlay(kItemConsumptionSoundRefused);
         return kConsumptionList;
     }
     if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0 || mouse.pressed[kMouseRightButton] != 0) {
@@ -168,15 +168,15 @@ std::uint32_t listStep(ItemConsumptionWork* work)
     else if ((VxPad_IsTriggered(pad, kButtonDetails) != 0 || mouse.pressed[kMouseMiddleButton] != 0) &&
              (work->tab == 2 || work->tab == 4) && work->list.count > 0) {
         work->detailsShown ^= 1;
-        systemSoundPlay(kSoundDecide);
+        systemSoundPlay(kItemConsumptionSoundDecide);
     }
     if (work->list.count > 0)
-        mouseListScroll(905, 395, 10, 490, work->pageFraction, work->list.count, entryOf(work->listCursor),
+        mouseListScroll(905, 395, 10, 490, work->pageFraction, work->list.count, itemConsumptionEntryOf(work->listCursor),
                         &work->listCursor, kConsumptionRows, true);
     for (std::int32_t i = 0; i < tabs; ++i)
         if (mouse.moved != 0 && mouseInRect(450 + 97 * i, 166, 97, 83) && i != work->tab)
             switchTab(work, i);
-    refillGrid(work);
+    itemConsumptionRefillGrid(work);
     return kConsumptionList;
 }
 
@@ -200,7 +200,7 @@ std::uint32_t confirmStep(ItemConsumptionWork* work)
     return answer == -1 ? kConsumptionList : kConsumptionConfirm;
 }
 
-std::uint32_t applyStep(ItemConsumptionWork* work)
+std::uint32_t itemConsumptionApplyStep(ItemConsumptionWork* work)
 {
     const ConsumptionEntry* entry = entryAt(work, work->chosenIndex);
     if (entry == nullptr)
@@ -209,9 +209,9 @@ std::uint32_t applyStep(ItemConsumptionWork* work)
     const int index = entry->index;
     const std::uint16_t code = work->tab == 1 ? consumptionEffectCode(entry->id) : 0;
     if (work->tab == 0) {
-        const PresentOutcome outcome = consumptionGivePresent(player(), box, index);
+        const PresentOutcome outcome = consumptionGivePresent(itemConsumptionPlayer(), box, index);
         buildList(work);
-        refillGrid(work);
+        itemConsumptionRefillGrid(work);
         if (!outcome.given)
             return kConsumptionList;
         work->reaction = static_cast<std::int16_t>(outcome.reaction);
@@ -219,16 +219,16 @@ std::uint32_t applyStep(ItemConsumptionWork* work)
         work->reactionAnim = ConsumptionReactionAnim{};
         return kConsumptionReaction;
     }
-    const ItemUseOutcome outcome = consumptionUseItem(player(), box, index);
+    const ItemUseOutcome outcome = consumptionUseItem(itemConsumptionPlayer(), box, index);
     buildList(work);
-    refillGrid(work);
+    itemConsumptionRefillGrid(work);
     if (outcome.text >= 0) {
         // The stamina effect says its own line, as in the dungeon's log; the
         // cures and the refusal name the player.
         if (outcome.applied && code == kCodeStamina)
             screenNotice(outcome.text);
         else
-            screenNotice(outcome.text, player()->GetName());
+            screenNotice(outcome.text, itemConsumptionPlayer()->GetName());
         return kConsumptionWait;
     }
     return kConsumptionList;
@@ -243,7 +243,7 @@ std::uint32_t reactionStep(ItemConsumptionWork* work)
         anim.duration = style.duration;
         anim.x = style.x;
         anim.sound = style.sound;
-        voiceUsePlacePick(player()->GetChrId(), style.place);
+        voiceUsePlacePick(itemConsumptionPlayer()->GetChrId(), style.place);
         kvControlInit(&anim.control);
         anim.file = kvlLoad(2, style.file, kScreenPriorityFull, false, false);
         anim.step = 1;
@@ -277,7 +277,7 @@ std::uint32_t reactionStep(ItemConsumptionWork* work)
 
 std::uint32_t resultStep(ItemConsumptionWork* work)
 {
-    PC_CHR* chr = player();
+    PC_CHR* chr = itemConsumptionPlayer();
     const int id = chr->GetChrId();
     const std::string name = id == 1 || id == 11 ? std::string(getTextDataString(kTextPlayerName)) : chr->GetName();
     char amount[48];
@@ -298,7 +298,7 @@ std::uint32_t waitStep(ItemConsumptionWork* work)
     work->omoiGain = 0;
     buildList(work);
     menuCursorRemoveRow(&work->listCursor, kConsumptionRows, work->list.count);
-    refillGrid(work);
+    itemConsumptionRefillGrid(work);
     msgWindowCloseAfter(0);
     return next;
 }
@@ -318,13 +318,13 @@ std::uint32_t eventStep(ItemConsumptionWork* work)
     return kConsumptionList;
 }
 
-bool step(ItemConsumptionWork* work)
+bool itemConsumptionStep(ItemConsumptionWork* work)
 {
     std::uint32_t next = work->state;
     switch (work->state) {
-    case kConsumptionList: next = listStep(work); break;
+    case kConsumptionList: next = itemConsumptionListStep(work); break;
     case kConsumptionConfirm: next = confirmStep(work); break;
-    case kConsumptionApply: next = applyStep(work); break;
+    case kConsumptionApply: next = itemConsumptionApplyStep(work); break;
     case kConsumptionReaction: next = reactionStep(work); break;
     case kConsumptionResult: next = resultStep(work); break;
     case kConsumptionLimit: {
@@ -349,7 +349,7 @@ bool step(ItemConsumptionWork* work)
     std::int32_t name(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,          \
                       std::int32_t drawnRow)
 
-CONSUMPTION_NODE(cellCallback)
+CONSUMPTION_NODE(itemConsumptionCellCallback)
 {
     if (message != kTiMsgUpdate || g_work == nullptr || item == nullptr)
         return 0;
@@ -379,22 +379,22 @@ CONSUMPTION_NODE(cellCallback)
 }
 
 // The player's picture over the part instead of its own image.
-CONSUMPTION_NODE(portraitCallback)
+CONSUMPTION_NODE(itemConsumptionPortraitCallback)
 {
     if (message == kTiMsgUpdate) {
         tiHidePart(part);
         return 0;
     }
-    if (message != kTiMsgUpdated || !gptTextureIsDrawable(g_portrait))
+    if (message != kTiMsgUpdated || !gptTextureIsDrawable(g_itemConsumptionPortrait))
         return 0;
-    const int id = player() != nullptr ? player()->GetChrId() : 0;
+    const int id = itemConsumptionPlayer() != nullptr ? itemConsumptionPlayer()->GetChrId() : 0;
     float at[3];
     tiGetPartWorldPosition(part, at);
     if (id == 1 || id == 11)
         at[0] -= kPortraitShiftLeft;
     drawTexturedRectF(at[0], at[1], at[0] + tiGetPartWidth(part), at[1] + tiGetPartHeight(part), 0.0f, 0.0f,
-                      static_cast<float>(g_portrait->low.width), static_cast<float>(g_portrait->low.height), 1.0f,
-                      1.0f, 1.0f, 1.0f, g_portrait);
+                      static_cast<float>(g_itemConsumptionPortrait->low.width), static_cast<float>(g_itemConsumptionPortrait->low.height), 1.0f,
+                      1.0f, 1.0f, 1.0f, g_itemConsumptionPortrait);
     return 0;
 }
 
@@ -405,12 +405,12 @@ CONSUMPTION_NODE(conditionsCallback)
     return 0;
 }
 
-CONSUMPTION_NODE(scrollCallback)
+CONSUMPTION_NODE(itemConsumptionScrollCallback)
 {
     if (message != kTiMsgUpdate || g_work == nullptr)
         return 0;
     const ScreenScrollBar bar =
-        screenScrollBar(kConsumptionRows, entryOf(g_work->listCursor), g_work->list.count - 1);
+        screenScrollBar(kConsumptionRows, itemConsumptionEntryOf(g_work->listCursor), g_work->list.count - 1);
     g_work->pageFraction = bar.fill;
     tiSetPartGauge(part, bar.fill, bar.offset);
     return 0;
@@ -438,7 +438,7 @@ CONSUMPTION_NODE(informationCallback)
 {
     if (message != kTiMsgUpdate || g_work == nullptr)
         return 0;
-    const ConsumptionEntry* entry = entryAt(g_work, entryOf(g_work->listCursor));
+    const ConsumptionEntry* entry = entryAt(g_work, itemConsumptionEntryOf(g_work->listCursor));
     const bool shown = g_work->detailsShown == 0 && entry != nullptr;
     tiShowPartIf(part, shown);
     if (shown) {
@@ -453,7 +453,7 @@ CONSUMPTION_NODE(accessoryCallback)
 {
     if (message != kTiMsgUpdate || g_work == nullptr)
         return 0;
-    const ConsumptionEntry* entry = entryAt(g_work, entryOf(g_work->listCursor));
+    const ConsumptionEntry* entry = entryAt(g_work, itemConsumptionEntryOf(g_work->listCursor));
     const bool shown = g_work->detailsShown == 1 && g_work->tab == 2 && entry != nullptr;
     tiShowPartIf(part, shown);
     if (shown) {
@@ -471,7 +471,7 @@ CONSUMPTION_NODE(companionCallback)
 {
     if (message != kTiMsgUpdate || g_work == nullptr)
         return 0;
-    const ConsumptionEntry* entry = entryAt(g_work, entryOf(g_work->listCursor));
+    const ConsumptionEntry* entry = entryAt(g_work, itemConsumptionEntryOf(g_work->listCursor));
     const bool shown = g_work->detailsShown == 1 && g_work->tab == 4 && entry != nullptr;
     tiShowPartIf(part, shown);
     if (shown) {
@@ -485,7 +485,7 @@ CONSUMPTION_NODE(companionCallback)
     return 0;
 }
 
-CONSUMPTION_NODE(guideCallback)
+CONSUMPTION_NODE(itemConsumptionGuideCallback)
 {
     if (message == kTiMsgUpdate && g_work != nullptr)
         tiShowPartIf(part, (g_work->tab == 2 || g_work->tab == 4) && g_work->list.count > 0);
@@ -496,21 +496,21 @@ CONSUMPTION_NODE(guideCallback)
 
 // ---- the layout ---------------------------------------------------------------------------------------------
 
-void releasePortrait()
+void itemConsumptionReleasePortrait()
 {
-    gptReleaseTexture(g_portrait);
-    g_portrait = nullptr;
+    gptReleaseTexture(g_itemConsumptionPortrait);
+    g_itemConsumptionPortrait = nullptr;
 }
 
-void onBuilt(TiLayout* layout, ItemConsumptionWork* work)
+void itemConsumptionOnBuilt(TiLayout* layout, ItemConsumptionWork* work)
 {
     work->layout = layout;
     TiPart* grid = tiFindPart(tiFindLayoutPart(layout, "itemlist"), "lineup");
     work->listControl = tiGetListControl(grid, 8, 136);
-    tiSetPartCallback(tiFindPart(grid, "item"), cellCallback);
-    tiSetPartCallback(tiFindLayoutPart(layout, "scroll_bar"), scrollCallback);
+    tiSetPartCallback(tiFindPart(grid, "item"), itemConsumptionCellCallback);
+    tiSetPartCallback(tiFindLayoutPart(layout, "scroll_bar"), itemConsumptionScrollCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "tab"), tabCallback);
-    tiSetPartCallback(tiFindLayoutPart(layout, "chara"), portraitCallback);
+    tiSetPartCallback(tiFindLayoutPart(layout, "chara"), itemConsumptionPortraitCallback);
     // The title is the top-level part after its background.
     if (TiPart* titleBackground = tiFindLayoutPart(layout, "midashi_bg"))
         tiSetPartCallback(titleBackground->next, titleCallback);
@@ -520,7 +520,7 @@ void onBuilt(TiLayout* layout, ItemConsumptionWork* work)
     tiSetPartCallback(tiFindLayoutPart(layout, "heart_gauge"), layoutHeartCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "omoi_gauge"), layoutOmoiCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "sutamina_gauge2"), layoutStaminaCallback);
-    tiSetPartCallback(tiFindLayoutPart(layout, "guid2"), guideCallback);
+    tiSetPartCallback(tiFindLayoutPart(layout, "guid2"), itemConsumptionGuideCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "status"), conditionsCallback);
     menuCursorSet(&work->listCursor, 0, 0);
     work->state = kConsumptionList;
@@ -531,16 +531,16 @@ void onBuilt(TiLayout* layout, ItemConsumptionWork* work)
     work->resultText[0] = '\0';
     buildList(work);
     work->reactionAnim = ConsumptionReactionAnim{};
-    const int id = player() != nullptr ? player()->GetChrId() : 1;
+    const int id = itemConsumptionPlayer() != nullptr ? itemConsumptionPlayer()->GetChrId() : 1;
     char path[128];
-    std::snprintf(path, sizeof path, "%s%02d.tid", kPortraitBase, id == 11 ? 1 : id);
-    releasePortrait();
-    g_portrait = gptCreateTextureLoadTid(kArchiveGame, path, nullptr, 2, 0, 1);
-    refillGrid(work);
+    std::snprintf(path, sizeof path, "%s%02d.tid", kItemConsumptionPortraitBase, id == 11 ? 1 : id);
+    itemConsumptionReleasePortrait();
+    g_itemConsumptionPortrait = gptCreateTextureLoadTid(kArchiveGame, path, nullptr, 2, 0, 1);
+    itemConsumptionRefillGrid(work);
     work->anim = PopupAnim{};
 }
 
-void end(ItemConsumptionWork* work)
+void itemConsumptionEnd(ItemConsumptionWork* work)
 {
     if (g_work == work)
         g_work = nullptr;
@@ -548,20 +548,20 @@ void end(ItemConsumptionWork* work)
         g_setUp.work = nullptr;
     if (work->reactionAnim.file != nullptr)
         kvlRelease(work->reactionAnim.file);
-    releasePortrait();
+    itemConsumptionReleasePortrait();
     mgsMemFree(work);
 }
 
-void afterDraw(TiLayout* layout, ItemConsumptionWork* work)
+void itemConsumptionAfterDraw(TiLayout* layout, ItemConsumptionWork* work)
 {
     if (popupAnimHoldsInput(&work->anim, layout) || work->closing != 0) {
         popupAnimStep(&work->anim, layout);
         return;
     }
-    screenRunStep(layout, work, step);
+    screenRunStep(layout, work, itemConsumptionStep);
 }
 
-constexpr ScreenLayoutHandlers<ItemConsumptionWork> kHandlers{kLayout, onBuilt, nullptr, afterDraw, end};
+constexpr ScreenLayoutHandlers<ItemConsumptionWork> kHandlers{kItemConsumptionLayout, itemConsumptionOnBuilt, nullptr, itemConsumptionAfterDraw, itemConsumptionEnd};
 
 } // namespace
 
@@ -576,7 +576,7 @@ bool mrItemConsumptionOpen(ScreenLink* link)
     work->link = link;
     work->reaction = -1;
     g_work = work;
-    g_setUp = {0, kSetUpEvent, kLayout, screenLayoutCallback<ItemConsumptionWork, kHandlers>, work};
+    g_setUp = {0, kSetUpEvent, kItemConsumptionLayout, screenLayoutCallback<ItemConsumptionWork, kHandlers>, work};
     if (screenCreateFacilitySetUpTask("ItemSetUp", &g_setUp) == nullptr) {
         g_work = nullptr;
         g_setUp.work = nullptr;

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kParamPresentLimit = 259;
+constexpr int kItemConsumptionListParamPresentLimit = 259;
 constexpr int kParamHeartFirst = 136;
 constexpr int kReactionVeryLike = 4;
 constexpr int kParamUseOmoi = 31;
@@ -145,7 +145,7 @@ void consumptionBuildList(ConsumptionList* list, int tab, ItemBox* storage, Item
 
 bool consumptionPresentLimitReached()
 {
-    return runGetItemUseCount() >= static_cast<int>(paramGetFloat(kParamPresentLimit));
+    return runGetItemUseCount() >= static_cast<int>(paramGetFloat(kItemConsumptionListParamPresentLimit));
 }
 
 PresentOutcome consumptionGivePresent(PC_CHR* player, ItemBox* box, int index)

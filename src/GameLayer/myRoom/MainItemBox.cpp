@@ -24,10 +24,10 @@
 
 namespace {
 
-constexpr const char* kLayout = "itemset.CL3";
-constexpr int kSoundDecide = 1, kSoundCursor = 2, kSoundCancel = 3, kSoundRefused = 6;
-constexpr std::uint32_t kButtonWholeStack = 0x4000, kButtonInformation = 0x8000;
-constexpr int kMouseLeftButton = 0, kMouseRightButton = 1, kMouseMiddleButton = 2;
+constexpr const char* kMainItemBoxLayout = "itemset.CL3";
+constexpr int kMainItemBoxSoundDecide = 1, kMainItemBoxSoundCursor = 2, kMainItemBoxSoundCancel = 3, kMainItemBoxSoundRefused = 6;
+constexpr std::uint32_t kButtonWholeStack = 0x4000, kMainItemBoxButtonInformation = 0x8000;
+constexpr int kMainItemBoxMouseLeftButton = 0, kMainItemBoxMouseRightButton = 1, kMainItemBoxMouseMiddleButton = 2;
 constexpr int kTextBagStackFull = 718, kTextStorageStackFull = 719, kTextStorageRefused = 720,
               kTextBagRefused = 721, kTextBagTitle = 755, kTextStorageTitle = 756;
 constexpr int kColourPlain = 30, kColourKept = 36;
@@ -36,7 +36,7 @@ MainItemBoxWork* g_box = nullptr;
 // The row on which the left button was last pressed, per list (-1 none),
 // and the page fraction of each scroll bar.
 std::int32_t g_pressedRow[2] = {-1, -1};
-float g_pageFraction[2] = {1.0f, 1.0f};
+float g_mainItemBoxPageFraction[2] = {1.0f, 1.0f};
 
 bool keptInStorage(const ItemRecord& record)
 {
@@ -50,13 +50,13 @@ MenuCursor& cursorOf(MainItemBoxWork* work, std::int32_t which)
 {
     return which == 0 ? work->bagCursor : work->storageCursor;
 }
-std::int32_t entryOf(const MenuCursor& cursor) { return cursor.top + cursor.row; }
+std::int32_t mainItemBoxEntryOf(const MenuCursor& cursor) { return cursor.top + cursor.row; }
 
 std::uint32_t listState(std::int32_t which) { return which == 0 ? kItemBoxBagList : kItemBoxStorageList; }
 
 // ---- the grids ------------------------------------------------------------------------------------
 
-void refillGrids(MainItemBoxWork* work)
+void mainItemBoxRefillGrids(MainItemBoxWork* work)
 {
     tiListClear(work->bagList);
     work->bagItemCount = 0;
@@ -93,11 +93,11 @@ void transfer(MainItemBoxWork* work, std::int32_t which, std::int32_t n)
     ItemListView& source = viewOf(work, which);
     ItemListView& destination = viewOf(work, 1 - which);
     MenuCursor& cursor = cursorOf(work, which);
-    const std::int32_t entry = entryOf(cursor);
+    const std::int32_t entry = mainItemBoxEntryOf(cursor);
     ItemRecord record;
     source.CopyItem(&record, entry);
     if (!destination.Add(record, n)) {
-        systemSoundPlay(kSoundRefused);
+        systemSoundPlay(kMainItemBoxSoundRefused);
         return;
     }
     destination.SortSource();
@@ -110,7 +110,7 @@ void transfer(MainItemBoxWork* work, std::int32_t which, std::int32_t n)
         else if (entry >= length && cursor.row > 0)
             --cursor.row;
     }
-    refillGrids(work);
+    mainItemBoxRefillGrids(work);
 }
 
 // The whole stack (button 0x4000) or a chosen number (decide) of the entry
@@ -119,7 +119,7 @@ std::uint32_t move(MainItemBoxWork* work, std::int32_t which, bool wholeStack)
 {
     const std::uint32_t self = listState(which);
     ItemListView& source = viewOf(work, which);
-    const std::int32_t entry = entryOf(cursorOf(work, which));
+    const std::int32_t entry = mainItemBoxEntryOf(cursorOf(work, which));
     if (entry >= source.GetLength())
         return self;
     ItemRecord record;
@@ -129,16 +129,16 @@ std::uint32_t move(MainItemBoxWork* work, std::int32_t which, bool wholeStack)
     if (check.result == ItemBoxMove::kNothing)
         return self;
     if (check.result == ItemBoxMove::kRefused) {
-        systemSoundPlay(kSoundRefused);
+        systemSoundPlay(kMainItemBoxSoundRefused);
         if (check.text == 0)
             return self;
         screenNotice(check.text);
         return kItemBoxMessage;
     }
-    systemSoundPlay(kSoundDecide);
+    systemSoundPlay(kMainItemBoxSoundDecide);
     if (wholeStack) {
         if (check.room < count) {
-            systemSoundPlay(kSoundRefused);
+            systemSoundPlay(kMainItemBoxSoundRefused);
             screenNotice(which == 0 ? kTextBagStackFull : kTextStorageStackFull);
             return kItemBoxMessage;
         }
@@ -163,10 +163,10 @@ std::uint32_t move(MainItemBoxWork* work, std::int32_t which, bool wholeStack)
 
 void openInformation(MainItemBoxWork* work, std::int32_t which)
 {
-    const ItemRecord* record = viewOf(work, which).GetItem(entryOf(cursorOf(work, which)));
+    const ItemRecord* record = viewOf(work, which).GetItem(mainItemBoxEntryOf(cursorOf(work, which)));
     if (record == nullptr || record->id == 0)
         return;
-    systemSoundPlay(kSoundDecide);
+    systemSoundPlay(kMainItemBoxSoundDecide);
     work->infoLink.open = 0;
     work->infoLink.ready = 1;
     work->infoLink.done = 0;
@@ -186,10 +186,10 @@ std::uint32_t sideStep(MainItemBoxWork* work)
         if (!mouseInRect(areas[i][0], areas[i][1], areas[i][2], areas[i][3]))
             continue;
         if (mouse.moved != 0 && work->sideCursor.row != i) {
-            systemSoundPlay(kSoundCursor);
+            systemSoundPlay(kMainItemBoxSoundCursor);
             work->sideCursor.row = i;
         }
-        if (mouse.clicked[kMouseLeftButton] != 0) {
+        if (mouse.clicked[kMainItemBoxMouseLeftButton] != 0) {
             work->sideCursor.row = i;
             pointerDecide = true;
         }
@@ -198,10 +198,10 @@ std::uint32_t sideStep(MainItemBoxWork* work)
         g_pressedRow[0] = g_pressedRow[1] = -1;
         const std::int32_t which = work->sideCursor.row;
         if (viewOf(work, which).GetLength() > 0) {
-            systemSoundPlay(kSoundDecide);
+            systemSoundPlay(kMainItemBoxSoundDecide);
             return listState(which);
         }
-        systemSoundPlay(kSoundRefused);
+        systemSoundPlay(kMainItemBoxSoundRefused);
         return kItemBoxSide;
     }
     if (menuCursorCancelPressed(pad, 0, true))
@@ -209,7 +209,7 @@ std::uint32_t sideStep(MainItemBoxWork* work)
     return kItemBoxSide;
 }
 
-std::uint32_t listStep(MainItemBoxWork* work, std::int32_t which)
+std::uint32_t mainItemBoxListStep(MainItemBoxWork* work, std::int32_t which)
 {
     const std::uint32_t self = listState(which);
     const VxPadState* pad = VxPad_Get(0);
@@ -229,38 +229,38 @@ std::uint32_t listStep(MainItemBoxWork* work, std::int32_t which)
         if (!mouseInRect(rows.x, rows.y + rows.stepY * i, rows.width, rows.height))
             continue;
         if (mouse.moved != 0 && cursor.row != i) {
-            systemSoundPlay(kSoundCursor);
+            systemSoundPlay(kMainItemBoxSoundCursor);
             cursor.row = i;
         }
-        if (mouse.pressed[kMouseLeftButton] != 0)
+        if (mouse.pressed[kMainItemBoxMouseLeftButton] != 0)
             g_pressedRow[which] = i;
-        if (mouse.released[kMouseLeftButton] != 0 && g_pressedRow[which] == i)
+        if (mouse.released[kMainItemBoxMouseLeftButton] != 0 && g_pressedRow[which] == i)
             clickDecide = true;
     }
-    if (mouse.released[kMouseLeftButton] != 0)
+    if (mouse.released[kMainItemBoxMouseLeftButton] != 0)
         g_pressedRow[which] = -1;
     if (length > 0) {
         const std::int32_t steps = which == 0
-                                       ? mouseScrollBarDrag(818, 306, 16, 511, g_pageFraction[0], length,
-                                                            entryOf(cursor), true)
-                                       : mouseScrollBarDrag(1860, 393, 16, 508, g_pageFraction[1], length,
-                                                            entryOf(cursor), true);
+                                       ? mouseScrollBarDrag(818, 306, 16, 511, g_mainItemBoxPageFraction[0], length,
+                                                            mainItemBoxEntryOf(cursor), true)
+                                       : mouseScrollBarDrag(1860, 393, 16, 508, g_mainItemBoxPageFraction[1], length,
+                                                            mainItemBoxEntryOf(cursor), true);
         if (steps != 0) {
             screenScrollCursor(&cursor, kItemBoxRows, length, steps);
-            systemSoundPlay(kSoundCursor);
+            systemSoundPlay(kMainItemBoxSoundCursor);
         }
     }
-    const bool middle = mouse.pressed[kMouseMiddleButton] != 0;
-    if (VxPad_IsTriggered(pad, kButtonWholeStack) != 0 || (middle && mouse.held[kMouseLeftButton] != 0))
+    const bool middle = mouse.pressed[kMainItemBoxMouseMiddleButton] != 0;
+    if (VxPad_IsTriggered(pad, kButtonWholeStack) != 0 || (middle && mouse.held[kMainItemBoxMouseLeftButton] != 0))
         return informing ? self : move(work, which, true);
-    if (VxPad_IsTriggered(pad, kButtonInformation) != 0 || middle) {
+    if (VxPad_IsTriggered(pad, kMainItemBoxButtonInformation) != 0 || middle) {
         openInformation(work, which);
         return self;
     }
-    if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0 || mouse.pressed[kMouseRightButton] != 0) {
+    if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0 || mouse.pressed[kMainItemBoxMouseRightButton] != 0) {
         if (informing)
             return self;
-        systemSoundPlay(kSoundCancel);
+        systemSoundPlay(kMainItemBoxSoundCancel);
         return kItemBoxSide;
     }
     if (menuCursorDecidePressed(pad, false) || clickDecide)
@@ -281,17 +281,17 @@ std::uint32_t numberStep(MainItemBoxWork* work)
     } else if (result == kVxNumberBoxCancelled) {
         next = listState(which);
     }
-    refillGrids(work);
+    mainItemBoxRefillGrids(work);
     return next;
 }
 
-bool step(MainItemBoxWork* work)
+bool mainItemBoxStep(MainItemBoxWork* work)
 {
     std::uint32_t next = work->state;
     switch (work->state) {
     case kItemBoxSide: next = sideStep(work); break;
-    case kItemBoxBagList: next = listStep(work, 0); break;
-    case kItemBoxStorageList: next = listStep(work, 1); break;
+    case kItemBoxBagList: next = mainItemBoxListStep(work, 0); break;
+    case kItemBoxStorageList: next = mainItemBoxListStep(work, 1); break;
     case kItemBoxNumber: next = numberStep(work); break;
     case kItemBoxMessage:
         if (screenBoxAnswer() == 1)
@@ -372,8 +372,8 @@ void scrollBar(TiPart* part, std::int32_t which)
         return;
     const MenuCursor& cursor = cursorOf(g_box, which);
     const ScreenScrollBar bar =
-        screenScrollBar(kItemBoxRows, entryOf(cursor), viewOf(g_box, which).GetLength() - 1);
-    g_pageFraction[which] = bar.fill;
+        screenScrollBar(kItemBoxRows, mainItemBoxEntryOf(cursor), viewOf(g_box, which).GetLength() - 1);
+    g_mainItemBoxPageFraction[which] = bar.fill;
     tiSetPartGauge(part, bar.fill, bar.offset);
 }
 
@@ -391,11 +391,11 @@ ITEM_BOX_NODE(storageScrollCallback)
     return 0;
 }
 
-ITEM_BOX_NODE(descriptionCallback)
+ITEM_BOX_NODE(mainItemBoxDescriptionCallback)
 {
     if (message != kTiMsgUpdate || g_box == nullptr)
         return 0;
-    const ItemRecord* record = g_box->bagView.GetItem(entryOf(g_box->bagCursor));
+    const ItemRecord* record = g_box->bagView.GetItem(mainItemBoxEntryOf(g_box->bagCursor));
     std::string text;
     if (record != nullptr && record->id != 0)
         text = std::string(itemGetDefinition(record->id).GetText());
@@ -403,7 +403,7 @@ ITEM_BOX_NODE(descriptionCallback)
     return 0;
 }
 
-ITEM_BOX_NODE(guideCallback)
+ITEM_BOX_NODE(mainItemBoxGuideCallback)
 {
     if (message != kTiMsgUpdate || g_box == nullptr)
         return 0;
@@ -440,7 +440,7 @@ void startSideAnimation(TiLayout* layout, std::int32_t animation)
     }
 }
 
-void onBuilt(TiLayout* layout, MainItemBoxWork* work)
+void mainItemBoxOnBuilt(TiLayout* layout, MainItemBoxWork* work)
 {
     work->layout = layout;
     TiPart* bagWindow = tiFindLayoutPart(layout, "status_window");
@@ -448,7 +448,7 @@ void onBuilt(TiLayout* layout, MainItemBoxWork* work)
     work->bagList = tiGetListControl(bagGrid, kItemBoxRows, 130);
     tiSetPartCallback(tiFindPart(bagGrid, "item"), bagCellCallback);
     tiSetPartCallback(tiFindPart(bagWindow, "scroll_bar"), bagScrollCallback);
-    tiSetPartCallback(tiFindPart(bagWindow, "window02"), descriptionCallback);
+    tiSetPartCallback(tiFindPart(bagWindow, "window02"), mainItemBoxDescriptionCallback);
     TiPart* storageWindow = tiFindLayoutPart(layout, "list window");
     TiPart* storageGrid = tiFindPart(storageWindow, "list");
     work->storageList = tiGetListControl(storageGrid, kItemBoxRows, 130);
@@ -459,7 +459,7 @@ void onBuilt(TiLayout* layout, MainItemBoxWork* work)
     layoutSelectPattern(tiFindPart(categoryBase, "category_text"), 0);
     tiSetPartCallback(tiFindLayoutPart(layout, "heart_gauge"), layoutHeartCallback);
     tiSetPartCallback(tiFindLayoutPart(layout, "omoi_gauge"), layoutOmoiCallback);
-    tiSetPartCallback(tiFindLayoutPart(layout, "guid"), guideCallback);
+    tiSetPartCallback(tiFindLayoutPart(layout, "guid"), mainItemBoxGuideCallback);
     work->state = kItemBoxSide;
     work->frames = 0;
     menuCursorSet(&work->sideCursor, 0, 0);
@@ -467,11 +467,11 @@ void onBuilt(TiLayout* layout, MainItemBoxWork* work)
     menuCursorSet(&work->bagCursor, 0, 0);
     menuCursorSet(&work->storageCursor, 0, 0);
     buildViews(work);
-    refillGrids(work);
+    mainItemBoxRefillGrids(work);
     work->anim = PopupAnim{};
 }
 
-void end(MainItemBoxWork* work)
+void mainItemBoxEnd(MainItemBoxWork* work)
 {
     if (g_box == work)
         g_box = nullptr;
@@ -480,7 +480,7 @@ void end(MainItemBoxWork* work)
     mgsMemFree(work);
 }
 
-void afterDraw(TiLayout* layout, MainItemBoxWork* work)
+void mainItemBoxAfterDraw(TiLayout* layout, MainItemBoxWork* work)
 {
     if (popupAnimHoldsInput(&work->anim, layout) || work->closing != 0) {
         popupAnimStep(&work->anim, layout);
@@ -490,20 +490,20 @@ void afterDraw(TiLayout* layout, MainItemBoxWork* work)
         (work->sideCursor.row == 0 || work->sideCursor.row == 1))
         startSideAnimation(layout, work->sideCursor.row);
     work->previousSide = work->sideCursor.row;
-    screenRunStep(layout, work, step);
+    screenRunStep(layout, work, mainItemBoxStep);
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t mainItemBoxLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<MainItemBoxWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kMainItemBoxLayout, work, mainItemBoxEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
-    case kTiEventAfterDraw: afterDraw(layout, work); break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventBuilt: mainItemBoxOnBuilt(layout, work); break;
+    case kTiEventAfterDraw: mainItemBoxAfterDraw(layout, work); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, mainItemBoxEnd); break;
     default: break;
     }
     return 0;
@@ -540,7 +540,7 @@ bool mainItemBoxOpen(ScreenLink* link)
     new (&work->storageView) ItemListView();
     work->link = link;
     g_box = work;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {
+    if (screenLoadLayout(kMainItemBoxLayout, kScreenPriorityFull, mainItemBoxLayoutCallback, work) == nullptr) {
         g_box = nullptr;
         work->bagView.~ItemListView();
         work->storageView.~ItemListView();

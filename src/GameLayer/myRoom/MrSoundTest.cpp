@@ -21,11 +21,11 @@
 
 namespace {
 
-constexpr const char* kLayout = "sound.CL3";
+constexpr const char* kMrSoundTestLayout = "sound.CL3";
 constexpr std::int32_t kHelpText = 708;
 constexpr std::int32_t kSceneMusic = 2;
 constexpr std::uint32_t kMaskUp = 1, kMaskDown = 2, kMaskLeft = 4, kMaskRight = 8;
-constexpr std::int32_t kSoundDecide = 1, kSoundCursor = 2, kSoundCancel = 3;
+constexpr std::int32_t kMrSoundTestSoundDecide = 1, kMrSoundTestSoundCursor = 2, kMrSoundTestSoundCancel = 3;
 constexpr std::int32_t kCellsPerRow = 2;
 
 MrSoundTestWork* g_soundTest = nullptr;
@@ -119,7 +119,7 @@ bool pointerOverCells(MrSoundTestWork* work, std::int32_t count)
             continue;
         if (mouse.moved != 0 && work->cell != k) {
             work->cell = k;
-            systemSoundPlay(kSoundCursor);
+            systemSoundPlay(kMrSoundTestSoundCursor);
         }
         return mouse.pressed[0] != 0 && work->cell == k;
     }
@@ -132,7 +132,7 @@ void decide(MrSoundTestWork* work)
     // A cell without a track plays nothing.
     if (item.bgm == 0)
         return;
-    systemSoundPlay(kSoundDecide);
+    systemSoundPlay(kMrSoundTestSoundDecide);
     work->playing = item.bgm;
     sndPlayBgm(item.bgm);
     work->layoutAnimation = 1;
@@ -141,7 +141,7 @@ void decide(MrSoundTestWork* work)
 
 std::uint32_t cancel(MrSoundTestWork* work)
 {
-    systemSoundPlay(kSoundCancel);
+    systemSoundPlay(kMrSoundTestSoundCancel);
     if (work->playing == 0)
         return kSoundTestLeave;
     sndStopBgm();
@@ -168,16 +168,16 @@ std::uint32_t stepList(MrSoundTestWork* work)
         for (std::int32_t i = 0; i < std::abs(steps); ++i)
             moved = steps > 0 ? rowDown(moved, count, false) : rowUp(moved, count, false);
         moveTo(work, moved);
-        systemSoundPlay(kSoundCursor);
+        systemSoundPlay(kMrSoundTestSoundCursor);
     } else if (keyDown(pad, kMaskUp)) {
         moveTo(work, mrSoundTestMove(cursor, count, MrSoundTestMove::Up, true));
-        systemSoundPlay(kSoundCursor);
+        systemSoundPlay(kMrSoundTestSoundCursor);
     } else if (keyDown(pad, kMaskDown)) {
         moveTo(work, mrSoundTestMove(cursor, count, MrSoundTestMove::Down, true));
-        systemSoundPlay(kSoundCursor);
+        systemSoundPlay(kMrSoundTestSoundCursor);
     } else if (keyDown(pad, kMaskLeft) || keyDown(pad, kMaskRight)) {
         moveTo(work, mrSoundTestMove(cursor, count, MrSoundTestMove::Left, true));
-        systemSoundPlay(kSoundCursor);
+        systemSoundPlay(kMrSoundTestSoundCursor);
     } else if (pointerDecided || menuCursorDecidePressed(pad, false)) {
         decide(work);
     } else if (menuCursorCancelPressed(pad, 0, false)) {
@@ -187,7 +187,7 @@ std::uint32_t stepList(MrSoundTestWork* work)
     return next;
 }
 
-bool step(MrSoundTestWork* work)
+bool mrSoundTestStep(MrSoundTestWork* work)
 {
     if (work->state == kSoundTestLeave)
         return false;
@@ -198,7 +198,7 @@ bool step(MrSoundTestWork* work)
 
 // ---- node callbacks ----------------------------------------------------------------------------------
 
-std::int32_t cellCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
+std::int32_t mrSoundTestCellCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
                           std::int32_t window)
 {
     if (message != kTiMsgUpdate || g_soundTest == nullptr || item == nullptr || tiIsPartHidden(part) != 0)
@@ -257,19 +257,19 @@ std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_
 
 // ---- the layout ---------------------------------------------------------------------------------------
 
-void end(MrSoundTestWork* work)
+void mrSoundTestEnd(MrSoundTestWork* work)
 {
     if (g_soundTest == work)
         g_soundTest = nullptr;
     mgsMemFree(work);
 }
 
-void onBuilt(TiLayout* layout, MrSoundTestWork* work)
+void mrSoundTestOnBuilt(TiLayout* layout, MrSoundTestWork* work)
 {
     work->layout = layout;
     TiPart* list = tiFindPart(tiFindLayoutPart(layout, "soundlist"), "list");
     work->listControl = list != nullptr ? tiGetListControl(list, kSoundTestCells, 1) : nullptr;
-    tiSetPartCallback(tiFindPart(list, "item"), cellCallback);
+    tiSetPartCallback(tiFindPart(list, "item"), mrSoundTestCellCallback);
     tiSetPartCallbackByName(layout, "scroll_bar", scrollBarCallback);
     tiSetPartCallbackByName(layout, "playng", playingCallback);
     tiSetPartCallbackByName(layout, "help", helpCallback);
@@ -277,23 +277,23 @@ void onBuilt(TiLayout* layout, MrSoundTestWork* work)
     work->anim = PopupAnim{};
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t mrSoundTestLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<MrSoundTestWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kMrSoundTestLayout, work, mrSoundTestEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
+    case kTiEventBuilt: mrSoundTestOnBuilt(layout, work); break;
     case kTiEventAfterDraw:
         if (!popupAnimIsBusy(&work->anim) && work->layoutAnimationRequest != 0) {
             screenPlayLayoutAnimation(layout, work->layoutAnimation);
             work->layoutAnimationRequest = 0;
         }
-        screenRunStep(layout, work, step);
+        screenRunStep(layout, work, mrSoundTestStep);
         break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, mrSoundTestEnd); break;
     default: break;
     }
     return 0;
@@ -341,7 +341,7 @@ bool mrSoundTestOpen(ScreenLink* link)
         return false;
     work->link = link;
     g_soundTest = work;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {
+    if (screenLoadLayout(kMrSoundTestLayout, kScreenPriorityFull, mrSoundTestLayoutCallback, work) == nullptr) {
         g_soundTest = nullptr;
         screenEntryFailed(link, work);
         return false;

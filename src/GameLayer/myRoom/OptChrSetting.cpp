@@ -24,18 +24,18 @@
 
 namespace {
 
-constexpr const char* kLayout = "devilset.CL3";
-constexpr int kSoundDecide = 1, kSoundCursor = 2, kSoundCancel = 3, kSoundSet = 37;
-constexpr std::uint32_t kButtonTakeOut = 0x4000, kButtonInformation = 0x8000;
-constexpr int kMouseLeftButton = 0, kMouseRightButton = 1, kMouseMiddleButton = 2;
-constexpr int kTextEmptySlot = 265, kTextTakeOut = 195, kTextNothingSet = 198;
+constexpr const char* kOptChrSettingLayout = "devilset.CL3";
+constexpr int kOptChrSettingSoundDecide = 1, kOptChrSettingSoundCursor = 2, kOptChrSettingSoundCancel = 3, kSoundSet = 37;
+constexpr std::uint32_t kButtonTakeOut = 0x4000, kOptChrSettingButtonInformation = 0x8000;
+constexpr int kOptChrSettingMouseLeftButton = 0, kOptChrSettingMouseRightButton = 1, kOptChrSettingMouseMiddleButton = 2;
+constexpr int kOptChrSettingTextEmptySlot = 265, kTextTakeOut = 195, kTextNothingSet = 198;
 constexpr int kColourFits = 42, kColourTooCostly = 36;
-constexpr std::size_t kDescriptionAt = 88, kDescriptionSize = 128;
+constexpr std::size_t kOptChrSettingDescriptionAt = 88, kOptChrSettingDescriptionSize = 128;
 
 OptChrSettingWork* g_setting = nullptr;
-float g_pageFraction = 1.0f;
+float g_optChrSettingPageFraction = 1.0f;
 
-std::int32_t entryOf(const MenuCursor& cursor) { return cursor.top + cursor.row; }
+std::int32_t optChrSettingEntryOf(const MenuCursor& cursor) { return cursor.top + cursor.row; }
 
 std::int32_t costOf(int id)
 {
@@ -57,11 +57,11 @@ std::string description(int id)
     chrCopySupRecord(record, id);
     if (static_cast<std::int16_t>(record[0] | record[1] << 8) <= 0)
         return "";
-    const char* text = reinterpret_cast<const char*>(record + kDescriptionAt);
-    return std::string(text, strnlen(text, kDescriptionSize));
+    const char* text = reinterpret_cast<const char*>(record + kOptChrSettingDescriptionAt);
+    return std::string(text, strnlen(text, kOptChrSettingDescriptionSize));
 }
 
-void refillGrids(OptChrSettingWork* work)
+void optChrSettingRefillGrids(OptChrSettingWork* work)
 {
     tiListClear(work->partyList);
     work->partyItemCount = 0;
@@ -87,10 +87,10 @@ void rebuild(OptChrSettingWork* work)
 {
     optChrBuildOwnedList(work);
     work->partyCost = optChrPartyCost(work);
-    refillGrids(work);
+    optChrSettingRefillGrids(work);
 }
 
-void requestAnimation(OptChrSettingWork* work, std::int32_t animation)
+void optChrSettingRequestAnimation(OptChrSettingWork* work, std::int32_t animation)
 {
     work->layoutAnimation = animation;
     work->layoutAnimationRequest = 1;
@@ -98,7 +98,7 @@ void requestAnimation(OptChrSettingWork* work, std::int32_t animation)
 
 // ---- the steps ------------------------------------------------------------------------------------------
 
-std::uint32_t partyStep(OptChrSettingWork* work)
+std::uint32_t optChrSettingPartyStep(OptChrSettingWork* work)
 {
     const VxPadState* pad = VxPad_Get(0);
     const MouseState& mouse = mouseStateGet();
@@ -109,25 +109,25 @@ std::uint32_t partyStep(OptChrSettingWork* work)
         if (!mouseInRect(226, 267 + 104 * i, 593, 77))
             continue;
         if (mouse.moved != 0 && work->partyCursor.row != i) {
-            systemSoundPlay(kSoundCursor);
+            systemSoundPlay(kOptChrSettingSoundCursor);
             work->partyCursor.row = i;
         }
-        if (mouse.clicked[kMouseLeftButton] != 0) {
+        if (mouse.clicked[kOptChrSettingMouseLeftButton] != 0) {
             work->partyCursor.row = i;
             pointerDecide = true;
         }
     }
-    const std::int32_t slot = entryOf(work->partyCursor);
+    const std::int32_t slot = optChrSettingEntryOf(work->partyCursor);
     std::uint32_t next = kOptChrParty;
     if (VxPad_IsTriggered(pad, vxPadDecideMask) != 0 || pointerDecide) {
         work->chosenSlot = slot;
-        requestAnimation(work, 1);
-        systemSoundPlay(kSoundDecide);
+        optChrSettingRequestAnimation(work, 1);
+        systemSoundPlay(kOptChrSettingSoundDecide);
         next = kOptChrOwned;
-    } else if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0 || mouse.pressed[kMouseRightButton] != 0) {
-        systemSoundPlay(kSoundCancel);
+    } else if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0 || mouse.pressed[kOptChrSettingMouseRightButton] != 0) {
+        systemSoundPlay(kOptChrSettingSoundCancel);
         next = kOptChrLeave;
-    } else if (VxPad_IsTriggered(pad, kButtonTakeOut) != 0 || mouse.pressed[kMouseMiddleButton] != 0) {
+    } else if (VxPad_IsTriggered(pad, kButtonTakeOut) != 0 || mouse.pressed[kOptChrSettingMouseMiddleButton] != 0) {
         const int id = slotCompanion(work, slot);
         if (id != 0) {
             if (work->owned->CanAdd(id, 1)) {
@@ -138,15 +138,15 @@ std::uint32_t partyStep(OptChrSettingWork* work)
                 work->owned->Compact();
                 rebuild(work);
             } else {
-                systemSoundPlay(kSoundCancel);
+                systemSoundPlay(kOptChrSettingSoundCancel);
             }
         }
     }
-    if (entryOf(work->partyCursor) != work->previousPartyIndex) {
+    if (optChrSettingEntryOf(work->partyCursor) != work->previousPartyIndex) {
         optChrBuildOwnedList(work);
-        refillGrids(work);
+        optChrSettingRefillGrids(work);
     }
-    work->previousPartyIndex = entryOf(work->partyCursor);
+    work->previousPartyIndex = optChrSettingEntryOf(work->partyCursor);
     return next;
 }
 
@@ -163,70 +163,70 @@ std::uint32_t ownedStep(OptChrSettingWork* work)
         if (!mouseInRect(1041, 355 + 76 * j, 812, 66))
             continue;
         if (mouse.moved != 0 && work->ownedCursor.row != j) {
-            systemSoundPlay(kSoundCursor);
+            systemSoundPlay(kOptChrSettingSoundCursor);
             work->ownedCursor.row = j;
         }
-        if (mouse.clicked[kMouseLeftButton] != 0) {
+        if (mouse.clicked[kOptChrSettingMouseLeftButton] != 0) {
             work->ownedCursor.row = j;
             pointerDecide = true;
         }
     }
     const std::int32_t steps =
-        mouseScrollBarDrag(818, 306, 16, 511, g_pageFraction, count, entryOf(work->ownedCursor), true);
+        mouseScrollBarDrag(818, 306, 16, 511, g_optChrSettingPageFraction, count, optChrSettingEntryOf(work->ownedCursor), true);
     if (steps != 0) {
         screenScrollCursor(&work->ownedCursor, kOptChrOwnedRows, count, steps);
-        systemSoundPlay(kSoundCursor);
+        systemSoundPlay(kOptChrSettingSoundCursor);
     }
-    const std::int32_t entry = entryOf(work->ownedCursor);
+    const std::int32_t entry = optChrSettingEntryOf(work->ownedCursor);
     std::uint32_t next = kOptChrOwned;
     if (VxPad_IsTriggered(pad, vxPadDecideMask) != 0 || pointerDecide) {
         const int previous = slotCompanion(work, work->chosenSlot);
         const bool companion = entry > 0 && entry < count;
         if (companion && !optChrFits(work, entry)) {
-            systemSoundPlay(kSoundCancel);
+            systemSoundPlay(kOptChrSettingSoundCancel);
         } else if (previous == 0 || work->owned->CanAdd(previous, 1)) {
             work->chosenEntry = entry;
             systemSoundPlay(kSoundSet);
             next = kOptChrApply;
         } else {
-            systemSoundPlay(kSoundCancel);
+            systemSoundPlay(kOptChrSettingSoundCancel);
         }
-    } else if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0 || mouse.pressed[kMouseRightButton] != 0) {
+    } else if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0 || mouse.pressed[kOptChrSettingMouseRightButton] != 0) {
         menuCursorSet(&work->ownedCursor, 0, 0);
-        requestAnimation(work, 0);
-        systemSoundPlay(kSoundCancel);
+        optChrSettingRequestAnimation(work, 0);
+        systemSoundPlay(kOptChrSettingSoundCancel);
         next = kOptChrParty;
-    } else if ((VxPad_IsTriggered(pad, kButtonInformation) != 0 || mouse.pressed[kMouseMiddleButton] != 0) &&
+    } else if ((VxPad_IsTriggered(pad, kOptChrSettingButtonInformation) != 0 || mouse.pressed[kOptChrSettingMouseMiddleButton] != 0) &&
                entry > 0 && entry < count) {
-        systemSoundPlay(kSoundDecide);
+        systemSoundPlay(kOptChrSettingSoundDecide);
         work->infoLink.open = 0;
         work->infoLink.ready = 1;
         work->infoLink.done = 0;
         devilInfoOpen(&work->infoLink, work->ownedEntries[entry].id);
     }
-    if (entryOf(work->ownedCursor) != work->previousOwnedIndex)
-        refillGrids(work);
-    work->previousOwnedIndex = entryOf(work->ownedCursor);
+    if (optChrSettingEntryOf(work->ownedCursor) != work->previousOwnedIndex)
+        optChrSettingRefillGrids(work);
+    work->previousOwnedIndex = optChrSettingEntryOf(work->ownedCursor);
     return next;
 }
 
-std::uint32_t applyStep(OptChrSettingWork* work)
+std::uint32_t optChrSettingApplyStep(OptChrSettingWork* work)
 {
     if (!optChrApply(work))
-        systemSoundPlay(kSoundCancel);
+        systemSoundPlay(kOptChrSettingSoundCancel);
     rebuild(work);
-    requestAnimation(work, 0);
+    optChrSettingRequestAnimation(work, 0);
     menuCursorSet(&work->ownedCursor, 0, 0);
     return kOptChrParty;
 }
 
-bool step(OptChrSettingWork* work)
+bool optChrSettingStep(OptChrSettingWork* work)
 {
     std::uint32_t next = work->state;
     switch (work->state) {
-    case kOptChrParty: next = partyStep(work); break;
+    case kOptChrParty: next = optChrSettingPartyStep(work); break;
     case kOptChrOwned: next = ownedStep(work); break;
-    case kOptChrApply: next = applyStep(work); break;
+    case kOptChrApply: next = optChrSettingApplyStep(work); break;
     case kOptChrLeave: return false;
     default: break;
     }
@@ -262,7 +262,7 @@ OPT_CHR_NODE(partyCellCallback)
     if (id > 0) {
         tiSetPartText(tiFindPart(part, "item_name"), chrGetSupName(id), drawnRow);
     } else {
-        const char* text = getTextDataString(kTextEmptySlot);
+        const char* text = getTextDataString(kOptChrSettingTextEmptySlot);
         tiSetPartText(tiFindPart(part, "item_name"), text != nullptr ? text : "", drawnRow);
     }
     layoutSetNumber(tiFindPart(tiFindPart(part, "cost"), "common_number"), costOf(id));
@@ -279,15 +279,15 @@ OPT_CHR_NODE(capacityCallback)
     return 0;
 }
 
-OPT_CHR_NODE(descriptionCallback)
+OPT_CHR_NODE(optChrSettingDescriptionCallback)
 {
     if (message != kTiMsgUpdate || g_setting == nullptr)
         return 0;
     int id = 0;
     if (g_setting->state == kOptChrParty) {
-        id = slotCompanion(g_setting, entryOf(g_setting->partyCursor));
+        id = slotCompanion(g_setting, optChrSettingEntryOf(g_setting->partyCursor));
     } else if (g_setting->state == kOptChrOwned) {
-        const std::int32_t entry = entryOf(g_setting->ownedCursor);
+        const std::int32_t entry = optChrSettingEntryOf(g_setting->ownedCursor);
         id = entry > 0 && entry < g_setting->ownedEntryCount ? g_setting->ownedEntries[entry].id : 0;
     }
     tiSetPartText(part, description(id).c_str(), 0);
@@ -303,7 +303,7 @@ OPT_CHR_NODE(ownedCellCallback)
     if (entry < 0 || entry >= g_setting->ownedEntryCount)
         return 0;
     const OptChrOwnedEntry& owned = g_setting->ownedEntries[entry];
-    const bool selected = g_setting->state == kOptChrOwned && entry == entryOf(g_setting->ownedCursor);
+    const bool selected = g_setting->state == kOptChrOwned && entry == optChrSettingEntryOf(g_setting->ownedCursor);
     tiShowPartIf(tiFindPart(part, "selectframe"), selected);
     tiShowPartIf(tiFindPart(part, "cursol_item"), selected);
     tiHidePart(tiFindPart(part, "Eicon"));
@@ -312,7 +312,7 @@ OPT_CHR_NODE(ownedCellCallback)
     char text[192];
     if (entry == 0) {
         setIcon(tiFindPart(part, "categoryicon"), 0);
-        const bool empty = slotCompanion(g_setting, entryOf(g_setting->partyCursor)) == 0;
+        const bool empty = slotCompanion(g_setting, optChrSettingEntryOf(g_setting->partyCursor)) == 0;
         const char* name = getTextDataString(empty ? kTextNothingSet : kTextTakeOut);
         std::snprintf(text, sizeof text, "#Color[%d]%s", kColourFits, name != nullptr ? name : "");
         tiHidePart(count);
@@ -332,21 +332,21 @@ OPT_CHR_NODE(ownedCellCallback)
     return 0;
 }
 
-OPT_CHR_NODE(scrollCallback)
+OPT_CHR_NODE(optChrSettingScrollCallback)
 {
     if (message != kTiMsgUpdate || g_setting == nullptr)
         return 0;
     const ScreenScrollBar bar =
-        screenScrollBar(kOptChrOwnedRows, entryOf(g_setting->ownedCursor), g_setting->ownedEntryCount - 1);
-    g_pageFraction = bar.fill;
+        screenScrollBar(kOptChrOwnedRows, optChrSettingEntryOf(g_setting->ownedCursor), g_setting->ownedEntryCount - 1);
+    g_optChrSettingPageFraction = bar.fill;
     tiSetPartGauge(part, bar.fill, bar.offset);
     return 0;
 }
 
-OPT_CHR_NODE(guideCallback)
+OPT_CHR_NODE(optChrSettingGuideCallback)
 {
     if (message == kTiMsgUpdate && g_setting != nullptr && g_setting->ownedItemCount > 1)
-        tiShowPartIf(tiFindPart(part, "guid2"), entryOf(g_setting->ownedCursor) > 0);
+        tiShowPartIf(tiFindPart(part, "guid2"), optChrSettingEntryOf(g_setting->ownedCursor) > 0);
     return 0;
 }
 
@@ -354,7 +354,7 @@ OPT_CHR_NODE(guideCallback)
 
 // ---- the layout ----------------------------------------------------------------------------------------------
 
-void onBuilt(TiLayout* layout, OptChrSettingWork* work)
+void optChrSettingOnBuilt(TiLayout* layout, OptChrSettingWork* work)
 {
     work->layout = layout;
     TiPart* partyWindow = tiFindLayoutPart(layout, "equipment_devil");
@@ -371,10 +371,10 @@ void onBuilt(TiLayout* layout, OptChrSettingWork* work)
         {tiFindLayoutPart(layout, "omoi_gauge"), layoutOmoiCallback},
         {tiFindPart(partyGrid, "item"), partyCellCallback},
         {tiFindLayoutPart(layout, "CAP"), capacityCallback},
-        {tiFindPart(tiFindPart(partyWindow, "window02"), "text"), descriptionCallback},
+        {tiFindPart(tiFindPart(partyWindow, "window02"), "text"), optChrSettingDescriptionCallback},
         {tiFindPart(ownedGrid, "item"), ownedCellCallback},
-        {tiFindPart(ownedWindow, "scroll_bar"), scrollCallback},
-        {tiFindLayoutPart(layout, "guid"), guideCallback},
+        {tiFindPart(ownedWindow, "scroll_bar"), optChrSettingScrollCallback},
+        {tiFindLayoutPart(layout, "guid"), optChrSettingGuideCallback},
     };
     for (const auto& entry : callbacks)
         tiSetPartCallback(entry.part, entry.callback);
@@ -393,33 +393,33 @@ void onBuilt(TiLayout* layout, OptChrSettingWork* work)
     work->anim = PopupAnim{};
 }
 
-void end(OptChrSettingWork* work)
+void optChrSettingEnd(OptChrSettingWork* work)
 {
     if (g_setting == work)
         g_setting = nullptr;
     mgsMemFree(work);
 }
 
-void afterDraw(TiLayout* layout, OptChrSettingWork* work)
+void optChrSettingAfterDraw(TiLayout* layout, OptChrSettingWork* work)
 {
     if (work->layoutAnimationRequest != 0 && !popupAnimIsBusy(&work->anim) && work->closing == 0) {
         work->layoutAnimationRequest = 0;
         screenPlayLayoutAnimation(layout, work->layoutAnimation);
     }
-    screenRunStep(layout, work, step);
+    screenRunStep(layout, work, optChrSettingStep);
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t optChrSettingLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<OptChrSettingWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kOptChrSettingLayout, work, optChrSettingEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
-    case kTiEventAfterDraw: afterDraw(layout, work); break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventBuilt: optChrSettingOnBuilt(layout, work); break;
+    case kTiEventAfterDraw: optChrSettingAfterDraw(layout, work); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, optChrSettingEnd); break;
     default: break;
     }
     return 0;
@@ -436,7 +436,7 @@ void optChrBuildOwnedList(OptChrSettingWork* work)
     for (int i = 0; i < work->owned->GetLength() && count < kOptChrOwnedEntries; ++i)
         work->ownedEntries[count++] = {work->owned->GetId(i), work->owned->GetCount(i), 0};
     work->ownedEntryCount = count;
-    const int inSlot = slotCompanion(work, entryOf(work->partyCursor));
+    const int inSlot = slotCompanion(work, optChrSettingEntryOf(work->partyCursor));
     for (std::int32_t d = 2; inSlot != 0 && d < count; ++d) {
         if (work->ownedEntries[d].id != inSlot)
             continue;
@@ -500,7 +500,7 @@ bool mrOptChrSettingOpen(ScreenLink* link)
         return false;
     work->link = link;
     g_setting = work;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {
+    if (screenLoadLayout(kOptChrSettingLayout, kScreenPriorityFull, optChrSettingLayoutCallback, work) == nullptr) {
         g_setting = nullptr;
         screenEntryFailed(link, work);
         return false;

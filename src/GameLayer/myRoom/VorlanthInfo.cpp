@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr const char* kLayout = "vorlanth_Info.CL3";
+constexpr const char* kVorlanthInfoLayout = "vorlanth_Info.CL3";
 constexpr std::int64_t kShownMaximumHp = 1000000000000LL;
 constexpr std::int32_t kLostNoteText = 731;
 constexpr std::int32_t kSlotLost = 2;
@@ -50,7 +50,7 @@ void playAnimation(TiPart* part, std::int32_t animation)
     tiSendMessage(nullptr, part, kTiMsgFrame, &start, 0, nullptr, 0, 0);
 }
 
-void setUp(VorlanthInfoWork* work)
+void vorlanthInfoSetUp(VorlanthInfoWork* work)
 {
     work->state = kVorlanthInfoBrowse;
     work->frames = 0;
@@ -186,7 +186,7 @@ std::int32_t pictureCallback(TiPart* part, std::int32_t message, void*, std::uin
 
 // ---- the step ---------------------------------------------------------------------------------------
 
-bool step(VorlanthInfoWork* work)
+bool vorlanthInfoStep(VorlanthInfoWork* work)
 {
     if (work->state == kVorlanthInfoLeave)
         return false;
@@ -206,17 +206,17 @@ bool step(VorlanthInfoWork* work)
 
 // ---- the layout ---------------------------------------------------------------------------------------
 
-void end(VorlanthInfoWork* work)
+void vorlanthInfoEnd(VorlanthInfoWork* work)
 {
     if (g_info == work)
         g_info = nullptr;
     mgsMemFree(work);
 }
 
-void onBuilt(TiLayout* layout, VorlanthInfoWork* work)
+void vorlanthInfoOnBuilt(TiLayout* layout, VorlanthInfoWork* work)
 {
     work->layout = layout;
-    setUp(work);
+    vorlanthInfoSetUp(work);
     TiPart* list = tiFindPart(tiFindLayoutPart(layout, "parts_block"), "list");
     work->listControl = tiGetListControl(list, std::max(work->partCount, 1), 1);
     tiListClear(work->listControl);
@@ -241,24 +241,24 @@ void onBuilt(TiLayout* layout, VorlanthInfoWork* work)
     work->anim = PopupAnim{};
 }
 
-std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
+std::int32_t vorlanthInfoLayoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<VorlanthInfoWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenClosedUnbuilt(layout, event, kLayout, work, end))
+    if (screenClosedUnbuilt(layout, event, kVorlanthInfoLayout, work, vorlanthInfoEnd))
         return 0;
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
+    case kTiEventBuilt: vorlanthInfoOnBuilt(layout, work); break;
     case kTiEventAfterDraw:
-        if (!popupAnimIsBusy(&work->anim) && work->closing == 0 && !step(work)) {
+        if (!popupAnimIsBusy(&work->anim) && work->closing == 0 && !vorlanthInfoStep(work)) {
             // Closed as it stands: the animation is not rewound first.
             work->anim.closeRequest = 1;
             work->closing = 1;
         }
         popupAnimStep(&work->anim, layout);
         break;
-    case kTiEventDestroyed: screenLayoutDestroyed(work, end); break;
+    case kTiEventDestroyed: screenLayoutDestroyed(work, vorlanthInfoEnd); break;
     default: break;
     }
     return 0;
@@ -275,7 +275,7 @@ bool mrVorlanthInfoOpen(ScreenLink* link)
         return false;
     work->link = link;
     g_info = work;
-    if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {
+    if (screenLoadLayout(kVorlanthInfoLayout, kScreenPriorityFull, vorlanthInfoLayoutCallback, work) == nullptr) {
         g_info = nullptr;
         screenEntryFailed(link, work);
         return false;

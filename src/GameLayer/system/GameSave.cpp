@@ -39,11 +39,11 @@ constexpr std::size_t kStageStepAt = 158288;
 constexpr std::size_t kStageAt = 158289;
 constexpr std::size_t kStagePointAt = 158292;
 constexpr std::size_t kTownStockAt = 158296;
-constexpr std::size_t kTripResultAt = 158298;
-constexpr std::size_t kPrevTripResultAt = 158300;
-constexpr std::size_t kKind1RepeatsAt = 158302;
-constexpr std::size_t kKind3RunAt = 158304;
-constexpr std::size_t kKind5RunAt = 158306;
+constexpr std::size_t kGameSaveTripResultAt = 158298;
+constexpr std::size_t kGameSavePrevTripResultAt = 158300;
+constexpr std::size_t kGameSaveKind1RepeatsAt = 158302;
+constexpr std::size_t kGameSaveKind3RunAt = 158304;
+constexpr std::size_t kGameSaveKind5RunAt = 158306;
 constexpr std::size_t kDungeonKindAt = 158308;
 constexpr std::size_t kTrainCountAt = 158312;
 constexpr std::size_t kStartFloorIdAt = 158316;
@@ -82,7 +82,7 @@ static_assert(kCarryOwnedFlagAt + 8 == kCarryBlockSize);
 
 constexpr std::uint64_t kCarryGrowthMax = 99999;
 constexpr std::uint64_t kMoneyMax = 9'999'999;
-constexpr int kParamKind1RepeatsMax = 302;
+constexpr int kGameSaveParamKind1RepeatsMax = 302;
 constexpr int kTextSupportName = 1;
 
 std::uint8_t g_record[kGameSaveRecordSize] = {};
@@ -181,11 +181,11 @@ void buildFields(std::uint8_t* r)
     put<std::uint8_t>(r, kStageAt, static_cast<std::uint8_t>(runGetStage()));
     put<std::int32_t>(r, kStagePointAt, runGetStagePoint());
     put<std::int16_t>(r, kTownStockAt, static_cast<std::int16_t>(runGetTownStock()));
-    put<std::int16_t>(r, kTripResultAt, static_cast<std::int16_t>(progGetTripResult()));
-    put<std::int16_t>(r, kPrevTripResultAt, static_cast<std::int16_t>(progGetPrevTripResult()));
-    put<std::int16_t>(r, kKind1RepeatsAt, static_cast<std::int16_t>(progGetKind1Repeats()));
-    put<std::int16_t>(r, kKind3RunAt, static_cast<std::int16_t>(progGetKind3Run()));
-    put<std::int16_t>(r, kKind5RunAt, static_cast<std::int16_t>(progGetKind5Run()));
+    put<std::int16_t>(r, kGameSaveTripResultAt, static_cast<std::int16_t>(progGetTripResult()));
+    put<std::int16_t>(r, kGameSavePrevTripResultAt, static_cast<std::int16_t>(progGetPrevTripResult()));
+    put<std::int16_t>(r, kGameSaveKind1RepeatsAt, static_cast<std::int16_t>(progGetKind1Repeats()));
+    put<std::int16_t>(r, kGameSaveKind3RunAt, static_cast<std::int16_t>(progGetKind3Run()));
+    put<std::int16_t>(r, kGameSaveKind5RunAt, static_cast<std::int16_t>(progGetKind5Run()));
     put<std::int16_t>(r, kDungeonKindAt, static_cast<std::int16_t>(runGetDungeonKind()));
     put<std::int32_t>(r, kTrainCountAt, runGetTrainCount());
     put<std::int32_t>(r, kStartFloorIdAt, runGetStartFloorId());
@@ -254,11 +254,11 @@ void restoreFields(std::uint8_t* r)
     runSetDungeonKind(std::clamp<int>(get<std::int16_t>(r, kDungeonKindAt), 0, 5));
     runSetTrainCount(get<std::int32_t>(r, kTrainCountAt));
     runSetStartFloorId(get<std::int32_t>(r, kStartFloorIdAt));
-    progSetTripResult(get<std::int16_t>(r, kTripResultAt), 0);
-    progSetPrevTripResult(get<std::int16_t>(r, kPrevTripResultAt));
-    progSetKind1Repeats(get<std::int16_t>(r, kKind1RepeatsAt));
-    progSetKind3Run(get<std::int16_t>(r, kKind3RunAt));
-    progSetKind5Run(get<std::int16_t>(r, kKind5RunAt));
+    progSetTripResult(get<std::int16_t>(r, kGameSaveTripResultAt), 0);
+    progSetPrevTripResult(get<std::int16_t>(r, kGameSavePrevTripResultAt));
+    progSetKind1Repeats(get<std::int16_t>(r, kGameSaveKind1RepeatsAt));
+    progSetKind3Run(get<std::int16_t>(r, kGameSaveKind3RunAt));
+    progSetKind5Run(get<std::int16_t>(r, kGameSaveKind5RunAt));
     runSetItemUseCount(get<std::uint8_t>(r, kItemUseCountAt));
     // 9. Learned skills, omoi, markers, add-on state.
     for (int i = 0; i < kLearnedSkillCapacity; ++i)

@@ -20,7 +20,7 @@ constexpr int kStripCount = 80; // 1920 / 24
 // reference (the skin texture may be stored at any multiple of it).
 constexpr float kIndicatorCell[4] = {832.0f / 1024.0f, 944.0f / 1024.0f, 1.0f, 1.0f};
 
-PartShiftEffectWork* g_work = nullptr;
+PartShiftEffectWork* g_partShiftEffectWork = nullptr;
 
 using Step = bool (*)(PartShiftEffectWork& work); // true when the step is done
 using Handler = void (*)(PartShiftEffectWork& work);
@@ -194,42 +194,42 @@ void drawIndicator(PartShiftEffectWork& work)
 
 CRenderTarget* partShiftEffectDrawTask()
 {
-    if (g_work != nullptr)
-        return g_work->target;
-    g_work = static_cast<PartShiftEffectWork*>(
+    if (g_partShiftEffectWork != nullptr)
+        return g_partShiftEffectWork->target;
+    g_partShiftEffectWork = static_cast<PartShiftEffectWork*>(
         GameMemory::allocResource(sizeof(PartShiftEffectWork), "memPartShiftEffect"));
-    if (g_work == nullptr)
+    if (g_partShiftEffectWork == nullptr)
         return nullptr;
     if (TaskRoots::manager != nullptr)
-        g_work->task = TaskRoots::manager->createTask(TaskRoots::work, kTaskCreateNoCreateCall | kTaskCreateNoDestroyCall,
+        g_partShiftEffectWork->task = TaskRoots::manager->createTask(TaskRoots::work, kTaskCreateNoCreateCall | kTaskCreateNoDestroyCall,
                                                       "partShiftEffectDrawTask", 80000, -150000,
                                                       partShiftEffectTaskProc, nullptr);
     RenderTargetDesc desc = {kCaptureWidth, kCaptureHeight, 0, 0, 0};
-    g_work->target = createRenderTarget(&desc);
-    if (g_work->target != nullptr)
-        g_work->flags |= kPartShiftFlagTarget;
+    g_partShiftEffectWork->target = createRenderTarget(&desc);
+    if (g_partShiftEffectWork->target != nullptr)
+        g_partShiftEffectWork->flags |= kPartShiftFlagTarget;
     // The screen fades take their captures through this effect.
     FadeCaptureHooks capture;
     capture.request = partScreenShotTexture;
     capture.ready = partShiftEffectIsCaptureReady;
     fadeSetCaptureHooks(capture);
-    return g_work->target;
+    return g_partShiftEffectWork->target;
 }
 
 void partShiftEffectRelease()
 {
-    if (g_work == nullptr)
+    if (g_partShiftEffectWork == nullptr)
         return;
-    if (g_work->task != nullptr && TaskRoots::manager != nullptr)
-        TaskRoots::manager->killTask(g_work->task);
-    releaseCapture(*g_work);
-    releaseRenderTarget(&g_work->target);
-    GameMemory::freeResource(g_work);
-    g_work = nullptr;
+    if (g_partShiftEffectWork->task != nullptr && TaskRoots::manager != nullptr)
+        TaskRoots::manager->killTask(g_partShiftEffectWork->task);
+    releaseCapture(*g_partShiftEffectWork);
+    releaseRenderTarget(&g_partShiftEffectWork->target);
+    GameMemory::freeResource(g_partShiftEffectWork);
+    g_partShiftEffectWork = nullptr;
     fadeSetCaptureHooks(FadeCaptureHooks{});
 }
 
-PartShiftEffectWork* partShiftEffectGetWork() { return g_work; }
+PartShiftEffectWork* partShiftEffectGetWork() { return g_partShiftEffectWork; }
 
 std::int32_t partShiftEffectTaskProc(TaskManager*, std::int32_t phase, Task*)
 {
@@ -240,9 +240,9 @@ std::int32_t partShiftEffectTaskProc(TaskManager*, std::int32_t phase, Task*)
 
 void partShiftEffectFrame()
 {
-    if (g_work == nullptr)
+    if (g_partShiftEffectWork == nullptr)
         return;
-    PartShiftEffectWork& work = *g_work;
+    PartShiftEffectWork& work = *g_partShiftEffectWork;
     gptResetWorldMatrix();
     gptSetPrimShader(0);
     gptSetCullMode(0);
@@ -272,50 +272,50 @@ void partShiftEffectFrame()
 
 void partShiftEffectStart(std::int32_t type)
 {
-    if (g_work != nullptr && g_work->phase == kPartShiftOff)
-        startEffect(*g_work, type);
+    if (g_partShiftEffectWork != nullptr && g_partShiftEffectWork->phase == kPartShiftOff)
+        startEffect(*g_partShiftEffectWork, type);
 }
 
 void partShiftEffectStartNoCapture(std::int32_t type)
 {
-    if (g_work == nullptr)
+    if (g_partShiftEffectWork == nullptr)
         return;
-    startEffect(*g_work, type);
-    g_work->phase = kPartShiftHold; // covered at once
+    startEffect(*g_partShiftEffectWork, type);
+    g_partShiftEffectWork->phase = kPartShiftHold; // covered at once
 }
 
 void partShiftEffectEnd()
 {
-    if (g_work == nullptr)
+    if (g_partShiftEffectWork == nullptr)
         return;
-    if (g_work->phase == kPartShiftHold) {
-        handlersOf(*g_work).end(*g_work);
-        g_work->flags &= ~kPartShiftFlagEndRequested;
+    if (g_partShiftEffectWork->phase == kPartShiftHold) {
+        handlersOf(*g_partShiftEffectWork).end(*g_partShiftEffectWork);
+        g_partShiftEffectWork->flags &= ~kPartShiftFlagEndRequested;
     } else {
-        g_work->flags |= kPartShiftFlagEndRequested;
+        g_partShiftEffectWork->flags |= kPartShiftFlagEndRequested;
     }
 }
 
 void partShiftEffectReset()
 {
-    if (g_work != nullptr)
-        g_work->phase = kPartShiftOff;
+    if (g_partShiftEffectWork != nullptr)
+        g_partShiftEffectWork->phase = kPartShiftOff;
 }
 
-bool partShiftEffectIsOff() { return g_work == nullptr || g_work->phase == kPartShiftOff; }
-bool partShiftEffectIsHolding() { return g_work != nullptr && g_work->phase == kPartShiftHold; }
+bool partShiftEffectIsOff() { return g_partShiftEffectWork == nullptr || g_partShiftEffectWork->phase == kPartShiftOff; }
+bool partShiftEffectIsHolding() { return g_partShiftEffectWork != nullptr && g_partShiftEffectWork->phase == kPartShiftHold; }
 bool partShiftEffectIsSteady() { return partShiftEffectIsOff() || partShiftEffectIsHolding(); }
 
 bool partShiftEffectIsCaptureReady()
 {
-    return g_work == nullptr || g_work->capture == nullptr || g_work->capture->low.texture != nullptr;
+    return g_partShiftEffectWork == nullptr || g_partShiftEffectWork->capture == nullptr || g_partShiftEffectWork->capture->low.texture != nullptr;
 }
 
 void partScreenShotTexture()
 {
-    if (g_work == nullptr)
+    if (g_partShiftEffectWork == nullptr)
         return;
-    PartShiftEffectWork& work = *g_work;
+    PartShiftEffectWork& work = *g_partShiftEffectWork;
     releaseCapture(work);
     if ((work.flags & kPartShiftFlagTarget) == 0)
         return;
@@ -329,16 +329,16 @@ void partScreenShotTexture()
 
 void partShiftEffectDropCapture()
 {
-    if (g_work != nullptr)
-        releaseCapture(*g_work);
+    if (g_partShiftEffectWork != nullptr)
+        releaseCapture(*g_partShiftEffectWork);
 }
 
 void partShiftEffectSetIndicator(bool on)
 {
-    if (g_work == nullptr)
+    if (g_partShiftEffectWork == nullptr)
         return;
     if (on)
-        g_work->flags |= kPartShiftFlagIndicator;
+        g_partShiftEffectWork->flags |= kPartShiftFlagIndicator;
     else
-        g_work->flags &= ~kPartShiftFlagIndicator;
+        g_partShiftEffectWork->flags &= ~kPartShiftFlagIndicator;
 }

@@ -15,7 +15,7 @@ constexpr std::size_t kEntrySize = 16;
 // every screen on the main thread.
 void* g_block = nullptr;
 std::size_t g_size = 0;
-std::int32_t g_state = kTextDataNotRequested;
+std::int32_t g_textDataState = kTextDataNotRequested;
 
 } // namespace
 
@@ -41,7 +41,7 @@ const char* textDataFind(const std::uint8_t* file, std::size_t size, std::int32_
 
 bool textDataLoad()
 {
-    if (g_state != kTextDataNotRequested)
+    if (g_textDataState != kTextDataNotRequested)
         return false;
     std::uint64_t size = fsoGetFileSize(kArchiveGame, kTextDataPath);
     if (size == 0 || size > UINT32_MAX)
@@ -52,13 +52,13 @@ bool textDataLoad()
     FsoLoadParams params;
     params.param[0] = static_cast<std::int32_t>(size);
     params.userPtr[0] = &g_block;
-    params.userPtr[1] = &g_state;
+    params.userPtr[1] = &g_textDataState;
     params.endCallback = textDataOnLoaded;
     if (fsoCreateLoadRequest(kArchiveGame, kTextDataPath, block, &params, 1) == nullptr) {
         GameMemory::freeResource(block);
         return false;
     }
-    g_state = kTextDataRequested;
+    g_textDataState = kTextDataRequested;
     return true;
 }
 
@@ -83,9 +83,9 @@ int textDataOnLoaded(void* block, FsoLoadRequest* request)
 
 const char* getTextDataString(std::int32_t id)
 {
-    if (g_state != kTextDataLoaded)
+    if (g_textDataState != kTextDataLoaded)
         return nullptr;
     return textDataFind(static_cast<const std::uint8_t*>(g_block), g_size, id);
 }
 
-std::int32_t textDataGetState() { return g_state; }
+std::int32_t textDataGetState() { return g_textDataState; }

@@ -15,7 +15,7 @@ namespace {
 constexpr std::size_t kFormatLimit = 319;
 constexpr int kViewLinesPerEntry = 5;
 
-TextLogState g_state{};
+TextLogState g_textLogState{};
 
 // The byte length of the character at text (1 or 2), never past the end.
 std::size_t charLength(const char* text)
@@ -44,7 +44,7 @@ bool append(char* destination, std::size_t size, std::size_t& length, const char
     return true;
 }
 
-void copyText(char* destination, std::size_t size, const char* source)
+void textLogCopyText(char* destination, std::size_t size, const char* source)
 {
     std::size_t length = 0;
     destination[0] = '\0';
@@ -92,7 +92,7 @@ int countLineBreaks(const char* text, std::size_t limit)
 
 void shiftQueueUp()
 {
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     std::memmove(s.queue[0], s.queue[1], sizeof(s.queue) - sizeof(s.queue[0]));
     std::memmove(&s.queueFrames[0], &s.queueFrames[1], sizeof(s.queueFrames) - sizeof(s.queueFrames[0]));
     s.queue[kTextLogQueueLines - 1][0] = '\0';
@@ -101,7 +101,7 @@ void shiftQueueUp()
 
 void queueEntry(const char* text)
 {
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     for (int moves = 0; moves < kTextLogQueueLines && s.queueFrames[0] < 1 && s.queue[0][0] != '\0'; ++moves)
         shiftQueueUp();
     int used = 0;
@@ -124,14 +124,14 @@ void queueEntry(const char* text)
     for (int i = 0; i <= last; ++i) {
         if (lines[static_cast<std::size_t>(i)].empty())
             continue;
-        copyText(s.queue[used + i], kTextLogLineSize, lines[static_cast<std::size_t>(i)].c_str());
+        textLogCopyText(s.queue[used + i], kTextLogLineSize, lines[static_cast<std::size_t>(i)].c_str());
         s.queueFrames[used + i] = frames;
     }
 }
 
 void showQueueLines(int first)
 {
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     std::size_t length = 0;
     s.windowText[0] = '\0';
     bool any = false;
@@ -147,13 +147,13 @@ void showQueueLines(int first)
 
 } // namespace
 
-TextLogState& textLogState() { return g_state; }
+TextLogState& textLogState() { return g_textLogState; }
 
 std::size_t textCopyBounded(char* destination, std::size_t size, const char* source)
 {
     if (destination == nullptr || size == 0)
         return 0;
-    copyText(destination, size, source != nullptr ? source : "");
+    textLogCopyText(destination, size, source != nullptr ? source : "");
     return std::strlen(destination);
 }
 
@@ -188,7 +188,7 @@ void formatWith(char* destination, std::size_t size, const char* format, NextTex
     if (destination == nullptr || size == 0 || format == nullptr)
         return;
     char pattern[kFormatLimit + 1];
-    copyText(pattern, sizeof(pattern), format);
+    textLogCopyText(pattern, sizeof(pattern), format);
     std::size_t length = 0;
     destination[0] = '\0';
     for (std::size_t i = 0; pattern[i] != '\0';) {
@@ -235,7 +235,7 @@ template <class Format> std::int32_t addEntry(Format format)
 {
     if (gameModeTestBit(kTextLogSilentModeBit))
         return 1;
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     s.queuePrimed = 0;
     std::memmove(s.log[0], s.log[1], sizeof(s.log) - sizeof(s.log[0]));
     std::memmove(&s.logLineCounts[0], &s.logLineCounts[1], sizeof(s.logLineCounts) - sizeof(s.logLineCounts[0]));
@@ -294,28 +294,28 @@ bool msgWindowOpen()
 {
     bool silent = gameModeTestBit(kTextLogSilentModeBit);
     if (!silent) {
-        g_state.windowOpenRequest = 1;
-        g_state.windowClosePending = 0;
+        g_textLogState.windowOpenRequest = 1;
+        g_textLogState.windowClosePending = 0;
     }
     return silent;
 }
 
 void msgWindowCloseAfter(std::int32_t frames)
 {
-    g_state.windowClosePending = 1;
-    g_state.windowCloseDelay = frames;
+    g_textLogState.windowClosePending = 1;
+    g_textLogState.windowCloseDelay = frames;
 }
 
 void textLogRequestOpen()
 {
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     if (s.logOpenRequest == 0 && s.logCloseRequest == 0 && s.logShown == 0)
         s.logOpenRequest = 1;
 }
 
 void textLogRequestClose()
 {
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     if (s.logShown != 0 && s.logOpenRequest == 0 && s.logCloseRequest == 0) {
         s.logCloseRequest = 1;
         s.closedByPlayer = 1;
@@ -324,7 +324,7 @@ void textLogRequestClose()
 
 void textLogClear()
 {
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     s.windowText[0] = '\0';
     std::memset(s.log, 0, sizeof(s.log));
     std::memset(s.logLineCounts, 0, sizeof(s.logLineCounts));
@@ -332,18 +332,18 @@ void textLogClear()
     std::memset(s.queueFrames, 0, sizeof(s.queueFrames));
 }
 
-void textLogClearLines() { std::memset(g_state.log, 0, sizeof(g_state.log)); }
+void textLogClearLines() { std::memset(g_textLogState.log, 0, sizeof(g_textLogState.log)); }
 
 void textLogPrimeQueue()
 {
-    for (std::int32_t& frames : g_state.queueFrames)
+    for (std::int32_t& frames : g_textLogState.queueFrames)
         frames = -1;
-    g_state.queuePrimed = 1;
+    g_textLogState.queuePrimed = 1;
 }
 
 const char* msgWindowStep()
 {
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     std::int64_t remaining = 0;
     for (std::int32_t frames : s.queueFrames)
         remaining += frames > 0 ? frames : 0;
@@ -375,7 +375,7 @@ const char* msgWindowStep()
 
 const char* textLogBuildView()
 {
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     std::string display[kTextLogViewLines];
     int slot = kTextLogViewLines - 1;
     bool first = true;
@@ -417,16 +417,16 @@ const char* textLogBuildView()
 
 void textLogScroll(std::int32_t delta)
 {
-    TextLogState& s = g_state;
+    TextLogState& s = g_textLogState;
     if (delta < 0)
         s.logScroll = s.logScroll + delta < 0 ? 0 : s.logScroll + delta;
     else if (delta > 0 && s.logAtTop == 0)
         s.logScroll = s.logScroll + delta > kTextLogEntries - 1 ? kTextLogEntries - 1 : s.logScroll + delta;
 }
 
-std::int32_t textLogGetScroll() { return g_state.logScroll; }
+std::int32_t textLogGetScroll() { return g_textLogState.logScroll; }
 
-bool textLogIsAtTop() { return g_state.logAtTop != 0; }
+bool textLogIsAtTop() { return g_textLogState.logAtTop != 0; }
 
 namespace {
 constexpr std::int32_t kDigitTextFirst = 394;
@@ -439,7 +439,7 @@ void digitTextInit()
     for (int table = 0; table < 2; ++table)
         for (int digit = 0; digit < 10; ++digit) {
             const char* text = getTextDataString(kDigitTextFirst + digit);
-            copyText(g_digitTexts[table][digit], kDigitTextSize, text != nullptr ? text : "");
+            textLogCopyText(g_digitTexts[table][digit], kDigitTextSize, text != nullptr ? text : "");
         }
 }
 

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr std::int32_t kLayoutPriority = -100002;
-constexpr std::uint32_t kPadUp = 0x1, kPadDown = 0x2, kPadLeft = 0x4, kPadRight = 0x8;
+constexpr std::int32_t kVxNumberBoxLayoutPriority = -100002;
+constexpr std::uint32_t kPadUp = 0x1, kPadDown = 0x2, kVxNumberBoxPadLeft = 0x4, kVxNumberBoxPadRight = 0x8;
 
 VxNumberBoxWork* g_box = nullptr;
 struct Last {
@@ -29,7 +29,7 @@ struct Last {
     char itemName[64] = {};
 } g_last;
 
-void end(VxNumberBoxWork* box, std::int32_t result)
+void vxNumberBoxEnd(VxNumberBoxWork* box, std::int32_t result)
 {
     g_last.result = result;
     g_last.count = box->count;
@@ -63,9 +63,9 @@ VxNumberBoxWork* begin(const char* title, const char* itemName, std::int32_t ite
 void load(VxNumberBoxWork* box, const char* path)
 {
     g_box = box;
-    if (tilLoad(kArchiveGame, path, kLayoutPriority, VxNumberBoxLayoutCallback, reinterpret_cast<std::intptr_t>(box)) ==
+    if (tilLoad(kArchiveGame, path, kVxNumberBoxLayoutPriority, VxNumberBoxLayoutCallback, reinterpret_cast<std::intptr_t>(box)) ==
         nullptr)
-        end(box, kVxNumberBoxCancelled);
+        vxNumberBoxEnd(box, kVxNumberBoxCancelled);
 }
 
 bool visible(TiPart* part) { return part != nullptr && tiIsPartHidden(part) == 0; }
@@ -142,11 +142,11 @@ void input(VxNumberBoxWork* box)
     } else if (VxPad_IsRepeat(pad, kPadDown) != 0 || mouse.wheel > 0 || pointerClickIn(kVxNumberBoxDownRect)) {
         box->count = box->count < 2 ? box->maximum : static_cast<std::int16_t>(box->count - 1);
         systemSoundPlay(2);
-    } else if (VxPad_IsTriggered(pad, kPadLeft) != 0) {
+    } else if (VxPad_IsTriggered(pad, kVxNumberBoxPadLeft) != 0) {
         if (box->count > 1)
             box->count = 1;
         systemSoundPlay(2);
-    } else if (VxPad_IsTriggered(pad, kPadRight) != 0) {
+    } else if (VxPad_IsTriggered(pad, kVxNumberBoxPadRight) != 0) {
         if (box->count < box->maximum)
             box->count = box->maximum;
         systemSoundPlay(2);
@@ -224,7 +224,7 @@ std::int32_t VxNumberBoxLayoutCallback(TiLayout* layout, std::int32_t event, voi
     }
     case kTiEventDestroyed:
         box->closed = 1;
-        end(box, box->ready != 0 ? box->result : kVxNumberBoxCancelled);
+        vxNumberBoxEnd(box, box->ready != 0 ? box->result : kVxNumberBoxCancelled);
         break;
     default: break;
     }

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kFlagThirdTab = 22;
+constexpr int kShopLineupFlagThirdTab = 22;
 constexpr int kParamBuyDiscount = 223, kParamSellBonus = 224, kParamSellableKinds = 329;
 constexpr std::size_t kSupportBuyPriceAt = 72, kSupportSellPriceAt = 74;
 
@@ -24,8 +24,8 @@ ShopSupportLineupRecord g_supportTable[kShopLineupCapacity];
 int g_supportCount = 0;
 ShopLineups g_lineups;
 
-std::uint16_t u16At(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
-std::int16_t s16At(const std::uint8_t* at) { return static_cast<std::int16_t>(u16At(at)); }
+std::uint16_t shopLineupU16At(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+std::int16_t s16At(const std::uint8_t* at) { return static_cast<std::int16_t>(shopLineupU16At(at)); }
 
 // The records a sub-file may hand over: its whole records, the first 300.
 int acceptedRecords(const char* what, const void* data, std::int32_t length, std::size_t size)
@@ -53,7 +53,7 @@ bool shopLoadItemLineupTable(const void* data, std::int32_t length)
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     for (int i = 0; i < records; ++i) {
         const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * kShopItemLineupRecordSize;
-        g_itemTable[i] = {u16At(at), u16At(at + 2), s16At(at + 4)};
+        g_itemTable[i] = {shopLineupU16At(at), shopLineupU16At(at + 2), s16At(at + 4)};
     }
     g_itemCount = records;
     return true;
@@ -68,7 +68,7 @@ bool shopLoadSupportLineupTable(const void* data, std::int32_t length)
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     for (int i = 0; i < records; ++i) {
         const std::uint8_t* at = bytes + static_cast<std::size_t>(i) * kShopSupportLineupRecordSize;
-        g_supportTable[i] = {u16At(at), u16At(at + 2), s16At(at + 4), s16At(at + 6)};
+        g_supportTable[i] = {shopLineupU16At(at), shopLineupU16At(at + 2), s16At(at + 4), s16At(at + 6)};
     }
     g_supportCount = records;
     return true;
@@ -153,7 +153,7 @@ void shopBuildSupportLineup()
 
 bool shopIsSellableId(int id) { return !(id >= 296 && id <= 301) && !(id >= 303 && id <= 327); }
 
-int shopTabCount() { return progTestFlag(kFlagThirdTab) != 0 ? 3 : 2; }
+int shopTabCount() { return progTestFlag(kShopLineupFlagThirdTab) != 0 ? 3 : 2; }
 
 void shopBuildList(ShopList* list, std::int32_t mode, std::int32_t tab, ItemBox* items, OptChrStock* support)
 {

@@ -49,7 +49,7 @@ constexpr const char* kCharacterPath = "/vorlanth/Texture/mainmenu_body/mainmenu
 // set-up task's step.
 TownWork* g_town = nullptr;
 TiLayout* g_layout = nullptr;
-GptTexture* g_background = nullptr;
+GptTexture* g_townBackground = nullptr;
 GptTexture* g_character = nullptr;
 std::int32_t g_setUpStep = 0;
 
@@ -75,15 +75,15 @@ void loadTexture(GptTexture*& slot, const char* path)
 
 void releaseTextures()
 {
-    gptReleaseTexture(g_background);
+    gptReleaseTexture(g_townBackground);
     gptReleaseTexture(g_character);
-    g_background = nullptr;
+    g_townBackground = nullptr;
     g_character = nullptr;
 }
 
 void loadTextures()
 {
-    loadTexture(g_background, kBackgroundPath);
+    loadTexture(g_townBackground, kBackgroundPath);
     const PC_CHR* player = chrGetPlayer();
     int character = player != nullptr ? player->GetChrId() : 1;
     if (character == 11)
@@ -159,7 +159,7 @@ void townInit(TownWork* work)
     fadeInScreen(10, 0.0f, 0.0f, 0.0f);
 }
 
-void onBuilt(TiLayout* layout, TownWork* work)
+void townOnBuilt(TiLayout* layout, TownWork* work)
 {
     g_layout = layout;
     townAttachNodeCallbacks(layout);
@@ -359,7 +359,7 @@ std::int32_t townLayoutCallback(TiLayout* layout, std::int32_t event, void*, std
         return 0;
     }
     switch (event) {
-    case kTiEventBuilt: onBuilt(layout, work); break;
+    case kTiEventBuilt: townOnBuilt(layout, work); break;
     case kTiEventBeforeDraw: {
         const std::int32_t message = work->hideAll != 0 ? kTiMsgHide : kTiMsgShow;
         tiSendLayoutMessage(layout, message, nullptr);
@@ -438,5 +438,5 @@ void townAdvanceDay()
 }
 
 TownWork* townInternalWork() { return g_town; }
-GptTexture* townBackgroundTexture() { return g_background; }
+GptTexture* townBackgroundTexture() { return g_townBackground; }
 GptTexture* townCharacterTexture() { return g_character; }

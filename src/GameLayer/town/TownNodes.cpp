@@ -177,7 +177,7 @@ std::int32_t systemListCallback(TiPart* part, std::int32_t message, void*, std::
     return 0;
 }
 
-std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t townNodesHelpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                           std::int32_t)
 {
     if (!updating(message))
@@ -238,7 +238,7 @@ std::int32_t feverLampCallback(TiPart* part, std::int32_t message, void*, std::u
     return 0;
 }
 
-std::int32_t guideCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t townNodesGuideCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                            std::int32_t)
 {
     if (updating(message))
@@ -313,10 +313,10 @@ void townAttachNodeCallbacks(TiLayout* layout)
         {"heart_gauge", layoutHeartCallback},
         {"omoi_gauge", layoutOmoiCallback},
         {"money", layoutMoneyCallback},
-        {"help", helpCallback},
+        {"help", townNodesHelpCallback},
         {"chara_icon", charaIconCallback},
         {"feverlamp", feverLampCallback},
-        {"guid", guideCallback},
+        {"guid", townNodesGuideCallback},
         {"event_icon", eventIconCallback},
         {"status", statusCallback},
         {"BG_cut", bgCutCallback},

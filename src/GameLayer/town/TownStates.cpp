@@ -51,7 +51,7 @@
 
 namespace {
 
-constexpr std::uint32_t kListFlags = 0x224; // left/right, scrolling, wrap
+constexpr std::uint32_t kTownStatesListFlags = 0x224; // left/right, scrolling, wrap
 constexpr ScreenRowRects kListRows = {70, 775, 200, 200, 222, 0};
 constexpr std::int32_t kMainEntries = 10;
 constexpr std::int32_t kMainVisible = 8;
@@ -64,7 +64,7 @@ constexpr std::int32_t kSlideFrames = 30;
 constexpr int kFlagShop = 15;
 constexpr int kFlagCompanions = 22;
 constexpr int kFlagEighthTraining = 61;
-constexpr int kFlagFinalTrip = 62;
+constexpr int kTownStatesFlagFinalTrip = 62;
 constexpr int kFlagNoRewards = 322;
 
 bool hasTrainingBlock(const PC_CHR* player)
@@ -72,7 +72,7 @@ bool hasTrainingBlock(const PC_CHR* player)
     return player != nullptr && (player->HasCondition(3) || player->HasCondition(4));
 }
 
-std::int32_t selected(const TownListCursor& list) { return list.cursor.top + list.cursor.row; }
+std::int32_t townStatesSelected(const TownListCursor& list) { return list.cursor.top + list.cursor.row; }
 
 void resetCursor(TownListCursor& list) { menuCursorSet(&list.cursor, 0, 0); }
 
@@ -85,7 +85,7 @@ std::int32_t listInput(TownWork* work, TownListCursor& list, std::int32_t count)
 {
     if (work->subScreenOpen != 0)
         return kScreenListNone;
-    return screenListInput(&list.cursor, count, count, kListFlags, kListRows);
+    return screenListInput(&list.cursor, count, count, kTownStatesListFlags, kListRows);
 }
 
 // ---- opening screens -----------------------------------------------------------------------------------
@@ -309,9 +309,9 @@ std::uint32_t mainMenu(TownWork* work)
         menuCursorSet(&list.cursor, page, list.cursor.row);
         return kTownStateMainMenu;
     }
-    if (screenListInput(&list.cursor, kMainVisible, kMainEntries, kListFlags, kListRows) != kScreenListDecided)
+    if (screenListInput(&list.cursor, kMainVisible, kMainEntries, kTownStatesListFlags, kListRows) != kScreenListDecided)
         return kTownStateMainMenu;
-    const std::int32_t entry = selected(list);
+    const std::int32_t entry = townStatesSelected(list);
     work->facilityIndex = entry;
     const PC_CHR* player = chrGetPlayer();
     static const std::uint32_t kNext[kMainEntries] = {kTownStateTrainingList,      kTownStateRestList,
@@ -355,7 +355,7 @@ std::uint32_t trainingList(TownWork* work)
     }
     const std::int32_t count = progTestFlag(kFlagEighthTraining) != 0 ? 8 : 7;
     const std::int32_t answer = listInput(work, list, count);
-    const std::int32_t entry = selected(list);
+    const std::int32_t entry = townStatesSelected(list);
     if (answer == kScreenListDecided && entry >= 1) {
         systemSoundPlay(1);
         work->facilityIndex = entry;
@@ -386,7 +386,7 @@ std::uint32_t subList(TownWork* work, TownListCursor& list, std::int32_t count, 
     const std::int32_t answer = listInput(work, list, count);
     if (answer == kScreenListNone)
         return state;
-    if (answer == kScreenListDecided && selected(list) >= 1)
+    if (answer == kScreenListDecided && townStatesSelected(list) >= 1)
         return onEntry;
     systemSoundPlay(answer == kScreenListDecided ? 1 : 3);
     resetCursor(list);
@@ -406,7 +406,7 @@ std::uint32_t restList(TownWork* work)
 std::uint32_t restChoice(TownWork* work)
 {
     TownListCursor& list = work->lists[kTownListRest];
-    const std::int32_t entry = selected(list);
+    const std::int32_t entry = townStatesSelected(list);
     townEventSetChance(static_cast<int>(paramGetFloat(216)));
     if (entry <= 3) {
         systemSoundPlay(1);
@@ -435,7 +435,7 @@ std::uint32_t libraryChoice(TownWork* work)
 {
     if (work->frames != 0)
         return kTownStateLibraryList;
-    switch (selected(work->lists[kTownListLibrary])) {
+    switch (townStatesSelected(work->lists[kTownListLibrary])) {
     case 1: systemSoundPlay(1); return kTownStateOpenBossInformation;
     case 2: systemSoundPlay(1); return kTownStateGalleryList;
     case 3: systemSoundPlay(1); return kTownStateDictionaryList;
@@ -478,7 +478,7 @@ std::uint32_t characterChoice(TownWork* work)
     if (work->frames != 0)
         return kTownStateCharacterList;
     systemSoundPlay(1);
-    switch (selected(work->lists[kTownListCharacter])) {
+    switch (townStatesSelected(work->lists[kTownListCharacter])) {
     case 1: return kTownStateOpenStatus;
     case 2: return kTownStateOpenEquipment;
     case 3: return kTownStateOpenItemBox;
@@ -492,7 +492,7 @@ std::uint32_t systemChoice(TownWork* work)
     if (work->frames != 0)
         return kTownStateSystemList;
     systemSoundPlay(1);
-    switch (selected(work->lists[kTownListSystem])) {
+    switch (townStatesSelected(work->lists[kTownListSystem])) {
     case 1: work->saveStep = 0; return kTownStateSave;
     case 2: return kTownStateOpenHelp;
     case 3: return kTownStateOpenOptions;
@@ -615,7 +615,7 @@ std::uint32_t handle(TownWork* work)
         const std::int32_t answer = listInput(work, work->zukanCursor, 3);
         if (answer == kScreenListNone)
             return kTownStateDictionaryList;
-        const std::int32_t entry = selected(work->zukanCursor);
+        const std::int32_t entry = townStatesSelected(work->zukanCursor);
         if (answer == kScreenListDecided && entry >= 1) {
             systemSoundPlay(1);
             return entry == 1 ? kTownStateOpenPresentDictionary : kTownStateOpenMonsterDictionary;
@@ -642,7 +642,7 @@ std::uint32_t handle(TownWork* work)
         const std::int32_t answer = listInput(work, work->albumCursor, 3);
         if (answer == kScreenListNone)
             return kTownStateGalleryList;
-        const std::int32_t entry = selected(work->albumCursor);
+        const std::int32_t entry = townStatesSelected(work->albumCursor);
         if (answer == kScreenListDecided && entry >= 1) {
             systemSoundPlay(1);
             return entry == 1 ? kTownStateOpenCgGallery : kTownStateOpenMovieGallery;
@@ -657,7 +657,7 @@ std::uint32_t handle(TownWork* work)
         return progTestFlag(kFlagNoRewards) != 0 ? kTownStateDayEnd : kTownStateEventTrip;
     case kTownStateContinue: return kTownStateDayEnd;
     case kTownStateTimeUp:
-        return tripNotice(work, progTestFlag(kFlagFinalTrip) != 0 ? 5 : 1, 511, kTownStateTimeUp,
+        return tripNotice(work, progTestFlag(kTownStatesFlagFinalTrip) != 0 ? 5 : 1, 511, kTownStateTimeUp,
                           kTownStateFinalTrip);
     case kTownStateTripEvent: return tripEvent(work);
     case kTownStateTrainingRefused: return refused(work, kTownStateTrainingRefused, 732, 733);

@@ -29,8 +29,8 @@
 
 namespace {
 
-constexpr const char* kLayout = "senjin.CL3";
-constexpr const char* kBackground = "/vorlanth/Texture/BG/102000.tid";
+constexpr const char* kValleyHutLayout = "senjin.CL3";
+constexpr const char* kValleyHutBackground = "/vorlanth/Texture/BG/102000.tid";
 constexpr int kTripCostParam = 135;
 constexpr int kTimesPlusParam = 340;
 constexpr int kOmoiParam = 21;
@@ -39,15 +39,15 @@ constexpr int kModeBitFreeTrips = 44;
 constexpr ScreenRowRects kMenuRows = {100, 615, 437, 96, 130, 141};
 
 ValleyHutWork* g_hut = nullptr;
-GptTexture* g_background = nullptr;
+GptTexture* g_valleyHutBackground = nullptr;
 std::int32_t g_setUpStep = 0;
 
 std::int32_t tripCost() { return static_cast<std::int32_t>(paramGetFloat(kTripCostParam)); }
 
-void releaseBackground()
+void valleyHutReleaseBackground()
 {
-    gptReleaseTexture(g_background);
-    g_background = nullptr;
+    gptReleaseTexture(g_valleyHutBackground);
+    g_valleyHutBackground = nullptr;
 }
 
 std::uint32_t menu(ValleyHutWork* work)
@@ -139,7 +139,7 @@ std::int32_t medalCallback(TiPart* part, std::int32_t message, void*, std::uint8
     return 0;
 }
 
-std::int32_t commentCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t valleyHutCommentCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                              std::int32_t)
 {
     if (message == kTiMsgUpdate) {
@@ -149,7 +149,7 @@ std::int32_t commentCallback(TiPart* part, std::int32_t message, void*, std::uin
     return 0;
 }
 
-std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t valleyHutHelpCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                           std::int32_t)
 {
     if (message == kTiMsgUpdate)
@@ -157,7 +157,7 @@ std::int32_t helpCallback(TiPart* part, std::int32_t message, void*, std::uint8_
     return 0;
 }
 
-std::int32_t menuCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t valleyHutMenuCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                           std::int32_t)
 {
     if (message != kTiMsgUpdate || g_hut == nullptr)
@@ -180,11 +180,11 @@ std::int32_t menuCallback(TiPart* part, std::int32_t message, void*, std::uint8_
     return 0;
 }
 
-std::int32_t backgroundCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
+std::int32_t valleyHutBackgroundCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
                                 std::int32_t)
 {
     if (message == kTiMsgUpdated && tiIsPartHidden(part) == 0)
-        screenDrawBackgroundPicture(part, g_background);
+        screenDrawBackgroundPicture(part, g_valleyHutBackground);
     return 0;
 }
 
@@ -194,7 +194,7 @@ void end(ValleyHutWork* work)
     if (g_hut == work)
         g_hut = nullptr;
     mgsMemFree(work);
-    releaseBackground();
+    valleyHutReleaseBackground();
 }
 
 std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::intptr_t user, TiPart*)
@@ -202,7 +202,7 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
     auto* work = reinterpret_cast<ValleyHutWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenLayoutNeverBuilt(layout, event, kLayout)) {
+    if (screenLayoutNeverBuilt(layout, event, kValleyHutLayout)) {
         work->link->depart = 0;
         end(work);
         return 0;
@@ -212,8 +212,8 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
         const struct {
             const char* name;
             TiPartCallback callback;
-        } callbacks[] = {{"medal", medalCallback}, {"comment", commentCallback}, {"help", helpCallback},
-                         {"menu", menuCallback},   {"bg_obj1", backgroundCallback}};
+        } callbacks[] = {{"medal", medalCallback}, {"comment", valleyHutCommentCallback}, {"help", valleyHutHelpCallback},
+                         {"menu", valleyHutMenuCallback},   {"bg_obj1", valleyHutBackgroundCallback}};
         for (const auto& entry : callbacks)
             tiSetPartCallbackByName(layout, entry.name, entry.callback);
         work->anim = PopupAnim{};
@@ -262,7 +262,7 @@ std::int32_t setUpTask(TaskManager*, std::int32_t phase, Task*)
         return kTaskResultContinue;
     case 2:
         g_setUpStep = 3;
-        if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, g_hut) == nullptr) {
+        if (screenLoadLayout(kValleyHutLayout, kScreenPriorityFull, layoutCallback, g_hut) == nullptr) {
             // Nothing to show: the town comes back as after a close.
             g_hut->link->depart = 0;
             end(g_hut);
@@ -288,14 +288,14 @@ bool valleyHutOpen(ValleyHutLink* link)
     runSetDungeonKind(3);
     runSetStartFloorId(dunGetStartFloor());
     runSetEntryPoint(0);
-    if (GptTexture* texture = gptCreateTextureLoadTid(kArchiveGame, kBackground, nullptr, 2, 0, 1)) {
-        releaseBackground();
-        g_background = texture;
+    if (GptTexture* texture = gptCreateTextureLoadTid(kArchiveGame, kValleyHutBackground, nullptr, 2, 0, 1)) {
+        valleyHutReleaseBackground();
+        g_valleyHutBackground = texture;
     }
     g_hut = work;
     if (screenCreateSetUpTask("ValleyHutSetUp", setUpTask) == nullptr) {
         g_hut = nullptr;
-        releaseBackground();
+        valleyHutReleaseBackground();
         screenEntryFailed(&link->link, work);
         return false;
     }

@@ -49,7 +49,7 @@ StrengthWork* current() { return strengthGetWork(); }
 
 void setColour(TiPart* part, const Colour& colour) { tiSetPartColor(part, colour.r, colour.g, colour.b); }
 
-void setText(TiPart* part, const std::string& text) { tiSetPartText(part, text.c_str(), 0); }
+void strengthPanelsSetText(TiPart* part, const std::string& text) { tiSetPartText(part, text.c_str(), 0); }
 
 std::int32_t chrId()
 {
@@ -81,7 +81,7 @@ void statusCosts(std::int32_t status, std::int16_t out[6])
         out[j] = static_cast<std::int16_t>(row.costs[j]);
 }
 
-const MenuCursor& tabCursor(const StrengthWork* work)
+const MenuCursor& strengthPanelsTabCursor(const StrengthWork* work)
 {
     switch (work->tab) {
     case kStrengthTabPassive: return work->passiveCursor;
@@ -92,11 +92,11 @@ const MenuCursor& tabCursor(const StrengthWork* work)
 
 std::int32_t selectedEntry(const StrengthWork* work)
 {
-    const MenuCursor& cursor = tabCursor(work);
+    const MenuCursor& cursor = strengthPanelsTabCursor(work);
     return cursor.top + cursor.row;
 }
 
-std::int32_t tabCount(const StrengthWork* work)
+std::int32_t strengthPanelsTabCount(const StrengthWork* work)
 {
     return work->tab == kStrengthTabStatus ? kStrengthStatuses : growthKeyCount(work->tab);
 }
@@ -147,7 +147,7 @@ std::int32_t rowCallback(TiPart* part, std::int32_t message, void*, std::uint8_t
     const auto* data = static_cast<const StrengthRowData*>(item);
     const StrengthWork* work = current();
     // Rows past the end of a short list show nothing.
-    if (data->entry >= tabCount(work)) {
+    if (data->entry >= strengthPanelsTabCount(work)) {
         tiHidePart(part);
         return 0;
     }
@@ -173,7 +173,7 @@ std::int32_t rowCallback(TiPart* part, std::int32_t message, void*, std::uint8_t
     // Each drawn row has its own text window.
     tiSetPartText(tiFindPart(part, "item_name"), text, drawnRow);
     showCosts(part, data->costs, !statusTab && (status == 1 || status == 3));
-    const bool selected = data->row == tabCursor(work).row;
+    const bool selected = data->row == strengthPanelsTabCursor(work).row;
     tiShowPartIf(tiFindPart(part, "cursol"), selected);
     tiShowPartIf(tiFindPart(part, "name_block_select"), selected);
     tiShowPartIf(tiFindPart(part, "master"), !statusTab && playerOwns(data->learning));
@@ -253,7 +253,7 @@ std::int32_t pointsCallback(TiPart* part, std::int32_t message, void*, std::uint
         layoutSetNumber(number, points[j]);
         setColour(number, costs[j] <= 0 ? kWhite : (points[j] < costs[j] ? kShort : kCovers));
     }
-    const std::int32_t divisor = work->tab == kStrengthTabStatus ? 7 : tabCount(work) - 1;
+    const std::int32_t divisor = work->tab == kStrengthTabStatus ? 7 : strengthPanelsTabCount(work) - 1;
     const ScreenScrollBar bar = screenScrollBar(kStrengthRows, selectedEntry(work), divisor);
     tiSetPartGauge(tiFindPart(tiFindPart(part, "learning_item"), "scroll_bar"), bar.fill, bar.offset);
     TiPart* tabs = tiFindPart(part, "tab_group");
@@ -318,7 +318,7 @@ ActiveSteps activeSteps(const StrengthWork* work)
 void showSkillName(TiPart* block, const SkillRecord& skill)
 {
     TiPart* name = tiFindPart(block, "skillname");
-    setText(tiFindPart(name, "name"), skill.text(kNameAt, kNameLength));
+    strengthPanelsSetText(tiFindPart(name, "name"), skill.text(kNameAt, kNameLength));
     TiPart* icon = tiFindPart(name, "icon");
     tiShowPartIf(icon, skillIconOf(skill) > 0);
     if (skillIconOf(skill) > 0)
@@ -330,7 +330,7 @@ void fillActiveBlock(TiPart* contents, const SkillRecord& skill, bool grid)
 {
     showSkillName(contents, skill);
     VxSkillInfoShowActiveTexts(contents, skill, skill.costWord());
-    setText(tiFindPart(contents, "effect"),
+    strengthPanelsSetText(tiFindPart(contents, "effect"),
             grid ? skill.text(kEffectAt, kTextLength) : skill.text(kDescriptionAt, kDescriptionLength));
 }
 
@@ -370,13 +370,13 @@ std::int32_t activeGridPanelCallback(TiPart* part, std::int32_t message, void*, 
 void fillPassive(TiPart* part, const char* name, const char* level, const char* effect, const SkillRecord& skill)
 {
     TiPart* names = tiFindPart(part, name);
-    setText(tiFindPart(names, "name"), skill.text(kNameAt, kNameLength));
+    strengthPanelsSetText(tiFindPart(names, "name"), skill.text(kNameAt, kNameLength));
     TiPart* icon = tiFindPart(names, "icon");
     tiShowPartIf(icon, skillIconOf(skill) > 0);
     if (skillIconOf(skill) > 0)
         layoutSelectPattern(icon, skillIconOf(skill) - 1);
     layoutSetNumber(tiFindPart(tiFindPart(part, level), "common_number"), skillLevelOf(skill));
-    setText(tiFindPart(tiFindPart(part, effect), "info"), skill.text(kEffectAt, kTextLength));
+    strengthPanelsSetText(tiFindPart(tiFindPart(part, effect), "info"), skill.text(kEffectAt, kTextLength));
 }
 
 std::int32_t passivePanelCallback(TiPart* part, std::int32_t message, void*, std::uint8_t*, void*, std::intptr_t,
@@ -497,12 +497,12 @@ std::int32_t skillGuideCallback(TiPart* part, std::int32_t message, void*, std::
 
 // ---- the overview ---------------------------------------------------------------------------------------------------
 
-const OwnedSkillList& overviewSkills(const StrengthWork* work)
+const OwnedSkillList& strengthPanelsOverviewSkills(const StrengthWork* work)
 {
     return work->overviewListShown == 2 ? work->activeSkills : work->passiveSkills;
 }
 
-const MenuCursor& overviewCursor(const StrengthWork* work)
+const MenuCursor& strengthPanelsOverviewCursor(const StrengthWork* work)
 {
     return work->overviewListShown == 2 ? work->overviewActiveCursor : work->overviewPassiveCursor;
 }
@@ -526,7 +526,7 @@ std::int32_t overviewCellCallback(TiPart* part, std::int32_t message, void*, std
     StrengthWork* work = current();
     const std::int32_t cell = work->overviewDrawIndex;
     work->overviewDrawIndex = (cell + 1) % kSkillGridPage;
-    skillGridDrawCell(part, overviewSkills(work), overviewCursor(work), cell, row);
+    skillGridDrawCell(part, strengthPanelsOverviewSkills(work), strengthPanelsOverviewCursor(work), cell, row);
     return 0;
 }
 
@@ -535,8 +535,8 @@ std::int32_t overviewScrollCallback(TiPart* part, std::int32_t message, void*, s
 {
     if (message != kTiMsgUpdate || current() == nullptr)
         return 0;
-    const MenuCursor& cursor = overviewCursor(current());
-    const std::int32_t rows = skillGridRowCount(overviewSkills(current()).count);
+    const MenuCursor& cursor = strengthPanelsOverviewCursor(current());
+    const std::int32_t rows = skillGridRowCount(strengthPanelsOverviewSkills(current()).count);
     const ScreenScrollBar bar = screenScrollBar(3, skillGridIndex(cursor) / kSkillGridColumns, rows);
     tiSetPartGauge(part, bar.fill, bar.offset);
     return 0;
@@ -612,7 +612,7 @@ void strengthFillRows(StrengthWork* work)
 {
     tiListClear(work->rowList);
     work->rowCount = 0;
-    const MenuCursor& cursor = tabCursor(work);
+    const MenuCursor& cursor = strengthPanelsTabCursor(work);
     for (std::int32_t row = 0; row < kStrengthRows; ++row) {
         auto* data = static_cast<StrengthRowData*>(tiListAddItem(work->rowList, row, -1, -1));
         work->rowItems[row] = data;
@@ -701,6 +701,6 @@ std::int64_t strengthCurrentValue(std::int32_t status)
 
 float strengthOverviewThumb(const StrengthWork* work)
 {
-    const std::int32_t rows = skillGridRowCount(overviewSkills(work).count);
+    const std::int32_t rows = skillGridRowCount(strengthPanelsOverviewSkills(work).count);
     return rows > 0 ? 3.0f / static_cast<float>(rows) : 1.0f;
 }

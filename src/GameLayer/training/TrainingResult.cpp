@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kLayout = "traning_result.CL3";
+constexpr const char* kTrainingResultLayout = "traning_result.CL3";
 constexpr const char* kFlash = "/vorlanth/KV_GUI/flash.CL3";
 constexpr std::int32_t kSoundOpen = 31;
 constexpr std::int32_t kSoundReached = 34;
@@ -34,7 +34,7 @@ TrainingResultWork* g_work = nullptr;
 
 std::string number(std::int64_t value) { return std::to_string(value); }
 
-void setText(TrainingResultWork* work, std::int32_t text, const char* first = nullptr, const char* second = nullptr,
+void trainingResultSetText(TrainingResultWork* work, std::int32_t text, const char* first = nullptr, const char* second = nullptr,
              const char* third = nullptr)
 {
     screenFormatText(work->text, sizeof work->text, text, first, second, third);
@@ -89,7 +89,7 @@ std::uint32_t countUp(TrainingResultWork* work)
 std::uint32_t supporters(TrainingResultWork* work)
 {
     if (work->frames == 0) {
-        setText(work, 594);
+        trainingResultSetText(work, 594);
         const int count = std::min<int>(work->supporterCount, 3);
         if (count > 0) {
             std::string names[3];
@@ -115,7 +115,7 @@ std::uint32_t hutPoints(TrainingResultWork* work)
 {
     if (work->frames == 0) {
         const std::int32_t counter = growthGetState().GetHutCounter();
-        setText(work, 591, number(work->hutGain).c_str(), number(counter).c_str(),
+        trainingResultSetText(work, 591, number(work->hutGain).c_str(), number(counter).c_str(),
                 number(std::min(counter + work->hutGain, kHutCounterMax)).c_str());
         return kTrainingResultHutPoints;
     }
@@ -129,7 +129,7 @@ std::uint32_t hutPoints(TrainingResultWork* work)
 std::uint32_t threshold(TrainingResultWork* work)
 {
     if (work->frames == 0) {
-        setText(work, 681, number(static_cast<std::int64_t>(paramGetFloat(kTripCostParam))).c_str());
+        trainingResultSetText(work, 681, number(static_cast<std::int64_t>(paramGetFloat(kTripCostParam))).c_str());
         return kTrainingResultThreshold;
     }
     if (!screenDecidePressed())
@@ -141,7 +141,7 @@ std::uint32_t threshold(TrainingResultWork* work)
 std::uint32_t special(TrainingResultWork* work)
 {
     if (work->frames == 0) {
-        setText(work, work->specialFlag == 1 ? 592 : 593);
+        trainingResultSetText(work, work->specialFlag == 1 ? 592 : 593);
         systemSoundPlay(kSoundSpecial);
         if (townAnimationReady(&work->flash))
             townAnimationStart(&work->flash);
@@ -158,7 +158,7 @@ std::uint32_t special(TrainingResultWork* work)
 }
 
 // The step: false closes the screen.
-bool step(TrainingResultWork* work)
+bool trainingResultStep(TrainingResultWork* work)
 {
     std::uint32_t next = work->state;
     switch (work->state) {
@@ -201,7 +201,7 @@ std::int32_t textCallback(TiPart* part, std::int32_t message, void*, std::uint8_
     return 0;
 }
 
-void end(TrainingResultWork* work)
+void trainingResultEnd(TrainingResultWork* work)
 {
     townAnimationRelease(&work->flash);
     screenLinkClosed(&work->link->link);
@@ -235,7 +235,7 @@ bool trainingResultOpen(TrainingResultRecord* record)
     systemSoundPlay(kSoundOpen);
     townAnimationLoad(&work->flash, kFlash);
     g_work = work;
-    if (screenLoadLayout(kLayout, kScreenPriorityTrainingResult, trainingResultLayoutCallback, work) == nullptr) {
+    if (screenLoadLayout(kTrainingResultLayout, kScreenPriorityTrainingResult, trainingResultLayoutCallback, work) == nullptr) {
         townAnimationRelease(&work->flash);
         g_work = nullptr;
         screenEntryFailed(&record->link, work);
@@ -251,8 +251,8 @@ std::int32_t trainingResultLayoutCallback(TiLayout* layout, std::int32_t event, 
     auto* work = reinterpret_cast<TrainingResultWork*>(user);
     if (work == nullptr)
         return 0;
-    if (screenLayoutNeverBuilt(layout, event, kLayout)) {
-        end(work);
+    if (screenLayoutNeverBuilt(layout, event, kTrainingResultLayout)) {
+        trainingResultEnd(work);
         return 0;
     }
     switch (event) {
@@ -265,7 +265,7 @@ std::int32_t trainingResultLayoutCallback(TiLayout* layout, std::int32_t event, 
         break;
     }
     case kTiEventAfterDraw:
-        if (!popupAnimIsBusy(&work->anim) && work->closing == 0 && !step(work)) {
+        if (!popupAnimIsBusy(&work->anim) && work->closing == 0 && !trainingResultStep(work)) {
             popupAnimRequestClose(&work->anim);
             work->closing = 1;
             townAnimationRelease(&work->flash);
@@ -274,7 +274,7 @@ std::int32_t trainingResultLayoutCallback(TiLayout* layout, std::int32_t event, 
         break;
     case kTiEventDestroyed:
         if (work->closing != 0)
-            end(work);
+            trainingResultEnd(work);
         break;
     default: break;
     }

@@ -73,7 +73,7 @@ void freeMemories(GptFrameRecord& frame)
 
 // ---- commands ---------------------------------------------------------------------------------
 
-std::uintptr_t alignUp(std::uintptr_t value, std::uintptr_t alignment)
+std::uintptr_t gptContextAlignUp(std::uintptr_t value, std::uintptr_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
 }
@@ -376,12 +376,12 @@ void* gptCommandAlloc(GptCommandCallback callback, std::uint32_t payloadSize, st
     // On 64-bit the header holds pointers: it starts on a pointer boundary.
     const auto cursor = reinterpret_cast<std::uintptr_t>(memory.cursor);
     const auto last = reinterpret_cast<std::uintptr_t>(memory.last);
-    const std::uintptr_t header = alignUp(cursor, alignof(GptCommand));
+    const std::uintptr_t header = gptContextAlignUp(cursor, alignof(GptCommand));
     const std::uintptr_t headerEnd = header + sizeof(GptCommand);
     if (header < cursor || headerEnd >= last)
         return nullptr;
     const std::uintptr_t payloadAlignment = alignment > 4 ? alignment : 4;
-    const std::uintptr_t payload = payloadSize == 0 ? headerEnd : alignUp(headerEnd, payloadAlignment);
+    const std::uintptr_t payload = payloadSize == 0 ? headerEnd : gptContextAlignUp(headerEnd, payloadAlignment);
     if (payload > last || payloadSize >= last - payload)
         return nullptr;
 

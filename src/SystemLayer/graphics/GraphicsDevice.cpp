@@ -25,12 +25,12 @@ PresentRectHook presentRectHook = nullptr;
 MillisecondTimer millisecondTimer = mgsTimeMilliseconds;
 
 // Vertex of the 2D textured layout: position, texture coordinate, colour bytes.
-struct TexturedVertex {
+struct GraphicsDeviceTexturedVertex {
     float x, y, z;
     float u, v;
     std::uint8_t rgba[4];
 };
-static_assert(sizeof(TexturedVertex) == 24);
+static_assert(sizeof(GraphicsDeviceTexturedVertex) == 24);
 
 GLenum glPrimitive(std::int32_t primitive)
 {
@@ -64,7 +64,7 @@ const BuiltinDesc kBuiltins[] = {
     {"draw3dtex", 5, "draw3dtex_vp", 1009, "draw3dtex_fp", 1010, true, Layout::Textured},
 };
 
-bool addLayout(CShaderSet* set, Layout layout)
+bool graphicsDeviceAddLayout(CShaderSet* set, Layout layout)
 {
     set->clearAttributes();
     set->clearStreams();
@@ -162,7 +162,7 @@ bool IWin32GraphicsDevice::buildBuiltinSets()
             shaderContainer_->releaseFragmentProgram(made.fragment);
             return false;
         }
-        if (!addLayout(made.set, builtin.layout))
+        if (!graphicsDeviceAddLayout(made.set, builtin.layout))
             return false;
 
         if (builtin.layout == Layout::Clear)
@@ -526,7 +526,7 @@ void IWin32GraphicsDevice::presentTexture(CTexture* texture, float centreX, floa
     const float y = (height * 0.5f + centreY) / viewHeight * 2.0f - 1.0f;
     const float v0 = flip ? 0.0f : 1.0f;
     const float v1 = flip ? 1.0f : 0.0f;
-    const TexturedVertex vertices[4] = {
+    const GraphicsDeviceTexturedVertex vertices[4] = {
         {-x, -y, 0.5f, 0.0f, v0, {255, 255, 255, 255}},
         {x, -y, 0.5f, 1.0f, v0, {255, 255, 255, 255}},
         {x, y, 0.5f, 1.0f, v1, {255, 255, 255, 255}},

@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr std::size_t kHeaderSize = 32;
+constexpr std::size_t kIsm2PrepareHeaderSize = 32;
 constexpr int kMaxParameterDepth = 16;
 
 class Walker {
@@ -45,13 +45,13 @@ public:
         std::uint32_t sectionCount;
         if (!word(16, nullptr) || !word(20, &sectionCount) || !word(24, nullptr))
             return false;
-        if (sectionCount > (size_ - kHeaderSize) / 8)
+        if (sectionCount > (size_ - kIsm2PrepareHeaderSize) / 8)
             return fail("section table larger than the file");
-        minimum_ = kHeaderSize + static_cast<std::size_t>(sectionCount) * 8;
+        minimum_ = kIsm2PrepareHeaderSize + static_cast<std::size_t>(sectionCount) * 8;
         budget_ = size_ / 2 + 16;
         for (std::uint32_t s = 0; s < sectionCount; ++s) {
             std::uint32_t type, offset;
-            std::size_t entry = kHeaderSize + static_cast<std::size_t>(s) * 8;
+            std::size_t entry = kIsm2PrepareHeaderSize + static_cast<std::size_t>(s) * 8;
             if (!word(entry, &type) || !word(entry + 4, &offset))
                 return false;
             if (!section(type, offset))
@@ -755,7 +755,7 @@ private:
     std::uint8_t* base_;
     std::size_t size_;
     bool convert_;
-    std::size_t minimum_ = kHeaderSize;
+    std::size_t minimum_ = kIsm2PrepareHeaderSize;
     std::size_t budget_ = 0;
     std::vector<std::uint32_t> nodes_;
 };
@@ -793,8 +793,8 @@ struct Block {
     {
         std::uint32_t count = bytes::load_le32(base + 20);
         for (std::uint32_t s = 0; s < count; ++s)
-            if (bytes::load_le32(base + kHeaderSize + 8 * s) == type)
-                return bytes::load_le32(base + kHeaderSize + 8 * s + 4);
+            if (bytes::load_le32(base + kIsm2PrepareHeaderSize + 8 * s) == type)
+                return bytes::load_le32(base + kIsm2PrepareHeaderSize + 8 * s + 4);
         return 0;
     }
     // Entry of a section whose word 3 is key: first match, or last when fromLast.
@@ -966,8 +966,8 @@ bool link(const Block& b)
     clearReferences(b);
     std::uint32_t count = bytes::load_le32(base + 20);
     for (std::uint32_t s = 0; s < count; ++s) {
-        std::uint32_t type = bytes::load_le32(base + kHeaderSize + 8 * s);
-        std::uint32_t chunk = bytes::load_le32(base + kHeaderSize + 8 * s + 4);
+        std::uint32_t type = bytes::load_le32(base + kIsm2PrepareHeaderSize + 8 * s);
+        std::uint32_t chunk = bytes::load_le32(base + kIsm2PrepareHeaderSize + 8 * s + 4);
         if (type == kIsm2SectionMaterials) {
             std::uint32_t textures = b.section(kIsm2SectionTextures);
             for (std::uint32_t m = 0; m < b.at(chunk, 2); ++m) {
@@ -1083,7 +1083,7 @@ bool versionAccepted(const std::uint8_t* p)
 bool ism2PrepareFile(void* file, std::size_t size)
 {
     auto* base = static_cast<std::uint8_t*>(file);
-    if (!base || size < kHeaderSize || std::memcmp(base, "ISM2", 4) != 0)
+    if (!base || size < kIsm2PrepareHeaderSize || std::memcmp(base, "ISM2", 4) != 0)
         return false;
     if (!versionAccepted(base)) {
         diagPrint("ism2: version %u.%u.%u refused\n", base[4], base[5], base[6]);

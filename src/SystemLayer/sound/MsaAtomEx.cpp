@@ -28,7 +28,7 @@ struct HashTables {
 
 HashTables g_tables;
 MsaPlayer g_players[kMsaPlayerCount];
-std::unique_ptr<XactCore> g_core;
+std::unique_ptr<XactCore> g_msaAtomExCore;
 
 void resetPlayer(MsaPlayer* player)
 {
@@ -64,10 +64,10 @@ std::vector<std::uint8_t> readArchiveFile(PackArchive& archive, const char* name
 
 bool MD_msaAtomEx_Initialize()
 {
-    g_core.reset(new (std::nothrow) XactCore());
-    if (!g_core)
+    g_msaAtomExCore.reset(new (std::nothrow) XactCore());
+    if (!g_msaAtomExCore)
         return false;
-    std::uint32_t code = g_core->Init();
+    std::uint32_t code = g_msaAtomExCore->Init();
     if (code != 0)
         diagPrint("sound engine start failed (%s): the game runs silent\n", xactErrorText(code));
     MD_msaAtomEx_LoadHashTables();
@@ -78,7 +78,7 @@ void MD_msaAtomEx_Finalize()
 {
     for (MsaPlayer& player : g_players)
         player = MsaPlayer{};
-    g_core.reset();
+    g_msaAtomExCore.reset();
     g_tables = HashTables{};
 }
 

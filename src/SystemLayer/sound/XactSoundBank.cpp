@@ -56,10 +56,10 @@ constexpr std::size_t kSimpleCueSize = 5;
 constexpr std::size_t kComplexCueSize = 15;
 constexpr std::size_t kTransitionSize = 26;
 constexpr std::size_t kEffectBlockSize = 24;
-constexpr std::size_t kNameIndexSize = 6;
+constexpr std::size_t kXactSoundBankNameIndexSize = 6;
 constexpr std::int32_t kNone = -1;
 
-enum Offset {
+enum XactSoundBankOffset {
     kOffSimpleCues,
     kOffComplexCues,
     kOffCueNames,
@@ -70,7 +70,7 @@ enum Offset {
     kOffCueHash,
     kOffNameIndex,
     kOffSounds,
-    kOffsetCount
+    kXactSoundBankOffsetCount
 };
 
 // What a walk over the file has found so far, and what it checks against.
@@ -349,7 +349,7 @@ bool readSoundBank(const std::uint8_t* data, std::size_t size, std::string_view 
     std::size_t waveBanks = reader.u8();
     std::size_t sounds = reader.u16();
     reader.skip(4);
-    std::int32_t offsets[kOffsetCount];
+    std::int32_t offsets[kXactSoundBankOffsetCount];
     for (std::int32_t& offset : offsets)
         offset = reader.s32();
     SoundBankInfo info;
@@ -443,7 +443,7 @@ bool readSoundBank(const std::uint8_t* data, std::size_t size, std::string_view 
             return walk.refuse("the cue hash is damaged");
     }
     if (offsets[kOffNameIndex] != kNone) {
-        if (!walk.at(offsets[kOffNameIndex], cues) || !reader.containsArray(reader.position(), cues, kNameIndexSize))
+        if (!walk.at(offsets[kOffNameIndex], cues) || !reader.containsArray(reader.position(), cues, kXactSoundBankNameIndexSize))
             return walk.refuse("the cue-name index is damaged");
         std::vector<std::uint32_t> pointers(cues);
         for (std::uint32_t& pointer : pointers) {

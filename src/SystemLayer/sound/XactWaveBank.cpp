@@ -39,7 +39,7 @@ constexpr std::size_t kSeekTableHead = 4;
 // 16-bit channels. A seek table claiming more is no WMA table.
 constexpr std::uint64_t kMostBytesPerWmaPacket = 16ull * 2048 * 2 * 2;
 
-bool refuse(std::string_view file, const char* why)
+bool xactWaveBankRefuse(std::string_view file, const char* why)
 {
     diagPrint("%.*s: wave bank refused: %s\n", static_cast<int>(file.size()), file.data(), why);
     return false;
@@ -149,25 +149,25 @@ bool readWaveBank(const std::uint8_t* data, std::size_t size, std::string_view f
 {
     BinaryReader reader(data, size, fileName);
     if (size < kWaveBankHeaderSize)
-        return refuse(fileName, "shorter than its header");
+        return xactWaveBankRefuse(fileName, "shorter than its header");
     if (reader.u32() != kWaveBankMagic)
-        return refuse(fileName, "not a wave bank");
+        return xactWaveBankRefuse(fileName, "not a wave bank");
     WaveBankInfo info;
     info.contentVersion = reader.u32();
     info.headerVersion = reader.u32();
     if ((info.contentVersion & 0xFFFF) < 43 || (info.contentVersion & 0xFFFF) > 46 ||
         (info.headerVersion & 0xFFFF) < 42 || (info.headerVersion & 0xFFFF) > 44)
-        return refuse(fileName, "unsupported version");
+        return xactWaveBankRefuse(fileName, "unsupported version");
     for (Region& segment : info.segments) {
         segment.offset = reader.u32();
         segment.length = reader.u32();
         if (!reader.contains(segment.offset, segment.length))
-            return refuse(fileName, "a segment lies outside the file");
+            return xactWaveBankRefuse(fileName, "a segment lies outside the file");
     }
 
     BinaryReader bankData(data, size, fileName);
     if (!bankData.seek(info.segments[kSegmentBankData].offset) || bankData.remaining() < kWaveBankDataSize)
-        return refuse(fileName, "the bank data lies outside the file");
+        return xactWaveBankRefuse(fileName, "the bank data lies outside the file");
     info.flags = bankData.u32();
     std::uint32_t entryCount = bankData.u32();
     std::string_view name = bankData.fixedString(kBankNameSize);
@@ -178,15 +178,15 @@ bool readWaveBank(const std::uint8_t* data, std::size_t size, std::string_view f
     info.buildTime = bankData.u32();
     info.buildTime |= static_cast<std::uint64_t>(bankData.u32()) << 32;
     if (!bankData.ok())
-        return refuse(fileName, "the bank name is not terminated");
+        return xactWaveBankRefuse(fileName, "the bank name is not terminated");
     info.name = std::string(name);
     if (entrySize != kWaveBankEntrySize)
-        return refuse(fileName, "entries are not 24 bytes");
+        return xactWaveBankRefuse(fileName, "entries are not 24 bytes");
     if (info.flags & kWaveBankCompact)
-        return refuse(fileName, "compact entries");
+        return xactWaveBankRefuse(fileName, "compact entries");
     const Region& entries = info.segments[kSegmentEntries];
     if (entryCount > entries.length / kWaveBankEntrySize)
-        return refuse(fileName, "more entries than the entry segment holds");
+        return xactWaveBankRefuse(fileName, "more entries than the entry segment holds");
 
     BinaryReader entryReader(data, size, fileName);
     entryReader.seek(entries.offset);
@@ -208,7 +208,7 @@ bool readWaveBank(const std::uint8_t* data, std::size_t size, std::string_view f
     if ((info.flags & kWaveBankSeekTables) && seek.length > 0) {
         BinaryReader tables(data + seek.offset, seek.length, fileName);
         if (!tables.containsArray(0, entryCount, 4))
-            return refuse(fileName, "seek-table offsets outside their segment");
+            return xactWaveBankRefuse(fileName, "seek-table offsets outside their segment");
         const std::size_t base = static_cast<std::size_t>(entryCount) * 4;
         for (std::uint32_t i = 0; i < entryCount; ++i) {
             tables.seek(static_cast<std::size_t>(i) * 4);
@@ -216,10 +216,10 @@ bool readWaveBank(const std::uint8_t* data, std::size_t size, std::string_view f
             if (offset == 0xFFFFFFFF)
                 continue;
             if (offset > tables.size() - base || !tables.seek(base + offset))
-                return refuse(fileName, "a seek table outside its segment");
+                return xactWaveBankRefuse(fileName, "a seek table outside its segment");
             std::uint32_t count = tables.u32();
             if (!tables.ok() || !tables.containsArray(tables.position(), count, 4))
-                return refuse(fileName, "a seek table outside its segment");
+                return xactWaveBankRefuse(fileName, "a seek table outside its segment");
             info.seekTables[i].resize(count);
             for (std::uint32_t& value : info.seekTables[i])
                 value = tables.u32();
@@ -229,20 +229,20 @@ bool readWaveBank(const std::uint8_t* data, std::size_t size, std::string_view f
     if (info.flags & kWaveBankEntryNames) {
         const Region& names = info.segments[kSegmentEntryNames];
         if (entryCount > names.length / kBankNameSize)
-            return refuse(fileName, "entry names outside their segment");
+            return xactWaveBankRefuse(fileName, "entry names outside their segment");
         BinaryReader nameReader(data, size, fileName);
         nameReader.seek(names.offset);
         for (std::uint32_t i = 0; i < entryCount; ++i) {
             std::string_view entryName = nameReader.fixedString(kBankNameSize);
             if (!nameReader.ok())
-                return refuse(fileName, "an entry name is not terminated");
+                return xactWaveBankRefuse(fileName, "an entry name is not terminated");
             info.entryNames.emplace_back(entryName);
         }
     }
 
     for (std::uint32_t i = 0; i < entryCount; ++i) {
         if (const char* fault = entryFault(info.entries[i], info.segments[kSegmentWaveData], info.seekTables[i]))
-            return refuse(fileName, fault);
+            return xactWaveBankRefuse(fileName, fault);
     }
     *out = std::move(info);
     return true;

@@ -17,9 +17,9 @@ namespace {
 
 constexpr std::uint32_t kUp = 0x1, kDown = 0x2, kLeft = 0x4, kRight = 0x8;
 
-constexpr std::int32_t kSoundDecide = 1;
+constexpr std::int32_t kMenuCursorSoundDecide = 1;
 constexpr std::int32_t kSoundCursor = 2;
-constexpr std::int32_t kSoundCancel = 3;
+constexpr std::int32_t kMenuCursorSoundCancel = 3;
 constexpr std::int32_t kSoundCancelSecond = 6;
 
 enum class Action { None, StepBack, StepForward, WindowBack, WindowForward };
@@ -199,7 +199,7 @@ bool menuCursorDecidePressed(const VxPadState* pad, bool withSound)
     if (VxPad_IsTriggered(pad, vxPadDecideMask) == 0)
         return false;
     if (withSound)
-        uiPlaySystemSound(kSoundDecide);
+        uiPlaySystemSound(kMenuCursorSoundDecide);
     return true;
 }
 
@@ -210,7 +210,7 @@ bool menuCursorCancelPressed(const VxPadState* pad, std::int32_t soundKind, bool
     bool pressed = VxPad_IsTriggered(pad, vxPadCancelMask) != 0 || VxPad_GetPointer()->pressed[1] != 0;
     if (pressed && withSound) {
         if (soundKind == 0)
-            uiPlaySystemSound(kSoundCancel);
+            uiPlaySystemSound(kMenuCursorSoundCancel);
         else if (soundKind == 1)
             uiPlaySystemSound(kSoundCancelSecond);
     }

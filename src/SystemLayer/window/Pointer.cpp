@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr std::int32_t kSoundCursor = 2;
+constexpr std::int32_t kPointerSoundCursor = 2;
 constexpr std::uint32_t kKeepOnHover = 0xFFF000FF; // drops movement, paging, decide edge, cancel and row bits
 constexpr std::uint32_t kClickDecide = kWndInFinishTyping | kWndInDecide | kWndInDecideEdge;
 
@@ -265,7 +265,7 @@ void mouseListScroll(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_
                 top = std::min(top + 1, maxTop);
         }
     }
-    uiPlaySystemSound(kSoundCursor);
+    uiPlaySystemSound(kPointerSoundCursor);
     cursor->top = top;
     cursor->row = row;
 }

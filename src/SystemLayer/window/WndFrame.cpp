@@ -9,7 +9,7 @@
 namespace {
 
 constexpr float kPatternAlpha = 0.1f;
-constexpr float kPatternPeriod = 20.0f;
+constexpr float kWndFramePatternPeriod = 20.0f;
 // Skin texture coordinates are kept at a quarter of the values drawn.
 constexpr float kSkinUvScale = 4.0f;
 
@@ -91,7 +91,7 @@ void drawSoftBorder(const WndFrameRecord& frame)
     }
 }
 
-void scaled(const float* color, float factor, float alpha, bool capped, float* out)
+void wndFrameScaled(const float* color, float factor, float alpha, bool capped, float* out)
 {
     for (int i = 0; i < 3; ++i)
         out[i] = capped ? std::min(color[i] * factor, 1.0f) : color[i] * factor;
@@ -148,7 +148,7 @@ void drawSkinBody(Wnd* window, const WndSkinKind& kind, const WndFrameRecord& fr
         graphics.textureSize(pattern, &tw, &th);
         if (tw != 0 && th != 0) {
             float toScreen = window != nullptr && window->halfResolution ? 2.0f : 1.0f;
-            float scroll = wndWork()->patternTimer / kPatternPeriod;
+            float scroll = wndWork()->patternTimer / kWndFramePatternPeriod;
             WndUvRect uv = {x0 * toScreen / static_cast<float>(tw), y0 * toScreen / static_cast<float>(th) - scroll,
                             x1 * toScreen / static_cast<float>(tw), y1 * toScreen / static_cast<float>(th) - scroll};
             float alpha = frame.alpha * frame.alpha;
@@ -226,14 +226,14 @@ void wndDrawTexturedRect(float x0, float y0, float x1, float y1, GptTexture* tex
 void wndKind3Shades(const float* color, WndKind3Shades* shades)
 {
     float a = color[3];
-    scaled(color, 1.4f, a, true, shades->light);
-    scaled(color, 0.7f, a, false, shades->dark);
-    scaled(color, 1.5f, a, true, shades->bright);
-    scaled(color, 0.6f, a, false, shades->shadow);
-    scaled(shades->light, 0.3f, a, false, shades->lightDim);
-    scaled(shades->dark, 0.3f, a, false, shades->darkDim);
-    scaled(shades->bright, 0.3f, a, false, shades->brightDim);
-    scaled(shades->shadow, 0.3f, a, false, shades->shadowDim);
+    wndFrameScaled(color, 1.4f, a, true, shades->light);
+    wndFrameScaled(color, 0.7f, a, false, shades->dark);
+    wndFrameScaled(color, 1.5f, a, true, shades->bright);
+    wndFrameScaled(color, 0.6f, a, false, shades->shadow);
+    wndFrameScaled(shades->light, 0.3f, a, false, shades->lightDim);
+    wndFrameScaled(shades->dark, 0.3f, a, false, shades->darkDim);
+    wndFrameScaled(shades->bright, 0.3f, a, false, shades->brightDim);
+    wndFrameScaled(shades->shadow, 0.3f, a, false, shades->shadowDim);
 }
 
 bool wndDrawKindFrame(Wnd* window, std::int32_t frameKind, const WndFrameRecord* frame)

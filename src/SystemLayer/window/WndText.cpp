@@ -712,7 +712,7 @@ void parse(Wnd* window, const char* text)
 
 // ---- compose ---------------------------------------------------------------------------
 
-WndItem* extraItem(Wnd* window, std::int32_t n)
+WndItem* wndTextExtraItem(Wnd* window, std::int32_t n)
 {
     WndItem* item = window->mainItem.next;
     for (std::int32_t i = 1; item != nullptr && i < n; ++i)
@@ -752,7 +752,7 @@ void composePaged(Wnd* window)
     std::int32_t page = std::min(window->page, window->pageCount);
     if (window->page == 0)
         page = 1;
-    WndItem* item = extraItem(window, page);
+    WndItem* item = wndTextExtraItem(window, page);
     if (item != nullptr)
         composer.append(item->text);
     WndListRow row{};
@@ -813,7 +813,7 @@ void composeList(Wnd* window)
             float y = y0 + static_cast<float>(rh * i);
             if (r < 1 || r > list.rowCount)
                 continue;
-            WndItem* item = fixed ? nullptr : extraItem(window, r);
+            WndItem* item = fixed ? nullptr : wndTextExtraItem(window, r);
             if (!fixed && item == nullptr)
                 continue;
             composer.appendf("#FontPos[%d,%d]", toInt(main.x), toInt(y));
@@ -1165,7 +1165,7 @@ WndItem* wndGetItem(Wnd* window, std::int32_t n)
 {
     if (n < 0)
         return nullptr;
-    return n == 0 ? &window->mainItem : extraItem(window, n);
+    return n == 0 ? &window->mainItem : wndTextExtraItem(window, n);
 }
 
 std::int32_t wndGetItemValue(Wnd* window, std::int32_t n)

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr float kTickerWait = 60.0f;
+constexpr float kWndTypingTickerWait = 60.0f;
 constexpr float kCaretPeriod = 100.0f;
 constexpr float kCaretShown = 50.0f;
 constexpr float kCaretColor[4] = {0.1f, 0.8f, 0.1f, 1.0f};
@@ -117,12 +117,12 @@ void wndTextTick(Wnd* window, float frameRate)
                 t.tickerOffset += step;
                 if (t.tickerOffset > t.extentX) {
                     t.tickerOffset = 0.0f;
-                    t.tickerWait = kTickerWait;
+                    t.tickerWait = kWndTypingTickerWait;
                 }
             }
         } else {
             t.tickerOffset = 0.0f;
-            t.tickerWait = kTickerWait;
+            t.tickerWait = kWndTypingTickerWait;
         }
     }
     // A glyph's fade starts rising in the tick after the one that ran its

@@ -28,12 +28,12 @@ namespace {
 
 constexpr const char* kHelpLayout = "/TI_GUI/CardGalleryHelp.cl3";
 constexpr const char* kMiniLayout = "/TI_GUI/CardHelpMini.cl3";
-constexpr const char* kScreenBackground = "/Kosuri/MonsterSelectBG.CL3";
+constexpr const char* kCardGalleryHelpScreenBackground = "/Kosuri/MonsterSelectBG.CL3";
 constexpr std::int32_t kHelpPriority = -100001;
 constexpr std::int32_t kHelpCapacity = 3001;
 constexpr std::int32_t kHelpPictures = 3;
-constexpr std::int32_t kCardSelectBgm = 23;
-constexpr float kPictureWidth = 256.0f, kPictureHeight = 358.0f;
+constexpr std::int32_t kCardGalleryHelpCardSelectBgm = 23;
+constexpr float kCardGalleryHelpPictureWidth = 256.0f, kCardGalleryHelpPictureHeight = 358.0f;
 // The full-size picture fills the top-left 1097 x 1536 texels of its texture.
 constexpr float kFullPictureWidth = 1097.0f, kFullPictureHeight = 1536.0f;
 constexpr std::uint32_t kSpriteNoShine = 0x8;
@@ -126,7 +126,7 @@ std::int32_t helpCardPicture(TiPart* part, std::int32_t message, void*, std::uin
         UiSprite sprite;
         uiSpriteInit(&sprite);
         uiSpriteSetPos(&sprite, position[0], position[1], position[2]);
-        uiSpriteSetSize(&sprite, kPictureWidth, kPictureHeight);
+        uiSpriteSetSize(&sprite, kCardGalleryHelpPictureWidth, kCardGalleryHelpPictureHeight);
         uiSpriteSetAlpha(&sprite, alpha);
         uiSpriteOrFlags(&sprite, kSpriteNoShine);
         uiSpriteSetCard(&sprite, card);
@@ -140,7 +140,7 @@ std::int32_t helpCardPicture(TiPart* part, std::int32_t message, void*, std::uin
     wndGraphics().textureSize(texture, &width, &height);
     if (width == 0 || height == 0)
         return 0;
-    sysDrawUV(texture, position[0], position[1], position[0] + kPictureWidth, position[1] + kPictureHeight, 0.0f,
+    sysDrawUV(texture, position[0], position[1], position[0] + kCardGalleryHelpPictureWidth, position[1] + kCardGalleryHelpPictureHeight, 0.0f,
               0.0f, kFullPictureWidth / static_cast<float>(width), kFullPictureHeight / static_cast<float>(height),
               position[2], 1.0f, 1.0f, 1.0f, alpha);
     return 0;
@@ -246,7 +246,7 @@ void helpFlick(VxCardHelpRecord* record, const TiFlickRecord* flick)
 void helpShowAgain(VxCardHelpRecord* record)
 {
     tiLayoutOpen(record->layout);
-    VxSetBgEffect(kBgEffectScreenSlot, kScreenBackground);
+    VxSetBgEffect(kBgEffectScreenSlot, kCardGalleryHelpScreenBackground);
 }
 
 void helpFrame(VxCardHelpRecord* record)
@@ -275,7 +275,7 @@ void helpFrame(VxCardHelpRecord* record)
             break;
         VxCardPanelShow(record->layout, record->tab);
         helpShowAgain(record);
-        gamePlayBGM(kCardSelectBgm);
+        gamePlayBGM(kCardGalleryHelpCardSelectBgm);
         vxRotatedView = 0;
         record->step = kCardHelpIdle;
         break;

@@ -34,7 +34,7 @@ VxCCUnitsSource g_units = defaultUnits;
 char g_countText[256];
 
 // A table text, empty when the table has none.
-const char* vx(std::int32_t n)
+const char* vxContentsVx(std::int32_t n)
 {
     const char* text = dbGetStrVx(n);
     return text != nullptr ? text : "";
@@ -78,40 +78,40 @@ void grantEffect(const std::uint8_t* item, std::int32_t c, std::int32_t units, V
     case kTypeLevel:
         if (dbGetSystemParam(1) < static_cast<std::int64_t>(e.a)) {
             dbSetSystemParam(1, clampToInt(e.a));
-            VxLogAdd(log, "%s%d%s", vx(49), clampToInt(e.a), vx(50));
+            VxLogAdd(log, "%s%d%s", vxContentsVx(49), clampToInt(e.a), vxContentsVx(50));
         }
         return;
     case kTypeCutin: {
         const std::uint8_t* cutin = dbFindCutinChara(e.a);
         const std::uint32_t flag = dbRecordU32(cutin, 16);
         if (cutin != nullptr && !dbGetSystemFlag(flag)) {
-            VxLogAdd(log, "%s%s%s", vx(51), orEmpty(dbGetRecordText(kDbCutinChara, cutin, 4)), vx(52));
+            VxLogAdd(log, "%s%s%s", vxContentsVx(51), orEmpty(dbGetRecordText(kDbCutinChara, cutin, 4)), vxContentsVx(52));
             dbSetSystemFlagOn(flag);
         }
         return;
     }
     case kTypeSecondCurrency: {
         const std::int64_t perUnit = static_cast<std::int64_t>(c) * e.a;
-        VxLogAdd(log, "%s%lld%s%d%s", vx(53), static_cast<long long>(perUnit), vx(54), units, vx(55));
+        VxLogAdd(log, "%s%lld%s%d%s", vxContentsVx(53), static_cast<long long>(perUnit), vxContentsVx(54), units, vxContentsVx(55));
         dbAddRubp(clampToInt(perUnit * units));
         return;
     }
     case kTypePrize:
         if (e.a < kPrizeBits) {
             dbSetPrizeBit(static_cast<std::int32_t>(e.a));
-            VxLogAdd(log, "%s%s%s", vx(57), name, vx(58));
+            VxLogAdd(log, "%s%s%s", vxContentsVx(57), name, vxContentsVx(58));
         }
         return;
     case kTypeStone: {
         const std::int64_t perUnit = static_cast<std::int64_t>(c) * e.b;
-        VxLogAdd(log, "%s%s%s", vx(59), name, VxCountText(perUnit, units, 6));
+        VxLogAdd(log, "%s%s%s", vxContentsVx(59), name, VxCountText(perUnit, units, 6));
         if (e.a < kStoneKinds)
             dbAddStone(static_cast<std::int32_t>(e.a), clampToInt(perUnit * units));
         return;
     }
     case kTypeTutorial:
         if (dbGetSystemParam(11) != 1) {
-            VxLogAdd(log, "%s", vx(60));
+            VxLogAdd(log, "%s", vxContentsVx(60));
             dbSetSystemParam(11, 1);
         }
         return;
@@ -119,7 +119,7 @@ void grantEffect(const std::uint8_t* item, std::int32_t c, std::int32_t units, V
         // One copy a unit of the entry: the owned counts are kept, so the card arrives.
         const std::int64_t copies = static_cast<std::int64_t>(c) * units;
         dbAddOwnedCount(e.a, clampToInt(copies));
-        VxLogAdd(log, "%s%s%s%lld%s", vx(63), cardName(e.a), vx(64), static_cast<long long>(copies), vx(65));
+        VxLogAdd(log, "%s%s%s%lld%s", vxContentsVx(63), cardName(e.a), vxContentsVx(64), static_cast<long long>(copies), vxContentsVx(65));
         return;
     }
     default: // 6 and 7 grant nothing
@@ -179,18 +179,18 @@ std::int32_t VxCC_ContentsGetCheck(const std::uint8_t* package, std::int32_t uni
             const std::int64_t room = (kOwnedLimit - (owned != nullptr ? owned->count : 0)) / entry.count;
             r = std::min(r, room);
             if (room < units)
-                VxLogAdd(log, "%s%s%s", vx(37), name, vx(38));
+                VxLogAdd(log, "%s%s%s", vxContentsVx(37), name, vxContentsVx(38));
             continue;
         }
         const EffectArgs e = effectArgs(item);
         if (e.type == kTypePrize && e.a < kPrizeBits && dbTestPrizeBit(static_cast<std::int32_t>(e.a))) {
-            VxLogAdd(log, "%s%s%s", vx(39), name, vx(40));
+            VxLogAdd(log, "%s%s%s", vxContentsVx(39), name, vxContentsVx(40));
             r = 0;
         } else if (e.type == kTypeCard) {
             // The grant adds a copy a unit of the entry: the card's room holds that many units.
             const std::int64_t room = dbGetOwnedRoom(e.a) / entry.count;
             if (room < 1) {
-                VxLogAdd(log, "%s%s%s%d%s", vx(41), cardName(e.a), vx(42), 99, vx(43));
+                VxLogAdd(log, "%s%s%s%d%s", vxContentsVx(41), cardName(e.a), vxContentsVx(42), 99, vxContentsVx(43));
                 r = 0;
             }
             r = std::min(r, room);
@@ -200,7 +200,7 @@ std::int32_t VxCC_ContentsGetCheck(const std::uint8_t* package, std::int32_t uni
         const std::int64_t room = (kVxSecondCurrencyLimit - dbGetRubp()) / totals.secondCurrency;
         r = std::min(r, room);
         if (room < units)
-            VxLogAdd(log, "%s", vx(44));
+            VxLogAdd(log, "%s", vxContentsVx(44));
     }
     for (std::uint32_t stone = 0; stone < kStoneKinds; ++stone) {
         if (totals.stones[stone] <= 0)
@@ -210,14 +210,14 @@ std::int32_t VxCC_ContentsGetCheck(const std::uint8_t* package, std::int32_t uni
                                                                 totals.stones[stone]);
         r = std::min(r, room);
         if (room < units)
-            VxLogAdd(log, "%s", vx(45));
+            VxLogAdd(log, "%s", vxContentsVx(45));
     }
     for (std::int32_t i = 0; i < contents.packCount; ++i) {
         const VxCCEntry& entry = contents.packs[i];
         const std::int64_t room = vxPackStockRoom(static_cast<std::uint32_t>(entry.id)) / entry.count;
         r = std::min(r, room);
         if (room < units)
-            VxLogAdd(log, "%s%s%s", vx(46), packName(static_cast<std::uint32_t>(entry.id)), vx(47));
+            VxLogAdd(log, "%s%s%s", vxContentsVx(46), packName(static_cast<std::uint32_t>(entry.id)), vxContentsVx(47));
     }
     return clampToInt(std::max<std::int64_t>(r, 0));
 }
@@ -236,7 +236,7 @@ std::int32_t VxCC_ContentsGet(const std::uint8_t* package, std::int32_t units, V
             continue;
         }
         dbAddOwnedCount(static_cast<std::uint32_t>(entry.id), clampToInt(static_cast<std::int64_t>(entry.count) * units));
-        VxLogAdd(log, "%s%s%s", vx(48), orEmpty(dbGetItemRootName(item)), VxCountText(entry.count, units, 6));
+        VxLogAdd(log, "%s%s%s", vxContentsVx(48), orEmpty(dbGetItemRootName(item)), VxCountText(entry.count, units, 6));
     }
     for (std::int32_t i = 0; i < contents.packCount; ++i) {
         const VxCCEntry& entry = contents.packs[i];
@@ -244,10 +244,10 @@ std::int32_t VxCC_ContentsGet(const std::uint8_t* package, std::int32_t units, V
         vxPackStockAdd(pack, clampToInt(static_cast<std::int64_t>(entry.count) * units));
         char count[128];
         if (entry.count > 1)
-            std::snprintf(count, sizeof count, "%s%d%s%d%s", vx(4), entry.count, vx(5), units, vx(7));
+            std::snprintf(count, sizeof count, "%s%d%s%d%s", vxContentsVx(4), entry.count, vxContentsVx(5), units, vxContentsVx(7));
         else
-            std::snprintf(count, sizeof count, "%s%d%s", vx(8), units, vx(7));
-        VxLogAdd(log, "%s%s%s", vx(66), packName(pack), count);
+            std::snprintf(count, sizeof count, "%s%d%s", vxContentsVx(8), units, vxContentsVx(7));
+        VxLogAdd(log, "%s%s%s", vxContentsVx(66), packName(pack), count);
     }
     return 1;
 }
@@ -255,10 +255,10 @@ std::int32_t VxCC_ContentsGet(const std::uint8_t* package, std::int32_t units, V
 const char* VxCountText(std::int64_t pieces, std::int32_t units, std::int32_t suffix)
 {
     if (pieces > 1)
-        std::snprintf(g_countText, sizeof g_countText, "%s%lld%s%d%s", vx(4), static_cast<long long>(pieces), vx(5),
-                      units, vx(suffix));
+        std::snprintf(g_countText, sizeof g_countText, "%s%lld%s%d%s", vxContentsVx(4), static_cast<long long>(pieces), vxContentsVx(5),
+                      units, vxContentsVx(suffix));
     else
-        std::snprintf(g_countText, sizeof g_countText, "%s%d%s", vx(8), units, vx(suffix));
+        std::snprintf(g_countText, sizeof g_countText, "%s%d%s", vxContentsVx(8), units, vxContentsVx(suffix));
     return g_countText;
 }
 

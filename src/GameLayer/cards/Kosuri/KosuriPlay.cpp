@@ -79,8 +79,8 @@ constexpr float kPi = 3.14159f;
 constexpr float kTwoPi = 6.28318f;
 constexpr int kMaStepsLimit = 15;
 
-bool freeMode(const VxKosuriWork* work) { return (work->mode & kKosuriFree) != 0; }
-bool extremeMode(const VxKosuriWork* work) { return (work->mode & kKosuriExtreme) != 0; }
+bool kosuriPlayFreeMode(const VxKosuriWork* work) { return (work->mode & kKosuriFree) != 0; }
+bool kosuriPlayExtremeMode(const VxKosuriWork* work) { return (work->mode & kKosuriExtreme) != 0; }
 
 void setMode(VxKosuriWork* work, std::uint32_t clear, std::uint32_t set) { work->mode = (work->mode & ~clear) | set; }
 
@@ -127,7 +127,7 @@ float startViewScale(const VxKosuriWork* work)
 }
 
 // Success and failure: the whole card, the result effect and voice.
-void finish(VxKosuriWork* work, bool success)
+void kosuriPlayFinish(VxKosuriWork* work, bool success)
 {
     wholeCard(work->view);
     setMode(work, kKosuriGestures | kKosuriExtreme, kKosuriInputOff | kKosuriClockStopped);
@@ -164,7 +164,7 @@ void freeModeInput(VxKosuriWork* work)
         VxKosuriNextZoom(work);
     if (VxPad_IsTriggered(pad, kPadToggleLayout) != 0)
         toggleLayout(work);
-    if (VxPad_IsTriggered(pad, kPadExtreme) != 0 && !extremeMode(work) && !(work->mode & kKosuriInputOff))
+    if (VxPad_IsTriggered(pad, kPadExtreme) != 0 && !kosuriPlayExtremeMode(work) && !(work->mode & kKosuriInputOff))
         VxKosuriExtremeStart(work);
     if (VxPad_IsTriggered(pad, vxPadCancelMask) != 0) {
         work->mode |= kKosuriClockStopped;
@@ -202,7 +202,7 @@ void runPhases(VxKosuriWork* work)
         break;
     case 2:
         if (!effectPlaying(work, kKosuriOpening)) {
-            if (!freeMode(work))
+            if (!kosuriPlayFreeMode(work))
                 work->mode &= ~kKosuriClockStopped;
             setMode(work, kKosuriInputOff | kKosuriLayoutHidden, kKosuriGestures);
             showLayout(work, true);
@@ -225,7 +225,7 @@ void runPhases(VxKosuriWork* work)
         break;
     case 5:
         if (!effectPlaying(work, kKosuriTimeUp))
-            finish(work, false);
+            kosuriPlayFinish(work, false);
         break;
     default:
         break;
@@ -247,9 +247,9 @@ void runTimers(VxKosuriWork* work)
                                 &work->markCooldownUs, &work->noHitVoiceUs, &work->strokeHoldUs, &work->durationUs,
                                 &work->phaseUs})
         countDown(*timer, elapsed);
-    if (extremeMode(work) && work->extremeUs <= 0)
+    if (kosuriPlayExtremeMode(work) && work->extremeUs <= 0)
         VxKosuriExtremeEnd(work);
-    if (!freeMode(work) && !extremeMode(work) && !(work->mode & kKosuriClockStopped)) {
+    if (!kosuriPlayFreeMode(work) && !kosuriPlayExtremeMode(work) && !(work->mode & kKosuriClockStopped)) {
         countDown(work->levelUs, elapsed);
         if (work->levelUs <= 0) {
             work->level = std::max(work->level - 1, 0);
@@ -267,7 +267,7 @@ void showLevel(VxKosuriWork* work)
         kvControlStop(&work->levelControl, true);
         return;
     }
-    if (freeMode(work) || work->shownLevel == work->level)
+    if (kosuriPlayFreeMode(work) || work->shownLevel == work->level)
         return;
     kvlStartDefault(work->effects[work->level > work->shownLevel ? kKosuriLevelUp : kKosuriLevelDown], nullptr,
                     work->levelControl.position);
@@ -278,7 +278,7 @@ void showLevel(VxKosuriWork* work)
 void showZone(VxKosuriWork* work)
 {
     std::int32_t zone = 0;
-    if (extremeMode(work))
+    if (kosuriPlayExtremeMode(work))
         zone = 5;
     else if (work->fill >= 0.8f)
         zone = 4;
@@ -313,9 +313,9 @@ void placeControls(VxKosuriWork* work, const float (&picture)[16])
 
 std::int32_t kosuriPlayFrame(VxKosuriWork* work)
 {
-    if (freeMode(work))
+    if (kosuriPlayFreeMode(work))
         freeModeInput(work);
-    if (extremeMode(work))
+    if (kosuriPlayExtremeMode(work))
         work->view.flags &= ~0x4u;
     else
         work->view.flags |= 0x44;
@@ -338,7 +338,7 @@ std::int32_t kosuriPlayFrame(VxKosuriWork* work)
     }
 
     if (work->remainingUs != 0 && !(work->mode & kKosuriInputOff)) {
-        if (extremeMode(work)) {
+        if (kosuriPlayExtremeMode(work)) {
             VxKosuriExtremeRub(work);
         } else if (work->mode & kKosuriGestures) {
             VxKosuriTaps(work);
@@ -366,11 +366,11 @@ std::int32_t kosuriPlayFrame(VxKosuriWork* work)
     runPhases(work);
     runTimers(work);
     showLevel(work);
-    if (!freeMode(work)) {
+    if (!kosuriPlayFreeMode(work)) {
         const float target = std::max(static_cast<float>(dbGetRabCardTarget(work->rule)), 1.0f);
         work->fill = work->score / target;
         if (work->fill >= 1.0f && work->phase != 6)
-            finish(work, true);
+            kosuriPlayFinish(work, true);
     }
     showZone(work);
     return work->phase == 6 ? work->result : 0;
@@ -397,7 +397,7 @@ std::int32_t startLoads(VxKosuriWork* work)
         work->picture = CL3_Load(kArchiveGame, path, 0);
     if (dbPathGetMonsterCollision(work->card, path, sizeof path))
         work->hitMap = BinaryLoad(kArchiveGame, path, 0);
-    work->layoutHandle = tilLoad(kArchiveGame, freeMode(work) ? kFreeLayout : kPlayLayout, kLayoutPriority,
+    work->layoutHandle = tilLoad(kArchiveGame, kosuriPlayFreeMode(work) ? kFreeLayout : kPlayLayout, kLayoutPriority,
                                  KosuriPlay_CallbackFunc, reinterpret_cast<std::intptr_t>(work));
     if (work->picture == nullptr)
         return failLoad(work, "Picture");
@@ -458,7 +458,7 @@ std::int32_t waitEffects(VxKosuriWork* work)
                    kKosuriPictureWidth - static_cast<float>(dbGetRabCardStartX(work->rule)),
                    static_cast<float>(dbGetRabCardStartY(work->rule)), 3.0f,
                    static_cast<float>(dbGetRabCardStartScale(work->rule)) / 100.0f);
-    VxZoomViewSetRate(&work->view, freeMode(work) ? 0.2f : 0.1f);
+    VxZoomViewSetRate(&work->view, kosuriPlayFreeMode(work) ? 0.2f : 0.1f);
     VxZoomViewSetFlags(&work->view, kVxZoomBounds);
     work->savedX = work->view.x;
     work->savedY = work->view.y;
@@ -506,7 +506,7 @@ std::int32_t loadStep(VxKosuriWork* work)
         work->result = result;
         const bool quiet = !effectPlaying(work, kKosuriSuccess) && !effectPlaying(work, kKosuriFailure) &&
                            mmIsVOICEPlaying(0) == 0 && mmIsVOICEPlaying(1) == 0;
-        if (freeMode(work) || quiet) {
+        if (kosuriPlayFreeMode(work) || quiet) {
             stopAllEffects(work);
             work->loadState = kKosuriStopping;
         }
@@ -681,7 +681,7 @@ void VxKosuriExtremeStart(VxKosuriWork* record)
     work->extremeUs = kExtremeUs;
     showLayout(work, false);
     kosuriStopGestureEffects(work);
-    if (!freeMode(work))
+    if (!kosuriPlayFreeMode(work))
         VxTrophyCountParam5();
     systemSoundPlay(196);
     gameStopBGM(true);
@@ -696,7 +696,7 @@ void VxKosuriExtremeEnd(VxKosuriWork* record)
     work->view.targetScale = startViewScale(work);
     work->view.targetX = work->savedX;
     work->view.targetY = work->savedY;
-    if (freeMode(work)) {
+    if (kosuriPlayFreeMode(work)) {
         work->zoomIndex = 3;
         VxKosuriApplyZoom(work);
     }
@@ -789,7 +789,7 @@ std::int32_t VxExecKosuri(VxKosuriWork* record, const std::uint8_t* card, std::u
         work->finalResult = -1;
         return -1;
     }
-    if (!freeMode(work))
+    if (!kosuriPlayFreeMode(work))
         VxTrophyUnlock19();
     return 1;
 }

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::int32_t kTaskPriority = -4500;
+constexpr std::int32_t kKosuriShopTaskPriority = -4500;
 constexpr std::int32_t kShopMusic = 21;
 constexpr const char* kBackground = "/Kosuri/MonsterSelectBG.CL3";
 
@@ -32,9 +32,9 @@ std::int32_t onlyStep(void* work)
 
 void onlyInit(void* work) { static_cast<KosuriOnlyWork*>(work)->card = dbGetCardRootById(kKosuriOnlyCard); }
 
-const PartTaskPlan kShopPlan = {"VxExecKosuriShop", kTaskPriority, sizeof(KosuriShopWork),
+const PartTaskPlan kShopPlan = {"VxExecKosuriShop", kKosuriShopTaskPriority, sizeof(KosuriShopWork),
                                 "Root\\GameLayer\\Member\\kavrell\\KosuriShop\\KosuriShop", nullptr, shopStep};
-const PartTaskPlan kOnlyPlan = {"VxExecKosuriOnly", kTaskPriority, sizeof(KosuriOnlyWork),
+const PartTaskPlan kOnlyPlan = {"VxExecKosuriOnly", kKosuriShopTaskPriority, sizeof(KosuriOnlyWork),
                                 "Root\\GameLayer\\Member\\kavrell\\KosuriOnly\\KosuriOnly", onlyInit, onlyStep};
 
 std::int32_t row(const std::uint8_t* card) { return dbGetCardRootIndexOf(card); }

@@ -32,7 +32,7 @@ constexpr const char* kWorkLabel = "Root\\GameLayer\\Member\\kavrell\\Kosuri\\Ko
 constexpr std::int32_t kPriority = -4510;
 constexpr std::int32_t kSuccessMusic = 26;
 constexpr std::int32_t kChangedSound = 190;
-constexpr float kQuarterTurn = 1.5707950f;
+constexpr float kKosuriSuccessQuarterTurn = 1.5707950f;
 // The card in the animation's units.
 constexpr float kCardWidth = 192.0f, kCardHeight = 268.5f;
 constexpr float kCardHalfHeight = kCardHeight / 2.0f;
@@ -150,7 +150,7 @@ void frame(KosuriSuccessWork* work)
         if (work->transform != nullptr && !kvlIsLoaded(work->transform))
             break;
         kvControlInit(&g_control);
-        g_control.rotation[2] = kQuarterTurn;
+        g_control.rotation[2] = kKosuriSuccessQuarterTurn;
         kvControlUpdateMatrix(&g_control, nullptr, false);
         // A transformation that cannot play has no end to wait for: the results come at once.
         if (work->transform == nullptr || kvlStartDefault(work->transform, &g_control, nullptr) < 0) {
@@ -210,7 +210,7 @@ void press(KosuriSuccessWork* work, const TiTouchRecord* touch)
     }
 }
 
-void finish(KosuriSuccessWork* work, bool built)
+void kosuriSuccessFinish(KosuriSuccessWork* work, bool built)
 {
     // Nothing may draw the pictures once they are gone.
     kvControlStop(&g_control, true);
@@ -248,7 +248,7 @@ int VxCardFlipDraw(int, KindSlot* slot, int command, std::intptr_t a, std::intpt
     // The animation drives the flip through the object's texture offset.
     const float t = state.textureOffset[0];
     float turn[16], scale[16], local[16], world[16];
-    jsmath::rotationZ(turn, -kQuarterTurn);
+    jsmath::rotationZ(turn, -kKosuriSuccessQuarterTurn);
     jsmath::scale(scale, kCardScale, -kCardScale, kCardScale);
     jsmath::multiply(local, turn, scale);
     jsmath::multiply(world, state.matrix, local);
@@ -318,7 +318,7 @@ std::int32_t VxKosuriSuccessOpen(const std::uint8_t* card)
     if (tilLoad(kArchiveGame, kLayoutFile, kPriority, KosuriSuccess_CallbackFunc, reinterpret_cast<std::intptr_t>(work)) ==
         nullptr) {
         diagPrint("KosuriSuccess : Layout Load Error !!\n");
-        finish(work, false);
+        kosuriSuccessFinish(work, false);
     }
     return 1;
 }
@@ -347,7 +347,7 @@ std::int32_t KosuriSuccess_CallbackFunc(TiLayout* layout, std::int32_t event, vo
     if (event == kTiEventDestroyed) {
         if (work->help.open != 0 && work->help.done == 0)
             sharedSetMember8One(&work->help);
-        finish(work, layout != nullptr && work->layout != nullptr);
+        kosuriSuccessFinish(work, layout != nullptr && work->layout != nullptr);
         return 0;
     }
     if (VxLayoutCommonEvent(event, argument, kVxLayoutOpenSilent))

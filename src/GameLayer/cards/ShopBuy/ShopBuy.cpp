@@ -20,15 +20,15 @@
 namespace {
 
 constexpr std::int32_t kArchive = 2;
-constexpr const char* kLayoutFile = "/TI_GUI/ShopBuy.cl3";
-constexpr std::int32_t kPriority = -100002;
+constexpr const char* kShopBuyLayoutFile = "/TI_GUI/ShopBuy.cl3";
+constexpr std::int32_t kShopBuyPriority = -100002;
 constexpr std::uint32_t kPadUp = 0x1, kPadDown = 0x2, kPadLeft = 0x4, kPadRight = 0x8;
-constexpr std::int32_t kSoundDecide = 0, kSoundCursor = 3, kSoundBuzzer = 6;
+constexpr std::int32_t kShopBuySoundDecide = 0, kSoundCursor = 3, kSoundBuzzer = 6;
 constexpr std::int32_t kTicketText = 116, kTicketTextEnd = 117;
 
-ShopBuyWork* g_work = nullptr;
+ShopBuyWork* g_shopBuyWork = nullptr;
 
-TiPart* part(TiLayout* layout, const char* name) { return tiFindLayoutPart(layout, name); }
+TiPart* shopBuyPart(TiLayout* layout, const char* name) { return tiFindLayoutPart(layout, name); }
 
 std::int32_t ticketCount()
 {
@@ -39,7 +39,7 @@ std::int32_t ticketCount()
 // A hold counter steps the count on its first frame and every third frame from the 21st.
 bool holdSteps(std::int32_t held) { return held == 1 || (held > 20 && held % 3 == 0); }
 
-void finish(ShopBuyWork* work, bool built)
+void shopBuyFinish(ShopBuyWork* work, bool built)
 {
     if (!built)
         work->result = kShopBuyCancelled;
@@ -56,11 +56,11 @@ void everyFrame(ShopBuyWork* work, TiLayout* layout)
         keyGuideRequest(11);
     }
     const std::int64_t funds = scratch ? dbGetRubp() : dbGetMoney();
-    tiSetPartNumber(part(layout, "AllNum"), static_cast<std::uint32_t>(funds), 0);
+    tiSetPartNumber(shopBuyPart(layout, "AllNum"), static_cast<std::uint32_t>(funds), 0);
     const std::int64_t total = static_cast<std::int64_t>(work->unitPrice) * work->count;
-    tiSetPartNumber(part(layout, "UseNum"), static_cast<std::uint32_t>(std::clamp<std::int64_t>(total, 0, 0xFFFFFFFF)),
+    tiSetPartNumber(shopBuyPart(layout, "UseNum"), static_cast<std::uint32_t>(std::clamp<std::int64_t>(total, 0, 0xFFFFFFFF)),
                     0);
-    tiSetPartNumber(part(layout, "CountNum"), static_cast<std::uint32_t>(work->count), 0);
+    tiSetPartNumber(shopBuyPart(layout, "CountNum"), static_cast<std::uint32_t>(work->count), 0);
     if (work->step == 0 && tiGetLayoutState(layout) == kTiLayoutOpen) {
         const VxPadState* pad = VxPad_Get(0);
         if (VxPad_IsRepeat(pad, kPadRight) || holdSteps(work->holdR)) {
@@ -91,19 +91,19 @@ void everyFrame(ShopBuyWork* work, TiLayout* layout)
             ++work->holdL;
     }
     if (scratch) {
-        TiPart* skip = part(layout, "SkipScratch");
+        TiPart* skip = shopBuyPart(layout, "SkipScratch");
         if (ticketCount() < work->count) {
             tiSetPartColor(skip, 0.5f, 0.5f, 0.5f);
         } else {
             tiSetPartColor(skip, 1.0f, 1.0f, 1.0f);
-            tiSetPartNumber(part(layout, "SkipScratchNum"), static_cast<std::uint32_t>(ticketCount()), 0);
+            tiSetPartNumber(shopBuyPart(layout, "SkipScratchNum"), static_cast<std::uint32_t>(ticketCount()), 0);
         }
     }
 
     switch (work->step) {
     case 100:
-        tiSetPartColor(part(layout, "R"), 1.0f, 1.0f, 1.0f);
-        tiSetPartColor(part(layout, "L"), 1.0f, 1.0f, 1.0f);
+        tiSetPartColor(shopBuyPart(layout, "R"), 1.0f, 1.0f, 1.0f);
+        tiSetPartColor(shopBuyPart(layout, "L"), 1.0f, 1.0f, 1.0f);
         VxMessageBoxOpen(kVxMessageBoxOk, "%s", work->message);
         work->step = 110;
         break;
@@ -142,7 +142,7 @@ void everyFrame(ShopBuyWork* work, TiLayout* layout)
     }
 }
 
-void press(ShopBuyWork* work, TiLayout* layout, const TiTouchRecord* touch)
+void shopBuyPress(ShopBuyWork* work, TiLayout* layout, const TiTouchRecord* touch)
 {
     TiPart* pressed = touch->part;
     if (tiPartNameIs(pressed, "R") || tiPartNameIs(pressed, "L")) {
@@ -165,7 +165,7 @@ void press(ShopBuyWork* work, TiLayout* layout, const TiTouchRecord* touch)
             wndPlaySound(kSoundBuzzer);
             return;
         }
-        wndPlaySound(kSoundDecide);
+        wndPlaySound(kShopBuySoundDecide);
         work->result = kShopBuyConfirmed;
         work->step = 1000;
         tiCloseLayoutNow(layout);
@@ -175,7 +175,7 @@ void press(ShopBuyWork* work, TiLayout* layout, const TiTouchRecord* touch)
             return;
         }
         tiDisableLayoutInput(layout);
-        wndPlaySound(kSoundDecide);
+        wndPlaySound(kShopBuySoundDecide);
         work->step = 200;
     }
 }
@@ -185,45 +185,45 @@ void press(ShopBuyWork* work, TiLayout* layout, const TiTouchRecord* touch)
 TI_LOAD_HANDLE* VxShopBuyOpen(std::int32_t kind, std::int32_t unitPrice, std::int32_t maximum, const char* text,
                               const char* message)
 {
-    if (g_work != nullptr)
+    if (g_shopBuyWork != nullptr)
         return nullptr;
-    g_work = static_cast<ShopBuyWork*>(
+    g_shopBuyWork = static_cast<ShopBuyWork*>(
         mgsMemAlloc(sizeof(ShopBuyWork), 0, 0, "Root\\GameLayer\\Member\\kavrell\\ShopBuy\\ShopBuy"));
-    if (g_work == nullptr)
+    if (g_shopBuyWork == nullptr)
         return nullptr;
-    std::memset(static_cast<void*>(g_work), 0, sizeof *g_work);
-    g_work->count = 1;
-    g_work->kind = kind;
-    g_work->unitPrice = unitPrice;
-    g_work->maximum = maximum;
-    std::snprintf(g_work->text, sizeof g_work->text, "%s", text != nullptr ? text : "");
-    std::snprintf(g_work->message, sizeof g_work->message, "%s", message != nullptr ? message : "");
-    ShopBuyWork* work = g_work;
+    std::memset(static_cast<void*>(g_shopBuyWork), 0, sizeof *g_shopBuyWork);
+    g_shopBuyWork->count = 1;
+    g_shopBuyWork->kind = kind;
+    g_shopBuyWork->unitPrice = unitPrice;
+    g_shopBuyWork->maximum = maximum;
+    std::snprintf(g_shopBuyWork->text, sizeof g_shopBuyWork->text, "%s", text != nullptr ? text : "");
+    std::snprintf(g_shopBuyWork->message, sizeof g_shopBuyWork->message, "%s", message != nullptr ? message : "");
+    ShopBuyWork* work = g_shopBuyWork;
     TI_LOAD_HANDLE* handle =
-        tilLoad(kArchive, kLayoutFile, kPriority, ShopBuy_CallbackFunc, reinterpret_cast<std::intptr_t>(work));
+        tilLoad(kArchive, kShopBuyLayoutFile, kShopBuyPriority, ShopBuy_CallbackFunc, reinterpret_cast<std::intptr_t>(work));
     if (handle == nullptr) {
         diagPrint("VxShopBuyOpen : Layout Load Error !!\n");
-        finish(work, false);
+        shopBuyFinish(work, false);
     }
     return handle;
 }
 
 std::int32_t VxShopBuyPoll(std::int32_t* count, std::uint32_t* flags)
 {
-    if (g_work == nullptr)
+    if (g_shopBuyWork == nullptr)
         return 0;
-    if (g_work->done != 1)
+    if (g_shopBuyWork->done != 1)
         return 1;
     if (count != nullptr)
-        *count = g_work->count;
+        *count = g_shopBuyWork->count;
     if (flags != nullptr)
-        *flags = g_work->outFlags;
-    return VxScreenPoll(g_work, &ShopBuyWork::done, &ShopBuyWork::result);
+        *flags = g_shopBuyWork->outFlags;
+    return VxScreenPoll(g_shopBuyWork, &ShopBuyWork::done, &ShopBuyWork::result);
 }
 
 void VxShopBuyStepCount(TiLayout* layout)
 {
-    ShopBuyWork* work = g_work;
+    ShopBuyWork* work = g_shopBuyWork;
     if (work == nullptr)
         return;
     if (work->count > work->maximum) {
@@ -242,15 +242,15 @@ void VxShopBuyStepCount(TiLayout* layout)
     }
 }
 
-ShopBuyWork* VxShopBuyGetWork() { return g_work; }
+ShopBuyWork* VxShopBuyGetWork() { return g_shopBuyWork; }
 
 std::int32_t ShopBuy_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user, TiPart*)
 {
     auto* work = reinterpret_cast<ShopBuyWork*>(user);
-    if (work == nullptr || work != g_work)
+    if (work == nullptr || work != g_shopBuyWork)
         return 0;
     if (event == kTiEventDestroyed) {
-        finish(work, layout != nullptr && work->layout != nullptr);
+        shopBuyFinish(work, layout != nullptr && work->layout != nullptr);
         return 0;
     }
     if (VxLayoutCommonEvent(event, argument, 0))
@@ -259,20 +259,20 @@ std::int32_t ShopBuy_CallbackFunc(TiLayout* layout, std::int32_t event, void* ar
     case kTiEventBuilt:
         work->layout = layout;
         if (work->kind == kShopBuyScratch) {
-            tiSelectPattern(part(layout, "OK"), 0);
-            tiHidePart(part(layout, "Buy_Mozi"));
-            tiShowPart(part(layout, "SkipScratch"));
+            tiSelectPattern(shopBuyPart(layout, "OK"), 0);
+            tiHidePart(shopBuyPart(layout, "Buy_Mozi"));
+            tiShowPart(shopBuyPart(layout, "SkipScratch"));
         } else {
-            tiSelectPattern(part(layout, "OK"), 1);
-            tiHidePart(part(layout, "Kosuri_Mozi"));
+            tiSelectPattern(shopBuyPart(layout, "OK"), 1);
+            tiHidePart(shopBuyPart(layout, "Kosuri_Mozi"));
         }
-        tiSetPartText(part(layout, "Text"), work->text, 0);
+        tiSetPartText(shopBuyPart(layout, "Text"), work->text, 0);
         work->holdR = work->holdL = 0;
         work->step = 0;
         break;
     case kTiEventTouch:
         if (argument != nullptr && work->layout != nullptr)
-            press(work, layout, static_cast<const TiTouchRecord*>(argument));
+            shopBuyPress(work, layout, static_cast<const TiTouchRecord*>(argument));
         break;
     case kTiEventAfterDraw:
         if (work->layout != nullptr && work->step != 1000)

@@ -159,16 +159,16 @@ int next(AbilityWork* work, AbilityTargetIter* iter, int order)
     }
 }
 
-int ownerOf(const AbilityWork* work) { return work->side == 1 ? 1 : 0; }
+int battleAbilityTargetOwnerOf(const AbilityWork* work) { return work->side == 1 ? 1 : 0; }
 
 BattleField* fieldOfUnit(const BattleUnit* unit) { return batGetFieldOf(batIsUnitOfPlayer1(unit) ? 1 : 0); }
 
 // The owner's unit at an owner-orientation cell, else the opponent's there.
 BattleUnit* unitAtOwnerCell(const AbilityWork* work, int c, int r)
 {
-    if (BattleUnit* unit = batGetOwnCellUnit(batGetFieldOf(ownerOf(work)), c, r))
+    if (BattleUnit* unit = batGetOwnCellUnit(batGetFieldOf(battleAbilityTargetOwnerOf(work)), c, r))
         return unit;
-    return batGetMirroredCellUnit(batGetFieldOf(1 - ownerOf(work)), c, r);
+    return batGetMirroredCellUnit(batGetFieldOf(1 - battleAbilityTargetOwnerOf(work)), c, r);
 }
 
 int move(AbilityTargetIter* iter, int n, int dc, int dr)
@@ -201,7 +201,7 @@ int move(AbilityTargetIter* iter, int n, int dc, int dr)
 // columns, -1 in the opponent's.
 int pushStep(const AbilityWork* work, const BattleUnit* unit)
 {
-    return (batIsUnitOfPlayer1(unit) ? 1 : 0) == ownerOf(work) ? 1 : -1;
+    return (batIsUnitOfPlayer1(unit) ? 1 : 0) == battleAbilityTargetOwnerOf(work) ? 1 : -1;
 }
 
 // Shuffles the first count cells (each position in turn swapped with one
@@ -222,8 +222,8 @@ AbilityTargetIter batAbilityTargetIter(const AbilityWork* work)
 {
     AbilityTargetIter iter{};
     if (work != nullptr) {
-        iter.own = batGetFieldOf(ownerOf(work));
-        iter.other = batGetFieldOf(1 - ownerOf(work));
+        iter.own = batGetFieldOf(battleAbilityTargetOwnerOf(work));
+        iter.other = batGetFieldOf(1 - battleAbilityTargetOwnerOf(work));
     }
     return iter;
 }
@@ -240,11 +240,11 @@ BattleUnit* batAbilityResolveCell(AbilityWork* work, AbilityTargetIter* iter, in
     BattleUnit* unit = nullptr;
     if ((flags & kAbilityTargetOwn) != 0) {
         unit = batGetOwnCellUnit(iter->own, column, row);
-        iter->side = ownerOf(work);
+        iter->side = battleAbilityTargetOwnerOf(work);
     }
     if (unit == nullptr && (flags & kAbilityTargetOpponent) != 0) {
         unit = batGetMirroredCellUnit(iter->other, column, row);
-        iter->side = 1 - ownerOf(work);
+        iter->side = 1 - battleAbilityTargetOwnerOf(work);
     }
     // Skill 4 shields a unit from abilities, but not from items, and not
     // while its player's rule switches skills off.
@@ -285,7 +285,7 @@ void batProcAbiUnitSelectRandomTarget(AbilityWork* work)
         for (int c = 0; c < kBattleColumns; ++c) {
             const BattleUnit* unit = batGetFieldUnit(c, r);
             if (unit != nullptr && batIsUnitAbilityTarget(unit))
-                found[count++] = r * kBattleColumns + (ownerOf(work) == 1 ? kBattleColumns - 1 - c : c);
+                found[count++] = r * kBattleColumns + (battleAbilityTargetOwnerOf(work) == 1 ? kBattleColumns - 1 - c : c);
         }
     if (count != work->targetCount) {
         diagPrint("batProcAbiUnitSelectRandomTarget : target number error !!\n");
@@ -299,7 +299,7 @@ void batAbilityPickOwnUnits(AbilityWork* work)
     if (work == nullptr)
         return;
     work->cellCount = 0;
-    BattleField* own = batGetFieldOf(ownerOf(work));
+    BattleField* own = batGetFieldOf(battleAbilityTargetOwnerOf(work));
     std::int32_t found[kBattleCells];
     int count = 0;
     for (int r = 0; r < kBattleRows; ++r)

@@ -50,12 +50,12 @@ const Block* blockOf(int type)
     return nullptr;
 }
 
-int ownerOf(const AbilityWork* work) { return work->side == 1 ? 1 : 0; }
+int battleAbilityTypesOwnerOf(const AbilityWork* work) { return work->side == 1 ? 1 : 0; }
 
 int blockAmount(const AbilityWork* work, const Block& block)
 {
-    BattleField* own = batGetFieldOf(ownerOf(work));
-    BattleField* other = batGetFieldOf(1 - ownerOf(work));
+    BattleField* own = batGetFieldOf(battleAbilityTypesOwnerOf(work));
+    BattleField* other = batGetFieldOf(1 - battleAbilityTypesOwnerOf(work));
     switch (block.amount) {
     case Amount::Param1: return amountOf(work->params[0]);
     case Amount::Param2: return amountOf(work->params[1]);
@@ -252,7 +252,7 @@ int blockExec(AbilityWork* work, AbilityTargetIter* iter)
 
 // ---- executors of their own ------------------------------------------------------------------------
 
-BattleStatus* ownerStatus(const AbilityWork* work) { return batGetStatusOf(ownerOf(work)); }
+BattleStatus* ownerStatus(const AbilityWork* work) { return batGetStatusOf(battleAbilityTypesOwnerOf(work)); }
 
 // Every target, order 0; fn answers whether the target counted.
 template <typename Fn>
@@ -404,7 +404,7 @@ bool pushTargets(AbilityWork* w, AbilityTargetIter* it, int n)
 int exec282(AbilityWork* w, AbilityTargetIter* it)
 {
     const int damage = amountOf(w->params[0]);
-    for (BattleUnit& unit : batGetFieldOf(ownerOf(w))->units)
+    for (BattleUnit& unit : batGetFieldOf(battleAbilityTypesOwnerOf(w))->units)
         if ((unit.flags & kUnitInUse) != 0)
             applyPlain(&unit, 24, damage);
     pushTargets(w, it, amountOf(w->params[1]));
@@ -503,7 +503,7 @@ int batProcAbiPlayerExec(AbilityWork* work)
     if (work == nullptr || batGetMainData() == nullptr)
         return kAbilityNothing;
     const std::uint32_t flags = batAbilityWorkTargetFlags(work);
-    const int owner = ownerOf(work), opponent = 1 - owner;
+    const int owner = battleAbilityTypesOwnerOf(work), opponent = 1 - owner;
     const bool both = (flags & kAbilityTargetOwn) != 0 && (flags & kAbilityTargetOpponent) != 0;
     const int p1 = amountOf(work->params[0]), p2 = amountOf(work->params[1]);
     // The flagged players: the owner with flag 0x1, the opponent with 0x2.

@@ -34,14 +34,14 @@ constexpr std::int32_t kSortHoldFrames = 40;
 
 int handCount() { return batGetCardCount(batGetHand0()); }
 
-void dragPos(const TouchRecord* t, float* x, float* y)
+void battleHandInputDragPos(const TouchRecord* t, float* x, float* y)
 {
     sysTouchGetPos(t, x, y);
     *x = screenToLayoutX(*x);
     *y = screenToLayoutY(*y);
 }
 
-void dragStart(const TouchRecord* t, float* x, float* y)
+void battleHandInputDragStart(const TouchRecord* t, float* x, float* y)
 {
     sysTouchGetStartPos(t, x, y);
     *x = screenToLayoutX(*x);
@@ -332,8 +332,8 @@ int batHandTouchInput(bool command)
         for (int i = 0; i < drags; ++i) {
             const TouchRecord* t = sysTouchGetEvent(kSysTouchDrag, kSysTouchFront, i);
             float x = 0.0f, y = 0.0f, sx = 0.0f, sy = 0.0f;
-            dragPos(t, &x, &y);
-            dragStart(t, &sx, &sy);
+            battleHandInputDragPos(t, &x, &y);
+            battleHandInputDragStart(t, &sx, &sy);
             if (!insideRect(r, sx, sy) || !insideRect(r, x, y))
                 continue;
             hand->touches[1] = sysTouchGetId(t);
@@ -354,8 +354,8 @@ int batHandTouchInput(bool command)
         return !command && !moved ? 2 : 0;
     }
     float x = 0.0f, y = 0.0f, sx = 0.0f, sy = 0.0f, dx = 0.0f, dy = 0.0f;
-    dragPos(t, &x, &y);
-    dragStart(t, &sx, &sy);
+    battleHandInputDragPos(t, &x, &y);
+    battleHandInputDragStart(t, &sx, &sy);
     sysTouchGetDragStep(t, &dx, &dy);
     bool left = false;
     const int result = followHeld(hand, r, command, x, y, sx, sy, screenToLayoutX(dx), true, &left);

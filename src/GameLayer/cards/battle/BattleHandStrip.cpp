@@ -30,7 +30,7 @@ constexpr float kHandX = 160.0f;
 constexpr float kHandY = 352.0f;
 constexpr float kHandW = 640.0f;
 constexpr float kHandH = 192.0f;
-constexpr float kCardPitch = 128.0f;
+constexpr float kBattleHandStripCardPitch = 128.0f;
 constexpr float kCardW = 128.0f;
 constexpr float kCardH = 180.0f;
 constexpr std::int32_t kEmptyItemText = 225;
@@ -99,7 +99,7 @@ bool drawHandCards(BattleHandList& hand, const WndRect& r, float alpha, float* s
         batDrawGroupsNext();
         const BattleCardEntry* entry = batGetCardAt(const_cast<BattleCardList*>(cards), i);
         const std::uint8_t* card = entry != nullptr ? dbGetCardRootData(entry->index) : nullptr;
-        float x = r.left + static_cast<float>(i) * kCardPitch + hand.drawnScroll;
+        float x = r.left + static_cast<float>(i) * kBattleHandStripCardPitch + hand.drawnScroll;
         if (card == nullptr || x + kCardW < r.left || x > r.right)
             continue;
         float y = r.top;
@@ -158,7 +158,7 @@ void drawScrollBar(const BattleHandList& hand, const WndRect& r, int count, floa
     sysDrawTexels(sheet, r.left - 2.0f, top, r.left, r.bottom, 322, 259, 324, 269, 0.0f, 1, 1, 1, alpha);
     sysDrawTexels(sheet, r.right, top, r.right + 2.0f, r.bottom, 322, 259, 324, 269, 0.0f, 1, 1, 1, alpha);
     const float thumbW = w * 5.0f / static_cast<float>(count);
-    const float thumbX = r.left - hand.drawnScroll * w / (static_cast<float>(count) * kCardPitch);
+    const float thumbX = r.left - hand.drawnScroll * w / (static_cast<float>(count) * kBattleHandStripCardPitch);
     sysDrawTexels(sheet, thumbX, top + 2.0f, thumbX + thumbW, top + 10.0f, 336, 276, 384, 286, 0.0f, 1, 1, 1, alpha);
 }
 

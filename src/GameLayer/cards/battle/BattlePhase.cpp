@@ -93,7 +93,7 @@ BattlePlayEvent& event()
 
 bool firstTurnOfBattle() { return batGetTurnNumber() == 0 && batGetHalfTurnFlag() == 0; }
 
-int currentPlayer() { return static_cast<int>(batGetCurrentPlayer()); }
+int battlePhaseCurrentPlayer() { return static_cast<int>(batGetCurrentPlayer()); }
 
 // ---- set-up chain --------------------------------------------------------------------------------
 
@@ -434,14 +434,14 @@ std::int32_t diceEffectStopped(void* user) { return batReleaseAbilityEffectIfDon
 std::int32_t diceCutinLoad(void* user)
 {
     // A cut-in that cannot be loaded is passed over.
-    if (!batLoadEffectCutin(batGetCutin(currentPlayer()), 1))
+    if (!batLoadEffectCutin(batGetCutin(battlePhaseCurrentPlayer()), 1))
         diagPrint("batProcPhaseFastSetFastPlayer : cut-in not loaded !!\n");
     return go(user, diceFirstEffect);
 }
 
 std::int32_t diceFirstEffect(void* user)
 {
-    batLoadAbilityEffect(currentPlayer() == 1 ? 7 : 6);
+    batLoadAbilityEffect(battlePhaseCurrentPlayer() == 1 ? 7 : 6);
     return go(user, diceFirstEffectStarted);
 }
 
@@ -487,7 +487,7 @@ std::int32_t turnMana(void* user)
     BattleStatus* status = batGetStatusCurrent();
     const int before = batGetMana(status);
     batGainTurnMana(status);
-    batShowManaChange(currentPlayer(), batGetMana(status) - before);
+    batShowManaChange(battlePhaseCurrentPlayer(), batGetMana(status) - before);
     return go(user, batProcTurnDraw);
 }
 
@@ -503,7 +503,7 @@ std::int32_t turnWaitHandStrip(void* user)
     const BattleHandList* list = batGetHandList();
     if (list != nullptr && (list->flags & kHandListOpened) == 0 && !waitedTooLong("batProcTurnDraw : hand strip"))
         return 0;
-    return go(user, batGetController(batGetPlayerData(currentPlayer())) == kBattleNetwork ? turnToController : batProcDraw);
+    return go(user, batGetController(batGetPlayerData(battlePhaseCurrentPlayer())) == kBattleNetwork ? turnToController : batProcDraw);
 }
 
 std::int32_t turnToController(void* user) { return batIsNetworkBattle() ? 0 : go(user, batProcTurnController); }
@@ -613,10 +613,10 @@ std::int32_t summonAbility(void* user)
     AbilityWork* work = batGetAbilityWork();
     BattleUnit* unit = event().unit;
     batAbilityClear(work);
-    const std::uint8_t* ability = batGetUnitAbility(kAbilitySummon, currentPlayer(), unit);
+    const std::uint8_t* ability = batGetUnitAbility(kAbilitySummon, battlePhaseCurrentPlayer(), unit);
     if (work == nullptr || ability == nullptr || unit == nullptr)
         return go(user, actionScan);
-    work->side = currentPlayer();
+    work->side = battlePhaseCurrentPlayer();
     work->trigger = kAbilitySummon;
     work->source = unit;
     work->ability = ability;
@@ -670,7 +670,7 @@ std::int32_t fusionWaitLeave(void* user)
     batPlayEventReset();
     batStopPlayEventEffect();
     batReleaseBigPicture();
-    if (currentPlayer() == 0)
+    if (battlePhaseCurrentPlayer() == 0)
         VxTrophyUnlock29();
     return go(user, actionScan);
 }
@@ -683,7 +683,7 @@ std::int32_t itemStart(void* user)
     const std::uint8_t* ability = dbGetItemAbility(dbGetItemRootById(event().value));
     if (work == nullptr || ability == nullptr)
         return go(user, actionScan);
-    work->side = currentPlayer();
+    work->side = battlePhaseCurrentPlayer();
     work->trigger = kAbilityItem;
     work->source = nullptr;
     work->ability = ability;
@@ -792,7 +792,7 @@ void batDrawStep()
 {
     if (firstTurnOfBattle())
         return;
-    const int p = currentPlayer();
+    const int p = battlePhaseCurrentPlayer();
     BattleCardList* deck = batGetDeckCurrent();
     BattleCardList* hand = batGetHandCurrent();
     if (deck == nullptr || hand == nullptr)
@@ -937,7 +937,7 @@ std::int32_t batProcTurnBanner(void* user)
 
 std::int32_t batProcTurnDraw(void* user)
 {
-    if (batGetController(batGetPlayerData(currentPlayer())) == kBattleNpc) {
+    if (batGetController(batGetPlayerData(battlePhaseCurrentPlayer())) == kBattleNpc) {
         // The NPC's hand closes the holes its plays left (in an NPC-only
         // battle player 0 is an NPC too).
         batCompactCards(batGetHandCurrent());
@@ -958,7 +958,7 @@ std::int32_t batProcTurnController(void* user)
 {
     if (batIsBattleOver())
         return go(user, batProcBattleEnd);
-    switch (batGetController(batGetPlayerData(currentPlayer()))) {
+    switch (batGetController(batGetPlayerData(battlePhaseCurrentPlayer()))) {
     case kBattleHuman:
         return go(user, batProcHumanTurn);
     case kBattleNpc:
@@ -1020,7 +1020,7 @@ std::int32_t batProcActionResolve(void* user)
 
 std::int32_t batProcNextTurn(void* user)
 {
-    switch (batGetController(batGetPlayerData(currentPlayer()))) {
+    switch (batGetController(batGetPlayerData(battlePhaseCurrentPlayer()))) {
     case kBattleHuman:
         batClearPlayEvent();
         return go(user, humanPreview);

@@ -32,17 +32,17 @@ constexpr int kCellEffectRaiser = 5;
 constexpr int kCellEffectRaised = 6;
 constexpr int kCellEffectHit = 7;
 constexpr int kStrikeFrames = 16;
-constexpr int kCameraFrames = 40;
+constexpr int kBattlePhaseFieldCameraFrames = 40;
 constexpr std::uint16_t kSkillTurnsMax = 9998;
 constexpr int kCastleRowWord = 3;
 
-std::int32_t go(void* user, SysStateFn next)
+std::int32_t battlePhaseFieldGo(void* user, SysStateFn next)
 {
     batSetNextProc(user, next);
     return 0;
 }
 
-int currentPlayer() { return static_cast<int>(batGetCurrentPlayer()); }
+int battlePhaseFieldCurrentPlayer() { return static_cast<int>(batGetCurrentPlayer()); }
 BattleField* ownField() { return batGetFieldCurrent(); }
 BattleField* opposingField() { return batGetFieldOf(static_cast<int>(batGetOpponentIndex())); }
 
@@ -94,7 +94,7 @@ std::int32_t marchMove(void* user)
 {
     if (batMarchUnits())
         batPlaySE(kSoundMarch);
-    return go(user, marchWait);
+    return battlePhaseFieldGo(user, marchWait);
 }
 
 std::int32_t marchWait(void* user)
@@ -103,7 +103,7 @@ std::int32_t marchWait(void* user)
     if (BattleField* field = ownField())
         for (BattleUnit& unit : field->units)
             sliding = batStepUnitSlide(&unit) || sliding;
-    return sliding ? 0 : go(user, marchScan);
+    return sliding ? 0 : battlePhaseFieldGo(user, marchScan);
 }
 
 std::int32_t marchScan(void* user) { return scanThen(user, batProcSupport); }
@@ -116,7 +116,7 @@ std::int32_t supportStep(void* user)
         batPlaySE(kSoundSupport);
     else
         batFieldIdleUnits(ownField());
-    return go(user, batProcCastleMarch);
+    return battlePhaseFieldGo(user, batProcCastleMarch);
 }
 
 // ---- castle march --------------------------------------------------------------------------------
@@ -137,7 +137,7 @@ std::int32_t castleCutins(void* user)
 {
     if (!batStartCutins() && batStepStateTimer() < kWaitLimitFrames)
         return 0;
-    return go(user, castleNext);
+    return battlePhaseFieldGo(user, castleNext);
 }
 
 std::int32_t castleNext(void* user)
@@ -148,9 +148,9 @@ std::int32_t castleNext(void* user)
             continue;
         castleRow() = r;
         batCameraToUnitFromSide(unit);
-        return go(user, castleCamera);
+        return battlePhaseFieldGo(user, castleCamera);
     }
-    return go(user, castleOpponentCutin);
+    return battlePhaseFieldGo(user, castleOpponentCutin);
 }
 
 std::int32_t castleCamera(void* user)
@@ -159,7 +159,7 @@ std::int32_t castleCamera(void* user)
         return 0;
     batPlayUnitMotion(castleUnit(), kMotionAttack);
     batPlaySE(kSoundAttack);
-    return go(user, castleStrike);
+    return battlePhaseFieldGo(user, castleStrike);
 }
 
 std::int32_t castleStrike(void* user)
@@ -171,7 +171,7 @@ std::int32_t castleStrike(void* user)
     batCheckLifeOut(opponent);
     batStartBaseEffect(static_cast<int>(batGetOpponentIndex()), kEffectCastle, castleRow());
     batPlaySE(kSoundCastle);
-    return go(user, castleAbility);
+    return battlePhaseFieldGo(user, castleAbility);
 }
 
 std::int32_t castleAbility(void* user)
@@ -179,17 +179,17 @@ std::int32_t castleAbility(void* user)
     AbilityWork* work = batGetAbilityWork();
     BattleUnit* unit = castleUnit();
     batAbilityClear(work);
-    const std::uint8_t* ability = batGetUnitAbility(kAbilityCastleMarch, currentPlayer(), unit);
+    const std::uint8_t* ability = batGetUnitAbility(kAbilityCastleMarch, battlePhaseFieldCurrentPlayer(), unit);
     batMarkUnitLeave(unit);
     if (work == nullptr || ability == nullptr)
-        return go(user, castleLeave);
-    work->side = currentPlayer();
+        return battlePhaseFieldGo(user, castleLeave);
+    work->side = battlePhaseFieldCurrentPlayer();
     work->trigger = kAbilityCastleMarch;
     work->source = unit;
     work->ability = ability;
     work->column = kBattleColumns - 1;
     work->row = static_cast<std::int16_t>(castleRow());
-    return go(user, castleAbilityRun);
+    return battlePhaseFieldGo(user, castleAbilityRun);
 }
 
 std::int32_t castleAbilityRun(void* user)
@@ -198,7 +198,7 @@ std::int32_t castleAbilityRun(void* user)
     if (part == nullptr || !batAbilityRun(&part->state))
         return 0;
     batAbilityRelease();
-    return go(user, castleLeave);
+    return battlePhaseFieldGo(user, castleLeave);
 }
 
 std::int32_t castleLeave(void* user)
@@ -208,20 +208,20 @@ std::int32_t castleLeave(void* user)
     BattleUnit* unit = castleUnit();
     batStartCellEffect(unit, kCellEffectLeave, 0.0f, 0.0f, 0.0f);
     batRemoveUnit(unit);
-    return go(user, castleNext);
+    return battlePhaseFieldGo(user, castleNext);
 }
 
 std::int32_t castleOpponentCutin(void* user)
 {
     batLoadEffectCutin(batGetCutin(static_cast<int>(batGetOpponentIndex())), 8);
-    return go(user, castleDone);
+    return battlePhaseFieldGo(user, castleDone);
 }
 
 std::int32_t castleDone(void* user)
 {
     if (!batStartCutins() && batStepStateTimer() < kWaitLimitFrames)
         return 0;
-    return go(user, batProcGameOverCheck);
+    return battlePhaseFieldGo(user, batProcGameOverCheck);
 }
 
 // ---- attack and counter-attack ---------------------------------------------------------------------
@@ -238,7 +238,7 @@ std::int32_t attackStrike(void* user)
     if (batStepStateTimer() < kStrikeFrames)
         return 0;
     strike(opposingField(), true);
-    return go(user, attackScanDeaths);
+    return battlePhaseFieldGo(user, attackScanDeaths);
 }
 
 std::int32_t attackScanDeaths(void* user) { return scanThen(user, batProcCounterScan); }
@@ -248,7 +248,7 @@ std::int32_t counterStrike(void* user)
     if (batStepStateTimer() < kStrikeFrames)
         return 0;
     strike(ownField(), false);
-    return go(user, counterScanDeaths);
+    return battlePhaseFieldGo(user, counterScanDeaths);
 }
 
 std::int32_t counterScanDeaths(void* user) { return scanThen(user, batProcTurnEffects); }
@@ -257,10 +257,10 @@ std::int32_t effectsReset(void* user)
 {
     batFieldResetUnitStates(batGetField0());
     batFieldResetUnitStates(batGetField1());
-    return go(user, effectsEnd);
+    return battlePhaseFieldGo(user, effectsEnd);
 }
 
-std::int32_t effectsEnd(void* user) { return batIsNetworkBattle() ? 0 : go(user, batProcTurnEnd); }
+std::int32_t effectsEnd(void* user) { return batIsNetworkBattle() ? 0 : battlePhaseFieldGo(user, batProcTurnEnd); }
 
 } // namespace
 
@@ -272,7 +272,7 @@ bool batMarchUnits()
     BattleField* other = opposingField();
     if (own == nullptr || other == nullptr)
         return false;
-    const bool skillsOff = ruleFlag7(currentPlayer());
+    const bool skillsOff = ruleFlag7(battlePhaseFieldCurrentPlayer());
     bool moved = false;
     for (int c = kBattleColumns - 1; c >= 0; --c)
         for (int r = 0; r < kBattleRows; ++r) {
@@ -404,7 +404,7 @@ bool batPairCounterAttackers()
 void batApplyTurnSkills()
 {
     BattleField* own = ownField();
-    if (own == nullptr || ruleFlag7(currentPlayer()))
+    if (own == nullptr || ruleFlag7(battlePhaseFieldCurrentPlayer()))
         return;
     for (BattleUnit& unit : own->units) {
         if ((unit.flags & kUnitInUse) == 0)
@@ -452,17 +452,17 @@ void batCountDownSkills()
 
 std::int32_t batProcMarch(void* user)
 {
-    batCameraDefault(kCameraFrames);
+    batCameraDefault(kBattlePhaseFieldCameraFrames);
     batResetFieldCursor();
-    return go(user, marchMove);
+    return battlePhaseFieldGo(user, marchMove);
 }
 
 std::int32_t batProcSupport(void* user)
 {
-    batCameraDefault(kCameraFrames);
+    batCameraDefault(kBattlePhaseFieldCameraFrames);
     batFieldClearBonuses(batGetField0());
     batFieldClearBonuses(batGetField1());
-    return go(user, supportStep);
+    return battlePhaseFieldGo(user, supportStep);
 }
 
 std::int32_t batProcCastleMarch(void* user)
@@ -471,29 +471,29 @@ std::int32_t batProcCastleMarch(void* user)
     for (int r = 0; r < kBattleRows; ++r)
         any = batGetOwnCellUnit(ownField(), kBattleColumns - 1, r) != nullptr || any;
     if (!any)
-        return go(user, batProcGameOverCheck);
+        return battlePhaseFieldGo(user, batProcGameOverCheck);
     castleRow() = 0;
-    if (currentPlayer() == 1)
+    if (battlePhaseFieldCurrentPlayer() == 1)
         VxTrophyCountBattleParam10();
     else
         VxTrophyUnlock28();
-    batLoadEffectCutin(batGetCutin(currentPlayer()), 7);
-    return go(user, castleCutins);
+    batLoadEffectCutin(batGetCutin(battlePhaseFieldCurrentPlayer()), 7);
+    return battlePhaseFieldGo(user, castleCutins);
 }
 
 std::int32_t batProcGameOverCheck(void* user)
 {
     if (batIsBattleOver())
-        return go(user, batProcBattleEnd);
-    return go(user, batProcAttackScan);
+        return battlePhaseFieldGo(user, batProcBattleEnd);
+    return battlePhaseFieldGo(user, batProcAttackScan);
 }
 
 std::int32_t batProcAttackScan(void* user)
 {
     if (!batPairAttackers())
-        return go(user, attackScanDeaths);
-    batCameraDefault(kCameraFrames);
-    return go(user, batProcAttack);
+        return battlePhaseFieldGo(user, attackScanDeaths);
+    batCameraDefault(kBattlePhaseFieldCameraFrames);
+    return battlePhaseFieldGo(user, batProcAttack);
 }
 
 std::int32_t batProcAttack(void* user)
@@ -503,7 +503,7 @@ std::int32_t batProcAttack(void* user)
             if ((unit.flags & kUnitInUse) != 0 && batUnitHasAttacked(&unit))
                 batPlayUnitMotion(&unit, kMotionAttack);
     batPlaySE(kSoundAttack);
-    return go(user, attackStrike);
+    return battlePhaseFieldGo(user, attackStrike);
 }
 
 std::int32_t batProcCounterScan(void* user)
@@ -512,9 +512,9 @@ std::int32_t batProcCounterScan(void* user)
     batFieldClearBonuses(batGetField1());
     batFieldResetAttacks(ownField());
     if (!batPairCounterAttackers())
-        return go(user, counterScanDeaths);
+        return battlePhaseFieldGo(user, counterScanDeaths);
     batPlaySE(kSoundAttack);
-    return go(user, counterStrike);
+    return battlePhaseFieldGo(user, counterStrike);
 }
 
 std::int32_t batProcTurnEffects(void* user)
@@ -527,5 +527,5 @@ std::int32_t batProcTurnEnd(void* user)
 {
     if (batSwitchTurnPlayer())
         batCountDownSkills();
-    return go(user, batProcTurnStart);
+    return battlePhaseFieldGo(user, batProcTurnStart);
 }

@@ -131,7 +131,7 @@ Wnd* openWindow(const char* name, std::uint32_t style, float x, float y, float w
     return batOpenWindow(name, style, x, y, w, h, proc, anim, value, work);
 }
 
-void closeWindow(Wnd*& window)
+void battleStatusWindowsCloseWindow(Wnd*& window)
 {
     if (window != nullptr)
         window = wndClose(window);
@@ -185,7 +185,7 @@ void drawPlayerInfo(int p, float alpha)
     }
 }
 
-std::int32_t infoProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
+std::int32_t battleStatusWindowsInfoProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
     if (message == kWndMsgFrameDrawn)
         for (int p = 0; p < 2; ++p)
@@ -323,7 +323,7 @@ void openSlot(const SideWindow& side, void* work)
 void closeSlot(int i)
 {
     if (Wnd** window = slot(i))
-        closeWindow(*window);
+        battleStatusWindowsCloseWindow(*window);
 }
 
 } // namespace
@@ -414,14 +414,14 @@ void batOpenInfoWindow()
     Wnd** window = slot(kBatWndInfo);
     if (window == nullptr)
         return;
-    closeWindow(*window);
-    *window = openWindow("bat_info_win", kStyleTopmost, 0, 0, 960, 544, infoProc, sysWndAnimNone, 0, nullptr);
+    battleStatusWindowsCloseWindow(*window);
+    *window = openWindow("bat_info_win", kStyleTopmost, 0, 0, 960, 544, battleStatusWindowsInfoProc, sysWndAnimNone, 0, nullptr);
 }
 
 void batCloseInfoWindow()
 {
     if (Wnd** window = slot(kBatWndInfo))
-        closeWindow(*window);
+        battleStatusWindowsCloseWindow(*window);
 }
 
 void batOpenInfobaseWindows()
@@ -475,7 +475,7 @@ void batOpenChoiceTimeWindow(const AbilityWork* work)
 void batCloseTimeWindow()
 {
     if (Wnd** window = slot(kBatWndTime))
-        closeWindow(*window);
+        battleStatusWindowsCloseWindow(*window);
 }
 
 void batMoveTimeWindow(int place)
@@ -668,7 +668,7 @@ void batCloseAbilityName()
 {
     if (BattleScreenData* screen = batGetScreenData())
         for (Wnd*& window : screen->abilityName)
-            closeWindow(window);
+            battleStatusWindowsCloseWindow(window);
 }
 
 void batMoveAbilityName(int upper)
@@ -722,7 +722,7 @@ void batCloseNamePlates()
 {
     if (BattleScreenData* screen = batGetScreenData())
         for (Wnd*& window : screen->nameWindows)
-            closeWindow(window);
+            battleStatusWindowsCloseWindow(window);
 }
 
 void batReleaseStatusWindows()
@@ -731,7 +731,7 @@ void batReleaseStatusWindows()
     if (screen == nullptr)
         return;
     for (Wnd*& window : screen->windows)
-        closeWindow(window);
+        battleStatusWindowsCloseWindow(window);
     batCloseDiscardButtons();
     batCloseTurnEndButton();
     batCloseItemButton();

@@ -24,10 +24,10 @@ namespace {
 
 DeckWork* g_deck = nullptr;
 
-constexpr std::int32_t kArchiveGame = 2;
+constexpr std::int32_t kDeckPartArchiveGame = 2;
 constexpr std::int32_t kPictureCacheEntries = 20;
 constexpr float kFontHeight = 38.0f;
-constexpr std::int32_t kSoundOk = 0, kSoundDecide = 1, kSoundCancel = 2, kSoundRefused = 6;
+constexpr std::int32_t kDeckPartSoundOk = 0, kSoundDecide = 1, kDeckPartSoundCancel = 2, kDeckPartSoundRefused = 6;
 constexpr std::int32_t kAnswerYes = 1, kAnswerNo = 2;
 constexpr int kSystemSoundChart = 211;
 constexpr std::int32_t kStockKey = 0, kStockOrder = 0;
@@ -70,7 +70,7 @@ std::int32_t stateMessageWait(void* user)
     DeckWork* w = deckOf(user);
     if (sysMessBoxPoll(&w->box) != kAnswerYes)
         return 0;
-    wndPlaySound(kSoundOk);
+    wndPlaySound(kDeckPartSoundOk);
     sysMessBoxClose(&w->box);
     go(w, w->afterMessage);
     return 0;
@@ -155,7 +155,7 @@ std::int32_t stateClose(void* user)
 // After an edit: the stock's cells and the deck's numbers anew.
 void editDone(DeckWork* w)
 {
-    wndPlaySound(kSoundOk);
+    wndPlaySound(kDeckPartSoundOk);
     deckPanelRecount(w, kDeckPanelStock);
     deckDataCopyCount(&w->edit.deck);
     deckCardViewRefresh(w);
@@ -172,7 +172,7 @@ bool editResult(DeckWork* w, int result)
         editDone(w);
         return true;
     }
-    wndPlaySound(kSoundRefused);
+    wndPlaySound(kDeckPartSoundRefused);
     const std::int32_t text = deckEditMessage(result);
     if (text >= 0)
         message(w, text, stateEditor);
@@ -221,7 +221,7 @@ std::int32_t stateFinish(void* user);
 
 void openSort(DeckWork* w, bool fromMove)
 {
-    wndPlaySound(kSoundOk);
+    wndPlaySound(kDeckPartSoundOk);
     VxCardHelpMiniSetInput(&w->cardView, false);
     VxSlotSelectOpen(&w->sortDialog, 0);
     w->sortFromMove = fromMove ? 1 : 0;
@@ -245,7 +245,7 @@ std::int32_t stateEmptyAnswer(void* user)
         break;
     case kAnswerNo:
         sysMessBoxClose(&w->box);
-        wndPlaySound(kSoundCancel);
+        wndPlaySound(kDeckPartSoundCancel);
         go(w, stateEditor);
         break;
     default:
@@ -377,7 +377,7 @@ std::int32_t stateSaveAnswer(void* user)
         break;
     case kAnswerNo:
         sysMessBoxClose(&w->box);
-        wndPlaySound(kSoundCancel);
+        wndPlaySound(kDeckPartSoundCancel);
         go(w, stateClose);
         break;
     default:
@@ -486,7 +486,7 @@ std::int32_t stateDeleteAnswer(void* user)
         break;
     case kAnswerNo:
         sysMessBoxClose(&w->box);
-        wndPlaySound(kSoundCancel);
+        wndPlaySound(kDeckPartSoundCancel);
         go(w, stateDeckChoice);
         break;
     default:
@@ -519,7 +519,7 @@ std::int32_t stateDeckChoiceWait(void* user)
         break;
     case kPartDeckDelete:
         if (chosen == dbGetCurrentDeckIndex()) {
-            wndPlaySound(kSoundRefused);
+            wndPlaySound(kDeckPartSoundRefused);
             message(w, kDeckTextCurrentDeck, stateDeckChoice);
         } else {
             openBox(w, kDeckTextDelete, 2);
@@ -577,14 +577,14 @@ std::int32_t stateLayoutPoll(void* user)
 {
     DeckWork* w = deckOf(user);
     if (sysBtnWinHitTest(&w->backButton) == kSysBtnClicked) {
-        wndPlaySound(kSoundCancel);
+        wndPlaySound(kDeckPartSoundCancel);
         autosaveThen(w, stateLayoutClose);
         return 0;
     }
     for (std::int32_t p : {kDeckPanelDeck, kDeckPanelStock}) {
         if (sysBtnWinHitTest(&w->layoutButtons[p]) != kSysBtnClicked)
             continue;
-        wndPlaySound(kSoundOk);
+        wndPlaySound(kDeckPartSoundOk);
         for (std::int32_t q : {kDeckPanelDeck, kDeckPanelStock})
             deckPanelClose(w, q);
         deckLayoutCycle(p);
@@ -656,8 +656,8 @@ std::int32_t stateStartTextures(void* user)
 std::int32_t stateStart(void* user)
 {
     DeckWork* w = deckOf(user);
-    w->bgTexture = gptCreateTextureLoadTid(kArchiveGame, "/BG_Default/BG_Default.tid", "BG_Default", 0, 0, 0);
-    w->atlas = gptCreateTextureLoadTid(kArchiveGame, "/DeckPart/deck.tid", "deck", 0, 0, 0);
+    w->bgTexture = gptCreateTextureLoadTid(kDeckPartArchiveGame, "/BG_Default/BG_Default.tid", "BG_Default", 0, 0, 0);
+    w->atlas = gptCreateTextureLoadTid(kDeckPartArchiveGame, "/DeckPart/deck.tid", "deck", 0, 0, 0);
     go(w, stateStartTextures);
     return 0;
 }

@@ -29,9 +29,9 @@ SavePartWork* g_save = nullptr;
 
 constexpr float kScFontHeight = 38.0f;
 constexpr int kSaveBgm = 23;
-constexpr std::int32_t kArchiveGame = 2;
+constexpr std::int32_t kSavePartArchiveGame = 2;
 
-const char* systemText(int n)
+const char* savePartSystemText(int n)
 {
     const char* text = dbGetStrSystem(n);
     return text != nullptr ? text : "";
@@ -68,7 +68,7 @@ std::int32_t sc5(void* user)
     SystemCheckWork* w = checkOf(user);
     switch (cardPartPollResult(&w->waitFrames, "scSystemCheckMain")) {
     case kMcDone:
-        sysMessBoxShow(&w->box, systemText(kScTextLoaded), kScFontHeight);
+        sysMessBoxShow(&w->box, savePartSystemText(kScTextLoaded), kScFontHeight);
         scSet(w, sc6);
         break;
     case kMcFailed:
@@ -84,7 +84,7 @@ std::int32_t sc4(void* user)
 {
     SystemCheckWork* w = checkOf(user);
     if (mcLoadSystemData()) {
-        sysMessBoxShow(&w->box, systemText(kScTextLoading), kScFontHeight);
+        sysMessBoxShow(&w->box, savePartSystemText(kScTextLoading), kScFontHeight);
         scSet(w, sc5);
     } else if (cardPartWaitExpired(&w->waitFrames, "scSystemCheckMain")) {
         scSet(w, sc7);
@@ -119,7 +119,7 @@ std::int32_t sc2(void* user)
 {
     SystemCheckWork* w = checkOf(user);
     if (mcExistCheck(0)) {
-        sysMessBoxShow(&w->box, systemText(kScTextLooking), kScFontHeight);
+        sysMessBoxShow(&w->box, savePartSystemText(kScTextLooking), kScFontHeight);
         scSet(w, sc3);
     } else if (cardPartWaitExpired(&w->waitFrames, "scSystemCheckMain")) {
         scSet(w, sc7);
@@ -146,11 +146,11 @@ void saveSet(SavePartWork* w, SysStateFn fn)
     sysStateSet(&w->state, fn);
 }
 
-void releaseBackground(SavePartWork* w) { vxReleaseBackground(&w->bgTask, &w->bgTexture); }
+void savePartReleaseBackground(SavePartWork* w) { vxReleaseBackground(&w->bgTask, &w->bgTexture); }
 
 std::int32_t save16(void* user)
 {
-    releaseBackground(saveOf(user));
+    savePartReleaseBackground(saveOf(user));
     keyGuideShow();
     dbStartPlayClock();
     return 1;
@@ -292,7 +292,7 @@ std::int32_t save2(void* user)
     SavePartWork* w = saveOf(user);
     char path[64];
     if (dbPathGetDefaultBg(path, sizeof path))
-        w->bgTexture = gptCreateTextureLoadTid(kArchiveGame, path, path, 0, 0, 0);
+        w->bgTexture = gptCreateTextureLoadTid(kSavePartArchiveGame, path, path, 0, 0, 0);
     saveSet(w, save3);
     return 0;
 }
@@ -370,7 +370,7 @@ bool savePartMain(std::int32_t part)
     if (g_save != nullptr && g_save->task != nullptr)
         return false;
     if (g_save != nullptr)
-        releaseBackground(g_save);
+        savePartReleaseBackground(g_save);
     SavePartWork* w = allocWork(g_save, "memSavePartData");
     if (w == nullptr || TaskRoots::manager == nullptr)
         return false;
@@ -429,7 +429,7 @@ std::int32_t savePartTaskProc(TaskManager*, std::int32_t phase, Task*)
     case kTaskPhaseDestroy:
         if (w != nullptr) {
             sysStateTouchEnd(&w->state);
-            releaseBackground(w);
+            savePartReleaseBackground(w);
         }
         GameMemory::freeInterface(g_save);
         g_save = nullptr;

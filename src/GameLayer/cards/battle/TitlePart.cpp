@@ -31,8 +31,8 @@ namespace {
 
 TitleMainData* g_title = nullptr;
 
-constexpr std::int32_t kArchiveGame = 2;
-constexpr std::uint32_t kPadLeft = 0x4, kPadRight = 0x8;
+constexpr std::int32_t kTitlePartArchiveGame = 2;
+constexpr std::uint32_t kTitlePartPadLeft = 0x4, kTitlePartPadRight = 0x8;
 constexpr int kTitleBgm = 1;
 constexpr float kFontHeight = 38.0f;
 constexpr const char* kEffectFiles[5] = {"/Effect/0001.CL3", "/Effect/0003.CL3", "/Effect/0002.CL3",
@@ -44,14 +44,14 @@ constexpr float kEffectX[5] = {480, 96, 352, 608, 864};
 constexpr float kEffectY = 408;
 
 // UI sounds.
-constexpr std::int32_t kSoundOk = 0, kSoundDecide = 1, kSoundCancel = 2, kSoundCursor = 3, kSoundNotice = 5,
-                       kSoundRefused = 6;
+constexpr std::int32_t kTitlePartSoundOk = 0, kSoundDecide = 1, kTitlePartSoundCancel = 2, kTitlePartSoundCursor = 3, kTitlePartSoundNotice = 5,
+                       kTitlePartSoundRefused = 6;
 // Message box button kinds and answers.
 constexpr std::int32_t kAnswerYes = 1, kAnswerNo = 2;
 
 TitleMainData* titleOf(void* user) { return static_cast<TitleMainData*>(user); }
 
-const char* systemText(int n)
+const char* titlePartSystemText(int n)
 {
     const char* text = dbGetStrSystem(n);
     return text != nullptr ? text : "";
@@ -64,7 +64,7 @@ struct NamedState {
     const char* name;
 };
 
-void go(TitleMainData* w, SysStateFn fn)
+void titlePartGo(TitleMainData* w, SysStateFn fn)
 {
     w->waitFrames = 0;
     sysStateSet(&w->state, fn);
@@ -229,7 +229,7 @@ void openBox(TitleMainData* w, int text, int buttons)
         sysMessBoxSetButton(&w->box, 0, kAnswerYes);
         sysMessBoxSetButton(&w->box, 1, kAnswerNo); // the default
     }
-    sysMessBoxOpen(&w->box, systemText(text), kFontHeight, 0);
+    sysMessBoxOpen(&w->box, titlePartSystemText(text), kFontHeight, 0);
 }
 
 std::int32_t stateLeave(void* user);
@@ -240,7 +240,7 @@ bool idleExpired(TitleMainData* w)
     if (gfxGetFrameTimeUs() - w->revealTime <= kTitleIdleLimitUs)
         return false;
     w->selection = kTitleOpeningMovie;
-    go(w, stateLeave);
+    titlePartGo(w, stateLeave);
     return true;
 }
 
@@ -260,7 +260,7 @@ std::int32_t stateLeaveWait(void* user)
     if (!partShiftEffectIsSteady())
         return 0;
     releaseTitle(w);
-    go(w, stateLeaveEnd);
+    titlePartGo(w, stateLeaveEnd);
     return 0;
 }
 
@@ -268,7 +268,7 @@ std::int32_t stateLeave(void* user)
 {
     gameStopBGM(true);
     partShiftEffectStart(kPartShiftBlack);
-    go(titleOf(user), stateLeaveWait);
+    titlePartGo(titleOf(user), stateLeaveWait);
     return 0;
 }
 
@@ -281,7 +281,7 @@ std::int32_t stateDeleteDone(void* user)
 {
     TitleMainData* w = titleOf(user);
     sysMessBoxClose(&w->box);
-    go(w, stateLeave);
+    titlePartGo(w, stateLeave);
     return 0;
 }
 
@@ -289,7 +289,7 @@ std::int32_t stateDeleteNext(void* user)
 {
     TitleMainData* w = titleOf(user);
     ++w->deleteSlot;
-    go(w, w->deleteSlot <= static_cast<std::uint32_t>(kMcGameSlotCount) ? stateDeleteExist : stateDeleteDone);
+    titlePartGo(w, w->deleteSlot <= static_cast<std::uint32_t>(kMcGameSlotCount) ? stateDeleteExist : stateDeleteDone);
     return 0;
 }
 
@@ -297,7 +297,7 @@ std::int32_t stateDeleteSlotWait(void* user)
 {
     TitleMainData* w = titleOf(user);
     if (mcPollResult() != kMcBusy || cardPartWaitExpired(&w->waitFrames, "titlePartMain"))
-        go(w, stateDeleteNext);
+        titlePartGo(w, stateDeleteNext);
     return 0;
 }
 
@@ -305,9 +305,9 @@ std::int32_t stateDeleteSlot(void* user)
 {
     TitleMainData* w = titleOf(user);
     if (mcDelete(static_cast<std::int32_t>(w->deleteSlot)))
-        go(w, stateDeleteSlotWait);
+        titlePartGo(w, stateDeleteSlotWait);
     else if (cardPartWaitExpired(&w->waitFrames, "titlePartMain"))
-        go(w, stateDeleteNext);
+        titlePartGo(w, stateDeleteNext);
     return 0;
 }
 
@@ -316,10 +316,10 @@ std::int32_t stateDeleteExistWait(void* user)
     TitleMainData* w = titleOf(user);
     switch (cardPartPollResult(&w->waitFrames, "titlePartMain")) {
     case kMcDone:
-        go(w, stateDeleteSlot);
+        titlePartGo(w, stateDeleteSlot);
         break;
     case kMcFailed:
-        go(w, stateDeleteNext);
+        titlePartGo(w, stateDeleteNext);
         break;
     default:
         break;
@@ -331,9 +331,9 @@ std::int32_t stateDeleteExist(void* user)
 {
     TitleMainData* w = titleOf(user);
     if (mcExistCheck(static_cast<std::int32_t>(w->deleteSlot)))
-        go(w, stateDeleteExistWait);
+        titlePartGo(w, stateDeleteExistWait);
     else if (cardPartWaitExpired(&w->waitFrames, "titlePartMain"))
-        go(w, stateDeleteNext);
+        titlePartGo(w, stateDeleteNext);
     return 0;
 }
 
@@ -344,8 +344,8 @@ std::int32_t stateDeleting(void* user)
         return 0;
     openBox(w, kTitleTextDeleting, 0); // nothing waits for an answer
     w->deleteSlot = 0;
-    wndPlaySound(kSoundNotice);
-    go(w, stateDeleteExist);
+    wndPlaySound(kTitlePartSoundNotice);
+    titlePartGo(w, stateDeleteExist);
     return 0;
 }
 
@@ -354,14 +354,14 @@ void deleteQuestionAnswer(TitleMainData* w, SysStateFn yes)
 {
     switch (sysMessBoxPoll(&w->box)) {
     case kAnswerYes:
-        wndPlaySound(kSoundOk);
+        wndPlaySound(kTitlePartSoundOk);
         sysMessBoxClose(&w->box);
-        go(w, yes);
+        titlePartGo(w, yes);
         break;
     case kAnswerNo:
-        wndPlaySound(kSoundCancel);
+        wndPlaySound(kTitlePartSoundCancel);
         sysMessBoxClose(&w->box);
-        go(w, stateReveal);
+        titlePartGo(w, stateReveal);
         break;
     default:
         break;
@@ -380,8 +380,8 @@ std::int32_t stateDeleteConfirm2(void* user)
     if (stepTimer(w) < 40)
         return 0;
     openBox(w, kTitleTextDelete2, 2);
-    wndPlaySound(kSoundNotice);
-    go(w, stateDeleteAnswer2);
+    wndPlaySound(kTitlePartSoundNotice);
+    titlePartGo(w, stateDeleteAnswer2);
     return 0;
 }
 
@@ -395,8 +395,8 @@ std::int32_t stateDeleteConfirm(void* user)
 {
     TitleMainData* w = titleOf(user);
     openBox(w, kTitleTextDelete1, 2);
-    wndPlaySound(kSoundNotice);
-    go(w, stateDeleteAnswer1);
+    wndPlaySound(kTitlePartSoundNotice);
+    titlePartGo(w, stateDeleteAnswer1);
     return 0;
 }
 
@@ -407,9 +407,9 @@ std::int32_t stateWaitNotice2(void* user)
     TitleMainData* w = titleOf(user);
     if (sysMessBoxPoll(&w->box) != kAnswerYes)
         return 0;
-    wndPlaySound(kSoundOk);
+    wndPlaySound(kTitlePartSoundOk);
     sysMessBoxClose(&w->box);
-    go(w, stateLeave);
+    titlePartGo(w, stateLeave);
     return 0;
 }
 
@@ -419,7 +419,7 @@ std::int32_t stateNotice2(void* user)
     if (stepTimer(w) < 20)
         return 0;
     openBox(w, kTitleTextNotice2, 1);
-    go(w, stateWaitNotice2);
+    titlePartGo(w, stateWaitNotice2);
     return 0;
 }
 
@@ -428,9 +428,9 @@ std::int32_t stateWaitNotice1(void* user)
     TitleMainData* w = titleOf(user);
     if (sysMessBoxPoll(&w->box) != kAnswerYes)
         return 0;
-    wndPlaySound(kSoundOk);
+    wndPlaySound(kTitlePartSoundOk);
     sysMessBoxClose(&w->box);
-    go(w, stateNotice2);
+    titlePartGo(w, stateNotice2);
     return 0;
 }
 
@@ -441,8 +441,8 @@ std::int32_t stateNewGameNotice(void* user)
     sysMessBoxClear(&w->box);
     sysMessBoxSetButton(&w->box, 0, kAnswerYes);
     sysMessBoxSetDrawFn(&w->box, noticePicture, nullptr, nullptr);
-    sysMessBoxOpen(&w->box, systemText(kTitleTextNotice1), kFontHeight, 0);
-    go(w, stateWaitNotice1);
+    sysMessBoxOpen(&w->box, titlePartSystemText(kTitleTextNotice1), kFontHeight, 0);
+    titlePartGo(w, stateWaitNotice1);
     return 0;
 }
 
@@ -456,15 +456,15 @@ std::int32_t stateMenuOut(void* user)
     switch (w->selection) {
     case kTitleNewGame:
         closeTitleScreen(w);
-        go(w, stateNewGameNotice);
+        titlePartGo(w, stateNewGameNotice);
         break;
     case kTitleDeleteAll:
         gameStopBGM(true);
         closeTitleScreen(w);
-        go(w, stateDeleteConfirm);
+        titlePartGo(w, stateDeleteConfirm);
         break;
     default:
-        go(w, stateLeave);
+        titlePartGo(w, stateLeave);
         break;
     }
     return 0;
@@ -475,7 +475,7 @@ std::int32_t stateMenuDecided(void* user)
     TitleMainData* w = titleOf(user);
     for (std::uint32_t entry = 1; entry <= 4; ++entry)
         sysEffectSetControlFlag(&w->effects[entry], 0, entry == w->selection ? 2 : 0);
-    go(w, stateMenuOut);
+    titlePartGo(w, stateMenuOut);
     return 0;
 }
 
@@ -492,7 +492,7 @@ bool menuInput(TitleMainData* w)
                 wndPlaySound(kSoundDecide);
                 return true;
             }
-            wndPlaySound(kSoundRefused);
+            wndPlaySound(kTitlePartSoundRefused);
         } else if (hit == kSysBtnPressed) {
             setEntryColour(w, entry, true);
             w->selection = entry;
@@ -509,15 +509,15 @@ bool menuInput(TitleMainData* w)
                 wndPlaySound(kSoundDecide);
                 return true;
             }
-            wndPlaySound(kSoundRefused);
-        } else if (VxPad_IsRepeat(pad, kPadLeft) != 0) {
+            wndPlaySound(kTitlePartSoundRefused);
+        } else if (VxPad_IsRepeat(pad, kTitlePartPadLeft) != 0) {
             w->selection = w->selection <= 1 ? 4 : w->selection - 1;
-        } else if (VxPad_IsRepeat(pad, kPadRight) != 0) {
+        } else if (VxPad_IsRepeat(pad, kTitlePartPadRight) != 0) {
             w->selection = w->selection >= 4 ? 1 : w->selection + 1;
         }
     }
     if (w->selection != before) {
-        wndPlaySound(kSoundCursor);
+        wndPlaySound(kTitlePartSoundCursor);
         if (before >= 1 && before <= 4) {
             sysBtnWinSetFocus(&w->buttons[before], false);
             sysEffectSetControlFlag(&w->effects[before], 0, 0);
@@ -532,7 +532,7 @@ std::int32_t stateMenu(void* user)
 {
     TitleMainData* w = titleOf(user);
     if (menuInput(w)) {
-        go(w, stateMenuDecided);
+        titlePartGo(w, stateMenuDecided);
         return 0;
     }
     idleExpired(w);
@@ -550,7 +550,7 @@ std::int32_t stateMenuButtons(void* user)
         sysEffectSetControlFlag(&w->effects[entry], 0, selected ? 1 : 0);
     }
     w->flags |= kTitleButtonsMade;
-    go(w, stateMenu);
+    titlePartGo(w, stateMenu);
     return 0;
 }
 
@@ -561,7 +561,7 @@ void noSaveFound(TitleMainData* w)
 {
     w->enabled[kTitleLoad] = 0;
     w->selection = kTitleNewGame;
-    go(w, stateMenuButtons);
+    titlePartGo(w, stateMenuButtons);
 }
 
 std::int32_t stateExistWait(void* user)
@@ -571,11 +571,11 @@ std::int32_t stateExistWait(void* user)
     if (result == kMcBusy && cardPartWaitExpired(&w->waitFrames, "titlePartMain"))
         result = kMcFailed;
     if (result == kMcDone) {
-        go(w, stateMenuButtons);
+        titlePartGo(w, stateMenuButtons);
     } else if (result == kMcFailed) {
         ++w->searchSlot;
         if (w->searchSlot <= static_cast<std::uint32_t>(kMcGameSlotCount))
-            go(w, stateExistCheck);
+            titlePartGo(w, stateExistCheck);
         else
             noSaveFound(w);
     }
@@ -586,7 +586,7 @@ std::int32_t stateExistCheck(void* user)
 {
     TitleMainData* w = titleOf(user);
     if (mcExistCheck(static_cast<std::int32_t>(w->searchSlot))) {
-        go(w, stateExistWait);
+        titlePartGo(w, stateExistWait);
     } else if (cardPartWaitExpired(&w->waitFrames, "titlePartMain")) {
         // As a slot found missing.
         ++w->searchSlot;
@@ -605,7 +605,7 @@ std::int32_t stateMenuSetup(void* user)
     w->enabled[kTitleBaseMap] = dbGetSystemFlag(kTitleBaseMapFlag) ? 1 : 0;
     w->selection = kTitleLoad;
     w->searchSlot = 1;
-    go(w, stateExistCheck);
+    titlePartGo(w, stateExistCheck);
     return 0;
 }
 
@@ -618,12 +618,12 @@ std::int32_t stateSaveSystemData(void* user)
     TitleMainData* w = titleOf(user);
     switch (mcAutoSaveSystemData()) {
     case kMcDone:
-        go(w, stateNewGameNotice);
+        titlePartGo(w, stateNewGameNotice);
         break;
     case kMcFailed:
         // Saved again from the start until it succeeds.
         dbSetSystemFlagOff(0);
-        go(w, stateNewSystemData);
+        titlePartGo(w, stateNewSystemData);
         break;
     default:
         break;
@@ -636,7 +636,7 @@ std::int32_t stateNewSystemData(void* user)
     dbResetPlayTime();
     dbStartPlayClock();
     dbSetSystemFlagOn(0);
-    go(titleOf(user), stateSaveSystemData);
+    titlePartGo(titleOf(user), stateSaveSystemData);
     return 0;
 }
 
@@ -646,7 +646,7 @@ std::int32_t stateFirstOut(void* user)
     if (stepTimer(w) < 80)
         return 0;
     closeTitleScreen(w);
-    go(w, stateNewSystemData);
+    titlePartGo(w, stateNewSystemData);
     return 0;
 }
 
@@ -656,7 +656,7 @@ std::int32_t stateFirstDecide(void* user)
     dbProfileClearName();
     dbProfileSetValue(dbGetConfig6());
     sysEffectSetControlFlag(&w->effects[kTitleNewGame], 0, 2);
-    go(w, stateFirstOut);
+    titlePartGo(w, stateFirstOut);
     return 0;
 }
 
@@ -666,7 +666,7 @@ std::int32_t stateFirstWait(void* user)
     const std::int32_t hit = sysBtnWinHitTest(&w->buttons[kTitleNewGame]);
     if (hit == kSysBtnClicked || decidePressed()) {
         wndPlaySound(kSoundDecide);
-        go(w, stateFirstDecide);
+        titlePartGo(w, stateFirstDecide);
         return 0;
     }
     setEntryColour(w, kTitleNewGame, hit == kSysBtnPressed);
@@ -683,7 +683,7 @@ std::int32_t stateFirstButton(void* user)
     setEntryColour(w, kTitleNewGame, false);
     sysEffectSetControlFlag(&w->effects[kTitleNewGame], 0, 1);
     w->flags |= kTitleButtonsMade;
-    go(w, stateFirstWait);
+    titlePartGo(w, stateFirstWait);
     return 0;
 }
 
@@ -693,7 +693,7 @@ std::int32_t stateFirstSetup(void* user)
     std::memset(w->enabled, 0, sizeof w->enabled);
     w->enabled[kTitleNewGame] = 1;
     w->selection = kTitleNewGame;
-    go(w, stateFirstButton);
+    titlePartGo(w, stateFirstButton);
     return 0;
 }
 
@@ -706,7 +706,7 @@ std::int32_t statePressStart(void* user)
         wndPlaySound(kSoundDecide);
         if (w->prompt != nullptr)
             w->prompt = wndClose(w->prompt);
-        go(w, dbGetSystemFlag(0) ? stateMenuSetup : stateFirstSetup);
+        titlePartGo(w, dbGetSystemFlag(0) ? stateMenuSetup : stateFirstSetup);
         return 0;
     }
     idleExpired(w);
@@ -720,7 +720,7 @@ std::int32_t stateWaitPrompt(void* user)
         return 0;
     if (w->prompt == nullptr)
         w->prompt = openWindow("title_plz_touch", 0, 318, 390, 324, 35, promptProc, sysWndAnimNone);
-    go(w, statePressStart);
+    titlePartGo(w, statePressStart);
     return 0;
 }
 
@@ -728,7 +728,7 @@ std::int32_t stateLogo(void* user)
 {
     TitleMainData* w = titleOf(user);
     startEffect(w, 0, 480, 180);
-    go(w, stateWaitPrompt);
+    titlePartGo(w, stateWaitPrompt);
     return 0;
 }
 
@@ -738,7 +738,7 @@ std::int32_t stateWaitReveal(void* user)
     if (!partShiftEffectIsSteady())
         return 0;
     w->revealTime = gfxGetFrameTimeUs();
-    go(w, stateLogo);
+    titlePartGo(w, stateLogo);
     return 0;
 }
 
@@ -748,7 +748,7 @@ std::int32_t stateReveal(void* user)
     partShiftEffectEnd();
     gamePlayBGM(kTitleBgm);
     openTitleWindows(w);
-    go(w, stateWaitReveal);
+    titlePartGo(w, stateWaitReveal);
     return 0;
 }
 
@@ -758,7 +758,7 @@ std::int32_t stateWaitEffects(void* user)
     for (const SysEffect& effect : w->effects)
         if (!sysEffectIsLoaded(&effect))
             return 0;
-    go(w, stateReveal);
+    titlePartGo(w, stateReveal);
     return 0;
 }
 
@@ -766,8 +766,8 @@ std::int32_t stateLoadEffects(void* user)
 {
     TitleMainData* w = titleOf(user);
     for (int i = 0; i < 5; ++i)
-        sysEffectLoad(&w->effects[i], kArchiveGame, kEffectFiles[i]);
-    go(w, stateWaitEffects);
+        sysEffectLoad(&w->effects[i], kTitlePartArchiveGame, kEffectFiles[i]);
+    titlePartGo(w, stateWaitEffects);
     return 0;
 }
 
@@ -778,16 +778,16 @@ std::int32_t stateWaitTextures(void* user)
         return 0;
     if (w->bgTask == nullptr)
         w->bgTask = frameworkCreatePassTask("DrawSolidBG", "titleDrawBgTask", 0, vxDrawBackgroundTask, &w->bgTexture);
-    go(w, stateLoadEffects);
+    titlePartGo(w, stateLoadEffects);
     return 0;
 }
 
 std::int32_t stateLoadTextures(void* user)
 {
     TitleMainData* w = titleOf(user);
-    w->bgTexture = gptCreateTextureLoadTid(kArchiveGame, "/TitlePart/title_back.tid", "title_back", 0, 0, 0);
-    w->partsTexture = gptCreateTextureLoadTid(kArchiveGame, "/TitlePart/copy.tid", "copy", 0, 0, 0);
-    go(w, stateWaitTextures);
+    w->bgTexture = gptCreateTextureLoadTid(kTitlePartArchiveGame, "/TitlePart/title_back.tid", "title_back", 0, 0, 0);
+    w->partsTexture = gptCreateTextureLoadTid(kTitlePartArchiveGame, "/TitlePart/copy.tid", "copy", 0, 0, 0);
+    titlePartGo(w, stateWaitTextures);
     return 0;
 }
 
@@ -795,7 +795,7 @@ std::int32_t stateStart(void* user)
 {
     partShiftEffectStartNoCapture(kPartShiftBlack);
     keyGuideHide();
-    go(titleOf(user), stateLoadTextures);
+    titlePartGo(titleOf(user), stateLoadTextures);
     return 0;
 }
 
@@ -875,7 +875,7 @@ std::int32_t titlePartTaskProc(TaskManager*, std::int32_t phase, Task*)
     case kTaskPhaseCreate:
         if (w != nullptr) {
             sysStateTouchBegin(&w->state);
-            go(w, stateStart);
+            titlePartGo(w, stateStart);
         }
         return kTaskResultContinue;
     case kTaskPhaseDestroy: {

@@ -27,11 +27,11 @@ constexpr std::int32_t kAreaSelectMode = 1;
 TryWork* g_work = nullptr;
 TryMemory* g_memory = nullptr;
 
-TryWork* workOf(void* user) { return static_cast<TryWork*>(user); }
+TryWork* tryPartWorkOf(void* user) { return static_cast<TryWork*>(user); }
 
-std::int32_t go(void* user, SysStateFn next)
+std::int32_t tryPartGo(void* user, SysStateFn next)
 {
-    sysStateSet(&workOf(user)->state, next);
+    sysStateSet(&tryPartWorkOf(user)->state, next);
     return 0;
 }
 
@@ -57,7 +57,7 @@ std::int32_t bgTaskProc(TaskManager* manager, std::int32_t phase, Task* task)
     return kTaskResultContinue;
 }
 
-void releaseBackground(TryWork* w)
+void tryPartReleaseBackground(TryWork* w)
 {
     vxReleaseBackground(&w->bgTask, &w->background);
     if (w->title != nullptr)
@@ -67,7 +67,7 @@ void releaseBackground(TryWork* w)
 
 std::int32_t try12(void* user)
 {
-    TryWork* w = workOf(user);
+    TryWork* w = tryPartWorkOf(user);
     if (!partShiftEffectIsSteady())
         return 0;
     if (w->outcome == kTryOutcomeFight)
@@ -77,29 +77,29 @@ std::int32_t try12(void* user)
 
 std::int32_t try11(void* user)
 {
-    TryWork* w = workOf(user);
+    TryWork* w = tryPartWorkOf(user);
     partShiftEffectStart(w->outcome == kTryOutcomeFight ? kPartShiftStrips : kPartShiftBlack);
     gameStopBGM(true);
-    return go(user, try12);
+    return tryPartGo(user, try12);
 }
 
-std::int32_t try10(void* user) { return go(user, try11); }
+std::int32_t try10(void* user) { return tryPartGo(user, try11); }
 
 std::int32_t try6(void* user);
 
 std::int32_t try9(void* user)
 {
-    TryWork* w = workOf(user);
+    TryWork* w = tryPartWorkOf(user);
     switch (VxLinkResult(&w->enemySelect.header)) {
     case kAreaSelectChosen:
         w->outcome = kTryOutcomeFight;
         w->opponent = static_cast<std::uint32_t>(w->enemySelect.chosen);
         if (g_memory != nullptr)
             g_memory->opponent = w->opponent;
-        return go(user, try10);
+        return tryPartGo(user, try10);
     case kAreaSelectCancelled:
         w->outcome = kTryOutcomeLeave;
-        return go(user, try6);
+        return tryPartGo(user, try6);
     default:
         return 0;
     }
@@ -109,24 +109,24 @@ std::int32_t try8(void* user);
 
 std::int32_t try7(void* user)
 {
-    TryWork* w = workOf(user);
+    TryWork* w = tryPartWorkOf(user);
     std::memset(static_cast<void*>(&w->enemySelect), 0, sizeof w->enemySelect);
     VxEnemySelectOpen(&w->enemySelect, 0, w->area, static_cast<std::int32_t>(w->opponent));
-    return go(user, try9);
+    return tryPartGo(user, try9);
 }
 
 std::int32_t try8(void* user)
 {
-    TryWork* w = workOf(user);
+    TryWork* w = tryPartWorkOf(user);
     switch (VxLinkResult(&w->areaSelect.header)) {
     case kAreaSelectChosen:
         w->area = static_cast<std::uint32_t>(w->areaSelect.chosen);
         if (g_memory != nullptr)
             g_memory->area = w->area;
-        return go(user, try7);
+        return tryPartGo(user, try7);
     case kAreaSelectCancelled:
         w->outcome = kTryOutcomeLeave;
-        return go(user, try10);
+        return tryPartGo(user, try10);
     default:
         return 0;
     }
@@ -134,36 +134,36 @@ std::int32_t try8(void* user)
 
 std::int32_t try6(void* user)
 {
-    TryWork* w = workOf(user);
+    TryWork* w = tryPartWorkOf(user);
     std::memset(static_cast<void*>(&w->areaSelect), 0, sizeof w->areaSelect);
     VxAreaSelectOpen(&w->areaSelect, kAreaSelectMode, static_cast<std::int32_t>(w->area));
-    return go(user, try8);
+    return tryPartGo(user, try8);
 }
 
 std::int32_t try5(void* user)
 {
-    TryWork* w = workOf(user);
+    TryWork* w = tryPartWorkOf(user);
     if (!partShiftEffectIsSteady())
         return 0;
     if (g_memory != nullptr && g_memory->returnFlag == 1) {
         w->area = g_memory->area;
         w->opponent = g_memory->opponent;
-        return go(user, try7);
+        return tryPartGo(user, try7);
     }
     w->area = w->opponent = 0;
-    return go(user, try6);
+    return tryPartGo(user, try6);
 }
 
 std::int32_t try4(void* user)
 {
     partShiftEffectEnd();
     gamePlayBGM(kTryBgm);
-    return go(user, try5);
+    return tryPartGo(user, try5);
 }
 
 std::int32_t try3(void* user)
 {
-    TryWork* w = workOf(user);
+    TryWork* w = tryPartWorkOf(user);
     // A texture that failed is passed over; a load that never ends is waited for a while only.
     if (!(settled(w->background) && settled(w->title)) && ++w->waitFrames < kWaitLimitFrames)
         return 0;
@@ -171,20 +171,20 @@ std::int32_t try3(void* user)
         diagPrint("tryTrainingPartMain : background wait time out !!\n");
     if (w->bgTask == nullptr)
         w->bgTask = frameworkCreatePassTask("DrawSolidBG", "tryDrawBgTask", 0, bgTaskProc, w);
-    return go(user, try4);
+    return tryPartGo(user, try4);
 }
 
 std::int32_t try2(void* user)
 {
-    TryWork* w = workOf(user);
+    TryWork* w = tryPartWorkOf(user);
     char path[64];
     if (dbPathGetDefaultBg(path, sizeof path))
         w->background = gptCreateTextureLoadTid(kArchiveGame, path, path, 0, 0, 0);
     w->title = gptCreateTextureLoadTid(kArchiveGame, kTitleFile, kTitleFile, 0, 0, 0);
-    return go(user, try3);
+    return tryPartGo(user, try3);
 }
 
-std::int32_t try1(void* user) { return go(user, try2); }
+std::int32_t try1(void* user) { return tryPartGo(user, try2); }
 
 constexpr SysStateFn kTryStates[] = {try1, try2, try3, try4, try5, try6, try7, try8, try9, try10, try11, try12};
 
@@ -201,7 +201,7 @@ bool tryTrainingPartMain()
         std::memset(static_cast<void*>(g_memory), 0, sizeof *g_memory);
     }
     if (g_work != nullptr) {
-        releaseBackground(g_work);
+        tryPartReleaseBackground(g_work);
         GameMemory::freeInterface(g_work);
     }
     g_work = static_cast<TryWork*>(GameMemory::allocInterface(sizeof(TryWork), "memTryData"));
@@ -231,7 +231,7 @@ std::int32_t tryTrainingTaskProc(TaskManager*, std::int32_t phase, Task*)
         const std::int32_t outcome = w != nullptr ? w->outcome : kTryOutcomeLeave;
         if (w != nullptr) {
             sysStateTouchEnd(&w->state);
-            releaseBackground(w);
+            tryPartReleaseBackground(w);
         }
         GameMemory::freeInterface(g_work);
         g_work = nullptr;

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
+constexpr std::int32_t kVxBasemapArchive = 2;
 constexpr std::int32_t kBasemapMusic = 18;
 constexpr std::int32_t kRowWidth = 224, kRowHeight = 48;
 constexpr std::int32_t kSoundDecide = 1, kSoundCancel = 2;
@@ -41,7 +41,7 @@ struct MenuEntry {
     std::int32_t texelTop;
     std::int32_t nextPart; // -1: handled by the selection
 };
-constexpr MenuEntry kMainMenu[6] = {
+constexpr MenuEntry kVxBasemapMainMenu[6] = {
     {214, false, 64, 35}, {200, false, 352, 27}, {201, false, 112, 36},
     {202, false, 160, 32}, {203, true, 256, 38}, {215, false, 304, 41},
 };
@@ -51,14 +51,14 @@ constexpr MenuEntry kSystemMenu[5] = {
 constexpr std::int32_t kMainEntries = 6, kSystemEntries = 5;
 constexpr std::int32_t kTutorialEntry = 2, kQuitEntry = 4;
 
-std::int32_t g_saved[3] = {0, 0, 0}; // mode, selection, row
+std::int32_t g_vxBasemapSaved[3] = {0, 0, 0}; // mode, selection, row
 VxBasemapWork* g_basemap = nullptr;
 
 void saveWords(std::int32_t mode, std::int32_t selection, std::int32_t row)
 {
-    g_saved[0] = mode;
-    g_saved[1] = selection;
-    g_saved[2] = row;
+    g_vxBasemapSaved[0] = mode;
+    g_vxBasemapSaved[1] = selection;
+    g_vxBasemapSaved[2] = row;
 }
 
 bool entryAllowed(const MenuEntry& entry)
@@ -88,7 +88,7 @@ void basemapLeaving(void* arg)
     ShopFrameLeavingChain(frame, nullptr, nullptr);
 }
 
-void leave(VxBasemapWork* work, std::int32_t nextPart)
+void vxBasemapLeave(VxBasemapWork* work, std::int32_t nextPart)
 {
     ShopFrameSetNextPart(&work->frame, nextPart);
     ShopFrameSetStep(&work->frame, basemapLeaving, work);
@@ -193,7 +193,7 @@ void basemapSelect(void* arg)
         if (tapped == kShopBackSlot) {
             systemSoundPlay(kBackSystemSound);
             saveWords(0, 0, 0);
-            leave(work, -1);
+            vxBasemapLeave(work, -1);
         } else if (tapped == kShopExtraSlot) {
             wndPlaySound(kSoundDecide);
             work->mode = 1;
@@ -203,7 +203,7 @@ void basemapSelect(void* arg)
         } else if (entry >= 0) {
             wndPlaySound(kSoundDecide);
             saveWords(0, entry, row);
-            leave(work, kMainMenu[entry].nextPart);
+            vxBasemapLeave(work, kVxBasemapMainMenu[entry].nextPart);
         } else {
             rebuildMenu(work);
         }
@@ -232,7 +232,7 @@ void basemapSelect(void* arg)
     } else if (entry >= 0) {
         wndPlaySound(kSoundDecide);
         saveWords(0, 0, 0);
-        leave(work, kSystemMenu[entry].nextPart);
+        vxBasemapLeave(work, kSystemMenu[entry].nextPart);
     } else {
         rebuildMenu(work);
     }
@@ -249,7 +249,7 @@ void basemapMenu(void* arg)
         std::fill(std::begin(work->ids), std::end(work->ids), -1);
         VxShopClearCommands(frame);
         const bool main = work->mode == 0;
-        const MenuEntry* entries = main ? kMainMenu : kSystemMenu;
+        const MenuEntry* entries = main ? kVxBasemapMainMenu : kSystemMenu;
         const std::int32_t count = main ? kMainEntries : kSystemEntries;
         GptTexture* sheet = main ? work->mainSheet : work->systemSheet;
         std::int32_t added = 0;
@@ -365,7 +365,7 @@ void basemapConfirm(void* arg)
         const std::int32_t answer = VxMessageBoxResult();
         if (answer == kVxMessageBoxYes) {
             saveWords(0, 0, 0);
-            leave(work, kPartVersionupReport);
+            vxBasemapLeave(work, kPartVersionupReport);
         } else if (answer == kVxMessageBoxNo) {
             ShopFrameShowCounters(frame, true, true);
             rebuildMenu(work);
@@ -388,15 +388,15 @@ void basemapSetup(void* memory)
     char background[64] = {};
     if (dbPathGetEventBgDefault(background, sizeof background))
         ShopFrameSetBackground(frame, background);
-    work->mainSheet = wndGraphics().loadTexture(kArchive, "/Shop/basemap_sheet00.tid");
-    work->systemSheet = wndGraphics().loadTexture(kArchive, "/SysMenu/system_menu00.tid");
+    work->mainSheet = wndGraphics().loadTexture(kVxBasemapArchive, "/Shop/basemap_sheet00.tid");
+    work->systemSheet = wndGraphics().loadTexture(kVxBasemapArchive, "/SysMenu/system_menu00.tid");
     ShopFrameSetTitlePlate(frame, 0, 0, 0, 384, 64, work->mainSheet);
     work->tutorial.Init();
     work->tutorial.Load();
     work->tutorial.SetArrow(VxCommandList::GetSheet(), 72, 0, 48, 48);
-    work->mode = g_saved[0];
-    work->selection = g_saved[1];
-    work->row = g_saved[2];
+    work->mode = g_vxBasemapSaved[0];
+    work->selection = g_vxBasemapSaved[1];
+    work->row = g_vxBasemapSaved[2];
     work->padHook = VxPad_AddMessageFunction(basemapPadMessage, reinterpret_cast<std::uintptr_t>(work));
     gamePlayBGM(kBasemapMusic);
     if (partIsShiftFlagSet()) {
@@ -439,4 +439,4 @@ const ShopFacility kBasemap = {"VxExecBasemap", sizeof(VxBasemapWork), offsetof(
 
 bool VxExecBasemap(std::int32_t, void*) { return ShopFacilityStart(&kBasemap); }
 VxBasemapWork* vxBasemapGetWork() { return g_basemap; }
-std::int32_t* vxBasemapSavedWords() { return g_saved; }
+std::int32_t* vxBasemapSavedWords() { return g_vxBasemapSaved; }

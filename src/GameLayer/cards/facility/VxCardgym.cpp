@@ -15,40 +15,40 @@
 namespace {
 
 constexpr std::int32_t kFacilityMusic = 23;
-constexpr std::int32_t kRowWidth = 224, kRowHeight = 48;
-constexpr std::int32_t kSoundDecide = 1, kSoundCancel = 2;
+constexpr std::int32_t kVxCardgymRowWidth = 224, kVxCardgymRowHeight = 48;
+constexpr std::int32_t kVxCardgymSoundDecide = 1, kVxCardgymSoundCancel = 2;
 constexpr std::int32_t kTalkName = 28, kGreeting = 29, kFarewell = 30, kPackReturnText = 32;
 constexpr std::int32_t kPackEntry = 1, kDeckEntry = 0;
 
-struct MenuEntry {
+struct VxCardgymMenuEntry {
     std::uint32_t flag;       // 0: always
     std::int32_t texelTop;
     std::int32_t help;        // strWorld
     std::int32_t nextPart;    // -1: handled in the gym
 };
-constexpr MenuEntry kMainMenu[kCardgymMainEntries] = {
+constexpr VxCardgymMenuEntry kVxCardgymMainMenu[kCardgymMainEntries] = {
     {206, 64, 31, -1}, {217, 112, 32, -1}, {205, 160, 33, 10}, {216, 208, 34, 12}, {218, 256, 35, 13},
 };
-constexpr MenuEntry kDeckMenu[kCardgymDeckEntries] = {
+constexpr VxCardgymMenuEntry kDeckMenu[kCardgymDeckEntries] = {
     {0, 64, 36, 18}, {207, 112, 37, 19}, {209, 160, 38, 20}, {208, 208, 39, 21},
 };
 
-std::int32_t g_saved[3] = {0, 0, 0}; // mode, entry, row
+std::int32_t g_vxCardgymSaved[3] = {0, 0, 0}; // mode, entry, row
 VxCardgymWork* g_gym = nullptr;
 
-void saveWords(std::int32_t mode, std::int32_t entry, std::int32_t row)
+void vxCardgymSaveWords(std::int32_t mode, std::int32_t entry, std::int32_t row)
 {
-    g_saved[0] = mode;
-    g_saved[1] = entry;
-    g_saved[2] = row;
+    g_vxCardgymSaved[0] = mode;
+    g_vxCardgymSaved[1] = entry;
+    g_vxCardgymSaved[2] = row;
 }
 
-bool allowed(const MenuEntry& entry) { return entry.flag == 0 || dbGetSystemFlag(entry.flag); }
+bool allowed(const VxCardgymMenuEntry& entry) { return entry.flag == 0 || dbGetSystemFlag(entry.flag); }
 
 std::int32_t mainRowsAllowed()
 {
     std::int32_t n = 0;
-    for (const MenuEntry& entry : kMainMenu)
+    for (const VxCardgymMenuEntry& entry : kVxCardgymMainMenu)
         n += allowed(entry) ? 1 : 0;
     return std::min(n, 4);
 }
@@ -62,7 +62,7 @@ void gymLeaving(void* arg)
     ShopFrameLeavingChain(&work->frame, dbGetStrWorld(kTalkName), dbGetStrWorld(kFarewell));
 }
 
-void leave(VxCardgymWork* work, std::int32_t nextPart)
+void vxCardgymLeave(VxCardgymWork* work, std::int32_t nextPart)
 {
     ShopFrameSetNextPart(&work->frame, nextPart);
     ShopFrameSetStep(&work->frame, gymLeaving, work);
@@ -86,41 +86,41 @@ void gymSelect(void* arg)
 
     if (work->mode == 1) {
         if (tapped == kShopBackAltSlot || tapped == kShopBackSlot) {
-            wndPlaySound(kSoundCancel);
+            wndPlaySound(kVxCardgymSoundCancel);
             work->mode = 0;
             work->selection = work->row = 0;
             ShopFrameSetStep(frame, gymMenu, work);
         } else if (entry >= 0) {
-            wndPlaySound(kSoundDecide);
-            saveWords(1, entry, row);
-            leave(work, kDeckMenu[entry].nextPart);
+            wndPlaySound(kVxCardgymSoundDecide);
+            vxCardgymSaveWords(1, entry, row);
+            vxCardgymLeave(work, kDeckMenu[entry].nextPart);
         } else {
             ShopFrameSetStep(frame, gymMenu, work);
         }
         return;
     }
     if (tapped == kShopBackSlot) {
-        wndPlaySound(kSoundCancel);
-        saveWords(0, 0, 0);
-        leave(work, -1);
+        wndPlaySound(kVxCardgymSoundCancel);
+        vxCardgymSaveWords(0, 0, 0);
+        vxCardgymLeave(work, -1);
     } else if (entry == kDeckEntry) {
-        wndPlaySound(kSoundDecide);
-        saveWords(0, 0, row);
+        wndPlaySound(kVxCardgymSoundDecide);
+        vxCardgymSaveWords(0, 0, row);
         work->mode = 1;
         work->selection = work->row = 0;
         ShopFrameSetStep(frame, gymMenu, work);
     } else if (entry == kPackEntry) {
-        wndPlaySound(kSoundDecide);
-        saveWords(0, kPackEntry, row);
+        wndPlaySound(kVxCardgymSoundDecide);
+        vxCardgymSaveWords(0, kPackEntry, row);
         work->selection = kPackEntry;
         work->row = row;
         VxShopCloseAllText(frame);
         ShopFrameFadeShopkeeper(frame, false);
         ShopFrameSetStep(frame, gymPacks, work);
     } else if (entry >= 0) {
-        wndPlaySound(kSoundDecide);
-        saveWords(0, entry, row);
-        leave(work, kMainMenu[entry].nextPart);
+        wndPlaySound(kVxCardgymSoundDecide);
+        vxCardgymSaveWords(0, entry, row);
+        vxCardgymLeave(work, kVxCardgymMainMenu[entry].nextPart);
     } else {
         ShopFrameSetStep(frame, gymMenu, work);
     }
@@ -137,14 +137,14 @@ void gymMenu(void* arg)
         std::fill(std::begin(work->ids), std::end(work->ids), -1);
         VxShopClearCommands(frame);
         const bool main = work->mode == 0;
-        const MenuEntry* entries = main ? kMainMenu : kDeckMenu;
+        const VxCardgymMenuEntry* entries = main ? kVxCardgymMainMenu : kDeckMenu;
         const std::int32_t count = main ? kCardgymMainEntries : kCardgymDeckEntries;
         const std::int32_t texelLeft = main ? 0 : 224;
         std::int32_t added = 0;
         for (std::int32_t i = 0; i < count; ++i) {
             if (!allowed(entries[i]))
                 continue;
-            work->ids[i] = ShopFrameAddMenuEntry(frame, texelLeft, entries[i].texelTop, kRowWidth, kRowHeight,
+            work->ids[i] = ShopFrameAddMenuEntry(frame, texelLeft, entries[i].texelTop, kVxCardgymRowWidth, kVxCardgymRowHeight,
                                                  work->sheet);
             ShopFrameSetHelpText(frame, added, dbGetStrWorld(entries[i].help));
             ++added;
@@ -220,9 +220,9 @@ void gymSetup(void* memory)
                              false, true);
     ShopFrameSetStep(frame, gymOpening, work);
     ShopFrameSetDrawHook(frame, gymDrawHook, work);
-    work->mode = g_saved[0];
-    work->selection = g_saved[1];
-    work->row = g_saved[2];
+    work->mode = g_vxCardgymSaved[0];
+    work->selection = g_vxCardgymSaved[1];
+    work->row = g_vxCardgymSaved[2];
     std::fill(std::begin(work->ids), std::end(work->ids), -1);
     work->packs.Init();
     work->packs.Load();
@@ -250,4 +250,4 @@ const ShopFacility kCardgym = {"VxExecCardgym", sizeof(VxCardgymWork), offsetof(
 
 bool VxExecCardgym(std::int32_t, void*) { return ShopFacilityStart(&kCardgym); }
 VxCardgymWork* vxCardgymGetWork() { return g_gym; }
-std::int32_t* vxCardgymSavedWords() { return g_saved; }
+std::int32_t* vxCardgymSavedWords() { return g_vxCardgymSaved; }

@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr std::int32_t kFacilityMusic = 23;
-constexpr std::int32_t kRowWidth = 224, kRowHeight = 48;
-constexpr std::int32_t kSoundDecide = 1, kSoundCancel = 2;
-constexpr std::int32_t kTalkName = 18, kGreeting = 19, kFarewell = 20;
+constexpr std::int32_t kVxCardshopFacilityMusic = 23;
+constexpr std::int32_t kVxCardshopRowWidth = 224, kVxCardshopRowHeight = 48;
+constexpr std::int32_t kVxCardshopSoundDecide = 1, kVxCardshopSoundCancel = 2;
+constexpr std::int32_t kVxCardshopTalkName = 18, kVxCardshopGreeting = 19, kVxCardshopFarewell = 20;
 constexpr std::int32_t kBoughtSound = 98, kSoldSound = 164;
 constexpr std::int32_t kMoneyLimit = 99999999;
 constexpr std::int32_t kOnlineShopPart = 16;
@@ -35,18 +35,18 @@ struct MainEntry {
     std::int32_t texelTop;
     std::int32_t help;
 };
-constexpr MainEntry kMainMenu[kCardshopMainEntries] = {{227, 64, 21}, {228, 112, 22}, {229, 160, 23}};
+constexpr MainEntry kVxCardshopMainMenu[kCardshopMainEntries] = {{227, 64, 21}, {228, 112, 22}, {229, 160, 23}};
 // The sub-menus' rows by kind: texel top and help.
 constexpr std::int32_t kSubRows[2][2][2] = {{{64, 24}, {112, 25}}, {{160, 26}, {112, 27}}};
 
-std::int32_t g_saved[3] = {0, 0, 0}; // mode, kind, sub selection
+std::int32_t g_vxCardshopSaved[3] = {0, 0, 0}; // mode, kind, sub selection
 VxCardshopWork* g_shop = nullptr;
 
-void saveWords(std::int32_t mode, std::int32_t kind, std::int32_t sub)
+void vxCardshopSaveWords(std::int32_t mode, std::int32_t kind, std::int32_t sub)
 {
-    g_saved[0] = mode;
-    g_saved[1] = kind;
-    g_saved[2] = sub;
+    g_vxCardshopSaved[0] = mode;
+    g_vxCardshopSaved[1] = kind;
+    g_vxCardshopSaved[2] = sub;
 }
 
 std::int32_t clampCount(std::int64_t n) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(n, 0, kMoneyLimit)); }
@@ -60,7 +60,7 @@ void shopCardSale(void* arg);
 void shopLeaving(void* arg)
 {
     auto* work = static_cast<VxCardshopWork*>(arg);
-    ShopFrameLeavingChain(&work->frame, dbGetStrWorld(kTalkName), dbGetStrWorld(kFarewell));
+    ShopFrameLeavingChain(&work->frame, dbGetStrWorld(kVxCardshopTalkName), dbGetStrWorld(kVxCardshopFarewell));
 }
 
 // Every flow's end: the sub-menu again on its row, under the shopkeeper.
@@ -90,19 +90,19 @@ void shopSelect(void* arg)
             if (work->ids[i] >= 0 && work->ids[i] == tapped)
                 entry = i;
         if (tapped == kShopBackSlot) {
-            wndPlaySound(kSoundCancel);
-            saveWords(0, 0, 0);
+            wndPlaySound(kVxCardshopSoundCancel);
+            vxCardshopSaveWords(0, 0, 0);
             ShopFrameSetNextPart(frame, -1);
             ShopFrameSetStep(frame, shopLeaving, work);
         } else if (entry == 0 || entry == 1) {
-            wndPlaySound(kSoundDecide);
+            wndPlaySound(kVxCardshopSoundDecide);
             work->mode = 1;
             work->kind = entry;
             work->subSelection = 0;
             ShopFrameSetStep(frame, shopMenu, work);
         } else if (entry == 2) {
-            wndPlaySound(kSoundDecide);
-            saveWords(0, 2, 0);
+            wndPlaySound(kVxCardshopSoundDecide);
+            vxCardshopSaveWords(0, 2, 0);
             ShopFrameSetNextPart(frame, kOnlineShopPart);
             ShopFrameSetStep(frame, shopLeaving, work);
         } else {
@@ -111,7 +111,7 @@ void shopSelect(void* arg)
         return;
     }
     if (tapped == kShopBackAltSlot || tapped == kShopBackSlot) {
-        wndPlaySound(kSoundCancel);
+        wndPlaySound(kVxCardshopSoundCancel);
         work->mode = 0;
         ShopFrameSetStep(frame, shopMenu, work);
         return;
@@ -121,8 +121,8 @@ void shopSelect(void* arg)
         ShopFrameSetStep(frame, shopMenu, work);
         return;
     }
-    wndPlaySound(kSoundDecide);
-    saveWords(1, work->kind, row);
+    wndPlaySound(kVxCardshopSoundDecide);
+    vxCardshopSaveWords(1, work->kind, row);
     work->subSelection = row;
     VxShopCloseAllText(frame);
     ShopFrameFadeShopkeeper(frame, false);
@@ -151,24 +151,24 @@ void shopMenu(void* arg)
         std::int32_t added = 0, cursor = 0;
         if (work->mode == 0) {
             for (std::int32_t i = 0; i < kCardshopMainEntries; ++i) {
-                if (!dbGetSystemFlag(kMainMenu[i].flag))
+                if (!dbGetSystemFlag(kVxCardshopMainMenu[i].flag))
                     continue;
                 if (i == work->kind)
                     cursor = added;
-                work->ids[i] = ShopFrameAddMenuEntry(frame, 0, kMainMenu[i].texelTop, kRowWidth, kRowHeight,
+                work->ids[i] = ShopFrameAddMenuEntry(frame, 0, kVxCardshopMainMenu[i].texelTop, kVxCardshopRowWidth, kVxCardshopRowHeight,
                                                      work->sheet);
-                ShopFrameSetHelpText(frame, added, dbGetStrWorld(kMainMenu[i].help));
+                ShopFrameSetHelpText(frame, added, dbGetStrWorld(kVxCardshopMainMenu[i].help));
                 ++added;
             }
         } else {
             for (std::int32_t r = 0; r < 2; ++r) {
-                ShopFrameAddMenuEntry(frame, 224, kSubRows[work->kind][r][0], kRowWidth, kRowHeight, work->sheet);
+                ShopFrameAddMenuEntry(frame, 224, kSubRows[work->kind][r][0], kVxCardshopRowWidth, kVxCardshopRowHeight, work->sheet);
                 ShopFrameSetHelpText(frame, r, dbGetStrWorld(kSubRows[work->kind][r][1]));
             }
             added = 2;
             cursor = work->subSelection;
         }
-        ShopFrameSetTalkName(frame, dbGetStrWorld(kTalkName));
+        ShopFrameSetTalkName(frame, dbGetStrWorld(kVxCardshopTalkName));
         frame->lastHelp = -1;
         ShopFrameSetMenuCursor(frame, cursor, 0);
         ShopFrameOpenMenu(frame, std::min(added, 4));
@@ -354,7 +354,7 @@ void shopItemSale(void* arg)
 void shopOpening(void* arg)
 {
     auto* work = static_cast<VxCardshopWork*>(arg);
-    if (ShopFrameOpeningChain(&work->frame, dbGetStrWorld(kGreeting)))
+    if (ShopFrameOpeningChain(&work->frame, dbGetStrWorld(kVxCardshopGreeting)))
         ShopFrameSetStep(&work->frame, shopMenu, work);
 }
 
@@ -376,9 +376,9 @@ void shopSetup(void* memory)
                              true, false);
     ShopFrameSetStep(frame, shopOpening, work);
     ShopFrameSetDrawHook(frame, shopDrawHook, work);
-    work->mode = g_saved[0];
-    work->kind = g_saved[1];
-    work->subSelection = g_saved[2];
+    work->mode = g_vxCardshopSaved[0];
+    work->kind = g_vxCardshopSaved[1];
+    work->subSelection = g_vxCardshopSaved[2];
     std::fill(std::begin(work->ids), std::end(work->ids), -1);
     work->list.Init();
     work->list.Load();
@@ -386,7 +386,7 @@ void shopSetup(void* memory)
     work->packs.Load();
     work->items.Init();
     work->items.Load();
-    gamePlayBGM(kFacilityMusic);
+    gamePlayBGM(kVxCardshopFacilityMusic);
     g_shop = work;
 }
 
@@ -429,4 +429,4 @@ std::int32_t vxShopSellLimit(std::int32_t held, std::int64_t value, std::int64_t
 
 bool VxExecCardshop(std::int32_t, void*) { return ShopFacilityStart(&kCardshop); }
 VxCardshopWork* vxCardshopGetWork() { return g_shop; }
-std::int32_t* vxCardshopSavedWords() { return g_saved; }
+std::int32_t* vxCardshopSavedWords() { return g_vxCardshopSaved; }

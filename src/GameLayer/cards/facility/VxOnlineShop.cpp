@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
+constexpr std::int32_t kVxOnlineShopArchive = 2;
 constexpr std::int32_t kShopPriority = -4510;
 constexpr const char* kLayouts[2] = {"/TI_GUI/OnlineCardShop.cl3", "/TI_GUI/OnlineItemShop.cl3"};
 constexpr const char* kShopBackground = "/Kosuri/MonsterSelectBG.CL3";
@@ -36,14 +36,14 @@ constexpr std::int32_t kPackageVariants = 6;
 // The package picture's used region of its sheet.
 constexpr float kPackageU = 0.6875f, kPackageV = 0.875f;
 constexpr std::int32_t kNoCategoryText = 1, kNothingToSellText = 2, kNoHelpText = 128;
-constexpr std::int32_t kSoundDecide = 0, kSoundPage = 4;
+constexpr std::int32_t kVxOnlineShopSoundDecide = 0, kSoundPage = 4;
 constexpr std::int32_t kLeaveSteps = 8; // 400, then 410-417
 // The description's box: no buttons; decide or cancel closes it unanswered.
 constexpr std::int32_t kVxOnlineInfoBox = 4;
 
 VxOnlineCategory g_categories[kVxOnlineCategories] = {};
 std::int32_t g_categoryCount = 0;
-VxOnlineShopWork* g_shop = nullptr;
+VxOnlineShopWork* g_vxOnlineShopShop = nullptr;
 
 const char* vxText(std::int32_t n)
 {
@@ -73,7 +73,7 @@ void drawPackage(VxOnlineShopWork* work, TiPart* package, const VxOnlineListEntr
     char path[32];
     std::snprintf(path, sizeof path, "/CardPackage/%04d.tid", static_cast<int>(entry->variant));
     GptTexture* picture =
-        VxLoadControlGet(work->packages, static_cast<std::uint32_t>(entry->variant), path, kArchive);
+        VxLoadControlGet(work->packages, static_cast<std::uint32_t>(entry->variant), path, kVxOnlineShopArchive);
     if (picture == nullptr || !sysTextureReady(picture, false))
         return;
     float position[3] = {};
@@ -86,7 +86,7 @@ void drawPackage(VxOnlineShopWork* work, TiPart* package, const VxOnlineListEntr
 std::int32_t shopRow(TiPart* part, std::int32_t message, void*, std::uint8_t*, void* item, std::intptr_t,
                      std::int32_t row)
 {
-    VxOnlineShopWork* work = g_shop;
+    VxOnlineShopWork* work = g_vxOnlineShopShop;
     if (work == nullptr || item == nullptr)
         return 0;
     const bool cards = work->mode == kOnlineCardShop;
@@ -146,7 +146,7 @@ void shopPress(VxOnlineShopWork* work, const TiTouchRecord* touch)
     if (tiPartNameIs(touch->part, "cancel")) {
         work->state = kOnlineCancel;
     } else if (tiPartNameIs(touch->part, "Item") && touch->item != nullptr) {
-        wndPlaySound(kSoundDecide);
+        wndPlaySound(kVxOnlineShopSoundDecide);
         work->chosen = static_cast<const VxOnlineListEntry*>(touch->item);
         tiLayoutClose(work->layout);
         work->state = kOnlineInfo;
@@ -269,8 +269,8 @@ void shopFinish(VxOnlineShopWork* work)
     VxLoadControlRelease(work->packages);
     VxSetBgEffect(kBgEffectScreenSlot, nullptr);
     work->closed = 1;
-    if (g_shop == work)
-        g_shop = nullptr;
+    if (g_vxOnlineShopShop == work)
+        g_vxOnlineShopShop = nullptr;
     mgsMemFree(work);
     partReturn();
 }
@@ -278,7 +278,7 @@ void shopFinish(VxOnlineShopWork* work)
 // A shop that cannot open would leave nothing running: the part returns.
 bool shopPart(std::int32_t mode)
 {
-    const bool open = g_shop != nullptr;
+    const bool open = g_vxOnlineShopShop != nullptr;
     if (OnlineShop(mode) == nullptr && !open)
         partReturn();
     return true;
@@ -402,18 +402,18 @@ std::int32_t VxOnlineFillList(VxOnlineShopWork* shop, std::int32_t n, char* name
 TI_LOAD_HANDLE* OnlineShop(std::int32_t mode)
 {
     const std::int32_t shop = mode == kOnlineItemShop ? kOnlineItemShop : kOnlineCardShop;
-    return VxOpenLayoutScreen(g_shop, "Root\\GameLayer\\Member\\kavrell\\OnlineShop\\OnlineShop", "OnlineShop",
-                              kArchive, kLayouts[shop], kShopPriority, OnlineShop_CallbackFunc,
+    return VxOpenLayoutScreen(g_vxOnlineShopShop, "Root\\GameLayer\\Member\\kavrell\\OnlineShop\\OnlineShop", "OnlineShop",
+                              kVxOnlineShopArchive, kLayouts[shop], kShopPriority, OnlineShop_CallbackFunc,
                               [shop](VxOnlineShopWork* work) { work->mode = shop; });
 }
 
 std::int32_t OnlineShop_CallbackFunc(TiLayout* layout, std::int32_t event, void* argument, std::intptr_t user, TiPart*)
 {
-    return VxLayoutScreenEvent(reinterpret_cast<VxOnlineShopWork*>(user), g_shop, layout, event, argument, shopFinish,
+    return VxLayoutScreenEvent(reinterpret_cast<VxOnlineShopWork*>(user), g_vxOnlineShopShop, layout, event, argument, shopFinish,
                                shopReady, shopPress, shopFrame);
 }
 
-VxOnlineShopWork* VxOnlineShopGetWork() { return g_shop; }
+VxOnlineShopWork* VxOnlineShopGetWork() { return g_vxOnlineShopShop; }
 
 void vxRegisterOnlineShopParts()
 {

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::int32_t kArchive = 2;
+constexpr std::int32_t kVxSmallFacilitiesArchive = 2;
 constexpr std::int32_t kFacilityMusic = 23;
 constexpr std::int32_t kRowWidth = 224, kRowHeight = 48;
 constexpr std::int32_t kSoundDecide = 1, kSoundCancel = 2, kSoundRefusal = 6;
@@ -21,7 +21,7 @@ constexpr std::int32_t kSoundDecide = 1, kSoundCancel = 2, kSoundRefusal = 6;
 std::int32_t g_netroomSelection = 0;
 std::int32_t g_museumSelection = 0;
 
-GptTexture* loadSheet(const char* path) { return wndGraphics().loadTexture(kArchive, path); }
+GptTexture* loadSheet(const char* path) { return wndGraphics().loadTexture(kVxSmallFacilitiesArchive, path); }
 
 void releaseSheet(GptTexture*& sheet)
 {

@@ -17,7 +17,7 @@
 
 namespace {
 
-SaveDataSystem* sys() { return dbGetSaveDataSystem(); }
+SaveDataSystem* dataBaseSaveSys() { return dbGetSaveDataSystem(); }
 SaveDataGame* game() { return dbGetSaveDataGame(); }
 
 template <std::size_t N>
@@ -26,7 +26,7 @@ bool bitOp(int op, std::uint32_t n, std::uint32_t (&words)[N])
     return dbBitArrayOp(op, n, words, static_cast<std::uint32_t>(N));
 }
 
-#define DB_SYSTEM_BITS(member, op, n) (sys() != nullptr && bitOp((op), (n), sys()->member))
+#define DB_SYSTEM_BITS(member, op, n) (dataBaseSaveSys() != nullptr && bitOp((op), (n), dataBaseSaveSys()->member))
 #define DB_GAME_BITS(member, op, n) (game() != nullptr && bitOp((op), (n), game()->member))
 
 std::int32_t clampCounter(std::int64_t v) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, kDbCounterMax)); }
@@ -41,10 +41,10 @@ constexpr int kPrizeBitCount = 6;
 
 void setConfig(int i, std::int32_t v)
 {
-    if (sys() != nullptr)
-        sys()->options.values[i] = v;
+    if (dataBaseSaveSys() != nullptr)
+        dataBaseSaveSys()->options.values[i] = v;
 }
-std::int32_t getConfig(int i) { return sys() != nullptr ? sys()->options.values[i] : 0; }
+std::int32_t getConfig(int i) { return dataBaseSaveSys() != nullptr ? dataBaseSaveSys()->options.values[i] : 0; }
 
 } // namespace
 
@@ -83,15 +83,15 @@ bool dbGetSystemBit(std::uint32_t n) { return DB_SYSTEM_BITS(systemBits, 0, n); 
 bool dbSetSystemBit(std::uint32_t n) { return DB_SYSTEM_BITS(systemBits, 1, n); }
 bool dbGetSoundFlag(std::uint32_t n) { return DB_SYSTEM_BITS(soundFlags, 0, n); }
 bool dbSetSoundFlagOn(std::uint32_t n) { return DB_SYSTEM_BITS(soundFlags, 1, n); }
-bool dbGetCgFlag(std::uint32_t n) { return sys() != nullptr && dbBitArrayOp(0, n, &sys()->cgFlags, 1); }
-bool dbGetMovieFlag(std::uint32_t n) { return sys() != nullptr && dbBitArrayOp(0, n, &sys()->movieFlags, 1); }
-bool dbSetMovieFlagOn(std::uint32_t n) { return sys() != nullptr && dbBitArrayOp(1, n, &sys()->movieFlags, 1); }
+bool dbGetCgFlag(std::uint32_t n) { return dataBaseSaveSys() != nullptr && dbBitArrayOp(0, n, &dataBaseSaveSys()->cgFlags, 1); }
+bool dbGetMovieFlag(std::uint32_t n) { return dataBaseSaveSys() != nullptr && dbBitArrayOp(0, n, &dataBaseSaveSys()->movieFlags, 1); }
+bool dbSetMovieFlagOn(std::uint32_t n) { return dataBaseSaveSys() != nullptr && dbBitArrayOp(1, n, &dataBaseSaveSys()->movieFlags, 1); }
 
 bool dbSetCgFlagOnById(std::uint32_t number)
 {
     std::int32_t index = dbFindMuseumCgIndex(number);
-    return index >= 1 && index <= 31 && sys() != nullptr &&
-           dbBitArrayOp(1, static_cast<std::uint32_t>(index), &sys()->cgFlags, 1);
+    return index >= 1 && index <= 31 && dataBaseSaveSys() != nullptr &&
+           dbBitArrayOp(1, static_cast<std::uint32_t>(index), &dataBaseSaveSys()->cgFlags, 1);
 }
 
 bool dbSetMovieFlagOnById(std::uint32_t number)
@@ -112,11 +112,11 @@ void dbSetGlobalParam(std::uint32_t i, std::int32_t value)
     if (game() != nullptr && i < 256)
         game()->globalParams[i] = value;
 }
-std::int32_t dbGetSystemParam(std::uint32_t i) { return sys() != nullptr && i < 256 ? sys()->systemParams[i] : 0; }
+std::int32_t dbGetSystemParam(std::uint32_t i) { return dataBaseSaveSys() != nullptr && i < 256 ? dataBaseSaveSys()->systemParams[i] : 0; }
 void dbSetSystemParam(std::uint32_t i, std::int32_t value)
 {
-    if (sys() != nullptr && i < 256)
-        sys()->systemParams[i] = value;
+    if (dataBaseSaveSys() != nullptr && i < 256)
+        dataBaseSaveSys()->systemParams[i] = value;
 }
 
 std::int32_t dbGetWorldId() { return game() != nullptr ? game()->worldId : 0; }
@@ -142,65 +142,65 @@ void dbSetPointId(std::int32_t point)
 
 void dbAddMoney(std::int32_t n)
 {
-    if (SaveDataSystem* s = sys())
+    if (SaveDataSystem* s = dataBaseSaveSys())
         s->money = clampCounter(std::int64_t{s->money} + n);
 }
-std::int32_t dbGetMoney() { return sys() != nullptr ? sys()->money : 0; }
+std::int32_t dbGetMoney() { return dataBaseSaveSys() != nullptr ? dataBaseSaveSys()->money : 0; }
 
 void dbAddRubp(std::int32_t n)
 {
-    SaveDataSystem* s = sys();
+    SaveDataSystem* s = dataBaseSaveSys();
     if (s == nullptr)
         return;
     s->rubp = clampCounter(std::int64_t{s->rubp} + n);
     if (n > 0)
         VxTrophyAddRubp(n);
 }
-std::int32_t dbGetRubp() { return sys() != nullptr ? sys()->rubp : 0; }
+std::int32_t dbGetRubp() { return dataBaseSaveSys() != nullptr ? dataBaseSaveSys()->rubp : 0; }
 
 void dbAddStone(std::int32_t i, std::int32_t n)
 {
-    if (SaveDataSystem* s = sys(); s != nullptr && i >= 0 && i < kStoneCount)
+    if (SaveDataSystem* s = dataBaseSaveSys(); s != nullptr && i >= 0 && i < kStoneCount)
         s->stones[i] = clampCounter(std::int64_t{s->stones[i]} + n);
 }
-std::int32_t dbGetStone(std::int32_t i) { return sys() != nullptr && i >= 0 && i < kStoneCount ? sys()->stones[i] : 0; }
+std::int32_t dbGetStone(std::int32_t i) { return dataBaseSaveSys() != nullptr && i >= 0 && i < kStoneCount ? dataBaseSaveSys()->stones[i] : 0; }
 
 bool dbSetPrizeBit(std::int32_t b)
 {
-    if (sys() == nullptr || b < 0 || b >= kPrizeBitCount || (sys()->prizeBits & (1u << b)) != 0)
+    if (dataBaseSaveSys() == nullptr || b < 0 || b >= kPrizeBitCount || (dataBaseSaveSys()->prizeBits & (1u << b)) != 0)
         return false;
-    sys()->prizeBits |= 1u << b;
+    dataBaseSaveSys()->prizeBits |= 1u << b;
     return true;
 }
 bool dbTestPrizeBit(std::int32_t b)
 {
-    return sys() != nullptr && b >= 0 && b < kPrizeBitCount && (sys()->prizeBits & (1u << b)) != 0;
+    return dataBaseSaveSys() != nullptr && b >= 0 && b < kPrizeBitCount && (dataBaseSaveSys()->prizeBits & (1u << b)) != 0;
 }
 bool dbClearPrizeBit(std::int32_t b)
 {
     if (!dbTestPrizeBit(b))
         return false;
-    sys()->prizeBits &= ~(1u << b);
+    dataBaseSaveSys()->prizeBits &= ~(1u << b);
     return true;
 }
 void dbClearPrizeBits()
 {
-    if (sys() != nullptr)
-        sys()->prizeBits = 0;
+    if (dataBaseSaveSys() != nullptr)
+        dataBaseSaveSys()->prizeBits = 0;
 }
-std::uint32_t dbGetPrizeBits() { return sys() != nullptr ? sys()->prizeBits : 0; }
+std::uint32_t dbGetPrizeBits() { return dataBaseSaveSys() != nullptr ? dataBaseSaveSys()->prizeBits : 0; }
 
 void dbSetPlayClockSource(std::uint64_t (*clock)()) { g_clock = clock; }
 
 void dbStartPlayClock()
 {
-    if (sys() != nullptr)
-        sys()->playClock = clockNow();
+    if (dataBaseSaveSys() != nullptr)
+        dataBaseSaveSys()->playClock = clockNow();
 }
 
 std::uint32_t dbUpdatePlayTime()
 {
-    SaveDataSystem* s = sys();
+    SaveDataSystem* s = dataBaseSaveSys();
     if (s == nullptr)
         return 0;
     std::uint64_t now = clockNow();
@@ -215,11 +215,11 @@ std::uint32_t dbUpdatePlayTime()
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(hours, UINT32_MAX));
 }
 
-std::uint64_t dbGetPlayTimeSeconds() { return sys() != nullptr ? sys()->playTime / 1000000 : 0; }
+std::uint64_t dbGetPlayTimeSeconds() { return dataBaseSaveSys() != nullptr ? dataBaseSaveSys()->playTime / 1000000 : 0; }
 
 void dbResetPlayTime()
 {
-    if (SaveDataSystem* s = sys()) {
+    if (SaveDataSystem* s = dataBaseSaveSys()) {
         s->playTime = 0;
         s->playClock = 0;
     }
@@ -242,39 +242,39 @@ std::int32_t dbGetConfig6() { return getConfig(6); }
 
 ConfigSlot* dbGetConfigSlot(std::int32_t i)
 {
-    return sys() != nullptr && i >= 0 && i <= 1 ? &sys()->options.slots[i] : nullptr;
+    return dataBaseSaveSys() != nullptr && i >= 0 && i <= 1 ? &dataBaseSaveSys()->options.slots[i] : nullptr;
 }
-std::uint8_t dbGetConfigFlag(std::int32_t i) { return sys() != nullptr && i >= 0 && i < 10 ? sys()->options.switches[i] : 0; }
+std::uint8_t dbGetConfigFlag(std::int32_t i) { return dataBaseSaveSys() != nullptr && i >= 0 && i < 10 ? dataBaseSaveSys()->options.switches[i] : 0; }
 void dbSetConfigFlag(std::int32_t i, std::uint8_t value)
 {
-    if (sys() != nullptr && i >= 0 && i <= 9)
-        sys()->options.switches[i] = value;
+    if (dataBaseSaveSys() != nullptr && i >= 0 && i <= 9)
+        dataBaseSaveSys()->options.switches[i] = value;
 }
-std::int32_t dbGetConfig7() { return sys() != nullptr ? sys()->options.value7 : 0; }
+std::int32_t dbGetConfig7() { return dataBaseSaveSys() != nullptr ? dataBaseSaveSys()->options.value7 : 0; }
 void dbSetConfig7(std::int32_t v)
 {
-    if (sys() != nullptr)
-        sys()->options.value7 = v;
+    if (dataBaseSaveSys() != nullptr)
+        dataBaseSaveSys()->options.value7 = v;
 }
 
 void dbResetConfigValues()
 {
-    if (sys() != nullptr)
-        std::copy(std::begin(kDefaultValues), std::end(kDefaultValues), sys()->options.values);
+    if (dataBaseSaveSys() != nullptr)
+        std::copy(std::begin(kDefaultValues), std::end(kDefaultValues), dataBaseSaveSys()->options.values);
 }
 
 void dbResetConfig()
 {
-    if (sys() == nullptr)
+    if (dataBaseSaveSys() == nullptr)
         return;
     dbResetConfigValues();
-    std::copy(std::begin(kDefaultSwitches), std::end(kDefaultSwitches), sys()->options.switches);
-    sys()->options.value7 = kDefaultValue7;
+    std::copy(std::begin(kDefaultSwitches), std::end(kDefaultSwitches), dataBaseSaveSys()->options.switches);
+    dataBaseSaveSys()->options.value7 = kDefaultValue7;
 }
 
 void dbInitSaveDataSystem()
 {
-    SaveDataSystem* s = sys();
+    SaveDataSystem* s = dataBaseSaveSys();
     if (s == nullptr)
         return;
     std::memset(s, 0, sizeof(*s));

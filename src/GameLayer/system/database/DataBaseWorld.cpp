@@ -12,7 +12,7 @@
 
 namespace {
 
-std::uint32_t u32At(const std::uint8_t* r, std::size_t offset) { return r != nullptr ? image::get<std::uint32_t>(r, offset) : 0; }
+std::uint32_t dataBaseWorldU32At(const std::uint8_t* r, std::size_t offset) { return r != nullptr ? image::get<std::uint32_t>(r, offset) : 0; }
 
 // Event record fields.
 constexpr std::size_t kEventKind = 4, kEventArgs = 8, kEventPlace = 20, kEventWorld = 24, kEventPoint = 28,
@@ -40,8 +40,8 @@ bool flagTest(std::uint32_t mode, bool set) { return mode == 1 ? set : mode == 0
 
 bool conditionPasses(const std::uint8_t* c)
 {
-    std::uint32_t type = u32At(c, 0), argument = u32At(c, 4), mode = u32At(c, 8);
-    std::int64_t value = static_cast<std::int32_t>(u32At(c, 12));
+    std::uint32_t type = dataBaseWorldU32At(c, 0), argument = dataBaseWorldU32At(c, 4), mode = dataBaseWorldU32At(c, 8);
+    std::int64_t value = static_cast<std::int32_t>(dataBaseWorldU32At(c, 12));
     switch (type) {
     case 0: return true;
     case 1: return flagTest(mode, dbGetGameFlag(argument));
@@ -59,8 +59,8 @@ bool conditionPasses(const std::uint8_t* c)
     case 10: {
         std::int64_t actual = type == 9 ? dbGetMoney() : dbGetRubp();
         // Words: type, mode, value, second mode, second value.
-        return compare(u32At(c, 4), actual, static_cast<std::int32_t>(u32At(c, 8))) &&
-               compare(u32At(c, 12), actual, static_cast<std::int32_t>(u32At(c, 16)));
+        return compare(dataBaseWorldU32At(c, 4), actual, static_cast<std::int32_t>(dataBaseWorldU32At(c, 8))) &&
+               compare(dataBaseWorldU32At(c, 12), actual, static_cast<std::int32_t>(dataBaseWorldU32At(c, 16)));
     }
     case 11: return argument < kStoneCount && compare(mode, dbGetStone(static_cast<std::int32_t>(argument)), value);
     default: return false;
@@ -83,7 +83,7 @@ void refreshPoints(std::int32_t w, bool onlyId, std::uint32_t id)
 
 bool runAction(const std::uint8_t* a)
 {
-    std::uint32_t type = u32At(a, 0), argument = u32At(a, 4), third = u32At(a, 8);
+    std::uint32_t type = dataBaseWorldU32At(a, 0), argument = dataBaseWorldU32At(a, 4), third = dataBaseWorldU32At(a, 8);
     switch (type) {
     case 1:
         third == 1 ? dbSetGameFlagOn(argument) : third == 0 ? dbSetGameFlagOff(argument) : false;
@@ -92,7 +92,7 @@ bool runAction(const std::uint8_t* a)
         third == 1 ? dbSetGlobalFlagOn(argument) : third == 0 ? dbSetGlobalFlagOff(argument) : false;
         return false;
     case 3:
-        if (u32At(a, 12) != 0)
+        if (dataBaseWorldU32At(a, 12) != 0)
             dbSetGlobalParam(argument, static_cast<std::int32_t>(static_cast<std::uint32_t>(dbGetGlobalParam(argument)) + third));
         else
             dbSetGlobalParam(argument, static_cast<std::int32_t>(third));
@@ -124,7 +124,7 @@ bool runAction(const std::uint8_t* a)
 const std::uint8_t* dbGetWorldRootData(std::uint32_t i) { return dbGetRecord(kDbWorldRoot, i); }
 std::uint32_t dbGetWorldRootCount() { return dbGetTableCount(kDbWorldRoot); }
 const char* dbGetWorldRootName(const std::uint8_t* world) { return dbGetRecordText(kDbWorldRoot, world, 4); }
-std::uint32_t dbGetWorldRootStartPoint(const std::uint8_t* world) { return u32At(world, 8); }
+std::uint32_t dbGetWorldRootStartPoint(const std::uint8_t* world) { return dataBaseWorldU32At(world, 8); }
 int dbGetWorldRootWidth(const std::uint8_t* world) { return world != nullptr ? image::get<std::uint16_t>(world, 12) : 0; }
 int dbGetWorldRootHeight(const std::uint8_t* world) { return world != nullptr ? image::get<std::uint16_t>(world, 14) : 0; }
 const std::uint8_t* dbGetCurrentWorldRoot()
@@ -156,10 +156,10 @@ const char* dbGetMapPointName(const std::uint8_t* point) { return dbGetRecordTex
 int dbGetMapPointKind(const std::uint8_t* point) { return point != nullptr ? image::get<std::uint16_t>(point, 12) : 0; }
 int dbGetMapPointX(const std::uint8_t* point) { return point != nullptr ? image::get<std::uint16_t>(point, 14) : 0; }
 int dbGetMapPointY(const std::uint8_t* point) { return point != nullptr ? image::get<std::uint16_t>(point, 16) : 0; }
-std::uint32_t dbGetMapPointEventFlag(const std::uint8_t* point) { return u32At(point, 20); }
+std::uint32_t dbGetMapPointEventFlag(const std::uint8_t* point) { return dataBaseWorldU32At(point, 20); }
 std::uint32_t dbGetMapPointNeighbour(const std::uint8_t* point, int slot)
 {
-    return slot >= 0 && slot < 4 ? u32At(point, 24 + 4 * std::size_t(slot)) : 0;
+    return slot >= 0 && slot < 4 ? dataBaseWorldU32At(point, 24 + 4 * std::size_t(slot)) : 0;
 }
 bool dbIsMapPointCleared(const std::uint8_t* point)
 {
@@ -280,12 +280,12 @@ std::uint32_t dbGetEventRecordArgs(const std::uint8_t* event, std::uint32_t* a1,
     std::uint32_t* outs[3] = {a1, a2, a3};
     for (int i = 0; i < 3; ++i)
         if (outs[i] != nullptr)
-            *outs[i] = u32At(event, kEventArgs + 4 * std::size_t(i));
-    return u32At(event, kEventKind);
+            *outs[i] = dataBaseWorldU32At(event, kEventArgs + 4 * std::size_t(i));
+    return dataBaseWorldU32At(event, kEventKind);
 }
-std::uint32_t dbGetEventPlace(const std::uint8_t* event) { return u32At(event, kEventPlace); }
-std::uint32_t dbGetEventWorld(const std::uint8_t* event) { return u32At(event, kEventWorld); }
-std::uint32_t dbGetEventPoint(const std::uint8_t* event) { return u32At(event, kEventPoint); }
+std::uint32_t dbGetEventPlace(const std::uint8_t* event) { return dataBaseWorldU32At(event, kEventPlace); }
+std::uint32_t dbGetEventWorld(const std::uint8_t* event) { return dataBaseWorldU32At(event, kEventWorld); }
+std::uint32_t dbGetEventPoint(const std::uint8_t* event) { return dataBaseWorldU32At(event, kEventPoint); }
 
 const std::uint8_t* dbGetEventCondition(const std::uint8_t* event, int i)
 {
@@ -337,7 +337,7 @@ bool dbSetEventData(const std::uint8_t** places, const std::uint8_t* event, std:
 {
     if (places == nullptr || event == nullptr)
         return false;
-    std::uint32_t kind = u32At(event, kEventKind);
+    std::uint32_t kind = dataBaseWorldU32At(event, kEventKind);
     std::uint32_t place = dbGetEventPlace(event);
     if (kind == 0 || place == 0)
         return false;

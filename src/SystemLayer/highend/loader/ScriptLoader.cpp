@@ -15,7 +15,7 @@
 namespace {
 
 // Registry blocks of the loader: fixed, zero-filled, from the high end.
-constexpr std::uint32_t kRegistryHeapFlags = 26;
+constexpr std::uint32_t kScriptLoaderRegistryHeapFlags = 26;
 
 struct ScriptLoader {
     LinkList free;
@@ -30,15 +30,15 @@ struct ScriptLoader {
     int outstanding;
 };
 
-ScriptLoader* g_loader = nullptr;
+ScriptLoader* g_scriptLoader = nullptr;
 
-ScriptWork* workOf(LinkListNode* node) { return reinterpret_cast<ScriptWork*>(node); }
+ScriptWork* scriptWorkOf(LinkListNode* node) { return reinterpret_cast<ScriptWork*>(node); }
 
 // Whether a work pointer names a work of the live loader: an end callback
 // may come after sclTerm or long after its work was recycled.
-bool isLoaderWork(const ScriptWork* work)
+bool scriptLoaderIsLoaderWork(const ScriptWork* work)
 {
-    return g_loader && work >= g_loader->works && work < g_loader->works + g_loader->workCount;
+    return g_scriptLoader && work >= g_scriptLoader->works && work < g_scriptLoader->works + g_scriptLoader->workCount;
 }
 
 void freeLoadBuffer(ScriptWork* work)
@@ -48,7 +48,7 @@ void freeLoadBuffer(ScriptWork* work)
 }
 
 // The file has arrived (buffer b, the file's size): the work gets its image.
-void upload(ScriptWork* work, std::uint8_t* buffer, std::uint32_t size)
+void scriptLoaderUpload(ScriptWork* work, std::uint8_t* buffer, std::uint32_t size)
 {
     if (work->flags & kScriptFlagUploaded)
         return;
@@ -57,7 +57,7 @@ void upload(ScriptWork* work, std::uint8_t* buffer, std::uint32_t size)
             char label[48];
             std::snprintf(label, sizeof label, "STCM2SCRIPT_GROUP%" PRIdPTR, work->owner);
             auto* block = static_cast<std::uint8_t*>(GameMemory::resourceRegistry().allocNamed(
-                label, work, kRegistryHeapFlags, size));
+                label, work, kScriptLoaderRegistryHeapFlags, size));
             if (block) {
                 std::memcpy(block, buffer, size);
                 work->image = block;
@@ -98,12 +98,12 @@ int scriptLoadEnd(void* buffer, FsoLoadRequest* request)
 {
     auto* work = static_cast<ScriptWork*>(fsoRequestGetUserPtr(request, 0));
     auto* requestBuffer = static_cast<std::uint8_t*>(fsoRequestGetBuffer(request));
-    if (!isLoaderWork(work)) {
+    if (!scriptLoaderIsLoaderWork(work)) {
         std::free(requestBuffer);
         return 1;
     }
-    --g_loader->outstanding;
-    bool loading = work->node.owner == &g_loader->loading;
+    --g_scriptLoader->outstanding;
+    bool loading = work->node.owner == &g_scriptLoader->loading;
     if (!buffer || !loading) {
         if (work->loadBuffer == requestBuffer)
             work->loadBuffer = nullptr;
@@ -116,12 +116,12 @@ int scriptLoadEnd(void* buffer, FsoLoadRequest* request)
         }
         return 1;
     }
-    upload(work, requestBuffer, static_cast<std::uint32_t>(work->fileSize));
+    scriptLoaderUpload(work, requestBuffer, static_cast<std::uint32_t>(work->fileSize));
     return 1;
 }
 
 // One release step; true once finished.
-bool releaseStep(ScriptWork* work)
+bool scriptLoaderReleaseStep(ScriptWork* work)
 {
     Stcm2Vm* vm = stcm2GetSystem();
     switch (work->releaseState) {
@@ -137,9 +137,9 @@ bool releaseStep(ScriptWork* work)
         if (work->image) {
             if (work->releaseHook)
                 work->releaseHook(work);
-            for (int i = 0; g_loader && i < g_loader->hookCount; ++i)
-                if (g_loader->hooks[i])
-                    g_loader->hooks[i](work);
+            for (int i = 0; g_scriptLoader && i < g_scriptLoader->hookCount; ++i)
+                if (g_scriptLoader->hooks[i])
+                    g_scriptLoader->hooks[i](work);
         }
         uploadCl3Release(work->upload);
         work->upload = nullptr;
@@ -152,7 +152,7 @@ bool releaseStep(ScriptWork* work)
     }
 }
 
-void tearDown(ScriptWork* work)
+void scriptLoaderTearDown(ScriptWork* work)
 {
     linkListUnlink(&work->node);
     work->flags &= ~kScriptFlagKeep;
@@ -167,19 +167,19 @@ void tearDown(ScriptWork* work)
         // Nothing runs, but what was loaded is released.
         work->releaseState = 1;
     }
-    while (!releaseStep(work)) {
+    while (!scriptLoaderReleaseStep(work)) {
     }
     LinkListNode node = work->node;
     *work = ScriptWork{};
     work->node = node;
-    linkListAppend(&g_loader->free, &work->node);
+    linkListAppend(&g_scriptLoader->free, &work->node);
 }
 
 } // namespace
 
 bool sclInit(int workCount, int releaseHookSlots)
 {
-    if (g_loader || workCount <= 0 || releaseHookSlots < 0)
+    if (g_scriptLoader || workCount <= 0 || releaseHookSlots < 0)
         return false;
     auto* loader = static_cast<ScriptLoader*>(std::calloc(1, sizeof(ScriptLoader)));
     auto* works = static_cast<ScriptWork*>(std::calloc(static_cast<std::size_t>(workCount), sizeof(ScriptWork)));
@@ -199,26 +199,26 @@ bool sclInit(int workCount, int releaseHookSlots)
         works[i] = ScriptWork{};
         linkListAppend(&loader->free, &works[i].node);
     }
-    g_loader = loader;
+    g_scriptLoader = loader;
     return true;
 }
 
 void sclTerm()
 {
-    ScriptLoader* loader = g_loader;
+    ScriptLoader* loader = g_scriptLoader;
     if (!loader)
         return;
     for (LinkList* list : {&loader->loading, &loader->loaded}) {
         while (LinkListNode* node = list->first)
-            sclFreeScript(workOf(node));
+            sclFreeScript(scriptWorkOf(node));
     }
     while (LinkListNode* node = loader->release.first)
-        tearDown(workOf(node));
+        scriptLoaderTearDown(scriptWorkOf(node));
     // An aborted load that was already running ends at a later file pump,
     // and the file layer then still clears its slot inside the work.
     while (loader->outstanding > 0 && fsoPump() && loader->outstanding > 0)
         threadSleep(1000);
-    g_loader = nullptr;
+    g_scriptLoader = nullptr;
     std::free(loader->hooks);
     std::free(loader->works);
     std::free(loader);
@@ -226,9 +226,9 @@ void sclTerm()
 
 bool sclSetReleaseHook(int slot, ScriptReleaseHook hook)
 {
-    if (!g_loader || slot < 0 || slot >= g_loader->hookCount)
+    if (!g_scriptLoader || slot < 0 || slot >= g_scriptLoader->hookCount)
         return false;
-    g_loader->hooks[slot] = hook;
+    g_scriptLoader->hooks[slot] = hook;
     return true;
 }
 
@@ -236,15 +236,15 @@ ScriptWork* sclLoadScript(std::int32_t archiveId, const char* path, std::int32_t
 {
     // Options bits 1 and 2 chose where the upload ran; it always runs in
     // the end callback.
-    if (!g_loader)
+    if (!g_scriptLoader)
         return nullptr;
     std::uint64_t size = fsoGetFileSize(archiveId, path);
     if (size == 0 || size > UINT32_MAX)
         return nullptr;
-    LinkListNode* node = linkListPopFront(&g_loader->free);
+    LinkListNode* node = linkListPopFront(&g_scriptLoader->free);
     if (!node)
         return nullptr;
-    ScriptWork* work = workOf(node);
+    ScriptWork* work = scriptWorkOf(node);
     work->playState = kScriptNotStarted;
     work->owner = reinterpret_cast<JsOwner>(work);
     work->flags = kScriptFlagUploadInCallback | ((options & kScriptOptionKeep) ? kScriptFlagKeep : 0u);
@@ -263,14 +263,14 @@ ScriptWork* sclLoadScript(std::int32_t archiveId, const char* path, std::int32_t
         sclFreeScript(work);
         return nullptr;
     }
-    ++g_loader->outstanding;
-    linkListAppend(&g_loader->loading, &work->node);
+    ++g_scriptLoader->outstanding;
+    linkListAppend(&g_scriptLoader->loading, &work->node);
     return work;
 }
 
 bool sclFreeScript(ScriptWork* work)
 {
-    if (!work || !isLoaderWork(work))
+    if (!work || !scriptLoaderIsLoaderWork(work))
         return false;
     linkListUnlink(&work->node);
     if (work->load) {
@@ -279,7 +279,7 @@ bool sclFreeScript(ScriptWork* work)
         work->loadBuffer = nullptr;
         fsoLoadAbort(work->load, true);
     }
-    linkListAppend(&g_loader->release, &work->node);
+    linkListAppend(&g_scriptLoader->release, &work->node);
     return true;
 }
 
@@ -287,12 +287,12 @@ bool sclIsLoaded(const ScriptWork* work)
 {
     if (!work || (work->flags & kScriptFlagFailed))
         return true;
-    return g_loader && work->node.owner == &g_loader->loaded;
+    return g_scriptLoader && work->node.owner == &g_scriptLoader->loaded;
 }
 
 bool sclIsEnd(ScriptWork* work)
 {
-    if (!work || !g_loader || work->node.owner != &g_loader->loaded || (work->flags & kScriptFlagFailed))
+    if (!work || !g_scriptLoader || work->node.owner != &g_scriptLoader->loaded || (work->flags & kScriptFlagFailed))
         return true;
     switch (work->playState) {
     case kScriptRunning:
@@ -333,17 +333,17 @@ int sclRunScript(ScriptWork* work, const char* label, std::int32_t argument)
 
 std::int32_t scriptLoaderTaskProc(TaskManager*, std::int32_t phase, Task*)
 {
-    if (phase != kTaskPhaseExecute || !g_loader)
+    if (phase != kTaskPhaseExecute || !g_scriptLoader)
         return kTaskResultContinue;
-    for (LinkListNode* node = g_loader->loading.first; node;) {
+    for (LinkListNode* node = g_scriptLoader->loading.first; node;) {
         LinkListNode* next = node->next;
-        if (workOf(node)->flags & (kScriptFlagFailed | kScriptFlagReady)) {
+        if (scriptWorkOf(node)->flags & (kScriptFlagFailed | kScriptFlagReady)) {
             linkListUnlink(node);
-            linkListAppend(&g_loader->loaded, node);
+            linkListAppend(&g_scriptLoader->loaded, node);
         }
         node = next;
     }
-    while (LinkListNode* node = g_loader->release.first)
-        tearDown(workOf(node));
+    while (LinkListNode* node = g_scriptLoader->release.first)
+        scriptLoaderTearDown(scriptWorkOf(node));
     return kTaskResultContinue;
 }

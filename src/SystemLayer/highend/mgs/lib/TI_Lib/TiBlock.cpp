@@ -9,7 +9,7 @@
 
 namespace {
 
-bool fits(std::uint32_t size, std::uint64_t offset, std::uint64_t count, std::uint64_t recordSize)
+bool tiBlockFits(std::uint32_t size, std::uint64_t offset, std::uint64_t count, std::uint64_t recordSize)
 {
     return offset <= size && count <= (size - offset) / recordSize;
 }
@@ -46,7 +46,7 @@ struct Checker {
         if (count <= 0)
             return true; // no images
         const std::int32_t first = tiDefFirstImage(def);
-        if (first < 0 || !fits(block.size, ti::u32(block.data, 24), std::uint64_t(first) + std::uint64_t(count),
+        if (first < 0 || !tiBlockFits(block.size, ti::u32(block.data, 24), std::uint64_t(first) + std::uint64_t(count),
                                kTiImageSize))
             return refuse(index, "images outside the block");
         for (std::int32_t k = 0; k < count; ++k) {
@@ -61,7 +61,7 @@ struct Checker {
     bool checkParams(std::uint32_t index, const std::uint8_t* def) const
     {
         const std::uint32_t size = tiDefParamsSize(def);
-        if (size > 0 && !fits(block.size, tiDefParamsOffset(def), size, 1))
+        if (size > 0 && !tiBlockFits(block.size, tiDefParamsOffset(def), size, 1))
             return refuse(index, "parameter block outside the block");
         const std::int32_t kind = tiDefKind(def);
         if (size < paramsNeeded(kind))
@@ -119,8 +119,8 @@ bool tiCheckBlock(const TiBlock& block, const char* name)
     Checker check{block, name};
     check.textures = tiBlockTextureCount(block.data);
     check.parts = tiBlockPartCount(block.data);
-    if (!fits(block.size, ti::u32(block.data, 16), check.textures, kTiTextureEntrySize) ||
-        !fits(block.size, ti::u32(block.data, 32), check.parts, kTiDefinitionSize) ||
+    if (!tiBlockFits(block.size, ti::u32(block.data, 16), check.textures, kTiTextureEntrySize) ||
+        !tiBlockFits(block.size, ti::u32(block.data, 32), check.parts, kTiDefinitionSize) ||
         ti::u32(block.data, 24) > block.size) {
         diagPrint("ti: layout %s refused: a table lies outside the block\n", name);
         return false;

@@ -25,7 +25,7 @@ enum : std::uint32_t {
 };
 constexpr std::uint32_t kOptionQuietCursor = 0x1;
 constexpr std::uint32_t kStateRebuild = 0x2;
-constexpr float kDrawnAlpha = 0.05f;
+constexpr float kTiListDrawnAlpha = 0.05f;
 constexpr float kTapDrag = 64.0f;
 // Most items a list holds, after rounding up to whole rows: a column count
 // read from the layout block must not turn a small list into gigabytes.
@@ -279,7 +279,7 @@ void drawRow(TiListControl* control, const TiDrawContext* context, TiPart* tpl, 
     if (isCursor)
         local.flags &= ~kTiDrawNotCursorRow;
     tiEvaluatePart(tpl);
-    if (!(flags & kNoTouchCursor) && tiPartTouchable(control->part) && tpl->evaluated.alpha >= kDrawnAlpha) {
+    if (!(flags & kNoTouchCursor) && tiPartTouchable(control->part) && tpl->evaluated.alpha >= kTiListDrawnAlpha) {
         const TouchPanel* panel = touchPanelGet(0);
         float current[2] = {0.0f, 0.0f};
         touchPanelGetPointA(panel, current);

@@ -38,7 +38,7 @@ constexpr int kSlotSeparator = 2;
 constexpr int kSlotRightEnd = 3;
 constexpr int kSlotLeftEnd = 14;
 constexpr int kMaxDigits = 18;
-constexpr float kDrawnAlpha = 0.05f;
+constexpr float kTiNumberDrawnAlpha = 0.05f;
 
 std::int32_t slot(const std::uint8_t* params, int n) { return ti::s32(params, kSlotsOffset + 4 * std::size_t(n)); }
 
@@ -82,7 +82,7 @@ std::int32_t tiKindNumber(TiLayout*, std::int32_t, TiPart* part, std::int32_t me
             }
         return 0;
     }
-    if (message != kTiMsgUpdate || tiPartHidden(part) || part->evaluated.alpha <= kDrawnAlpha || !own)
+    if (message != kTiMsgUpdate || tiPartHidden(part) || part->evaluated.alpha <= kTiNumberDrawnAlpha || !own)
         return 0;
 
     const std::uint32_t flags = ti::u32(own, 0);

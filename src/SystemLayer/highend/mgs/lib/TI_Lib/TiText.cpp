@@ -20,7 +20,7 @@
 namespace {
 
 constexpr const char* kGlyphLabel = "FontOneS";
-constexpr float kDrawnAlpha = 0.05f;
+constexpr float kTiTextDrawnAlpha = 0.05f;
 constexpr float kRevealFade = 10.0f;
 constexpr int kMarqueeWait = 120;
 
@@ -746,7 +746,7 @@ std::int32_t tiKindText(TiLayout*, std::int32_t, TiPart* part, std::int32_t mess
         TiTextWindow* window = tiPartTextWindow(part, row);
         if (!window)
             return 0;
-        if (part->evaluated.alpha > kDrawnAlpha)
+        if (part->evaluated.alpha > kTiTextDrawnAlpha)
             tiTextSetBox(window, part->evaluated.size[0], part->evaluated.size[1]);
         if (!tiPartHidden(part))
             tiTextDraw(window, part->finalColor[0], part->finalColor[1], part->finalColor[2], part->finalColor[3],

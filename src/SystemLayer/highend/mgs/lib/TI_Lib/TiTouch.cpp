@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kDrawnAlpha = 0.05f;
+constexpr float kTiTouchDrawnAlpha = 0.05f;
 constexpr float kListTapDrag = 64.0f;
 constexpr float kFlickLength = 16.0f;
 
@@ -131,7 +131,7 @@ void tiTouchPart(TiPart* part, const TiDrawContext& context, void* item)
             sendTouch(part, kTiTouchTapped, 1, 0.0f, 0.0f, item);
             sendTouch(part, kTiTouchEnded, 1, 0.0f, 0.0f, item);
         }
-        if (touchable && panel && state == kTouchBegan && alpha >= kDrawnAlpha &&
+        if (touchable && panel && state == kTouchBegan && alpha >= kTiTouchDrawnAlpha &&
             tiPartContains(part, current[0], current[1])) {
             touch.candidate = part;
             touch.candidateItem = item;
@@ -147,7 +147,7 @@ void tiTouchPart(TiPart* part, const TiDrawContext& context, void* item)
             const std::int32_t value = touchPanelGetValue(panel);
             bool tap = inside;
             if (context.flags & kTiDrawListRow)
-                tap = tap && touchPanelGetDragLength(panel) < kListTapDrag && alpha >= kDrawnAlpha;
+                tap = tap && touchPanelGetDragLength(panel) < kListTapDrag && alpha >= kTiTouchDrawnAlpha;
             if (tap)
                 sendTouch(part, kTiTouchTapped, value, current[0], current[1], item);
             release(touch);
@@ -162,7 +162,7 @@ void tiTouchPart(TiPart* part, const TiDrawContext& context, void* item)
 
     float flick[2];
     float start[2];
-    if (touchable && alpha >= kDrawnAlpha && touchPanelGetFlick(panel, flick)) {
+    if (touchable && alpha >= kTiTouchDrawnAlpha && touchPanelGetFlick(panel, flick)) {
         touchPanelGetPointB(panel, start);
         if (!tiPartContains(part, start[0], start[1]))
             return;
