@@ -336,7 +336,7 @@ std::vector<Step> dungeonTrip()
 std::vector<Step> saveQuitAndContinue()
 {
     auto sawSave = std::make_shared<bool>(false);
-    return {
+    std::vector<Step> steps = {
         {"the town's system entry", [] { return townListTo(kTownListMain, kTownSystemEntry); }},
         {"the system list's save",
          [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownSaveEntry); }},
@@ -350,18 +350,10 @@ std::vector<Step> saveQuitAndContinue()
              itemGetBag()->Clear();
              itemGetStorage()->Clear();
              return true;
-         }},
-        {"the system list's return to the title",
-         [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownReturnToTitleEntry); }},
-        {"yes, back to the title", AnswerYes{}},
-        {"the title again",
-         [] {
-             if (!titleWaitsForAKey())
-                 return false;
-             press(kReturn);
-             return true;
-         }},
-        {"its menu", titleMenuShows},
+         }}};
+    for (Step& step : systemListBackToTheTitleMenu())
+        steps.push_back(std::move(step));
+    std::vector<Step> continued = {
         {"a picture of the menu on Continue",
          [] {
              if (titleCursor() != 1)
@@ -377,6 +369,9 @@ std::vector<Step> saveQuitAndContinue()
              return true;
          }},
     };
+    for (Step& step : continued)
+        steps.push_back(std::move(step));
+    return steps;
 }
 
 struct TripSeen {

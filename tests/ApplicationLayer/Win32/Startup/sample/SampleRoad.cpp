@@ -333,8 +333,16 @@ std::vector<Step> newGameIntoTown(bool pictures)
 
 std::vector<Step> townBackToTheTitleMenu()
 {
+    std::vector<Step> steps = {
+        {"the town's system entry", [] { return townListTo(kTownListMain, kTownSystemEntry); }}};
+    for (Step& step : systemListBackToTheTitleMenu())
+        steps.push_back(std::move(step));
+    return steps;
+}
+
+std::vector<Step> systemListBackToTheTitleMenu()
+{
     return {
-        {"the town's system entry", [] { return townListTo(kTownListMain, kTownSystemEntry); }},
         {"the system list's return to the title",
          [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownReturnToTitleEntry); }},
         {"yes, back to the title", AnswerYes{}},

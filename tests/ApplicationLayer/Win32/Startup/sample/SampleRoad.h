@@ -127,6 +127,8 @@ std::vector<Step> newGameIntoTown(bool pictures);
 // From the town's main menu: the system list, its return to the title
 // answered yes, the title again and its menu open.
 std::vector<Step> townBackToTheTitleMenu();
+// The same from the town's system list.
+std::vector<Step> systemListBackToTheTitleMenu();
 
 // Town list entries the roads choose.
 constexpr int kTownHutEntry = 2;
