@@ -12,6 +12,16 @@
 
 namespace testsupport {
 
+const TI_LOAD_HANDLE* layoutLoadOf(Task* task, const void* work)
+{
+    TaskManager* manager = TaskRoots::manager;
+    if (manager == nullptr || task == nullptr || work == nullptr ||
+        std::string_view(manager->getTaskName(task)) != "TIL_Load_Task")
+        return nullptr;
+    const auto* handle = static_cast<const TI_LOAD_HANDLE*>(manager->getTaskData(task));
+    return handle != nullptr && handle->user == reinterpret_cast<std::intptr_t>(work) ? handle : nullptr;
+}
+
 namespace {
 
 constexpr int kUsageBackspace = 42; // cancel
@@ -49,10 +59,7 @@ void endTown(const std::function<void()>& frame)
     std::vector<Task*> ends;
     for (int i = 0; i < manager->getChildCount(TaskRoots::work); ++i) {
         Task* task = manager->getChild(TaskRoots::work, i);
-        const std::string_view name = manager->getTaskName(task);
-        const auto* handle = static_cast<const TI_LOAD_HANDLE*>(manager->getTaskData(task));
-        if (name == "TownSetUpSub" ||
-            (name == "TIL_Load_Task" && handle != nullptr && handle->user == reinterpret_cast<std::intptr_t>(work)))
+        if (std::string_view(manager->getTaskName(task)) == "TownSetUpSub" || layoutLoadOf(task, work) != nullptr)
             ends.push_back(task);
     }
     for (Task* task : ends)

@@ -4,7 +4,14 @@
 
 #include <functional>
 
+struct Task;
+struct TI_LOAD_HANDLE;
+
 namespace testsupport {
+
+// The load handle of a layout load task ("TIL_Load_Task") whose layout's
+// user value is the screen work `work`; null for every other task.
+const TI_LOAD_HANDLE* layoutLoadOf(Task* task, const void* work);
 
 // Ends the visit; nothing when no visit is open. A screen the town went on
 // into is first cancelled back to the town, a frame at a time through the

@@ -27,6 +27,7 @@
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/loader/TilLoad.h"
 #include "support/ChrTableWriters.h"
+#include "support/TownSupport.h"
 #include "support/DataTableWriter.h"
 
 using namespace towngame;
@@ -198,13 +199,10 @@ protected:
     {
         return framesUntil([] {
             TaskManager* manager = TaskRoots::manager;
-            for (int i = 0; i < manager->getChildCount(TaskRoots::work); ++i) {
-                Task* task = manager->getChild(TaskRoots::work, i);
-                const auto* handle = static_cast<const TI_LOAD_HANDLE*>(manager->getTaskData(task));
-                if (std::strcmp(manager->getTaskName(task), "TIL_Load_Task") == 0 && handle != nullptr &&
-                    handle->user == reinterpret_cast<std::intptr_t>(VxSkillInfoGetWork()))
+            for (int i = 0; i < manager->getChildCount(TaskRoots::work); ++i)
+                if (const TI_LOAD_HANDLE* handle = testsupport::layoutLoadOf(manager->getChild(TaskRoots::work, i),
+                                                                             VxSkillInfoGetWork()))
                     return handle->layout != nullptr && tiGetLayoutState(handle->layout) == kTiLayoutOpen;
-            }
             return false;
         });
     }
