@@ -23,6 +23,7 @@ VxTitleLogoWork* g_logo = nullptr;
 VxTitleOpWork* g_op = nullptr;
 VxAutoSaveWork* g_autoSave = nullptr;
 VxVersionupWork* g_versionup = nullptr;
+bool g_openingLeadsToCardTitle = false;
 
 // The packs the version-up report adds to the stock, one each.
 constexpr std::uint32_t kVersionupPacks[2] = {40, 49};
@@ -113,6 +114,10 @@ bool VxVersionupReport(std::int32_t, void*)
     return true;
 }
 
+void vxSetOpeningLeadsToCardTitle(bool cardTitle) { g_openingLeadsToCardTitle = cardTitle; }
+
+bool vxOpeningLeadsToCardTitle() { return g_openingLeadsToCardTitle; }
+
 void vxRegisterStartupParts()
 {
     partRegisterEntry(kPartLogo, GTS_VxTitleLogo);
@@ -151,7 +156,7 @@ std::int32_t vxTitleOpTaskProc(TaskManager*, std::int32_t phase, Task*)
     case kTaskPhaseDestroy:
         GameMemory::freeInterface(g_op);
         g_op = nullptr;
-        partShift(kPartPreTitle, 0, nullptr);
+        partShift(g_openingLeadsToCardTitle ? kPartCardTitle : kPartPreTitle, 0, nullptr);
         return kTaskResultContinue;
     default:
         break;
@@ -169,7 +174,8 @@ std::int32_t vxTitleOpTaskProc(TaskManager*, std::int32_t phase, Task*)
             g_op->state = kLogoEnd;
         return kTaskResultContinue;
     default:
-        // Done, or the movie could not be started: the part ends and goes on to 60.
+        // Done, or the movie could not be started: the part ends and goes on
+        // to 60 (or to the card title, see vxSetOpeningLeadsToCardTitle).
         return kTaskResultEnd;
     }
 }

@@ -1,6 +1,7 @@
 // The card layer's start-up parts that normal play passes through after the
 // boot: the logo movies (part 3, then part 5), the contents receive screen
-// (part 5) and the opening movie (part 6, then part 60); and the two parts
+// (part 5) and the opening movie (part 6, then part 60, or the card layer's
+// title, part 7, when the program was started into the card game); and the two parts
 // that close the card layer's own visit: the auto-save (part 50, then 51)
 // and the version-up report (part 51, then 5). Each is a task under the work
 // root running a small state machine once a frame; its ending frees its work
@@ -48,6 +49,12 @@ bool VxExecAutoSave(std::int32_t arg, void* object);
 bool VxVersionupReport(std::int32_t arg, void* object);
 // Registers parts 3, 5 (the contents receive screen), 6, 50 and 51.
 void vxRegisterStartupParts();
+
+// Where the opening movie hands over: the card layer's title (part 7) when
+// set, else the dungeon game's pre-title (part 60). The start-up's "--cards"
+// switch sets it; it holds for the whole run.
+void vxSetOpeningLeadsToCardTitle(bool cardTitle);
+bool vxOpeningLeadsToCardTitle();
 
 std::int32_t vxTitleLogoTaskProc(TaskManager* manager, std::int32_t phase, Task* task);
 std::int32_t vxTitleOpTaskProc(TaskManager* manager, std::int32_t phase, Task* task);

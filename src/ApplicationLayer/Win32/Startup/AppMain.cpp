@@ -11,6 +11,7 @@
 #include "ApplicationLayer/Win32/Startup/SaveFileList.h"
 #include "ApplicationLayer/Win32/Store/StoreClient.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/cards/VxStartupParts.h"
 #include "GameLayer/screen/Screen.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/SaveWriteDone.h"
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace {
@@ -97,6 +99,36 @@ void registerShaderResources()
     libWinSetShaderResources(table.data(), table.size());
 }
 
+// The command line's one switch, "--cards": the boot's opening movie hands
+// over to the card layer's title instead of the dungeon game's pre-title, so
+// that a player starts in the card game. Words are separated by spaces; any
+// other word is named on standard error and left alone.
+void readSwitches(const char16_t* commandLine)
+{
+    bool cards = false;
+    std::u16string word;
+    for (const char16_t* c = commandLine;; ++c) {
+        const bool end = c == nullptr || *c == u'\0';
+        if (!end && *c != u' ' && *c != u'\t') {
+            word.push_back(*c);
+            continue;
+        }
+        if (word == u"--cards") {
+            cards = true;
+        } else if (!word.empty()) {
+            std::string shown;
+            for (char16_t w : word)
+                shown.push_back(w >= 0x20 && w < 0x7F ? static_cast<char>(w) : '?');
+            std::fprintf(stderr, "vorlanth: the switch \"%s\" is unknown and ignored (the one switch is --cards)\n",
+                         shown.c_str());
+        }
+        word.clear();
+        if (end)
+            break;
+    }
+    vxSetOpeningLeadsToCardTitle(cards);
+}
+
 bool fail(const char* step)
 {
     g_failedStep = step;
@@ -147,6 +179,7 @@ const char* appPartFailure() { return g_partWatch.failure[0] != '\0' ? g_partWat
 bool appStartup(void* instance, const char16_t* commandLine, int showCommand)
 {
     g_failedStep = nullptr;
+    readSwitches(commandLine);
 
     // The archives and sound banks are read from "data" in the working
     // directory; without it nothing of the game can load.

@@ -13,7 +13,10 @@ const char* appPartFailure();
 
 // Brings every engine service up in the fixed order. False at the first
 // failing step (appStartupFailedStep tells which); services started before
-// it stay up until the process ends.
+// it stay up until the process ends. The command line holds the switches of
+// the run, separated by spaces: the one there is, "--cards", starts the
+// player in the card game (the boot leads to the card layer's title instead
+// of the dungeon game's pre-title).
 bool appStartup(void* instance, const char16_t* commandLine, int showCommand);
 
 // What the failed step was, for the message on standard error; null after success.

@@ -174,7 +174,7 @@ std::int32_t watcherTask(TaskManager*, std::int32_t phase, Task*)
     watchMovies();
     // A boot that stands still ends at the wait limit; counted in frames, as
     // the movies are, a loaded machine does not cut a boot short.
-    if (part == kPartPreTitle || g_bootStory.frames >= kWaitLimitFrames)
+    if (part == kPartPreTitle || part == kPartCardTitle || g_bootStory.frames >= kWaitLimitFrames)
         libWinRequestQuit();
     return 0;
 }
@@ -187,11 +187,11 @@ protected:
         g_bootStory = BootStory{};
     }
     // Starts up in the game folder and runs the real frame loop until the
-    // pre-title part (or the wait limit).
-    void runBoot()
+    // pre-title part or the card title (or the wait limit).
+    void runBoot(const char16_t* commandLine = u"")
     {
         lowMovieObject()->setClockSource([] { return g_movieMicros.load(); });
-        ASSERT_TRUE(startUp()) << appStartupFailedStep();
+        ASSERT_TRUE(startUp(commandLine)) << appStartupFailedStep();
         ASSERT_TRUE(framework_.start());
         started_ = true;
         ASSERT_NE(TaskRoots::manager->createTask(TaskRoots::work, 0, "BootWatcher", 0, 10, watcherTask, nullptr),
@@ -268,6 +268,23 @@ TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
     // The model runtime was set up once, by a task that ended as it was made.
     EXPECT_NE(ism2GetGlobalParameter(), nullptr);
     EXPECT_EQ(countTasks("Ism2Global"), 0);
+}
+
+// Started with the switch "--cards", the boot's opening movie hands over to
+// the card layer's title instead of the dungeon game's pre-title (the boot
+// above, without it, reaches the pre-title).
+TEST_F(Boot, TheCardsSwitchLeadsTheBootToTheCardTitle)
+{
+    std::string error;
+    ASSERT_TRUE(testsupport::writeBootArchives(gameFolder() / "data",
+                                               {{2, "vorlanth/table.cl3", testsupport::masterTable({})}}, &error))
+        << error;
+    runBoot(u"--cards");
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(bootGetFailure(), nullptr);
+    EXPECT_TRUE(vxOpeningLeadsToCardTitle());
+    EXPECT_EQ(g_bootStory.parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartCardTitle}))
+        << "frames run: " << g_bootStory.frames;
 }
 
 // The master table's growth, town-event and AI rows reach their owners in the

@@ -49,6 +49,18 @@ TEST(Process, MissingDataFolderFailsWithNonZeroExitAndNamesIt)
     EXPECT_NE(result.standardError.find("start-up failed"), std::string::npos) << result.standardError;
 }
 
+// The program's command line reaches its start-up: a switch it does not know
+// is named and the start-up goes on (here to the missing data folder).
+TEST(Process, AnUnknownSwitchIsNamedAndTheStartUpGoesOn)
+{
+    Sandbox sandbox;
+    auto result = testsupport::runProcess({testsupport::builtProgram("VORLANTH_EXE"), "--card"}, sandbox.game,
+                                          sandbox.environment);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.standardError.find("\"--card\" is unknown"), std::string::npos) << result.standardError;
+    EXPECT_NE(result.standardError.find("\"data\""), std::string::npos) << result.standardError;
+}
+
 TEST(Process, WithoutADisplayStartUpFailsWithExitCode1AndSaysSo)
 {
     // No driver asked for, and no display (or one nobody serves): SDL would

@@ -40,14 +40,14 @@ protected:
     // each way, as in the booted-game tests: the software renderer shades a
     // ninth of the pixels, and the window's screen metrics still map the
     // pointer and the captures onto the 1920 x 1080 screen.
-    bool startUp()
+    bool startUp(const char16_t* commandLine = u"")
     {
         std::filesystem::create_directories(gameFolder() / "data");
         testsupport::writeFile(dir_ / "storage" / "Vorlanth.ini", "[GRAPHICS]\r\nWidth=640\r\nHeight=360\r\n");
         libWinSetRenderScale(640.0f / 1920.0f);
         previous_ = std::filesystem::current_path();
         EXPECT_EQ(::chdir(gameFolder().c_str()), 0);
-        return appStartup(nullptr, u"", 1);
+        return appStartup(nullptr, commandLine, 1);
     }
 
     static void post(platform::WindowMessageType type, bool minimized = false)
