@@ -127,6 +127,9 @@ int stateFloorSetUp()
     if (avatar->isLoaded() && avatar->isAssembled() == 0)
         avatar->assemble(1.0f);
     avatar->showAll(0);
+    // The party's avatars, loaded with the floor, join the scene.
+    if (partyModelsReady() != 0)
+        partyModelsAttach();
     // The view's overlays and the blob shadows come on; the camera looks at
     // the player where the floor placed it.
     dunOverlaySetMaster(1);

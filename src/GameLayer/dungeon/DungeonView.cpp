@@ -351,37 +351,38 @@ int attackOrderOf(const CHR_BASE& part)
     return std::clamp(chrGetTurnRatio(&part, chrGetPlayer()), 0, 4);
 }
 
+// One queued part: its attack area in the overlay of its order, a little
+// higher the lower the order.
+void drawOrderedArea(ChrBucketEntry* entry, std::int32_t order)
+{
+    static constexpr int kOrderKinds[5] = {19, 19, 18, 17, 16};
+    const float height = 0.03f + static_cast<float>(10 - order) * 0.001f;
+    forActionArea(*entry->character, [&](int x, int z) { drawCell(kOrderKinds[order], x, z, height); });
+}
+
 // The great boss's acting parts (or the battle's current attacker alone),
-// the highest order drawn first, each area a little above the next.
+// queued by their order in the bucketed list: the highest order is drawn
+// first.
 void drawAttackOrder(bool attackerOnly)
 {
-    constexpr int kMaxParts = kMapChrSlots;
-    struct Entry {
-        const CHR_BASE* part;
-        int order;
-    };
-    Entry queue[kMaxParts];
-    int count = 0;
-    auto add = [&](const CHR_BASE* part) {
-        if (!onMap(part) || count >= kMaxParts)
+    chrBucketReset();
+    chrBucketSetCallback(drawOrderedArea);
+    auto add = [](CHR_BASE* part) {
+        if (!onMap(part))
             return;
         if (part->GetActionPhase() == 0 && !gameModeTestBit(35))
             return;
-        queue[count++] = {part, attackOrderOf(*part)};
+        const int order = attackOrderOf(*part);
+        chrBucketAdd(order, part, order);
     };
     if (attackerOnly) {
         add(battleGet().GetAttacker());
     } else if (CHR_BASE* boss = chrGetVorlanth()) {
-        for (CHR_BASE* part = chrGetLinkRoot(boss); part != nullptr && count < kMaxParts; part = part->GetNextPart())
+        for (CHR_BASE* part = chrGetLinkRoot(boss); part != nullptr && chrBucketList().total < kChrBucketEntries;
+             part = part->GetNextPart())
             add(part);
     }
-    std::stable_sort(queue, queue + count, [](const Entry& a, const Entry& b) { return a.order > b.order; });
-    static constexpr int kOrderKinds[5] = {19, 19, 18, 17, 16};
-    for (int i = 0; i < count; ++i) {
-        const int order = queue[i].order;
-        const float height = 0.03f + static_cast<float>(10 - order) * 0.001f;
-        forActionArea(*queue[i].part, [&](int x, int z) { drawCell(kOrderKinds[order], x, z, height); });
-    }
+    chrBucketWalk();
 }
 
 // The areas of summoned characters: a summon's leader with overlay 5, a
@@ -675,14 +676,8 @@ int dunFreeCamera()
         return 28;
     }
     const VxPadState* pad = VxPad_Get(0);
-    unsigned bits = 0;
-    const float sx = VxPad_GetStick(pad, 1, 0), sy = VxPad_GetStick(pad, 1, 1);
-    if (sy < -0.5f) bits |= 1;
-    if (sy > 0.5f) bits |= 2;
-    if (sx < -0.5f) bits |= 4;
-    if (sx > 0.5f) bits |= 8;
     int dx = 0, dz = 0;
-    padDirectionStep(bits, &dx, &dz);
+    padDirectionStep(static_cast<unsigned>(stickDirectionBits(1)), &dx, &dz);
     const float size = dunGetCellSize() > 0.0f ? dunGetCellSize() : 1.0f;
     float target[3];
     mapCamGetTarget(target);
@@ -730,7 +725,7 @@ bool dunRangeOverlayWanted()
         return false;
     if (progGetOption(5) != 0 && state > 24)
         return true;
-    return held(kPadTurn) && dunGetEscapeMove() == 0 && !chrGetPlayer()->IsDashing();
+    return padButton4000Held() && dunGetEscapeMove() == 0 && !chrGetPlayer()->IsDashing();
 }
 
 // ---- the frame ----

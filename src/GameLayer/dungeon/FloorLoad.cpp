@@ -18,6 +18,7 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapModels.h"
+#include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
@@ -517,6 +518,13 @@ struct OptChrLoader {
 };
 OptChrLoader optChr;
 
+// The party's companions fill the support slots and stand by the player.
+void setUpParty(void*)
+{
+    partySetup();
+    dunPlaceParty();
+}
+
 void startSupportAvatars(void*)
 {
     optAvatarsSelectParts();
@@ -529,7 +537,7 @@ std::int32_t optChrThread(std::int32_t, void*)
     int polls = 0;
     for (;;) {
         if (optChr.step == 18) {
-            modelRunOnMainThread([](void*) { dunPlaceParty(); }, nullptr);
+            modelRunOnMainThread(setUpParty, nullptr);
             optChr.step = 5;
         } else if (optChr.step == 5) {
             modelRunOnMainThread(startSupportAvatars, nullptr);

@@ -624,7 +624,7 @@ int dunCommandInput()
     if (held(kMaskTurnInPlace) && (triggered(kMaskViewLeft) || triggered(kMaskViewRight)))
         return 35;
     // 10.
-    if (held(kMaskDecide) && held(kMaskCancel))
+    if (padDecideAndCancelHeld())
         return 28;
     // 11.
     if (held(kMaskTurnInPlace)) {

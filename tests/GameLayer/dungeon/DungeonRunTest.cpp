@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <initializer_list>
 #include <string_view>
 #include <thread>
@@ -38,6 +39,8 @@
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
+#include "GameLayer/dungeon/PartyTurn.h"
+#include "GameLayer/item/OptChrStock.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
@@ -267,10 +270,18 @@ TEST_F(DungeonRun, TheFloorSetUpTurnsTheViewOnAndLooksAtThePlayer)
     } model;
     mapMdlSet(&model);
     dunSetAreaLight(0);
+    // The party's avatars loaded with the floor (none in the party here).
+    partySetupForFloor();
+    optAvatarsReset();
+    optAvatarsChange();
+    optAvatarsJoin();
+    ASSERT_TRUE(optAvatarsChangeDone());
     dunLoopSetState(21);
     frames(1);
     mapMdlSet(nullptr);
+    optAvatarsReset();
     EXPECT_EQ(dunLoopGetState(), 22);
+    EXPECT_TRUE(partyModelsAttached()) << "the party's avatars join the scene";
     EXPECT_EQ(dunOverlayWork().master, 1);
     EXPECT_EQ(model.placedAnew, 1);
     EXPECT_EQ(dunViewWork().areaLight, 1) << "the floor's area light comes on";
@@ -902,6 +913,30 @@ TEST_F(DungeonRun, ThePartyStandsAroundThePlayerOrOnItsCell)
     dunPlaceParty();
     EXPECT_EQ(chrGetPlayer()->cellX, 3);
     EXPECT_EQ(chrGetSupport(0)->cellX, 1);
+}
+
+// The loading screen's party load: the party's companion takes support slot
+// 0 and stands beside the player; the other slots stay empty.
+TEST_F(DungeonRun, ThePartyLoadSetsUpTheCompanionsAndStandsThemBesideThePlayer)
+{
+    floor({"#####", "#...#", "#####"}, {entry(0, 0)}, {{2, 1}});
+    chrGetPlayer()->SetActive(1);
+    dunPlacePlayer();
+    const std::vector<std::uint8_t> supports = testsupport::supRecords(std::vector<testsupport::SupRecordFields>(2));
+    ASSERT_TRUE(chrLoadSupRecords(supports.data(), supports.size()));
+    ASSERT_TRUE(optChrGetPartyStock()->Add(1, 1));
+    optAvatarsReset();
+    dunStartOptChrLoad();
+    dunOptChrLoadJoin();
+    optChrGetPartyStock()->Clear();
+    optAvatarsReset();
+    const SUP_CHR& companion = *chrGetSupport(0);
+    EXPECT_EQ(companion.IsActive(), 1);
+    EXPECT_EQ(companion.GetChrId(), 1);
+    EXPECT_EQ(companion.GetObjKind(), 2);
+    EXPECT_EQ(companion.cellZ, 1);
+    EXPECT_EQ(std::abs(companion.cellX - 2), 1) << "beside the player";
+    EXPECT_EQ(chrGetSupport(1)->IsActive(), 0);
 }
 
 TEST_F(DungeonRun, AModelThatNeverLoadsIsSkippedAndThePreparationGoesOn)

@@ -124,8 +124,9 @@ TEST_F(DungeonView, FreeLookStaysWithinACellAndAHalfOfThePlayer)
 {
     struct Case {
         bool freeBit; // game-mode bit 3 lifts the bound
+        float stick;  // the left stick's lean (half way counts)
         float reach;  // how far the look-at point gets in 40 frames
-    } const cases[] = {{false, 1.5f}, {true, 40 * 0.15f}};
+    } const cases[] = {{false, 1.0f, 1.5f}, {true, 0.5f, 40 * 0.15f}};
     for (const Case& c : cases) {
         clear();
         if (c.freeBit)
@@ -133,7 +134,7 @@ TEST_F(DungeonView, FreeLookStaysWithinACellAndAHalfOfThePlayer)
         const PC_CHR& player = *chrGetPlayer();
         mapCamSetTarget(player.position[0], 0.0f, player.position[2]);
         dunLoopSetState(33);
-        VxPad_Get(0)->sticks[1].x = 1.0f; // the left stick pushed fully one way
+        VxPad_Get(0)->sticks[1].x = c.stick;
         for (int i = 0; i < 40; ++i)
             frame();
         float target[3];
@@ -304,6 +305,12 @@ TEST_F(DungeonView, OptionFiveShowsTheRangeWithoutTheTurnButton)
     dunLoopSetState(28);
     VxPad_Get(0)->held = 0x4000;
     EXPECT_FALSE(dunRangeOverlayWanted());
+    // A pointer held down asks for the range as the turn button does.
+    clear();
+    dunLoopSetState(28);
+    VxPad_GetPointer()->holdCount[0] = 3;
+    EXPECT_TRUE(dunRangeOverlayWanted());
+    *VxPad_GetPointer() = MouseState{};
 }
 
 TEST_F(DungeonView, TheEnemiesThePlayerWouldHitLightUpAndTheBossPartsThereBlink)

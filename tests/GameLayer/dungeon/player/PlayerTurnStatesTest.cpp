@@ -713,4 +713,18 @@ TEST_F(PlayerTurnStates, Skill53PlaysItsMotionThenWaitsFifteenFrames)
     motionTimingClear(0);
 }
 
+TEST_F(PlayerTurnStates, DecideAndCancelHeldTogetherOutweighTheTurnButton)
+{
+    floor({"#####", "#PS.#", "#####"});
+    PC_CHR& p = *chrGetPlayer();
+    place(p, 1, 1);
+    dunSetSelection(-1);
+    pad(0x4000 | 0x1000 | 0x2000);
+    EXPECT_EQ(dunCommandInput(), 28);
+    EXPECT_EQ(dunGetSelection(), -1) << "no turn in place";
+    pad(0x4000);
+    EXPECT_EQ(dunCommandInput(), 28);
+    EXPECT_NE(dunGetSelection(), -1) << "the turn button alone turns the player";
+}
+
 } // namespace
