@@ -4,6 +4,7 @@
 
 #include "GameLayer/AI/BossRules.h"
 #include "GameLayer/AI/EnemyMove.h"
+#include "GameLayer/chr/ChrMapQueries.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/GridOccupancy.h"
@@ -124,6 +125,9 @@ bool partyPhase()
     partyMinWait = smallestPartyWait();
     call(order.callbacks.enemiesBegin);
     order.phase = 3;
+    // The enemies' phase starts with the per-id marks cleared.
+    chrMarksClear();
+    chrMarksClear2();
     mapNoteFastEnemy();
     // The enemies' phase starts from a fresh item list: every route to an
     // item is forgotten.

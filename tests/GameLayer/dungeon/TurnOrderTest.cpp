@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GameLayer/AI/EnemyMove.h"
+#include "GameLayer/chr/ChrMapQueries.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -174,7 +175,11 @@ TEST_F(TurnOrder, ACycleWithThePartyAndEnemies)
     EXPECT_EQ(turnIsCounting(support), 1);
 
     // The party's turn ends: the enemies begin and rebuild their item list,
-    // which forgets every route to an item; their pending visuals go.
+    // which forgets every route to an item; their pending visuals go, and so
+    // do the per-id marks.
+    chrMarkSet(ChrMarkArray::FirstEncounter, 7, 1);
+    chrMarkSet(ChrMarkArray::AiFlags, 8, 1);
+    chrMarkSetValue(8, 5);
     chrSetItemPointIndex(&foe, 4);
     foe.SetKind(kChrEnemy);
     ASSERT_TRUE(foe.AddEffectListed(10, 1, 3, 3));
@@ -185,6 +190,9 @@ TEST_F(TurnOrder, ACycleWithThePartyAndEnemies)
     EXPECT_EQ(turnIsCounting(foe), 1);
     EXPECT_EQ(foe.GetPendingVisualCount(), 0);
     EXPECT_EQ(chrGetItemPointIndex(&foe), -1);
+    EXPECT_TRUE(chrMarkIsClear(ChrMarkArray::FirstEncounter, 7));
+    EXPECT_TRUE(chrMarkIsClear(ChrMarkArray::AiFlags, 8));
+    EXPECT_EQ(chrMarkGetValue(8), 0);
 
     // An enemy that has acted but still moves (state 1) holds the phase.
     EXPECT_EQ(TurnPhaseCtrl::ConsumeWait(&foe, 0), 1);

@@ -10,6 +10,7 @@
 
 #include "GameLayer/cards/BatUnit.h"
 #include "GameLayer/cards/battle/BattleCamera.h"
+#include "GameLayer/cards/battle/BattleData.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleSound.h"
@@ -237,9 +238,7 @@ void batAbilityClear(AbilityWork* work)
         return;
     std::memset(work, 0, sizeof *work);
     for (int p = 0; p < 2; ++p)
-        if (BattleField* field = batGetFieldOf(p))
-            for (BattleUnit& unit : field->units)
-                batSetUnitAbilityTarget(&unit, false);
+        batFieldClearFlag12(batGetFieldOf(p));
 }
 
 int batAbilityCountTargets(AbilityWork* work)

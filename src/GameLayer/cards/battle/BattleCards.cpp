@@ -217,8 +217,8 @@ BattleUnit* batGetFreeUnit(BattleField* field)
     int index = start;
     do {
         BattleUnit* unit = &field->units[index];
-        if ((unit->flags & kUnitInUse) == 0) {
-            unit->number = static_cast<std::uint16_t>(index + 1);
+        if (batIsUnitFree(unit)) {
+            batSetUnitNumber(unit, index + 1);
             field->freeIndex = static_cast<std::int16_t>(index);
             return unit;
         }
@@ -257,7 +257,7 @@ int batCountNearColumns(BattleField* field, BattleField* other) { return countCo
 void batFieldResetUnitStates(BattleField* field)
 {
     forEachUnit(field, [](BattleUnit& unit) {
-        unit.state = 0;
+        batClearUnitStates(&unit);
         if ((unit.flags & kUnitInUse) != 0) {
             batPlayUnitIdle(&unit);
             batStopCellEffect(&unit);
@@ -277,10 +277,7 @@ void batFieldIdleUnits(BattleField* field)
 
 void batFieldResetAttacks(BattleField* field)
 {
-    forEachUnit(field, [](BattleUnit& unit) {
-        unit.state &= ~kUnitWasAttacked;
-        unit.attackWord = 0;
-    });
+    forEachUnit(field, [](BattleUnit& unit) { batClearUnitAttack(&unit); });
 }
 
 void batFieldClearBonuses(BattleField* field)

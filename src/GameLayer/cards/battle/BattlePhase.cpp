@@ -18,6 +18,7 @@
 #include "GameLayer/cards/battle/BattlePlay.h"
 #include "GameLayer/cards/battle/BattleResult.h"
 #include "GameLayer/cards/battle/BattleResultWindows.h"
+#include "GameLayer/cards/battle/BattleInput.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
 #include "GameLayer/cards/battle/BattleSound.h"
 #include "GameLayer/cards/battle/BattleStage.h"
@@ -763,8 +764,7 @@ void batScreenTo2D(bool capture)
 {
     if (capture)
         batCaptureScreen();
-    if (BattleFieldView* view = batGetFieldView())
-        view->flags |= kFieldViewCaptureBackdrop;
+    batFieldSetFlag1();
     batSetStageDrawType(false);
     batSetUnitModelsDrawType(false);
     batSetPostEffect(false);
@@ -772,8 +772,7 @@ void batScreenTo2D(bool capture)
 
 void batScreenTo3D()
 {
-    if (BattleFieldView* view = batGetFieldView())
-        view->flags &= ~kFieldViewCaptureBackdrop;
+    batFieldClearFlag1();
     batSetStageDrawType(true);
     batSetUnitModelsDrawType(true);
     batSetPostEffect(true);

@@ -438,7 +438,7 @@ void batCountDownSkills()
                     batRemoveUnitSkill(&unit, i);
                     continue;
                 }
-                unit.skills[i].turns = static_cast<std::uint16_t>(turns - 1);
+                batSetUnitSkillTurns(&unit, i, static_cast<std::uint16_t>(turns - 1));
                 ++i;
             }
         }

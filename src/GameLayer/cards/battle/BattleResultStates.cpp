@@ -5,6 +5,7 @@
 #include "GameLayer/cards/battle/BattlePhase.h"
 
 #include "GameLayer/cards/battle/BattleData.h"
+#include "GameLayer/cards/battle/BattleInput.h"
 #include "GameLayer/cards/battle/BattleResult.h"
 #include "GameLayer/cards/battle/BattleResultWindows.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
@@ -46,6 +47,8 @@ std::int32_t batProcResultScreen(void* user)
     if (!soloKind())
         return go(user, batProcResultSave);
     batOpenResultWindows();
+    // The result picture stands behind the result windows until they close.
+    batFieldSetFlag2();
     batOpenNextButton();
     batSetResultFinishEvent();
     return go(user, batProcResultWait);
@@ -60,7 +63,7 @@ std::int32_t batProcResultWait(void* user)
     else if (batOkButtonHit())
         sound = 2;
     else if (batResultListTouch()) {
-        batPlaceResultRows();
+        batUpdateResultList();
         return 0;
     } else if (VxPad_IsTriggered(pad, vxPadDecideMask) != 0)
         sound = 0;
@@ -68,7 +71,7 @@ std::int32_t batProcResultWait(void* user)
         sound = 2;
     if (sound < 0) {
         batResultListPage();
-        batPlaceResultRows();
+        batUpdateResultList();
         return 0;
     }
     wndPlaySound(sound);

@@ -14,9 +14,11 @@
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/VxUiDraw.h"
 #include "GameLayer/cards/battle/BattleData.h"
+#include "GameLayer/cards/battle/BattleInput.h"
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattlePictures.h"
+#include "GameLayer/cards/battle/BattleResult.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
 #include "GameLayer/cards/battle/BattleStatusWindows.h"
 #include "GameLayer/system/database/DataBase.h"
@@ -253,8 +255,7 @@ SysNumText resultDigits(float x, float y, float alpha)
 
 std::int32_t earningProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
-    const BattleResultData* result = batGetResultData();
-    if (result == nullptr || batGetBattleSheet() == nullptr)
+    if (batGetResultData() == nullptr || batGetBattleSheet() == nullptr)
         return 0;
     const bool money = wndGetValue(window) == 0;
     if (message == kWndMsgFrameDrawn) {
@@ -263,7 +264,7 @@ std::int32_t earningProc(Wnd* window, std::int32_t message, std::intptr_t, std::
     }
     if (message != kWndMsgFrame)
         return 0;
-    const BattleRewardRecord& record = money ? result->money : result->points;
+    const BattleRewardRecord& record = *(money ? batGetMoneyRecord() : batGetPointsRecord());
     WndRect r;
     wndGetContentRect(window, &r);
     const float a = wndGetAlpha(window);
@@ -291,9 +292,8 @@ std::int32_t listBackProc(Wnd* window, std::int32_t message, std::intptr_t, std:
 
 std::int32_t rowProc(Wnd* window, std::int32_t message, std::intptr_t, std::intptr_t)
 {
-    const BattleResultData* result = batGetResultData();
-    const std::int32_t i = wndGetValue(window);
-    if (result == nullptr || i < 0 || i >= kBattleRewardSlots)
+    const BattleReward* reward = batGetReward(wndGetValue(window));
+    if (reward == nullptr)
         return 0;
     WndRect r;
     wndGetContentRect(window, &r);
@@ -306,7 +306,7 @@ std::int32_t rowProc(Wnd* window, std::int32_t message, std::intptr_t, std::intp
         return 0;
     const float a = wndGetAlpha(window);
     SysNumText label = resultDigits(r.right - 16.0f, r.top, a);
-    sysNumTextDrawInt(&label, static_cast<std::int32_t>(result->rewards[i].count));
+    sysNumTextDrawInt(&label, static_cast<std::int32_t>(reward->count));
     if (VxMainWork* main = VxMainGetWork(); main != nullptr && main->textures[2] != nullptr)
         sysDrawTexels(main->textures[2], r.right - 80.0f, r.top + 10.0f, r.right - 64.0f, r.top + 28.0f, 544, 436,
                       569, 464, 0.0f, 1, 1, 1, a);
@@ -438,7 +438,7 @@ void batOpenResultWindows()
                                               easedSlide<24, -1, 1, true>, 0, nullptr);
             for (std::int32_t i = 0; i < count; ++i) {
                 RewardRow& row = g_result.rows[i];
-                const BattleReward& reward = result->rewards[i];
+                const BattleReward& reward = *batGetReward(i);
                 const char* suffix = reward.kind == 4 ? dbGetStrBattle(36) : reward.kind == 5 ? dbGetStrBattle(35) : "";
                 batFormatRewardText(row.text, sizeof row.text, rewardName(reward), suffix);
                 row.window = batOpenWindow("bat_result_list", 0, kListX, kListY + kRowPitch * static_cast<float>(i),
@@ -465,27 +465,25 @@ void batOpenResultWindows()
 
 void batOpenResultRankWindows()
 {
-    const BattleResultData* result = batGetResultData();
-    if (result == nullptr || batGetScreenData() == nullptr)
+    if (batGetResultData() == nullptr || batGetScreenData() == nullptr)
         return;
     closeWindow(g_result.rankTitle);
     closeWindow(g_result.rank);
     g_result.rankTitle = batOpenWindow("bat_result_rank_title", 0, 872, 0, 88, 38, rankTitleProc,
                                        easedSlide<16, 1, 1, false>, 0, nullptr);
     g_result.rank = batOpenWindow("bat_result_rank_param", 0, 860, 38, 100, 64, rankProc, easedSlide<16, 1, 1, false>,
-                                  static_cast<std::int32_t>(std::min<std::uint32_t>(result->rank, 4)), nullptr);
+                                  static_cast<std::int32_t>(std::min<std::uint32_t>(batGetRank(), 4)), nullptr);
 }
 
 void batOpenResultRingInfo()
 {
-    const BattleResultData* result = batGetResultData();
-    if (result == nullptr || batGetScreenData() == nullptr)
+    if (batGetResultData() == nullptr || batGetScreenData() == nullptr)
         return;
     batCloseResultRingInfo();
     ringInfoInit(&g_result.ring, 1);
     ringInfoSetPos(&g_result.ring, 362, 224);
     g_result.ring.stoneMask = dbGetPrizeBits();
-    auto stone = [&](int slot) { return static_cast<std::uint8_t>(result->prizeSlots[slot]); };
+    auto stone = [](int slot) { return static_cast<std::uint8_t>(batGetPrizeSlot(slot)); };
     ringInfoSetStones(&g_result.ring, stone(1), stone(2), stone(0));
     ringInfoWindowOpen(&g_result.ring, nullptr, nullptr, 0);
 }
@@ -526,8 +524,7 @@ void batUpdateResultList() { placeRows(); }
 
 bool batShowCaptureBackdrop()
 {
-    if (BattleFieldView* view = batGetFieldView())
-        view->flags |= kFieldViewCaptureBackdrop;
+    batFieldSetFlag1();
     return true;
 }
 
@@ -538,8 +535,6 @@ void batResultListPage()
     if (g_result.listBack != nullptr)
         sysScrollListPageByPad(&g_result.list, VxPad_Get(0));
 }
-
-void batPlaceResultRows() { placeRows(); }
 
 const BattleResultWindowsView* batGetResultWindows()
 {

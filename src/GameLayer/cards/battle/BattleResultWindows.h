@@ -48,11 +48,10 @@ bool batShowCaptureBackdrop();
 // "%s%s" of the name and the suffix into out, cut at a whole character when
 // it does not fit; empty without a name.
 void batFormatRewardText(char* out, std::size_t size, const char* name, const char* suffix);
-// The result list's per-frame input: a touch scroll (true: the state stays),
-// the pad paging it, and the rows placed at the scroll position.
+// The result list's per-frame input: a touch scroll (true: the state stays)
+// and the pad paging it (the rows follow with batUpdateResultList).
 bool batResultListTouch();
 void batResultListPage();
-void batPlaceResultRows();
 
 // What the windows show, for tests and tools: a snapshot taken at the call.
 struct BattleResultWindowsView {

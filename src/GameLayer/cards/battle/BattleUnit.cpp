@@ -407,7 +407,7 @@ bool batSetUnitFromCard(BattleUnit* unit, const BattleCardEntry* entry)
         batReleaseUnitModel(unit->model);
     std::memset(unit, 0, sizeof(*unit));
     unit->flags = kUnitInUse;
-    unit->number = number;
+    batSetUnitNumber(unit, number);
     unit->card = card;
     unit->entry = *entry;
     batSetUnitBaseParams(unit);
@@ -454,10 +454,10 @@ void batRemoveUnit(BattleUnit* unit)
     const bool keepsCard = owner == 1 && batIsNetworkBattle();
     if ((unit->state & (kUnitDeathHandled | kUnitLeaves)) != 0)
         batAddCard(batGetDiscard(player), &unit->entry);
-    else if ((unit->state & kUnitReturnHand) != 0) {
+    else if (batIsUnitMarkedHand(unit)) {
         if (!keepsCard)
             batInsertHandCard(batGetHand(player), &unit->entry);
-    } else if ((unit->state & kUnitReturnDeck) != 0) {
+    } else if (batIsUnitMarkedDeck(unit)) {
         if (!keepsCard)
             batReturnDeckCard(batGetDeck(player), &unit->entry, true);
     }

@@ -188,6 +188,9 @@ TEST_F(BattleFlowTest, ASurrenderEndsWithText10AndTheResultScreenWaits2400Frames
     EXPECT_EQ(batEndJingle(), 29);
     EXPECT_NE(batGetResultWindows()->money, nullptr) << "the result windows";
     EXPECT_NE(batGetScreenData()->okButton.window, nullptr) << "the next button";
+    const std::uint32_t backdrops = batGetFieldView()->flags & (kFieldViewCaptureBackdrop | kFieldViewResultBackdrop);
+    EXPECT_EQ(backdrops, kFieldViewCaptureBackdrop | kFieldViewResultBackdrop)
+        << "the result picture stands behind the windows, over the captured screen";
     int frames = 0;
     while (inState(batProcResultWait) && frames < 3000) {
         host.frame();
