@@ -157,7 +157,6 @@ void enemyDeathRun(CHR_BASE* enemy)
         }
     }
     enemy->SetActionPhase(0);
-    const int role = chrGetStatusRecord(enemy->GetChrId()).u8(239);
-    if (role != 0)
-        chrSetVorlanthPart(role, nullptr);
+    if (chrIsRoleChr(enemy))
+        chrSetVorlanthPart(chrGetRole(enemy), nullptr);
 }

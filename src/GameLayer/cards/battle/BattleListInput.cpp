@@ -86,7 +86,7 @@ std::int32_t entryAt(const SysSelectBox& grid, float sx, float sy)
 
 void moveCursor(BattleDiscardViewer& viewer, std::int32_t index)
 {
-    if (index == viewer.grid.selection)
+    if (index == sysSelectBoxGetSelection(&viewer.grid))
         return;
     sysSelectBoxSelect(&viewer.grid, index);
     wndPlaySound(3);
@@ -128,7 +128,7 @@ int discardDragInput(BattleDiscardViewer& viewer)
                 sysTouchGetStartPos(drag, &sx, &sy);
                 if (!insideRect(gridRect(b), screenToLayoutX(sx), screenToLayoutY(sy)))
                     continue;
-                const std::int32_t before = b.selection;
+                const std::int32_t before = sysSelectBoxGetSelection(&b);
                 const std::int32_t index = entryAt(b, sx, sy);
                 sysSelectBoxTouch(&b, sysTouchGetId(drag), sx, sy);
                 touch = DiscardTouch{false, index >= 0, screenToLayoutY(sy)};
@@ -178,7 +178,7 @@ int discardMouseInput(BattleDiscardViewer& viewer)
         sysSelectBoxSelect(&viewer.grid, index);
         return 4;
     }
-    if (index == viewer.grid.selection)
+    if (index == sysSelectBoxGetSelection(&viewer.grid))
         return 2;
     moveCursor(viewer, index);
     return 0;
@@ -216,7 +216,7 @@ int discardInput(bool choose)
         else if (sysSelectBoxMoveByPad(&viewer.grid, pad))
             wndPlaySound(3);
     }
-    viewer.cursor = viewer.grid.selection;
+    viewer.cursor = sysSelectBoxGetSelection(&viewer.grid);
     return code;
 }
 

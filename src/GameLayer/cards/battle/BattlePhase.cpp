@@ -972,8 +972,7 @@ std::int32_t batProcTurnController(void* user)
 std::int32_t batProcHumanTurn(void* user)
 {
     batClearPlayEvent();
-    if (BattleMainData* battle = batGetMainData())
-        battle->header.flags &= ~kBattleTimerRunning;
+    batStopTurnTimer();
     if (batIsTurnTimeLimited())
         batStartTurnTimer();
     return go(user, humanPreview);

@@ -156,7 +156,9 @@ void stepPopup(BattlePopup* popup, PlacedGraphics& placed)
         return;
     }
     const std::uint32_t f = batAgePopup(popup);
-    popup->y += kRisePerFrame;
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    batGetPopupPos(popup, &x, &y, &z);
+    batSetPopupPos(popup, x, y + kRisePerFrame, z);
     float matrix[16];
     facingMatrix(*popup, matrix);
     placed.place(matrix);
