@@ -36,6 +36,23 @@ void addEventScene(ArchiveFiles& game, ArchiveFiles& script);
 // effects and the two notices of a first start.
 void addCardTitle(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
+// The card game (SampleCardGame.cpp): ten starter cards, the valley's world
+// map of three points, and at its first point a scene that hands the player
+// three of each starter card and opens the map's deck button; the card
+// screens' layouts and the deck screen's words.
+struct SampleCardGame {
+    static constexpr std::uint32_t kStarterKinds = 10;
+    static constexpr std::int32_t kStarterCopies = 3;
+    static constexpr std::uint32_t kHomePoint = 101;
+    static constexpr std::uint32_t kStarterEvent = 901;
+    static constexpr std::uint32_t kStarterScene = 9;
+    static constexpr std::int32_t kLineStarter = 10;
+    static constexpr std::int32_t kDeckButtonFlag = 206; // system flag: the world map's deck button
+    // Starter card n (0-based): race 1 or 2 times 100000 plus n + 1.
+    static std::uint32_t starterCard(std::uint32_t n);
+};
+void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std::uint8_t>& font);
+
 // The voice cues the sound banks need for the library's scene.
 std::vector<xactwriter::VoiceCue> eventVoiceCues();
 

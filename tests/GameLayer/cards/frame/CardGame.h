@@ -19,6 +19,7 @@
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/window/Wnd.h"
 #include "support/CardDataBaseWriter.h"
+#include "support/CardGameFiles.h"
 #include "support/CardLayouts.h"
 #include "support/CardScreenLayouts.h"
 #include "support/DeckFixtures.h"
@@ -394,14 +395,12 @@ inline void fillCardGameOptions()
     GameOptions& options = gameOptions();
     if (!options.files.empty())
         return; // the game of this program is made once
-    for (auto& [path, bytes] : testsupport::cardLayoutFiles())
-        options.files.push_back({2, path, bytes});
-    // The full-screen card view and a card's full-size picture (PATCH archive).
-    options.files.push_back({5, "TI_GUI/SuperBigView.CL3", testsupport::superBigViewLayout()});
+    // The card layer's layouts (the sample data's too) and a card's
+    // full-size picture (PATCH archive).
+    for (testsupport::CardScreenLayoutFile& file : testsupport::cardGameLayoutFiles())
+        options.files.push_back({file.archive, file.path, file.bytes});
     options.files.push_back({5, std::string("CardSuperBig/") + kCardGameSuperBigName + ".tid",
                              testsupport::superBigPicture()});
-    for (testsupport::CardScreenLayoutFile& file : testsupport::cardScreenLayoutFiles())
-        options.files.push_back({file.archive, file.path, file.bytes});
     testsupport::Tables t = cardScreenTables();
     t.items = {{.id = 0, .name = "none"},
                {.id = kCardGamePotion, .name = "Potion", .kind = 1},
@@ -502,8 +501,7 @@ inline void fillCardGameOptions()
         options.files.push_back({2, picture.path,
                                  testsupport::buildArgbTid("facility", picture.w, picture.h, 255, picture.r, picture.g,
                                                            picture.b)});
-    // The deck building part's atlas and texts.
-    options.files.push_back({2, "DeckPart/deck.tid", testsupport::deckAtlasTid()});
+    // The deck building part's texts.
     options.files.push_back({2, "StringData/strBattle.gstr", testsupport::stringTable(testsupport::deckBattleTexts())});
     // The common work's sheets, and the pack pictures: 4 x 4 of one colour each.
     for (const VxTextureFile& file : kVxTextureFiles)

@@ -1,4 +1,5 @@
-// Road 5 on the sample data: the card layer, from its title. The program
+// Road 5 on the sample data: the card layer, from its title to a deck built
+// from the starter cards. The program
 // enters the card layer only from the card title, which nothing in the
 // dungeon game's boot leads to: the road starts the program into it, the
 // boot's hand-over to the dungeon game's pre-title taken by the card title.
@@ -9,23 +10,57 @@
 #include <string>
 #include <vector>
 
+#include "SampleContent.h"
 #include "SampleRoad.h"
 
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "GameLayer/adv/AdvTalk.h"
 #include "GameLayer/cards/SysMessBox.h"
+#include "GameLayer/cards/VxWorldmap.h"
+#include "GameLayer/cards/battle/DeckEditor.h"
+#include "GameLayer/cards/battle/DeckPart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
+#include "GameLayer/cards/Utility/VxSlotSelect.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseAreas.h"
+#include "GameLayer/system/database/DataBaseCards.h"
 #include "Platform/RemoteStorage.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/window/LayoutSpace.h"
+#include "support/CardScreenLayouts.h"
 #include "support/TestSupport.h"
 
 namespace {
 
 using namespace sampleroad;
+using sampledata::SampleCardGame;
+
+constexpr int kSpace = 44; // the pad's 0x4000: the world map's deck button, the editor's add
 
 bool g_bootHandedOver = false;
 std::vector<std::string> g_notices;
+std::vector<std::string> g_lines;       // the starter scene's lines
+std::int32_t g_ownedAfterScene = -1;    // copies of each starter card held after the scene (-1: not all alike)
+std::uint32_t g_savedDeckCount = 0;     // deck 0's cards once back on the world map
+
+// The line the talk window shows, once its text is open.
+const char* shownLine()
+{
+    AdvTalkPort* talk = advTalk();
+    const AdvTalkWork* work = advTalkWork();
+    if (talk == nullptr || work == nullptr || !talk->textOpen())
+        return nullptr;
+    return work->message.text;
+}
+
+bool worldMapTakesInput()
+{
+    return partGetCurrent() == kPartWorldMap && vxWorldmapGetWork() != nullptr &&
+           vxWorldmapGetWork()->inputEnabled != 0;
+}
+
+bool deckIn(const char* state) { return deckGetWork() != nullptr && std::string(deckPartStateName()) == state; }
 
 bool cardTitleIn(const char* state)
 {
@@ -99,23 +134,148 @@ std::vector<Step> cardTitleToWorldMap()
              }
              return false;
          }},
-        {"the world map settles", [] { road().settle = 20; return true; }},
+    };
+}
+
+// On the world map of the new game: the starter scene at the first point
+// hands over the starter cards and opens the deck button; the deck editor
+// fills the deck in use with all thirty and saves it.
+std::vector<Step> starterCardsIntoTheDeck()
+{
+    return {
+        {"the starter scene's line",
+         [] {
+             const char* line = shownLine();
+             if (line == nullptr || std::string(line).find("starter") == std::string::npos)
+                 return false;
+             g_lines.push_back(line);
+             if (advTalk()->typing())
+                 press(kReturn);
+             road().settle = 2;
+             return true;
+         }},
+        {"the scene ends on the world map",
+         [] {
+             if (worldMapTakesInput())
+                 return true;
+             if (road().frames % 10 == 0)
+                 press(kReturn);
+             return false;
+         }},
+        {"the starter cards are held",
+         [] {
+             g_ownedAfterScene = dbGetOwnedEntry(SampleCardGame::starterCard(0)) != nullptr
+                                     ? dbGetOwnedEntry(SampleCardGame::starterCard(0))->count
+                                     : 0;
+             for (std::uint32_t n = 1; n < SampleCardGame::kStarterKinds; ++n) {
+                 const OwnedEntry* entry = dbGetOwnedEntry(SampleCardGame::starterCard(n));
+                 if (entry == nullptr || entry->count != g_ownedAfterScene)
+                     g_ownedAfterScene = -1;
+             }
+             road().settle = 20;
+             return true;
+         }},
+        {"a picture of the world map", [] { snap("sample_card_world_map"); return true; }},
+        {"the deck button", [] { press(kSpace); return true; }},
+        {"the deck choice",
+         [] {
+             if (!deckIn("DeckChoiceWait"))
+                 return false;
+             TiLayout* layout = deckGetWork()->deckSelect.layout;
+             if (layout == nullptr || tiGetLayoutState(layout) != kTiLayoutOpen)
+                 return false;
+             road().settle = 4;
+             return true;
+         }},
+        {"the deck in use", [] { press(kReturn); return true; }},
+        {"the editor", [] {
+             if (!deckIn("Editor"))
+                 return false;
+             road().settle = 26;
+             return true;
+         }},
+        {"across into the stock",
+         [] {
+             if (deckGetWork()->focus == kDeckPanelStock)
+                 return true;
+             press(kRight);
+             road().settle = 2;
+             return false;
+         }},
+        {"every starter card into the deck",
+         [] {
+             if (deckGetWork()->edit.deck.count >= 30)
+                 return true;
+             press(kSpace);
+             road().settle = 2;
+             return false;
+         }},
+        {"finish",
+         [] {
+             const SysBtnWin& finish = deckGetWork()->buttons[kDeckBtnFinish];
+             click(layoutToScreenX(static_cast<float>(finish.x) + finish.w * 0.5f),
+                   layoutToScreenY(static_cast<float>(finish.y) + finish.h * 0.5f));
+             return true;
+         }},
+        {"the save question",
+         [] {
+             if (!deckIn("SaveAnswer") || deckGetWork()->box.window == nullptr)
+                 return false;
+             road().settle = 12; // the box opens before it takes keys
+             return true;
+         }},
+        {"yes", [] { press(kLeft); return true; }},
+        {"save it", [] { press(kReturn); return true; }},
+        {"the deck choice again",
+         [] {
+             if (!deckIn("DeckChoiceWait"))
+                 return false;
+             TiLayout* layout = deckGetWork()->deckSelect.layout;
+             if (layout == nullptr || tiGetLayoutState(layout) != kTiLayoutOpen)
+                 return false;
+             hover(960, 540);
+             road().settle = 2;
+             return true;
+         }},
+        {"left by its cancel button",
+         [] {
+             const testsupport::ScreenPoint cancel = testsupport::cardScreenButton(testsupport::button::kCancel);
+             click(cancel.x, cancel.y);
+             return true;
+         }},
+        {"back on the world map",
+         [] {
+             if (!worldMapTakesInput())
+                 return false;
+             g_savedDeckCount = dbGetDeckData(0) != nullptr ? dbGetDeckData(0)->cardCount : 0;
+             road().settle = 10;
+             return true;
+         }},
         {"the end", [] { libWinRequestQuit(); return true; }},
     };
 }
 
 // The card title waits for start, offers only the new game at a first start,
 // saves the card layer's system data, shows its two notices and opens the
-// world map of the new card game.
-TEST(SampleRoad, TheCardLayersTitleStartsANewCardGameOnTheWorldMap)
+// world map of the new card game. The starter scene at its first point hands
+// over three of each of the ten starter cards and opens the deck button; the
+// deck editor puts all thirty into the deck in use, which is saved.
+TEST(SampleRoad, ANewCardGameOnTheWorldMapBuildsTheDeckInUseFromTheStarterCards)
 {
     testsupport::TempDir root;
     int exitCode = -1;
-    ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), cardTitleToWorldMap(), &exitCode));
+    std::vector<Step> steps = cardTitleToWorldMap();
+    for (Step& step : starterCardsIntoTheDeck())
+        steps.push_back(std::move(step));
+    ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), std::move(steps), &exitCode));
     EXPECT_EQ(exitCode, 0);
     const std::vector<int>& parts = road().parts;
-    EXPECT_EQ(parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle, kPartCardTitle, kPartWorldMap}))
+    EXPECT_EQ(parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle, kPartCardTitle, kPartWorldMap,
+                                       kPartDeckEdit, kPartWorldMap}))
         << road().partList();
+    EXPECT_EQ(g_lines, (std::vector<std::string>{"Ten kinds of starter cards, three of each: build your deck."}));
+    EXPECT_EQ(g_ownedAfterScene, SampleCardGame::kStarterCopies) << "three of every starter card";
+    EXPECT_EQ(g_savedDeckCount, 30u) << "the deck in use holds all thirty";
     EXPECT_EQ(g_notices, (std::vector<std::string>{"Welcome to the card game of the valley.",
                                                    "Build a deck from your starter cards and win a duel."}));
     expectPictures(32);

@@ -1,0 +1,394 @@
+// The card game of the sample: ten starter cards of our own, the valley's
+// world map with three points, the starter scene at the first point that
+// hands the cards over and opens the deck button, the card screens' layouts
+// shared with the card frame tests, and the pictures and words the world map
+// and the deck screen show.
+#include "SampleContent.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <map>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "GameLayer/system/database/DataBase.h"
+#include "support/AdvSceneFixture.h"
+#include "support/CardDataBaseWriter.h"
+#include "support/CardGameFiles.h"
+#include "support/KvEffects.h"
+#include "support/TextureText.h"
+#include "support/TidWriter.h"
+
+namespace sampledata {
+
+namespace {
+
+// Pixels of 0xAABBGGRR, drawn on with rectangles, discs and words.
+struct Canvas {
+    int width, height;
+    std::vector<std::uint32_t> pixels;
+
+    Canvas(int w, int h, std::uint32_t fill) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
+
+    void rect(int left, int top, int right, int bottom, std::uint32_t colour)
+    {
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+                pixels[static_cast<std::size_t>(y) * width + x] = colour;
+    }
+    void frame(int left, int top, int right, int bottom, int thickness, std::uint32_t colour)
+    {
+        rect(left, top, right, top + thickness, colour);
+        rect(left, bottom - thickness, right, bottom, colour);
+        rect(left, top, left + thickness, bottom, colour);
+        rect(right - thickness, top, right, bottom, colour);
+    }
+    void disc(int cx, int cy, int radius, std::uint32_t colour)
+    {
+        for (int y = cy - radius; y <= cy + radius; ++y)
+            for (int x = cx - radius; x <= cx + radius; ++x)
+                if (x >= 0 && y >= 0 && x < width && y < height &&
+                    (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+                    pixels[static_cast<std::size_t>(y) * width + x] = colour;
+    }
+    // Words centred in the rectangle.
+    void words(const testsupport::FfuFont& face, const std::string& text, int left, int top, int right, int bottom,
+               std::uint32_t colour)
+    {
+        face.draw(text, pixels, width, left + (right - left - face.width(text)) / 2,
+                  top + (bottom - top - face.cellHeight()) / 2, colour);
+    }
+    // A dark panel with a gold edge and words in the middle.
+    void button(const testsupport::FfuFont& face, const std::string& text, int left, int top, int w, int h)
+    {
+        rect(left, top, left + w, top + h, kPanel);
+        frame(left, top, left + w, top + h, 3, kGold);
+        words(face, text, left, top, left + w, top + h, kGold);
+    }
+    std::vector<std::uint8_t> tid(const std::string& name) const
+    {
+        testsupport::TidFileLayout layout;
+        layout.argb = true;
+        testsupport::TidTextureLayout texture;
+        texture.name = name;
+        texture.width = static_cast<std::uint32_t>(width);
+        texture.height = static_cast<std::uint32_t>(height);
+        texture.bits = 32;
+        texture.pixels.reserve(pixels.size() * 4);
+        for (std::uint32_t p : pixels)
+            texture.pixels.insert(texture.pixels.end(),
+                                  {static_cast<std::uint8_t>(p >> 24), static_cast<std::uint8_t>(p),
+                                   static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16)});
+        layout.textures = {texture};
+        return testsupport::buildTid(layout);
+    }
+
+    static constexpr std::uint32_t kPanel = 0xFF3A2418u, kGold = 0xFF50C8F0u;
+};
+
+constexpr std::uint32_t rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return 0xFF000000u | (std::uint32_t{b} << 16) | (std::uint32_t{g} << 8) | r;
+}
+
+// ---- the starter cards ----
+
+struct StarterCard {
+    const char* name;
+    std::uint8_t race, aura, type, rarity;
+    std::uint8_t atk, intelligence, hp, range, mana;
+    std::uint32_t colour; // the picture's sky
+};
+
+// Races 1 (beasts) and 2 (folk); picture code 10010 + 10 n, m01_00n_0.
+const StarterCard kStarterCards[SampleCardGame::kStarterKinds] = {
+    {"Moss Sprite", 1, 1, 1, 2, 12, 4, 18, 1, 1, rgb(70, 140, 80)},
+    {"Ember Fox", 1, 2, 1, 2, 16, 2, 14, 1, 2, rgb(200, 90, 50)},
+    {"River Otter", 1, 3, 2, 3, 10, 6, 20, 2, 2, rgb(60, 120, 190)},
+    {"Wind Hawk", 1, 4, 3, 3, 14, 3, 12, 3, 2, rgb(150, 190, 220)},
+    {"Thorn Boar", 1, 1, 1, 4, 20, 1, 26, 1, 3, rgb(110, 80, 50)},
+    {"Reed Archer", 2, 3, 3, 2, 11, 5, 14, 3, 1, rgb(170, 170, 90)},
+    {"Valley Guard", 2, 1, 2, 2, 9, 4, 30, 1, 2, rgb(120, 120, 140)},
+    {"Hill Sage", 2, 4, 4, 3, 6, 14, 16, 2, 3, rgb(130, 90, 160)},
+    {"Lantern Boy", 2, 2, 1, 2, 8, 8, 12, 2, 1, rgb(230, 180, 70)},
+    {"Stone Mason", 2, 1, 2, 4, 15, 3, 28, 1, 3, rgb(150, 140, 120)},
+};
+
+std::uint32_t starterPicture(std::uint32_t n) { return 10010 + 10 * n; }
+
+// A card's small picture: its sky, a hill and the creature's emblem, a
+// disc of its aura's colour with a lighter ring.
+std::vector<std::uint8_t> smallPicture(std::uint32_t n)
+{
+    static const std::uint32_t kAuras[5] = {0, rgb(90, 200, 90), rgb(230, 80, 60), rgb(80, 140, 240), rgb(240, 220, 90)};
+    const StarterCard& card = kStarterCards[n];
+    Canvas c(128, 256, card.colour);
+    for (int y = 150; y < 256; ++y)
+        c.rect(0, y, 128, y + 1, rgb(60, static_cast<std::uint8_t>(110 + (y - 150) / 4), 60));
+    c.disc(64, 120, 44, rgb(250, 245, 230));
+    c.disc(64, 120, 36, kAuras[card.aura]);
+    c.disc(64 - 12 + static_cast<int>(n % 3) * 12, 108, 8, rgb(250, 245, 230));
+    return c.tid("small");
+}
+
+// ---- the world map ----
+
+struct MapPoint {
+    std::uint32_t id;
+    const char* name;
+    std::uint16_t kind, x, y;
+    std::array<std::uint32_t, 4> neighbours; // right, down, left, up
+};
+const MapPoint kPoints[] = {
+    {SampleCardGame::kHomePoint, "Home Hill", 4, 420, 720, {102, 0, 0, 0}},
+    {102, "Old Bridge", 1, 960, 560, {103, 0, 101, 0}},
+    {103, "Duel Stone", 3, 1480, 380, {0, 0, 102, 0}},
+};
+
+// A picture of 0xAABBGGRR pixels as DXT1 blocks: each 4 x 4 block takes
+// its first pixel's colour and the one farthest from it, and every pixel the
+// nearer of the two, so that words on a plain ground stay sharp.
+std::vector<std::uint8_t> dxt1Picture(const std::string& name, const Canvas& c)
+{
+    auto to565 = [](std::uint32_t p) {
+        return static_cast<std::uint16_t>((((p & 0xFF) >> 3) << 11) | ((((p >> 8) & 0xFF) >> 2) << 5) |
+                                          (((p >> 16) & 0xFF) >> 3));
+    };
+    auto distance = [](std::uint32_t a, std::uint32_t b) {
+        int sum = 0;
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+            sum += d * d;
+        }
+        return sum;
+    };
+    testsupport::TidTextureLayout texture;
+    texture.name = name;
+    texture.width = static_cast<std::uint32_t>(c.width);
+    texture.height = static_cast<std::uint32_t>(c.height);
+    texture.bits = 4;
+    texture.fourCC = "DXT1";
+    texture.formatFlags = 0x4;
+    for (int by = 0; by < c.height / 4; ++by)
+        for (int bx = 0; bx < c.width / 4; ++bx) {
+            auto at = [&](int i) { return c.pixels[static_cast<std::size_t>(by * 4 + i / 4) * c.width + bx * 4 + i % 4]; };
+            const std::uint32_t first = at(0);
+            std::uint32_t second = first;
+            for (int i = 1; i < 16; ++i)
+                if (distance(at(i), first) > distance(second, first))
+                    second = at(i);
+            std::uint16_t c0 = to565(first), c1 = to565(second);
+            // Two colours with index 1 for the second need colour 0 above colour 1.
+            bool swapped = false;
+            if (c0 < c1) {
+                std::swap(c0, c1);
+                swapped = true;
+            } else if (c0 == c1) {
+                c1 = 0;
+            }
+            std::uint32_t indices = 0;
+            for (int i = 0; i < 16; ++i) {
+                const bool nearSecond = distance(at(i), second) < distance(at(i), first);
+                const std::uint32_t index = (nearSecond != swapped) ? 1u : 0u;
+                indices |= index << (2 * i);
+            }
+            if (to565(first) == to565(second))
+                indices = 0;
+            texture.pixels.insert(texture.pixels.end(),
+                                  {static_cast<std::uint8_t>(c0), static_cast<std::uint8_t>(c0 >> 8),
+                                   static_cast<std::uint8_t>(c1), static_cast<std::uint8_t>(c1 >> 8),
+                                   static_cast<std::uint8_t>(indices), static_cast<std::uint8_t>(indices >> 8),
+                                   static_cast<std::uint8_t>(indices >> 16), static_cast<std::uint8_t>(indices >> 24)});
+        }
+    testsupport::TidFileLayout layout;
+    layout.extended = true;
+    layout.textures = {texture};
+    return testsupport::buildTid(layout);
+}
+
+// The valley seen from above, the map's 1920 x 1080 drawn at half size and
+// doubled: meadows, a river under the bridge, woods in the north, and the
+// points' names under them.
+std::vector<std::uint8_t> valleyMap(const testsupport::FfuFont& face)
+{
+    constexpr int kW = 960, kH = 540;
+    Canvas c(kW, kH, rgb(110, 170, 90));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            if ((x * 7 + y * 13) % 97 < 3)
+                c.pixels[static_cast<std::size_t>(y) * kW + x] = rgb(95, 150, 75);
+            const int river = 480 + (y - 270) / 3;
+            if (std::abs(x - river) < 12)
+                c.pixels[static_cast<std::size_t>(y) * kW + x] = rgb(70, 130, 200);
+        }
+    for (int tree = 0; tree < 60; ++tree)
+        c.disc(20 + (tree * 53) % 920, 16 + (tree * 29) % 90, 14, rgb(40, 100, 50));
+    for (const MapPoint& p : kPoints)
+        c.words(face, p.name, p.x / 2 - 80, p.y / 2 + 24, p.x / 2 + 80, p.y / 2 + 52, rgb(40, 30, 20));
+    Canvas doubled(kW * 2, kH * 2, 0);
+    for (int y = 0; y < kH * 2; ++y)
+        for (int x = 0; x < kW * 2; ++x)
+            doubled.pixels[static_cast<std::size_t>(y) * kW * 2 + x] = c.pixels[static_cast<std::size_t>(y / 2) * kW + x / 2];
+    return dxt1Picture("map", doubled);
+}
+
+// The points' icons (kinds 1-2 at 0,0 and done at 32,0; kind 3 at 0,32 and
+// 48,32; kinds 4 and 5 at 0,80 and 64,80) and the road between them (72,8).
+std::vector<std::uint8_t> mapIcons()
+{
+    Canvas c(256, 256, 0);
+    c.disc(16, 16, 12, rgb(240, 200, 80));
+    c.disc(48, 16, 12, rgb(170, 160, 140));
+    c.disc(24, 56, 20, rgb(200, 70, 60));
+    c.disc(72, 56, 20, rgb(170, 160, 140));
+    c.disc(32, 112, 28, rgb(80, 120, 220));
+    c.disc(96, 112, 28, rgb(80, 120, 220));
+    c.rect(72, 8, 88, 16, rgb(180, 140, 90));
+    return c.tid("icons");
+}
+
+// The map's sheet: the walker's marker pictures along v 143, the buttons
+// "Base" (0, 320), "Deck" (0, 384) and "Back" (160, 384), each 160 x 64.
+std::vector<std::uint8_t> mapSheet(const testsupport::FfuFont& face)
+{
+    Canvas c(1024, 512, 0);
+    c.button(face, "Base", 0, 320, 160, 64);
+    c.button(face, "Deck", 0, 384, 160, 64);
+    c.button(face, "Back", 160, 384, 160, 64);
+    return c.tid("sheet");
+}
+
+// The walker's markers (48 x 64 along v 143, and at 143 and 191 on v 79): a pin.
+std::vector<std::uint8_t> markerSheet()
+{
+    Canvas c(256, 256, 0);
+    for (int x : {0, 48, 96, 144, 191}) {
+        c.disc(x + 24, 143 + 22, 16, rgb(220, 60, 60));
+        c.rect(x + 21, 143 + 34, x + 27, 143 + 62, rgb(80, 50, 30));
+    }
+    for (int x : {143, 191})
+        c.disc(x + 24, 79 + 30, 16, rgb(250, 220, 90));
+    return c.tid("markers");
+}
+
+// The map's title plate: the world's name.
+std::vector<std::uint8_t> mapTitle(const testsupport::FfuFont& face)
+{
+    Canvas c(256, 48, Canvas::kPanel);
+    c.frame(0, 0, 256, 48, 3, Canvas::kGold);
+    c.words(face, "Green Valley", 0, 0, 256, 48, Canvas::kGold);
+    return c.tid("title");
+}
+
+// ---- the starter scene ----
+
+testsupport::AdvSceneScript starterScene()
+{
+    testsupport::AdvSceneScript s;
+    s.open();
+    s.op(3020, {200, 1, SampleCardGame::kLineStarter, 0});
+    for (std::uint32_t n = 0; n < SampleCardGame::kStarterKinds; ++n)
+        s.op(1526, {static_cast<std::int32_t>(SampleCardGame::starterCard(n)), SampleCardGame::kStarterCopies});
+    s.op(1502, {SampleCardGame::kDeckButtonFlag, 1});
+    s.close();
+    return s;
+}
+
+void add(ArchiveFiles& archive, const testsupport::AdvSceneFile& file) { archive[file.path] = file.data; }
+
+std::string tablePath(const char* name) { return std::string("DATABASE/") + name + ".gbin"; }
+
+} // namespace
+
+std::uint32_t SampleCardGame::starterCard(std::uint32_t n)
+{
+    return std::uint32_t{kStarterCards[n].race} * 100000u + n + 1;
+}
+
+void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std::uint8_t>& font)
+{
+    using C = SampleCardGame;
+    const testsupport::FfuFont face(font);
+    for (testsupport::CardScreenLayoutFile& file : testsupport::cardGameLayoutFiles())
+        if (file.archive == 2)
+            game[file.path] = std::move(file.bytes);
+
+    testsupport::Tables t;
+    t.cards.push_back({});
+    for (std::uint32_t n = 0; n < C::kStarterKinds; ++n) {
+        const StarterCard& s = kStarterCards[n];
+        testsupport::CardPlan c;
+        c.key = n + 1;
+        c.id = C::starterCard(n);
+        c.name = s.name;
+        c.race = s.race;
+        c.rarity = s.rarity;
+        c.aura = s.aura;
+        c.type = s.type;
+        c.level = 1;
+        c.param = {s.atk, 0, s.intelligence, s.hp, s.range, 1, 1, s.mana};
+        c.picture = starterPicture(n);
+        t.cards.push_back(c);
+        char path[48];
+        std::snprintf(path, sizeof path, "CardSmall/m01_%03u_0.tid", n + 1);
+        game[path] = smallPicture(n);
+    }
+    t.worlds = {{}, {.id = 1, .name = "Green Valley", .startPoint = C::kHomePoint, .width = 1920, .height = 1080}};
+    for (const MapPoint& p : kPoints)
+        t.mapPoints.push_back({.id = p.id, .world = 1, .name = p.name, .kind = p.kind, .x = p.x, .y = p.y,
+                               .neighbours = p.neighbours});
+    // The starter scene waits at the first point; its marker shows.
+    testsupport::EventPlan starter;
+    starter.id = C::kStarterEvent;
+    starter.kind = 2;
+    starter.args = {C::kStarterScene, 0, 2};
+    starter.place = 8;
+    starter.world = 1;
+    starter.point = C::kHomePoint;
+    t.events = {{}, starter};
+    game[tablePath("mCardRoot")] = t.table(kDbCardRoot);
+    game[tablePath("mWorldRoot")] = t.table(kDbWorldRoot);
+    game[tablePath("mMapPointRoot")] = t.table(kDbMapPointRoot);
+    game[tablePath("mEventRoot")] = t.table(kDbEventRoot);
+
+    game["WorldMap/map001/map_big.tid"] = valleyMap(face);
+    game["WorldMap/map001/map_icon.tid"] = mapIcons();
+    game["WorldMap/map001/map_title.tid"] = mapTitle(face);
+    game["Map/worldmap_sheet00.tid"] = mapSheet(face);
+    game["Map/worldmap_icon00.tid"] = markerSheet();
+    for (const char* number : {"0601", "0602", "0603", "0604", "0605", "0606", "0607"})
+        game[std::string("Effect/") + number + ".CL3"] = testsupport::blinkEffectPackage();
+
+    std::map<int, std::string> battle;
+    for (int n = 38; n <= 56; ++n)
+        battle[n] = "";
+    battle[38] = "Rename the deck";
+    battle[39] = "A new deck";
+    battle[40] = "Starter deck";
+    battle[41] = "New deck";
+    battle[45] = "The deck is empty.";
+    battle[46] = "Save the deck?";
+    battle[47] = "Delete the deck?";
+    battle[48] = "The deck holds too many cards.";
+    battle[49] = "The deck in use needs thirty cards.";
+    battle[50] = "A deck holds three of a card at most.";
+    battle[51] = "A deck holds three rare cards at most.";
+    battle[52] = "No free copy of that card is left.";
+    battle[53] = "That cannot be done.";
+    battle[54] = "Give the deck a name.";
+    battle[55] = "No free deck is left.";
+    battle[56] = "The deck in use cannot be deleted.";
+    game["StringData/strBattle.gstr"] = testsupport::stringTable(battle);
+
+    add(script, starterScene().file(C::kStarterScene));
+    add(script, testsupport::advTalkData(C::kStarterScene,
+                                         {
+                                             {C::kLineStarter, 0, 0, -1, "Card keeper", -1, 0,
+                                              "Ten kinds of starter cards, three of each: build your deck."},
+                                         }));
+}
+
+} // namespace sampledata
