@@ -551,6 +551,8 @@ int dunChangeFloor()
         getPlayerAvatar()->hideAll();
         optAvatarsHideAll();
         mapReleaseChrSlots();
+        // The next floor's objects get models of their own from the same data.
+        dunReleaseFollowerModels();
         iconReset();
         mapMdlShow(0);
         // The next floor keeps a map model of its own kind; another kind

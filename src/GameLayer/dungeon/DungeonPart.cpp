@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/battle/ChrEveData.h"
 #include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
@@ -51,6 +52,7 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/Ism2Animation.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
 
 namespace {
@@ -222,6 +224,26 @@ void placeAt(CHR_BASE& chr, int x, int z, float facing)
 
 // ---- model preparation ----
 
+// A map character whose model has loaded joins the scene at its place,
+// unturned at scale 1, playing motion 0 (main thread; the character's own
+// update poses it from then on). A load that brought no model leaves it out.
+void showSlotModelJob(void* argument)
+{
+    auto* chr = static_cast<CHR_BASE*>(argument);
+    CModel* model = chrGetModel(chr);
+    if (model == nullptr || !model->hasObject())
+        return;
+    model->detach();
+    model->attach(nullptr, nullptr);
+    Sys3dModel* work = model->getModelWork();
+    sys3dSetModelPosition(work, chr->position[0], chr->position[1], chr->position[2]);
+    sys3dSetModelRotationDegrees(work, 0.0f, 0.0f, 0.0f);
+    sys3dSetModelScale(work, 1.0f, 1.0f, 1.0f);
+    ism2ObjPlayAnimation(model->object(), 0, kIsm2LoopRepeat, 0, kIsm2PlayReplace, 0);
+    ism2ObjSetAnimationSpeed(model->object(), chrGetMotionSpeed(chr, 0));
+    chr->SetMotion(0);
+}
+
 // Step 0: the models of the enemies in the first 50 map slots, one after
 // another. A load that does not end within the time-out is skipped and
 // reported; the preparation goes on with the next slot.
@@ -252,6 +274,8 @@ bool prepareSlotModels()
                 return true;
             diagPrint("dunModelPrepStep: the model of map slot %d did not load in time; skipped\n", prep.cursor);
             ++prep.skipped;
+        } else {
+            modelRunOnMainThread(showSlotModelJob, mapGetChrSlot(prep.cursor));
         }
         prep.subStep = 3;
         return true;

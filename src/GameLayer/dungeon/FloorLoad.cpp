@@ -167,11 +167,14 @@ bool fileWaitOver(FsoLoadHandle& request, std::vector<std::uint8_t>& buffer, con
 }
 
 // Step 0 (main thread): the camera looks at the origin, the map-object
-// models start empty and the common model data begin to load.
+// models start empty and the common model data begin to load. Whatever an
+// earlier load of the run preloaded goes first, with the object models
+// built from it (they use its textures).
 void startFloorModels(void*)
 {
     mapCamSetTarget(0.0f, 0.0f, 0.0f);
     mapObjModelsInit();
+    preloadReleaseAll();
     loader.modelListStarted = modelList->start(kCommonModelList, static_cast<int>(std::size(kCommonModelList)));
     if (!loader.modelListStarted)
         diagPrint("dunFloorLoad: the common model data could not be started; the floor goes on without them\n");
@@ -236,6 +239,10 @@ void createMapModel(void* argument)
     mapCamWindowReset();
     dunCreateMapModel(floorTable().GetModelKind(*static_cast<const int*>(argument)));
 }
+
+// Step 18's object models, handed to the main thread (the models, their
+// textures and the scene are the main thread's).
+void floorLoadFollowerModelsJob(void*) { dunRegisterFollowerModels(); }
 
 void placeCharacters()
 {
@@ -393,6 +400,7 @@ int dunFloorLoadStep()
         return 0;
     case 18:
         placeCharacters();
+        modelRunOnMainThread(floorLoadFollowerModelsJob, nullptr);
         loader.step = 19;
         return 0;
     case 19:
@@ -505,6 +513,41 @@ void dunApplyMapEffect()
 const std::uint8_t* dunGetMapEffectRecord()
 {
     return mapEffectRecord;
+}
+
+// ---- the map objects' models ----
+
+int dunRegisterFollowerModels()
+{
+    constexpr int kFirst = 50;
+    constexpr int kEnd = 90;
+    int built = 0;
+    for (int i = kFirst; i < kEnd; ++i) {
+        const CHR_BASE* chr = mapGetChrSlot(i);
+        CModel* model = chrGetModel(chr);
+        if (chr == nullptr || !chr->IsActive() || model == nullptr)
+            continue;
+        // Out of the scene before it is emptied: the scene holds its work.
+        model->release();
+        if (!preloadBuildModel(chr->GetModelValue(), model, 0)) {
+            diagPrint("dunRegisterFollowerModels: map slot %d (model number %d) has no model\n", i,
+                      chr->GetModelValue());
+            continue;
+        }
+        model->attach(nullptr, nullptr);
+        Sys3dModel* work = model->getModelWork();
+        sys3dSetModelPosition(work, chr->position[0], chr->position[1], chr->position[2]);
+        sys3dSetModelRotationDegrees(work, 0.0f, 0.0f, 0.0f);
+        sys3dSetModelScale(work, 1.0f, 1.0f, 1.0f);
+        model->setVisible(1);
+        ++built;
+    }
+    return built;
+}
+
+void dunReleaseFollowerModels()
+{
+    preloadReleaseModels();
 }
 
 // ---- "OptChrLoad" ----

@@ -61,6 +61,19 @@ void dunStartOptChrLoad();
 bool dunOptChrLoadDone();
 // Joins a finished or running "OptChrLoad" (the run's stop).
 void dunOptChrLoadJoin();
+// The models of the map objects in slots 50..89 (breakables, panels and
+// gates, then treasure boxes), main thread: each slot in use has its model
+// in the character model pool reset and built from the preloaded common
+// model data of its model number (the compositions step 0 preloads), then
+// put into the scene at the object's place. An object whose composition
+// was not preloaded or cannot be built stays without a model. The floor
+// load runs it once its characters are placed; the loading screen once
+// the load is done. Answers how many were built.
+int dunRegisterFollowerModels();
+// The floor's object models released (the floor change, the run's stop);
+// the preloaded data stay for the next floor of the run.
+void dunReleaseFollowerModels();
+
 // One step of the map icons' placement: 0 places an icon on every cell of
 // event kind 2 (stairs), 8 or 12 whose icon number is not negative, 1
 // starts the icon models, 2 waits for them; 0 once done, else 1.

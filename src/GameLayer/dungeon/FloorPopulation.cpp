@@ -25,6 +25,7 @@
 #include "GameLayer/item/ItemRecord.h"
 #include "GameLayer/model/Avatar.h"
 #include "GameLayer/model/ModelPools.h"
+#include "GameLayer/model/Preload.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
@@ -888,6 +889,8 @@ void dunReleaseFloor()
         vorlanthRecordTable().StoreRecord(head);
     }
     mapObjModelsReleaseAll();
+    // The map objects' models and the common model data they were built from.
+    preloadReleaseAll();
     CAvatar* avatar = getPlayerAvatar();
     avatar->setExpression(1, 0);
     presentation().avatarSetColor(1.0f, 1.0f, 1.0f, 1.0f);

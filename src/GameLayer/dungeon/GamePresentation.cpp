@@ -4,12 +4,17 @@
 #include <vector>
 
 #include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/dungeon/BlobShadows.h"
 #include "GameLayer/dungeon/EffectMgr.h"
 #include "GameLayer/dungeon/EffectPlay.h"
 #include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/Model.h"
+#include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/TextData.h"
 #include "GameLayer/system/TextLog.h"
 #include "SystemLayer/core/Diagnostics.h"
+#include "SystemLayer/graphics/Ism2Animation.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
 namespace {
@@ -109,8 +114,32 @@ public:
             diagPrint("%s\n", text);
     }
 
+    // ---- the treasure boxes' models ----
+    // The model follows the box unturned at scale 1 with a shadow of a cell
+    // under it; its animation starts again only when the box asks.
+    void mapObjectModelFrame(const CHR_BASE* object, int animation, bool loop, bool restart) override
+    {
+        CModel* model = chrGetModel(object);
+        if (model == nullptr || !model->hasObject())
+            return;
+        Sys3dModel* work = model->getModelWork();
+        sys3dSetModelPosition(work, object->position[0], object->position[1], object->position[2]);
+        sys3dSetModelRotationDegrees(work, 0.0f, 0.0f, 0.0f);
+        sys3dSetModelScale(work, 1.0f, 1.0f, 1.0f);
+        mapAddBlobShadow(object->position[0], 0.0f, object->position[2], 1.0f, 1.0f, 0);
+        if (restart && animation >= 0 &&
+            static_cast<std::uint32_t>(animation) < ism2ObjGetAnimationBankCount(model->object()))
+            ism2ObjPlayAnimation(model->object(), static_cast<std::uint32_t>(animation),
+                                 loop ? kIsm2LoopRepeat : kIsm2LoopOnce, 0, kIsm2PlayReplace, 0);
+    }
+    void mapObjectModelRelease(const CHR_BASE* object) override
+    {
+        if (CModel* model = chrGetModel(object))
+            model->release();
+    }
+
     // Silent until its service exists: the avatar's rebuild after an
-    // equipment loss and the map objects' models.
+    // equipment loss.
 
 private:
     // Each argument as text, handed to the text log's own formatter.

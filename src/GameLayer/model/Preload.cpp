@@ -1,5 +1,6 @@
 #include "GameLayer/model/Preload.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -274,7 +275,9 @@ bool preloadBuildModel(int composition, CModel* model, int flag)
         return false;
     }
     work->flags |= kSys3dComplete;
-    g_work.built.push_back(model);
+    // A model built again stays in the list once.
+    if (std::find(g_work.built.begin(), g_work.built.end(), model) == g_work.built.end())
+        g_work.built.push_back(model);
     return true;
 }
 

@@ -66,12 +66,16 @@ void requestClose(LoadingWork* work)
 }
 
 // The plain layout's frame: one load step a frame once the floor is loaded.
-// The icons are placed once a load; then the party is awaited.
+// The map objects' models are set up again and the icons placed once a
+// load; then the party is awaited.
 void plainFrame(TiLayout* layout, LoadingWork* work)
 {
     if (work->closing == 0 && dunFloorLoadDone() != 0) {
         switch (work->loadStep) {
-        case 0: work->loadStep = 1; break;
+        case 0:
+            dunRegisterFollowerModels();
+            work->loadStep = 1;
+            break;
         case 1:
             if (dunMapIconStep() == 0)
                 work->loadStep = 2;

@@ -73,6 +73,14 @@
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/sound/SoundHelpers.h"
+#include "GameLayer/model/Model.h"
+#include "GameLayer/model/ModelComposition.h"
+#include "GameLayer/model/ModelPools.h"
+#include "GameLayer/model/Preload.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
+#include "SystemLayer/graphics/Ism2Runtime.h"
+#include "support/CompositionWriter.h"
+#include "support/Ism2ModelWriter.h"
 #include "support/ObjectModelFake.h"
 #include "support/FloorModelListFake.h"
 #include "support/FloorTableWriter.h"
@@ -101,9 +109,28 @@ constexpr std::uint16_t kHerb = 21;
 constexpr std::uint16_t kPotion = 22;
 constexpr int kSlime = 2;
 constexpr int kGreatBoss = 3;
+constexpr int kImp = 4; // an enemy whose model is composition 4
 constexpr int kFlare = 10; // a skill whose sequence shows a number over its user
 constexpr int kUsageI = 12; // the face button of the menu (pad 0x8000)
 constexpr int kTripEndEvent = 7;
+// Floor 6 holds a breakable crate and a treasure chest, its stairs lead to
+// floor 7, which holds a chest.
+constexpr int kObjectFloor = 6;
+
+// The common model data of the map objects: compositions 4..8 of table A
+// (0..3 empty), each with its files in the folder; 6, the chests' look, is
+// a strip with three motions, the others a textured square.
+std::vector<std::uint8_t> objectModelTable(const std::string& folder)
+{
+    using testsupport::compRecord;
+    std::vector<testsupport::CompTestRecord> records(4);
+    records.push_back(compRecord(folder, "crate.ism2", {"crate.tid"}, {}, 2, 0));
+    records.push_back(compRecord(folder, "crate.ism2", {"crate.tid"}, {}, 2, 10));
+    records.push_back(compRecord(folder, "chest.ism2", {}, {"chest.anm", "chest.anm", "chest.anm"}, 2, 20));
+    records.push_back(compRecord(folder, "crate.ism2", {"crate.tid"}, {}, 2, 30));
+    records.push_back(compRecord(folder, "crate.ism2", {"crate.tid"}, {}, 2, 40));
+    return testsupport::compTable(records);
+}
 
 // A map whose entry cell (kind 1, entry index 0, direction value 1) is at
 // the given cell, with stairs 'S' (to the next floor's entry 0) and an exit
@@ -123,7 +150,7 @@ std::vector<std::uint8_t> mapWithEntry(std::initializer_list<std::string_view> r
 
 // The fixture floors go into the boot archives before the game starts.
 const bool g_floors = [] {
-    std::vector<FloorRecordPlan> floors(6);
+    std::vector<FloorRecordPlan> floors(8);
     floors[1].id = 1;
     floors[1].name = "first";
     floors[2].id = 2;
@@ -142,6 +169,10 @@ const bool g_floors = [] {
     floors[5].id = 5;
     floors[5].name = "fifth";
     floors[5].modelKind = 1;
+    floors[6].id = 6;
+    floors[6].name = "sixth";
+    floors[7].id = 7;
+    floors[7].name = "seventh";
     GameOptions& options = gameOptions();
     options.masterRows[4] = floorTableFile(floors);
     options.texts[296] = "Picked up %s.";
@@ -162,7 +193,7 @@ const bool g_floors = [] {
     items[kPotion].kind = 4;
     options.masterRows[0] = itemDefinitionFile(items);
     // Status record 2: an enemy of 1 hit point that always drops a herb.
-    std::vector<StatusRecordFields> status(kGreatBoss + 1);
+    std::vector<StatusRecordFields> status(kImp + 1);
     status[kSlime].name = "slime";
     status[kSlime].hpLow = 1;
     status[kSlime].rareItem = kHerb;
@@ -171,6 +202,10 @@ const bool g_floors = [] {
     // Status record 3: great boss 1.
     status[kGreatBoss].name = "great";
     status[kGreatBoss].bossIndex = 1;
+    // Status record 4: an enemy with model number 4.
+    status[kImp].name = "imp";
+    status[kImp].hpLow = 5;
+    status[kImp].model = 4;
     options.masterRows[3] = statusTable(status);
     // Skills 495..499: the set skills of the last resort.
     std::vector<SkillRecordFields> skills(500);
@@ -206,6 +241,42 @@ const bool g_floors = [] {
     }();
     options.files.push_back({2, "vorlanth/MapData/map002.dat", std::move(second)});
     options.files.push_back({2, "vorlanth/MapData/map003.dat", mapWithEntry({"#####", "#.S.#", "#####"}, 1, 1)});
+    // Floor 6: the entry on (1, 1) above the stairs, a crate (breakable
+    // definition 0: model number 4) on (3, 1) and a chest (treasure row 0,
+    // look 6) on (5, 2); floor 7: a chest on (3, 1) and an imp walled in on
+    // (5, 1).
+    std::vector<std::uint8_t> sixth = [] {
+        MapFilePlan plan = asciiMap({"#######", "#.....#", "#S....#", "#######"});
+        plan.at(2, 1).param[1] = 0xFFFF;
+        plan.at(1, 1).kind = 1;
+        plan.at(1, 1).param[1] = 1;
+        plan.at(1, 3).kind = 4;
+        plan.at(2, 5).kind = 5;
+        return mapFile(plan);
+    }();
+    options.files.push_back({2, "vorlanth/MapData/map006.dat", std::move(sixth)});
+    std::vector<std::uint8_t> seventh = [] {
+        MapFilePlan plan = asciiMap({"#######", "#...#.#", "#######"});
+        plan.at(1, 1).kind = 1;
+        plan.at(1, 1).param[1] = 1;
+        plan.at(1, 3).kind = 5;
+        plan.at(1, 5).kind = 3;
+        plan.at(1, 5).param[0] = kImp;
+        return mapFile(plan);
+    }();
+    options.files.push_back({2, "vorlanth/MapData/map007.dat", std::move(seventh)});
+    options.masterRows[23] = objectModelTable("/vorlanth/ModelObj");
+    options.files.push_back({2, "vorlanth/ModelObj/crate.ism2",
+                             testsupport::writeIsm2Model(testsupport::texturedSquare(0.5f, {"crate.tid"}))});
+    options.files.push_back({2, "vorlanth/ModelObj/crate.tid", buildArgbTid("crate", 2, 2, 0xFF, 160, 110, 60)});
+    options.files.push_back({2, "vorlanth/ModelObj/chest.ism2", testsupport::writeIsm2Model(testsupport::skinnedStrip())});
+    options.files.push_back(
+        {2, "vorlanth/ModelObj/chest.anm", testsupport::writeIsm2Animation(testsupport::bendLower())});
+    // The map characters' models load one by one from the model and texture
+    // folders of their composition's folder.
+    options.files.push_back({2, "vorlanth/ModelObj/MODEL/crate.ism2",
+                             testsupport::writeIsm2Model(testsupport::texturedSquare(0.5f, {"crate.tid"}))});
+    options.files.push_back({2, "vorlanth/ModelObj/TEXTURE/crate.tid", buildArgbTid("crate", 2, 2, 0xFF, 160, 110, 60)});
     std::vector<std::uint8_t> mapEffect(256);
     for (std::size_t i = 0; i < mapEffect.size(); ++i)
         mapEffect[i] = static_cast<std::uint8_t>(i ^ 0x5A);
@@ -646,6 +717,115 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     EXPECT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
     testsupport::endTown(frame);
     EXPECT_EQ(townGetWork(), nullptr);
+}
+
+// The object's model built, in the scene and shown, standing at the centre
+// of the cell with the motions of its composition.
+void expectModelAt(const CHR_BASE& object, int x, int z, std::uint32_t motions)
+{
+    CModel* model = chrGetModel(&object);
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(model->hasObject()) << "model slot " << object.modelSlot;
+    EXPECT_EQ(model->getAttachState(), 1);
+    EXPECT_EQ(model->getParent(), nullptr) << "in the scene itself";
+    EXPECT_TRUE(model->isVisible());
+    float position[4] = {};
+    ASSERT_TRUE(ism2DbGetPosition(model->object()->database, position));
+    EXPECT_FLOAT_EQ(position[0], dunCellToWorld(x));
+    EXPECT_FLOAT_EQ(position[1], 0.0f);
+    EXPECT_FLOAT_EQ(position[2], dunCellToWorld(z));
+    EXPECT_EQ(ism2ObjGetAnimationBankCount(model->object()), motions);
+}
+
+TEST_F(DungeonRunFrame, AFloorsCrateAndChestStandAsTheirModelsOnTheirCellsAndTheNextFloorsAndItsEnemyTakeTheirPlace)
+{
+    runSetStartFloorId(kObjectFloor);
+    enterFirstFloor();
+    ASSERT_EQ(runGetFloorId(), kObjectFloor);
+    const CHR_BASE& crate = *mapGetChrSlot(50);
+    const CHR_BASE& chest = *mapGetChrSlot(70);
+    ASSERT_TRUE(crate.IsActive());
+    ASSERT_TRUE(chest.IsActive());
+    EXPECT_EQ(crate.GetObjKind(), 5);
+    EXPECT_EQ(crate.GetModelValue(), 4);
+    EXPECT_EQ(chest.GetObjKind(), 6);
+    EXPECT_EQ(chest.GetModelValue(), 6);
+    expectModelAt(crate, 3, 1, 0);
+    expectModelAt(chest, 5, 2, 3);
+    const Ism2Obj* crateObject = chrGetModel(&crate)->object();
+    // The loading screen sets them up again in place: rebuilt, in the scene once.
+    EXPECT_EQ(dunRegisterFollowerModels(), 2);
+    expectModelAt(crate, 3, 1, 0);
+    expectModelAt(chest, 5, 2, 3);
+    EXPECT_NE(chrGetModel(&crate)->object(), crateObject);
+    frames(3);
+    EXPECT_EQ(dunLoopGetState(), 28);
+    expectModelAt(chest, 5, 2, 3);
+    EXPECT_FALSE(chrGetModel(&chest)->isAnimationStopped()) << "the shut chest plays its first motion";
+
+    // Down onto the stairs: floor 7's chest takes box slot 70 with a model of
+    // its own, built from the data preloaded for the run; the crate's is gone.
+    CModel* crateModel = chrGetModel(&crate);
+    platform::injectKey(kUsageDown, true);
+    ASSERT_TRUE(untilState(38)) << "state " << dunLoopGetState();
+    platform::injectKey(kUsageDown, false);
+    ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_EQ(runGetFloorId(), kObjectFloor + 1);
+    EXPECT_FALSE(crate.IsActive());
+    EXPECT_FALSE(crateModel->hasObject());
+    EXPECT_EQ(crateModel->getAttachState(), 0);
+    ASSERT_TRUE(chest.IsActive());
+    expectModelAt(chest, 3, 1, 3);
+    // The floor's enemy, its model loaded while the floor loaded, stands in
+    // the scene on its cell too.
+    const CHR_BASE& imp = *mapGetChrSlot(0);
+    ASSERT_TRUE(imp.IsActive());
+    EXPECT_EQ(imp.GetChrId(), kImp);
+    expectModelAt(imp, 5, 1, 0);
+
+    // The run's end releases the models and the data they were built from.
+    CModel* chestModel = chrGetModel(&chest);
+    dunLoopSetState(82);
+    ASSERT_TRUE(untilRunOver());
+    EXPECT_FALSE(chestModel->hasObject());
+    EXPECT_EQ(chestModel->getAttachState(), 0);
+    EXPECT_EQ(preloadGetEntry(21)->image, nullptr) << "the chest's model file";
+    EXPECT_EQ(preloadGetEntry(2)->texture, nullptr) << "the crate's texture";
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartTown; }));
+    EXPECT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
+    testsupport::endTown(frame);
+}
+
+TEST_F(DungeonRunFrame, AFloorWhoseObjectModelFilesAreMissingLoadsWithItsObjectsWithoutModels)
+{
+    // Table A names a folder the archives do not hold, for this test only.
+    struct MissingFiles {
+        MissingFiles()
+        {
+            const std::vector<std::uint8_t> table = objectModelTable("/vorlanth/ModelGone");
+            loaded = compLoadTableA(table.data(), static_cast<std::int32_t>(table.size()));
+        }
+        ~MissingFiles()
+        {
+            const std::vector<std::uint8_t> table = objectModelTable("/vorlanth/ModelObj");
+            compLoadTableA(table.data(), static_cast<std::int32_t>(table.size()));
+        }
+        bool loaded = false;
+    } missing;
+    ASSERT_TRUE(missing.loaded);
+    runSetStartFloorId(kObjectFloor);
+    enterFirstFloor();
+    for (int slot : {50, 70}) {
+        const CHR_BASE& object = *mapGetChrSlot(slot);
+        ASSERT_TRUE(object.IsActive()) << slot;
+        const CModel* model = chrGetModel(&object);
+        ASSERT_NE(model, nullptr);
+        EXPECT_FALSE(model->hasObject()) << slot;
+        EXPECT_EQ(model->getAttachState(), 0) << slot;
+    }
+    EXPECT_EQ(dunRegisterFollowerModels(), 0);
+    frames(3);
+    EXPECT_EQ(dunLoopGetState(), 28);
 }
 
 TEST_F(DungeonRunFrame, AnIconLoaderThatNeverEndsHoldsTheFloorLoadOnlyUntilItsWaitRunsOut)
