@@ -2,17 +2,23 @@
 // chips: the model loads on its "Load MapMdl" thread, enters the scene and
 // places each cell's chips (floor tiles, walls, water with its edge and a
 // decoration) for the camera's window. Beside it, the loader of single
-// object models on the same fixture archive.
+// object models on the same fixture archive, and map objects whose models
+// are built from the preloaded common model data.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/model/ModelComposition.h"
 #include "GameLayer/model/ModelFixtures.h"
+#include "GameLayer/model/ModelPools.h"
+#include "GameLayer/model/Preload.h"
 #include "ModelSceneFixture.h"
 #include "SystemLayer/graphics/Ism2Animation.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
@@ -117,6 +123,55 @@ TEST_F(ChipFloorImage, AnObjectModelEntryPastTheTableLoadsEntryNine)
         model.release();
     }
     EXPECT_FALSE(mapLoadObjectModel(9, nullptr)) << "no model, no load";
+}
+
+// A crate (model number 4: the blue square) and a treasure chest (6: the
+// red strip, bending) on their cells, their models built from the preload
+// of compositions 4..8 and put into the scene by the floor's registration.
+TEST_F(ChipFloorImage, ACrateAndAChestBuiltFromThePreloadStandOnTheirCells)
+{
+    std::vector<CompTestRecord> records(4);
+    for (std::int16_t first : {0, 10})
+        records.push_back(compRecord("pre", "sword.ism2", {"blade.tid"}, {}, kArchiveSystem, first));
+    records.push_back(compRecord("pre", "body.ism2", {"skin.tid"}, {"bend.anm"}, kArchiveSystem, 20));
+    for (std::int16_t first : {30, 40})
+        records.push_back(compRecord("pre", "sword.ism2", {"blade.tid"}, {}, kArchiveSystem, first));
+    const std::vector<std::uint8_t> table = compTable(records);
+    ASSERT_TRUE(compLoadTableA(table.data(), static_cast<std::int32_t>(table.size())));
+    preloadReset();
+    const int common[] = {4, 5, 6, 7, 8};
+    ASSERT_TRUE(preloadStart(common, 5));
+    ASSERT_TRUE(pumpLoadsUntil([] { return preloadIsDone(); }));
+
+    struct Placed {
+        int slot;
+        int kind;
+        int model;
+        int cellX;
+        int cellZ;
+    } const placed[] = {{50, 5, 4, 1, 2}, {70, 6, 6, 3, 1}};
+    for (const Placed& p : placed) {
+        CHR_BASE& obj = *mapGetChrSlot(p.slot);
+        obj = CHR_BASE();
+        obj.SetActive(1);
+        obj.SetObjKind(p.kind);
+        obj.SetModelValue(p.model);
+        obj.modelSlot = static_cast<std::int16_t>(p.slot + 7);
+        obj.cellX = static_cast<std::int16_t>(p.cellX);
+        obj.cellZ = static_cast<std::int16_t>(p.cellZ);
+        obj.position[0] = static_cast<float>(p.cellX) + 0.5f;
+        obj.position[2] = static_cast<float>(p.cellZ) + 0.5f;
+    }
+    EXPECT_EQ(dunRegisterFollowerModels(), 2);
+    gptSetCameraOrbit(2.5f, 0.3f, 2.0f, -0.6f, 0, 0, 5.0f, 0.8f);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "GameLayer/dungeon", "map_objects_preloaded"));
+
+    dunReleaseFollowerModels();
+    for (const Placed& p : placed) {
+        EXPECT_FALSE(getCharaModel(p.slot + 7)->hasObject()) << p.slot;
+        *mapGetChrSlot(p.slot) = CHR_BASE();
+    }
+    preloadReleaseAll();
 }
 
 } // namespace
