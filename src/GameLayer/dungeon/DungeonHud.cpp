@@ -16,6 +16,7 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/dungeon/PartyTurn.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
@@ -32,6 +33,7 @@
 #include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/graphics/Gpt.h"
 #include "SystemLayer/highend/loader/TilLoad.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
@@ -418,6 +420,30 @@ std::int32_t hiddenElement(TiPart* part, std::int32_t message, void*, std::uint8
     return 0;
 }
 
+// ---- the minimap's frame ----
+
+// The minimap lies in the frame of the layout's "map" part: its frame
+// background at the part's place with the part's size, its cells inside.
+// The part itself stays hidden; the minimap draws its own frame. A layout
+// without the part has nowhere to show the minimap.
+void minimapOnLayout(TiLayout* layout)
+{
+    TiPart* frame = tiFindLayoutPart(layout, "map");
+    Minimap& minimap = minimapGet();
+    if (frame == nullptr) {
+        minimap.ready = 0;
+        return;
+    }
+    float position[3] = {};
+    tiGetPartWorldPosition(frame, position);
+    minimap.originX = position[0];
+    minimap.originY = position[1];
+    minimap.pitch = kMinimapCellSize;
+    minimap.layout.frameWidth = tiGetPartWidth(frame);
+    minimap.layout.frameHeight = tiGetPartHeight(frame);
+    minimap.ready = 1;
+}
+
 // ---- set-up, visibility, request machine ----
 
 void setUp(DungeonHudWork& work, TiLayout* layout)
@@ -473,6 +499,7 @@ void setUp(DungeonHudWork& work, TiLayout* layout)
     menuCursorSet(&work.cursor, 0, 0);
     work.category = kHudAttack;
     hudBuildCategoryLists(work);
+    minimapOnLayout(layout);
 }
 
 // The parts that show or hide themselves by the run's state. They are set
@@ -881,12 +908,19 @@ std::int32_t dungeonHudLayoutCallback(TiLayout* layout, std::int32_t event, void
             updateVisibility(*work, layout);
         break;
     case kTiEventAfterDraw:
-        if (dunFloorLoadDone() != 0)
+        if (dunFloorLoadDone() != 0) {
+            // Over the layout's own parts, in its pass and screen space; the
+            // minimap itself decides whether it shows this frame. While a
+            // floor loads, its thread writes the grid the minimap reads.
+            gptResetWorldMatrix();
+            minimapDraw(dunGetMap());
             requestMachine(*work, layout);
+        }
         break;
     case kTiEventDestroyed:
         if (g_hud == work)
             g_hud = nullptr;
+        minimapGet().ready = 0; // its frame goes with the layout
         work->~DungeonHudWork();
         mgsMemFree(work);
         // The HUD's close at the dungeon's end heals the player; a layout

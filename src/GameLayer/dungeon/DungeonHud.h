@@ -19,6 +19,9 @@
 //
 // Each element (a part of the layout with a callback) fills itself from the
 // game's records on every update while it is neither hidden nor faded out.
+// The "map" part stays hidden: the minimap (Minimap.h) draws in its frame
+// instead, over the layout's parts every frame, ready from the layout's
+// set-up until the layout is destroyed.
 //
 // Main thread only.
 #pragma once

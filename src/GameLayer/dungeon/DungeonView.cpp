@@ -562,6 +562,9 @@ void minimapFrame(int previousState)
     if (normal && pressed(kPadMinimap))
         view.minimapViewMode ^= 1;
     minimap.visible = normal && mapMdlGetKind() != 0 ? 1 : 0;
+    // A floor's build stops the tracking until its characters stand on the
+    // new grid; from the run's first frame on it takes every update.
+    minimap.tracking = 1;
     if (state == 33) {
         float target[3];
         mapCamGetTarget(target);

@@ -1,6 +1,7 @@
 // The cockpit HUD on its layout made in memory: the rules of its elements
 // (boss hit points in groups, list colours and costs, the scroll bar, the
-// passive rows, the party rows) and its request machine driven by the pad.
+// passive rows, the party rows), its request machine driven by the pad, and
+// the minimap in the frame of its "map" part.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include "support/FloorModelListFake.h"
 #include "GameLayer/dungeon/DungeonInput.h"
 #include "GameLayer/dungeon/FloorLoad.h"
+#include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
@@ -461,6 +463,53 @@ TEST_F(HudTest, SlidingOutHidesEveryPartUntilItSlidesIn)
     dunMenuSlideIn();
     frame();
     EXPECT_FALSE(hidden(part("cockpit")));
+}
+
+// The layout's set-up makes the minimap ready in the frame of the hidden
+// "map" part; from then on the HUD's every frame draws it (a draw uses the
+// marked cells once), except while a floor loads; the layout's end takes
+// the frame away.
+TEST_F(HudTest, TheMinimapDrawsInTheMapFrameWhileTheLayoutLives)
+{
+    minimapReset();
+    open();
+    EXPECT_TRUE(hidden(part("map")));
+    const Minimap& m = minimapGet();
+    EXPECT_EQ(m.ready, 1);
+    float position[3] = {};
+    tiGetPartWorldPosition(part("map"), position);
+    EXPECT_FLOAT_EQ(m.originX, position[0]);
+    EXPECT_FLOAT_EQ(m.originY, position[1]);
+    EXPECT_FLOAT_EQ(position[0], 1600.0f) << "the frame's top-left";
+    EXPECT_FLOAT_EQ(position[1], 700.0f);
+    EXPECT_FLOAT_EQ(m.layout.frameWidth, 200.0f);
+    EXPECT_FLOAT_EQ(m.layout.frameHeight, 200.0f);
+    EXPECT_FLOAT_EQ(m.pitch, 6.0f);
+
+    auto marked = [&m] { return m.marks[3 * kMapSide + 4] != 0; };
+    minimapGet().visible = 1;
+    minimapMark(4, 3);
+    frame();
+    EXPECT_FALSE(marked()) << "drawn with the layout";
+    {
+        testsupport::FloorModelListHold hold;
+        dunStartFloorLoad(0);
+        ASSERT_EQ(dunFloorLoadDone(), 0);
+        minimapMark(4, 3);
+        frame();
+        EXPECT_TRUE(marked()) << "not drawn while the load's thread writes the grid";
+        dunFloorLoadSetAbort(1);
+        hold.release();
+        dunFloorLoadJoin();
+        dunFloorLoadSetAbort(0);
+    }
+    frame();
+    EXPECT_FALSE(marked());
+    minimapGet().visible = 0;
+
+    layout_.reset();
+    EXPECT_EQ(m.ready, 0);
+    minimapReset();
 }
 
 TEST_F(HudTest, TheHudsCloseHealsThePlayer)

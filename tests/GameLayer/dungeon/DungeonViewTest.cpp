@@ -1,6 +1,7 @@
 // The dungeon's view states and the view work of the loop's frame: free look
 // bound to the player, the quick turn by the camera table, the turn presets
-// wrapping round, and the player's range overlay with option 5.
+// wrapping round, the player's range overlay with option 5, and the
+// minimap's per-frame update.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,6 +21,8 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
@@ -358,6 +361,49 @@ TEST_F(DungeonView, TheEnemiesThePlayerWouldHitLightUpAndTheBossPartsThereBlink)
         EXPECT_EQ(seen, c.pattern) << "state " << c.state << " " << c.x << "," << c.z << " id " << c.chrId;
         enemy = CHR_BASE();
     }
+}
+
+// A floor's build stops the minimap's tracking; the run's first frame takes
+// it up again and centres the minimap on the player (on the look-at point in
+// free look). It shows in the command and turn-flow states while the floor
+// has a map model, and in state 29 unless the loop came from state 57.
+TEST_F(DungeonView, TheMinimapFollowsThePlayerFromTheRunsFirstFrame)
+{
+    minimapReset();
+    minimapBuild(dunGetMap());
+    ASSERT_EQ(minimapGet().tracking, 0);
+    const int kindBefore = mapMdlGetKind();
+    mapMdlSetKind(1);
+    struct Case {
+        int state, previous, modelKind;
+        int visible;
+    } const cases[] = {
+        {28, 28, 1, 1}, {25, 25, 1, 1}, {43, 43, 1, 1}, {29, 28, 1, 1},
+        {29, 57, 1, 0}, {30, 30, 1, 0}, {28, 28, 0, 0},
+    };
+    int frames = 0;
+    for (const Case& c : cases) {
+        mapMdlSetKind(c.modelKind);
+        dunLoopSetState(c.state);
+        dunUpdateDisplay(c.previous);
+        ++frames;
+        const Minimap& m = minimapGet();
+        EXPECT_EQ(m.visible, c.visible) << c.state << " after " << c.previous << ", model kind " << c.modelKind;
+        EXPECT_EQ(m.tracking, 1);
+        EXPECT_EQ(m.playerX, 5);
+        EXPECT_EQ(m.playerZ, 5);
+        EXPECT_EQ(m.frames, frames) << "every frame is a position update";
+    }
+    // Free look: the look-at point's cell.
+    mapMdlSetKind(1);
+    mapCamSetTarget(dunCellToWorld(7), 0.0f, dunCellToWorld(3));
+    dunLoopSetState(33);
+    dunUpdateDisplay(28);
+    EXPECT_EQ(minimapGet().visible, 1);
+    EXPECT_EQ(minimapGet().playerX, 7);
+    EXPECT_EQ(minimapGet().playerZ, 3);
+    mapMdlSetKind(kindBefore);
+    minimapReset();
 }
 
 } // namespace

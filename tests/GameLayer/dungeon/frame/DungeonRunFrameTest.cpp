@@ -47,6 +47,7 @@
 #include "GameLayer/dungeon/MapCamera.h"
 #include "GameLayer/dungeon/MapIcons.h"
 #include "GameLayer/dungeon/MapModels.h"
+#include "GameLayer/dungeon/MapModel.h"
 #include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/MapObjects.h"
@@ -1966,6 +1967,20 @@ TEST_F(TripFrame, AKindOneTripTakesTheStairsToAGeneratedFloorWhoseEndObjectEndsI
     EXPECT_EQ(dunGetCellRecord(player.cellZ, player.cellX)->kind, 1) << "the generator's start cell";
     EXPECT_EQ(dunViewWork().areaLight, 1) << "the floor's area light";
     EXPECT_EQ(dunMenuRequest().hidden, 0) << "the HUD slid in after the floor's start";
+    // The minimap lies in the HUD's frame, centred on the player again after
+    // the new floor's build; with the map model's grid layer shown, the
+    // HUD's frame draws it (the draw uses a marked cell once).
+    const Minimap& minimap = minimapGet();
+    EXPECT_EQ(minimap.ready, 1) << "the HUD's layout gives the minimap its frame";
+    EXPECT_EQ(minimap.tracking, 1);
+    EXPECT_EQ(std::make_pair(minimap.playerX, minimap.playerZ), cellOf(player));
+    const int modelKind = mapMdlGetKind();
+    mapMdlSetKind(1);
+    minimapMark(player.cellX, player.cellZ);
+    frame();
+    EXPECT_EQ(minimap.visible, 1);
+    EXPECT_EQ(minimap.marks[player.cellZ * kMapSide + player.cellX], 0) << "drawn";
+    mapMdlSetKind(modelKind);
 
     // An end object on a free cell beside the player; stepping on it ends
     // the trip, whose result leaves a request event to play.

@@ -1,6 +1,7 @@
 // The cockpit HUD, the battle menu's ring and a damage number drawn from
 // their layouts made in memory, replayed into a 384 x 216 target (5 units a
-// pixel) and compared with expected images.
+// pixel), and the HUD with the minimap in its frame (2 units a pixel, so
+// that a cell's square is three pixels wide), compared with expected images.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,8 @@
 #include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DunPopups.h"
 #include "GameLayer/dungeon/DungeonHud.h"
+#include "GameLayer/dungeon/DungeonMap.h"
+#include "GameLayer/dungeon/Minimap.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GraphicsTestFixture.h"
@@ -25,6 +28,7 @@
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "support/ChrTableWriters.h"
+#include "support/MapFileWriter.h"
 #include "support/PoolTexture.h"
 #include "support/TuningParamTable.h"
 
@@ -36,7 +40,7 @@ constexpr const char* kFolder = "GameLayer/dungeon";
 
 class HudLayoutImageTest : public GraphicsTest {
 protected:
-    HudLayoutImageTest() : GraphicsTest(384, 216) {}
+    HudLayoutImageTest(int width = 384, int height = 216) : GraphicsTest(width, height) {}
 
     void SetUp() override
     {
@@ -137,6 +141,68 @@ TEST_F(HudLayoutImageTest, CockpitWithBossGroupsAndDevils)
     boss = CHR_BASE();
     skillTable().Load(nullptr, 0);
     runSetDungeonKind(0);
+}
+
+class HudMinimapImageTest : public HudLayoutImageTest {
+protected:
+    HudMinimapImageTest() : HudLayoutImageTest(960, 540) {}
+};
+
+// A run outside the boss floors with the HUD slid in on a small floor: the
+// minimap in the lower right, in the frame where the layout's hidden "map"
+// part lies, centred on the player in a room (its square blue), with the
+// support (orange) beside it, two enemies (red), the stairs (teal), a
+// passage (light orange) and a marked cell (yellow); the rows and columns
+// beyond the map's top and left edges stay empty.
+TEST_F(HudMinimapImageTest, CockpitWithTheMinimapOnASmallFloor)
+{
+    std::vector<std::uint8_t> map = mapFile(asciiMap({
+        "################",
+        "#......#########",
+        "#......,,,,....#",
+        "#......#..#..S.#",
+        "#......#..#....#",
+        "########..######",
+        "########..######",
+        "################"}));
+    dunMapReset();
+    ASSERT_TRUE(dunBuildGridFromMapFile(map.data(), map.size(), 1.0f));
+    minimapReset();
+    minimapBuild(dunGetMap());
+    putOnCell(0, 3, 3, kChrPlayer);
+    putOnCell(1, 4, 3, kChrSupport);
+    putOnCell(2, 12, 2, kChrEnemy);
+    putOnCell(3, 9, 6, kChrEnemy);
+    Minimap& m = minimapGet();
+    m.tracking = 1; // as the dungeon's frame hands the player's cell over
+    minimapTrack(3, 3);
+    m.visible = 1;
+    minimapMark(5, 1);
+
+    PC_CHR& p = *chrGetPlayer();
+    p.ZeroAll();
+    p.SetChrId(3);
+    p.SetBaseMaxHp(500);
+    p.SetHp(320, 0);
+    p.SetBaseMaxMp(60);
+    p.SetMp(40, 0);
+    p.SetOmoi(0, 0);
+    DungeonHudWork* work = dungeonHudCreate();
+    ASSERT_NE(work, nullptr);
+    {
+        LayoutOnWork hud(cockpitLayoutPlan(false), dungeonHudLayoutCallback, work, &texture_);
+        dunMenuSlideIn();
+        for (int i = 0; i < 3; ++i)
+            hud.frame();
+        minimapMark(5, 1); // the frames' draws used the mark
+        EXPECT_EQ(m.ready, 1);
+        EXPECT_TRUE(matchesExpectedImage(draw(hud.layout), kFolder, "hud_cockpit_minimap"));
+    }
+    EXPECT_EQ(m.ready, 0);
+    for (int i = 0; i < 4; ++i)
+        *mapGetChrSlot(i) = CHR_BASE();
+    minimapReset();
+    dunMapReset();
 }
 
 // The ring with the cursor on status, and the same in prologue mode, where
