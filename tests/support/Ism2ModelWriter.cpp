@@ -229,6 +229,55 @@ Ism2TestModel texturedSquare(float half, const std::vector<std::string>& texture
     return m;
 }
 
+Ism2TestModel texturedBox(float halfX, float halfZ, float bottom, float top, const std::vector<std::string>& textures)
+{
+    Ism2TestModel m = texturedSquare(0.5f, textures);
+    const std::vector<Ism2TestVertex> square = m.vertices;
+    m.vertices.clear();
+    m.shapes[0].indices.clear();
+    // Each face maps the square's (x, y) in -0.5..0.5 to a point of the box.
+    struct Face {
+        std::array<float, 3> (*place)(float x, float y, const std::array<float, 4>& box);
+        std::array<float, 3> normal;
+    };
+    // box: halfX, halfZ, bottom, top.
+    static const Face kFaces[] = {
+        {[](float x, float y, const std::array<float, 4>& b) { return std::array<float, 3>{2 * x * b[0], b[3], -2 * y * b[1]}; },
+         {0, 1, 0}},
+        {[](float x, float y, const std::array<float, 4>& b) {
+             return std::array<float, 3>{2 * x * b[0], b[2] + (y + 0.5f) * (b[3] - b[2]), b[1]};
+         },
+         {0, 0, 1}},
+        {[](float x, float y, const std::array<float, 4>& b) {
+             return std::array<float, 3>{-2 * x * b[0], b[2] + (y + 0.5f) * (b[3] - b[2]), -b[1]};
+         },
+         {0, 0, -1}},
+        {[](float x, float y, const std::array<float, 4>& b) {
+             return std::array<float, 3>{b[0], b[2] + (y + 0.5f) * (b[3] - b[2]), -2 * x * b[1]};
+         },
+         {1, 0, 0}},
+        {[](float x, float y, const std::array<float, 4>& b) {
+             return std::array<float, 3>{-b[0], b[2] + (y + 0.5f) * (b[3] - b[2]), 2 * x * b[1]};
+         },
+         {-1, 0, 0}},
+        {[](float x, float y, const std::array<float, 4>& b) { return std::array<float, 3>{2 * x * b[0], b[2], 2 * y * b[1]}; },
+         {0, -1, 0}},
+    };
+    const std::array<float, 4> box{halfX, halfZ, bottom, top};
+    const std::size_t faces = bottom > 0 ? 6 : 5;
+    for (std::size_t f = 0; f < faces; ++f) {
+        const auto first = static_cast<std::uint16_t>(m.vertices.size());
+        for (Ism2TestVertex v : square) {
+            v.position = kFaces[f].place(v.position[0], v.position[1], box);
+            v.normal = kFaces[f].normal;
+            m.vertices.push_back(v);
+        }
+        for (std::uint16_t index : squareIndices(first))
+            m.shapes[0].indices.push_back(index);
+    }
+    return m;
+}
+
 std::vector<Ism2TestVertex> squareVertices(float half)
 {
     std::vector<Ism2TestVertex> vertices(4);

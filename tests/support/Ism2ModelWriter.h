@@ -109,6 +109,13 @@ std::vector<std::uint16_t> squareIndices(std::uint16_t first = 0);
 // are named).
 Ism2TestModel texturedSquare(float half, const std::vector<std::string>& textures);
 
+// A box from (-halfX, bottom, -halfZ) to (halfX, top, halfZ) as a model of
+// one node: its top, its four sides and, when it stands above the ground
+// (bottom above 0), its underside, each facing out, with each face's uv over
+// the whole texture; shape 1 in material 200 binds the first of the named
+// textures.
+Ism2TestModel texturedBox(float halfX, float halfZ, float bottom, float top, const std::vector<std::string>& textures);
+
 // A strip of width 1 from y = -1 to 1 skinned to two joints: the lower half
 // on joint "upper" (origin (0, -1)) under "root", the top edge on joint
 // "lower" (origin (0, 0)); front faces only, normals along +z, no texture or

@@ -30,34 +30,7 @@ inline std::vector<std::uint8_t> mapChip(float half, bool flat, float lift, floa
 // and four sides, each facing out.
 inline std::vector<std::uint8_t> mapChipBlock(float height, const char* texture)
 {
-    Ism2TestModel m = texturedSquare(0.5f, {texture});
-    const std::vector<Ism2TestVertex> square = m.vertices;
-    m.vertices.clear();
-    m.shapes[0].indices.clear();
-    // Each face maps the square's (x, y) in -0.5..0.5 to a point and names its normal.
-    using Face = std::array<float, 3> (*)(float x, float y, float height);
-    struct Side {
-        Face place;
-        std::array<float, 3> normal;
-    };
-    const Side sides[] = {
-        {[](float x, float y, float h) { return std::array<float, 3>{x, h, -y}; }, {0, 1, 0}},
-        {[](float x, float y, float h) { return std::array<float, 3>{x, (y + 0.5f) * h, 0.5f}; }, {0, 0, 1}},
-        {[](float x, float y, float h) { return std::array<float, 3>{-x, (y + 0.5f) * h, -0.5f}; }, {0, 0, -1}},
-        {[](float x, float y, float h) { return std::array<float, 3>{0.5f, (y + 0.5f) * h, -x}; }, {1, 0, 0}},
-        {[](float x, float y, float h) { return std::array<float, 3>{-0.5f, (y + 0.5f) * h, x}; }, {-1, 0, 0}},
-    };
-    for (const Side& side : sides) {
-        const auto first = static_cast<std::uint16_t>(m.vertices.size());
-        for (Ism2TestVertex v : square) {
-            v.position = side.place(v.position[0], v.position[1], height);
-            v.normal = side.normal;
-            m.vertices.push_back(v);
-        }
-        for (std::uint16_t index : squareIndices(first))
-            m.shapes[0].indices.push_back(index);
-    }
-    return writeIsm2Model(m);
+    return writeIsm2Model(texturedBox(0.5f, 0.5f, 0.0f, height, {texture}));
 }
 
 } // namespace testsupport

@@ -106,6 +106,9 @@ Bytes enemies()
     std::vector<testsupport::StatusRecordFields> status(kStoneGolem + 1);
     testsupport::StatusRecordFields& blob = status[kMossBlob];
     blob.name = "Moss blob";
+    blob.model = kMossBlobModel;
+    blob.scale = 1;
+    blob.shadow = 1;
     blob.hpLow = 1;
     blob.stats = {1, 1, 1, 1, 1, 1};
     blob.rareItem = kHerb;
@@ -113,10 +116,16 @@ Bytes enemies()
     blob.dropAllowed = 1;
     testsupport::StatusRecordFields& bat = status[kEmberBat];
     bat.name = "Ember bat";
+    bat.model = kEmberBatModel;
+    bat.scale = 1;
+    bat.shadow = 1;
     bat.hpLow = 1;
     bat.stats = {1, 1, 1, 1, 1, 1};
     testsupport::StatusRecordFields& golem = status[kStoneGolem];
     golem.name = "Stone golem";
+    golem.model = kStoneGolemModel;
+    golem.scale = 1;
+    golem.shadow = 1;
     golem.hpLow = 999999;
     golem.stats = {999, 1, 999, 999, 10, 1};
     return testsupport::statusTable(status);
@@ -186,6 +195,7 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
 {
     files.merge(testsupport::dungeonLayoutFiles());
     addMapChips(files);
+    addModels(files, rows);
     files["vorlanth/MapData/map001.dat"] = fixedFloor();
     files["vorlanth/MapData/map003.dat"] = bossFloor();
 

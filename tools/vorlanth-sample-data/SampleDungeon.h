@@ -1,7 +1,8 @@
 // The sample's dungeon: the valley hut's trip of two small floors. Floor 1
 // is a fixed map (the entry, a moss blob that drops a herb, a chest with a
 // potion, the stairs); floor 2 is generated (its rooms, its exit, an ember
-// bat and a trapped chest placed at random). The cockpit HUD, the battle
+// bat and a trapped chest placed at random). The player, the enemies and
+// the chests are figures of a few coloured boxes. The cockpit HUD, the battle
 // menu, the popups, the result and loading screens are the tests' plain
 // layouts.
 //
@@ -24,6 +25,9 @@ inline constexpr int kDungeonBossFloor = 3;
 inline constexpr int kMossBlob = 2;   // status record, floor 1
 inline constexpr int kEmberBat = 3;   // status record, floor 2
 inline constexpr int kStoneGolem = 4; // status record, floor 3
+inline constexpr int kMossBlobModel = 1;   // their model compositions
+inline constexpr int kEmberBatModel = 2;
+inline constexpr int kStoneGolemModel = 3;
 inline constexpr int kHerb = 21;      // the moss blob's drop
 inline constexpr int kPotion = 22;    // the chest's item
 
@@ -33,5 +37,9 @@ inline constexpr int kPotion = 22;    // the chest's item
 void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files,
                 std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, float>& params,
                 std::map<int, std::string>& texts);
+
+// The figures' model files (the player's avatar, the enemies, the chests
+// and panels) added to files, their composition tables to rows.
+void addModels(std::map<std::string, std::vector<std::uint8_t>>& files, std::map<int, std::vector<std::uint8_t>>& rows);
 
 } // namespace sampledata

@@ -251,7 +251,8 @@ std::vector<Cell> itemCells(int item)
 //
 // From the town's main menu the valley hut (its first visit grants the hut
 // points of a trip) sends the party off: yes to its question, the loading
-// screen, floor 1 (fixed). There the moss blob is struck down, its herb
+// screen, floor 1 (fixed; picture sample_dungeon_hall: the player, the
+// blob and the chest). There the moss blob is struck down, its herb
 // picked up, the chest struck open and its potion picked up, and the stairs
 // lead to floor 2 (generated), whose exit asks to leave: yes, the result
 // screen, and the town again.
@@ -272,9 +273,14 @@ std::vector<Step> dungeonTrip()
         {"yes, set out", AnswerYes{}},
         {"the loading screen, onto floor 1",
          [] {
-             if (!commandInput() || runGetFloorId() != sampledata::kDungeonFixedFloor)
+             if (!commandInput() || runGetFloorId() != sampledata::kDungeonFixedFloor || !fadeIsIdle(kFadeScreenSlot))
                  return false;
              road().settle = 10;
+             return true;
+         }},
+        {"a picture of the hall",
+         [] {
+             snap("sample_dungeon_hall");
              return true;
          }},
         dungeonStep(
