@@ -5,6 +5,7 @@
 
 #include "GameLayer/AI/BossAi.h"
 #include "GameLayer/AI/BossOps.h"
+#include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
@@ -24,14 +25,18 @@
 #include "GameLayer/item/ItemGroupTables.h"
 #include "GameLayer/item/ItemRecord.h"
 #include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/Preload.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameMode.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/Presentation.h"
+#include "GameLayer/system/Sys3d.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
+#include "SystemLayer/graphics/Ism2Animation.h"
+#include "SystemLayer/graphics/Ism2Obj.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
 namespace {
@@ -868,12 +873,38 @@ bool dunEnemyLimitOk(int enemyId)
     return true;
 }
 
+namespace {
+
+// One slot's model back at its character's place, unturned at scale 1 and
+// playing motion 0 looped at the character's pace; a model out of the scene
+// (one just loaded) joins it there. The model and the scene belong to the
+// main thread.
+void resetSlotModelJob(void* argument)
+{
+    const auto* chr = static_cast<const CHR_BASE*>(argument);
+    CModel* model = chrGetModel(chr);
+    if (model == nullptr || !model->hasObject())
+        return;
+    model->detach();
+    model->attach(nullptr, nullptr);
+    Sys3dModel* work = model->getModelWork();
+    sys3dSetModelPosition(work, chr->position[0], chr->position[1], chr->position[2]);
+    sys3dSetModelRotationDegrees(work, 0.0f, 0.0f, 0.0f);
+    sys3dSetModelScale(work, 1.0f, 1.0f, 1.0f);
+    ism2ObjPlayAnimation(model->object(), 0, kIsm2LoopRepeat, 0, kIsm2PlayReplace, 0);
+    ism2ObjSetAnimationSpeed(model->object(), chrGetMotionSpeed(chr, 0));
+}
+
+} // namespace
+
 void dunResetSlotModels(int first, int count)
 {
-    for (int i = first; i < first + count && i < kMapChrSlots; ++i) {
+    for (int i = std::max(first, 0); i < first + count && i < kMapChrSlots; ++i) {
         CHR_BASE* chr = mapGetChrSlot(i);
         if (!chr || !chr->IsActive())
             continue;
+        modelRunOnMainThread(resetSlotModelJob, chr);
+        // A panel keeps the motion it is in; every other slot starts over.
         if (chr->GetObjKind() != 7)
             chr->SetMotion(0);
     }

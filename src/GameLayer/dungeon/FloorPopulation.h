@@ -50,6 +50,9 @@ int dunSummonAround(int x, int z);
 // One frame of the summon appearance; true while it runs.
 bool dunSummonStep();
 bool dunEnemyLimitOk(int enemyId);
+// The models of the active slots first .. first + count - 1 stand in the
+// scene at their characters' places, unturned at scale 1, playing motion 0;
+// each character's motion becomes 0, a panel's (kind 7) stays.
 void dunResetSlotModels(int first, int count);
 void dunMakeBreakable(int counter, int x, int z, int definition);
 void dunMakeItemBreakable(int counter, int x, int z, int itemId, int look);

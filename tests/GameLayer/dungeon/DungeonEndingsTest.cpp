@@ -779,6 +779,9 @@ TEST_F(DungeonEndings, AGreatBossDefeatedTakesItsNextFormOrEndsTheRun)
         CHR_BASE& minion = *mapGetChrSlot(1);
         minion.SetObjKind(3);
         minion.active = 1;
+        // Both in motion when the boss falls.
+        great.SetMotion(4);
+        minion.SetMotion(5);
         testsupport::ObjectModelFakeScope loader;
         loader.fake().hangs = c.modelHangs;
         question.answer = 1;
@@ -799,6 +802,12 @@ TEST_F(DungeonEndings, AGreatBossDefeatedTakesItsNextFormOrEndsTheRun)
         EXPECT_EQ(runGetExitKind(), c.exitKind) << c.what;
         // The other enemies leave when a boss other than the last falls.
         EXPECT_EQ(minion.GetState(), c.kind == 1 && c.bossIndex != 3 ? 99 : 0) << c.what;
+        // The next form starts the enemies on the map over at motion 0; the
+        // time-out of a load that hangs outlasts the minion's leaving.
+        const bool nextForm = c.bossIdAfter != kBossId;
+        EXPECT_EQ(great.GetMotion(), nextForm ? 0 : 4) << c.what;
+        EXPECT_EQ(minion.GetMotion(), nextForm && !c.modelHangs ? 0 : 5) << c.what;
+        EXPECT_EQ(minion.IsActive() != 0, !c.modelHangs) << c.what;
     }
 }
 
