@@ -20,12 +20,8 @@ namespace frontlayouts {
 using systemlayouts::at;
 using systemlayouts::kRect;
 
-// The font size of the texts. A text part moves its pen by a glyph's width
-// times 49.5 / the font's cell height, whatever the font size, while a glyph
-// is drawn 2 x font size / cell height times its width wide: at about 25 the
-// glyphs stand side by side, and at larger sizes they cover each other and
-// the spaces between words. Larger text is scaled by its part.
-constexpr std::int32_t kTextSize = 25;
+// The texts' font size (see systemlayouts::kTextSize).
+using systemlayouts::kTextSize;
 
 // A part's animation 0 (its colour or alpha keys) held in the title's five
 // animations, which the screen selects in turn.

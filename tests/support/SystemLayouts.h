@@ -27,6 +27,12 @@ constexpr std::int32_t kPattern = kTiGroupKind;
 // Font palette entries of the texts.
 constexpr std::int32_t kWhite = 0;
 constexpr std::int32_t kYellow = 5;
+// The font size of the texts. A text part moves its pen by a glyph's width
+// times 49.5 / the font's cell height, whatever the font size, while a glyph
+// is drawn 2 x font size / cell height times its width wide: at about 25 the
+// glyphs stand side by side, and at larger sizes they cover each other and
+// the spaces between words. Larger text is scaled by its part.
+constexpr std::int32_t kTextSize = 25;
 
 inline TiPartPlan& at(TiPartPlan& part, float x, float y, float width, float height)
 {
@@ -90,7 +96,7 @@ inline std::vector<std::uint8_t> popupLayout()
 {
     TiLayoutPlan plan;
     paint(at(plan.part("popup_block", kRect), 440, 360, 1040, 380), 0.10f, 0.14f, 0.30f);
-    text(at(plan.part("text", kText), 480, 400, 960, 180), "", kWhite, 40);
+    text(at(plan.part("text", kText), 480, 400, 960, 180), "", kWhite, kTextSize);
     plan.part("menu");
     const struct {
         const char* name;
@@ -107,7 +113,7 @@ inline std::vector<std::uint8_t> popupLayout()
         paint(at(plan.part("on", kRect, parent), 0, 0, 320, 85), 0.30f, 0.50f, 0.85f);
         paint(at(plan.part("off", kRect, parent), 20, 20, 280, 45), 0.30f, 0.32f, 0.38f);
         paint(at(plan.part("select", kRect, parent), 0, 80, 320, 5), 1.0f, 0.85f, 0.20f);
-        text(at(plan.part("label", kText, parent), 120, 22, 200, 50), buttons[b].label);
+        text(at(plan.part("label", kText, parent), 120, 22, 200, 50), buttons[b].label, kWhite, kTextSize);
     }
     return container("popup", plan);
 }
@@ -117,7 +123,7 @@ inline std::vector<std::uint8_t> systemWindowLayout()
 {
     TiLayoutPlan plan;
     paint(animate(at(plan.part("frame", kRect), 360, 400, 1200, 280), 6), 0.10f, 0.14f, 0.30f);
-    text(at(plan.part("text", kText), 400, 440, 1120, 200));
+    text(at(plan.part("text", kText), 400, 440, 1120, 200), "", kWhite, kTextSize);
     return container("systemwindow", plan);
 }
 
@@ -127,8 +133,8 @@ inline std::vector<std::uint8_t> systemWindowLayout()
 inline std::int32_t numberPopupParts(TiLayoutPlan& plan)
 {
     paint(at(plan.part("panel", kRect), 560, 300, 800, 420), 0.10f, 0.14f, 0.30f);
-    text(at(plan.part("text", kText), 600, 330, 720, 60), "", kWhite, 40);
-    text(at(plan.part("item_name", kText), 600, 450, 560, 60), "", kYellow, 40);
+    text(at(plan.part("text", kText), 600, 330, 720, 60), "", kWhite, kTextSize);
+    text(at(plan.part("item_name", kText), 600, 450, 560, 60), "", kYellow, kTextSize);
     const auto popup = static_cast<std::int32_t>(plan.parts.size());
     at(plan.part("popup"), 0, 0, 1920, 1080);
     plan.part("icon", kPattern, popup);
@@ -165,7 +171,7 @@ inline std::vector<std::uint8_t> messageLayout()
 {
     TiLayoutPlan plan;
     paint(at(plan.part("base", kRect), 160, 800, 1600, 220), 0.10f, 0.14f, 0.30f);
-    text(at(plan.part("text", kText), 200, 830, 1520, 160));
+    text(at(plan.part("text", kText), 200, 830, 1520, 160), "", kWhite, kTextSize);
     return container("message", plan);
 }
 
@@ -177,7 +183,7 @@ inline std::vector<std::uint8_t> textLogLayout()
     TiLayoutPlan plan;
     paint(at(plan.part("panel", kRect), 160, 60, 1600, 960), 0.06f, 0.08f, 0.18f);
     paint(at(plan.part("systemwindow", kRect), 160, 60, 1600, 960), 0.50f, 0.10f, 0.10f);
-    text(at(plan.part("text", kText), 200, 100, 1520, 880), "", kWhite, 28);
+    text(at(plan.part("text", kText), 200, 100, 1520, 880), "", kWhite, kTextSize);
     paint(at(plan.part("yajirusi under", kRect), 940, 985, 40, 25), 1.0f, 0.85f, 0.20f);
     paint(at(plan.part("yajirusi top", kRect), 940, 70, 40, 25), 1.0f, 0.85f, 0.20f);
     at(plan.part("touch under"), 900, 970, 120, 50);
