@@ -35,6 +35,10 @@ void addEventScene(ArchiveFiles& game, ArchiveFiles& script);
 // its sheet with the prompt and copyright line in words of the font, its
 // effects and the two notices of a first start.
 void addCardTitle(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
+// The valley trip's result screen with words (SampleResult.cpp): its title,
+// the six training values by name with their gains and totals, the money
+// found and held, all in the sample font; it replaces the dungeon's plain one.
+void addResultScreen(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
 // The card game (SampleCardGame.cpp): ten starter cards, the valley's world
 // map of three points, and at its first point a scene that hands the player

@@ -114,6 +114,7 @@ Bytes enemies()
     blob.rareItem = kHerb;
     blob.dropRate = 101; // always
     blob.dropAllowed = 1;
+    blob.statGains = {3, 1, 2, 1, 2, 1}; // what striking it down teaches, shown by the trip's result
     testsupport::StatusRecordFields& bat = status[kEmberBat];
     bat.name = "Ember bat";
     bat.model = kEmberBatModel;

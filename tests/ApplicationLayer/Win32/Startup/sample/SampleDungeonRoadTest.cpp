@@ -31,6 +31,7 @@
 #include "GameLayer/town/ValleyHut.h"
 #include "Platform/InputInjection.h"
 #include "Platform/RemoteStorage.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/Fade.h"
 #include "support/TestSupport.h"
 
@@ -255,7 +256,7 @@ std::vector<Cell> itemCells(int item)
 // blob and the chest). There the moss blob is struck down, its herb
 // picked up, the chest struck open and its potion picked up, and the stairs
 // lead to floor 2 (generated), whose exit asks to leave: yes, the result
-// screen, and the town again.
+// screen (its picture, the counts skipped to their end), and the town again.
 
 std::vector<Step> dungeonTrip()
 {
@@ -326,6 +327,21 @@ std::vector<Step> dungeonTrip()
          [] {
              const DungeonResultWork* result = dungeonResultGetWork();
              return result != nullptr && result->layout != nullptr;
+         }},
+        // Decide skips the counting: the gains and the money show in full.
+        {"its counts skipped", [] { press(kReturn); return true; }},
+        {"the counts at their end, the screen open",
+         [] {
+             const DungeonResultWork* result = dungeonResultGetWork();
+             if (result == nullptr || result->state != 4 || tiGetLayoutState(result->layout) != kTiLayoutOpen)
+                 return false;
+             road().settle = 2;
+             return true;
+         }},
+        {"a picture of the result",
+         [] {
+             snap("sample_dungeon_result");
+             return true;
          }},
         {"back in the town", decideUntil([] { return townIn(kTownStateMainMenu); })},
     };
