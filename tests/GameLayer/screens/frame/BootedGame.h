@@ -177,8 +177,17 @@ struct Game {
                     180) &&
                 bootGetFailure() == nullptr;
         // The part road reaches the pre-title part only after the boot is done.
-        if (!options.toTitle)
+        if (!options.toTitle) {
             partRegisterEntry(kPartPreTitle, nullptr);
+            // The road's logo and opening movie parts run for some frames
+            // after the boot, and each stops every movie and the music as it
+            // ends: a test that started a movie or music among them would
+            // lose it. The game is handed over resting in the pre-title part.
+            ready = ready && waitFor([this] {
+                        runFrame(framework);
+                        return partGetCurrent() == kPartPreTitle;
+                    });
+        }
     }
 };
 
