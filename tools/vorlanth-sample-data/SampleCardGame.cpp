@@ -18,6 +18,7 @@
 #include "support/AdvSceneFixture.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardGameFiles.h"
+#include "support/Ism2ModelWriter.h"
 #include "support/KvEffects.h"
 #include "support/TextureText.h"
 #include "support/TidWriter.h"
@@ -297,6 +298,25 @@ testsupport::AdvSceneScript starterScene()
     return s;
 }
 
+// The duel's small field: a stage of grass (stage 01_002), two stone bases,
+// and the battle screen's sheets.
+void addDuelField(ArchiveFiles& game)
+{
+    game["MODEL/BG/BATTLE/01_002/MODEL/model01.ism2"] = testsupport::writeIsm2Model(testsupport::texturedSquare(2.0f, {"ground"}));
+    game["MODEL/BG/BATTLE/01_002/TEXTURE/ground.tid"] = testsupport::buildDxt1Tid("ground", 0x4D08);
+    const std::vector<std::uint8_t> base = testsupport::writeIsm2Model(testsupport::texturedSquare(1.0f, {"base"}));
+    for (const char* folder : {"MODEL/BG/BASE/01_001", "MODEL/BG/BASE/01_002"}) {
+        game[std::string(folder) + "/MODEL/base.ism2"] = base;
+        game[std::string(folder) + "/TEXTURE/base.tid"] = testsupport::buildDxt1Tid("base", 0x8410);
+    }
+    // Every window and button of the battle screen is cut from its sheet: one
+    // night-blue, slightly translucent panel colour throughout.
+    game["BattlePart/battle.tid"] = Canvas(1024, 1024, 0xE0603018u).tid("battle");
+    game["BattlePart/number.tid"] = testsupport::buildDxt1Tid("number", 0xFFFF);
+    for (const char* number : {"0401", "0455"})
+        game[std::string("Effect/") + number + ".CL3"] = testsupport::blinkEffectPackage();
+}
+
 void add(ArchiveFiles& archive, const testsupport::AdvSceneFile& file) { archive[file.path] = file.data; }
 
 std::string tablePath(const char* name) { return std::string("DATABASE/") + name + ".gbin"; }
@@ -348,11 +368,44 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     starter.place = 8;
     starter.world = 1;
     starter.point = C::kHomePoint;
-    t.events = {{}, starter};
+    // The ferryman waits at the Duel Stone (opponent row 1, no picture): a
+    // loss sends the player back to the point walked from.
+    testsupport::EventPlan duel;
+    duel.id = C::kDuelEvent;
+    duel.kind = 1;
+    duel.args = {1, 0, 2};
+    duel.place = 8;
+    duel.world = 1;
+    duel.point = C::kDuelPoint;
+    t.events = {{}, starter, duel};
+    // The ferryman's program plays nothing and holds only the cards of his
+    // opening hand: his first draw finds his deck empty and loses him the duel.
+    testsupport::EnemyPlan ferryman;
+    ferryman.key = 2;
+    ferryman.name = "Ferryman Tam";
+    ferryman.area = 1;
+    ferryman.variant = 2;
+    ferryman.number = 1;
+    ferryman.aiId = C::kFerrymanProgram;
+    ferryman.ruleBytes = {3, 3, 25, 3};
+    ferryman.moneyBase = 300;
+    testsupport::EnemyPlan nobody;
+    nobody.name = "Nobody";
+    t.enemies = {nobody, ferryman};
+    testsupport::EnemyAIPlan program;
+    program.id = C::kFerrymanProgram;
+    for (std::uint32_t i = 0; i < C::kFerrymanCards; ++i)
+        program.deck[i] = {C::starterCard(i), 0};
+    t.enemyAIs = {program};
+    t.ruleItems = {{1, "Life", 3, 0}, {1, "Mana", 4, 4}};
     game[tablePath("mCardRoot")] = t.table(kDbCardRoot);
     game[tablePath("mWorldRoot")] = t.table(kDbWorldRoot);
     game[tablePath("mMapPointRoot")] = t.table(kDbMapPointRoot);
     game[tablePath("mEventRoot")] = t.table(kDbEventRoot);
+    game[tablePath("mEnemyRoot")] = t.table(kDbEnemyRoot);
+    game[tablePath("mEnemyAI")] = t.table(kDbEnemyAI);
+    game[tablePath("mRuleItem")] = t.table(kDbRuleItem);
+    addDuelField(game);
 
     game["WorldMap/map001/map_big.tid"] = valleyMap(face);
     game["WorldMap/map001/map_icon.tid"] = mapIcons();

@@ -52,6 +52,10 @@ struct SampleCardGame {
     static constexpr std::uint32_t kStarterScene = 9;
     static constexpr std::int32_t kLineStarter = 10;
     static constexpr std::int32_t kDeckButtonFlag = 206; // system flag: the world map's deck button
+    static constexpr std::uint32_t kDuelPoint = 103;      // the Duel Stone, where the ferryman waits
+    static constexpr std::uint32_t kDuelEvent = 902;
+    static constexpr std::uint32_t kFerrymanProgram = 40;
+    static constexpr std::uint32_t kFerrymanCards = 3;
     // Starter card n (0-based): race 1 or 2 times 100000 plus n + 1.
     static std::uint32_t starterCard(std::uint32_t n);
 };

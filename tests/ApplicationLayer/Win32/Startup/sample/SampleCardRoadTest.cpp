@@ -1,5 +1,6 @@
 // Road 5 on the sample data: the card layer, from its title to a deck built
-// from the starter cards. The program
+// from the starter cards and two duels against the ferryman, one lost and one
+// won. The program
 // enters the card layer only from the card title, which nothing in the
 // dungeon game's boot leads to: the road starts the program into it, the
 // boot's hand-over to the dungeon game's pre-title taken by the card title.
@@ -18,6 +19,11 @@
 #include "GameLayer/cards/SysMessBox.h"
 #include "GameLayer/cards/VxWorldmap.h"
 #include "GameLayer/cards/battle/DeckEditor.h"
+#include "GameLayer/cards/battle/BattleCommand.h"
+#include "GameLayer/cards/battle/BattleData.h"
+#include "GameLayer/cards/battle/BattlePart.h"
+#include "GameLayer/cards/battle/BattlePhase.h"
+#include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/DeckPart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/cards/Utility/VxSlotSelect.h"
@@ -25,6 +31,7 @@
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseAreas.h"
 #include "GameLayer/system/database/DataBaseCards.h"
+#include "GameLayer/system/database/DataBaseSave.h"
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/LayoutSpace.h"
@@ -37,6 +44,7 @@ using namespace sampleroad;
 using sampledata::SampleCardGame;
 
 constexpr int kSpace = 44; // the pad's 0x4000: the world map's deck button, the editor's add
+constexpr int kKeyB = 5;    // the pad's start: the battle's surrender
 
 bool g_bootHandedOver = false;
 std::vector<std::string> g_notices;
@@ -251,31 +259,143 @@ std::vector<Step> starterCardsIntoTheDeck()
              road().settle = 10;
              return true;
          }},
-        {"the end", [] { libWinRequestQuit(); return true; }},
     };
+}
+
+bool battleOkButtonOpen() { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; }
+
+// What the road saw of the two duels.
+struct Duel {
+    std::uint32_t reason = 0;   // the result's reason
+    std::uint32_t lost = 2;     // player 0 lost
+    std::int32_t pointAfter = -1;
+};
+std::vector<Duel> g_duels;
+
+// A walk to the Duel Stone and the duel against the ferryman, given up
+// (`win` false) or won by ending the turn until his first draw finds his deck
+// empty; its result, and back on the world map.
+std::vector<Step> duelAtTheStone(bool win)
+{
+    std::vector<Step> steps = {
+        {"the cursor on the Duel Stone",
+         [] {
+             VxWorldmapWork* map = vxWorldmapGetWork();
+             if (!worldMapTakesInput())
+                 return false;
+             if (map->cursor.snapped == 2)
+                 return true;
+             press(kRight);
+             road().settle = 4;
+             return false;
+         }},
+        {"walk there", [] { press(kReturn); return true; }},
+        {"the duel", [] { return partGetCurrent() == kPartCardBattle && batGetMainData() != nullptr; }},
+        {"the command loop, past the rules when they ask",
+         [] {
+             if (batGetMainData() == nullptr || batIsBattleOver())
+                 return true;
+             if (batGetCurrentProc() != batProcCommandLoop) {
+                 if (battleOkButtonOpen()) {
+                     click(160, 1020);
+                     road().settle = 4;
+                 }
+                 return false;
+             }
+             road().settle = 20; // the strip and the buttons open
+             return true;
+         }},
+    };
+    if (win) {
+        steps.push_back({"a picture of the duel", [] {
+                             if (batGetMainData() != nullptr && !batIsBattleOver())
+                                 snap("sample_card_duel");
+                             return true;
+                         }});
+        steps.push_back({"turns ended until the ferryman draws from an empty deck",
+                         [] {
+                             if (batGetMainData() == nullptr || batIsBattleOver() ||
+                                 batGetCurrentProc() == batProcResultWait)
+                                 return true;
+                             if (batGetCurrentProc() == batProcCommandLoop && batGetCurrentPlayer() == 0) {
+                                 const SysBtnWin& end = batGetScreenData()->turnEndButton;
+                                 if (end.window != nullptr) {
+                                     click(layoutToScreenX(static_cast<float>(end.x) + end.w * 0.5f),
+                                           layoutToScreenY(static_cast<float>(end.y) + end.h * 0.5f));
+                                     road().settle = 10;
+                                 }
+                             }
+                             return false;
+                         }});
+    } else {
+        steps.push_back({"surrender", [] { press(kKeyB); road().settle = 12; return true; }});
+        steps.push_back({"yes", [] { press(kLeft); return true; }});
+        steps.push_back({"given up", [] { press(kReturn); return true; }});
+    }
+    steps.push_back({"the result",
+                     [] {
+                         if (batGetCurrentProc() != batProcResultWait || !battleOkButtonOpen())
+                             return false;
+                         g_duels.push_back({batGetResultReason(), batIsPlayer0Lost()});
+                         road().settle = 10;
+                         return true;
+                     }});
+    steps.push_back({"the result closed",
+                     [] {
+                         if (batGetMainData() == nullptr)
+                             return true;
+                         if (battleOkButtonOpen())
+                             click(1760, 1020);
+                         road().settle = 4;
+                         return false;
+                     }});
+    steps.push_back({"back on the world map",
+                     [] {
+                         if (!worldMapTakesInput())
+                             return false;
+                         g_duels.back().pointAfter = dbGetPointId();
+                         road().settle = 10;
+                         return true;
+                     }});
+    return steps;
 }
 
 // The card title waits for start, offers only the new game at a first start,
 // saves the card layer's system data, shows its two notices and opens the
 // world map of the new card game. The starter scene at its first point hands
 // over three of each of the ten starter cards and opens the deck button; the
-// deck editor puts all thirty into the deck in use, which is saved.
-TEST(SampleRoad, ANewCardGameOnTheWorldMapBuildsTheDeckInUseFromTheStarterCards)
+// deck editor puts all thirty into the deck in use, which is saved. At the
+// Duel Stone the ferryman is met twice: the first duel is given up and its
+// loss sends the player back to the bridge; in the second the player ends
+// turns until the ferryman's first draw finds his deck empty, and wins.
+TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
 {
     testsupport::TempDir root;
     int exitCode = -1;
     std::vector<Step> steps = cardTitleToWorldMap();
     for (Step& step : starterCardsIntoTheDeck())
         steps.push_back(std::move(step));
+    for (bool win : {false, true})
+        for (Step& step : duelAtTheStone(win))
+            steps.push_back(std::move(step));
+    steps.push_back({"the end", [] { libWinRequestQuit(); return true; }});
     ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), std::move(steps), &exitCode));
     EXPECT_EQ(exitCode, 0);
     const std::vector<int>& parts = road().parts;
     EXPECT_EQ(parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle, kPartCardTitle, kPartWorldMap,
-                                       kPartDeckEdit, kPartWorldMap}))
+                                       kPartDeckEdit, kPartWorldMap, kPartCardBattle, kPartWorldMap, kPartCardBattle,
+                                       kPartWorldMap}))
         << road().partList();
     EXPECT_EQ(g_lines, (std::vector<std::string>{"Ten kinds of starter cards, three of each: build your deck."}));
     EXPECT_EQ(g_ownedAfterScene, SampleCardGame::kStarterCopies) << "three of every starter card";
     EXPECT_EQ(g_savedDeckCount, 30u) << "the deck in use holds all thirty";
+    ASSERT_EQ(g_duels.size(), 2u);
+    EXPECT_EQ(g_duels[0].reason, 1u) << "given up";
+    EXPECT_EQ(g_duels[0].lost, 1u);
+    EXPECT_EQ(g_duels[0].pointAfter, 102) << "a lost duel sends the player back to the point walked from";
+    EXPECT_EQ(g_duels[1].reason, kBattleReasonByLife) << "the ferryman's draw found his deck empty";
+    EXPECT_EQ(g_duels[1].lost, 0u);
+    EXPECT_EQ(g_duels[1].pointAfter, static_cast<std::int32_t>(SampleCardGame::kDuelPoint));
     EXPECT_EQ(g_notices, (std::vector<std::string>{"Welcome to the card game of the valley.",
                                                    "Build a deck from your starter cards and win a duel."}));
     expectPictures(32);
