@@ -242,7 +242,7 @@ set(VORLANTH_TEST_ENV
 file(MAKE_DIRECTORY ${VORLANTH_TEST_HOME}/data ${VORLANTH_TEST_HOME}/run)
 
 # vorlanth_test(<name> LIBS <targets...> [SOURCES <files...>] [TIMEOUT <s>]
-#               [SHARDS <n>] [FRESH <filter>])
+#               [SHARDS <n>] [FRESH <filter> | SHARED <filter>])
 # Without SOURCES every .cpp in the calling folder (not below it) is used,
 # except fuzz_*.cpp: those are fuzz targets declared with vorlanth_fuzz.
 #
@@ -256,12 +256,14 @@ file(MAKE_DIRECTORY ${VORLANTH_TEST_HOME}/data ${VORLANTH_TEST_HOME}/run)
 # The cases matching FRESH (a GoogleTest filter; "*" for all) need what a
 # process sets up only once, such as the window or the whole start-up: they
 # run as one more test, <name>.fresh, each case in a process of its own, and
-# the whole program leaves them out.
+# the whole program leaves them out. SHARED names the other side instead, for
+# a program whose cases mostly need a fresh process: the cases matching it run
+# in the whole program, every other case (a case added later too) fresh.
 function(vorlanth_test name)
   if(NOT VORLANTH_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;FRESH" "LIBS;SOURCES;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "" "TIMEOUT;SHARDS;FRESH;SHARED" "LIBS;SOURCES;ENV" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     list(FILTER ARG_SOURCES EXCLUDE REGEX "/fuzz_[^/]*\\.cpp$")
@@ -281,7 +283,11 @@ function(vorlanth_test name)
   # could not run (see the script).
   set(launch ${CMAKE_COMMAND} -E env ${VORLANTH_TEST_ENV} ${ARG_ENV})
   set(run_whole ${PROJECT_SOURCE_DIR}/tests/run-test.sh $<TARGET_FILE:${name}>)
-  if(ARG_FRESH)
+  if(ARG_SHARED)
+    vorlanth_add_sharded_test(${name}.fresh ${ARG_SHARDS} ${ARG_TIMEOUT}
+      ${launch} ${PROJECT_SOURCE_DIR}/tests/run-fresh.sh $<TARGET_FILE:${name}> "*-${ARG_SHARED}")
+    list(APPEND launch GTEST_FILTER=${ARG_SHARED})
+  elseif(ARG_FRESH)
     vorlanth_add_sharded_test(${name}.fresh ${ARG_SHARDS} ${ARG_TIMEOUT}
       ${launch} ${PROJECT_SOURCE_DIR}/tests/run-fresh.sh $<TARGET_FILE:${name}> ${ARG_FRESH})
     if(ARG_FRESH STREQUAL "*")
