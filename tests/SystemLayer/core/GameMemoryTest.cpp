@@ -1,10 +1,20 @@
 // The game heaps, the allocation hooks and their labels.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "support/TestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLANTH_TEST_LEAK_CHECK 1
+#else
+#define VORLANTH_TEST_LEAK_CHECK 0
+#endif
 
 namespace {
 
@@ -192,4 +202,57 @@ TEST(DefaultHooks, AlignOnPowersOfTwoOfAtLeastEight)
     defaultFree(zero);
     defaultFree(page);
     defaultFree(nullptr);
+}
+
+// The leak check at exit follows pointers that blocks of the game heaps hold
+// into the C library heap, at both ends of a heap, and still reports a block
+// whose last pointer is gone. The child case runs in a process of its own
+// (this program, started again) so that its exit runs the check.
+namespace {
+
+// Kept out of line: no register or frame of the caller keeps the pointers.
+[[gnu::noinline]] void storeCHeapPointersInGameHeaps(bool drop)
+{
+    void* blocks[] = {GameMemory::allocResource(64, "leakLow"), GameMemory::allocResourceTop(64, "leakHigh"),
+                      GameMemory::allocInterface(64, "leakInterface")};
+    for (void* block : blocks) {
+        ASSERT_NE(block, nullptr);
+        void* held = std::malloc(100);
+        std::memcpy(block, &held, sizeof held);
+        if (drop)
+            std::memset(block, 0, sizeof held);
+    }
+}
+
+} // namespace
+
+TEST(GameMemoryLeakChild, DISABLED_StoresPointers)
+{
+    ASSERT_TRUE(gameMemoryReady());
+    const char* mode = std::getenv("VORLANTH_LEAK_CHILD");
+    ASSERT_NE(mode, nullptr);
+    storeCHeapPointersInGameHeaps(std::string(mode) == "dropped");
+}
+
+TEST(GameMemory, TheLeakCheckFollowsPointersHeldInTheHeapsAndReportsDroppedOnes)
+{
+    if (!VORLANTH_TEST_LEAK_CHECK)
+        GTEST_SKIP() << "no leak check in this build";
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    testsupport::TempDir dir;
+    for (const char* mode : {"held", "dropped"}) {
+        testsupport::ProcessResult result = testsupport::runProcess(
+            {self, "--gtest_also_run_disabled_tests", "--gtest_filter=GameMemoryLeakChild.*"}, dir.path(),
+            {std::string("VORLANTH_LEAK_CHILD=") + mode});
+        EXPECT_NE(result.standardOutput.find("[  PASSED  ] 1 test"), std::string::npos) << mode;
+        const bool reported = result.standardError.find("LeakSanitizer: detected memory leaks") != std::string::npos;
+        if (std::string(mode) == "held") {
+            EXPECT_EQ(result.exitCode, 0) << result.standardError;
+            EXPECT_FALSE(reported) << result.standardError;
+        } else {
+            EXPECT_NE(result.exitCode, 0);
+            EXPECT_TRUE(reported) << result.standardError;
+            EXPECT_NE(result.standardError.find("3 allocation(s)"), std::string::npos) << result.standardError;
+        }
+    }
 }

@@ -3,6 +3,27 @@
 #include <cstdlib>
 #include <cstring>
 
+// Under AddressSanitizer the regions are mapped pages that LeakSanitizer is
+// shown only in part (see takeRegion).
+#if defined(__SANITIZE_ADDRESS__)
+#define VORLANTH_REGION_PAGES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VORLANTH_REGION_PAGES 1
+#endif
+#endif
+#ifndef VORLANTH_REGION_PAGES
+#define VORLANTH_REGION_PAGES 0
+#endif
+
+#if VORLANTH_REGION_PAGES
+#include <sanitizer/lsan_interface.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <vector>
+#endif
+
 namespace {
 
 struct GameMemoryRecord {
@@ -35,7 +56,92 @@ constexpr AllocatorHooks kDefaults{defaultAllocAligned, defaultAlloc, defaultFre
 constinit AllocatorHooks g_allocatorHooks{defaultAllocAligned, defaultAlloc, defaultFree};
 constinit AllocatorHooks g_smallStorageHooks{defaultAllocAligned, defaultAlloc, defaultFree};
 
+#if VORLANTH_REGION_PAGES
+// A heap region taken from the C library heap is one live block to
+// LeakSanitizer, which reads all of it for pointers at exit: 320 MiB a
+// process, most of it pages never touched, several CPU seconds for each test
+// program. The regions are mapped pages instead, between two inaccessible
+// guard pages (a run past either end still faults), and at exit LeakSanitizer
+// is given every page of them that was ever written as a root region: the
+// pages it read before less the untouched ones, which hold only zeros, so
+// memory of the C library heap that the game heaps point to is still found
+// and every leak it reported before is still reported.
+struct MappedRegion {
+    std::uint8_t* begin;
+    std::size_t size;
+};
+std::vector<MappedRegion>& mappedRegions()
+{
+    static auto* const regions = new std::vector<MappedRegion>;
+    return *regions;
+}
+
+std::size_t pageBytes() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+void showWrittenPagesToLeakCheck()
+{
+    const std::size_t page = pageBytes();
+    // Gaps of fewer untouched pages than this are read through (zeros), which
+    // keeps the number of root regions small.
+    constexpr std::size_t kJoinPages = 16;
+    for (const MappedRegion& region : mappedRegions()) {
+        const std::size_t pages = (region.size + page - 1) / page;
+        std::vector<unsigned char> resident(pages);
+        if (::mincore(region.begin, region.size, resident.data()) != 0) {
+            __lsan_register_root_region(region.begin, region.size);
+            continue;
+        }
+        std::size_t first = pages; // the first page of the open root region
+        std::size_t last = 0;      // one past its last written page
+        for (std::size_t i = 0; i <= pages; ++i) {
+            const bool written = i < pages && (resident[i] & 1) != 0;
+            if (written) {
+                if (first == pages)
+                    first = i;
+                else if (i - last >= kJoinPages) {
+                    __lsan_register_root_region(region.begin + first * page, (last - first) * page);
+                    first = i;
+                }
+                last = i + 1;
+            } else if (i == pages && first != pages) {
+                __lsan_register_root_region(region.begin + first * page, (last - first) * page);
+            }
+        }
+    }
+}
+
+void* takeRegion(std::size_t size)
+{
+    const std::size_t page = pageBytes();
+    void* mapped = ::mmap(nullptr, size + 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        return nullptr;
+    auto* bytes = static_cast<std::uint8_t*>(mapped);
+    ::mprotect(bytes, page, PROT_NONE);
+    ::mprotect(bytes + page + size, page, PROT_NONE);
+    if (mappedRegions().empty())
+        std::atexit(showWrittenPagesToLeakCheck); // before the leak check, registered at the start
+    mappedRegions().push_back({bytes + page, size});
+    return bytes + page;
+}
+
+void releaseRegion(void* region)
+{
+    std::vector<MappedRegion>& regions = mappedRegions();
+    for (auto it = regions.begin(); it != regions.end(); ++it) {
+        if (it->begin == region) {
+            const std::size_t page = pageBytes();
+            ::munmap(it->begin - page, it->size + 2 * page);
+            regions.erase(it);
+            return;
+        }
+    }
+}
+#else
 void* takeRegion(std::size_t size) { return std::aligned_alloc(kRegionAlignment, size); }
+
+void releaseRegion(void* region) { std::free(region); }
+#endif
 
 } // namespace
 
@@ -50,7 +156,7 @@ int GameMemory::init()
     if (!interfaceRegion)
         return -1;
     if (!memory.interfaceHeap.init(0, interfaceRegion, kInterfaceRegionBytes, kInterfaceUnit, "memInterface")) {
-        std::free(interfaceRegion);
+        releaseRegion(interfaceRegion);
         return -1;
     }
     if (!memory.interfaceRegistry.init(&memory.interfaceHeap, 3, kRegistryEntries))
@@ -59,7 +165,7 @@ int GameMemory::init()
     if (!resourceRegion)
         return -1;
     if (!memory.resourceHeap.init(1, resourceRegion, kResourceRegionBytes, kResourceUnit, "memResource")) {
-        std::free(resourceRegion);
+        releaseRegion(resourceRegion);
         return -1;
     }
     return memory.resourceRegistry.init(&memory.resourceHeap, 3, kRegistryEntries) ? 0 : -1;
