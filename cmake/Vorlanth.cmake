@@ -318,8 +318,15 @@ endfunction()
 
 # vorlanth_fuzz(<name> SOURCE <file> LIBS <targets...>)
 # The source defines LLVMFuzzerTestOneInput. Built with VORLANTH_FUZZ it is a
-# libFuzzer program; in the ordinary test build it is linked with a replay
-# driver and every file of tests/fuzz/corpus/<name> runs through it as a test.
+# libFuzzer program; in the ordinary test build every file of
+# tests/fuzz/corpus/<name> runs through it as a test, fuzz_replay.<name>.
+# There the targets share one replay program (a sanitized link each cost more
+# than the replays): fuzz_<name> is a library whose entry points take the
+# target's name (vorlanthFuzzRun_<name>, vorlanthFuzzInit_<name>), and
+# tests/CMakeLists.txt links them all into fuzz_replay, which runs the target
+# named on its command line, each test in a process of its own as before.
+# Its sources are compiled one by one: a helper source that several targets
+# add (the font writer) is then taken once from the libraries.
 function(vorlanth_fuzz name)
   cmake_parse_arguments(ARG "" "SOURCE" "LIBS" ${ARGN})
   set(corpus ${PROJECT_SOURCE_DIR}/tests/fuzz/corpus/${name})
@@ -329,11 +336,14 @@ function(vorlanth_fuzz name)
     target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   elseif(VORLANTH_TESTS)
-    add_executable(fuzz_${name} ${ARG_SOURCE})
-    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS} vl_fuzzreplay)
+    add_library(fuzz_${name} STATIC ${ARG_SOURCE})
+    target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+    target_compile_definitions(fuzz_${name} PRIVATE LLVMFuzzerTestOneInput=vorlanthFuzzRun_${name}
+                                                    LLVMFuzzerInitialize=vorlanthFuzzInit_${name})
     vorlanth_warnings(fuzz_${name})
-    vorlanth_test_code(fuzz_${name})
-    add_test(NAME fuzz_replay.${name} COMMAND fuzz_${name} ${corpus})
+    vorlanth_test_code(fuzz_${name} NO_UNITY)
+    set_property(GLOBAL APPEND PROPERTY VORLANTH_FUZZ_TARGETS ${name})
+    add_test(NAME fuzz_replay.${name} COMMAND $<TARGET_FILE:fuzz_replay> ${name} ${corpus})
     set_tests_properties(fuzz_replay.${name} PROPERTIES ENVIRONMENT "${VORLANTH_TEST_ENV}" TIMEOUT 600)
   endif()
 endfunction()

@@ -1,7 +1,11 @@
-// Replays fuzz inputs without libFuzzer: every file named on the command line,
-// or found in a folder named there, goes through LLVMFuzzerTestOneInput once.
-// The ordinary test build uses this so each target's corpus (seeds plus every
-// crash ever found) runs as a regression test.
+// Replays fuzz inputs without libFuzzer: every file named on the command line
+// after the target's name, or found in a folder named there, goes through the
+// target's LLVMFuzzerTestOneInput once. The ordinary test build uses this so
+// each target's corpus (seeds plus every crash ever found) runs as a
+// regression test.
+//   fuzz_replay TARGET FILE-OR-FOLDER...
+#include "FuzzReplay.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,9 +15,6 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
-
 namespace {
 
 std::vector<std::uint8_t> readWhole(const std::filesystem::path& path)
@@ -22,19 +23,36 @@ std::vector<std::uint8_t> readWhole(const std::filesystem::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-void runOne(const std::vector<std::uint8_t>& bytes)
+void runOne(const FuzzReplayTarget& target, const std::vector<std::uint8_t>& bytes)
 {
     // An empty vector's data() may be null; libFuzzer never passes null.
     static const std::uint8_t empty = 0;
-    LLVMFuzzerTestOneInput(bytes.empty() ? &empty : bytes.data(), bytes.size());
+    target.run(bytes.empty() ? &empty : bytes.data(), bytes.size());
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (LLVMFuzzerInitialize != nullptr)
-        LLVMFuzzerInitialize(&argc, &argv);
+    const FuzzReplayTarget* found = nullptr;
+    for (std::size_t i = 0; argc > 1 && i < kFuzzReplayTargetCount; ++i)
+        if (std::string(kFuzzReplayTargets[i].name) == argv[1])
+            found = &kFuzzReplayTargets[i];
+    if (found == nullptr) {
+        std::fprintf(stderr, "fuzz replay: name a target first:");
+        for (std::size_t i = 0; i < kFuzzReplayTargetCount; ++i)
+            std::fprintf(stderr, " %s", kFuzzReplayTargets[i].name);
+        std::fprintf(stderr, "\n");
+        return 2;
+    }
+    const FuzzReplayTarget& target = *found;
+    // The target sees the command line as its own program would: the
+    // program's name, then the inputs.
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+    if (target.initialize != nullptr)
+        target.initialize(&argc, &argv);
 
     std::vector<std::filesystem::path> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -53,9 +71,9 @@ int main(int argc, char** argv)
     }
     std::sort(inputs.begin(), inputs.end());
 
-    runOne({}); // the empty input is always worth one run
+    runOne(target, {}); // the empty input is always worth one run
     for (const auto& path : inputs)
-        runOne(readWhole(path));
-    std::printf("fuzz replay: %zu inputs ran clean\n", inputs.size() + 1);
+        runOne(target, readWhole(path));
+    std::printf("fuzz replay: %s: %zu inputs ran clean\n", target.name, inputs.size() + 1);
     return 0;
 }
