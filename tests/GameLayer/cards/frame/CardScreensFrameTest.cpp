@@ -30,6 +30,7 @@
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "Platform/KeyCodeTable.h"
+#include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiInternal.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
@@ -760,6 +761,10 @@ TEST_F(GalleryScreens, ThePageMarksTheCardsFreeToScratch)
     ASSERT_TRUE(partShift(13, 0, nullptr));
     ASSERT_NO_FATAL_FAILURE(waitGallery());
     frames(30);
+    // The cards' pictures load on the loader threads: on a busy machine the
+    // last rows' come in after the row has come to rest.
+    ASSERT_TRUE(framesUntil([] { return !fsoIsBusy(); }));
+    frames(2);
     EXPECT_TRUE(looksAsExpected(capturedFrame(), "card_gallery_page"));
 }
 
