@@ -134,10 +134,12 @@ inline std::vector<std::uint8_t> gameOverLayout()
     using systemlayouts::kText;
     using systemlayouts::text;
     TiLayoutPlan plan;
-    systemlayouts::animate(at(plan.part("panel", kRect), 460, 340, 1000, 400), 6);
-    text(at(plan.part("title", kText), 760, 420, 600, 80), "Game over", systemlayouts::kWhite, 64);
-    text(at(plan.part("line", kText), 620, 560, 800, 60), "The party has fallen. Press a key.", systemlayouts::kYellow,
-         36);
+    systemlayouts::animate(systemlayouts::paint(at(plan.part("panel", kRect), 460, 340, 1000, 400), 0.16f, 0.06f, 0.08f), 6);
+    // The title is drawn twice as large by its part's scale.
+    TiPartPlan& title = text(at(plan.part("title", kText), 800, 420, 600, 80), "Game over", systemlayouts::kWhite, kTextSize);
+    systemlayouts::openAnimation(title).tracks[2].keys = {tiKey(0, 2.0f, 2.0f, 1.0f)};
+    text(at(plan.part("line", kText), 640, 580, 800, 60), "The party has fallen. Press a key.", systemlayouts::kYellow,
+         kTextSize);
     return systemlayouts::container("gameover", plan);
 }
 

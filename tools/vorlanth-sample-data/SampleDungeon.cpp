@@ -1,6 +1,7 @@
 #include "SampleDungeon.h"
 
 #include "support/ChrTableWriters.h"
+#include "support/DataTableWriter.h"
 #include "support/FloorTableWriter.h"
 #include "support/HudLayouts.h"
 #include "support/ItemTableWriter.h"
@@ -16,6 +17,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kTreasureRow = 1;
+constexpr int kNeighbourRangeRow = 3;
 
 // Floor 1, drawn (row 0 is the lowest z): the party enters on the left
 // facing right; the moss blob waits three cells on, the chest beyond it and
@@ -129,6 +131,13 @@ Bytes enemies()
     golem.shadow = 1;
     golem.hpLow = 999999;
     golem.stats = {999, 1, 999, 999, 10, 1};
+    // It seeks the player out and strikes a neighbour cell (range table 1, row 3).
+    golem.turnValue = 10;
+    golem.reach = 8;
+    golem.moveAiWord = 3;
+    golem.moveAiEngaged = 3;
+    golem.rangeTable = 1;
+    golem.recordSkillId = kNeighbourRangeRow;
     return testsupport::statusTable(status);
 }
 
@@ -212,12 +221,21 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     // Enemy lists by floor (row 0 is floor 1): floor 2 draws its ember bat.
     rows[9] = testsupport::enemyListFile({{0, {}}, {1, {kEmberBat}}});
     rows[18] = party();
+    // Range table 1, row 3: the eight neighbour cells, in every direction.
+    std::vector<testsupport::RangeRowCells> ranges(kNeighbourRangeRow + 1);
+    ranges[kNeighbourRangeRow] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    rows[21] = testsupport::rangeTableRegData(1, ranges);
     rows[35] = testsupport::dungeonSettingsWithCamera(testsupport::plainCameraEntries());
 
     params[164] = 9999.0f; // the most damage of a blow
     params[207] = 300.0f;  // a valley trip's turns
     params[249] = 100.0f;  // hit points and statistics up to their base
     params[211] = 1000.0f; // a chest placed at random always holds a trap
+    for (int n : {88, 89, 90})
+        params[n] = 100.0f; // strikes land at the hit chance's cap
+    params[91] = 1.0f;
+    params[95] = 1.0f;   // an enemy's blow: its attack, less the defence
+    params[285] = 100.0f; // a critical blow's share of the damage
 
     const std::map<int, std::string> words = {
         {274, "The chest held %s."},

@@ -22,10 +22,13 @@
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
+#include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
 #include "GameLayer/dungeon/result/DungeonResult.h"
+#include "GameLayer/front/GameOver.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/ValleyHut.h"
@@ -394,6 +397,133 @@ std::vector<Step> saveQuitAndContinue()
     for (Step& step : continued)
         steps.push_back(std::move(step));
     return steps;
+}
+
+// ---- Road 6: the time is up, the golem fells the party, the game is over ------------------------
+//
+// The test moves the calendar to the last day of the time and has the other
+// characters fall in earlier cycles (their flags cleared: the game is over
+// only once every character has fallen). From the town's main menu the rest
+// list's rest ends the day; at daybreak the time is up: the town sends the
+// party on its last trip, the prepare menu sets out, and in the golem's den
+// the stone golem fells the party. The game-over screen ("Game over";
+// picture sample_game_over) leads to the final save, whose questions are
+// answered yes (it saves into the save list's first slot), and to the title,
+// whose "Exit" ends the program.
+
+constexpr int kTownRestEntry = 1;
+constexpr int kEnemySlots = 50;
+constexpr int kRestListRest = 1;
+
+bool playerFallen() { return chrGetPlayer()->GetHp() == 0; }
+
+// The golem's den: the player steps up beside the golem and strikes it
+// until the golem's turn comes and it winds up its blow; then the player
+// stands still, as a blow of the player's would break the golem's off
+// before it lands.
+Step golemStep()
+{
+    auto hands = std::make_shared<Hands>();
+    return {"the golem fells the party", [=] {
+                if (hands->busy())
+                    return false;
+                if (partGetCurrent() != kPartDungeon || playerFallen())
+                    return true;
+                if (!commandInput())
+                    return false;
+                for (int slot = 0; slot < kEnemySlots; ++slot) {
+                    const CHR_BASE* chr = mapGetChrSlot(slot);
+                    if (chr->IsActive() && chr->GetObjKind() == 3 && (chr->GetState() == 4 || chr->GetState() == 5))
+                        return false; // the golem's blow is under way
+                }
+                if (!hands->strikeNeighbour(3))
+                    hands->stepToward(cellsOf(3));
+                return false;
+            }};
+}
+
+// The final save's slot file as it stood before the final save.
+struct SlotBefore {
+    bool existed = false;
+    std::filesystem::file_time_type written{};
+};
+
+std::filesystem::path firstSlotFile() { return platform::remoteStorageFolder() / "SaveData_0001.sav"; }
+
+std::vector<Step> timeUpToGameOver(const std::shared_ptr<SlotBefore>& before)
+{
+    return {
+        {"the last day of the time, the others fallen",
+         [] {
+             if (!townIn(kTownStateMainMenu))
+                 return false;
+             progSetCycle(0);
+             progSetDay(1);
+             for (int id = 1; id <= 11; ++id)
+                 if (id != chrGetPlayer()->GetChrId())
+                     progSetCharaFlag(id, 0);
+             return true;
+         }},
+        {"the town's rest list", [] { return townIn(kTownStateMainMenu) && townListTo(kTownListMain, kTownRestEntry); }},
+        {"its rest", [] { return townIn(kTownStateRestList) && townListTo(kTownListRest, kRestListRest); }},
+        {"the day ends, the time is up, the last trip sets out",
+         decideUntil([] { return commandInput() && runGetFloorId() == sampledata::kDungeonBossFloor; })},
+        golemStep(),
+        {"the game-over screen", decideUntil([] {
+             const GameOverWork* over = gameOverGetWork();
+             return over != nullptr && over->step.state == kGameOverWait && over->layout != nullptr &&
+                    over->stillFrames >= 20;
+         })},
+        {"a picture of the game over",
+         [=] {
+             snap("sample_game_over");
+             std::error_code error;
+             before->existed = std::filesystem::exists(firstSlotFile(), error);
+             if (before->existed)
+                 before->written = std::filesystem::last_write_time(firstSlotFile(), error);
+             return true;
+         }},
+        {"the final save, to the title", decideUntil(titleWaitsForAKey)},
+        {"the title's menu",
+         [] {
+             press(kReturn);
+             return true;
+         }},
+        {"its menu", titleMenuShows},
+        {"down to Exit",
+         [] {
+             if (titleCursor() == kTitleExitRow)
+                 return true;
+             press(kDown);
+             return false;
+         }},
+        {"Exit", [] { press(kReturn); return true; }},
+    };
+}
+
+TEST(SampleRoad, WhenTheTimeIsUpTheGolemFellsThePartyAndTheGameIsOverBackToTheTitle)
+{
+    auto before = std::make_shared<SlotBefore>();
+    std::vector<Step> steps = newGameIntoTown(false);
+    for (Step& step : timeUpToGameOver(before))
+        steps.push_back(std::move(step));
+    testsupport::TempDir root;
+    int exitCode = -1;
+    ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), std::move(steps), &exitCode));
+    const std::vector<int>& parts = road().parts;
+    EXPECT_EQ(exitCode, 0);
+    // The last trip: the prepare menu (81), the loading screen, the dungeon's
+    // front part, the dungeon, its back part, the game over (75), the final
+    // save (86), the pre-title part and the title.
+    const std::vector<int> over = {kPartTown, 81, 83, 71, kPartDungeon, 72, 75, 86, kPartPreTitle, kPartTitle};
+    EXPECT_NE(std::search(parts.begin(), parts.end(), over.begin(), over.end()), parts.end()) << road().partList();
+    expectPictures(32);
+    // The final save wrote the save list's first slot, its pair with it.
+    const std::filesystem::path storage = platform::remoteStorageFolder();
+    ASSERT_TRUE(std::filesystem::exists(firstSlotFile())) << storage;
+    EXPECT_TRUE(!before->existed || std::filesystem::last_write_time(firstSlotFile()) != before->written)
+        << "the final save wrote the slot";
+    EXPECT_TRUE(std::filesystem::exists(storage / "SaveData_0001.savslot")) << storage;
 }
 
 struct TripSeen {

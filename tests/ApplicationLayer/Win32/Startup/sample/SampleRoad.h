@@ -135,5 +135,7 @@ constexpr int kTownHutEntry = 2;
 constexpr int kTownSystemEntry = 9;
 constexpr int kTownSaveEntry = 1;
 constexpr int kTownReturnToTitleEntry = 4;
+// The title menu's "Exit".
+constexpr int kTitleExitRow = 4;
 
 } // namespace sampleroad

@@ -29,8 +29,6 @@ namespace {
 
 using namespace sampleroad;
 
-constexpr int kTitleExitRow = 4;
-
 // ---- Road 1: the title, a new game, the character choice, the town -----------------------------
 //
 // The new game's road into the town with its pictures (newGameIntoTown).
