@@ -275,6 +275,17 @@ std::vector<std::uint8_t> markerSheet()
     return c.tid("markers");
 }
 
+// The system menu's rows, 224 x 48 each down the sheet: save, load,
+// tutorials, settings, quit.
+std::vector<std::uint8_t> systemMenuSheet(const testsupport::FfuFont& face)
+{
+    Canvas c(256, 256, 0);
+    const char* rows[] = {"Save", "Load", "Tutorials", "Settings", "Quit"};
+    for (int i = 0; i < 5; ++i)
+        c.button(face, rows[i], 0, 48 * i, 224, 48);
+    return c.tid("system_menu");
+}
+
 // The map's title plate: the world's name.
 std::vector<std::uint8_t> mapTitle(const testsupport::FfuFont& face)
 {
@@ -294,6 +305,8 @@ testsupport::AdvSceneScript starterScene()
     for (std::uint32_t n = 0; n < SampleCardGame::kStarterKinds; ++n)
         s.op(1526, {static_cast<std::int32_t>(SampleCardGame::starterCard(n)), SampleCardGame::kStarterCopies});
     s.op(1502, {SampleCardGame::kDeckButtonFlag, 1});
+    s.op(1502, {SampleCardGame::kMenuFlag, 1});
+    s.op(1502, {SampleCardGame::kSaveEntryFlag, 1});
     s.close();
     return s;
 }
@@ -412,6 +425,7 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     game["WorldMap/map001/map_title.tid"] = mapTitle(face);
     game["Map/worldmap_sheet00.tid"] = mapSheet(face);
     game["Map/worldmap_icon00.tid"] = markerSheet();
+    game["SysMenu/system_menu00.tid"] = systemMenuSheet(face);
     for (const char* number : {"0601", "0602", "0603", "0604", "0605", "0606", "0607"})
         game[std::string("Effect/") + number + ".CL3"] = testsupport::blinkEffectPackage();
 

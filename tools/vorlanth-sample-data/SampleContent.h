@@ -52,6 +52,8 @@ struct SampleCardGame {
     static constexpr std::uint32_t kStarterScene = 9;
     static constexpr std::int32_t kLineStarter = 10;
     static constexpr std::int32_t kDeckButtonFlag = 206; // system flag: the world map's deck button
+    static constexpr std::int32_t kMenuFlag = 219;       // system flag: the world map's system menu
+    static constexpr std::int32_t kSaveEntryFlag = 220;  // system flag: its save entry
     static constexpr std::uint32_t kDuelPoint = 103;      // the Duel Stone, where the ferryman waits
     static constexpr std::uint32_t kDuelEvent = 902;
     static constexpr std::uint32_t kFerrymanProgram = 40;

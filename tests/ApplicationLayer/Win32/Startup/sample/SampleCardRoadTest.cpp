@@ -25,6 +25,7 @@
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/DeckPart.h"
+#include "GameLayer/cards/battle/SavePart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/cards/Utility/VxSlotSelect.h"
 #include "GameLayer/system/PartShift.h"
@@ -360,6 +361,20 @@ std::vector<Step> duelAtTheStone(bool win)
     return steps;
 }
 
+// The world map's system menu, its first row: the save list takes the first
+// slot, and the map again.
+std::vector<Step> savedFromTheSystemMenu()
+{
+    return {
+        {"the system menu", [] { press(kKeyB); road().settle = 15; return true; }},
+        {"save", [] { press(kReturn); road().settle = 30; return true; }},
+        {"saved, back on the world map", decideUntil([] {
+             const std::vector<int>& parts = road().parts;
+             return parts.size() >= 2 && parts[parts.size() - 2] == kPartSave && worldMapTakesInput();
+         })},
+    };
+}
+
 // The card title waits for start, offers only the new game at a first start,
 // saves the card layer's system data, shows its two notices and opens the
 // world map of the new card game. The starter scene at its first point hands
@@ -367,7 +382,8 @@ std::vector<Step> duelAtTheStone(bool win)
 // deck editor puts all thirty into the deck in use, which is saved. At the
 // Duel Stone the ferryman is met twice: the first duel is given up and its
 // loss sends the player back to the bridge; in the second the player ends
-// turns until the ferryman's first draw finds his deck empty, and wins.
+// turns until the ferryman's first draw finds his deck empty, and wins. The
+// map's system menu then saves the game under "CardSaveData", slot 1.
 TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
 {
     testsupport::TempDir root;
@@ -378,13 +394,15 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
     for (bool win : {false, true})
         for (Step& step : duelAtTheStone(win))
             steps.push_back(std::move(step));
+    for (Step& step : savedFromTheSystemMenu())
+        steps.push_back(std::move(step));
     steps.push_back({"the end", [] { libWinRequestQuit(); return true; }});
     ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), std::move(steps), &exitCode));
     EXPECT_EQ(exitCode, 0);
     const std::vector<int>& parts = road().parts;
     EXPECT_EQ(parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle, kPartCardTitle, kPartWorldMap,
                                        kPartDeckEdit, kPartWorldMap, kPartCardBattle, kPartWorldMap, kPartCardBattle,
-                                       kPartWorldMap}))
+                                       kPartWorldMap, kPartSave, kPartWorldMap}))
         << road().partList();
     EXPECT_EQ(g_lines, (std::vector<std::string>{"Ten kinds of starter cards, three of each: build your deck."}));
     EXPECT_EQ(g_ownedAfterScene, SampleCardGame::kStarterCopies) << "three of every starter card";
@@ -401,6 +419,9 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
     expectPictures(32);
     const std::filesystem::path system = platform::remoteStorageFolder() / (std::string(kCardSystemDataName) + "_0000.sav");
     EXPECT_TRUE(std::filesystem::exists(system)) << "the card layer's system data is saved at a first start";
+    const std::filesystem::path saved = platform::remoteStorageFolder() / (std::string(kCardSaveDataName) + "_0001.sav");
+    ASSERT_TRUE(std::filesystem::exists(saved)) << "the game is saved under CardSaveData, slot 1";
+    EXPECT_GT(std::filesystem::file_size(saved), 0u);
 }
 
 } // namespace
