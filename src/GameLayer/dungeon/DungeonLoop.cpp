@@ -7,6 +7,7 @@
 #include "GameLayer/AI/WaypointGraph.h"
 #include "GameLayer/front/LoadingScreen.h"
 #include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/Model.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/window/Fade.h"
 #include "GameLayer/system/AchievementTriggers.h"
@@ -564,6 +565,7 @@ int dunChangeFloor()
             dunDestroyMapModels();
         }
         dunRoomEventFloorLeft();
+        itemIconsInit(); // the items of the floor left go with it
         blobShadowsSetEnabled(0);
         loop.changeStep = 2;
         return 1;

@@ -22,6 +22,7 @@
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/model/Avatar.h"
+#include "GameLayer/model/GridPlacement.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/model/Preload.h"
@@ -175,6 +176,10 @@ void startFloorModels(void*)
     mapCamSetTarget(0.0f, 0.0f, 0.0f);
     mapObjModelsInit();
     preloadReleaseAll();
+    // The 70 item icons start free (a resumed floor's items take theirs
+    // again); their textures are requested on the first load only.
+    itemIconsInit();
+    itemIconsLoadTextures();
     loader.modelListStarted = modelList->start(kCommonModelList, static_cast<int>(std::size(kCommonModelList)));
     if (!loader.modelListStarted)
         diagPrint("dunFloorLoad: the common model data could not be started; the floor goes on without them\n");
@@ -666,8 +671,8 @@ void placeIcon(int column, int row, const MapFileCell& cell)
     const float size = dunGetCellSize();
     float x = dunCellToWorld(column), z = dunCellToWorld(row);
     if (e >= 0) {
-        x += 0.5f * size * static_cast<float>(dirGetDx(e));
-        z += 0.5f * size * static_cast<float>(dirGetDy(e));
+        x += 0.5f * dirGetDxScaled(e);
+        z += 0.5f * dirGetDyScaled(e);
     }
     if (number == 3) {
         x += 0.5f * size;

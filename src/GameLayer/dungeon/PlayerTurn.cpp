@@ -105,6 +105,7 @@ int dunPickUpItem()
     int taken = 0;
     if (bag->CanAdd(item, 1)) {
         bag->Add(item, true, 1);
+        progCountItemPicked(&item);
         progRecordBestItem1(item);
         progRecordBestItem2(item);
         playerSetAction(kActPickUp);

@@ -12,6 +12,7 @@
 #include "GameLayer/dungeon/result/ProgressMap.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/ItemTables.h"
+#include "GameLayer/item/Wallet.h"
 #include "GameLayer/model/ModelComposition.h"
 #include "GameLayer/myRoom/SoundList.h"
 #include "GameLayer/model/ModelTables.h"
@@ -50,6 +51,7 @@ bool bootResetAll()
 {
     progReset();
     runReset();
+    walletReset();
     gameModeReset();
     gameModeBitsClear();
     mapCamGet()->init();

@@ -363,6 +363,7 @@ TEST_F(DungeonRun, TheFloorChangeFadesClearsTheFloorAndTakesTheNextOneWithTheBos
     blobShadowsSetEnabled(1);
     getPlayerAvatar()->showAll(0);
     dunSetResuming(true);
+    itemIconGet(0)->iconSetup(nullptr, 0.0f, 0.0f, 1.0f, 1.0f); // an item lying on the floor
     ASSERT_TRUE(testsupport::loadTuningParams({{249, 100.0f}})); // hit points up to the base maximum
     CHR_BASE* boss = mapGetChrSlot(0);
     boss->SetActive(1);
@@ -379,6 +380,7 @@ TEST_F(DungeonRun, TheFloorChangeFadesClearsTheFloorAndTakesTheNextOneWithTheBos
     EXPECT_EQ(sndGetCurrentBgm(), -1);
     EXPECT_EQ(mapMdlGetShownA(), 0);
     EXPECT_EQ(blobShadows().enabled, 0);
+    EXPECT_EQ(itemIconFindFree(), 0) << "the item icons are free again";
     EXPECT_FALSE(getPlayerAvatar()->getModel(0)->isVisible());
     EXPECT_EQ(dunChangeFloor(), 1);
     EXPECT_EQ(runGetFloorId(), 0);
@@ -1134,12 +1136,13 @@ TEST_F(DungeonRun, AFloorWhoseFilesAreMissingLoadsToItsEndWithAnEmptyGrid)
 // A full load starts the common model data 4..8 with the camera at the
 // origin and waits for them; the generated floor's grid then gets its
 // minimap and its waypoint graph.
-TEST_F(DungeonRun, AFullLoadWaitsForTheCommonModelDataThenBuildsTheMinimapAndTheWaypoints)
+TEST_F(DungeonRun, AFullLoadFreesTheItemIconsWaitsForTheCommonModelDataThenBuildsTheMinimapAndTheWaypoints)
 {
     const StandingFloor standing(floorPlan(9, 20));
     ASSERT_TRUE(standing.loaded);
     mapCamSetTarget(3.0f, 1.0f, 4.0f);
     minimapReset();
+    itemIconGet(0)->iconSetup(nullptr, 0.0f, 0.0f, 1.0f, 1.0f); // an item of the floor before
 
     testsupport::FloorModelListHold hold;
     dunStartFloorLoad(0);
@@ -1158,6 +1161,7 @@ TEST_F(DungeonRun, AFullLoadWaitsForTheCommonModelDataThenBuildsTheMinimapAndThe
     mapCamGetTarget(target);
     EXPECT_EQ(target[0], 0.0f);
     EXPECT_EQ(target[2], 0.0f);
+    EXPECT_EQ(itemIconFindFree(), 0) << "the item icons start free";
     hold.release();
     dunFloorLoadJoin();
     EXPECT_EQ(dunFloorLoadGetStep(), 20);

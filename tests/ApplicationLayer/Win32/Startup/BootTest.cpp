@@ -28,6 +28,7 @@
 #include "GameLayer/chr/TownEvent.h"
 #include "GameLayer/dungeon/GridOverlay.h"
 #include "GameLayer/dungeon/MapCamera.h"
+#include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/MasterTable.h"
 #include "GameLayer/system/PartShift.h"
@@ -317,7 +318,7 @@ TEST_F(Boot, TheBootLoadsTheGrowthTownEventAndAiRowsOfTheMasterTable)
 // Step 0 resets the map camera, the growth tables and the progress map's
 // block table, step 4 sets the grid overlays' colours from the tuning
 // parameters the master table brought.
-TEST_F(Boot, TheBootResetsTheCameraGrowthTablesProgressMapAndOverlays)
+TEST_F(Boot, TheBootResetsTheCameraGrowthTablesProgressMapOverlaysAndWallet)
 {
     CMapCamEx& camera = *mapCamGet();
     camera.mode = 2;
@@ -335,6 +336,7 @@ TEST_F(Boot, TheBootResetsTheCameraGrowthTablesProgressMapAndOverlays)
     ASSERT_EQ(progMapGetBlockCount(), 3);
     for (OverlayColour& colour : overlayGet().colours)
         colour = {0.5f, 0.5f, 0.5f};
+    getMoneyCounter()->Set(500);
 
     // Colour i from parameters 120 + 3i .. 122 + 3i; 300 is kept to 255.
     std::map<int, float> params;
@@ -365,6 +367,7 @@ TEST_F(Boot, TheBootResetsTheCameraGrowthTablesProgressMapAndOverlays)
     EXPECT_EQ(growth.learnCountB, 0);
     EXPECT_EQ(progMapGetBlockCount(), 0);
     EXPECT_EQ(progMapGetBlockRecord(0).x, 0);
+    EXPECT_EQ(getMoneyCounter()->GetAmount(), 0);
     for (int i = 0; i < kOverlayColours; ++i) {
         const OverlayColour& colour = overlayGet().colours[i];
         EXPECT_FLOAT_EQ(colour.r, 0.2f * static_cast<float>(i)) << i;

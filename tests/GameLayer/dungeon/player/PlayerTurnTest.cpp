@@ -9,6 +9,7 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerTurn.h"
 #include "GameLayer/system/DunRunState.h"
+#include "GameLayer/system/GameProgress.h"
 #include "PlayerWorld.h"
 #include "support/FloorTableWriter.h"
 
@@ -37,8 +38,10 @@ TEST_F(PlayerTurn, APickedUpItemGoesIntoTheBagAndLeavesTheFloor)
     PC_CHR& p = *chrGetPlayer();
     ASSERT_FALSE(p.IsTurnActive());
     shown.clear();
+    const std::uint32_t picked = progGetStat(5);
     EXPECT_EQ(dunPickUpItem(), 1);
     EXPECT_EQ(bagCount(kHerb), 1);
+    EXPECT_EQ(progGetStat(5), picked + 1u) << "counted in the statistics";
     EXPECT_EQ(playerGetActionState(), kActPickUp);
     EXPECT_THAT(shown.lines("log"), ElementsAre("log 296 herb"));
     EXPECT_EQ(dunPickUpItem(), 0) << "once per arrival";
@@ -56,7 +59,9 @@ TEST_F(PlayerTurn, AFullBagLeavesTheItemAndGivesTheTurnBack)
         ASSERT_TRUE(itemGetBag()->AddById(static_cast<std::uint16_t>(30 + i), false, 1));
     walkOntoHerb();
     shown.clear();
+    const std::uint32_t picked = progGetStat(5);
     EXPECT_EQ(dunPickUpItem(), 0);
+    EXPECT_EQ(progGetStat(5), picked);
     EXPECT_THAT(shown.lines("log"), ElementsAre("log 2 herb"));
     EXPECT_TRUE(chrGetPlayer()->IsTurnActive());
     EXPECT_EQ(dunCellObjectActive(2, 2), kHerb);
