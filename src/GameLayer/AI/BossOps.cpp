@@ -16,6 +16,7 @@
 #include "GameLayer/dungeon/GridOccupancy.h"
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerActions.h"
+#include "GameLayer/model/GridPlacement.h"
 #include "GameLayer/system/BattleActSlots.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
@@ -99,17 +100,9 @@ void removeFromMap(CHR_BASE* chr)
     chr->SetActive(0);
 }
 
-CHR_BASE* lastPart(CHR_BASE* part)
-{
-    CHR_BASE* last = bossRootOf(part);
-    for (int guard = 0; last && last->GetNextPart() && guard < kMapChrSlots; ++guard)
-        last = last->GetNextPart();
-    return last;
-}
-
 void attachAfterLast(CHR_BASE* source, CHR_BASE* part)
 {
-    CHR_BASE* last = lastPart(source);
+    CHR_BASE* last = chrGetLastPart(bossRootOf(source));
     if (!last || last == part)
         return;
     last->SetNextPart(part);

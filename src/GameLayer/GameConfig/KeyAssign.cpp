@@ -334,7 +334,7 @@ int configResolutionToTable(int screenIndex) { return kConfigResolutionLast - sc
 
 int configResolutionFirst()
 {
-    return std::clamp(kLibWinResolutionCount - libWinGetResolutionCount(), 0, kConfigResolutionLast);
+    return std::clamp(kLibWinResolutionCount - configResolutionCount(), 0, kConfigResolutionLast);
 }
 
 int configResolutionIndex() { return configResolutionToScreen(libWinGetCurrentResolutionIndex()); }

@@ -61,7 +61,7 @@ void VxMapBaseData::Build()
         point.record = record;
         point.entry = dbFindWorldSavePoint(worldId, getRecordId(record));
         point.eventMark = 2;
-        if (dbIsPointOpen(point.entry) && !dbPointTestNewAndNotShown(point.entry)) {
+        if (dbIsWorldOpen(point.entry) && !dbPointTestNewAndNotShown(point.entry)) {
             point.state = kVxPointOpen;
             point.shown = 1;
             point.timer = 0;

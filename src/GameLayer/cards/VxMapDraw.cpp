@@ -197,7 +197,7 @@ void VxMapBaseData::StartReveal()
 {
     for (std::int32_t i = 0; i < count; ++i) {
         VxMapPoint& point = points[i];
-        if (!dbIsPointOpen(point.entry))
+        if (!dbIsWorldOpen(point.entry))
             continue;
         if (!dbPointTestNewAndNotShown(point.entry)) {
             point.state = kVxPointShown;
@@ -398,7 +398,7 @@ void VxMapBaseData::DrawRoutes(const float* view, float scale, float alpha, cons
     const float half = kRouteWidth / scale / 2;
     for (std::int32_t a = 0; a < count; ++a) {
         const VxMapPoint& from = points[a];
-        if (from.state == kVxPointHidden || from.shown == 0 || !dbIsPointOpen(from.entry))
+        if (from.state == kVxPointHidden || from.shown == 0 || !dbIsWorldOpen(from.entry))
             continue;
         const float ax = (GetX(a) - view[0]) / scale, ay = (GetY(a) - view[1]) / scale;
         for (std::int32_t l = 0; l < from.linkCount; ++l) {
@@ -426,7 +426,7 @@ void VxMapBaseData::DrawPoints(const float* view, float scale, float alpha, cons
     const float r = colourAt(colour, 0), g = colourAt(colour, 1), b = colourAt(colour, 2);
     for (std::int32_t i = 0; i < count; ++i) {
         const VxMapPoint& point = points[i];
-        if (point.state == kVxPointHidden || !dbIsPointOpen(point.entry))
+        if (point.state == kVxPointHidden || !dbIsWorldOpen(point.entry))
             continue;
         const int kind = dbGetMapPointKind(point.record);
         if (kind < 1 || kind > 5)

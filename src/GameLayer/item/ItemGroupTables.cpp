@@ -195,10 +195,9 @@ std::int32_t groupChooseItem(int group, std::int32_t* money)
     // Whatever the stored count, the walk ends at pair 1023 and so visits at
     // most 1,024 pairs.
     for (int i = 0; i < count && i < kItemGroupPairs && first + i < kItemGroupPairs; ++i) {
-        const std::uint8_t* pair = groupPair(group, i);
-        sum += truncToInt32(loadFloat(pair + 4)); // NaN counts 0, the rest saturates
+        sum += truncToInt32(groupGetPairWeight(group, i)); // NaN counts 0, the rest saturates
         if (sum >= roll) {
-            chosen = load32(pair);
+            chosen = groupGetPairItem(group, i);
             break;
         }
     }

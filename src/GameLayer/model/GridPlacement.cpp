@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/Vorlanth.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
@@ -200,7 +201,9 @@ void chrRestorePrevCell(CHR_BASE* chr)
 
 CHR_BASE* chrGetLastPart(CHR_BASE* chr)
 {
-    while (chr != nullptr && chr->GetNextPart() != nullptr)
+    // A chain holds at most one part per map slot; a chain closed into a
+    // ring ends the walk there.
+    for (int guard = 0; chr != nullptr && chr->GetNextPart() != nullptr && guard < kMapChrSlots; ++guard)
         chr = chr->GetNextPart();
     return chr;
 }

@@ -225,8 +225,6 @@ void runCopyStatGains(std::int16_t* out)
         std::copy(std::begin(g_run.statGains), std::end(g_run.statGains), out);
 }
 
-int runGetStatGain(int i) { return i >= 0 && i < 6 ? g_run.statGains[i] : 0; }
-
 std::uint64_t runGetOmoiAtStart() { return g_run.omoiAtStart; }
 void runSetOmoiAtStart(std::uint64_t value) { g_run.omoiAtStart = value; }
 

@@ -201,7 +201,6 @@ void runAddStatGains(std::uint64_t a, std::uint32_t b);
 void runClearStatGains();
 // Copies the six gains (12 bytes).
 void runCopyStatGains(std::int16_t* out);
-int runGetStatGain(int i);
 // 0 when g is 0 or the player has no skill of ability 144; else that
 // skill's percentage times the heart gauge / 100.
 std::int16_t runCalcAbilityBonus(int g);

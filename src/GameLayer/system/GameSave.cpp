@@ -242,7 +242,7 @@ void restoreFields(std::uint8_t* r)
     runSetBossIndex(std::clamp(get<std::int32_t>(r, kBossIndexAt), 1, 3));
     // 7. Sound, language, names.
     sndSetBgmVolume(progGetBgmVolume());
-    frameworkServices().setLanguageSwitch(progGetOption(0) != 0 ? 1 : 0);
+    frameworkServices().setLanguageSwitch(progGetOption0() != 0 ? 1 : 0);
     playerServices().setPlayerNameFromTable();
     const char* support = getTextDataString(kTextSupportName);
     playerServices().setSupportName(support != nullptr ? support : "");

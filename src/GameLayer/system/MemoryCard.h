@@ -80,7 +80,7 @@ void mcAbandon();
 // Direct requests: 0 while none is present or it runs; 1 when it succeeded,
 // 2 when it failed; either way the service object is released.
 int mcPollResult();
-int mcGetResult();
+int mcGetResult(); // the same poll, as the card layer's parts read it
 // Dialog requests: the same answers, once the list has closed.
 int mcPollDialog();
 

@@ -8,7 +8,6 @@
 namespace {
 
 // Option types of the progress record.
-constexpr int kOptionLanguage = 0;
 constexpr int kOptionVoice = 1;
 constexpr int kOptionBgm = 2;
 constexpr int kOptionSe = 3;
@@ -23,7 +22,7 @@ void gameInstallSoundHooks()
     hooks.bgmVolume = [] { return optionByte(kOptionBgm); };
     hooks.seVolume = [] { return optionByte(kOptionSe); };
     hooks.voiceVolume = [] { return optionByte(kOptionVoice); };
-    hooks.japaneseVoices = [] { return progGetOption(kOptionLanguage); };
+    hooks.japaneseVoices = [] { return progGetOption0(); }; // the language option
     // A BGM played is marked heard in the system save's sound flags.
     hooks.setSoundFlag = [](int n) { dbSetSoundFlagOn(static_cast<std::uint32_t>(n)); };
     hooks.currentSupportIsGhost = [] { return chrGetCurrentSupport()->IsGhost() != 0; };

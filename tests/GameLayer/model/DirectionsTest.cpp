@@ -209,6 +209,9 @@ TEST_F(DirectionsTest, ChainsOfBodyParts)
     arm.nextPart = &hand;
     EXPECT_EQ(chrGetLastPart(&body), &hand);
     EXPECT_EQ(chrGetLastPart(&hand), &hand);
+    hand.nextPart = &body; // a chain closed into a ring ends the walk
+    EXPECT_NE(chrGetLastPart(&body), nullptr);
+    hand.nextPart = nullptr;
     EXPECT_EQ(chrGetLinkRoot(&hand), &body);
     EXPECT_EQ(chrGetLinkRoot(&body), &body);
     EXPECT_TRUE(chrHasLink(&arm));

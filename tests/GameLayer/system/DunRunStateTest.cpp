@@ -154,10 +154,10 @@ TEST(DunRunState, StatGainsCarryThePlayersAbilityBonuses)
     EXPECT_EQ(runCalcAbilityBonus(7), 10);
     EXPECT_FLOAT_EQ(calcAbilityScaled(3), 5.0f);
     runAddStatGains(0x0000000000030000ull, 0x00000001u);
-    EXPECT_EQ(runGetStatGain(0), 0) << "a zero gain stays zero";
-    EXPECT_EQ(runGetStatGain(1), 15);
-    EXPECT_EQ(runGetStatGain(4), 12);
-    EXPECT_EQ(runGetStatGain(6), 0);
+    runCopyStatGains(gains);
+    EXPECT_EQ(gains[0], 0) << "a zero gain stays zero";
+    EXPECT_EQ(gains[1], 15);
+    EXPECT_EQ(gains[4], 12);
 }
 
 TEST(DunRunState, GrowthBonusFollowsTheRateOfTheStory)

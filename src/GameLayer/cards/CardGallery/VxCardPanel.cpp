@@ -40,7 +40,6 @@ const VxAbilityRangePattern AbilityRangePatterns[kVxAbilityRangePatterns] = {
 namespace {
 
 constexpr std::uint32_t kTargetsMarkedCell = 0x400;
-constexpr std::int32_t kSkillTextBase = 88;
 
 // Texel rectangles of the window skin sheet: left, top, right, bottom.
 struct Texels {
@@ -215,7 +214,7 @@ void VxCardPanelStatus(TiPart* panel, const VxCardInfo* info, std::int32_t textB
         std::snprintf(textName, sizeof textName, "GiftText%d", i + 1);
         const std::int32_t skill = info->skills[i];
         selectImage(tiFindPart(panel, giftName), skill);
-        setText(panel, textName, skill != 0 ? orEmpty(dbGetStrSystem(kSkillTextBase + skill)) : "", textBox);
+        setText(panel, textName, skill != 0 ? orEmpty(dbGetStrSystemFrom88(skill)) : "", textBox);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "GameLayer/system/SystemSound.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseCards.h"
+#include "GameLayer/system/database/DataBasePaths.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/database/DataBaseWorld.h"
@@ -99,13 +100,11 @@ std::int32_t areaMap(TiPart* part, std::int32_t message, void*, std::uint8_t*, v
         return 0;
     TiPart* frame = tiFindLayoutPart(record->layout, "CardWaku");
     const auto* cursor = static_cast<const VxAreaListItem*>(tiListGetCursorData(record->list));
-    const std::uint32_t id = getRecordId(cursor != nullptr ? cursor->record : nullptr);
     GptTexture* picture = nullptr;
-    if (cursor != nullptr && id < kVxAreaMapLimit) {
-        char path[64];
-        std::snprintf(path, sizeof path, "/WorldMap/map%03u/map_small.tid", id);
+    char path[64];
+    // Areas from 19 on have no map picture: the path builder refuses them.
+    if (cursor != nullptr && dbPathGetWorldMapSmall(cursor->record, path, sizeof path))
         picture = VxLoadControlGet(record->pictures, static_cast<std::uint32_t>(cursor->index), path, kArchiveGame);
-    }
     std::uint32_t width = 0, height = 0;
     if (picture != nullptr && sysTextureReady(picture, false))
         wndGraphics().textureSize(picture, &width, &height);

@@ -20,8 +20,6 @@ struct TI_LOAD_HANDLE;
 struct VxLoadControl;
 
 inline constexpr std::uint32_t kVxBeatenEnemyFlag = 250;
-// Areas from this id on have no map picture.
-inline constexpr std::uint32_t kVxAreaMapLimit = 19;
 
 enum VxAreaSelectResult : std::int32_t {
     kAreaSelectChosen = 1,

@@ -58,7 +58,7 @@ std::int32_t batGetUnitSupportReach(const BattleUnit* unit)
 {
     if (unit == nullptr)
         return 0;
-    int count = (unit->base.byte5 >= 1 ? 1 : 0) + (unit->bonus.byte5 >= 1 ? 1 : 0);
+    int count = (cardParamHasByte5(&unit->base) ? 1 : 0) + (cardParamHasByte5(&unit->bonus) ? 1 : 0);
     return std::min(count, 7);
 }
 

@@ -7,10 +7,10 @@
 // stands without it), an animation that failed to load or cannot be bound is
 // given up, and a unit with nothing requested stands at once. A model whose
 // load cannot start leaves the unit without one.
-#include <cstdio>
 
 #include "GameLayer/cards/SysDraw.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
+#include "GameLayer/system/database/DataBasePaths.h"
 #include "SystemLayer/core/Diagnostics.h"
 #include "GameLayer/cards/battle/BattleClock.h"
 #include "SystemLayer/graphics/Ism2Obj.h"
@@ -35,12 +35,6 @@ std::int32_t loopValueOf(std::uint32_t motion)
     }
 }
 
-void unitFolder(const BattleUnit* unit, char* out, std::size_t size)
-{
-    const std::uint32_t model = dbGetCardRootModelNumber(unit->card);
-    std::snprintf(out, size, "/MODEL/CHARA/UNIT/%02u_%03u", model / 1000, model % 1000);
-}
-
 BattleUnitModel* usableSlot(const BattleUnit* unit)
 {
     if (unit == nullptr || unit->model == nullptr)
@@ -62,8 +56,10 @@ void batLoadUnitModel(BattleUnit* unit)
         return;
     slot->flags = kModelInUse;
     char folder[64];
-    unitFolder(unit, folder, sizeof folder);
-    if (!sys3dLoadModel(-1, &slot->model, kUnitArchive, folder, "model.ism2", false)) {
+    dbPathGetUnitFolder(unit->card, folder, sizeof folder);
+    char file[16];
+    dbPathGetUnitModelName(file, sizeof file);
+    if (!sys3dLoadModel(-1, &slot->model, kUnitArchive, folder, file, false)) {
         batReleaseUnitModel(slot); // the unit goes on without a model
         return;
     }
@@ -100,11 +96,9 @@ void batLoadUnitAnime(BattleUnit* unit)
     slot->animationBank = 8;
     slot->requestedMask = 0;
     slot->boundMask = 0;
-    char folder[64];
-    unitFolder(unit, folder, sizeof folder);
     for (int i = 0; i < 8; ++i) {
         char path[kSys3dPathSize];
-        std::snprintf(path, sizeof path, "%s/ANIME/%03d.ism2", folder, i);
+        dbPathGetUnitAnime(i, unit->card, path, sizeof path);
         if (sys3dLoadAnime(&slot->anime[i], kUnitArchive, path)) {
             slot->flags |= kModelAnimeRequested;
             slot->requestedMask = static_cast<std::uint8_t>(slot->requestedMask | (1u << i));

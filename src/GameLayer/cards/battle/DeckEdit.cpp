@@ -94,7 +94,7 @@ bool deckEditLoad(DeckEditWork* work, int key, int order)
     deck.count = saved->cardCount;
     std::uint32_t ids[kDeckEditSlots] = {};
     for (int s = 0; s < kDeckEditSlots; ++s)
-        ids[s] = saved->entries[s].cardId;
+        ids[s] = dbGetDeckCardId(saved, s);
     // The stored count is outside input: it names at most the 40 entries.
     const std::uint32_t stored = std::min<std::uint32_t>(saved->cardCount, kDeckEditSlots);
     if (key == kDeckSortKeepOrder) {

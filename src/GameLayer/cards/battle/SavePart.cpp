@@ -99,7 +99,7 @@ std::int32_t sc3(void* user)
     // The text stays up at least 16 frames before the answer is read; the
     // request runs meanwhile.
     if (sysStateTimerGet(&w->state) > kScTextFrames) {
-        switch (mcPollResult()) {
+        switch (mcGetResult()) {
         case kMcDone:
             scSet(w, sc4);
             return 0;
@@ -340,7 +340,7 @@ bool cardPartWaitExpired(std::int32_t* frames, const char* part)
 
 int cardPartPollResult(std::int32_t* frames, const char* part)
 {
-    const int result = mcPollResult();
+    const int result = mcGetResult();
     if (result == kMcBusy && cardPartWaitExpired(frames, part))
         return kMcFailed;
     return result;

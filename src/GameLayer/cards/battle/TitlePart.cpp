@@ -296,7 +296,7 @@ std::int32_t stateDeleteNext(void* user)
 std::int32_t stateDeleteSlotWait(void* user)
 {
     TitleMainData* w = titleOf(user);
-    if (mcPollResult() != kMcBusy || cardPartWaitExpired(&w->waitFrames, "titlePartMain"))
+    if (mcGetResult() != kMcBusy || cardPartWaitExpired(&w->waitFrames, "titlePartMain"))
         titlePartGo(w, stateDeleteNext);
     return 0;
 }
@@ -567,7 +567,7 @@ void noSaveFound(TitleMainData* w)
 std::int32_t stateExistWait(void* user)
 {
     TitleMainData* w = titleOf(user);
-    int result = mcPollResult();
+    int result = mcGetResult();
     if (result == kMcBusy && cardPartWaitExpired(&w->waitFrames, "titlePartMain"))
         result = kMcFailed;
     if (result == kMcDone) {

@@ -179,7 +179,9 @@ void netroomSetup(void* memory)
     auto* work = static_cast<VxNetroomWork*>(memory);
     ShopFrame* frame = &work->frame;
     setupFrame(frame, work->sheet, "/Shop/netroom_sheet00.tid");
-    ShopFrameSetShopkeeper(frame, "/EVENT/CHARA/PICT/214101.tid");
+    char keeper[64] = {};
+    dbPathGetCharaPicAlt1(0, keeper, sizeof keeper);
+    ShopFrameSetShopkeeper(frame, keeper);
     ShopFrameSetShopkeeperPos(frame, 240, 0);
     ShopFrameSetShopkeeperShown(frame, true);
     addRows(frame, work->sheet, work->ids, 2);
@@ -313,7 +315,9 @@ void museumSetup(void* memory)
     auto* work = static_cast<VxMuseumWork*>(memory);
     ShopFrame* frame = &work->frame;
     setupFrame(frame, work->sheet, "/Shop/museum_sheet00.tid");
-    ShopFrameSetShopkeeper(frame, "/EVENT/CHARA/PICT/214301.tid");
+    char keeper[64] = {};
+    dbPathGetCharaPicAlt3(0, keeper, sizeof keeper);
+    ShopFrameSetShopkeeper(frame, keeper);
     ShopFrameSetShopkeeperPos(frame, 480, 0);
     ShopFrameSetShopkeeperShown(frame, true);
     addRows(frame, work->sheet, work->ids, 3);

@@ -360,8 +360,10 @@ int gainBase(double b)
 
 void gainsFromRun(DungeonResultWork* work)
 {
+    std::int16_t totals[6] = {};
+    runCopyStatGains(totals);
     for (int i = 0; i < 6; ++i)
-        work->gains[i] = static_cast<std::uint16_t>(runGetStatGain(i));
+        work->gains[i] = static_cast<std::uint16_t>(totals[i]);
 }
 
 void allGains(DungeonResultWork* work, double s)

@@ -294,8 +294,7 @@ void dbInitSaveDataGame()
         return;
     std::memset(g, 0, sizeof(*g));
     dbInitWorldSaves();
-    dbSetWorldId(1);
-    dbSetPointId(static_cast<std::int32_t>(dbGetWorldRootStartPoint(dbGetWorldRootData(1))));
+    dbSetWorldAndPoint(1);
     dbOpenWorld(1);
     std::snprintf(g->chapterTitle, sizeof(g->chapterTitle), "%s", "Chapter 0 : Unknown");
     partSetShiftFlag();

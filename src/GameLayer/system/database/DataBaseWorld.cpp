@@ -234,8 +234,6 @@ bool dbIsWorldOpen(const void* record)
     // The flag word is the second word of a world save and of a point entry.
     return record != nullptr && (image::get<std::uint32_t>(static_cast<const std::uint8_t*>(record), 4) & kWorldOpen) != 0;
 }
-bool dbIsWorldSaveOpen(const WorldSave* world) { return world != nullptr && (world->flags & kWorldOpen) != 0; }
-bool dbIsPointOpen(const PointEntry* entry) { return entry != nullptr && (entry->flags & kPointOpen) != 0; }
 bool dbPointIsNew(const PointEntry* entry) { return entry != nullptr && (entry->flags & kPointNew) != 0; }
 bool dbPointTestNewAndNotShown(PointEntry* entry)
 {

@@ -47,8 +47,6 @@ void dbCloseWorld(std::int32_t w);
 void dbSetWorldAndPoint(std::int32_t w);
 // Bit 1 of the flag word of a world record or a point entry.
 bool dbIsWorldOpen(const void* record);
-bool dbIsWorldSaveOpen(const WorldSave* world);
-bool dbIsPointOpen(const PointEntry* entry);
 bool dbPointIsNew(const PointEntry* entry);
 // Bits 4 and 5 both set; with bit 4 clear, bit 5 is cleared.
 bool dbPointTestNewAndNotShown(PointEntry* entry);

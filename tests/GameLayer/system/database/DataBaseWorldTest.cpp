@@ -128,7 +128,7 @@ TEST_F(DataBaseTest, PlayingAnEventMarksItDoneAndRunsItsActions)
     const std::uint8_t* second = dbFindEventRoot(41);
     EXPECT_EQ(dbRunEventActions(second), dbGetEventAction(second, 1)) << "system flag 2 was clear";
     EXPECT_EQ(dbGetGlobalParam(2), 7) << "stored";
-    EXPECT_TRUE(dbIsWorldSaveOpen(dbGetWorldSave(2)));
+    EXPECT_TRUE(dbIsWorldOpen(dbGetWorldSave(2)));
     EXPECT_TRUE(dbGetSystemFlag(42));
     EXPECT_TRUE(dbGetSystemFlag(3));
     EXPECT_EQ(dbRunEventActions(dbFindEventRoot(42)), nullptr) << "flag 2 already set; type 9 skipped";
