@@ -469,7 +469,7 @@ std::int32_t preTitleStep(void* data)
 std::int32_t gameSetStep(void*)
 {
     sysDataStartClock();
-    switch (g_titleMode) {
+    switch (titleGetMode()) {
     case kTitleModeNewGame:
         newGameSetup();
         return 89;
