@@ -184,7 +184,28 @@ std::vector<Step> starterCardsIntoTheDeck()
              road().settle = 20;
              return true;
          }},
-        {"a picture of the world map", [] { snap("sample_card_world_map"); return true; }},
+        {"a picture of the world map",
+         [] {
+             // The walker's pin and the points' markers run their little
+             // animations from whenever the scene's end let them start, so the
+             // picture sets each back to the start of its cycle first.
+             VxWorldmapWork* work = vxWorldmapGetWork();
+             if (work == nullptr)
+                 return false;
+             VxMapWalker& walker = work->walker;
+             walker.animationEntry = 0;
+             walker.animationCounter = 0;
+             const auto restart = [](VxMapPointIcon& icon) {
+                 if (icon.state == 3)
+                     icon.timer = 0;
+             };
+             restart(walker.marker);
+             if (walker.table != nullptr)
+                 for (std::int32_t i = 0; i < walker.table->count; ++i)
+                     restart(walker.table->points[i].marker);
+             snap("sample_card_world_map");
+             return true;
+         }},
         {"the deck button", [] { press(kSpace); return true; }},
         {"the deck choice",
          [] {
