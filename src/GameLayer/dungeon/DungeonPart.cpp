@@ -230,18 +230,8 @@ void placeAt(CHR_BASE& chr, int x, int z, float facing)
 void showSlotModelJob(void* argument)
 {
     auto* chr = static_cast<CHR_BASE*>(argument);
-    CModel* model = chrGetModel(chr);
-    if (model == nullptr || !model->hasObject())
-        return;
-    model->detach();
-    model->attach(nullptr, nullptr);
-    Sys3dModel* work = model->getModelWork();
-    sys3dSetModelPosition(work, chr->position[0], chr->position[1], chr->position[2]);
-    sys3dSetModelRotationDegrees(work, 0.0f, 0.0f, 0.0f);
-    sys3dSetModelScale(work, 1.0f, 1.0f, 1.0f);
-    ism2ObjPlayAnimation(model->object(), 0, kIsm2LoopRepeat, 0, kIsm2PlayReplace, 0);
-    ism2ObjSetAnimationSpeed(model->object(), chrGetMotionSpeed(chr, 0));
-    chr->SetMotion(0);
+    if (dunStandSlotModel(chr))
+        chr->SetMotion(0);
 }
 
 // Step 0: the models of the enemies in the first 50 map slots, one after

@@ -873,18 +873,11 @@ bool dunEnemyLimitOk(int enemyId)
     return true;
 }
 
-namespace {
-
-// One slot's model back at its character's place, unturned at scale 1 and
-// playing motion 0 looped at the character's pace; a model out of the scene
-// (one just loaded) joins it there. The model and the scene belong to the
-// main thread.
-void resetSlotModelJob(void* argument)
+bool dunStandSlotModel(const CHR_BASE* chr)
 {
-    const auto* chr = static_cast<const CHR_BASE*>(argument);
     CModel* model = chrGetModel(chr);
     if (model == nullptr || !model->hasObject())
-        return;
+        return false;
     model->detach();
     model->attach(nullptr, nullptr);
     Sys3dModel* work = model->getModelWork();
@@ -893,7 +886,12 @@ void resetSlotModelJob(void* argument)
     sys3dSetModelScale(work, 1.0f, 1.0f, 1.0f);
     ism2ObjPlayAnimation(model->object(), 0, kIsm2LoopRepeat, 0, kIsm2PlayReplace, 0);
     ism2ObjSetAnimationSpeed(model->object(), chrGetMotionSpeed(chr, 0));
+    return true;
 }
+
+namespace {
+
+void resetSlotModelJob(void* argument) { dunStandSlotModel(static_cast<const CHR_BASE*>(argument)); }
 
 } // namespace
 

@@ -54,6 +54,11 @@ bool dunEnemyLimitOk(int enemyId);
 // scene at their characters' places, unturned at scale 1, playing motion 0;
 // each character's motion becomes 0, a panel's (kind 7) stays.
 void dunResetSlotModels(int first, int count);
+// One map character's model stands in the scene at its place, unturned at
+// scale 1, playing motion 0 looped at the character's pace (a model out of
+// the scene, one just loaded, joins it there); false when the character has
+// no loaded model. Main thread.
+bool dunStandSlotModel(const CHR_BASE* chr);
 void dunMakeBreakable(int counter, int x, int z, int definition);
 void dunMakeItemBreakable(int counter, int x, int z, int itemId, int look);
 void dunMakeBox(int floorId, int counter, int x, int z, int treasureRow, int trapFlag);
