@@ -53,16 +53,6 @@ std::vector<std::string> g_lines;       // the starter scene's lines
 std::int32_t g_ownedAfterScene = -1;    // copies of each starter card held after the scene (-1: not all alike)
 std::uint32_t g_savedDeckCount = 0;     // deck 0's cards once back on the world map
 
-// The line the talk window shows, once its text is open.
-const char* shownLine()
-{
-    AdvTalkPort* talk = advTalk();
-    const AdvTalkWork* work = advTalkWork();
-    if (talk == nullptr || work == nullptr || !talk->textOpen())
-        return nullptr;
-    return work->message.text;
-}
-
 bool worldMapTakesInput()
 {
     return partGetCurrent() == kPartWorldMap && vxWorldmapGetWork() != nullptr &&
@@ -188,21 +178,24 @@ std::vector<Step> starterCardsIntoTheDeck()
          [] {
              // The walker's pin and the points' markers run their little
              // animations from whenever the scene's end let them start, so the
-             // picture sets each back to the start of its cycle first.
+             // picture waits until no marker is still appearing or going and
+             // sets each back to the start of its cycle.
              VxWorldmapWork* work = vxWorldmapGetWork();
              if (work == nullptr)
                  return false;
              VxMapWalker& walker = work->walker;
-             walker.animationEntry = 0;
-             walker.animationCounter = 0;
-             const auto restart = [](VxMapPointIcon& icon) {
-                 if (icon.state == 3)
-                     icon.timer = 0;
-             };
-             restart(walker.marker);
+             std::vector<VxMapPointIcon*> markers{&walker.marker};
              if (walker.table != nullptr)
                  for (std::int32_t i = 0; i < walker.table->count; ++i)
-                     restart(walker.table->points[i].marker);
+                     markers.push_back(&walker.table->points[i].marker);
+             for (const VxMapPointIcon* marker : markers)
+                 if (marker->state == 1 || marker->state == 2)
+                     return false;
+             walker.animationEntry = 0;
+             walker.animationCounter = 0;
+             for (VxMapPointIcon* marker : markers)
+                 if (marker->state == 3)
+                     marker->timer = 0;
              snap("sample_card_world_map");
              return true;
          }},

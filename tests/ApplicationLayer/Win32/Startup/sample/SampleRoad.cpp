@@ -8,6 +8,7 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/adv/AdvTalk.h"
 #include "GameLayer/front/CharacterSelect.h"
 #include "GameLayer/front/Title.h"
 #include "GameLayer/town/Town.h"
@@ -207,6 +208,15 @@ bool titleMenuShows()
         return false;
     g_road.settle = 1; // the menu's first frame takes no input
     return true;
+}
+
+const char* shownLine()
+{
+    AdvTalkPort* talk = advTalk();
+    const AdvTalkWork* work = advTalkWork();
+    if (talk == nullptr || work == nullptr || !talk->textOpen())
+        return nullptr;
+    return work->message.text;
 }
 
 bool questionBoxReady()

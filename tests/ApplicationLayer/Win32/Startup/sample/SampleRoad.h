@@ -97,6 +97,9 @@ bool titleWaitsForAKey();
 bool titleMenuShows();
 // The open question box has opened and takes keys.
 bool questionBoxReady();
+// The line an event scene's talk window shows, typed out, once its text is
+// open; null before.
+const char* shownLine();
 
 // The town shows its layout in the state.
 bool townIn(std::uint32_t state);

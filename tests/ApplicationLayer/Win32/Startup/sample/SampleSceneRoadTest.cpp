@@ -50,16 +50,6 @@ Seen g_scene;
 
 bool choiceOpen() { return advGetResource() != nullptr && wndIsOpen(advGetResource()->choice.list); }
 
-// The line the talk window shows, typed out, once its text is open.
-const char* shownLine()
-{
-    AdvTalkPort* talk = advTalk();
-    const AdvTalkWork* work = advTalkWork();
-    if (talk == nullptr || work == nullptr || !talk->textOpen())
-        return nullptr;
-    return work->message.text;
-}
-
 // Waits for a line holding the words; notes it, then decide shows the rest of it.
 std::function<bool()> lineShows(const char* words)
 {
