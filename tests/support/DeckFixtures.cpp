@@ -8,19 +8,7 @@ namespace testsupport {
 std::vector<std::uint8_t> deckAtlasTid()
 {
     const std::vector<std::uint32_t> pixels = cardSheetPixels(false);
-    TidFileLayout layout;
-    layout.argb = true;
-    TidTextureLayout t;
-    t.name = "deck";
-    t.width = 1024;
-    t.height = 1024;
-    t.bits = 32;
-    t.pixels.reserve(pixels.size() * 4);
-    for (std::uint32_t p : pixels) // stored A, R, G, B
-        t.pixels.insert(t.pixels.end(), {static_cast<std::uint8_t>(p >> 24), static_cast<std::uint8_t>(p),
-                                         static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16)});
-    layout.textures = {t};
-    return buildTid(layout);
+    return buildPixelTid("deck", 1024, 1024, pixels);
 }
 
 std::map<int, std::string> deckBattleTexts()

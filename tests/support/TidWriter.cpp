@@ -189,6 +189,24 @@ std::vector<std::uint8_t> buildArgbTid(const std::string& name, std::uint32_t wi
     return buildTid(layout);
 }
 
+std::vector<std::uint8_t> buildPixelTid(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                        const std::vector<std::uint32_t>& pixels)
+{
+    TidFileLayout layout;
+    layout.argb = true;
+    TidTextureLayout t;
+    t.name = name;
+    t.width = width;
+    t.height = height;
+    t.bits = 32;
+    t.pixels.reserve(pixels.size() * 4);
+    for (std::uint32_t p : pixels)
+        t.pixels.insert(t.pixels.end(), {static_cast<std::uint8_t>(p >> 24), static_cast<std::uint8_t>(p),
+                                         static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16)});
+    layout.textures = {t};
+    return buildTid(layout);
+}
+
 std::vector<std::uint8_t> buildPatternTid(const std::string& name, std::uint32_t width, std::uint32_t height)
 {
     TidFileLayout layout;

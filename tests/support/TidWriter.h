@@ -54,6 +54,10 @@ std::vector<std::uint8_t> buildTid(const TidFileLayout& layout);
 std::vector<std::uint8_t> buildDxt1Tid(const std::string& name, std::uint16_t colour565);
 std::vector<std::uint8_t> buildArgbTid(const std::string& name, std::uint32_t width, std::uint32_t height,
                                        std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// One 32-bit texture of w × h pixels given as 0xAABBGGRR values (red in the
+// low byte, as TextureText draws them), stored A, R, G, B.
+std::vector<std::uint8_t> buildPixelTid(const std::string& name, std::uint32_t width, std::uint32_t height,
+                                        const std::vector<std::uint32_t>& pixels);
 // A w × h 32-bit sheet of 32 × 32 squares, each with its own blue level,
 // red running left to right and green top to bottom, an opaque two-texel
 // edge and a faint (alpha 72) inside, so each sub-rectangle a window takes

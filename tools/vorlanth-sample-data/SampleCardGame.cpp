@@ -71,20 +71,8 @@ struct Canvas {
     }
     std::vector<std::uint8_t> tid(const std::string& name) const
     {
-        testsupport::TidFileLayout layout;
-        layout.argb = true;
-        testsupport::TidTextureLayout texture;
-        texture.name = name;
-        texture.width = static_cast<std::uint32_t>(width);
-        texture.height = static_cast<std::uint32_t>(height);
-        texture.bits = 32;
-        texture.pixels.reserve(pixels.size() * 4);
-        for (std::uint32_t p : pixels)
-            texture.pixels.insert(texture.pixels.end(),
-                                  {static_cast<std::uint8_t>(p >> 24), static_cast<std::uint8_t>(p),
-                                   static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16)});
-        layout.textures = {texture};
-        return testsupport::buildTid(layout);
+        return testsupport::buildPixelTid(name, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+                                          pixels);
     }
 
     static constexpr std::uint32_t kPanel = 0xFF3A2418u, kGold = 0xFF50C8F0u;

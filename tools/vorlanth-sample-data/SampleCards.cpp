@@ -71,18 +71,7 @@ std::vector<std::uint8_t> cardTitleSheet(const std::vector<std::uint8_t>& font)
         const int y = cell.top + (cell.bottom - cell.top - face.cellHeight()) / 2;
         face.draw(cell.words, pixels, kWidth, x, y, kGold);
     }
-    testsupport::TidFileLayout layout;
-    layout.argb = true;
-    testsupport::TidTextureLayout texture;
-    texture.name = "copy";
-    texture.width = kWidth;
-    texture.height = kHeight;
-    texture.bits = 32;
-    for (std::uint32_t p : pixels)
-        texture.pixels.insert(texture.pixels.end(), {static_cast<std::uint8_t>(p >> 24), static_cast<std::uint8_t>(p),
-                                                     static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16)});
-    layout.textures = {texture};
-    return testsupport::buildTid(layout);
+    return testsupport::buildPixelTid("copy", static_cast<std::uint32_t>(kWidth), static_cast<std::uint32_t>(kHeight), pixels);
 }
 
 } // namespace

@@ -74,17 +74,7 @@ std::vector<std::uint8_t> wordTexture(const std::vector<std::uint8_t>& font, std
         face.draw(kWords[k].text, pixels, kWidth, wordLeft(k), wordTop(k) + (kWordHeight - face.cellHeight()) / 2,
                   kWords[k].colour);
     }
-    testsupport::TidFileLayout layout;
-    layout.argb = true;
-    testsupport::TidTextureLayout texture;
-    texture.name = kTexture;
-    texture.width = kWidth;
-    texture.height = kHeight;
-    for (std::uint32_t p : pixels)
-        texture.pixels.insert(texture.pixels.end(), {static_cast<std::uint8_t>(p >> 24), static_cast<std::uint8_t>(p),
-                                                     static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16)});
-    layout.textures = {texture};
-    return testsupport::buildTid(layout);
+    return testsupport::buildPixelTid(kTexture, static_cast<std::uint32_t>(kWidth), static_cast<std::uint32_t>(kHeight), pixels);
 }
 
 // Word k's part at (x, y), its glyphs `scale` times their texel size; the
