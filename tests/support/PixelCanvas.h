@@ -1,0 +1,71 @@
+// A picture of 0xAABBGGRR pixels drawn on with rectangles, frames, discs and
+// words of a .ffu font, written out as a 32-bit texture file: the sample
+// data's own pictures (maps, sheets, card faces) are drawn with it.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "support/TextureText.h"
+#include "support/TidWriter.h"
+
+namespace testsupport {
+
+constexpr std::uint32_t rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return 0xFF000000u | (std::uint32_t{b} << 16) | (std::uint32_t{g} << 8) | r;
+}
+
+struct Canvas {
+    int width, height;
+    std::vector<std::uint32_t> pixels;
+
+    Canvas(int w, int h, std::uint32_t fill) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h, fill) {}
+
+    void rect(int left, int top, int right, int bottom, std::uint32_t colour)
+    {
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, width); ++x)
+                pixels[static_cast<std::size_t>(y) * width + x] = colour;
+    }
+    void frame(int left, int top, int right, int bottom, int thickness, std::uint32_t colour)
+    {
+        rect(left, top, right, top + thickness, colour);
+        rect(left, bottom - thickness, right, bottom, colour);
+        rect(left, top, left + thickness, bottom, colour);
+        rect(right - thickness, top, right, bottom, colour);
+    }
+    void disc(int cx, int cy, int radius, std::uint32_t colour)
+    {
+        for (int y = cy - radius; y <= cy + radius; ++y)
+            for (int x = cx - radius; x <= cx + radius; ++x)
+                if (x >= 0 && y >= 0 && x < width && y < height &&
+                    (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
+                    pixels[static_cast<std::size_t>(y) * width + x] = colour;
+    }
+    // Words centred in the rectangle.
+    void words(const FfuFont& face, const std::string& text, int left, int top, int right, int bottom,
+               std::uint32_t colour)
+    {
+        face.draw(text, pixels, width, left + (right - left - face.width(text)) / 2,
+                  top + (bottom - top - face.cellHeight()) / 2, colour);
+    }
+    // A dark panel with a gold edge and words in the middle.
+    void button(const FfuFont& face, const std::string& text, int left, int top, int w, int h)
+    {
+        rect(left, top, left + w, top + h, kPanel);
+        frame(left, top, left + w, top + h, 3, kGold);
+        words(face, text, left, top, left + w, top + h, kGold);
+    }
+    std::vector<std::uint8_t> tid(const std::string& name) const
+    {
+        return buildPixelTid(name, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), pixels);
+    }
+
+    static constexpr std::uint32_t kPanel = 0xFF3A2418u, kGold = 0xFF50C8F0u;
+};
+
+} // namespace testsupport
