@@ -56,21 +56,6 @@ const StarterCard kStarterCards[SampleCardGame::kStarterKinds] = {
 
 std::uint32_t starterPicture(std::uint32_t n) { return 10010 + 10 * n; }
 
-// A card's small picture: its sky, a hill and the creature's emblem, a
-// disc of its aura's colour with a lighter ring.
-std::vector<std::uint8_t> smallPicture(std::uint32_t n)
-{
-    static const std::uint32_t kAuras[5] = {0, rgb(90, 200, 90), rgb(230, 80, 60), rgb(80, 140, 240), rgb(240, 220, 90)};
-    const StarterCard& card = kStarterCards[n];
-    Canvas c(128, 256, card.colour);
-    for (int y = 150; y < 256; ++y)
-        c.rect(0, y, 128, y + 1, rgb(60, static_cast<std::uint8_t>(110 + (y - 150) / 4), 60));
-    c.disc(64, 120, 44, rgb(250, 245, 230));
-    c.disc(64, 120, 36, kAuras[card.aura]);
-    c.disc(64 - 12 + static_cast<int>(n % 3) * 12, 108, 8, rgb(250, 245, 230));
-    return c.tid("small");
-}
-
 // ---- the world map ----
 
 struct MapPoint {
@@ -302,8 +287,11 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
         c.picture = starterPicture(n);
         t.cards.push_back(c);
         char path[48];
+        const SampleCardLook look{s.name, s.colour, s.aura, n};
         std::snprintf(path, sizeof path, "CardSmall/m01_%03u_0.tid", n + 1);
-        game[path] = smallPicture(n);
+        game[path] = smallCardPicture(font, look);
+        std::snprintf(path, sizeof path, "CardBig/m01_%03u_0.tid", n + 1);
+        game[path] = bigCardPicture(font, look);
     }
     t.worlds = {{}, {.id = 1, .name = "Green Valley", .startPoint = C::kHomePoint, .width = 1920, .height = 1080}};
     for (const MapPoint& p : kPoints)

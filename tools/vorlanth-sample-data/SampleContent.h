@@ -63,6 +63,21 @@ struct SampleCardGame {
 };
 void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std::uint8_t>& font);
 
+// The card layer's common pictures (SampleCardFaces.cpp): the card parts
+// sheet the faces are built from, the card backs, the shine pairs, the card
+// screens' default background and the deck screen's sheet in words; and the
+// starter cards' pictures, small (128 x 256) and big (256 x 512), each with
+// its name in the strip the face shows down its left edge.
+struct SampleCardLook {
+    const char* name;
+    std::uint32_t sky;   // 0xAABBGGRR
+    std::uint8_t aura;   // 1-4
+    std::uint32_t mark;  // places the emblem's eye
+};
+void addCardFaces(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
+std::vector<std::uint8_t> smallCardPicture(const std::vector<std::uint8_t>& font, const SampleCardLook& look);
+std::vector<std::uint8_t> bigCardPicture(const std::vector<std::uint8_t>& font, const SampleCardLook& look);
+
 // The voice cues the sound banks need for the library's scene.
 std::vector<xactwriter::VoiceCue> eventVoiceCues();
 

@@ -159,6 +159,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     addEventScene(game, script);
     addCardTitle(game, font);
     addCardGame(game, script, font);
+    addCardFaces(game, font);
     std::map<std::string, std::vector<std::uint8_t>> system;
     for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
         system[std::string("window/font/") + name + ".ffu"] = font;

@@ -17,6 +17,7 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "GameLayer/adv/AdvTalk.h"
 #include "GameLayer/cards/SysMessBox.h"
+#include "GameLayer/cards/UiPulse.h"
 #include "GameLayer/cards/VxWorldmap.h"
 #include "GameLayer/cards/battle/DeckEditor.h"
 #include "GameLayer/cards/battle/BattleCommand.h"
@@ -34,6 +35,7 @@
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "Platform/RemoteStorage.h"
+#include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/LayoutSpace.h"
 #include "support/CardScreenLayouts.h"
@@ -233,6 +235,8 @@ std::vector<Step> starterCardsIntoTheDeck()
              road().settle = 2;
              return false;
          }},
+        {"the pictures in the panels", [] { road().settle = 12; return true; }},
+        {"a picture of the deck screen", [] { snap("sample_card_deck"); return true; }},
         {"finish",
          [] {
              const SysBtnWin& finish = deckGetWork()->buttons[kDeckBtnFinish];
@@ -286,6 +290,8 @@ struct Duel {
     std::int32_t pointAfter = -1;
 };
 std::vector<Duel> g_duels;
+constexpr std::uint32_t kDuelSeed = 78;
+bool g_dealtBeforeTheSeed = false;
 
 // A walk to the Duel Stone and the duel against the ferryman, given up
 // (`win` false) or won by ending the turn until his first draw finds his deck
@@ -305,7 +311,17 @@ std::vector<Step> duelAtTheStone(bool win)
              return false;
          }},
         {"walk there", [] { press(kReturn); return true; }},
-        {"the duel", [] { return partGetCurrent() == kPartCardBattle && batGetMainData() != nullptr; }},
+        {"the duel",
+         [] {
+             if (partGetCurrent() != kPartCardBattle || batGetMainData() == nullptr)
+                 return false;
+             // The decks are shuffled once the duel's loads are done: from a
+             // held seed, so that the picture of the hand is the same in every
+             // run.
+             g_dealtBeforeTheSeed = g_dealtBeforeTheSeed || batGetHandOf(0)->count != 0;
+             mgsRandTestSeed(kDuelSeed);
+             return true;
+         }},
         {"the command loop, past the rules when they ask",
          [] {
              if (batGetMainData() == nullptr || batIsBattleOver())
@@ -402,6 +418,9 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
 {
     testsupport::TempDir root;
     int exitCode = -1;
+    // The focus frames pulse with the clock: held still, so that the pictures
+    // are the same in every run.
+    const UiPulseClock pulseClock = uiPulseSetClock([]() -> std::uint64_t { return 0; });
     std::vector<Step> steps = cardTitleToWorldMap();
     for (Step& step : starterCardsIntoTheDeck())
         steps.push_back(std::move(step));
@@ -411,7 +430,10 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
     for (Step& step : savedFromTheSystemMenu())
         steps.push_back(std::move(step));
     steps.push_back({"the end", [] { libWinRequestQuit(); return true; }});
-    ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), std::move(steps), &exitCode));
+    playSampleGame(root.path(), std::move(steps), &exitCode);
+    uiPulseSetClock(pulseClock);
+    mgsRandTestReset();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(exitCode, 0);
     const std::vector<int>& parts = road().parts;
     EXPECT_EQ(parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle, kPartCardTitle, kPartWorldMap,
@@ -421,6 +443,7 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
     EXPECT_EQ(g_lines, (std::vector<std::string>{"Ten kinds of starter cards, three of each: build your deck."}));
     EXPECT_EQ(g_ownedAfterScene, SampleCardGame::kStarterCopies) << "three of every starter card";
     EXPECT_EQ(g_savedDeckCount, 30u) << "the deck in use holds all thirty";
+    EXPECT_FALSE(g_dealtBeforeTheSeed) << "the hands were dealt before the road held the seed";
     ASSERT_EQ(g_duels.size(), 2u);
     EXPECT_EQ(g_duels[0].reason, 1u) << "given up";
     EXPECT_EQ(g_duels[0].lost, 1u);
