@@ -228,6 +228,9 @@ testsupport::AdvSceneScript starterScene()
     s.op(1502, {SampleCardGame::kDeckButtonFlag, 1});
     s.op(1502, {SampleCardGame::kMenuFlag, 1});
     s.op(1502, {SampleCardGame::kSaveEntryFlag, 1});
+    for (std::int32_t flag : SampleCardShop::kOpenedFlags)
+        s.op(1502, {flag, 1});
+    s.op(1528, {SampleCardShop::kStarterMoney});
     s.close();
     return s;
 }

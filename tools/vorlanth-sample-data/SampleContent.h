@@ -78,6 +78,20 @@ void addCardFaces(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 std::vector<std::uint8_t> smallCardPicture(const std::vector<std::uint8_t>& font, const SampleCardLook& look);
 std::vector<std::uint8_t> bigCardPicture(const std::vector<std::uint8_t>& font, const SampleCardLook& look);
 
+// The card shop (SampleCardShop.cpp): the base map with the card shop as its
+// one entry, the shop and its card pack list with one pack of one series on
+// sale, and the shop's words. The starter scene opens them and gives the
+// money for two packs.
+struct SampleCardShop {
+    static constexpr std::uint32_t kPack = 1;
+    static constexpr std::uint32_t kPackPrice = 200;
+    static constexpr std::uint32_t kPackPicture = 1; // "/CardPackage/0001.tid"
+    static constexpr std::int32_t kStarterMoney = 500; // the starter scene's gift: money for two packs
+    // System flags: the base map's card shop entry, its back button, the shop's buy entry.
+    static constexpr std::int32_t kOpenedFlags[] = {202, 204, 227};
+};
+void addCardShop(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
+
 // The voice cues the sound banks need for the library's scene.
 std::vector<xactwriter::VoiceCue> eventVoiceCues();
 

@@ -129,6 +129,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::vector<std::uint8_t> font;
     if (!readFont(font, error))
         return false;
+    font = withFullWidthDigits(std::move(font));
     // The system popups and windows: plain rectangles named as their screens expect.
     std::map<std::string, std::vector<std::uint8_t>> game = testsupport::systemLayoutFiles();
     // The front end's title and loading screen, in the same manner, the
@@ -160,6 +161,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     addCardTitle(game, font);
     addCardGame(game, script, font);
     addCardFaces(game, font);
+    addCardShop(game, font);
     std::map<std::string, std::vector<std::uint8_t>> system;
     for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
         system[std::string("window/font/") + name + ".ffu"] = font;

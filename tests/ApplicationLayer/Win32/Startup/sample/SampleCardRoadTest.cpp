@@ -1,9 +1,8 @@
 // Road 5 on the sample data: the card layer, from its title to a deck built
-// from the starter cards and two duels against the ferryman, one lost and one
-// won. The program
-// enters the card layer only from the card title, which nothing in the
-// dungeon game's boot leads to: the road starts the program into it, the
-// boot's hand-over to the dungeon game's pre-title taken by the card title.
+// from the starter cards, two duels against the ferryman, one lost and one
+// won, and a look at the card shop's packs. The program starts with its
+// switch "--cards", as a player starts the card game: the boot leads to the
+// card title.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include "SampleRoad.h"
 
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GameLayer/adv/AdvTalk.h"
 #include "GameLayer/cards/SysMessBox.h"
 #include "GameLayer/cards/UiPulse.h"
@@ -29,6 +29,9 @@
 #include "GameLayer/cards/battle/SavePart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/cards/Utility/VxSlotSelect.h"
+#include "GameLayer/cards/PackStock.h"
+#include "GameLayer/cards/facility/VxBasemap.h"
+#include "GameLayer/cards/facility/VxCardshop.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseAreas.h"
@@ -38,6 +41,7 @@
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/LayoutSpace.h"
+#include "SystemLayer/window/WndSystem.h"
 #include "support/CardScreenLayouts.h"
 #include "support/TestSupport.h"
 
@@ -45,11 +49,12 @@ namespace {
 
 using namespace sampleroad;
 using sampledata::SampleCardGame;
+using sampledata::SampleCardShop;
 
 constexpr int kSpace = 44; // the pad's 0x4000: the world map's deck button, the editor's add
 constexpr int kKeyB = 5;    // the pad's start: the battle's surrender
+constexpr int kKeyI = 12;   // the pad's 0x8000: the world map's base button
 
-bool g_bootHandedOver = false;
 std::vector<std::string> g_notices;
 std::vector<std::string> g_lines;       // the starter scene's lines
 std::int32_t g_ownedAfterScene = -1;    // copies of each starter card held after the scene (-1: not all alike)
@@ -79,20 +84,7 @@ std::string cardTitleBox()
 std::vector<Step> cardTitleToWorldMap()
 {
     return {
-        {"the boot hands over to the card title",
-         [] {
-             // Once the game's parts are registered: during the opening movie.
-             if (partGetCurrent() != kPartOpeningMovie)
-                 return false;
-             partRegisterEntry(kPartPreTitle, [](std::int32_t, void*) {
-                 g_bootHandedOver = true;
-                 return true;
-             });
-             return true;
-         }},
-        {"the card title",
-         [] { return g_bootHandedOver && partShift(kPartCardTitle, 0, nullptr); }},
-        {"it asks for start",
+        {"the card title asks for start",
          [] {
              if (!cardTitleIn("PressStart"))
                  return false;
@@ -281,6 +273,14 @@ std::vector<Step> starterCardsIntoTheDeck()
     };
 }
 
+// A value in the card layer's full-width digits.
+std::string fullWidth(std::int64_t value)
+{
+    char digits[24];
+    VxFullWidthNumber(digits, static_cast<std::int32_t>(value));
+    return digits;
+}
+
 bool battleOkButtonOpen() { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; }
 
 // What the road saw of the two duels.
@@ -391,6 +391,131 @@ std::vector<Step> duelAtTheStone(bool win)
     return steps;
 }
 
+// What the road saw at the card shop's pack list.
+struct PackShelf {
+    std::string name, price, money, series; // the captions' words
+    std::int64_t moneyBefore = -1, moneyAfter = -1;
+    std::int32_t stockAfter = -1;
+    std::vector<std::int32_t> sounds;       // window sounds played after decide
+    std::int32_t stateAfterDecide = -2;     // the list's state then
+    bool taken = false;                     // the list handed a pack over
+    bool leftToTheBuyMenu = false;
+};
+PackShelf g_shelf;
+bool g_recording = false;
+
+// The window sounds, recorded while the road asks, then played as ever.
+void recordingSound(std::int32_t id, std::int32_t argument)
+{
+    if (g_recording)
+        g_shelf.sounds.push_back(id);
+    gameUiSoundFunc(id, argument);
+}
+
+// The facility's menu has opened and takes a choice.
+bool facilityMenuReady(const ShopFrame& frame) { return ShopFrameMenuOpen(&frame) && frame.backShown != 0; }
+
+bool basemapReady()
+{
+    return partGetCurrent() == kPartBasemap && vxBasemapGetWork() != nullptr &&
+           facilityMenuReady(vxBasemapGetWork()->frame);
+}
+
+bool shopMenuReady(std::int32_t mode)
+{
+    const VxCardshopWork* shop = vxCardshopGetWork();
+    return partGetCurrent() == kPartCardshop && shop != nullptr && shop->mode == mode &&
+           facilityMenuReady(shop->frame);
+}
+
+std::string balloonText(const VxBalloon& balloon) { return balloon.state == kVxPlateShown ? balloon.text : ""; }
+
+// From the world map by its base button to the base map, whose one entry is
+// the card shop; its buy menu's first row opens the pack list, on which the
+// valley pack is on sale. Decide plays the buzzer and takes nothing: the
+// pack stock is empty. Back leaves the list, the shop and the base map, each
+// the way it came, to the world map.
+std::vector<Step> packsAtTheCardShop()
+{
+    return {
+        {"the base button", [] { press(kKeyI); return true; }},
+        {"the base map", [] {
+             if (!basemapReady())
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+        {"the card shop", [] {
+             if (!shopMenuReady(0))
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+        {"its buy menu", [] {
+             if (!shopMenuReady(1))
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+        {"the pack list", [] {
+             VxCardPackList& list = vxCardshopGetWork()->list;
+             if (list.state != 1 || list.names[2].state != kVxPlateShown || list.moneyCaption.state != kVxPlateShown)
+                 return false;
+             g_shelf.name = balloonText(list.names[2]);
+             g_shelf.price = balloonText(list.prices[2]);
+             g_shelf.money = balloonText(list.moneyCaption);
+             g_shelf.series = balloonText(list.seriesCaption);
+             g_shelf.moneyBefore = dbGetMoney();
+             road().settle = 6;
+             return true;
+         }},
+        {"a picture of the pack list", [] { snap("sample_card_pack_list"); return true; }},
+        {"decide on the pack", [] {
+             wndSetSoundFunc(recordingSound);
+             g_recording = true;
+             press(kReturn);
+             road().settle = 4;
+             return true;
+         }},
+        {"it is not taken", [] {
+             g_recording = false;
+             const VxCardPackList& list = vxCardshopGetWork()->list;
+             g_shelf.stateAfterDecide = list.state;
+             g_shelf.taken = list.result == 2 || list.selected != nullptr;
+             press(kBackspace);
+             return true;
+         }},
+        {"back in the buy menu", [] {
+             if (!shopMenuReady(1))
+                 return false;
+             g_shelf.leftToTheBuyMenu = true;
+             g_shelf.moneyAfter = dbGetMoney();
+             g_shelf.stockAfter = vxPackStockCount(SampleCardShop::kPack);
+             press(kBackspace);
+             return true;
+         }},
+        {"the shop's main menu", [] {
+             if (!shopMenuReady(0))
+                 return false;
+             press(kBackspace);
+             return true;
+         }},
+        {"out of the shop, on the base map", [] {
+             if (!basemapReady())
+                 return false;
+             press(kBackspace);
+             return true;
+         }},
+        {"back on the world map", [] {
+             if (!worldMapTakesInput())
+                 return false;
+             wndSetSoundFunc(gameUiSoundFunc);
+             road().settle = 10;
+             return true;
+         }},
+    };
+}
+
 // The world map's system menu, its first row: the save list takes the first
 // slot, and the map again.
 std::vector<Step> savedFromTheSystemMenu()
@@ -408,8 +533,10 @@ std::vector<Step> savedFromTheSystemMenu()
 // The card title waits for start, offers only the new game at a first start,
 // saves the card layer's system data, shows its two notices and opens the
 // world map of the new card game. The starter scene at its first point hands
-// over three of each of the ten starter cards and opens the deck button; the
-// deck editor puts all thirty into the deck in use, which is saved. At the
+// over three of each of the ten starter cards, 500 gold and the base map's
+// card shop, and opens the deck button; the deck editor puts all thirty into
+// the deck in use, which is saved. The card shop's pack list shows the valley
+// pack, which the money would buy but the empty pack stock does not sell. At the
 // Duel Stone the ferryman is met twice: the first duel is given up and its
 // loss sends the player back to the bridge; in the second the player ends
 // turns until the ferryman's first draw finds his deck empty, and wins. The
@@ -424,21 +551,24 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
     std::vector<Step> steps = cardTitleToWorldMap();
     for (Step& step : starterCardsIntoTheDeck())
         steps.push_back(std::move(step));
+    for (Step& step : packsAtTheCardShop())
+        steps.push_back(std::move(step));
     for (bool win : {false, true})
         for (Step& step : duelAtTheStone(win))
             steps.push_back(std::move(step));
     for (Step& step : savedFromTheSystemMenu())
         steps.push_back(std::move(step));
     steps.push_back({"the end", [] { libWinRequestQuit(); return true; }});
-    playSampleGame(root.path(), std::move(steps), &exitCode);
+    playSampleGame(root.path(), std::move(steps), &exitCode, u"--cards");
     uiPulseSetClock(pulseClock);
     mgsRandTestReset();
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(exitCode, 0);
     const std::vector<int>& parts = road().parts;
-    EXPECT_EQ(parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartPreTitle, kPartCardTitle, kPartWorldMap,
-                                       kPartDeckEdit, kPartWorldMap, kPartCardBattle, kPartWorldMap, kPartCardBattle,
-                                       kPartWorldMap, kPartSave, kPartWorldMap}))
+    EXPECT_EQ(parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartCardTitle, kPartWorldMap, kPartDeckEdit,
+                                       kPartWorldMap, kPartBasemap, kPartCardshop, kPartBasemap, kPartWorldMap,
+                                       kPartCardBattle, kPartWorldMap, kPartCardBattle, kPartWorldMap, kPartSave,
+                                       kPartWorldMap}))
         << road().partList();
     EXPECT_EQ(g_lines, (std::vector<std::string>{"Ten kinds of starter cards, three of each: build your deck."}));
     EXPECT_EQ(g_ownedAfterScene, SampleCardGame::kStarterCopies) << "three of every starter card";
@@ -453,6 +583,20 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
     EXPECT_EQ(g_duels[1].pointAfter, static_cast<std::int32_t>(SampleCardGame::kDuelPoint));
     EXPECT_EQ(g_notices, (std::vector<std::string>{"Welcome to the card game of the valley.",
                                                    "Build a deck from your starter cards and win a duel."}));
+    // The pack list shows the valley pack, its price and the money held in
+    // words; decide plays the buzzer (window sound 6) and takes nothing, and
+    // back leaves the list with the money and the stock as they were.
+    EXPECT_EQ(g_shelf.name, "Valley Pack");
+    EXPECT_EQ(g_shelf.series, "Valley Series");
+    EXPECT_EQ(g_shelf.price, fullWidth(SampleCardShop::kPackPrice) + " gold");
+    EXPECT_EQ(g_shelf.money, fullWidth(g_shelf.moneyBefore) + " gold");
+    EXPECT_EQ(g_shelf.moneyBefore, SampleCardShop::kStarterMoney) << "the money would buy the pack: the stock stops it";
+    EXPECT_EQ(g_shelf.sounds, (std::vector<std::int32_t>{6})) << "the buzzer";
+    EXPECT_EQ(g_shelf.stateAfterDecide, 1) << "the list stays open";
+    EXPECT_FALSE(g_shelf.taken);
+    EXPECT_TRUE(g_shelf.leftToTheBuyMenu);
+    EXPECT_EQ(g_shelf.moneyAfter, g_shelf.moneyBefore);
+    EXPECT_EQ(g_shelf.stockAfter, 0);
     expectPictures(32);
     const std::filesystem::path system = platform::remoteStorageFolder() / (std::string(kCardSystemDataName) + "_0000.sav");
     EXPECT_TRUE(std::filesystem::exists(system)) << "the card layer's system data is saved at a first start";

@@ -127,7 +127,7 @@ void snap(const std::string& name)
 }
 
 void runSampleGame(const std::filesystem::path& root, const char* playerName, std::int32_t (*player)(void*),
-                   int* exitCode)
+                   int* exitCode, const char16_t* commandLine)
 {
     const std::filesystem::path game = root / "game";
     // The sample data that the build wrote beside this program (see its
@@ -160,17 +160,18 @@ void runSampleGame(const std::filesystem::path& root, const char* playerName, st
     ASSERT_EQ(::chdir(game.c_str()), 0);
     ASSERT_TRUE(systemCallbackAdd(playerName, player, nullptr));
     const int threadsBefore = threadLiveCount();
-    *exitCode = appMain(nullptr, nullptr, u"", 1);
+    *exitCode = appMain(nullptr, nullptr, commandLine, 1);
     EXPECT_EQ(::chdir(previous.c_str()), 0);
     EXPECT_EQ(threadLiveCount(), threadsBefore) << "every thread the game started is joined when it ends";
 }
 
-void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, int* exitCode)
+void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, int* exitCode,
+                    const char16_t* commandLine)
 {
     g_road = Road{};
     g_road.steps = std::move(steps);
     g_road.deadline = std::chrono::steady_clock::now() + kRunLimit;
-    runSampleGame(root, "SampleRoadPlayer", playFrame, exitCode);
+    runSampleGame(root, "SampleRoadPlayer", playFrame, exitCode, commandLine);
     if (::testing::Test::HasFatalFailure())
         return;
     EXPECT_FALSE(g_road.timedOut) << "the road stopped at its step \"" << g_road.where() << "\", parts"

@@ -73,14 +73,16 @@ void click(float x, float y);
 void snap(const std::string& name);
 
 // The whole program on the sample data in root/game (written first), with a
-// lock, settings and storage of its own, and the player called once a frame;
-// its exit code. Every thread the game started must be joined at its end.
+// lock, settings and storage of its own, started with the command line (its
+// switches, as a player gives them) and the player called once a frame; its
+// exit code. Every thread the game started must be joined at its end.
 void runSampleGame(const std::filesystem::path& root, const char* playerName, std::int32_t (*player)(void*),
-                   int* exitCode);
+                   int* exitCode, const char16_t* commandLine = u"");
 
 // Runs the whole program on the sample data as runSampleGame does, playing the road; its exit
 // code. The road ends the program itself; its deadline only stops a hang.
-void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, int* exitCode);
+void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, int* exitCode,
+                    const char16_t* commandLine = u"");
 
 // Every picture taken matches its expected image in
 // tests/ApplicationLayer/Win32/Startup/images.
