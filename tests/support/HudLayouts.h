@@ -287,12 +287,38 @@ inline std::vector<std::uint8_t> hudContainer(const std::string& name, const TiL
     return w.build();
 }
 
+// The cockpit as the game's archives carry it: the skill list, its tabs and
+// the skill's information rest beyond the right edge (animation 0), slide
+// in over 10 frames when the HUD opens the list (animation 1) and back out
+// when it closes it (animation 2).
+inline TiLayoutPlan cockpitWithSkillListSlide(TiLayoutPlan plan)
+{
+    constexpr float kOut = 800.0f;
+    constexpr std::int32_t kFrames = 10;
+    for (TiPartPlan& part : plan.parts) {
+        if (part.parent != -1 || (part.name != "skill_list" && part.name != "category" && part.name != "information"))
+            continue;
+        TiAnimBlockPlan block;
+        block.channels = tiPartChannels();
+        block.animations.resize(3);
+        for (TiAnimationPlan& animation : block.animations)
+            animation.tracks.resize(1);
+        block.animations[0].tracks[0].keys = {tiKey(0, part.x + kOut, part.y)};
+        block.animations[1].tracks[0].keys = {tiKey(0, part.x + kOut, part.y), tiKey(kFrames, part.x, part.y)};
+        block.animations[2].tracks[0].keys = {tiKey(0, part.x, part.y), tiKey(kFrames, part.x + kOut, part.y)};
+        part.animation = block;
+    }
+    return plan;
+}
+
 // Every layout the dungeon part opens, as GAME archive files (path to
-// container bytes): the cockpit HUD of both kinds, the battle menu, the
-// damage numbers of both sides and the other popups, the end banners and
-// the result screens of every layout (with their texture), both loading screens (the progress map with its texture), the skill information
-// popups, the character screens (the battle menu opens the status screen),
-// and the town that a run of the town's kinds returns to.
+// container bytes): the cockpit HUD of both kinds (its skill list sliding)
+// and the battle menu (with their texture), the damage numbers of both
+// sides and the other popups, the end banners and the result screens of
+// every layout (with their texture), both loading screens (the progress map
+// with its texture), the skill information popups, the character screens
+// (the battle menu opens the status screen), and the town that a run of the
+// town's kinds returns to.
 inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
 {
     using systemlayouts::container;
@@ -301,9 +327,9 @@ inline std::map<std::string, std::vector<std::uint8_t>> dungeonLayoutFiles()
     files.merge(infoPopupLayoutFiles());
     files.merge(characterScreenLayoutFiles());
     files.merge(std::map<std::string, std::vector<std::uint8_t>>{
-            {gui + "battle_boss.CL3", container("battle_boss", cockpitLayoutPlan(true))},
-            {gui + "battle_senjin.CL3", container("battle_senjin", cockpitLayoutPlan(false))},
-            {gui + "battle_menu.CL3", container("battle_menu", battleMenuLayoutPlan())},
+            {gui + "battle_boss.CL3", hudContainer("battle_boss", cockpitWithSkillListSlide(cockpitLayoutPlan(true)))},
+            {gui + "battle_senjin.CL3", hudContainer("battle_senjin", cockpitWithSkillListSlide(cockpitLayoutPlan(false)))},
+            {gui + "battle_menu.CL3", hudContainer("battle_menu", battleMenuLayoutPlan())},
             {gui + "dmage_PC.CL3", container("dmage_PC", damagePopupLayoutPlan())},
             {gui + "dmage_EN.CL3", container("dmage_EN", damagePopupLayoutPlan())},
             {gui + "critical.CL3", container("critical", popupPartsPlan({"Block0"}))},

@@ -536,6 +536,15 @@ protected:
         return hud != nullptr ? tiFindPart(tiFindLayoutPart(hud->layout, parent), name) : nullptr;
     }
 
+    // The player as the cockpit shows it in pictures, whatever runs came
+    // before: character 1's face and 40 of 40 magic points.
+    static void playerForPictures()
+    {
+        PC_CHR& player = *chrGetPlayer();
+        player.SetChrId(1);
+        player.SetBaseMaxMp(40);
+        player.SetMp(40, 0);
+    }
     // The next presented frame against its expected picture.
     static ::testing::AssertionResult picture(const char* name)
     {
@@ -1160,12 +1169,24 @@ TEST_F(DungeonRunFrame, TheSkillsEntrySlidesOutTheSkillListWhichACancelSlidesBac
     press({kUsageReturn});
     // The menu's answer goes round the loop to the command input, which
     // asks the HUD for its skill list.
+    // The list rests beyond the right edge of the screen until then.
+    TiPart* list = tiFindLayoutPart(dungeonHudWork()->layout, "skill_list");
+    auto listX = [list] {
+        float at[3];
+        return tiGetPartWorldPosition(list, at)[0];
+    };
+    EXPECT_GT(listX(), 1920.0f);
     ASSERT_TRUE(framesUntil([] { return dunMenuRequest().state == 4; })) << "HUD state " << dunMenuRequest().state;
     EXPECT_EQ(battleMenuWork(), nullptr);
     EXPECT_EQ(dunLoopGetState(), 30);
     EXPECT_EQ(dunMenuRequest().skillListRequested, 0);
+    frames(10);
+    EXPECT_FLOAT_EQ(listX(), 1164.0f) << "slid in";
     press({kUsageBackspace});
+    frames(3);
+    EXPECT_EQ(dunMenuRequest().state, 5) << "the list slides back before the loop takes the answer";
     EXPECT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_GT(listX(), 1920.0f);
     EXPECT_EQ(dunMenuRequest().state, 0);
     EXPECT_EQ(dunMenuRequest().skillDecided, 0);
 }
@@ -1239,6 +1260,7 @@ TEST_F(DungeonRunFrame, InAKindOneRunTheHudShowsTheGreatBossesHitPointsInGroupsO
 // The battle item set over a bag of a potion (kind 4) and a herb (kind 5).
 TEST_F(DungeonRunFrame, TheBattleItemSetCancelledBringsTheMenuBackAndAUsedItemEndsIt)
 {
+    playerForPictures();
     enterFirstFloor();
     itemGetBag()->Clear();
     ASSERT_TRUE(itemGetBag()->AddById(kHerb, false, 1));
@@ -1539,6 +1561,7 @@ TEST_F(DungeonRunFrame, AWonBossTripShowsTheWinBannerThenCountsItsRewardsAndAppl
 {
     runSetDungeonKind(1);
     runSetBossIndex(1);
+    playerForPictures();
     enterFirstFloor();
     // Gains of int(5000 / 1000 x 10) = 50 each, 100 money beside the 7 picked up.
     params({{32, 10.0f}, {305, 1000.0f}, {35, 100.0f}, {307, 4.0f}, {308, 2.0f}});
