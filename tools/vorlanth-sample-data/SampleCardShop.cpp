@@ -1,9 +1,8 @@
 // The card shop of the sample's card game: the base map that the world map's
 // "Base" button opens, with the card shop as its one entry, and the shop with
 // its shopkeeper, its buy menu and the card pack list, on which one pack of
-// one series is on sale. The pictures are our own, small and drawn with the
-// sample font; the facility frame stretches the background and the
-// shopkeeper to the screen.
+// one series is on sale. The pictures are our own, drawn with the sample
+// font; the facility frame stretches the background to the screen.
 #include "SampleContent.h"
 
 #include <cstdint>
@@ -17,6 +16,7 @@
 #include "support/CardDataBaseWriter.h"
 #include "support/KvEffects.h"
 #include "support/PixelCanvas.h"
+#include "support/TidWriter.h"
 
 namespace sampledata {
 
@@ -64,7 +64,7 @@ std::vector<std::uint8_t> frameSheet(const FfuFont& face)
     c.button(face, "Back", 0, 0, 160, 64);
     c.button(face, "Back", 0, 64, 160, 64);
     c.button(face, "Menu", 0, 128, 160, 64);
-    for (const auto& [top, label] : {std::pair{0, "Money"}, std::pair{48, "Stones"}}) {
+    for (const auto& [top, label] : {std::pair{0, "Money"}, std::pair{48, "Points"}}) {
         c.button(face, "", 161, top, 287, 48);
         c.words(face, label, 161, top, 161 + 129, top + 48, Canvas::kGold);
     }
@@ -185,18 +185,58 @@ std::vector<std::uint8_t> shopRoom()
     return c.tid("shop_room");
 }
 
-// The shopkeeper, on a plate the frame stretches to 1024 x 640 from 32
-// pixels left of the screen: a figure in an apron left of the menu.
+// A picture drawn at a quarter of its size, each pixel a 4 x 4 block of
+// the texture, as DXT1 blocks of one colour; a clear pixel (alpha 0) is a
+// block of the punch-through colour.
+std::vector<std::uint8_t> dxt1QuarterPicture(const std::string& name, const Canvas& c)
+{
+    testsupport::TidTextureLayout texture;
+    texture.name = name;
+    texture.width = static_cast<std::uint32_t>(c.width * 4);
+    texture.height = static_cast<std::uint32_t>(c.height * 4);
+    texture.bits = 4;
+    texture.fourCC = "DXT1";
+    texture.formatFlags = 0x4;
+    for (std::uint32_t p : c.pixels) {
+        // Colour 0 at or below colour 1 makes index 3 clear; above it, the
+        // four-colour blocks, whose index 0 is colour 0 itself.
+        std::uint16_t c0 = 0, c1 = 1;
+        std::uint32_t indices = 0xFFFFFFFFu;
+        if ((p >> 24) != 0) {
+            c0 = static_cast<std::uint16_t>((((p & 0xFF) >> 3) << 11) | ((((p >> 8) & 0xFF) >> 2) << 5) |
+                                            (((p >> 16) & 0xFF) >> 3));
+            c1 = 0;
+            indices = 0;
+        }
+        texture.pixels.insert(texture.pixels.end(),
+                              {static_cast<std::uint8_t>(c0), static_cast<std::uint8_t>(c0 >> 8),
+                               static_cast<std::uint8_t>(c1), static_cast<std::uint8_t>(c1 >> 8),
+                               static_cast<std::uint8_t>(indices), static_cast<std::uint8_t>(indices >> 8),
+                               static_cast<std::uint8_t>(indices >> 16), static_cast<std::uint8_t>(indices >> 24)});
+    }
+    testsupport::TidFileLayout layout;
+    layout.extended = true;
+    layout.textures = {texture};
+    return testsupport::buildTid(layout);
+}
+
+// The shopkeeper: the frame draws the picture's 1024 x 640 top left from 32
+// units left of the screen, so a figure in an apron stands at x 560 of the
+// 960-wide screen, between the title and the menu.
 std::vector<std::uint8_t> shopkeeper()
 {
     Canvas c(256, 160, kTransparent);
-    c.rect(76, 64, 124, 160, rgb(60, 90, 140));   // coat
-    c.rect(86, 76, 114, 160, rgb(230, 220, 190)); // apron
-    c.disc(100, 40, 20, rgb(240, 200, 160));      // head
-    c.rect(80, 16, 120, 26, rgb(90, 60, 40));     // hair
-    c.disc(93, 40, 2, rgb(40, 30, 20));
-    c.disc(107, 40, 2, rgb(40, 30, 20));
-    return c.tid("keeper");
+    constexpr int x = 148; // (560 + 32) / 4
+    c.rect(x - 22, 62, x + 22, 160, rgb(60, 90, 140));   // coat
+    c.rect(x - 30, 70, x - 22, 120, rgb(60, 90, 140));   // arms
+    c.rect(x + 22, 70, x + 30, 120, rgb(60, 90, 140));
+    c.rect(x - 13, 74, x + 13, 160, rgb(230, 220, 190)); // apron
+    c.disc(x, 44, 16, rgb(240, 200, 160));               // head
+    c.rect(x - 16, 26, x + 16, 36, rgb(90, 60, 40));     // hair
+    c.rect(x - 7, 42, x - 4, 46, rgb(40, 30, 20));       // eyes
+    c.rect(x + 4, 42, x + 7, 46, rgb(40, 30, 20));
+    c.rect(x - 5, 52, x + 5, 54, rgb(150, 80, 60));      // smile
+    return dxt1QuarterPicture("keeper", c);
 }
 
 } // namespace
