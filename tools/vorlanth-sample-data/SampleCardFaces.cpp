@@ -2,7 +2,8 @@
 // every card face is built from (frames by aura colour, stat plates, digit
 // strips, race plates, type orbs, range marks, the pulse frame), the card
 // backs, the two shine pairs, the default background of the card screens,
-// the deck screen's sheet with its buttons, plates and headers in words, and
+// the deck screen's sheet with its buttons, plates and headers in words, the
+// duel's two sheets (buttons, panels, the result's plates, digits), and
 // the starter cards' pictures with their names in the strip beside the
 // picture. Our own shapes and colours throughout.
 #include "SampleContent.h"
@@ -512,6 +513,200 @@ std::vector<std::uint8_t> deckSheet(const FfuFont& face)
     return c.tid("deck");
 }
 
+// ---- the duel's sheets ----
+
+// A strip of the digits 0-9 (and, when `signs`, the point, plus and minus
+// at cells 10, 12 and 13) in cells of w x h from (u, v).
+void numberStrip(Canvas& c, const FfuFont& face, int u, int v, int w, int h, std::uint32_t colour, bool signs)
+{
+    for (int d = 0; d < 14; ++d) {
+        const char* glyphs[14] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "", "+", "-"};
+        if (glyphs[d][0] == '\0' || (d >= 10 && !signs))
+            continue;
+        label(c, face, glyphs[d], u + d * w, v, u + (d + 1) * w, v + h, colour, withAlpha(kInk, 255),
+              static_cast<float>(h) / 20.0f);
+    }
+}
+
+// A picture button's face and its pressed face beside it (w x h each).
+void pictureButton(Canvas& c, const FfuFont& face, int u, int v, int pressedU, int pressedV, int w, int h,
+                   const char* top, const char* bottom = nullptr, int wordsBottom = 0)
+{
+    for (const bool pressed : {false, true}) {
+        const int x = pressed ? pressedU : u, y = pressed ? pressedV : v;
+        const std::uint32_t rim = pressed ? shaded(kGold, 0.6f) : kGold;
+        plate(c, x + 2, y + 2, x + w - 2, y + h - 2, rim, pressed ? rgb(30, 20, 12) : kPanel);
+        const int split = wordsBottom > 0 ? wordsBottom : (bottom != nullptr ? h / 2 : h);
+        label(c, face, top, x + 6, y + 4, x + w - 6, y + split, rim);
+        if (bottom != nullptr)
+            label(c, face, bottom, x + 6, y + split - 6, x + w - 6, y + h - 4, rim);
+    }
+}
+
+// The battle screen's sheet: its buttons in words, the players' panels, the
+// side panels, the deck and hand pictures, the time plate, the hand tray
+// and its card slots, the field's cell frames, the result's title, rank,
+// money and points plates, and the two digit strips. What no cell names
+// stays the night-blue panel colour.
+std::vector<std::uint8_t> battleSheet(const FfuFont& face)
+{
+    Canvas c(1024, 1024, 0xE0603018u);
+    // Discard piles (128 x 112, faces at 0,0 and 0,112, pressed beside):
+    // the count is drawn at the middle of their lower half.
+    pictureButton(c, face, 0, 0, 128, 0, 128, 112, "Discard", nullptr, 48);
+    pictureButton(c, face, 0, 112, 128, 112, 128, 112, "Discard", nullptr, 48);
+    // End of turn (96 x 96), the detail toggle (160 x 64), items and sort
+    // (160 x 112: the count, or the sort's caption, in the lower half).
+    pictureButton(c, face, 256, 128, 352, 128, 96, 96, "End", "turn");
+    pictureButton(c, face, 0, 224, 160, 224, 160, 64, "Details");
+    pictureButton(c, face, 0, 288, 160, 288, 160, 112, "Items", nullptr, 48);
+    pictureButton(c, face, 0, 400, 160, 400, 160, 112, "Sort", nullptr, 56);
+    // The players' panels (206 x 58): life under a heart at 30 (player 1's
+    // at 177), mana under a gem at 88 (121), the aura chain's room beside.
+    for (const auto& [u, v, life, mana, rim] :
+         {std::tuple{258, 6, 30, 88, rgb(90, 140, 230)}, std::tuple{256, 70, 177, 121, rgb(220, 90, 80)}}) {
+        plate(c, u, v, u + 206, v + 58, rim, withAlpha(rgb(16, 20, 44), 235));
+        c.disc(u + life, v + 30, 22, rgb(200, 60, 70));
+        c.disc(u + life, v + 30, 18, rgb(120, 30, 40));
+        c.disc(u + mana, v + 30, 20, rgb(90, 150, 240));
+        c.disc(u + mana, v + 30, 16, rgb(30, 50, 120));
+        label(c, face, "Life", u + life - 26, v + 45, u + life + 26, v + 58, kWhite, withAlpha(kInk, 255), 0.6f);
+        label(c, face, "Mana", u + mana - 26, v + 45, u + mana + 26, v + 58, kWhite, withAlpha(kInk, 255), 0.6f);
+    }
+    // Aura chains: a row of 48 texels per aura colour, one disc (624-672)
+    // and a longer plate (672-752) for chains of two and more.
+    for (int aura = 0; aura < 4; ++aura) {
+        const int v = 48 * aura;
+        c.rect(624, v, 752, v + 48, kClear);
+        c.disc(648, v + 24, 20, kAuras[aura]);
+        label(c, face, "1", 628, v + 4, 668, v + 44, kWhite, withAlpha(kInk, 255));
+        plate(c, 674, v + 6, 750, v + 42, kAuras[aura], shaded(kAuras[aura], 0.45f));
+        label(c, face, "Chain", 676, v + 6, 748, v + 42, kWhite);
+    }
+    // The time plate (470, 0, 154 x 72): the seconds are drawn right of
+    // the middle.
+    plate(c, 470, 0, 624, 72, kGold, kPanel);
+    label(c, face, "Time", 474, 2, 620, 30, kGold);
+    // Side panels (126 wide, three pieces each): player 0's blue at 738,
+    // rows 448-512; player 1's red at 737, rows 384-448.
+    for (const auto& [u, v, rim] : {std::tuple{738, 448, rgb(90, 140, 230)}, std::tuple{737, 384, rgb(220, 90, 80)}}) {
+        c.rect(u, v, u + 126, v + 64, withAlpha(rgb(16, 20, 44), 220));
+        c.rect(u, v, u + 4, v + 64, rim);
+        c.rect(u + 122, v, u + 126, v + 64, rim);
+        c.rect(u, v, u + 126, v + 4, rim);
+        c.rect(u, v + 60, u + 126, v + 64, rim);
+        // The middle piece repeats: its rows carry only the sides.
+        c.rect(u + 4, v + 22, u + 122, v + 42, withAlpha(rgb(16, 20, 44), 220));
+    }
+    // Deck pictures (107 x 80; player 0 at rows 432-512, player 1 at 352-432)
+    // and the hand picture (627, 288, 107 x 64): a stack of backs with its
+    // word, the count drawn over the middle.
+    for (const auto& [v, h, word] : {std::tuple{432, 80, "Deck"}, std::tuple{352, 80, "Deck"}, std::tuple{288, 64, "Hand"}}) {
+        c.rect(627, v, 734, v + h, kClear);
+        for (int i = 2; i >= 0; --i) {
+            const int x = 640 + i * 6, y = v + 4 + i * 3;
+            c.rect(x, y, x + 70, y + h - 12, rgb(28, 34, 80));
+            c.frame(x, y, x + 70, y + h - 12, 2, kGold);
+        }
+        label(c, face, word, 627, v + h - 22, 734, v + h, kGold, withAlpha(kInk, 255));
+    }
+    // The hand's tray (x 330-613, rows 291-507: the left end, a middle
+    // column of 465-479 that is stretched, the right end).
+    c.rect(330, 291, 614, 507, withAlpha(rgb(24, 18, 40), 225));
+    c.rect(330, 291, 614, 297, kGold);
+    c.rect(330, 291, 336, 507, kGold);
+    c.rect(608, 291, 614, 507, kGold);
+    // The hand's card slots (480, 96, 144 x 192) and its scroll bar: the
+    // track (336, 259 - 384, 269), the caps (322-324) and the thumb (336,
+    // 276 - 384, 286).
+    c.rect(480, 96, 624, 288, kClear);
+    c.frame(484, 100, 620, 284, 2, rgb(110, 100, 150));
+    c.rect(322, 259, 384, 269, rgb(40, 36, 60));
+    c.rect(322, 259, 324, 269, kGold);
+    c.rect(336, 276, 384, 286, kGold);
+    // The field's cell frames (96 x 96 at u 920): player 0's columns (rows
+    // 186), player 1's (296) and the middle column (408): a rim and a clear
+    // middle, so the stage shows through.
+    for (const auto& [v, rim] : {std::tuple{186, rgb(110, 160, 255)}, std::tuple{296, rgb(255, 120, 110)},
+                                 std::tuple{408, rgb(230, 230, 200)}}) {
+        c.rect(920, v, 1016, v + 96, withAlpha(rim, 40));
+        c.frame(920, v, 1016, v + 96, 3, withAlpha(rim, 230));
+    }
+    // The result: its title (0, 512, 384 x 64), the rank's title (620, 516,
+    // 88 x 38) and pictures (920 - 102 x rank, 556, 100 x 64; rank 4 best),
+    // the money and points plates (4, 708 and 4, 764, 676 x 52: the base at
+    // 300, the factor at 431 and the amount at 657 are drawn right-aligned).
+    c.rect(0, 512, 384, 576, withAlpha(kPanel, 235));
+    c.rect(0, 570, 384, 576, kGold);
+    label(c, face, "Duel result", 16, 512, 368, 570, kGold, 0, 1.5f);
+    plate(c, 620, 516, 708, 554, kGold, kPanel);
+    label(c, face, "Rank", 620, 516, 708, 554, kGold);
+    const char* ranks[5] = {"D", "C", "B", "A", "S"};
+    for (int rank = 0; rank < 5; ++rank) {
+        const int u = 920 - 102 * rank;
+        plate(c, u, 556, u + 100, 620, kGold, rank == 4 ? rgb(150, 30, 40) : kPanel);
+        label(c, face, ranks[rank], u, 556, u + 100, 620, kGold, withAlpha(kInk, 255), 2.5f);
+    }
+    for (const auto& [v, word] : {std::tuple{708, "Money"}, std::tuple{764, "Points"}}) {
+        plate(c, 4, v, 680, v + 52, kGold, kPanel);
+        label(c, face, word, 12, v, 180, v + 52, kGold);
+        label(c, face, "x", 306, v, 336, v + 52, kGold);
+        label(c, face, "=", 440, v, 470, v + 52, kGold);
+    }
+    // The digits: 24 x 32 at (784, 0) (counts and life) and at (512, 624)
+    // (the result's, with the point for the factor).
+    numberStrip(c, face, 784, 0, 24, 32, kWhite, false);
+    c.rect(512, 624, 512 + 14 * 24, 656, kClear);
+    numberStrip(c, face, 512, 624, 24, 32, kWhite, true);
+    return c.tid("battle");
+}
+
+// The duel's number sheet: five rows of 51 x 62 digits (damage, healing,
+// Int lost, Int regained, plain), the turn label, the place and fusion
+// tags, the stat icons of the value pop-ups, the up and down signs and the
+// reset and swap labels.
+std::vector<std::uint8_t> numberSheet(const FfuFont& face)
+{
+    Canvas c(512, 512, kClear);
+    const std::uint32_t rows[5] = {rgb(255, 110, 90), rgb(130, 240, 130), rgb(210, 150, 255), rgb(140, 190, 255),
+                                   kWhite};
+    for (int row = 0; row < 5; ++row)
+        numberStrip(c, face, 0, row * 62, 51, 62, rows[row], false);
+    label(c, face, "Turn", 180, 310, 283, 350, kGold, withAlpha(kInk, 255), 1.5f);
+    plate(c, 82, 353, 190, 383, kGold, kPanel);
+    label(c, face, "Place", 82, 353, 190, 383, kGold);
+    plate(c, 194, 353, 302, 383, kGold, kPanel);
+    label(c, face, "Fusion", 194, 353, 302, 383, kGold);
+    // Stat icons 5-11, 112 x 34. The swap label's side pieces are cut from
+    // the Atk and HP icons' words (27-93 and 267-311 on v 444-469).
+    const char* stats[7] = {"ATK", "INT", "HP", "INT", "Range", "Val 5", "Val 6"};
+    for (int n = 5; n <= 11; ++n) {
+        const int u = n <= 8 ? 114 * n - 568 : 114 * n - 1024, v = n <= 8 ? 440 : 476;
+        plate(c, u, v, u + 112, v + 34, kGold, kPanel);
+        if (n == 5)
+            label(c, face, stats[0], 27, 444, 93, 469, kWhite);
+        else if (n == 7)
+            label(c, face, stats[2], 267, 444, 311, 469, kWhite);
+        else
+            label(c, face, stats[n - 5], u, v, u + 112, v + 34, kWhite);
+    }
+    label(c, face, "Up", 8, 314, 53, 343, rgb(130, 240, 130), withAlpha(kInk, 255));
+    label(c, face, "Down", 73, 313, 160, 343, rgb(255, 110, 90), withAlpha(kInk, 255));
+    for (const auto& [u, up] : {std::tuple{4, true}, std::tuple{36, false}}) {
+        for (int dy = 0; dy < 17; ++dy) {
+            const int y = up ? 352 + dy : 386 - 1 - dy;
+            c.rect(u + 12 - dy * 12 / 17, y, u + 13 + dy * 12 / 17, y + 1, up ? rgb(130, 240, 130) : rgb(255, 110, 90));
+        }
+        c.rect(u + 8, up ? 369 : 352, u + 17, up ? 386 : 369, up ? rgb(130, 240, 130) : rgb(255, 110, 90));
+    }
+    plate(c, 345, 481, 485, 506, kGold, kPanel);
+    label(c, face, "Reset", 345, 481, 485, 506, kWhite);
+    // The swap label's middle: a gold disc between the two words.
+    c.disc(472, 456, 14, kGold);
+    label(c, face, "<>", 459, 441, 486, 472, kInk);
+    return c.tid("number");
+}
+
 // ---- the starter cards' pictures ----
 
 // A picture of k times 128 x 256 texels: the card's sky, a hill, the
@@ -563,6 +758,8 @@ void addCardFaces(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
     game["OnMemory/ColorTbl_Pink.tid"] = shineColours(true);
     game["BG_Default/BG_Default.tid"] = defaultBackground();
     game["DeckPart/deck.tid"] = deckSheet(face);
+    game["BattlePart/battle.tid"] = battleSheet(face);
+    game["BattlePart/number.tid"] = numberSheet(face);
 }
 
 } // namespace sampledata

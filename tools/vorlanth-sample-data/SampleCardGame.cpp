@@ -235,8 +235,8 @@ testsupport::AdvSceneScript starterScene()
     return s;
 }
 
-// The duel's small field: a stage of grass (stage 01_002), two stone bases,
-// and the battle screen's sheets.
+// The duel's small field: a stage of grass (stage 01_002), two stone bases
+// and the battle's effects.
 void addDuelField(ArchiveFiles& game)
 {
     game["MODEL/BG/BATTLE/01_002/MODEL/model01.ism2"] = testsupport::writeIsm2Model(testsupport::texturedSquare(2.0f, {"ground"}));
@@ -246,10 +246,7 @@ void addDuelField(ArchiveFiles& game)
         game[std::string(folder) + "/MODEL/base.ism2"] = base;
         game[std::string(folder) + "/TEXTURE/base.tid"] = testsupport::buildDxt1Tid("base", 0x8410);
     }
-    // Every window and button of the battle screen is cut from its sheet: one
-    // night-blue, slightly translucent panel colour throughout.
-    game["BattlePart/battle.tid"] = Canvas(1024, 1024, 0xE0603018u).tid("battle");
-    game["BattlePart/number.tid"] = testsupport::buildDxt1Tid("number", 0xFFFF);
+    // The battle screen's two sheets are the card faces' (SampleCardFaces.cpp).
     for (const char* number : {"0401", "0455"})
         game[std::string("Effect/") + number + ".CL3"] = testsupport::blinkEffectPackage();
 }

@@ -65,7 +65,8 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
 
 // The card layer's common pictures (SampleCardFaces.cpp): the card parts
 // sheet the faces are built from, the card backs, the shine pairs, the card
-// screens' default background and the deck screen's sheet in words; and the
+// screens' default background, the deck screen's sheet in words and the
+// duel's battle and number sheets; and the
 // starter cards' pictures, small (128 x 256) and big (256 x 512), each with
 // its name in the strip the face shows down its left edge.
 struct SampleCardLook {

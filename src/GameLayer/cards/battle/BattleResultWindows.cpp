@@ -258,11 +258,12 @@ std::int32_t earningProc(Wnd* window, std::int32_t message, std::intptr_t, std::
     if (batGetResultData() == nullptr || batGetBattleSheet() == nullptr)
         return 0;
     const bool money = wndGetValue(window) == 0;
-    if (message == kWndMsgFrameDrawn) {
+    // The plate behind, the figures over it.
+    if (message == kWndMsgFrame) {
         sheetTexels(window, 4, money ? 708.0f : 764.0f, 680, money ? 760.0f : 816.0f);
         return 0;
     }
-    if (message != kWndMsgFrame)
+    if (message != kWndMsgFrameDrawn)
         return 0;
     const BattleRewardRecord& record = *(money ? batGetMoneyRecord() : batGetPointsRecord());
     WndRect r;

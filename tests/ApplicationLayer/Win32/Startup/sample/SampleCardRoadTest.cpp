@@ -371,6 +371,12 @@ std::vector<Step> duelAtTheStone(bool win)
                          road().settle = 10;
                          return true;
                      }});
+    if (win) {
+        // The money and points windows slide in over 16 and 20 frames and
+        // show their figures once at rest.
+        steps.push_back({"the result's windows at rest", [] { road().settle = 16; return true; }});
+        steps.push_back({"a picture of the result", [] { snap("sample_card_duel_result"); return true; }});
+    }
     steps.push_back({"the result closed",
                      [] {
                          if (batGetMainData() == nullptr)

@@ -526,6 +526,42 @@ TEST_F(BattleUnitFrames, TheResultWithEightRewardsScrolled)
     batReleasePictureCache();
 }
 
+// The money and points windows draw their figures over their plates: with a
+// sheet whose plates are red and whose result digits are green, the money's
+// amount shows green where it stands on its plate.
+TEST_F(BattleUnitFrames, TheResultsFiguresStandOverTheirPlates)
+{
+    std::vector<std::uint32_t> pixels(1024u * 1024u, 0xFF0000C0u); // red (0xAABBGGRR)
+    for (std::uint32_t y = 624; y < 656; ++y)
+        for (std::uint32_t x = 512; x < 512 + 14 * 24; ++x)
+            pixels[y * 1024 + x] = 0xFF00C000u; // green digit cells
+    GptTexture* sheet = testsupport::poolTextureOf("two-colour battle sheet", 1024, 1024, pixels);
+    BattlePictureCache* cache = batGetPictureCache();
+    ASSERT_NE(cache, nullptr);
+    GptTexture* const kept = cache->battleSheet;
+    cache->battleSheet = sheet;
+    batSetBattleKind(kBattleKindTry, nullptr);
+    batGetResultData()->money = BattleRewardRecord{1, 120, 1.25f, 150};
+    batGetResultData()->rewardCount = 0;
+    batOpenResultWindows();
+    frames(30);
+    const testsupport::Image shot = capturedFrame();
+    batCloseResultWindows();
+    frames(30);
+    cache->battleSheet = kept;
+    gptReleaseTexture(sheet);
+    ASSERT_EQ(shot.width, framecapture::kPictureWidth) << "no frame was presented";
+    // The amount "150" ends at layout x 24 + 657, its digits from y 90 to 122:
+    // in the picture (a third of 1920 x 1080) about x 410-454, y 60-81.
+    int green = 0;
+    for (int y = 62; y < 80; ++y)
+        for (int x = 410; x < 454; ++x) {
+            const std::uint8_t* p = shot.pixel(x, y);
+            green += p[1] > 120 && p[0] < 80 ? 1 : 0;
+        }
+    EXPECT_GT(green, 100) << "the money's amount is hidden under its plate";
+}
+
 // The turn's windows from the patterned sheet, each part showing the
 // square it is cut from: the command windows (the hand strip along the
 // bottom, the players' panels down both sides with their icons, the turn
