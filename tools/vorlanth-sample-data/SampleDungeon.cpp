@@ -8,6 +8,7 @@
 #include "support/MapCameraWriter.h"
 #include "support/MapChips.h"
 #include "support/MapFileWriter.h"
+#include "support/PixelCanvas.h"
 #include "support/TidWriter.h"
 
 namespace sampledata {
@@ -18,6 +19,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kTreasureRow = 1;
 constexpr int kNeighbourRangeRow = 3;
+constexpr std::uint16_t kHerbIcon = 1; // item_01.tid
+constexpr std::uint16_t kPotionIcon = 2;
 
 // Floor 1, drawn (row 0 is the lowest z): the party enters on the left
 // facing right; the moss blob waits three cells on, the chest beyond it and
@@ -162,9 +165,30 @@ Bytes items()
     std::vector<testsupport::ItemDefinitionFields> items(kPotion + 1);
     items[kHerb].name = "Herb";
     items[kHerb].kind = 5;
+    items[kHerb].model = kHerbIcon;
     items[kPotion].name = "Potion";
     items[kPotion].kind = 4;
+    items[kPotion].model = kPotionIcon;
     return testsupport::itemDefinitionFile(items);
+}
+
+// The pictures that float over items lying on the floor (on a clear
+// ground): the herb a green leaf on its stalk, the potion a red flask with
+// a pale neck and a cork.
+void addItemIcons(std::map<std::string, std::vector<std::uint8_t>>& files)
+{
+    using testsupport::rgb;
+    testsupport::Canvas herb(32, 32, 0);
+    herb.rect(15, 18, 17, 31, rgb(60, 110, 40));
+    herb.disc(16, 12, 10, rgb(90, 190, 70));
+    herb.rect(15, 4, 17, 20, rgb(60, 140, 50));
+    testsupport::Canvas potion(32, 32, 0);
+    potion.disc(16, 20, 11, rgb(210, 50, 60));
+    potion.rect(12, 4, 20, 12, rgb(220, 225, 235));
+    potion.rect(13, 1, 19, 5, rgb(150, 100, 60));
+    const std::string folder = "vorlanth/Texture/itemicon/";
+    files[folder + "item_01.tid"] = herb.tid("item_01");
+    files[folder + "item_02.tid"] = potion.tid("item_02");
 }
 
 Bytes treasure()
@@ -205,6 +229,7 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
 {
     files.merge(testsupport::dungeonLayoutFiles());
     addMapChips(files);
+    addItemIcons(files);
     addModels(files, rows);
     files["vorlanth/MapData/map001.dat"] = fixedFloor();
     files["vorlanth/MapData/map003.dat"] = bossFloor();

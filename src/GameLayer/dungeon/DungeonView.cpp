@@ -32,6 +32,7 @@
 #include "GameLayer/dungeon/RoomEvents.h"
 #include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/model/GridPlacement.h"
+#include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelPools.h"
 #include "GameLayer/system/Directions.h"
 #include "GameLayer/system/DunRunState.h"
@@ -750,6 +751,10 @@ void dunUpdateDisplay(int previousState)
 {
     drawOverlays(dunLoopGetState());
     rangeMarkersFrame(dunLoopGetState());
+    // The items lying on the floor bob over shadows of their own: drawn
+    // before the frame's shadows, which then take theirs too.
+    itemIconsTick();
+    itemIconsDraw();
     blobShadowsDraw();
     dunSpeedNoticeStep();
     minimapFrame(previousState);

@@ -622,6 +622,19 @@ TEST_F(DungeonRunFrame, AnAttackKillsAnEnemyWhoseDroppedItemIsPickedUp)
     // it on the next frame and the pick-up ends the turn.
     ASSERT_TRUE(framesUntil([&slime] { return slime.IsActive() == 0; }));
     EXPECT_EQ(dunGetCellChr(2, 2), nullptr);
+    // Its icon floats over the cell and bobs with the frames.
+    const CHR_BASE* herb = dunGetCellObject(2, 2);
+    ASSERT_NE(herb, nullptr);
+    const CMdlIcon* icon = itemIconGet(herb->modelSlot);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->inUse, 1);
+    EXPECT_EQ(icon->shown, 1);
+    EXPECT_FLOAT_EQ(icon->position[0], dunCellToWorld(2));
+    EXPECT_FLOAT_EQ(icon->position[2], dunCellToWorld(2));
+    const float height = itemIconsHeight();
+    frame();
+    EXPECT_NE(itemIconsHeight(), height);
+    EXPECT_NEAR(itemIconsHeight(), 0.4f, 0.05f);
     EXPECT_EQ(stepFrames({kUsageDown}), 7);
     EXPECT_EQ(cellOf(*chrGetPlayer()), std::make_pair(2, 2));
     EXPECT_TRUE(framesUntil([] { return itemGetBag()->FindById(kHerb) >= 0 && playerGetActionState() == kActIdle; }));

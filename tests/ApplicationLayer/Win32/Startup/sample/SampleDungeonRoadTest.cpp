@@ -27,6 +27,7 @@
 #include "GameLayer/dungeon/result/DungeonResult.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/item/ItemBox.h"
+#include "GameLayer/model/Model.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
@@ -257,6 +258,7 @@ std::vector<Cell> itemCells(int item)
 // points of a trip) sends the party off: yes to its question, the loading
 // screen, floor 1 (fixed; picture sample_dungeon_hall: the player, the
 // blob and the chest). There the moss blob is struck down, its herb
+// (picture sample_dungeon_drop: the herb floating where the blob fell)
 // picked up, the chest struck open and its potion picked up, and the stairs
 // lead to floor 2 (generated), whose exit asks to leave: yes, the result
 // screen (its picture, the counts skipped to their end), and the town again.
@@ -295,6 +297,20 @@ std::vector<Step> dungeonTrip()
                 return *blobSeen && !there;
             },
             [](Hands& hands) { hands.stepToward(cellsOf(3)); }),
+        // The herb floats over its cell beside the player once the blob has
+        // gone; the picture is taken at the same point of its bob in every run.
+        {"the herb at the top of its bob",
+         [] {
+             for (int i = 0; i < kMapChrSlots; ++i)
+                 if (mapGetChrSlot(i)->IsActive() && mapGetChrSlot(i)->GetChrId() == sampledata::kMossBlob)
+                     return false;
+             return commandInput() && !itemCells(sampledata::kHerb).empty() && itemIconsHeight() >= 0.4499f;
+         }},
+        {"a picture of the drop",
+         [] {
+             snap("sample_dungeon_drop");
+             return true;
+         }},
         dungeonStep("its herb picked up", [] { return holds(sampledata::kHerb); },
                     [](Hands& hands) { hands.stepToward(itemCells(sampledata::kHerb)); }),
         dungeonStep("the chest struck open", [] { return cellsOf(6).empty(); },
