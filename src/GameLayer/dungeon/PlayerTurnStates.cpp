@@ -555,8 +555,10 @@ int dunCommandInput()
     const bool idle = playerGetActionState() == kActIdle;
     if (!idle)
         turnWork.shortPress = 0;
-    // 1. The player's phase waits for the player's turn to open.
-    if (!idle && TurnPhaseCtrl::IsPhase(1) && !player.IsTurnActive()) {
+    // 1. Commands are taken only from an idle player in its own phase whose
+    // turn is still open: an enemy's blow (the turn order paused), the
+    // party's and the enemies' phases wait.
+    if (!idle || !TurnPhaseCtrl::IsPhase(1) || player.IsTurnActive()) {
         dunResetSwitches();
         return 28;
     }

@@ -201,10 +201,39 @@ TEST_F(DungeonRun, TheCommandInputAnswersBeforeTheHandler)
 {
     dunLoopSetState(28);
     dunLoopSetFrames(7);
+    TurnPhaseCtrl::Update(); // the player's phase, its turn open
     VxPad_Get(0)->held = 0x8000; // the menu button: the input opens the menu, which stays open
     frames(1);
     EXPECT_EQ(dunLoopGetState(), 30);
     EXPECT_EQ(dunLoopGetFrames(), 1); // restarted by the input, counted by the frame
+}
+
+TEST_F(DungeonRun, TheCommandInputTakesNothingOutsideThePlayersOpenTurn)
+{
+    struct Case {
+        const char* name;
+        void (*set)();
+    } const cases[] = {
+        {"a new cycle not yet begun", [] {}},
+        // An enemy's blow pauses the turn order until it has landed.
+        {"an enemy's blow under way", [] { TurnPhaseCtrl::Update(); TurnPhaseCtrl::SavePhase(); }},
+        {"the player's turn already taken",
+         [] {
+             TurnPhaseCtrl::Update();
+             chrGetPlayer()->SetTurnActive(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clear();
+        dunMenuRequestClear();
+        dunLoopSetState(28);
+        c.set();
+        VxPad_Get(0)->held = 0x8000;
+        frames(1);
+        EXPECT_EQ(dunLoopGetState(), 28);
+        EXPECT_EQ(dunMenuRequest().state, 0) << "no battle menu asked for";
+    }
 }
 
 TEST_F(DungeonRun, AFrameWhileTheFloorLoadsLeavesTheCharactersToTheLoadThread)

@@ -89,6 +89,7 @@
 #include "support/CellPlacement.h"
 #include "support/EffectFixtures.h"
 #include "support/EvtWriter.h"
+#include "support/DataTableWriter.h"
 #include "support/ChrEveWriter.h"
 #include "support/ChrTableWriters.h"
 #include "support/ItemTableWriter.h"
@@ -112,6 +113,8 @@ constexpr std::uint16_t kPotion = 22;
 constexpr int kSlime = 2;
 constexpr int kGreatBoss = 3;
 constexpr int kImp = 4; // an enemy whose model is composition 4
+constexpr int kBrute = 5; // an enemy that seeks the player out and strikes its neighbour cells
+constexpr int kNeighbourRow = 3; // the eight neighbour cells in range table 1
 constexpr int kFlare = 10; // a skill whose sequence shows a number over its user
 constexpr int kUsageI = 12; // the face button of the menu (pad 0x8000)
 constexpr int kTripEndEvent = 7;
@@ -195,7 +198,7 @@ const bool g_floors = [] {
     items[kPotion].kind = 4;
     options.masterRows[0] = itemDefinitionFile(items);
     // Status record 2: an enemy of 1 hit point that always drops a herb.
-    std::vector<StatusRecordFields> status(kImp + 1);
+    std::vector<StatusRecordFields> status(kBrute + 1);
     status[kSlime].name = "slime";
     status[kSlime].hpLow = 1;
     status[kSlime].rareItem = kHerb;
@@ -208,7 +211,21 @@ const bool g_floors = [] {
     status[kImp].name = "imp";
     status[kImp].hpLow = 5;
     status[kImp].model = 4;
+    // Status record 5: the brute, many hit points and a heavy blow on any
+    // neighbour cell.
+    status[kBrute].name = "brute";
+    status[kBrute].hpLow = 5000;
+    status[kBrute].stats = {60, 1, 1, 1, 10, 1};
+    status[kBrute].turnValue = 10;
+    status[kBrute].reach = 8;
+    status[kBrute].moveAiWord = 3;
+    status[kBrute].moveAiEngaged = 3;
+    status[kBrute].rangeTable = 1;
+    status[kBrute].recordSkillId = kNeighbourRow;
     options.masterRows[3] = statusTable(status);
+    std::vector<testsupport::RangeRowCells> ranges(kNeighbourRow + 1);
+    ranges[kNeighbourRow] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+    options.masterRows[21] = testsupport::rangeTableRegData(1, ranges);
     // Skills 495..499: the set skills of the last resort.
     std::vector<SkillRecordFields> skills(500);
     for (int id = 495; id <= 499; ++id)
@@ -413,6 +430,15 @@ protected:
     {
         return framesUntil([state] { return dunLoopGetState() == state; });
     }
+    // Frames until the command input takes a command: the player idle in
+    // its own phase with its turn open.
+    static bool untilCommandsTaken()
+    {
+        return framesUntil([] {
+            return dunLoopGetState() == 28 && playerGetActionState() == kActIdle && TurnPhaseCtrl::IsPhase(1) &&
+                   chrGetPlayer()->IsTurnActive() == 0;
+        });
+    }
     // The keys are held until the player stands idle in the command input
     // again after its step (a dash: after its last step); the frames from
     // the step's first frame, 0 when no step started.
@@ -524,6 +550,7 @@ protected:
     // the battle menu pops up on its layout.
     static void openBattleMenu()
     {
+        ASSERT_TRUE(untilCommandsTaken());
         press({kUsageI});
         EXPECT_EQ(dunLoopGetState(), 30);
         ASSERT_TRUE(framesUntil([] { return battleMenuWork() != nullptr && battleMenuWork()->layout != nullptr; }));
@@ -1057,6 +1084,7 @@ TEST_F(DungeonRunFrame, TheHudFollowsThePlayersHitPointsAndEndsWithThePartAsEver
     params({{249, 100.0f}, {164, 1000.0f}});
     PC_CHR& player = *chrGetPlayer();
     player.SetHp(200, 0);
+    player.hitMode = 1; // as the player's set-up makes it: enemies strike it
     enterFirstFloor();
     const DungeonHudWork* hud = dungeonHudWork();
     ASSERT_NE(hud, nullptr);
@@ -2202,6 +2230,50 @@ TEST_F(DungeonRunFrame, AHitsNumberAndEffectComeAfterTheAttackersHitDelay)
     records[0].hitDelay56 = 0;
     const std::vector<std::uint8_t> plain = testsupport::playerRecords(records);
     ASSERT_TRUE(chrLoadPlayerRecords(plain.data(), plain.size()));
+}
+
+// An enemy's blow holds the turn order until it has landed: the decide key
+// pressed all through it strikes nothing, and the player's next strike
+// waits for the player's own turn.
+TEST_F(DungeonRunFrame, AnEnemysBlowLandsBeforeThePlayerStrikesAgain)
+{
+    enterFirstFloor();
+    params({{249, 100.0f}, {164, 1000.0f}});
+    dunCreateEnemy(2, 2, kBrute, 0, -1, 0, 0, 0); // below the player
+    CHR_BASE& brute = *mapGetChrSlot(0);
+    ASSERT_EQ(brute.IsActive(), 1);
+    progSetOption(8, 4);
+    EXPECT_EQ(stepFrames({kUsageDown}), 0) << "the step turns the player toward the brute";
+    PC_CHR& player = *chrGetPlayer();
+    player.SetHp(200, 0);
+    player.hitMode = 1; // as the player's set-up makes it: enemies strike it
+    // The player strikes whenever its turn comes, until the brute's comes.
+    bool down = false;
+    ASSERT_TRUE(framesUntil([&brute, &down] {
+        if (brute.GetState() == 4)
+            return true;
+        down = !down && dunLoopGetState() == 28 && playerGetActionState() == kActIdle &&
+               TurnPhaseCtrl::IsPhase(1) && chrGetPlayer()->IsTurnActive() == 0;
+        platform::injectKey(kUsageReturn, down);
+        return false;
+    })) << "the brute's blow begins";
+    platform::injectKey(kUsageReturn, false);
+    ASSERT_LT(brute.GetHp(), 5000u) << "struck";
+    const std::uint64_t bruteHp = brute.GetHp();
+    const std::uint64_t hp = player.GetHp();
+    int blow = 0;
+    for (down = true; brute.GetState() == 4 && blow < 300; down = !down, ++blow) {
+        platform::injectKey(kUsageReturn, down);
+        frame();
+    }
+    platform::injectKey(kUsageReturn, false);
+    EXPECT_GE(blow, 30) << "the blow takes its motion's frames";
+    EXPECT_LT(blow, 300) << "and ends";
+    EXPECT_EQ(brute.GetHp(), bruteHp) << "no strike of the player's during the blow";
+    EXPECT_LT(player.GetHp(), hp) << "the blow landed";
+    ASSERT_TRUE(untilCommandsTaken());
+    press({kUsageReturn});
+    EXPECT_LT(brute.GetHp(), bruteHp) << "the player's turn: the key strikes";
 }
 
 TEST_F(DungeonRunFrame, AnEnemysAuraFollowsItAsItMoves)

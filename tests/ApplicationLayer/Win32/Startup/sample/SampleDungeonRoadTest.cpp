@@ -24,6 +24,7 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/dungeon/result/DungeonResult.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/item/ItemBox.h"
@@ -60,10 +61,12 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+// The command input takes a command: the player idle in its own phase with
+// its turn open.
 bool commandInput()
 {
     return partGetCurrent() == kPartDungeon && dunLoopGetState() == kCommandInput &&
-           playerGetActionState() == kActIdle;
+           playerGetActionState() == kActIdle && TurnPhaseCtrl::IsPhase(1) && chrGetPlayer()->IsTurnActive() == 0;
 }
 
 Cell playerCell()
@@ -428,15 +431,12 @@ std::vector<Step> saveQuitAndContinue()
 // whose "Exit" ends the program.
 
 constexpr int kTownRestEntry = 1;
-constexpr int kEnemySlots = 50;
 constexpr int kRestListRest = 1;
 
 bool playerFallen() { return chrGetPlayer()->GetHp() == 0; }
 
-// The golem's den: the player steps up beside the golem and strikes it
-// until the golem's turn comes and it winds up its blow; then the player
-// stands still, as a blow of the player's would break the golem's off
-// before it lands.
+// The golem's den: the player steps up beside the golem and strikes it on
+// every turn of its own; the golem's blows land in between.
 Step golemStep()
 {
     auto hands = std::make_shared<Hands>();
@@ -447,11 +447,6 @@ Step golemStep()
                     return true;
                 if (!commandInput())
                     return false;
-                for (int slot = 0; slot < kEnemySlots; ++slot) {
-                    const CHR_BASE* chr = mapGetChrSlot(slot);
-                    if (chr->IsActive() && chr->GetObjKind() == 3 && (chr->GetState() == 4 || chr->GetState() == 5))
-                        return false; // the golem's blow is under way
-                }
                 if (!hands->strikeNeighbour(3))
                     hands->stepToward(cellsOf(3));
                 return false;
