@@ -484,8 +484,7 @@ int dunRunOver()
             getOptAvatar(i)->showAll(0);
         return 81;
     }
-    for (int i = 0; i < 6; ++i)
-        getOptAvatar(i)->reset();
+    optAvatarsReset();
     deathPenalty();
     return next;
 }

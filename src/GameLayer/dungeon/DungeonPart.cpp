@@ -413,6 +413,9 @@ int dunStart(int loading)
     charaModelsInit();
     if (!getPlayerAvatar()->isLoaded())
         getPlayerAvatar()->reset();
+    // The party's avatars load afresh for each trip: the last trip's load
+    // left its done word set, which would keep this trip's from starting.
+    optAvatarsReset();
     if (!dunIsResuming())
         dunMapReset();
     dunLoopSetState(0);

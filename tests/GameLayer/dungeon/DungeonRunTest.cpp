@@ -970,6 +970,35 @@ TEST_F(DungeonRun, ThePartyLoadSetsUpTheCompanionsAndStandsThemBesideThePlayer)
     EXPECT_EQ(chrGetSupport(1)->IsActive(), 0);
 }
 
+// Two trips in one process: each trip's party load gives its companion an
+// avatar with the parts that companion asks for (character 1 carries one
+// weapon part, character 2 two: slots 1 and 3).
+TEST_F(DungeonRun, EachTripsCompanionGetsItsOwnAvatar)
+{
+    const std::vector<std::uint8_t> supports = testsupport::supRecords(std::vector<testsupport::SupRecordFields>(3));
+    ASSERT_TRUE(chrLoadSupRecords(supports.data(), supports.size()));
+    for (const int companion : {1, 2}) {
+        SCOPED_TRACE(companion);
+        floor({"#####", "#...#", "#####"}, {entry(0, 0)}, {{2, 1}});
+        chrGetPlayer()->SetActive(1);
+        dunPlacePlayer();
+        optChrGetPartyStock()->Clear();
+        ASSERT_TRUE(optChrGetPartyStock()->Add(companion, 1));
+        dunStart(0);
+        dunStartOptChrLoad();
+        dunOptChrLoadJoin();
+        CAvatarOpt& avatar = *getOptAvatar(0);
+        EXPECT_EQ(chrGetSupport(0)->GetChrId(), companion);
+        EXPECT_TRUE(avatar.isLoaded());
+        EXPECT_EQ(avatar.requested()[3], companion == 2 ? 1 : 0);
+        for (int slot = 0; slot <= 4; ++slot)
+            EXPECT_EQ(avatar.loaded()[slot], avatar.requested()[slot]) << "slot " << slot << " loaded";
+        dunStop();
+    }
+    optChrGetPartyStock()->Clear();
+    optAvatarsReset();
+}
+
 TEST_F(DungeonRun, AModelThatNeverLoadsIsSkippedAndThePreparationGoesOn)
 {
     for (int slot : {0, 3, 60})
