@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -46,6 +47,24 @@ struct Canvas {
                     (x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius)
                     pixels[static_cast<std::size_t>(y) * width + x] = colour;
     }
+    // A panel with rounded corners (quarter circles of `radius`): from its
+    // edge inwards `edge` pixels of shade, `line` pixels of the line colour,
+    // then the body (a clear body makes a frame).
+    void roundedPanel(int left, int top, int right, int bottom, int radius, int edge, int line, std::uint32_t shade,
+                      std::uint32_t lineColour, std::uint32_t body)
+    {
+        const float r = static_cast<float>(radius);
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+                const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+                const float cx = std::clamp(px, static_cast<float>(left) + r, static_cast<float>(right) - r);
+                const float cy = std::clamp(py, static_cast<float>(top) + r, static_cast<float>(bottom) - r);
+                const float depth = r - std::hypot(px - cx, py - cy);
+                if (depth >= 0.0f)
+                    pixels[static_cast<std::size_t>(y) * width + x] =
+                        depth < static_cast<float>(edge) ? shade : depth < static_cast<float>(edge + line) ? lineColour : body;
+            }
+    }
     // Words centred in the rectangle.
     void words(const FfuFont& face, const std::string& text, int left, int top, int right, int bottom,
                std::uint32_t colour)
@@ -63,6 +82,11 @@ struct Canvas {
     std::vector<std::uint8_t> tid(const std::string& name) const
     {
         return buildPixelTid(name, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), pixels);
+    }
+    // The same as an 8-bit palette texture (empty with more than 256 colours).
+    std::vector<std::uint8_t> indexedTid(const std::string& name, bool linear) const
+    {
+        return buildIndexedTid(name, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), pixels, linear);
     }
 
     static constexpr std::uint32_t kPanel = 0xFF3A2418u, kGold = 0xFF50C8F0u;

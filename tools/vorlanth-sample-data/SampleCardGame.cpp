@@ -356,6 +356,7 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     std::map<int, std::string> battle;
     for (int n = 38; n <= 56; ++n)
         battle[n] = "";
+    battle[1] = "Give up the duel?";
     battle[38] = "Rename the deck";
     battle[39] = "A new deck";
     battle[40] = "Starter deck";

@@ -587,8 +587,8 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
     EXPECT_EQ(g_duels[1].reason, kBattleReasonByLife) << "the ferryman's draw found his deck empty";
     EXPECT_EQ(g_duels[1].lost, 0u);
     EXPECT_EQ(g_duels[1].pointAfter, static_cast<std::int32_t>(SampleCardGame::kDuelPoint));
-    EXPECT_EQ(g_notices, (std::vector<std::string>{"Welcome to the card game of the valley.",
-                                                   "Build a deck from your starter cards and win a duel."}));
+    EXPECT_EQ(g_notices, (std::vector<std::string>{"This mark shows while saving.",
+                                                   "Welcome to the valley's card game!\nBuild a deck, then win a duel."}));
     // The pack list shows the valley pack, its price and the money held in
     // words; decide plays the buzzer (window sound 6) and takes nothing, and
     // back leaves the list with the money and the stock as they were.
