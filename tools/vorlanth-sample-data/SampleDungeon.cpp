@@ -246,6 +246,11 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     // Enemy lists by floor (row 0 is floor 1): floor 2 draws its ember bat.
     rows[9] = testsupport::enemyListFile({{0, {}}, {1, {kEmberBat}}});
     rows[18] = party();
+    // Every playable character (ids 1 to 11) is the traveller, by name too:
+    // the log's lines name the player.
+    std::vector<std::string> names(12, "Traveller");
+    names[0].clear();
+    rows[19] = testsupport::nameRecords(names);
     // Range table 1, row 3: the eight neighbour cells, in every direction.
     std::vector<testsupport::RangeRowCells> ranges(kNeighbourRangeRow + 1);
     ranges[kNeighbourRangeRow] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
@@ -263,6 +268,13 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     params[285] = 100.0f; // a critical blow's share of the damage
 
     const std::map<int, std::string> words = {
+        // A fight's lines in the log.
+        {268, "%s missed %s."},
+        {269, "%s took no damage."},
+        {271, "A critical blow!"},
+        {277, "%s struck %s: %s damage."},
+        {278, "%s struck %s: %s damage."},
+        {279, "%d blows in a row."},
         {274, "The chest held %s."},
         {296, "Picked up %s."},
         {331, "The chest was empty."},

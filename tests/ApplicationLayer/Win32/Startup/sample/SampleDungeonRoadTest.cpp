@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <cstdlib>
 #include <functional>
 #include <deque>
@@ -32,6 +33,7 @@
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/TextLog.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/ValleyHut.h"
 #include "Platform/InputInjection.h"
@@ -241,6 +243,12 @@ Step dungeonStep(std::string name, std::function<bool()> done, std::function<voi
             }};
 }
 
+// The message window shows the line (its lines come one by one).
+bool messageWindowShows(const char* line)
+{
+    return std::strstr(textLogState().windowText, line) != nullptr;
+}
+
 bool holds(int item) { return itemGetBag()->FindById(static_cast<std::uint16_t>(item)) >= 0; }
 bool gained(int item) { return holds(item) || itemGetStorage()->FindById(static_cast<std::uint16_t>(item)) >= 0; }
 
@@ -325,7 +333,7 @@ std::vector<Step> dungeonTrip()
                     [](Hands& hands) { hands.stepToward(itemCells(sampledata::kPotion)); }),
         {"the log settles",
          [] {
-             if (!commandInput() || !fadeIsIdle(kFadeScreenSlot))
+             if (!commandInput() || !fadeIsIdle(kFadeScreenSlot) || !messageWindowShows("Picked up Potion."))
                  return false;
              road().settle = 10;
              return true;
