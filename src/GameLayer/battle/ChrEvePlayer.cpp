@@ -215,12 +215,20 @@ bool guestStep(ChrEvePlayer* player)
         }
         return false;
     }
-    case 2:
-        optAvatarsChange();
-        player->guestState = 3;
+    case 2: {
+        // The guest joins in the middle of a trip, after the party's load
+        // has finished (its done word stays set until the trip ends): the
+        // guest's own avatar loads on its own thread. While another avatar
+        // load runs, the next step asks again (the start-up's time-out
+        // bounds the wait).
+        ghostAvatarSelectParts();
+        CAvatarOpt* avatar = getOptAvatar(5);
+        if (optAvatarChange(5) || avatar->isLoaded())
+            player->guestState = 3;
         return false;
+    }
     default:
-        if (!optAvatarsChangeDone())
+        if (!getOptAvatar(5)->isLoaded())
             return false;
         if (CAvatarOpt* avatar = getOptAvatar(5))
             avatar->assemble(1.0f);

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/battle/ChrEveData.h"
+#include "GameLayer/battle/ChrEvePlayer.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
 #include "GameLayer/chr/Vorlanth.h"
@@ -995,6 +997,55 @@ TEST_F(DungeonRun, EachTripsCompanionGetsItsOwnAvatar)
             EXPECT_EQ(avatar.loaded()[slot], avatar.requested()[slot]) << "slot " << slot << " loaded";
         dunStop();
     }
+    optChrGetPartyStock()->Clear();
+    optAvatarsReset();
+}
+
+// A guest who joins in the middle of a trip (a sequence that opens with the
+// guest's placement), after the party's avatars have loaded: the guest's
+// avatar loads with the parts its character asks for (character 2: slots 1
+// and 3) before the sequence's first command, and the companion's stays.
+TEST_F(DungeonRun, AGuestWhoJoinsMidTripGetsItsOwnAvatar)
+{
+    const std::vector<std::uint8_t> supports = testsupport::supRecords(std::vector<testsupport::SupRecordFields>(2));
+    ASSERT_TRUE(chrLoadSupRecords(supports.data(), supports.size()));
+    floor({"#####", "#...#", "#####"}, {entry(0, 0)}, {{2, 1}});
+    PC_CHR& player = *chrGetPlayer();
+    player.SetActive(1);
+    player.SetChrId(2); // the guest is set up from the current player
+    dunPlacePlayer();
+    optChrGetPartyStock()->Clear();
+    ASSERT_TRUE(optChrGetPartyStock()->Add(1, 1));
+    dunStart(0);
+    dunStartOptChrLoad();
+    dunOptChrLoadJoin();
+    ASSERT_TRUE(optAvatarsChangeDone()) << "the party's load has finished";
+
+    const ChrEveCommand commands[] = {{0, 40, {1, 0, 0, 1}}, {10, 0, {}}};
+    ChrEvePlayer* sequence = chrEveGetPlayer();
+    chrEveStart(sequence, commands, 2, &player, 0);
+    int frame = 0;
+    for (; frame < kWaitLimitFrames && sequence->startState < 2; ++frame) {
+        chrEveUpdate(sequence);
+        modelPumpLoads(); // the frame serves the loader threads
+    }
+    EXPECT_GE(sequence->startState, 2) << "the start-up went past the guest's load";
+    EXPECT_LT(frame, kWaitLimitFrames / 2) << "without waiting out the start-up's time-out";
+    CAvatarOpt& guest = *getOptAvatar(5);
+    EXPECT_EQ(chrGetSupportSlot5()->GetChrId(), 2);
+    EXPECT_TRUE(guest.isLoaded());
+    EXPECT_EQ(guest.chrId, 2);
+    EXPECT_EQ(guest.composition, 2);
+    EXPECT_EQ(guest.requested()[1], 1);
+    EXPECT_EQ(guest.requested()[3], 1);
+    for (int slot = 0; slot <= 4; ++slot)
+        EXPECT_EQ(guest.loaded()[slot], guest.requested()[slot]) << "slot " << slot << " loaded";
+    const CAvatarOpt& companion = *getOptAvatar(0);
+    EXPECT_TRUE(companion.isLoaded());
+    EXPECT_EQ(companion.chrId, 1);
+
+    chrEveReset(sequence);
+    dunStop();
     optChrGetPartyStock()->Clear();
     optAvatarsReset();
 }
