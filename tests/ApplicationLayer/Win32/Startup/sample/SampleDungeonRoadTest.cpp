@@ -18,6 +18,7 @@
 #include "SampleRoad.h"
 
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "ApplicationLayer/Win32/Startup/SaveFileList.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -40,6 +41,7 @@
 #include "Platform/RemoteStorage.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/Fade.h"
+#include "SystemLayer/window/WndWork.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -379,7 +381,8 @@ std::vector<Step> dungeonTrip()
 
 // ---- Road 4 after road 2: the trip's save, back to the title, continued --------------------------
 //
-// The town's system list saves the game (the save list's first slot). The
+// The town's system list saves the game (the save list's first slot; a
+// picture of the list, its frames drawn from the window skin). The
 // trip's herb and potion are then taken from the party by the test, so that
 // only the load can bring them back; the system list goes back to the
 // title, whose cursor starts on "Continue", and the load enters the town
@@ -388,10 +391,33 @@ std::vector<Step> dungeonTrip()
 std::vector<Step> saveQuitAndContinue()
 {
     auto sawSave = std::make_shared<bool>(false);
+    auto listFrames = std::make_shared<int>(0);
     std::vector<Step> steps = {
         {"the town's system entry", [] { return townListTo(kTownListMain, kTownSystemEntry); }},
         {"the system list's save",
          [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownSaveEntry); }},
+        {"the save list, opened",
+         [=] {
+             if (fileListGetWindow(kFileListList) == nullptr) {
+                 if (!townIn(kTownStateSave) && (*listFrames)++ % 20 == 0)
+                     press(kReturn);
+                 return false;
+             }
+             road().settle = 20; // its windows' opening
+             return true;
+         }},
+        {"the cursor bar at full light",
+         [] {
+             // The bar's pulse at its top, where a frame more or less hardly
+             // changes it.
+             wndWork()->cursorPhase = 1.5707964f;
+             return true;
+         }},
+        {"a picture of the save list",
+         [] {
+             snap("sample_town_save_list");
+             return true;
+         }},
         {"the save, back in the system list", decideUntil([=] {
              if (townIn(kTownStateSave))
                  *sawSave = true;
