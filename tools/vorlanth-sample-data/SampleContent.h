@@ -39,6 +39,10 @@ void addCardTitle(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 // the six training values by name with their gains and totals, the money
 // found and held, all in the sample font; it replaces the dungeon's plain one.
 void addResultScreen(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
+// The valley trips' cockpit HUD with words (SampleCockpit.cpp): the hero's
+// HP and MP by name over framed bars, the turn count and the money by name,
+// the guide's keys, in the sample font; it replaces the dungeon's plain one.
+void addCockpit(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
 // The window skin sheet of both games (SampleSkin.cpp): every window's
 // frame, the card layer's panels, plates, gauges and button faces with their

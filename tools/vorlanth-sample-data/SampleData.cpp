@@ -150,6 +150,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::map<int, std::string> texts;
     addDungeon(game, rows, params, texts);
     addResultScreen(game, font);
+    addCockpit(game, font);
     // The master table fills the tuning parameters (280: frames a message line stays).
     params[280] = 120.0f;
     rows[39] = testsupport::tuningParamRecords(params);
