@@ -20,6 +20,7 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/SaveFileList.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/DungeonHud.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
 #include "GameLayer/dungeon/DungeonPart.h"
@@ -42,6 +43,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/Fade.h"
 #include "SystemLayer/window/WndWork.h"
+#include "support/HudLayouts.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -574,14 +576,48 @@ TEST(SampleRoad, WhenTheTimeIsUpTheGolemFellsThePartyAndTheGameIsOverBackToTheTi
 struct TripSeen {
     bool herbInTown = false, potionInTown = false;
     bool herbAfterLoad = false, potionAfterLoad = false;
+    std::vector<std::string> hudPartsMissing; // "none checked" until the HUD is up
 };
+
+// The parts of the tests' cockpit (every part the HUD fills) that the HUD's
+// live layout lacks at the same path, their paths joined by '/'.
+std::vector<std::string> cockpitPartsMissing()
+{
+    const DungeonHudWork* hud = dungeonHudWork();
+    if (hud == nullptr || hud->layout == nullptr)
+        return {"the HUD's layout"};
+    const testsupport::TiLayoutPlan plan = testsupport::cockpitLayoutPlan(false);
+    std::vector<std::string> missing;
+    for (std::size_t i = 0; i < plan.parts.size(); ++i) {
+        std::vector<std::string> path;
+        for (int p = static_cast<int>(i); p != -1; p = plan.parts[static_cast<std::size_t>(p)].parent)
+            path.insert(path.begin(), plan.parts[static_cast<std::size_t>(p)].name);
+        TiPart* found = tiFindLayoutPart(hud->layout, path[0].c_str());
+        std::string joined = path[0];
+        for (std::size_t k = 1; k < path.size(); ++k) {
+            found = found != nullptr ? tiFindPart(found, path[k].c_str()) : nullptr;
+            joined += "/" + path[k];
+        }
+        if (found == nullptr)
+            missing.push_back(joined);
+    }
+    return missing;
+}
 
 TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
 {
     auto seen = std::make_shared<TripSeen>();
     std::vector<Step> steps = newGameIntoTown(false);
-    for (Step& step : dungeonTrip())
+    seen->hudPartsMissing = {"none checked"};
+    for (Step& step : dungeonTrip()) {
+        const bool hall = step.name == "a picture of the hall";
         steps.push_back(std::move(step));
+        if (hall)
+            steps.push_back({"the cockpit's parts", [=] {
+                                 seen->hudPartsMissing = cockpitPartsMissing();
+                                 return true;
+                             }});
+    }
     steps.push_back({"the gains in the town", [=] {
                          seen->herbInTown = gained(sampledata::kHerb);
                          seen->potionInTown = gained(sampledata::kPotion);
@@ -607,6 +643,8 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
     const std::vector<int> trip = {kPartTown, 83, 71, kPartDungeon, 72, kPartTown};
     EXPECT_NE(std::search(parts.begin(), parts.end(), trip.begin(), trip.end()), parts.end()) << road().partList();
     EXPECT_TRUE(seen->herbInTown && seen->potionInTown) << "the trip's herb and potion came home";
+    // The sample's cockpit keeps every part the HUD fills.
+    EXPECT_EQ(seen->hudPartsMissing, std::vector<std::string>{});
     // The second visit of the title continues (the game set-up and the load,
     // 66) into the town through the town entry, without the new game's road.
     const std::vector<int> continued = {kPartPreTitle, kPartTitle, 62, 66, kPartTownEntry, 88, kPartTown};
