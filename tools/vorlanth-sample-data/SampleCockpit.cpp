@@ -38,10 +38,11 @@ constexpr int kWidth = 512, kHeight = 448;
 // Where the texture's pieces lie: digit k at (16 k, 0), 16 x 32, and the
 // colour cells at (16 c, 64), 16 x 16, as in the tests' sheet (the parts
 // this layout leaves plain draw from them); a bar's frame at (0, 96), 160 x
-// 20; the panel at (192, 96), 150 x 60; the words from row 160, one a row,
-// 26 high.
+// 20; the panel at (192, 96), 150 x 60; the hero's portrait at (352, 96),
+// 48 x 48; the words from row 160, one a row, 26 high.
 constexpr int kBarFrameLeft = 0, kBarFrameTop = 96, kBarFrameWidth = 160, kBarFrameHeight = 20;
 constexpr int kPanelLeft = 192, kPanelTop = 96, kPanelWidth = 150, kPanelHeight = 60;
+constexpr int kFaceLeft = 352, kFaceTop = 96, kFaceSize = 48;
 constexpr int kWordsTop = 160, kWordHeight = 26;
 constexpr std::uint32_t kWhite = 0xFFF0F0F0u, kGold = testsupport::Canvas::kGold, kPale = 0xFFE0C8A0u;
 constexpr std::uint32_t kPlate = testsupport::Canvas::kPanel, kTrough = 0xFF201410u;
@@ -78,6 +79,12 @@ std::vector<std::uint8_t> cockpitTexture(const std::vector<std::uint8_t>& font, 
     canvas.frame(kBarFrameLeft, kBarFrameTop, kBarFrameLeft + kBarFrameWidth, kBarFrameTop + kBarFrameHeight, 3, kGold);
     canvas.rect(kPanelLeft, kPanelTop, kPanelLeft + kPanelWidth, kPanelTop + kPanelHeight, kPlate);
     canvas.frame(kPanelLeft, kPanelTop, kPanelLeft + kPanelWidth, kPanelTop + kPanelHeight, 2, kGold);
+    // The traveller every playable character is: a head over a blue tunic.
+    canvas.rect(kFaceLeft, kFaceTop, kFaceLeft + kFaceSize, kFaceTop + kFaceSize, kTrough);
+    canvas.rect(kFaceLeft + 10, kFaceTop + 32, kFaceLeft + 38, kFaceTop + kFaceSize, testsupport::rgb(50, 80, 200));
+    canvas.disc(kFaceLeft + 24, kFaceTop + 20, 11, testsupport::rgb(240, 210, 170));
+    canvas.rect(kFaceLeft + 13, kFaceTop + 8, kFaceLeft + 35, kFaceTop + 13, testsupport::rgb(110, 70, 40));
+    canvas.frame(kFaceLeft, kFaceTop, kFaceLeft + kFaceSize, kFaceTop + kFaceSize, 2, kGold);
     widths.clear();
     for (int k = 0; k < kWordCount; ++k) {
         const int width = face.width(kWords[k].text) + 8;
@@ -151,7 +158,7 @@ TiLayoutPlan cockpitPlan(const std::vector<int>& widths)
                                      {word(kMp, 0, 0, kLabel), number("MPcurrent", 110, 0, 5), word(kSlash, 280, 0, kLabel),
                                       number("MPmax", 336, 0, 5, true)}),
                             framedGauge(b, "MPber", kCellBlue, 10, 220, 480, 24),
-                            b.pattern("chara_face", 520, 0, 64, 64, 16)}));
+                            b.pattern("chara_face", 510, 0, 96, 96, 16)}));
     // The turn count and the money held in the top right corner.
     top.push_back(B::group("turn", 1440, 40,
                            {word(kTurn, 0, 0, kLabel), number("number3", 260, 0, 1), number("number2", 296, 0, 1),
@@ -231,6 +238,17 @@ TiLayoutPlan cockpitPlan(const std::vector<int>& widths)
     for (TiPartPlan& part : plan.parts) {
         TiImagePlan image;
         const int k = part.kind == kTiKindImages ? wordIndex(part.name) : -1;
+        if (part.name == "chara_face") {
+            // Every character's pattern shows the traveller.
+            part.firstImage = static_cast<std::int32_t>(plan.images.size());
+            for (int k = 0; k < part.imageCount; ++k) {
+                image = tiImage(0, kFaceLeft, kFaceTop, kFaceLeft + kFaceSize, kFaceTop + kFaceSize);
+                image.x1 = part.width;
+                image.y1 = part.height;
+                plan.images.push_back(image);
+            }
+            continue;
+        }
         if (part.name == "cockpit panel") {
             image = tiImage(0, kPanelLeft, kPanelTop, kPanelLeft + kPanelWidth, kPanelTop + kPanelHeight);
         } else if (part.name.size() > 6 && part.name.compare(part.name.size() - 6, 6, " frame") == 0 &&
