@@ -208,7 +208,9 @@ struct Hands {
     }
     // One step toward the goals; false when there is no way. A chest that
     // stands in the only way (the generated floor places one at random) is
-    // struck open.
+    // struck open, its trap taken out first: the sample's chests placed at
+    // random always hold one, and two of its kinds take an item from the
+    // bag, which would leave what the trip brings home to the floor's draw.
     bool stepToward(const std::vector<Cell>& goals)
     {
         std::array<int, 2> step = firstStepTo(goals, false);
@@ -217,7 +219,13 @@ struct Hands {
             if (step[0] == 0 && step[1] == 0)
                 return false;
             const Cell at = playerCell();
-            if (dunGetCellRecord(at.z + step[1], at.x + step[0])->occupantKind == 6) {
+            const Cell next{at.x + step[0], at.z + step[1]};
+            if (dunGetCellRecord(next.z, next.x)->occupantKind == 6) {
+                for (int slot = 0; slot < kMapChrSlots; ++slot) {
+                    CHR_BASE* chr = mapGetChrSlot(slot);
+                    if (chr->IsActive() && chr->GetObjKind() == 6 && chr->cellX == next.x && chr->cellZ == next.z)
+                        chr->SetActionWork(0); // the chest's trap kind: none
+                }
                 strikeAt(step[0], step[1]);
                 return true;
             }
