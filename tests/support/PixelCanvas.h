@@ -79,14 +79,9 @@ struct Canvas {
         frame(left, top, left + w, top + h, 3, kGold);
         words(face, text, left, top, left + w, top + h, kGold);
     }
-    std::vector<std::uint8_t> tid(const std::string& name) const
+    std::vector<std::uint8_t> tid(const std::string& name, bool linear = false) const
     {
-        return buildPixelTid(name, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), pixels);
-    }
-    // The same as an 8-bit palette texture (empty with more than 256 colours).
-    std::vector<std::uint8_t> indexedTid(const std::string& name, bool linear) const
-    {
-        return buildIndexedTid(name, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), pixels, linear);
+        return buildPixelTid(name, static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height), pixels, linear);
     }
 
     static constexpr std::uint32_t kPanel = 0xFF3A2418u, kGold = 0xFF50C8F0u;

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
-#include <map>
 
 #include "support/ByteWriter.h"
 
@@ -191,10 +190,11 @@ std::vector<std::uint8_t> buildArgbTid(const std::string& name, std::uint32_t wi
 }
 
 std::vector<std::uint8_t> buildPixelTid(const std::string& name, std::uint32_t width, std::uint32_t height,
-                                        const std::vector<std::uint32_t>& pixels)
+                                        const std::vector<std::uint32_t>& pixels, bool linear)
 {
     TidFileLayout layout;
     layout.argb = true;
+    layout.linear = linear;
     TidTextureLayout t;
     t.name = name;
     t.width = width;
@@ -204,35 +204,6 @@ std::vector<std::uint8_t> buildPixelTid(const std::string& name, std::uint32_t w
     for (std::uint32_t p : pixels)
         t.pixels.insert(t.pixels.end(), {static_cast<std::uint8_t>(p >> 24), static_cast<std::uint8_t>(p),
                                          static_cast<std::uint8_t>(p >> 8), static_cast<std::uint8_t>(p >> 16)});
-    layout.textures = {t};
-    return buildTid(layout);
-}
-
-std::vector<std::uint8_t> buildIndexedTid(const std::string& name, std::uint32_t width, std::uint32_t height,
-                                          const std::vector<std::uint32_t>& pixels, bool linear)
-{
-    TidFileLayout layout;
-    layout.linear = linear;
-    TidTextureLayout t;
-    t.name = name;
-    t.width = width;
-    t.height = height;
-    t.bits = 8;
-    t.pixels.reserve(pixels.size());
-    std::map<std::uint32_t, std::uint8_t> indices;
-    for (std::uint32_t p : pixels) {
-        auto found = indices.find(p);
-        if (found == indices.end()) {
-            if (indices.size() == 256)
-                return {};
-            found = indices.emplace(p, static_cast<std::uint8_t>(indices.size())).first;
-            // Stored R, G, B, A: 0xAABBGGRR little-endian.
-            t.palette.insert(t.palette.end(), {static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(p >> 8),
-                                               static_cast<std::uint8_t>(p >> 16), static_cast<std::uint8_t>(p >> 24)});
-        }
-        t.pixels.push_back(found->second);
-    }
-    t.palette.resize(256 * 4, 0);
     layout.textures = {t};
     return buildTid(layout);
 }

@@ -55,15 +55,10 @@ std::vector<std::uint8_t> buildDxt1Tid(const std::string& name, std::uint16_t co
 std::vector<std::uint8_t> buildArgbTid(const std::string& name, std::uint32_t width, std::uint32_t height,
                                        std::uint8_t a, std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // One 32-bit texture of w × h pixels given as 0xAABBGGRR values (red in the
-// low byte, as TextureText draws them), stored A, R, G, B.
+// low byte, as TextureText draws them), stored A, R, G, B; drawn with linear
+// filtering when asked.
 std::vector<std::uint8_t> buildPixelTid(const std::string& name, std::uint32_t width, std::uint32_t height,
-                                        const std::vector<std::uint32_t>& pixels);
-// The same picture as one 8-bit texture of palette indices (a quarter of the
-// bytes), its colours in the palette in the order they first appear, with
-// linear filtering when asked; empty when the picture has more than 256
-// colours.
-std::vector<std::uint8_t> buildIndexedTid(const std::string& name, std::uint32_t width, std::uint32_t height,
-                                          const std::vector<std::uint32_t>& pixels, bool linear = false);
+                                        const std::vector<std::uint32_t>& pixels, bool linear = false);
 // A w × h 32-bit sheet of 32 × 32 squares, each with its own blue level,
 // red running left to right and green top to bottom, an opaque two-texel
 // edge and a faint (alpha 72) inside, so each sub-rectangle a window takes

@@ -46,8 +46,8 @@ void addCockpit(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
 // The window skin sheet of both games (SampleSkin.cpp): every window's
 // frame, the card layer's panels, plates, gauges and button faces with their
-// words, and the save mark; false when it does not fit a palette sheet.
-bool addWindowSkin(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
+// words, and the save mark.
+void addWindowSkin(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
 // The card game (SampleCardGame.cpp): ten starter cards, the valley's world
 // map of three points, and at its first point a scene that hands the player

@@ -163,11 +163,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     addCardGame(game, script, font);
     addCardFaces(game, font);
     addCardShop(game, font);
-    if (!addWindowSkin(game, font)) {
-        if (error != nullptr)
-            *error = "the window skin sheet has more colours than its palette holds";
-        return false;
-    }
+    addWindowSkin(game, font);
     std::map<std::string, std::vector<std::uint8_t>> system;
     for (const char* name : {"adv_sysfont", "msgfont", "sysfont"})
         system[std::string("window/font/") + name + ".ffu"] = font;

@@ -1,7 +1,6 @@
 // The window skin sheet "OnMemory/CommonLayout1.tid": the frames of every
 // window of both games, drawn as simple panels of our own colours on one
-// 2048 x 2048 sheet of palette colours, each piece at the texels its drawer
-// takes it from:
+// 2048 x 2048 sheet, each piece at the texels its drawer takes it from:
 // - the skinned windows (question boxes, the save list, the event scene's
 //   choices and notes): a night-blue panel with a gold line and rounded
 //   corners, cut in nine cells at four times the texels the frame kinds name
@@ -24,7 +23,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "support/PixelCanvas.h"
@@ -150,7 +148,7 @@ void placeSaveMark(Canvas& sheet, const std::vector<std::uint32_t>& mark, int le
 
 } // namespace
 
-bool addWindowSkin(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
+void addWindowSkin(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
 {
     const testsupport::FfuFont face(font);
     Canvas sheet(kSide, kSide, kClear);
@@ -159,11 +157,7 @@ bool addWindowSkin(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
     const std::vector<std::uint32_t> mark = saveMark(face);
     placeSaveMark(sheet, mark, 832, 944, 1);
     placeSaveMark(sheet, mark, 1664, 1888, 2);
-    std::vector<std::uint8_t> file = sheet.indexedTid("CommonLayOut1", true);
-    if (file.empty())
-        return false; // more colours than a palette holds
-    game["OnMemory/CommonLayout1.tid"] = std::move(file);
-    return true;
+    game["OnMemory/CommonLayout1.tid"] = sheet.tid("CommonLayOut1", true); // linear: the skinned windows' cells are drawn at a quarter
 }
 
 } // namespace sampledata
