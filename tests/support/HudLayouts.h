@@ -27,6 +27,43 @@
 
 namespace testsupport {
 
+// The skill list (its rows with the level number given), the skill's
+// information, the list's tabs and the passive skills, as every cockpit has
+// them, appended to the layout's top-level parts.
+inline void addCockpitSkillParts(HudLayoutBuilder& b, std::vector<HudNode>& top, HudNode level)
+{
+    using B = HudLayoutBuilder;
+    HudNode list = HudLayoutBuilder::node("list1", kTiKindList, 48, 87, 618, 498);
+    TiListPlan listPlan;
+    listPlan.flags = 0x200;
+    listPlan.axis = 2;
+    listPlan.visibleRows = 6;
+    listPlan.itemTemplate = 0;
+    listPlan.cursorTemplate = -1;
+    list.params = tiListParams(listPlan);
+    HudNode row = B::group("row", 0, 0);
+    row.w = 618;
+    row.h = 83;
+    row.children = {B::text("name", 70, 20), std::move(level), b.pattern("icon", 8, 18, 48, 48, 8),
+                    b.cell("cursol_item", kCellYellow, 0, 0, 8, 83), b.cell("selectframe", kCellWhite, 0, 80, 618, 3)};
+    list.children.push_back(row);
+    top.push_back(B::group("skill_list", 1164, 208, {list, b.gauge("scroll", kCellWhite, 679, 62, 24, 510, 1)}));
+    top.push_back(B::group("information", 1164, 800,
+                           {B::text("MP", 0, 0), B::text("range", 0, 40), B::text("area", 0, 80), B::text("effect", 0, 120)}));
+    HudNode category = B::group("category", 1252, 208);
+    for (int c = 0; c < 3; ++c)
+        category.children.push_back(b.cell(std::to_string(c + 1), kCellYellow, 191.0f * static_cast<float>(c), 0, 168, 6));
+    category.children.push_back(b.pattern("atk", 0, 10, 168, 40, 2));
+    category.children.push_back(b.pattern("recovery", 191, 10, 168, 40, 2));
+    category.children.push_back(b.pattern("support", 382, 10, 168, 40, 2));
+    top.push_back(category);
+    HudNode passive = B::group("Pskill", 1500, 300);
+    for (int i = 1; i <= 7; ++i)
+        passive.children.push_back(B::group("skill" + std::to_string(i), 0, 40.0f * static_cast<float>(i - 1),
+                                            {B::text("text", 40, 0), b.pattern("skillname", 0, 0, 32, 32, 8)}));
+    top.push_back(passive);
+}
+
 // The cockpit HUD: the boss layout ("boss_HP") or the other one ("turn",
 // "money"), with every element the HUD fills.
 inline TiLayoutPlan cockpitLayoutPlan(bool bossLayout)
@@ -72,36 +109,7 @@ inline TiLayoutPlan cockpitLayoutPlan(bool bossLayout)
                                            {b.pattern("face", 0, 0, 64, 64, 16), b.number("count", 70, 16, 2)}));
     top.push_back(ghosts);
 
-    HudNode list = HudLayoutBuilder::node("list1", kTiKindList, 48, 87, 618, 498);
-    TiListPlan listPlan;
-    listPlan.flags = 0x200;
-    listPlan.axis = 2;
-    listPlan.visibleRows = 6;
-    listPlan.itemTemplate = 0;
-    listPlan.cursorTemplate = -1;
-    list.params = tiListParams(listPlan);
-    HudNode row = B::group("row", 0, 0);
-    row.w = 618;
-    row.h = 83;
-    row.children = {B::text("name", 70, 20), b.number("Lv", 520, 26, 2), b.pattern("icon", 8, 18, 48, 48, 8),
-                    b.cell("cursol_item", kCellYellow, 0, 0, 8, 83), b.cell("selectframe", kCellWhite, 0, 80, 618, 3)};
-    list.children.push_back(row);
-    top.push_back(B::group("skill_list", 1164, 208, {list, b.gauge("scroll", kCellWhite, 679, 62, 24, 510, 1)}));
-
-    top.push_back(B::group("information", 1164, 800,
-                           {B::text("MP", 0, 0), B::text("range", 0, 40), B::text("area", 0, 80), B::text("effect", 0, 120)}));
-    HudNode category = B::group("category", 1252, 208);
-    for (int c = 0; c < 3; ++c)
-        category.children.push_back(b.cell(std::to_string(c + 1), kCellYellow, 191.0f * static_cast<float>(c), 0, 168, 6));
-    category.children.push_back(b.pattern("atk", 0, 10, 168, 40, 2));
-    category.children.push_back(b.pattern("recovery", 191, 10, 168, 40, 2));
-    category.children.push_back(b.pattern("support", 382, 10, 168, 40, 2));
-    top.push_back(category);
-    HudNode passive = B::group("Pskill", 1500, 300);
-    for (int i = 1; i <= 7; ++i)
-        passive.children.push_back(B::group("skill" + std::to_string(i), 0, 40.0f * static_cast<float>(i - 1),
-                                            {B::text("text", 40, 0), b.pattern("skillname", 0, 0, 32, 32, 8)}));
-    top.push_back(passive);
+    addCockpitSkillParts(b, top, b.number("Lv", 520, 26, 2));
     top.push_back(b.cell("guid", kCellCyan, 40, 20, 200, 30));
     top.push_back(b.cell("key assign", kCellWhite, 1700, 980, 180, 60));
     top.push_back(b.cell("map", kCellBlue, 1600, 700, 200, 200));

@@ -180,35 +180,7 @@ TiLayoutPlan cockpitPlan(const std::vector<int>& widths)
 
     // The skill list, its tabs and the skill's information as the tests'
     // cockpit has them (they slide in from beyond the right edge).
-    HudNode list = HudLayoutBuilder::node("list1", kTiKindList, 48, 87, 618, 498);
-    testsupport::TiListPlan listPlan;
-    listPlan.flags = 0x200;
-    listPlan.axis = 2;
-    listPlan.visibleRows = 6;
-    listPlan.itemTemplate = 0;
-    listPlan.cursorTemplate = -1;
-    list.params = testsupport::tiListParams(listPlan);
-    HudNode row = B::group("row", 0, 0);
-    row.w = 618;
-    row.h = 83;
-    row.children = {B::text("name", 70, 20), number("Lv", 520, 10, 2), b.pattern("icon", 8, 18, 48, 48, 8),
-                    b.cell("cursol_item", kCellYellow, 0, 0, 8, 83), b.cell("selectframe", kCellWhite, 0, 80, 618, 3)};
-    list.children.push_back(row);
-    top.push_back(B::group("skill_list", 1164, 208, {list, b.gauge("scroll", kCellWhite, 679, 62, 24, 510, 1)}));
-    top.push_back(B::group("information", 1164, 800,
-                           {B::text("MP", 0, 0), B::text("range", 0, 40), B::text("area", 0, 80), B::text("effect", 0, 120)}));
-    HudNode category = B::group("category", 1252, 208);
-    for (int c = 0; c < 3; ++c)
-        category.children.push_back(b.cell(std::to_string(c + 1), kCellYellow, 191.0f * static_cast<float>(c), 0, 168, 6));
-    category.children.push_back(b.pattern("atk", 0, 10, 168, 40, 2));
-    category.children.push_back(b.pattern("recovery", 191, 10, 168, 40, 2));
-    category.children.push_back(b.pattern("support", 382, 10, 168, 40, 2));
-    top.push_back(category);
-    HudNode passive = B::group("Pskill", 1500, 300);
-    for (int i = 1; i <= 7; ++i)
-        passive.children.push_back(B::group("skill" + std::to_string(i), 0, 40.0f * static_cast<float>(i - 1),
-                                            {B::text("text", 40, 0), b.pattern("skillname", 0, 0, 32, 32, 8)}));
-    top.push_back(passive);
+    testsupport::addCockpitSkillParts(b, top, number("Lv", 520, 10, 2));
     // The guide names the place at the top; the key assignment names the
     // keys along the bottom edge, under the message window.
     HudNode guide = word(kGuide, 800, 30, 2.4f);
