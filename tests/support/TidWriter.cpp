@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <utility>
 
 #include "support/ByteWriter.h"
 
@@ -156,21 +157,47 @@ std::vector<std::uint8_t> buildTid(const TidFileLayout& layout)
     return out.bytes();
 }
 
-std::vector<std::uint8_t> buildDxt1Tid(const std::string& name, std::uint16_t colour565)
+TidTextureLayout dxt1Texture(const std::string& name, std::uint32_t width, std::uint32_t height)
 {
-    TidFileLayout layout;
-    layout.extended = true;
     TidTextureLayout t;
     t.name = name;
-    t.width = t.height = 4;
+    t.width = width;
+    t.height = height;
     t.bits = 4;
     t.fourCC = "DXT1";
     t.formatFlags = 0x4;
-    // Colour 0 and 1 alike, every index 0.
-    const auto low = static_cast<std::uint8_t>(colour565), high = static_cast<std::uint8_t>(colour565 >> 8);
-    t.pixels = {low, high, low, high, 0, 0, 0, 0};
-    layout.textures = {t};
+    return t;
+}
+
+void appendDxt1Block(TidTextureLayout& texture, std::uint16_t colour0, std::uint16_t colour1, std::uint32_t indices)
+{
+    texture.pixels.insert(texture.pixels.end(),
+                          {static_cast<std::uint8_t>(colour0), static_cast<std::uint8_t>(colour0 >> 8),
+                           static_cast<std::uint8_t>(colour1), static_cast<std::uint8_t>(colour1 >> 8),
+                           static_cast<std::uint8_t>(indices), static_cast<std::uint8_t>(indices >> 8),
+                           static_cast<std::uint8_t>(indices >> 16), static_cast<std::uint8_t>(indices >> 24)});
+}
+
+std::vector<std::uint8_t> buildExtendedTid(TidTextureLayout texture)
+{
+    TidFileLayout layout;
+    layout.extended = true;
+    layout.textures = {std::move(texture)};
     return buildTid(layout);
+}
+
+std::uint16_t rgb565(std::uint32_t pixel)
+{
+    return static_cast<std::uint16_t>((((pixel & 0xFF) >> 3) << 11) | ((((pixel >> 8) & 0xFF) >> 2) << 5) |
+                                      (((pixel >> 16) & 0xFF) >> 3));
+}
+
+std::vector<std::uint8_t> buildDxt1Tid(const std::string& name, std::uint16_t colour565)
+{
+    // Colour 0 and 1 alike, every index 0.
+    TidTextureLayout t = dxt1Texture(name, 4, 4);
+    appendDxt1Block(t, colour565, colour565, 0);
+    return buildExtendedTid(std::move(t));
 }
 
 std::vector<std::uint8_t> buildArgbTid(const std::string& name, std::uint32_t width, std::uint32_t height,

@@ -48,6 +48,15 @@ struct TidFileLayout {
 // power-of-two sizes (in elements).
 std::vector<std::uint8_t> buildTid(const TidFileLayout& layout);
 
+// A DXT1 texture of w × h texels, filled block by block in row order with
+// appendDxt1Block (colours R, G, B 5:6:5, two index bits a texel, texel 0 in
+// the low bits); a file of one texture with an extended header; 0xAABBGGRR
+// (red in the low byte) as 5:6:5.
+TidTextureLayout dxt1Texture(const std::string& name, std::uint32_t width, std::uint32_t height);
+void appendDxt1Block(TidTextureLayout& texture, std::uint16_t colour0, std::uint16_t colour1, std::uint32_t indices);
+std::vector<std::uint8_t> buildExtendedTid(TidTextureLayout texture);
+std::uint16_t rgb565(std::uint32_t pixel);
+
 // Small whole files for texture tests: one 4 × 4 DXT1 block of one colour
 // (R, G, B 5:6:5) with an extended header; w × h 32-bit pixels of one colour
 // stored A, R, G, B.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameLayer/system/database/DataBase.h"
@@ -75,10 +76,7 @@ const MapPoint kPoints[] = {
 // nearer of the two, so that words on a plain ground stay sharp.
 std::vector<std::uint8_t> dxt1Picture(const std::string& name, const Canvas& c)
 {
-    auto to565 = [](std::uint32_t p) {
-        return static_cast<std::uint16_t>((((p & 0xFF) >> 3) << 11) | ((((p >> 8) & 0xFF) >> 2) << 5) |
-                                          (((p >> 16) & 0xFF) >> 3));
-    };
+    using testsupport::rgb565;
     auto distance = [](std::uint32_t a, std::uint32_t b) {
         int sum = 0;
         for (int shift = 0; shift < 24; shift += 8) {
@@ -87,13 +85,8 @@ std::vector<std::uint8_t> dxt1Picture(const std::string& name, const Canvas& c)
         }
         return sum;
     };
-    testsupport::TidTextureLayout texture;
-    texture.name = name;
-    texture.width = static_cast<std::uint32_t>(c.width);
-    texture.height = static_cast<std::uint32_t>(c.height);
-    texture.bits = 4;
-    texture.fourCC = "DXT1";
-    texture.formatFlags = 0x4;
+    testsupport::TidTextureLayout texture =
+        testsupport::dxt1Texture(name, static_cast<std::uint32_t>(c.width), static_cast<std::uint32_t>(c.height));
     for (int by = 0; by < c.height / 4; ++by)
         for (int bx = 0; bx < c.width / 4; ++bx) {
             auto at = [&](int i) { return c.pixels[static_cast<std::size_t>(by * 4 + i / 4) * c.width + bx * 4 + i % 4]; };
@@ -102,7 +95,7 @@ std::vector<std::uint8_t> dxt1Picture(const std::string& name, const Canvas& c)
             for (int i = 1; i < 16; ++i)
                 if (distance(at(i), first) > distance(second, first))
                     second = at(i);
-            std::uint16_t c0 = to565(first), c1 = to565(second);
+            std::uint16_t c0 = rgb565(first), c1 = rgb565(second);
             // Two colours with index 1 for the second need colour 0 above colour 1.
             bool swapped = false;
             if (c0 < c1) {
@@ -117,18 +110,11 @@ std::vector<std::uint8_t> dxt1Picture(const std::string& name, const Canvas& c)
                 const std::uint32_t index = (nearSecond != swapped) ? 1u : 0u;
                 indices |= index << (2 * i);
             }
-            if (to565(first) == to565(second))
+            if (rgb565(first) == rgb565(second))
                 indices = 0;
-            texture.pixels.insert(texture.pixels.end(),
-                                  {static_cast<std::uint8_t>(c0), static_cast<std::uint8_t>(c0 >> 8),
-                                   static_cast<std::uint8_t>(c1), static_cast<std::uint8_t>(c1 >> 8),
-                                   static_cast<std::uint8_t>(indices), static_cast<std::uint8_t>(indices >> 8),
-                                   static_cast<std::uint8_t>(indices >> 16), static_cast<std::uint8_t>(indices >> 24)});
+            testsupport::appendDxt1Block(texture, c0, c1, indices);
         }
-    testsupport::TidFileLayout layout;
-    layout.extended = true;
-    layout.textures = {texture};
-    return testsupport::buildTid(layout);
+    return testsupport::buildExtendedTid(std::move(texture));
 }
 
 // The valley seen from above, the map's 1920 x 1080 drawn at half size and

@@ -190,34 +190,21 @@ std::vector<std::uint8_t> shopRoom()
 // block of the punch-through colour.
 std::vector<std::uint8_t> dxt1QuarterPicture(const std::string& name, const Canvas& c)
 {
-    testsupport::TidTextureLayout texture;
-    texture.name = name;
-    texture.width = static_cast<std::uint32_t>(c.width * 4);
-    texture.height = static_cast<std::uint32_t>(c.height * 4);
-    texture.bits = 4;
-    texture.fourCC = "DXT1";
-    texture.formatFlags = 0x4;
+    testsupport::TidTextureLayout texture = testsupport::dxt1Texture(
+        name, static_cast<std::uint32_t>(c.width * 4), static_cast<std::uint32_t>(c.height * 4));
     for (std::uint32_t p : c.pixels) {
         // Colour 0 at or below colour 1 makes index 3 clear; above it, the
         // four-colour blocks, whose index 0 is colour 0 itself.
         std::uint16_t c0 = 0, c1 = 1;
         std::uint32_t indices = 0xFFFFFFFFu;
         if ((p >> 24) != 0) {
-            c0 = static_cast<std::uint16_t>((((p & 0xFF) >> 3) << 11) | ((((p >> 8) & 0xFF) >> 2) << 5) |
-                                            (((p >> 16) & 0xFF) >> 3));
+            c0 = testsupport::rgb565(p);
             c1 = 0;
             indices = 0;
         }
-        texture.pixels.insert(texture.pixels.end(),
-                              {static_cast<std::uint8_t>(c0), static_cast<std::uint8_t>(c0 >> 8),
-                               static_cast<std::uint8_t>(c1), static_cast<std::uint8_t>(c1 >> 8),
-                               static_cast<std::uint8_t>(indices), static_cast<std::uint8_t>(indices >> 8),
-                               static_cast<std::uint8_t>(indices >> 16), static_cast<std::uint8_t>(indices >> 24)});
+        testsupport::appendDxt1Block(texture, c0, c1, indices);
     }
-    testsupport::TidFileLayout layout;
-    layout.extended = true;
-    layout.textures = {texture};
-    return testsupport::buildTid(layout);
+    return testsupport::buildExtendedTid(std::move(texture));
 }
 
 // The shopkeeper: the frame draws the picture's 1024 x 640 top left from 32
