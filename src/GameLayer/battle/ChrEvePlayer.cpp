@@ -222,19 +222,19 @@ bool guestStep(ChrEvePlayer* player)
         // load runs, the next step asks again (the start-up's time-out
         // bounds the wait).
         ghostAvatarSelectParts();
-        CAvatarOpt* avatar = getOptAvatar(5);
-        if (optAvatarChange(5) || avatar->isLoaded())
+        if (optAvatarChange(5) || getOptAvatar(5)->isLoaded())
             player->guestState = 3;
         return false;
     }
-    default:
-        if (!getOptAvatar(5)->isLoaded())
+    default: {
+        CAvatarOpt* avatar = getOptAvatar(5);
+        if (!avatar->isLoaded())
             return false;
-        if (CAvatarOpt* avatar = getOptAvatar(5))
-            avatar->assemble(1.0f);
+        avatar->assemble(1.0f);
         if (SUP_CHR* guest = chrGetSupportSlot5())
             guest->SetEventControlled(0);
         return true;
+    }
     }
 }
 
