@@ -198,7 +198,9 @@ AdvSceneFile advTalkData(std::int32_t scene, const std::vector<AdvTalkLine>& lin
     return {8, path, w.buildGbn()};
 }
 
-AdvSceneFile advPartsAtlas()
+AdvSceneFile advPartsAtlas() { return advPartsAtlas(nullptr); }
+
+AdvSceneFile advPartsAtlas(const AdvPartsPaint& paint)
 {
     constexpr std::uint32_t kWidth = 2880, kHeight = 2056;
     struct Region {
@@ -223,35 +225,37 @@ AdvSceneFile advPartsAtlas()
         {35, 355, 475, 195, 70, 130, 100},    // small message window, right piece
         {230, 0, 564, 165, 150, 100, 50},     // name plate: caps and middle
     };
-    // DXT1 blocks of one colour each (the colour of the region over the
-    // block's first texel): the device takes them as they stand.
+    // The pieces are one colour each, a block taking the colour of the
+    // region over its first texel; painted texels are encoded as they are.
     constexpr std::uint32_t kBlocksX = kWidth / 4, kBlocksY = kHeight / 4;
-    auto colourAt = [&regions](std::uint32_t x, std::uint32_t y) {
-        std::uint16_t colour = static_cast<std::uint16_t>(((90 >> 3) << 11) | ((90 >> 2) << 5) | (90 >> 3));
+    auto regionColour = [&regions](std::uint32_t x, std::uint32_t y) {
+        std::uint32_t colour = 0xFF5A5A5Au;
         for (const Region& region : regions)
             if (x >= region.x && x < region.x + region.w && y >= region.y && y < region.y + region.h)
-                colour = static_cast<std::uint16_t>(((region.r >> 3) << 11) | ((region.g >> 2) << 5) | (region.b >> 3));
+                colour = 0xFF000000u | (std::uint32_t{region.b} << 16) | (std::uint32_t{region.g} << 8) | region.r;
         return colour;
     };
-    TidTextureLayout texture;
-    texture.name = "parts1";
-    texture.width = kWidth;
-    texture.height = kHeight;
-    texture.bits = 4;
-    texture.fourCC = "DXT1";
-    texture.formatFlags = 0x4;
+    TidTextureLayout texture = dxt1Texture("parts1", kWidth, kHeight);
     texture.pixels.reserve(std::size_t{kBlocksX} * kBlocksY * 8);
     for (std::uint32_t by = 0; by < kBlocksY; ++by) {
         for (std::uint32_t bx = 0; bx < kBlocksX; ++bx) {
-            const std::uint16_t colour = colourAt(bx * 4, by * 4);
-            const auto low = static_cast<std::uint8_t>(colour), high = static_cast<std::uint8_t>(colour >> 8);
-            texture.pixels.insert(texture.pixels.end(), {low, high, low, high, 0, 0, 0, 0});
+            const std::uint32_t plain = regionColour(bx * 4, by * 4);
+            std::uint32_t texels[16];
+            bool painted = false;
+            for (std::uint32_t i = 0; i < 16; ++i) {
+                const std::optional<std::uint32_t> own = paint ? paint(bx * 4 + i % 4, by * 4 + i / 4) : std::nullopt;
+                painted = painted || own.has_value();
+                texels[i] = own.value_or(plain);
+            }
+            if (painted) {
+                appendDxt1Texels(texture, texels);
+            } else {
+                const std::uint16_t colour = rgb565(plain);
+                appendDxt1Block(texture, colour, colour, 0);
+            }
         }
     }
-    TidFileLayout layout;
-    layout.extended = true;
-    layout.textures = {texture};
-    return {2, "EVENT/parts1.tid", buildTid(layout)};
+    return {2, "EVENT/parts1.tid", buildExtendedTid(std::move(texture))};
 }
 
 AdvSceneFile advPartsTexture() { return {2, "EVENT/parts1.tid", buildArgbTid("parts1", 16, 16, 0xFF, 0x40, 0x80, 0xC0)}; }

@@ -11,8 +11,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,6 +122,11 @@ AdvSceneFile advPartsTexture();
 // The parts texture at its full size (2880 x 2056, DXT1), each piece the
 // event windows cut from it in a colour of its own on grey.
 AdvSceneFile advPartsAtlas();
+// The same with pieces of one's own: `paint` gives a texel's colour
+// (0xAABBGGRR; alpha below 128 is clear), or nothing to keep the piece's
+// colour there.
+using AdvPartsPaint = std::function<std::optional<std::uint32_t>(std::uint32_t x, std::uint32_t y)>;
+AdvSceneFile advPartsAtlas(const AdvPartsPaint& paint);
 // The event font "/window/font/adv_sysfont.ffu" (SYSTEM) from a font file.
 AdvSceneFile advEventFont(const std::filesystem::path& fontFile);
 // "TextData.bin" with the quit prompt's text 508 and any others.

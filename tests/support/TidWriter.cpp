@@ -178,6 +178,57 @@ void appendDxt1Block(TidTextureLayout& texture, std::uint16_t colour0, std::uint
                            static_cast<std::uint8_t>(indices >> 16), static_cast<std::uint8_t>(indices >> 24)});
 }
 
+void appendDxt1Texels(TidTextureLayout& texture, const std::uint32_t (&texels)[16])
+{
+    // The opaque colours by how often they come, as 5:6:5.
+    std::uint16_t colours[16];
+    int counts[16] = {};
+    int distinct = 0;
+    for (std::uint32_t texel : texels) {
+        if ((texel >> 24) < 128)
+            continue;
+        const std::uint16_t c = rgb565(texel);
+        int i = 0;
+        while (i < distinct && colours[i] != c)
+            ++i;
+        if (i == distinct)
+            colours[distinct++] = c;
+        ++counts[i];
+    }
+    std::uint16_t first = 0, second = 0;
+    int best = -1, next = -1;
+    for (int i = 0; i < distinct; ++i) {
+        if (counts[i] > best) {
+            next = best;
+            second = first;
+            best = counts[i];
+            first = colours[i];
+        } else if (counts[i] > next) {
+            next = counts[i];
+            second = colours[i];
+        }
+    }
+    if (next < 0)
+        second = first;
+    // Three-colour mode (colour 0 not above colour 1) keeps index 3 clear;
+    // a block of one or two opaque colours reads the same in it.
+    const std::uint16_t c0 = std::min(first, second), c1 = std::max(first, second);
+    auto distance = [](std::uint16_t a, std::uint16_t b) {
+        const int dr = (a >> 11) - (b >> 11), dg = ((a >> 5) & 0x3F) - ((b >> 5) & 0x3F), db = (a & 0x1F) - (b & 0x1F);
+        return dr * dr * 4 + dg * dg + db * db * 4;
+    };
+    std::uint32_t indices = 0;
+    for (int i = 0; i < 16; ++i) {
+        std::uint32_t index = 3;
+        if ((texels[i] >> 24) >= 128) {
+            const std::uint16_t c = rgb565(texels[i]);
+            index = distance(c, c0) <= distance(c, c1) ? 0u : 1u;
+        }
+        indices |= index << (2 * i);
+    }
+    appendDxt1Block(texture, c0, c1, indices);
+}
+
 std::vector<std::uint8_t> buildExtendedTid(TidTextureLayout texture)
 {
     TidFileLayout layout;

@@ -54,6 +54,10 @@ std::vector<std::uint8_t> buildTid(const TidFileLayout& layout);
 // (red in the low byte) as 5:6:5.
 TidTextureLayout dxt1Texture(const std::string& name, std::uint32_t width, std::uint32_t height);
 void appendDxt1Block(TidTextureLayout& texture, std::uint16_t colour0, std::uint16_t colour1, std::uint32_t indices);
+// A block of 16 texels (0xAABBGGRR, row by row): texels with alpha below 128
+// are clear, the others take the nearer of the block's two most frequent
+// colours (a block of clear and two colours uses DXT1's clear index).
+void appendDxt1Texels(TidTextureLayout& texture, const std::uint32_t (&texels)[16]);
 std::vector<std::uint8_t> buildExtendedTid(TidTextureLayout texture);
 std::uint16_t rgb565(std::uint32_t pixel);
 

@@ -365,7 +365,7 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     add(script, testsupport::advTalkData(C::kStarterScene,
                                          {
                                              {C::kLineStarter, 0, 0, -1, "Card keeper", -1, 0,
-                                              "Ten kinds of starter cards, three of each: build your deck."},
+                                              "Ten kinds of starter cards,\nthree of each: build your deck."},
                                          }));
 }
 

@@ -31,6 +31,9 @@ struct SampleEvent {
     static constexpr int kLineWelcome = 10, kLineBooks = 20, kLinePicture = 30;
 };
 void addEventScene(ArchiveFiles& game, ArchiveFiles& script);
+// The event scenes' talk window, name plate and next-line cursor
+// (SampleTalk.cpp), read in both games' scenes.
+void addTalkWindow(ArchiveFiles& game);
 // The card layer's title (SampleCards.cpp): its backdrop of fanned cards,
 // its sheet with the prompt and copyright line in words of the font, its
 // effects and the two notices of a first start.

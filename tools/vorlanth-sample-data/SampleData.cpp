@@ -159,6 +159,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     game["DATABASE/mStoreItem.gbin"] = storeItemTable();
     ArchiveFiles script;
     addEventScene(game, script);
+    addTalkWindow(game);
     addCardTitle(game, font);
     addCardGame(game, script, font);
     addCardFaces(game, font);

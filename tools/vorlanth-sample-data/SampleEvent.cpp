@@ -178,7 +178,6 @@ void addEventScene(ArchiveFiles& game, ArchiveFiles& script)
                                 {SampleEvent::kLinePicture, 0, 0, -1, "Librarian", -1, 0,
                                  "This is the valley's oldest picture. Come back any time."},
                             }));
-    add(game, advPartsAtlas());
     game["/EVENT/BG/" + std::string("000008.tid")] = libraryBackground();
     game["/EVENT/STILL/PICT/" + std::string("000008.tid")] = valleyStill();
 }

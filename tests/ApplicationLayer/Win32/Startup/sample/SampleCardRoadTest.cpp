@@ -144,9 +144,10 @@ std::vector<Step> starterCardsIntoTheDeck()
              g_lines.push_back(line);
              if (advTalk()->typing())
                  press(kReturn);
-             road().settle = 2;
+             road().settle = 8;
              return true;
          }},
+        {"a picture of the card keeper's line", [] { snap("sample_card_keeper"); return true; }},
         {"the scene ends on the world map",
          [] {
              if (worldMapTakesInput())
@@ -576,7 +577,7 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
                                        kPartCardBattle, kPartWorldMap, kPartCardBattle, kPartWorldMap, kPartSave,
                                        kPartWorldMap}))
         << road().partList();
-    EXPECT_EQ(g_lines, (std::vector<std::string>{"Ten kinds of starter cards, three of each: build your deck."}));
+    EXPECT_EQ(g_lines, (std::vector<std::string>{"Ten kinds of starter cards,\nthree of each: build your deck."}));
     EXPECT_EQ(g_ownedAfterScene, SampleCardGame::kStarterCopies) << "three of every starter card";
     EXPECT_EQ(g_savedDeckCount, 30u) << "the deck in use holds all thirty";
     EXPECT_FALSE(g_dealtBeforeTheSeed) << "the hands were dealt before the road held the seed";
@@ -612,3 +613,4 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
 }
 
 } // namespace
+
