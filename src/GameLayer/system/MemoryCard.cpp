@@ -10,6 +10,7 @@
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/database/DataBaseWorld.h"
 #include "Platform/CodePage.h"
+#include "SystemLayer/core/Diagnostics.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/core/text/UtlFormat.h"
 
@@ -101,6 +102,10 @@ Start startSaveSystemData()
     SaveDataSystem* area = dbGetSaveDataSystem();
     if (area == nullptr || g_work == nullptr)
         return Start::Refused;
+    if (g_work->systemNotLoaded) {
+        diagPrint("mcSaveSystemData : the system data was not loaded; the stored one is not saved over !!\n");
+        return Start::Refused;
+    }
     if (serviceBusy(g_work))
         return Start::Busy;
     SaveDataTexts& texts = g_work->texts;
@@ -119,7 +124,8 @@ Start startSaveSystemData()
 const char* nameOf(std::int32_t slot) { return slot != 0 ? kCardSaveDataName : kCardSystemDataName; }
 bool validSlot(std::int32_t slot) { return slot >= 0 && slot <= kMcGameSlotCount; }
 
-// Reads the finished request's result and releases its service object.
+// Reads the finished request's result and releases its service object. A
+// system-area load that succeeded hands its data to the area here.
 int takeResult()
 {
     MemoryCardWork* w = g_work;
@@ -128,9 +134,23 @@ int takeResult()
     if (code != kSaveResultOk) {
         w->resultValue = w->service->GetResultValue();
         answer = kMcFailed;
+    } else if (w->systemLoad != nullptr) {
+        SaveDataSystem* area = dbGetSaveDataSystem();
+        if (area != nullptr) {
+            std::memcpy(static_cast<void*>(area), w->systemLoad, sizeof *area);
+            w->systemNotLoaded = false;
+        } else {
+            answer = kMcFailed; // the area went while it loaded
+        }
     }
     mcCloseService();
     return answer;
+}
+
+void releaseSystemLoad(MemoryCardWork* w)
+{
+    GameMemory::freeInterface(w->systemLoad);
+    w->systemLoad = nullptr;
 }
 
 // The autosave's poll of its direct save, then the failure message.
@@ -187,6 +207,7 @@ void mcDestroy()
             mcCloseService();
         }
     }
+    releaseSystemLoad(g_work);
     GameMemory::freeInterface(g_work);
     g_work = nullptr;
 }
@@ -218,12 +239,21 @@ bool mcSaveSystemData() { return startSaveSystemData() == Start::Started; }
 
 bool mcLoadSystemData()
 {
-    SaveDataSystem* area = dbGetSaveDataSystem();
-    if (area == nullptr)
+    MemoryCardWork* w = g_work;
+    if (dbGetSaveDataSystem() == nullptr || w == nullptr || serviceBusy(w))
         return false;
-    return startRequest(kCardSystemDataName, 0, [area](IWinSaveDataUtility& s, const SaveDataFile& f) {
-               return s.Load(&f, static_cast<std::int32_t>(kSaveDataSystemSize), area);
-           }) == Start::Started;
+    // The worker reads into a block of its own: the area is the game's, and
+    // a load given up at the wait limit may still end long after.
+    auto* load = static_cast<SaveDataSystem*>(GameMemory::allocInterface(kSaveDataSystemSize, "memMemoryCardSystemLoad"));
+    if (load == nullptr)
+        return false;
+    w->systemLoad = load;
+    const Start started = startRequest(kCardSystemDataName, 0, [load](IWinSaveDataUtility& s, const SaveDataFile& f) {
+        return s.Load(&f, static_cast<std::int32_t>(kSaveDataSystemSize), load);
+    });
+    if (started != Start::Started)
+        releaseSystemLoad(w);
+    return started == Start::Started;
 }
 
 bool mcExistCheck(std::int32_t slot)
@@ -281,6 +311,20 @@ int mcPollDialog()
     mcCloseService();
     return code == kSaveResultOk ? kMcDone : kMcFailed;
 }
+
+void mcSetSystemDataNotLoaded()
+{
+    if (g_work != nullptr)
+        g_work->systemNotLoaded = true;
+}
+
+void mcSetSystemDataCurrent()
+{
+    if (g_work != nullptr)
+        g_work->systemNotLoaded = false;
+}
+
+bool mcSystemDataNotLoaded() { return g_work != nullptr && g_work->systemNotLoaded; }
 
 bool mcShowError()
 {
@@ -345,7 +389,9 @@ void mcCloseService()
     if (w == nullptr || w->service == nullptr)
         return;
     w->service->FreeSlotList();
+    // The delete joins the worker: only then is the load block free.
     saveDataUtilityDelete(&w->service);
+    releaseSystemLoad(w);
 }
 
 void mcBuildGameSlotTexts(SaveDataTexts* texts)

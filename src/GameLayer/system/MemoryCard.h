@@ -10,6 +10,11 @@
 //
 // The system area's autosave runs the whole road in steps (play time, start,
 // poll, error box) and is what the card layer's screens call after a change.
+// A load of the system area reads into a block of its own and changes the
+// area only when its poll answers success: a load that fails, is cut short
+// or is given up leaves the area as it was. While the area is marked not
+// loaded (the system check could not load the stored one) every save of it
+// is refused and reported.
 // Main thread only; the save service's worker reads the area while it saves.
 #pragma once
 
@@ -17,6 +22,8 @@
 #include <cstdint>
 
 #include "ApplicationLayer/Win32/SaveData/SaveDataUtility.h"
+
+struct SaveDataSystem;
 
 // Texts of the card layer's system string table.
 inline constexpr int kMcTextListTitle = 175;
@@ -50,6 +57,12 @@ struct MemoryCardWork {
     // The direct request in progress was given up by its owner (it waited
     // past the wait limit): the next request releases it once it has ended.
     bool abandoned;
+    // What a system-area load reads into ("memMemoryCardSystemLoad"), held
+    // from its start until the request is released.
+    SaveDataSystem* systemLoad;
+    // The system area is not the stored one: saving it could overwrite a
+    // save that was only slow to load.
+    bool systemNotLoaded;
 };
 
 // Allocates the work ("memMemoryCard", memInterface, zeroed); false when it
@@ -65,7 +78,10 @@ MemoryCardWork* mcGetWork();
 bool mcSaveGameData(std::int32_t slot);
 bool mcLoadGameData();
 // A direct save of the system area into slot 0; turns the save indicator on.
+// Refused, and reported, while the area is marked not loaded.
 bool mcSaveSystemData();
+// A direct load of the system area; the area takes the data when the poll
+// answers success (which also clears the not-loaded mark).
 bool mcLoadSystemData();
 // Slot 0 is the system area ("CardSystemData"), slots 1-50 the game area's
 // saves ("CardSaveData" n); any other slot is refused.
@@ -84,11 +100,20 @@ int mcGetResult(); // the same poll, as the card layer's parts read it
 // Dialog requests: the same answers, once the list has closed.
 int mcPollDialog();
 
+// The system area's not-loaded mark. The system check sets it when it
+// begins; a system-area load that succeeds clears it, and so does
+// mcSetSystemDataCurrent: the check found nothing stored, or the player
+// starts anew, and the area in memory is then the one to keep.
+void mcSetSystemDataNotLoaded();
+void mcSetSystemDataCurrent();
+bool mcSystemDataNotLoaded();
+
 // Opens the popup message box with the failed-save text; true.
 bool mcShowError();
 
 // One step of the system area's autosave per call: 0 while under way, 1 when
-// saved, 2 once the failure message was answered.
+// saved, 2 once the failure message was answered (a save refused because the
+// area is not loaded fails so too).
 int mcAutoSaveSystemData();
 
 // Finishes the service's operation and clears both step counters.

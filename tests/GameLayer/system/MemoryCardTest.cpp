@@ -16,6 +16,7 @@
 #include "SystemLayer/core/SystemCallback.h"
 #include "SystemTestSupport.h"
 #include "database/DataBaseFixture.h"
+#include "support/ReportCapture.h"
 #include "support/ScriptedFileList.h"
 
 namespace {
@@ -248,6 +249,56 @@ TEST_F(MemoryCardTest, AGivenUpRequestIsReleasedByTheNextStartOnceItHasEnded)
     mcAbandon();
     EXPECT_FALSE(mcGetWork()->abandoned);
     EXPECT_EQ(pollUntilAnswered(mcPollDialog), kMcFailed);
+}
+
+TEST_F(MemoryCardTest, TheSystemAreaTakesOnlyALoadThatSucceededAndIsNotSavedOverWhileNotLoaded)
+{
+    SaveDataSystem* system = dbGetSaveDataSystem();
+    system->money = 777;
+    auto areaBytes = [system] {
+        const auto* p = reinterpret_cast<const std::uint8_t*>(system);
+        return std::vector<std::uint8_t>(p, p + sizeof *system);
+    };
+    const std::vector<std::uint8_t> before = areaBytes();
+    const fs::path file = storage.folder() / "CardSystemData_0000.sav";
+
+    // A stored pair shorter than the area: the load fails and takes nothing.
+    ASSERT_TRUE(saveOtherFile("CardSystemData", 0, 0x77));
+    const std::vector<std::uint8_t> shortPair = fileBytes(file);
+    ASSERT_TRUE(mcLoadSystemData());
+    EXPECT_EQ(pollUntilAnswered(mcPollResult), kMcFailed);
+    EXPECT_EQ(areaBytes(), before);
+    EXPECT_EQ(mcGetWork()->systemLoad, nullptr) << "the load's block is released with the request";
+
+    // Marked not loaded: no save of the area starts, and the refusal is reported.
+    mcSetSystemDataNotLoaded();
+    {
+        testsupport::ReportCapture report;
+        EXPECT_FALSE(mcSaveSystemData());
+        EXPECT_NE(report.text().find("the system data was not loaded"), std::string::npos) << report.text();
+    }
+    EXPECT_EQ(mcGetWork()->service, nullptr);
+    EXPECT_EQ(fileBytes(file), shortPair);
+    // A load that fails keeps the mark.
+    ASSERT_TRUE(mcLoadSystemData());
+    EXPECT_EQ(pollUntilAnswered(mcPollResult), kMcFailed);
+    EXPECT_TRUE(mcSystemDataNotLoaded());
+    EXPECT_FALSE(mcSaveSystemData());
+
+    // Made current (nothing stored, or a new start), the area saves again ...
+    mcSetSystemDataCurrent();
+    ASSERT_TRUE(mcSaveSystemData());
+    ASSERT_EQ(pollUntilAnswered(mcPollResult), kMcDone);
+    EXPECT_NE(fileBytes(file), shortPair);
+    // ... and a load that succeeds fills the area and clears the mark.
+    mcSetSystemDataNotLoaded();
+    system->money = 1;
+    ASSERT_TRUE(mcLoadSystemData());
+    EXPECT_EQ(pollUntilAnswered(mcPollResult), kMcDone);
+    EXPECT_EQ(areaBytes(), before);
+    EXPECT_FALSE(mcSystemDataNotLoaded());
+    EXPECT_TRUE(mcSaveSystemData());
+    EXPECT_EQ(pollUntilAnswered(mcPollResult), kMcDone);
 }
 
 TEST_F(MemoryCardTest, SlotTextsOfAGameSave)

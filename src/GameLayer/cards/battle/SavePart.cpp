@@ -104,6 +104,9 @@ std::int32_t sc3(void* user)
             scSet(w, sc4);
             return 0;
         case kMcFailed:
+            // Nothing stored (or nothing a load could read): the area as it
+            // stands is the one to keep.
+            mcSetSystemDataCurrent();
             scSet(w, sc7);
             return 0;
         default:
@@ -129,6 +132,10 @@ std::int32_t sc2(void* user)
 
 std::int32_t sc1(void* user)
 {
+    // Until the stored data is loaded, or known to be absent, the area must
+    // not be saved over it: a load given up at the wait limit may only have
+    // been slow.
+    mcSetSystemDataNotLoaded();
     scSet(checkOf(user), sc2);
     return 0;
 }

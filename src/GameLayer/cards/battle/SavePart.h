@@ -2,6 +2,9 @@
 // the save service:
 //   part 4, the system check at start-up: finds the stored system data,
 //     loads it when there is some, then goes on to part 3 whatever the outcome;
+//     when stored data may exist but was not loaded (a request that timed
+//     out, a load that failed) the area stays marked not loaded and every
+//     save of it is refused until a load succeeds or the player starts anew;
 //   part 48, save: saves the system data, finds the game slots in use and
 //     saves the game into the first free one (slot 1 when all 50 are used);
 //   part 49, load: loads a game through the save service's load list.

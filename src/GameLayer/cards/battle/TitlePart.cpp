@@ -633,6 +633,9 @@ std::int32_t stateSaveSystemData(void* user)
 
 std::int32_t stateNewSystemData(void* user)
 {
+    // The player starts anew: this area is the one to keep, whatever the
+    // system check could or could not load.
+    mcSetSystemDataCurrent();
     dbResetPlayTime();
     dbStartPlayClock();
     dbSetSystemFlagOn(0);

@@ -61,6 +61,9 @@ protected:
         EXPECT_EQ(partShiftEffectGetWork()->flags & kPartShiftFlagIndicator, 0u) << "the save indicator stays up";
         partShiftEffectReset();
         frames(2);
+        // A check given up leaves the area marked not loaded; the next test
+        // starts from a game that has its system data.
+        mcSetSystemDataCurrent();
         *dbGetPartState() = stackBefore_;
         vxRegisterFacilityParts();
     }
@@ -140,6 +143,7 @@ TEST_F(CardSaveFrame, TheSystemCheckLoadsTheSystemDataWhenThereIsSomeAndGoesOnTo
     EXPECT_EQ(framesShowing(seen, loaded), 0) << "nothing was loaded";
     EXPECT_EQ(framesIn(seen, 4), 0);
     EXPECT_EQ(dbGetSaveDataSystem()->money, 4321);
+    EXPECT_FALSE(mcSystemDataNotLoaded()) << "nothing stored: the area is the one to keep";
     EXPECT_TRUE(framesUntil([] { return partGetCurrent() == kPartPreTitle; })) << "3, 5, 6 and on";
 
     // Saved system data is loaded back, and text 191 stays more than 16 frames.
@@ -152,6 +156,7 @@ TEST_F(CardSaveFrame, TheSystemCheckLoadsTheSystemDataWhenThereIsSomeAndGoesOnTo
     EXPECT_GT(framesShowing(seen, looking), 16);
     EXPECT_GT(framesShowing(seen, loaded), 16);
     EXPECT_EQ(dbGetSaveDataSystem()->money, 4321);
+    EXPECT_FALSE(mcSystemDataNotLoaded());
     EXPECT_TRUE(framesUntil([] { return partGetCurrent() == kPartPreTitle; }));
 }
 
@@ -257,6 +262,7 @@ TEST_F(CardSaveFrame, TheSystemCheckGivesUpAMemoryCardThatNeverTakesItsRequestAt
     EXPECT_NE(report.text().find("scSystemCheckMain : memory card wait time out !!"), std::string::npos)
         << report.text();
     EXPECT_EQ(dbGetSaveDataSystem()->money, 2468) << "as a missing system data: the area stays";
+    EXPECT_TRUE(mcSystemDataNotLoaded()) << "but whether data is stored is not known";
 
     // The list is cancelled; the road goes on to the logos and the pre-title part.
     ScriptedFileList::reset({-2});

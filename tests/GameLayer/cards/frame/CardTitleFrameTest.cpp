@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
+#include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GameLayer/cards/VxWorldMapZoom.h"
 #include "GameLayer/cards/VxWorldmap.h"
@@ -18,10 +20,13 @@
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/system/MemoryCard.h"
 #include "GameLayer/system/PartShiftEffect.h"
+#include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseSave.h"
+#include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/window/WndSystem.h"
+#include "support/ReportCapture.h"
 #include "support/ScriptedFileList.h"
 
 using namespace bootedgame;
@@ -131,6 +136,80 @@ TEST_F(CardTitleFrame, AFirstStartOffersOnlyTheNewGameSavesAndShowsTheNotices)
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartWorldMap; }));
     vxWorldmapRegister();
     EXPECT_EQ(VxGetWorldMapZoom(), kVxWorldMapDefaultZoom);
+}
+
+TEST_F(CardTitleFrame, SystemDataTooSlowToLoadIsNotSavedOverUntilThePlayerStartsAnew)
+{
+    // Stored system data, saved as the game saves it.
+    dbGetSaveDataSystem()->money = 4321;
+    ASSERT_TRUE(framesUntil([] { return mcAutoSaveSystemData() != kMcBusy; }));
+    const fs::path file = storage() / "CardSystemData_0000.sav";
+    const std::vector<std::uint8_t> stored = testsupport::readFile(file);
+    ASSERT_FALSE(stored.empty());
+
+    // The area as a fresh start has it. The existence test finds the data;
+    // the load then waits on the file lock past the wait limit.
+    dbGetSaveDataSystem()->money = 1;
+    dbSetSystemFlagOff(0);
+    std::unique_lock<std::recursive_mutex> hold(fileLock(), std::defer_lock);
+    testsupport::ReportCapture report;
+    ASSERT_TRUE(partShift(kPartSystemCheck, 0, nullptr));
+    for (int n = 0; scSystemCheckGetWork() != nullptr && n < 2 * kWaitLimitFrames; ++n) {
+        if (scSystemCheckState() == 4 && !hold.owns_lock())
+            hold.lock();
+        frame();
+    }
+    ASSERT_TRUE(hold.owns_lock()) << "the existence test found the data";
+    EXPECT_EQ(scSystemCheckGetWork(), nullptr);
+    EXPECT_NE(report.text().find("scSystemCheckMain : memory card wait time out !!"), std::string::npos)
+        << report.text();
+    EXPECT_EQ(dbGetSaveDataSystem()->money, 1);
+    EXPECT_TRUE(mcSystemDataNotLoaded());
+
+    // The given-up load ends late (the lock also holds the archives the
+    // game's screens read): its data never reaches the area.
+    hold.unlock();
+    ASSERT_TRUE(framesUntil([] {
+        const MemoryCardWork* w = mcGetWork();
+        return w->service == nullptr || w->service->workerState.load() == kSaveWorkerIdle;
+    }));
+    frames(2);
+    EXPECT_EQ(dbGetSaveDataSystem()->money, 1);
+    EXPECT_TRUE(mcSystemDataNotLoaded());
+
+    // The autosave is refused and reported, to the log and to the player.
+    int answer = kMcBusy;
+    ASSERT_TRUE(framesUntil([&answer] {
+        answer = mcAutoSaveSystemData();
+        return VxMessageBoxGetWork() != nullptr && VxMessageBoxGetWork()->ready != 0;
+    }));
+    EXPECT_EQ(answer, kMcBusy) << "the box waits for the player";
+    frame(); // input counts once the box has opened
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([&answer] { return (answer = mcAutoSaveSystemData()) != kMcBusy; }));
+    EXPECT_EQ(answer, kMcFailed);
+    EXPECT_NE(report.text().find("mcSaveSystemData : the system data was not loaded"), std::string::npos)
+        << report.text();
+    EXPECT_EQ(testsupport::readFile(file), stored);
+
+    // The player starts anew at the title's first start: that area is saved.
+    startToMenu();
+    ASSERT_TRUE(reaches("FirstWait"));
+    press({kUsageReturn});
+    ASSERT_TRUE(boxShows(kTitleTextNotice1));
+    EXPECT_FALSE(mcSystemDataNotLoaded());
+    std::vector<std::uint8_t> saved;
+    ASSERT_EQ(saveSlotReadFile("CardSystemData_0000.sav", nullptr, &saved), kSaveSlotValid);
+    ASSERT_EQ(saved.size(), sizeof(SaveDataSystem));
+    SaveDataSystem area{};
+    std::memcpy(&area, saved.data(), sizeof area);
+    EXPECT_EQ(area.money, 1);
+    press({kUsageReturn});
+    ASSERT_TRUE(boxShows(kTitleTextNotice2));
+    partRegisterEntry(kPartWorldMap, [](std::int32_t, void*) { return true; });
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartWorldMap; }));
+    vxWorldmapRegister();
 }
 
 TEST_F(CardTitleFrame, TheMenuCursorWrapsRefusesADisabledEntryAndTheIdleLimitEndsIt)
