@@ -27,6 +27,11 @@ constexpr float kAutoSpeedX = 8.0f, kAutoSpeedY = 10.16f;
 constexpr std::int32_t kVxCardPackOpenSoundDecide = 0, kVxCardPackOpenSoundCancel = 2, kVxCardPackOpenSoundCursor = 3;
 constexpr std::uint32_t kVxCardPackOpenPadLeft = 0x4, kVxCardPackOpenPadRight = 0x8, kPadRevealAll = 0x4000;
 constexpr std::int32_t kHelpMode = 2;
+// Redraws of one slot whose card is at the duplicate limit. A pack whose
+// rates make a card under the limit that unlikely (or whose rates add up past
+// the draw's range, where every draw gives its first card) takes the first
+// card under the limit, in the pack's order, after this many.
+constexpr std::int32_t kDuplicateRedrawLimit = 1000;
 
 bool vxCardPackOpenLoadEnded(const GptTexture* texture)
 {
@@ -189,20 +194,20 @@ void VxCardPackOpen::DrawCards()
         if (id == 0)
             break;
         // Every card the pack can give at the limit: the draw stands.
-        bool allAtLimit = true;
-        for (std::int32_t pair = 0; pair < 100 && allAtLimit; ++pair) {
+        std::uint32_t firstUnderLimit = 0;
+        for (std::int32_t pair = 0; pair < 100 && firstUnderLimit == 0; ++pair) {
             std::uint32_t candidate = 0, rate = 0;
             std::memcpy(&candidate, pack + 24 + 8 * pair, 4);
             std::memcpy(&rate, pack + 28 + 8 * pair, 4);
             if (candidate != 0 && rate != 0 && dbGetCardRootById(candidate) != nullptr && heldBefore(candidate) < limit)
-                allAtLimit = false;
+                firstUnderLimit = candidate;
         }
-        if (allAtLimit) {
+        if (firstUnderLimit == 0) {
             if (heldBefore(id) >= limit)
                 diagPrint("VxCardPackOpen : Pack %u Duplicate Limit Error !!\n", static_cast<unsigned>(packId));
         } else {
-            while (heldBefore(id) >= limit)
-                id = dbGetCardPacRootCardID(pack, i);
+            for (std::int32_t redraw = 0; heldBefore(id) >= limit; ++redraw)
+                id = redraw < kDuplicateRedrawLimit ? dbGetCardPacRootCardID(pack, i) : firstUnderLimit;
         }
         drawn[i] = id;
         const std::uint8_t* card = dbGetCardRootById(id);

@@ -174,9 +174,11 @@ void CHR_BASE::SetHeart(int n)
     }
 }
 
+// AddHeart and ReduceHeart keep the 16-bit sum or difference; n may be any
+// value a script holds, so both are worked out in 64 bits first.
 void CHR_BASE::AddHeart(int n)
 {
-    std::int16_t sum = static_cast<std::int16_t>(heart + n);
+    std::int16_t sum = static_cast<std::int16_t>(static_cast<std::int64_t>(heart) + n);
     if (sum < 100) {
         heart = sum;
     } else {
@@ -187,7 +189,7 @@ void CHR_BASE::AddHeart(int n)
 
 void CHR_BASE::ReduceHeart(int n)
 {
-    std::int16_t difference = static_cast<std::int16_t>(heart - n);
+    std::int16_t difference = static_cast<std::int16_t>(static_cast<std::int64_t>(heart) - n);
     heart = difference < 0 ? std::int16_t{0} : difference;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #include "GameLayer/chr/ChrMath.h"
 #include "GameLayer/system/TuningParams.h"
@@ -62,10 +63,18 @@ int tableIndex(int k)
 }
 
 // The value of a tuning-parameter pair: trunc(p) x 100,000,000 + trunc(q).
+// The master table may hold any float: like the truncations, the pair
+// saturates at the ends of the 64-bit range rather than overflow.
 std::int64_t paramPair(int p, int q)
 {
-    return truncToInt64(paramGetFloat(p)) * static_cast<std::int64_t>(kHundredMillion) +
-           truncToInt64(paramGetFloat(q));
+    const std::int64_t high = truncToInt64(paramGetFloat(p));
+    const std::int64_t low = truncToInt64(paramGetFloat(q));
+    std::int64_t value = 0;
+    if (__builtin_mul_overflow(high, static_cast<std::int64_t>(kHundredMillion), &value))
+        return high < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    if (__builtin_add_overflow(value, low, &value))
+        return low < 0 ? std::numeric_limits<std::int64_t>::min() : std::numeric_limits<std::int64_t>::max();
+    return value;
 }
 
 } // namespace

@@ -221,14 +221,15 @@ int hvDelDays()
     const int day = progGetDay();
     const int cycle = progGetCycle();
     const std::int32_t n = op(0);
-    int next = day - n;
+    // Taken in 64 bits: n is any value the script holds.
+    std::int64_t next = static_cast<std::int64_t>(day) - n;
     int nextCycle = cycle;
     if (day <= n) {
         next += kDaysPerCycle;
         if (cycle != 0)
             nextCycle = cycle - 1;
     }
-    progSetDay(next);
+    progSetDay(static_cast<int>(next));
     progSetCycle(nextCycle);
     return 1;
 }

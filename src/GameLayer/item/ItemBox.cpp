@@ -137,7 +137,9 @@ bool ItemBox::RemoveCount(int i, bool compact, int n)
         records_[i].Clear();
         counts_[i] = 0;
     } else {
-        counts_[i] = static_cast<std::uint16_t>(counts_[i] - n);
+        // n comes from scripts as well: the difference is taken in 64 bits,
+        // so a count of -2^31 cannot overflow; it is kept in 16 bits as ever.
+        counts_[i] = static_cast<std::uint16_t>(static_cast<std::int64_t>(counts_[i]) - n);
     }
     if (compact)
         Compact();

@@ -89,6 +89,12 @@ TEST_F(CharacterRecord, TrainingStaminaAndHeart)
     EXPECT_EQ(store.queued[24], 1);
     player.ReduceHeart(130);
     EXPECT_EQ(player.GetHeart(), 0);
+    // Any n a script holds: the 16-bit sum or difference, never an overflow.
+    player.SetHeart(50);
+    player.ReduceHeart(INT32_MIN);
+    EXPECT_EQ(player.GetHeart(), 50) << "50 + 2^31 keeps 50 in 16 bits";
+    player.AddHeart(INT32_MAX);
+    EXPECT_EQ(player.GetHeart(), 49) << "50 + 2^31 - 1 is 49 in 16 bits";
 }
 
 TEST_F(CharacterRecord, Conditions)

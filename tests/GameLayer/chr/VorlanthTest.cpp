@@ -99,6 +99,19 @@ TEST_F(Vorlanth, HitPointTablesFromParameterPairs)
     EXPECT_EQ(chrGetPoolAfter(1), 700000000000u);
     EXPECT_EQ(chrGetPoolAfter(2), 600000000000u);
     EXPECT_EQ(chrGetPoolAfter(3), 400000000000u);
+
+    // A pair past the 64-bit range stops at its end, either way.
+    setParam(292, 1e30f);
+    setParam(294, 9.2e10f);
+    setParam(295, 1e30f);
+    setParam(296, -1e12f);
+    setParam(298, -9.2e10f);
+    setParam(299, -1e30f);
+    chrBuildVorlanthBlock();
+    EXPECT_EQ(chrGetPoolCap(1), 0x7FFFFFFFFFFFFFFFu);
+    EXPECT_EQ(chrGetPoolCap(4), 0x7FFFFFFFFFFFFFFFu) << "a sum past the end";
+    EXPECT_EQ(chrGetPhaseHp(1), 0x8000000000000000u) << "INT64_MIN, as the table keeps it";
+    EXPECT_EQ(chrGetPhaseHp(2), 0x8000000000000000u) << "a sum past the lower end";
 }
 
 TEST_F(Vorlanth, BossHitPointsGrowWithTrips)

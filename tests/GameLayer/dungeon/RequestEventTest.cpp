@@ -208,6 +208,7 @@ const std::vector<CalendarCase>& calendarCases()
         {3, 0, kHvDelDays, 3, 7, 0}, // the cycle stops at 0
         {4, 0, kHvDelDays, 3, 1, 0},
         {2, 5, kHvDelDays, 3, 6, 4},
+        {2, 5, kHvDelDays, INT32_MIN, 2, 5}, // 2 + 2^31: day 2 in the day's byte, no overflow
     };
     return cases;
 }

@@ -9,6 +9,7 @@
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/RequestEvent.h"
 #include "GameLayer/dungeon/RequestEventOpcodes.h"
+#include "GameLayer/item/ItemBox.h"
 #include "GameLayer/system/GameProgress.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 
@@ -16,9 +17,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool heaps = GameMemory::init() == 0;
     (void)heaps;
+    // Every input starts from the same state: no event, a fresh record, an
+    // empty bag and storage.
     reqEveClose();
     progReset();
     *chrGetPlayer() = PC_CHR{};
+    itemGetBag()->Clear();
+    itemGetStorage()->Clear();
     if (size == 0)
         return 0;
     auto* block = static_cast<std::uint8_t*>(GameMemory::allocResource(size, "event"));

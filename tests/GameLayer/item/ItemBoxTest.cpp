@@ -143,6 +143,9 @@ TEST_F(ItemBoxTest, RemovingLeavesAGapUntilCompacted)
     EXPECT_EQ(contents(*bag), (Contents{{kSword, 1}, {0, 0}, {kArmour, 1}}));
     ASSERT_TRUE(bag->RemoveCount(0, true, 1));
     EXPECT_EQ(contents(*bag), (Contents{{kArmour, 1}}));
+    // A count from a script may be anything: 1 - (-2^31) kept in 16 bits is 1.
+    ASSERT_TRUE(bag->RemoveCount(0, false, INT32_MIN));
+    EXPECT_EQ(contents(*bag), (Contents{{kArmour, 1}}));
     EXPECT_EQ(bag->GetItem(1), nullptr);
     ItemRecord beyond;
     bag->CopyItem(&beyond, 2);

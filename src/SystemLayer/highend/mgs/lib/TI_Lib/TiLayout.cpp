@@ -426,6 +426,19 @@ std::int32_t tiDestroyLayout(TiLayout* layout)
         return 0;
     tiLayoutEvent(layout, kTiEventDestroyed, nullptr, nullptr);
     tiSendLayoutMessage(layout, kTiMsgDestroy, nullptr);
+    // A part the walk above does not reach (on a page its page selector
+    // passes over, or outside the tree) may still hold what its kind made
+    // for it, a list control say: its kind releases it now.
+    for (std::uint32_t i = 0; i < layout->partCount; ++i) {
+        TiPart* part = &layout->parts[i];
+        if (!part->kindWork)
+            continue;
+        if (TiKindHandler handler = tiKindHandler(tiDefKind(tiPartDefinition(part)))) {
+            TiDrawContext local{};
+            handler(layout, part->index, part, kTiMsgDestroy, nullptr, tiPartOwnParams(part),
+                    tiPartSharedParams(part), 0, &local);
+        }
+    }
     layout->~TiLayout();
     hookFree(layout);
     return 1;

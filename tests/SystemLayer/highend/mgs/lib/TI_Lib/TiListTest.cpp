@@ -3,6 +3,7 @@
 // cursor change sends; number and gauge setters on shared blocks.
 #include <gtest/gtest.h>
 
+#include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiKindSetters.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
 #include "TiLayoutFixture.h"
@@ -77,6 +78,54 @@ TEST(TiList, ControlIsMadeOnceFromTheParameterBlock)
     wide.part("list", 24).params = tiListParams(params);
     TiTestLayout wideMade(wide, nullptr);
     EXPECT_EQ(tiGetListControl(wideMade.part("list"), 8, 4), nullptr);
+}
+
+// Counts the blocks the layout library holds through the allocator hooks.
+struct CountedHooks {
+    static inline std::int32_t live = 0;
+    static inline AllocatorHooks saved{};
+    CountedHooks()
+    {
+        saved = allocatorHooks();
+        live = 0;
+        setAllocatorHooks(
+            [](std::size_t size, const char* label) {
+                ++live;
+                return saved.alloc(size, label);
+            },
+            [](std::size_t size, std::size_t alignment, const char* label) {
+                ++live;
+                return saved.allocAligned(size, alignment, label);
+            },
+            [](void* block) {
+                live -= block != nullptr;
+                saved.free(block);
+            });
+    }
+    ~CountedHooks() { setAllocatorHooks(saved.alloc, saved.allocAligned, saved.free); }
+};
+
+TEST(TiList, AListOnAPageNotShownGoesWithTheLayout)
+{
+    // The page selector shows page 1; the list is on page 2, so the
+    // messages of the walk pass it over.
+    TiListPlan params;
+    params.visibleRows = 2;
+    TiLayoutPlan plan;
+    plan.part("pages", 34).params = tiPageSelectorParams(true, 1);
+    TiPartPlan& list = plan.part("list", 24, 0);
+    list.page = 2;
+    list.params = tiListParams(params);
+    CountedHooks hooks;
+    {
+        TiTestLayout made(plan, nullptr);
+        ASSERT_NE(made.layout, nullptr);
+        TiListControl* control = tiGetListControl(made.part("list"), 8, 4);
+        ASSERT_NE(control, nullptr);
+        tiListAddItem(control, 1, -1, -1);
+        EXPECT_GT(CountedHooks::live, 0);
+    }
+    EXPECT_EQ(CountedHooks::live, 0) << "the layout and its list control are freed";
 }
 
 TEST(TiList, ItemsFillTheGridInInsertionOrder)
