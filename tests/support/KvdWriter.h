@@ -124,8 +124,10 @@ public:
                 if (count > 0)
                     firstKeys[r][track] = first;
             };
-            for (const auto& [track, list] : records[r].tracks)
-                chain(track, list.size(), [&](std::size_t k) { return list[k]; }, [](std::size_t) { return -1; });
+            for (const auto& track : records[r].tracks) {
+                const auto& list = track.second;
+                chain(track.first, list.size(), [&](std::size_t k) { return list[k]; }, [](std::size_t) { return -1; });
+            }
             const auto& list = records[r].commands;
             chain(8, list.size(),
                   [&](std::size_t k) {

@@ -266,7 +266,7 @@ Files libraryPictureFiles()
                                                            {"cg015.tid", rgb565(200, 200, 60)}};
     for (const auto& [file, colour] : plain)
         files[std::string(kCgPictureFolder) + file] =
-            blockPicture(file, 64, 64, [colour](std::uint32_t, std::uint32_t) { return colour; });
+            blockPicture(file, 64, 64, [shade = colour](std::uint32_t, std::uint32_t) { return shade; });
     files[std::string(kCgPictureFolder) + "000701.tid"] =
         blockPicture("000701", 2900, 1080, [](std::uint32_t bx, std::uint32_t) -> std::uint16_t {
             if (bx < 5 || bx >= 2900 / 4 - 5)

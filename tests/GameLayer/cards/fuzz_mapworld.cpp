@@ -68,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dbInitSaveDataGame();
     if (mode == 3) {
         auto* area = reinterpret_cast<std::uint8_t*>(dbGetSaveDataGame());
-        std::memcpy(area, rest.data(), rest.size() < sizeof(SaveDataGame) ? rest.size() : sizeof(SaveDataGame));
+        if (!rest.empty()) // an empty vector's data() may be null
+            std::memcpy(area, rest.data(), rest.size() < sizeof(SaveDataGame) ? rest.size() : sizeof(SaveDataGame));
     }
     dbCreateEventList();
 

@@ -5,6 +5,7 @@
 //
 // Input: a sequence of chunks, each u8 sub-file number, u16 length (little-
 // endian), then that many bytes (cut short at the end of the input).
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -87,12 +88,15 @@ void exerciseItems(const std::uint8_t* data, std::size_t size)
     box.Compact();
 }
 
+// The sinks only keep the calls from being dropped: they add in unsigned
+// arithmetic (any value wraps), and a chance counts by its bits (a table's
+// float need not fit any integer).
 void exerciseGroups()
 {
-    volatile std::int64_t sink = 0;
+    volatile std::uint64_t sink = 0;
     for (int row = -1; row <= 200; row += 7)
         for (int slot = -1; slot <= 9; ++slot)
-            sink = sink + groupGetTreasureItem(row, slot) + static_cast<std::int64_t>(groupGetTreasureChance(row, slot)) +
+            sink = sink + groupGetTreasureItem(row, slot) + std::bit_cast<std::uint32_t>(groupGetTreasureChance(row, slot)) +
                    groupGetChestKind(row) + groupGetChestValue(row);
     mgsRandTestSeed(1);
     for (int group = -1; group <= 150; ++group) {
@@ -108,7 +112,7 @@ void exerciseGroups()
 
 void exerciseGrowth(const std::uint8_t* data, std::size_t size)
 {
-    volatile std::int64_t sink = 0;
+    volatile std::uint64_t sink = 0;
     PC_CHR& player = *chrGetPlayer();
     player = PC_CHR{};
     player.SetKind(1);

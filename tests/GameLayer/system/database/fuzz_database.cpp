@@ -190,7 +190,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto* area = mode & 1 ? reinterpret_cast<std::uint8_t*>(dbGetSaveDataGame())
                               : reinterpret_cast<std::uint8_t*>(dbGetSaveDataSystem());
         std::size_t areaSize = mode & 1 ? sizeof(SaveDataGame) : sizeof(SaveDataSystem);
-        std::memcpy(area, rest.data(), rest.size() < areaSize ? rest.size() : areaSize);
+        if (!rest.empty()) // an empty vector's data() may be null
+            std::memcpy(area, rest.data(), rest.size() < areaSize ? rest.size() : areaSize);
     }
     exerciseCards();
     exerciseWorldsAndEvents();
