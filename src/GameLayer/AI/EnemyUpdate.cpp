@@ -45,7 +45,6 @@
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
 // States 17-21 without a sequence or a model pass from this frame.
 constexpr int kWaitWithoutModel = 30;
 
@@ -195,13 +194,16 @@ void pulledStep(CHR_BASE* enemy)
 
 } // namespace
 
+// The turn goes through degrees with the directions' own pi: with another
+// one, the turned angle of a direction lands a hair past the direction
+// opposite and the search for the first angle not smaller takes the next.
 int dirOppositeFacing(float angle)
 {
-    float degrees = angle * 180.0f / kPi + 180.0f;
+    float degrees = angle * 180.0f / kDirPi + 180.0f;
     degrees = std::fmod(degrees, 360.0f);
     if (degrees < 0.0f)
         degrees += 360.0f;
-    return dirFromAngle(degrees * kPi / 180.0f);
+    return dirFromAngle(degrees * kDirPi / 180.0f);
 }
 
 float enemyMoveSpeedFactor(const CHR_BASE* chr)

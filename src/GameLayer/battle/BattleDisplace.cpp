@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "GameLayer/AI/BossOps.h"
+#include "GameLayer/AI/EnemyUpdate.h"
 #include "GameLayer/battle/Battle.h"
 #include "GameLayer/battle/BattleRules.h"
 #include "GameLayer/chr/ChrMapQueries.h"
@@ -28,16 +29,10 @@ using namespace battle_rules;
 
 namespace {
 
-constexpr float kPi = 3.14159265f;
-
 // The direction an attacker's area is laid in: its facing turned half round.
 int patternDirection(const CHR_BASE* chr)
 {
-    float degrees = chr->facing * 180.0f / kPi + 180.0f;
-    degrees = std::fmod(degrees, 360.0f);
-    if (degrees < 0.0f)
-        degrees += 360.0f;
-    return dirFromAngle(degrees * kPi / 180.0f);
+    return dirOppositeFacing(chr->facing);
 }
 
 bool canMove(CHR_BASE* chr, int x, int z)

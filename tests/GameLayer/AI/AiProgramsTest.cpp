@@ -3,6 +3,8 @@
 
 #include "AiFixture.h"
 #include "GameLayer/AI/AiPrograms.h"
+#include "GameLayer/AI/EnemyUpdate.h"
+#include "GameLayer/system/Directions.h"
 
 namespace {
 
@@ -269,6 +271,61 @@ TEST_F(Programs, SkillChoiceFollowsTheConditionRowOfItsSlot)
     e.stateTimer = 30;
     EXPECT_EQ(aiEnemyEnd(&e), 1);
     EXPECT_EQ(e.GetCurrentSkill(), 0) << "the end clears the skill";
+}
+
+// The turned facing of each direction is the direction opposite; angles
+// between directions and outside one turn take the first direction not
+// smaller than the turned angle.
+TEST(OppositeFacing, EveryFacingTurnsToTheDirectionOpposite)
+{
+    for (int d = 0; d < 8; ++d)
+        EXPECT_EQ(dirOppositeFacing(dirGetAngle(d)), (d + 4) % 8) << "facing direction " << d;
+    constexpr float kDegree = kDirPi / 180.0f;
+    struct Case {
+        float degrees;
+        int direction;
+    };
+    const Case cases[] = {
+        {10.0f, 5},  {-10.0f, 4}, {-45.0f, 3}, {-90.0f, 2}, {170.0f, 0},
+        {190.0f, 1}, {360.0f, 4}, {405.0f, 5}, {-360.0f, 4}, {135.5f, 0}, {315.5f, 4},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dirOppositeFacing(c.degrees * kDegree), c.direction) << c.degrees << " degrees";
+}
+
+// The record action searches with the facing set to direction 0, whose
+// part's direction is 4: a hero on the cell at -z is found by the row of
+// the template itself, a hero on any other neighbour only by the next row,
+// which covers all eight.
+TEST_F(Programs, TheRecordActionSearchesTheDirectionOppositeFacingZero)
+{
+    std::array<Cells, 8> straight;
+    for (int d = 0; d < 8; ++d)
+        straight[static_cast<std::size_t>(d)] = {{dirGetDx(d), dirGetDy(d)}};
+    rangeRowLines(0, 0, straight);
+    Cells around;
+    for (int d = 0; d < 8; ++d)
+        around.emplace_back(dirGetDx(d), dirGetDy(d));
+    rangeRow(0, 1, around);
+    status(6).recordTrigger = 0;
+    status(6).recordRangeBase = 0;
+    status(6).recordChance = 100;
+    loadStatus();
+    for (int d = 0; d < 8; ++d) {
+        SCOPED_TRACE("hero in direction " + std::to_string(d));
+        PC_CHR& p = hero(5 + dirGetDx(d), 5 + dirGetDy(d));
+        CHR_BASE& e = foe(0, 5, 5, 30, 1, 1000, 6);
+        e.SetAiProgram(18);
+        e.SetRangeTable(0);
+        face(e, 2);
+        queue({0, 0});
+        ASSERT_EQ(aiTryRecordAction(&e), 1);
+        const int raises = d == 4 ? 0 : 1;
+        EXPECT_EQ(e.GetSkillId(), raises) << "the row that reached the hero";
+        EXPECT_EQ(dirFromAngle(e.facing), raises) << "the raises taken as a direction";
+        EXPECT_EQ(e.GetTriggerCount(), 0) << "the template's row is kept";
+        EXPECT_EQ(e.GetTarget(), &p);
+    }
 }
 
 TEST_F(Programs, RecordActionsTakeTheFirstVariantWhoseRowReachesATarget)
