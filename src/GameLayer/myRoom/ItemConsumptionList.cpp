@@ -162,9 +162,10 @@ PresentOutcome consumptionGivePresent(PC_CHR* player, ItemBox* box, int index)
         return outcome;
     const int heart = player->GetHeart() + static_cast<int>(paramGetFloat(kParamHeartFirst + outcome.reaction));
     player->SetHeart(std::clamp(heart, 0, 100));
+    // The table's amount is signed: a present the character dislikes may
+    // cost omoi points. AddOmoi adds it as it comes, within 0..99,999,999.
     outcome.omoiGain = itemPresentLong(id, outcome.reaction);
-    if (outcome.omoiGain > 0)
-        player->AddOmoi(static_cast<std::uint64_t>(outcome.omoiGain), true);
+    player->AddOmoi(static_cast<std::uint64_t>(outcome.omoiGain), true);
     box->RemoveCount(index, true, 1);
     statAddByKey(id, 1);
     if (character >= 2 && character <= 10 && id > 35 && id < 136) {

@@ -56,8 +56,8 @@ struct PresentOutcome {
 };
 // Gives one of item `index` of `box` to the player: the reaction of the
 // present table for the player's character, the heart moved by tuning
-// 136 + reaction (kept in 0..100), the table's omoi for the reaction, the
-// item taken and counted, the present dictionary's bit for characters 2 to
+// 136 + reaction (kept in 0..100), the table's signed omoi amount for the
+// reaction added to the points (kept in their range), the item taken and counted, the present dictionary's bit for characters 2 to
 // 10 and presents 36 to 135 that have a table row, the favourite present on
 // a reaction of 4, the day's count raised. A reaction outside 0..4 changes
 // nothing and takes nothing.

@@ -128,7 +128,8 @@ void shopBuildSupportLineup()
     stock.Clear();
     std::memset(g_lineups.supportNew, 0, sizeof g_lineups.supportNew);
     const std::uint32_t level = progGetShopLevel();
-    // The kinds new on this visit: the marks follow their entries through the sort.
+    // The kinds new on this visit: each mark moves with its entry through
+    // the sort, so it stays on the companion that is new.
     std::uint16_t newKinds[kShopLineupCapacity];
     int newCount = 0;
     for (int i = 0; i < g_supportCount; ++i) {
@@ -223,9 +224,13 @@ std::int64_t shopSupportPrice(int kind, bool buying)
 std::int32_t shopLargestPurchase(std::int64_t money, std::int64_t unitPrice, const ItemBox& storage,
                                  const ItemRecord& record)
 {
+    // A full storage takes no purchase, not even onto a stack it holds; nor
+    // does a stack of 9.
+    if (storage.GetLength() >= storage.GetCapacity())
+        return 0;
     const int held = storage.FindRecord(record);
     const int heldCount = held >= 0 ? storage.GetCount(held) : 0;
-    if (held < 0 && storage.GetLength() >= storage.GetCapacity())
+    if (heldCount >= ItemBox::kStackLimit)
         return 0;
     std::int64_t largest = ItemBox::kStackLimit - heldCount;
     if (unitPrice > 0)

@@ -58,7 +58,8 @@ ShopLineups& shopGetLineups();
 // entry not seen before is marked new and its flag set.
 void shopBuildItemLineup();
 // Support characters whose level the shop has reached or whose unlock flag
-// is set, then sorted by kind (the marks keep the places they were added at).
+// is set, then sorted by kind; each "new" mark moves with its entry, so it
+// stays on the companion not seen before.
 void shopBuildSupportLineup();
 
 enum ShopMode : std::int32_t { kShopModeBuy = 0, kShopModeSell = 1, kShopModeLeave = 2, kShopModeNone = 3 };
@@ -93,7 +94,8 @@ std::int64_t shopSupportPrice(int kind, bool buying);
 // The largest number of an item one purchase can take: what the money pays
 // for at the unit price (no limit from a price of 0), cut to the room left
 // in the storage's stack of it (9 less what it holds; the whole stack for a
-// new entry). 0 when the storage can take none.
+// new entry). 0 when the storage is full (its length at its capacity, even
+// when it holds a stack of the item) or already holds 9 of it.
 std::int32_t shopLargestPurchase(std::int64_t money, std::int64_t unitPrice, const ItemBox& storage,
                                  const ItemRecord& record);
 

@@ -173,6 +173,32 @@ TEST_F(ConsumptionRules, APresentMovesTheHeartGivesOmoiAndMarksTheDictionary)
     EXPECT_TRUE(consumptionPresentLimitReached()) << "two of tuning 259's two";
 }
 
+// The table's amount is signed: a disliked present costs omoi points, and
+// the points stay within their range.
+TEST_F(ConsumptionRules, APresentAddsItsSignedOmoiAmountWithinRange)
+{
+    struct Case {
+        std::int32_t amount;
+        std::uint64_t before, after;
+    };
+    const Case cases[] = {{30, 100, 130}, {0, 100, 100}, {-30, 100, 70}, {-30, 10, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.amount << " at " << c.before);
+        testsupport::PresentFields doll{.key = 40};
+        doll.values[2] = 4; // very liked by character 3
+        doll.longValues[4] = c.amount;
+        presents_ = testsupport::presentFile({testsupport::PresentFields{.key = 4}, doll});
+        ASSERT_TRUE(itemLoadPresents(presents_.data(), static_cast<std::int32_t>(presents_.size())));
+        player_.SetOmoi(c.before, 0);
+        storage_.box.Clear();
+        storage_.box.AddById(40, true, 1);
+        const PresentOutcome outcome = consumptionGivePresent(&player_, &storage_.box, 0);
+        EXPECT_TRUE(outcome.given);
+        EXPECT_EQ(outcome.omoiGain, c.amount);
+        EXPECT_EQ(player_.GetOmoi(), c.after);
+    }
+}
+
 TEST_F(ConsumptionRules, TheHeartStaysAtZeroForABadPresentAndCharacterOneMarksNothing)
 {
     testsupport::PresentFields bad{.key = 40};

@@ -228,22 +228,44 @@ TEST_F(ShopRules, PricesShownAreThePricesCharged)
     EXPECT_EQ(shopItemPrice(potion, true), 0) << "a discount past 100 % never pays the player";
 }
 
+// The money at the unit price, cut to the stack's room of 9; a full storage
+// (length at its capacity) takes nothing even onto a stack it holds, and a
+// stack of 9 takes nothing. Each condition from both sides, in a storage of
+// three entries.
 TEST_F(ShopRules, APurchaseIsLimitedByTheMoneyAndTheStacksRoom)
 {
-    ItemBox* storage = itemGetStorage();
     ItemRecord potion;
     potion.InitFromId(1);
-    EXPECT_EQ(shopLargestPurchase(1000, 300, *storage, potion), 3);
-    EXPECT_EQ(shopLargestPurchase(200, 300, *storage, potion), 0);
-    EXPECT_EQ(shopLargestPurchase(5000, 0, *storage, potion), 9) << "a price of 0: the stack's room";
-    ASSERT_TRUE(storage->AddById(1, false, 7));
-    EXPECT_EQ(shopLargestPurchase(1000, 100, *storage, potion), 2);
-    ASSERT_TRUE(storage->AddById(1, false, 2));
-    EXPECT_EQ(shopLargestPurchase(1000, 100, *storage, potion), 0) << "9 held";
-    ItemBoxStorage<2> small;
-    ASSERT_TRUE(small.box.AddById(2, false, 1));
-    ASSERT_TRUE(small.box.AddById(3, false, 1));
-    EXPECT_EQ(shopLargestPurchase(1000, 100, small.box, potion), 0) << "full, and no stack to join";
+    struct Case {
+        const char* what;
+        int held;   // potions in the storage, 0 for none
+        int others; // entries of other items (ids 2, 3 and 5)
+        std::int64_t money, price;
+        std::int32_t largest;
+    };
+    const Case cases[] = {
+        {"what the money pays for", 0, 0, 1000, 300, 3},
+        {"less than one", 0, 0, 200, 300, 0},
+        {"a price of 0: the stack's room", 0, 0, 5000, 0, 9},
+        {"the stack's room", 7, 0, 1000, 100, 2},
+        {"8 held: room for one", 8, 0, 1000, 100, 1},
+        {"9 held", 9, 0, 1000, 100, 0},
+        {"one entry free, a new stack", 0, 2, 1000, 100, 9},
+        {"one entry free, joining 3", 3, 1, 1000, 100, 6},
+        {"full, and no stack to join", 0, 3, 1000, 100, 0},
+        {"full, though it holds 3", 3, 2, 1000, 100, 0},
+    };
+    for (const Case& c : cases) {
+        ItemBoxStorage<3> storage;
+        if (c.held > 0) {
+            ASSERT_TRUE(storage.box.AddById(1, false, c.held)) << c.what;
+        }
+        const std::uint16_t others[3] = {2, 3, 5};
+        for (int i = 0; i < c.others; ++i)
+            ASSERT_TRUE(storage.box.AddById(others[i], false, 1)) << c.what;
+        ASSERT_EQ(storage.box.GetLength(), c.others + (c.held > 0 ? 1 : 0)) << c.what;
+        EXPECT_EQ(shopLargestPurchase(c.money, c.price, storage.box, potion), c.largest) << c.what;
+    }
 }
 
 TEST_F(ShopRules, EachPurchaseOfTheDayGivesTwoPointsLessButAtLeastOne)
