@@ -11,7 +11,7 @@ namespace testsupport {
 
 namespace {
 
-bool isPowerOfTwo(std::uint32_t v)
+[[maybe_unused]] bool isPowerOfTwo(std::uint32_t v) // asserted only
 {
     return v != 0 && (v & (v - 1)) == 0;
 }

@@ -146,7 +146,8 @@ void chrEvePlayerPositionOf(int actor, float out[3]) { chrEveActorGetPosition(ac
 void headingLookAt(int actor, float height, float offset, float distance, int duration, const float base[3],
                    const float extra[3])
 {
-    float rotation[3];
+    // The getter writes nothing for a number outside the actor table.
+    float rotation[3] = {};
     chrEveActorGetRotation(actor, &rotation[0], &rotation[1], &rotation[2]);
     const float theta = chrEveHeading(true, rotation[1], offset, 2, -90.0f);
     const float k = chrEveDiagonalFactor(actor);
@@ -366,7 +367,7 @@ std::int32_t execCameraCommand(const ChrEveCommand& c)
     case 16:
         takeCamera();
         if (chrEveActorInUse(chrEvePlayerIp(c, 0))) {
-            float rotation[3];
+            float rotation[3] = {};
             chrEvePlayerPositionOf(chrEvePlayerIp(c, 0), a);
             chrEveActorGetRotation(chrEvePlayerIp(c, 0), &rotation[0], &rotation[1], &rotation[2]);
             const float r = chrEveWrapDegrees(rotation[2] * kChrEvePlayerDegrees);
@@ -414,7 +415,7 @@ std::int32_t execCameraCommand(const ChrEveCommand& c)
     case 22:
         takeCamera();
         if (chrEveActorInUse(chrEvePlayerIp(c, 0))) {
-            float rotation[3];
+            float rotation[3] = {};
             chrEveActorGetRotation(chrEvePlayerIp(c, 0), &rotation[0], &rotation[1], &rotation[2]);
             float yaw = chrEveWrapDegrees((rotation[1] - kChrEvePlayerPi) * kChrEvePlayerDegrees + q[2]);
             const float current = currentYawDegrees();

@@ -38,7 +38,10 @@ public:
                 raw[i] = static_cast<std::uint8_t>(bits >> (8 * i));
             bytes(raw, sizeof(T));
         } else {
-            bytes(raw, sizeof(T));
+            // A read past the image's end leaves the member as it was and
+            // the walk failed; nothing unread is taken into it.
+            if (!bytes(raw, sizeof(T)))
+                return;
             std::uint64_t bits = 0;
             for (std::size_t i = 0; i < sizeof(T); ++i)
                 bits |= static_cast<std::uint64_t>(raw[i]) << (8 * i);
@@ -78,24 +81,25 @@ public:
         if (writing_) {
             record.WriteBytes(raw);
             bytes(raw, sizeof raw);
-        } else {
-            bytes(raw, sizeof raw);
+        } else if (bytes(raw, sizeof raw)) {
             record.ReadBytes(raw);
         }
     }
 
-    // A block of bytes; with a null block, zero padding.
-    void bytes(std::uint8_t* block, std::size_t length)
+    // A block of bytes; with a null block, zero padding. False (and the
+    // walk failed) when the block does not fit in what is left.
+    bool bytes(std::uint8_t* block, std::size_t length)
     {
         if (!ok_ || length > size_ - at_) {
             ok_ = false;
-            return;
+            return false;
         }
         if (writing_)
             block ? std::memcpy(image_ + at_, block, length) : std::memset(image_ + at_, 0, length);
         else if (block)
             std::memcpy(block, image_ + at_, length);
         at_ += length;
+        return true;
     }
 
 private:

@@ -100,15 +100,16 @@ Start startRequest(const char* name, std::int32_t slot, Operation operation)
 Start startSaveSystemData()
 {
     SaveDataSystem* area = dbGetSaveDataSystem();
-    if (area == nullptr || g_work == nullptr)
+    MemoryCardWork* w = g_work;
+    if (area == nullptr || w == nullptr)
         return Start::Refused;
-    if (g_work->systemNotLoaded) {
+    if (w->systemNotLoaded) {
         diagPrint("mcSaveSystemData : the system data was not loaded; the stored one is not saved over !!\n");
         return Start::Refused;
     }
-    if (serviceBusy(g_work))
+    if (serviceBusy(w))
         return Start::Busy;
-    SaveDataTexts& texts = g_work->texts;
+    SaveDataTexts& texts = w->texts;
     std::memset(&texts, 0, sizeof texts);
     std::strncpy(texts.title, kMcSystemDataText, sizeof texts.title - 1);
     std::strncpy(texts.detail, kMcSystemDataText, sizeof texts.detail - 1);

@@ -52,6 +52,14 @@ MmTextureHooks poolTextures()
 
 MmTextureHooks g_textures = poolTextures();
 
+// The handle keeps its own copy of the path, cut to its field.
+void keepPath(mmHandle& handle, const char* path)
+{
+    const std::size_t length = strnlen(path, sizeof handle.moviePath - 1);
+    std::memcpy(handle.moviePath, path, length);
+    handle.moviePath[length] = '\0';
+}
+
 void releaseTexture(mmHandle& handle)
 {
     if (handle.texture != nullptr)
@@ -72,8 +80,7 @@ bool setUp(mmHandle& handle, std::int32_t archive, const char* path, std::int32_
 {
     if (handle.inUse || handle.work != nullptr || handle.state == kMmHeld)
         return false;
-    std::strncpy(handle.moviePath, path, sizeof handle.moviePath - 1);
-    handle.moviePath[sizeof handle.moviePath - 1] = '\0';
+    keepPath(handle, path);
     mmLowMovie_SetFile(handle.decoder, pathMode == 1 ? nullptr : fsoGetVolumeBinder(archive), handle.moviePath);
     mmLowMovie_DecodeHeader(handle.decoder);
     handle.current = current;
@@ -114,8 +121,7 @@ mmHandle* playDetailed(std::int32_t archive, const char* path, std::int32_t slot
             if (g_mm->parking) {
                 handle->replayPending = true;
                 handle->archive = archive;
-                std::strncpy(handle->moviePath, path, sizeof handle->moviePath - 1);
-                handle->moviePath[sizeof handle->moviePath - 1] = '\0';
+                keepPath(*handle, path);
                 handle->pathMode = pathMode;
                 handle->current = current;
                 handle->target = target;

@@ -31,12 +31,15 @@ int characterLength(const char* text)
     std::uint8_t b = p[0];
     if (b < 0x80)
         return 1;
-    if (b >= 0xC2 && b <= 0xDF && continuation(p[1]))
-        return 2;
-    if (b >= 0xE0 && b <= 0xEF && continuation(p[1]) && continuation(p[2]))
-        return 3;
-    if (b >= 0xF0 && b <= 0xF7 && continuation(p[1]) && continuation(p[2]) && continuation(p[3]))
-        return 4;
+    // A UTF-8 lead byte and the continuation bytes it announces; each byte
+    // is read only after the one before it was a continuation (so never the
+    // terminator).
+    const int utf8Length = b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xF0 && b <= 0xF7 ? 4 : 0;
+    int read = 1;
+    while (read < utf8Length && continuation(p[read]))
+        ++read;
+    if (utf8Length != 0 && read == utf8Length)
+        return utf8Length;
     WndSystemWork* work = wndWork();
     if (work != nullptr && work->twoByteMode == 0) {
         bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);

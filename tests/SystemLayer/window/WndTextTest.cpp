@@ -398,6 +398,29 @@ TEST_F(WndText, ComposeCutsOverlongTextAtAWholeCharacterAndReportsIt)
     diagSetSink(previous);
 }
 
+TEST_F(WndText, ComposeCutsUtf8TextAfterItsLastWholeCharacter)
+{
+    DiagnosticSink previous = diagSetSink([](const char*) {});
+    struct Case {
+        const char* character;
+        std::size_t bytes;
+    } cases[] = {{"\xC3\xA9", 2}, {"\xE3\x81\x82", 3}, {"\xF0\x9F\x98\x80", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        std::string text;
+        while (text.size() < 20000)
+            text += c.character;
+        Wnd* w = show(text.c_str());
+        const std::string composed = wndWork()->compose.text;
+        const std::size_t kept = composed.size() - 26; // after #FontPos[0,0]#FontColor[0]
+        EXPECT_EQ(kept % c.bytes, 0u);
+        EXPECT_GT(kept, kWndComposeSize - 26 - 1 - c.bytes);
+        EXPECT_EQ(composed.substr(composed.size() - c.bytes), c.character);
+        wndDestroy(w);
+    }
+    diagSetSink(previous);
+}
+
 TEST_F(WndText, ItemsAreAddedUnlessRefusedOrLinkedAndRemovedWithMessages)
 {
     WndDesc d = desc(0, 0, 100, 100, 0, 0);

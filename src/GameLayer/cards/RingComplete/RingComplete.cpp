@@ -45,7 +45,7 @@ TiPart* choicePart(const RingCompleteWork* work, std::int32_t choice)
 }
 TiPart* stoneNumberPart(const RingCompleteWork* work, std::int32_t stone)
 {
-    char name[16];
+    char name[24]; // room for any int
     std::snprintf(name, sizeof name, "StoneNum%d", stone + 1);
     return tiFindLayoutPart(work->layout, name);
 }
