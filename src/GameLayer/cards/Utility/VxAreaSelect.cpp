@@ -32,14 +32,14 @@ constexpr std::int32_t kAreaPictures = 2;
 constexpr float kMapFrameMargin = 9.0f;
 constexpr int kDeckEntries = 40;
 
-bool isBeaten(std::uint32_t enemyIndex) { return dbGetSystemFlag(kVxBeatenEnemyFlag + enemyIndex); }
-
 bool areaHasBeatenEnemy(std::uint32_t areaId)
 {
     const std::uint32_t enemies = dbGetEnemyRootCount();
-    for (std::uint32_t i = 0; i < enemies; ++i)
-        if (dbGetEnemyRootArea(dbGetEnemyRootData(i)) == areaId && isBeaten(i))
+    for (std::uint32_t i = 0; i < enemies; ++i) {
+        const std::uint8_t* enemy = dbGetEnemyRootData(i);
+        if (enemy != nullptr && dbGetEnemyRootArea(enemy) == areaId && dbIsEnemyBeaten(enemy))
             return true;
+    }
     return false;
 }
 
@@ -193,7 +193,7 @@ void enemyReady(VxEnemySelectRecord* record, TiLayout* layout)
     if (record->list != nullptr) {
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint8_t* enemy = dbGetEnemyRootData(i);
-            if (enemy == nullptr || dbGetEnemyRootArea(enemy) != record->area || !isBeaten(i))
+            if (enemy == nullptr || dbGetEnemyRootArea(enemy) != record->area || !dbIsEnemyBeaten(enemy))
                 continue;
             if (!addRow(record->list, enemy, static_cast<std::int32_t>(i)))
                 break;
@@ -236,7 +236,8 @@ void showEnemy(TiLayout* layout, const VxAreaListItem* row)
             if (type >= 1 && type <= 4)
                 ++types[type];
         }
-        const std::int32_t n = row->index;
+        // The battle record is kept by the enemy number, as the battle writes it.
+        const auto n = static_cast<std::int32_t>(dbGetEnemyRootNumber(row->record));
         std::snprintf(text, sizeof text, "%s%d%s%d%s#n%s%s#n%s%d#n%s%d", strVxOrEmpty(118),
                       static_cast<int>(dbGetCardStatUseCount(n)), strVxOrEmpty(119),
                       static_cast<int>(dbGetCardStatSecondCount(n)), strVxOrEmpty(120), strVxOrEmpty(121),

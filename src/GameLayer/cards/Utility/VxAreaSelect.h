@@ -6,7 +6,9 @@
 // 1 chosen (its index in the record), 2 cancelled, also when the layout
 // cannot be loaded.
 //
-// An enemy counts as beaten once system flag 250 + its mEnemyRoot index is set.
+// An enemy counts as beaten once its beaten mark is set, and shows the battle
+// record, both kept by its enemy number (dbIsEnemyBeaten, dbGetCardStat); the
+// lists' keys and the chosen values are mEnemyRoot and mWorldRoot indices.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +20,6 @@ struct TiListControl;
 struct TiPart;
 struct TI_LOAD_HANDLE;
 struct VxLoadControl;
-
-inline constexpr std::uint32_t kVxBeatenEnemyFlag = 250;
 
 enum VxAreaSelectResult : std::int32_t {
     kAreaSelectChosen = 1,

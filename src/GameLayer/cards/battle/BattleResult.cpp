@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr std::uint32_t kBeatenFlagBase = 250;
-
 float rankFactor(std::uint32_t rank)
 {
     switch (rank) {
@@ -73,7 +71,7 @@ void batSoloResult(BattleResultData* result, std::uint32_t kind)
         result->rank = d >= 25 ? 4 : d >= 15 ? 3 : 2;
 
     if (q != nullptr && (q[0] & 0x1) != 0)
-        dbSetSystemFlagOn(kBeatenFlagBase + static_cast<std::uint32_t>(n));
+        dbSetEnemyBeaten(q);
 
     if (batIsPlayer0Lost() != 0) {
         dbCardStatCountUp2(n);

@@ -351,6 +351,17 @@ std::uint16_t dbGetCardStatSecondCount(std::int32_t i) { return stat(i) != nullp
 std::uint16_t dbGetCardStatBest(std::int32_t i) { return stat(i) != nullptr ? stat(i)->best : 0; }
 CardStat* dbGetCardStat(std::int32_t i) { return stat(i); }
 
+bool dbIsEnemyBeaten(const std::uint8_t* enemy)
+{
+    return enemy != nullptr && dbGetSystemFlag(kDbBeatenEnemyFlag + dbGetEnemyRootNumber(enemy));
+}
+
+void dbSetEnemyBeaten(const std::uint8_t* enemy)
+{
+    if (enemy != nullptr)
+        dbSetSystemFlagOn(kDbBeatenEnemyFlag + dbGetEnemyRootNumber(enemy));
+}
+
 // ---- player rank --------------------------------------------------------------------------------------------
 
 std::uint8_t* dbGetPlayerRecord() { return sys() != nullptr ? sys()->player : nullptr; }

@@ -94,6 +94,13 @@ std::uint16_t dbGetCardStatUseCount(std::int32_t i);
 std::uint16_t dbGetCardStatSecondCount(std::int32_t i);
 std::uint16_t dbGetCardStatBest(std::int32_t i);
 CardStat* dbGetCardStat(std::int32_t i);
+// An opponent (an mEnemyRoot record) is known to the save by its enemy number
+// (word 4), whatever row of the table it stands at: its battle record above
+// (wins, losses, best rank) and its beaten mark, system flag 250 + number,
+// which a battle against an opponent whose first byte has bit 0 set leaves.
+inline constexpr std::uint32_t kDbBeatenEnemyFlag = 250;
+bool dbIsEnemyBeaten(const std::uint8_t* enemy); // false without a record
+void dbSetEnemyBeaten(const std::uint8_t* enemy);
 
 // ---- player rank ----------------------------------------------------------------------------------------------
 std::uint8_t* dbGetPlayerRecord();

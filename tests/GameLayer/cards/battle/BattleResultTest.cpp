@@ -12,6 +12,7 @@
 #include "GameLayer/cards/battle/BattleResult.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/system/database/DataBaseCards.h"
+#include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/database/DataBaseWorld.h"
 
@@ -191,6 +192,10 @@ TEST_F(BattleResultTest, ALossCountsAndEarnsNothing)
     EXPECT_EQ(dbGetCardStatSecondCount(kEnemyNumber), 1);
     EXPECT_EQ(dbGetCardStatUseCount(kEnemyNumber), 0);
     EXPECT_TRUE(dbGetSystemFlag(250 + kEnemyNumber)) << "bit 0 of the record's first byte marks it";
+    // The opponent stands at row 0 with number 7: the mark is the number's,
+    // the one the try part's opponent list reads.
+    EXPECT_FALSE(dbGetSystemFlag(250 + 0));
+    EXPECT_TRUE(dbIsEnemyBeaten(dbGetEnemyRootData(0)));
 }
 
 TEST_F(BattleResultTest, ADrawByLivesIsALossOfPlayerZero)

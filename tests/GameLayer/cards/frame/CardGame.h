@@ -55,6 +55,10 @@ struct InterfaceHeapFull {
 // program of the frame tests.
 inline constexpr std::uint32_t kScreenCardCount = 12;
 inline constexpr std::uint32_t kScreenAiId = 40;
+// The opponents' enemy numbers differ from their rows (Rival 1, Boss 2,
+// Hermit 3), Hermit's being Rival's row: what the save keeps by number is
+// read by number.
+inline constexpr std::uint32_t kScreenRivalNumber = 3, kScreenBossNumber = 9, kScreenHermitNumber = 1;
 
 inline std::uint32_t screenCardId(std::uint32_t row) { return (row <= 6 ? 100000 : 200000) + row; }
 
@@ -94,10 +98,10 @@ inline testsupport::Tables cardScreenTables()
                     .text = "Further"}};
     t.worlds = {{}, {.id = 1, .name = "Plains"}, {.id = 19, .name = "Far"}, {.id = 3, .name = "Hills"}};
     t.enemies = {{.name = "Nobody"},
-                 {.key = 2, .name = "Rival", .area = 1, .number = 1, .aiId = kScreenAiId, .moneyBase = 300,
-                  .pointsBase = 90},
-                 {.key = 2, .name = "Boss", .area = 1, .number = 2, .aiId = kScreenAiId},
-                 {.key = 2, .name = "Hermit", .area = 3, .number = 3, .aiId = kScreenAiId}};
+                 {.key = 2, .name = "Rival", .area = 1, .number = kScreenRivalNumber, .aiId = kScreenAiId,
+                  .moneyBase = 300, .pointsBase = 90},
+                 {.key = 2, .name = "Boss", .area = 1, .number = kScreenBossNumber, .aiId = kScreenAiId},
+                 {.key = 2, .name = "Hermit", .area = 3, .number = kScreenHermitNumber, .aiId = kScreenAiId}};
     // The program's deck: cards of rows 1 (type 1) x 3 and 7 (type 3) x 2.
     std::vector<std::uint32_t> ai(201, 0);
     ai[0] = kScreenAiId;

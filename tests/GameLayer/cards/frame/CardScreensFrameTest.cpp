@@ -315,11 +315,13 @@ protected:
     void SetUp() override
     {
         CardScreens::SetUp();
-        for (std::uint32_t i = 0; i < 8; ++i) {
-            dbSetSystemFlagOff(kVxBeatenEnemyFlag + i);
+        for (std::uint32_t i = 0; i < 16; ++i)
+            dbSetSystemFlagOff(kDbBeatenEnemyFlag + i);
+        for (std::uint32_t i = 0; i < 8; ++i)
             dbSetGameFlagOff(i);
-        }
     }
+    // Marks an opponent beaten as a battle's result does: by its enemy number.
+    static void beat(std::uint32_t number) { dbSetSystemFlagOn(kDbBeatenEnemyFlag + number); }
     std::vector<std::int32_t> keys(TiListControl* list)
     {
         std::vector<std::int32_t> out;
@@ -344,10 +346,10 @@ TEST_F(AreaScreens, AreasByGameFlagOrBeatenEnemyAndTheMapOnlyBelowId19)
     clickButton(screenbutton::kCancel);
     EXPECT_EQ(result(area), kAreaSelectCancelled);
 
-    dbSetSystemFlagOn(kVxBeatenEnemyFlag + 3); // Hermit, area 3
+    beat(kScreenHermitNumber); // row 3, area 3; its number is Rival's row
     VxAreaSelectOpen(&area, 1, -1);
     ASSERT_TRUE(opened(area.layout));
-    EXPECT_EQ(keys(area.list), (std::vector<std::int32_t>{3}));
+    EXPECT_EQ(keys(area.list), (std::vector<std::int32_t>{3})) << "Hermit's area, not Rival's";
     press({kUsageReturn});
     EXPECT_EQ(result(area), kAreaSelectChosen);
     EXPECT_EQ(area.chosen, 3);
@@ -387,19 +389,20 @@ TEST_F(AreaScreens, TheMapPictureStandsInItsFrame)
 
 TEST_F(AreaScreens, AnEnemyChosenByTouchOrDecideUnlocksAchievement18AndShowsItsRecord)
 {
-    dbSetSystemFlagOn(kVxBeatenEnemyFlag + 1);
-    dbSetSystemFlagOn(kVxBeatenEnemyFlag + 2);
-    dbSetSystemFlagOn(kVxBeatenEnemyFlag + 3);
-    dbCardStatCountUp(1);
-    dbCardStatCountUp(1);
-    dbCardStatCountUp2(1);
+    // Rival (row 1) and Boss (row 2) beaten; their numbers are 3 and 9.
+    beat(kScreenRivalNumber);
+    beat(kScreenBossNumber);
+    dbCardStatCountUp(kScreenRivalNumber);
+    dbCardStatCountUp(kScreenRivalNumber);
+    dbCardStatCountUp2(kScreenRivalNumber);
+    dbCardStatCountUp(1); // row 1's index as a number: Hermit's record, not shown
     struct Case {
         std::uint16_t rank;
         const char* letter;
     };
     for (const Case& c : {Case{5, "SS"}, Case{6, "SS"}, Case{3, "S"}}) {
         SCOPED_TRACE(c.rank);
-        dbGetCardStat(1)->best = c.rank;
+        dbGetCardStat(static_cast<std::int32_t>(kScreenRivalNumber))->best = c.rank;
         VxEnemySelectRecord enemy{};
         VxEnemySelectOpen(&enemy, 0, 1, 0);
         ASSERT_TRUE(opened(enemy.layout));

@@ -203,6 +203,7 @@ protected:
         // A second opponent of the same area, for the try part's list.
         enemy.key = 3;
         enemy.name = "Second rival";
+        enemy.number = 1;
         t.enemies.push_back(enemy);
         t.worlds = {{}, {.id = 1, .name = "Rival fields"}};
         testsupport::EnemyAIPlan program;
@@ -933,8 +934,8 @@ TEST_F(BattleUnitFrames, TheTryPartRunsAreaOpponentBattleAndBackToTheSameOpponen
         deck->entries[i].cardId = 100001 + static_cast<std::uint32_t>(i % 5);
     deck->flags = kDeckInUse;
     dbSelectDeck(0);
-    for (std::uint32_t enemy : {0u, 1u})
-        dbSetSystemFlagOn(kVxBeatenEnemyFlag + enemy);
+    for (std::uint32_t number : {0u, 1u}) // both opponents beaten
+        dbSetSystemFlagOn(kDbBeatenEnemyFlag + number);
     // The boot's own parts end at the pre-title, which waits: the try part
     // goes on top of it (run alone, this test starts before they got there).
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartPreTitle; }));
@@ -1014,8 +1015,8 @@ TEST_F(BattleUnitFrames, TheTryPartRunsAreaOpponentBattleAndBackToTheSameOpponen
     ASSERT_TRUE(framesUntil([] { return tryGetWork() == nullptr; }));
     EXPECT_EQ(tryGetMemory(), nullptr) << "leaving frees the try memory";
     EXPECT_EQ(partGetCurrent(), kPartPreTitle) << "back to the part beneath";
-    for (std::uint32_t enemy : {0u, 1u})
-        dbSetSystemFlagOff(kVxBeatenEnemyFlag + enemy);
+    for (std::uint32_t number : {0u, 1u})
+        dbSetSystemFlagOff(kDbBeatenEnemyFlag + number);
     ASSERT_TRUE(batCreateMainData()); // for the fixture's tear-down
 }
 
