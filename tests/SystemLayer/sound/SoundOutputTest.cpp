@@ -103,7 +103,10 @@ protected:
         core_->Update();
     }
 
-    // Plays the selected cue at a volume to its end, then 100 ms of silence.
+    // Plays the selected cue at a volume to its end, then 100 ms of silence:
+    // waited for in what the mix has mixed, since on a busy machine the mixing
+    // thread falls behind the wall clock and a plain sleep can leave too
+    // little silence to part one tone from the next.
     void playToEnd(float volume)
     {
         MsaPlayer player;
@@ -119,7 +122,7 @@ protected:
             },
             5.0));
         core_->Stop(&player, true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(waitForMix(0.1));
     }
 
     MixRecording recording_;
@@ -203,7 +206,7 @@ TEST_F(SoundOutput, TheStreamVoicePlaysBesideTheCuesAtItsVolume)
         stream->setVolume(volume);
         ASSERT_TRUE(stream->submit(samples.data(), frames));
         ASSERT_TRUE(testsupport::waitFor([&] { return stream->queued() == 0; }, 5.0));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(waitForMix(0.1));
     }
     EXPECT_EQ(stream->framesPlayed(), 2 * frames);
     // A cue after the stream: both reach the one mix.
@@ -242,7 +245,7 @@ TEST_F(SoundOutput, AMoviesSoundReachesTheMixAtTheMovieVolume)
             },
             10.0));
         movie->Update();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ASSERT_TRUE(waitForMix(0.1));
     }
     lowMovieReset();
     std::vector<std::vector<float>> found = tones(recording_.left());
