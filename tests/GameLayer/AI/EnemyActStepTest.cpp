@@ -156,15 +156,22 @@ protected:
         bool endedWithPlayer = false;
     };
     // Frames (fetching the file on its worker thread between them) until the
-    // enemy leaves the state.
+    // enemy leaves the state. The frames are quick and the file arrives in
+    // its own time (on a busy machine after thousands of them): frames run
+    // while the file is on its way do not count against the limit, and the
+    // loader's own time limit ends that wait.
     static Played playIn(CHR_BASE& e, int state, int limit = 4000)
     {
         Played played;
         chrSetPrevState(&e, 0); // as an idle enemy enters the state
         e.SetState(state);
-        while (e.GetState() == state && played.frames < limit) {
+        int counted = 0;
+        while (e.GetState() == state && counted < limit) {
+            const ChrEveLoadBuffer* buffer = chrEveGetBuffer();
+            const bool fetching = buffer->thread != 0 && buffer->loaded.load() == 0;
             frame();
             ++played.frames;
+            counted += fetching ? 0 : 1;
             const bool playing = chrEveGetState(chrEveGetPlayer()) == 0;
             played.playerFrames += playing ? 1 : 0;
             played.endedWithPlayer = !playing && played.playerFrames > 0;
