@@ -238,6 +238,7 @@ void CAvatarBase::hideAll()
         part.detach();
     }
     shown_ = 0;
+    assembled_ = 0;
 }
 
 void CAvatarBase::showAll(int word)

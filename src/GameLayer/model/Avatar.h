@@ -93,6 +93,8 @@ public:
     // body at their joints) in the body's colour; the body plays the stored
     // motion at the speed; all parts shown.
     void assemble(float speed);
+    // Every part hidden and taken off the scene and the body: the avatar is
+    // no longer put together, and the next assemble puts it back.
     void hideAll();
     void showAll(int word);
     void setShown(int on, int word);

@@ -184,6 +184,13 @@ TEST_F(AvatarTest, ThePlayerAvatarLoadsOnItsThreadsAndAssembles)
     avatar.hideAll();
     EXPECT_EQ(avatar.shownWord(), 0);
     EXPECT_EQ(avatar.getModel(1)->getAttachState(), 0);
+    // Taken apart (a floor change hides it so): put together again, the body
+    // is back in the scene with its weapon on it.
+    EXPECT_EQ(avatar.isAssembled(), 0);
+    avatar.assemble(1.0f);
+    EXPECT_EQ(avatar.isAssembled(), 1);
+    EXPECT_EQ(avatar.getModel(0)->getAttachState(), 1);
+    EXPECT_EQ(avatar.getModel(1)->getParent(), avatar.getModel(0));
 
     // The reset forgets the loaded body, so the same parts load again.
     avatar.reset();
