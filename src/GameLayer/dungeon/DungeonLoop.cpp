@@ -123,11 +123,19 @@ int stateFloorSetUp()
     // The map view shows the floor's map model.
     mapMdlNotifyA();
     mapMdlShow(1);
-    // The avatar the full load rebuilt is put together; every floor shows it.
+    // The avatar the full load rebuilt, or the floor change took apart, is
+    // put together; every floor shows it.
     CAvatar* avatar = getPlayerAvatar();
     if (avatar->isLoaded() && avatar->isAssembled() == 0)
         avatar->assemble(1.0f);
     avatar->showAll(0);
+    // A floor reached by a floor change places its stairs and exits here (the
+    // change freed every icon); one the loading screen entered has them.
+    bool iconsPlaced = false;
+    for (int i = 0; i < kMapIconCount; ++i)
+        iconsPlaced = iconsPlaced || iconGet(i)->kind >= 0;
+    if (!iconsPlaced)
+        dunPlaceMapIcons();
     // The party's avatars, loaded with the floor, join the scene.
     if (partyModelsReady() != 0)
         partyModelsAttach();

@@ -690,20 +690,24 @@ void placeIcon(int column, int row, const MapFileCell& cell)
 
 } // namespace
 
+void dunPlaceMapIcons()
+{
+    const DungeonMap* map = dunGetMap();
+    for (int row = 0; row < map->height && row < kMapSide; ++row)
+        for (int column = 0; column < map->width && column < kMapSide; ++column) {
+            const MapFileCell& cell = map->fileCells[row * kMapSide + column];
+            if (cell.kind == 2 || cell.kind == 8 || cell.kind == 12)
+                placeIcon(column, row, cell);
+        }
+}
+
 int dunMapIconStep()
 {
     switch (iconStep) {
-    case 0: {
-        const DungeonMap* map = dunGetMap();
-        for (int row = 0; row < map->height && row < kMapSide; ++row)
-            for (int column = 0; column < map->width && column < kMapSide; ++column) {
-                const MapFileCell& cell = map->fileCells[row * kMapSide + column];
-                if (cell.kind == 2 || cell.kind == 8 || cell.kind == 12)
-                    placeIcon(column, row, cell);
-            }
+    case 0:
+        dunPlaceMapIcons();
         iconStep = 1;
         return 1;
-    }
     case 1:
         iconLoadStart();
         iconStep = 2;

@@ -78,3 +78,7 @@ void dunReleaseFollowerModels();
 // event kind 2 (stairs), 8 or 12 whose icon number is not negative, 1
 // starts the icon models, 2 waits for them; 0 once done, else 1.
 int dunMapIconStep();
+// The placement of that step alone: an icon on every such cell of the grid.
+// A floor reached by a floor change (which frees every icon) places its own
+// at its set-up; the floor the loading screen entered has them already.
+void dunPlaceMapIcons();

@@ -17,13 +17,13 @@ constexpr const char* kModelNames[kMapIconModels] = {"obj_gl_01.ism2", "obj_sta_
 
 MapIconSet g_icons;
 
-bool loadModelOnThread(CMapIcon& icon, const char* folder, const char* name)
+bool loadModelOnThread(CModel& model, const char* folder, const char* name, int flag)
 {
-    if (icon.loadModelThread(kArchiveGame, folder, name, 0) != 1)
+    if (model.loadModelThread(kArchiveGame, folder, name, flag) != 1)
         return false;
-    while (!icon.isModelSettled())
+    while (!model.isModelSettled())
         threadSleep(1000);
-    return icon.isModelLoaded();
+    return model.isModelLoaded();
 }
 
 MapIconModelLoader g_loader = loadModelOnThread;
@@ -32,7 +32,10 @@ std::int32_t loadThread(std::int32_t, void*)
 {
     int failed = 0;
     for (int i = 0; i < kMapIconModels; ++i) {
-        if (!g_loader(g_icons.icons[i], kFolder, kModelNames[i])) {
+        // The icon's own model, and the same model for the instance that
+        // draws the icons of its kind.
+        if (!g_loader(g_icons.icons[i], kFolder, kModelNames[i], 0) ||
+            !g_loader(g_icons.instances[i], kFolder, kModelNames[i], 1)) {
             // A model that cannot be had is given up: the others still load.
             diagPrint("LoadMdl : %s/%s could not be loaded\n", kFolder, kModelNames[i]);
             ++failed;
@@ -223,18 +226,33 @@ void iconUpdate()
 {
     if (!iconsLoaded())
         return;
+    if (g_icons.inScene == 0) {
+        for (CMdlInst& instance : g_icons.instances)
+            if (instance.hasObject())
+                instance.resetInstances();
+        g_icons.inScene = 1;
+    }
     for (CMdlInst& instance : g_icons.instances)
         instance.clearInstances();
     for (CMapIcon& icon : g_icons.icons) {
         if (icon.visible == 0)
             continue;
         if (icon.kind == 3) {
+            if (icon.hasObject() && icon.getAttachState() == 0)
+                icon.attach(nullptr, nullptr);
             applyTransform(icon);
         } else if (icon.kind >= 0 && icon.kind < kMapIconInstances) {
             g_icons.instances[icon.kind].addInstance(icon.position[0], icon.position[1], icon.position[2],
                                                      icon.rotationY);
         }
     }
+    // An instance without placements would draw its model once where it
+    // stands, at the origin: it hides until an icon places it.
+    for (CMdlInst& instance : g_icons.instances)
+        if (instance.hasObject()) {
+            instance.setVisible(instance.instanceCount() > 0 ? 1 : 0);
+            instance.draw();
+        }
 }
 
 void iconFade()
@@ -255,11 +273,17 @@ void iconFade()
 void iconReset()
 {
     // Before the loader thread has ended the three loaded icons are its own.
+    // After it they keep their models for the next floor: the models load
+    // once per dungeon.
     const bool loaded = iconsLoaded();
     for (int i = 0; i < kMapIconCount; ++i) {
         CMapIcon& icon = g_icons.icons[i];
-        if (icon.kind == 3 && (loaded || i >= kMapIconModels))
+        if (i < kMapIconModels) {
+            if (loaded)
+                icon.detach();
+        } else if (icon.kind == 3) {
             icon.release();
+        }
         icon.resetFields();
     }
     if (loaded)
@@ -282,4 +306,5 @@ void iconRelease()
         instance.release();
     g_icons.loaded.store(0, std::memory_order_release);
     g_icons.waitCount = 0;
+    g_icons.inScene = 0;
 }

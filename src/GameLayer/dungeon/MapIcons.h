@@ -1,8 +1,11 @@
 // Map icons: ten small models that the floor's events place on cells (a goal
 // marker and two kinds of stand), and four extra model instances. The three
-// icon models load once per dungeon on the thread "LoadMdl"; the main thread
-// waits for it a bounded number of frames and never touches the icons'
-// models before the thread has ended.
+// icon models load once per dungeon on the thread "LoadMdl", into icons 0 to
+// 2 and, for the icons drawn many times, into instances 0 to 2 as well; the
+// main thread waits for it a bounded number of frames and never touches the
+// icons' models before the thread has ended. An icon of kind 0 to 2 is drawn
+// as a placement of that instance, one of kind 3 through its own model (one
+// of the three that hold a model).
 //
 // Main thread only, except the loader thread, which writes only the three
 // icon models and, at its end, the loaded flag.
@@ -36,9 +39,10 @@ public:
     std::int32_t kind = -1;
 };
 
-// Loads one icon model on the loader thread: true when it loaded, false when
-// it was given up. Tests install their own.
-using MapIconModelLoader = bool (*)(CMapIcon& icon, const char* folder, const char* name);
+// Loads one icon model on the loader thread into an icon or an instance
+// (flag 1: the instanced shaders): true when it loaded, false when it was
+// given up. Tests install their own.
+using MapIconModelLoader = bool (*)(CModel& model, const char* folder, const char* name, int flag);
 
 struct MapIconSet {
     CMapIcon icons[kMapIconCount];
@@ -49,6 +53,7 @@ struct MapIconSet {
     std::int32_t waitCount = 0;
     std::uint32_t thread = 0;
     std::int32_t failedModels = 0; // written by the thread before it sets loaded
+    std::int32_t inScene = 0;      // the loaded instances have joined the scene
 };
 
 MapIconSet& iconSet();
@@ -76,11 +81,16 @@ void iconSetKind(int i, int kind);
 void iconSetColour(int i, float r, float g, float b, float a);
 // Only once loaded: the instances with a model and the icons of kind 3 shown or hidden.
 void iconShowAll(int on);
-// Per frame: the visible icons of kind 3 take their transforms, the others become instances.
+// Per frame, once loaded: the instances with a model join the scene (the
+// first time); the visible icons of kind 3 with a model stand in the scene
+// with their transforms, the others become placements of their instance; an
+// instance without placements is hidden.
 void iconUpdate();
 // Per frame: the stands of kinds 1 and 2 fade as the player comes near.
 void iconFade();
-// At a floor change.
+// At a floor change: every icon free again. The three that hold the loaded
+// models keep them (they load once per dungeon) and leave the scene; any
+// other model an icon held is released.
 void iconReset();
 // At dungeon stop (waits for a running loader thread first).
 void iconRelease();

@@ -332,6 +332,29 @@ TEST_F(DungeonRun, TheFloorSetUpTurnsTheViewOnAndLooksAtThePlayer)
     EXPECT_EQ(dunMenuRequest().hidden, 1);
 }
 
+// A floor change frees every icon: the next floor's set-up places its own
+// (the first floor's were placed by the loading screen, and stay as they are).
+TEST_F(DungeonRun, TheFloorSetUpPlacesTheIconsOfAFloorReachedByAFloorChange)
+{
+    testsupport::MapCellPlan exit = testsupport::asciiCell('X');
+    exit.param[0] = 3; // the glowing goal model
+    floor({"#####", "#...#", "#...#", "#####"}, {exit}, {{2, 1}});
+    iconReset();
+    dunLoopSetState(21);
+    frames(1);
+    const CMapIcon& placed = *iconGet(0);
+    EXPECT_EQ(placed.kind, 3);
+    EXPECT_EQ(placed.visible, 1);
+    EXPECT_FLOAT_EQ(placed.position[0], dunCellToWorld(2) + 0.5f);
+    EXPECT_FLOAT_EQ(placed.position[2], dunCellToWorld(1) + 0.5f);
+    EXPECT_EQ(iconGet(1)->kind, -1);
+    // Placed already: a second set-up adds none.
+    dunLoopSetState(21);
+    frames(1);
+    EXPECT_EQ(iconGet(1)->kind, -1);
+    iconReset();
+}
+
 TEST_F(DungeonRun, TheFloorStartAlwaysGoesToTheEntryEvent)
 {
     for (bool resuming : {false, true}) {
@@ -844,7 +867,7 @@ TEST_F(DungeonRun, EveryRunStartsItsIconsAndOverlaysAndItsStopReleasesThemWithTh
 {
     static std::atomic<int> loads;
     loads = 0;
-    iconSetModelLoader([](CMapIcon&, const char*, const char*) {
+    iconSetModelLoader([](CModel&, const char*, const char*, int) {
         ++loads;
         return true;
     });
@@ -860,7 +883,7 @@ TEST_F(DungeonRun, EveryRunStartsItsIconsAndOverlaysAndItsStopReleasesThemWithTh
         EXPECT_EQ(dunOverlayWork().bossRangeTest, 1);
         while (!iconsLoaded())
             std::this_thread::yield();
-        EXPECT_EQ(loads, 3 * run);
+        EXPECT_EQ(loads, 6 * run) << "three models, each for its icon and its instance";
         mapMdlSet(&model);
         overlayGet().shown = 1;
         dunStop();
@@ -1342,7 +1365,7 @@ TEST_F(DungeonRun, AGeneratedFloorLoadsWithoutAFileAndAnAbortStopsAtTheNextWait)
 
     // The loop side: done, then waiting for the icon models (their loader
     // ends at once here) and the part, then the floor-start event.
-    iconSetModelLoader([](CMapIcon&, const char*, const char*) { return true; });
+    iconSetModelLoader([](CModel&, const char*, const char*, int) { return true; });
     iconLoadStart();
     while (!iconsLoaded())
         std::this_thread::yield();

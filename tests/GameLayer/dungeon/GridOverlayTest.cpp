@@ -155,7 +155,7 @@ std::atomic<int> g_gate{0};
 std::atomic<int> g_started{0};
 std::vector<std::string> g_overlayReports;
 
-bool blockedLoader(CMapIcon&, const char*, const char*)
+bool blockedLoader(CModel&, const char*, const char*, int)
 {
     g_started.fetch_add(1);
     while (g_gate.load() == 0)
@@ -163,7 +163,7 @@ bool blockedLoader(CMapIcon&, const char*, const char*)
     return true;
 }
 
-bool failingSecondLoader(CMapIcon&, const char*, const char* name)
+bool failingSecondLoader(CModel&, const char*, const char* name, int)
 {
     return std::string(name) != "obj_sta_01.ism2";
 }
@@ -209,7 +209,7 @@ TEST_F(MapIconsTest, TheWaitEndsAfterAHundredAndOneChecksButTheIconsStayUntouche
     EXPECT_TRUE(iconsLoaded());
     iconShowAll(1);
     EXPECT_EQ(iconGet(0)->state, 1);
-    EXPECT_EQ(g_started.load(), 3);
+    EXPECT_EQ(g_started.load(), 6) << "each model for its icon and for its instance";
     EXPECT_EQ(iconSet().failedModels, 0);
 }
 

@@ -886,7 +886,7 @@ TEST_F(DungeonRunFrame, AnIconLoaderThatNeverEndsHoldsTheFloorLoadOnlyUntilItsWa
     static std::atomic<bool> letGo;
     letGo = false;
     struct LoaderGuard {
-        MapIconModelLoader previous = iconSetModelLoader([](CMapIcon&, const char*, const char*) {
+        MapIconModelLoader previous = iconSetModelLoader([](CModel&, const char*, const char*, int) {
             while (!letGo)
                 threadSleep(1000);
             return false;
