@@ -185,7 +185,7 @@ TiLayoutPlan valleyHutPlan()
                     B::group("comment", 700, 200,
                              {b.cell("frame", kCellBlue, 0, 0, 1000, 200), B::text("name", 20, 30, 960, 40, 32),
                               B::text("text", 20, 100, 960, 40, 28)}),
-                    B::group("help", 300, 1000, {b.cell("frame", kCellGrey, 0, 0, 1100, 60), B::text("text", 20, 30, 1060, 40, 28)}),
+                    B::group("help", 300, 1000, {b.cell("frame", kCellGrey, 0, 0, 1100, 60), B::text("text", 20, 10, 1060, 40, 28)}),
                     menu});
 }
 

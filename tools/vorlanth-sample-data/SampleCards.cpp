@@ -87,6 +87,8 @@ void addCardTitle(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
         // The first notice shows the save mark of the window skin below its line.
         {173, "This mark shows while saving."},
         {174, "Welcome to the valley's card game!\nBuild a deck, then win a duel."},
+        // The dungeon's exit asks before the trip ends there.
+        {210, "Leave the valley here and go home?"},
     });
 }
 

@@ -4,6 +4,7 @@
 #include "support/DataTableWriter.h"
 #include "support/FloorTableWriter.h"
 #include "support/HudLayouts.h"
+#include "support/SystemLayouts.h"
 #include "support/ItemTableWriter.h"
 #include "support/MapCameraWriter.h"
 #include "support/MapChips.h"
@@ -23,30 +24,31 @@ constexpr std::uint16_t kHerbIcon = 1; // item_01.tid
 constexpr std::uint16_t kPotionIcon = 2;
 
 // Floor 1, drawn (row 0 is the lowest z): the party enters on the left
-// facing right; the moss blob waits three cells on, the chest beyond it and
-// the stairs at the far end.
+// facing right; the moss blob waits two cells on, the chest beyond it and
+// the stairs at the far end, all in the picture the camera takes at the entry.
 Bytes fixedFloor()
 {
     testsupport::MapFilePlan plan = testsupport::asciiMap({
-        "###########",
-        "#.........#",
-        "#.........#",
-        "#.........#",
-        "###########",
+        "#########",
+        "#.......#",
+        "#.......#",
+        "#.......#",
+        "#########",
     });
     testsupport::MapCellPlan& entry = plan.at(2, 1);
     entry.kind = 1;    // the entry: index 0, facing right
     entry.param[0] = 0;
     entry.param[1] = 1;
-    testsupport::MapCellPlan& blob = plan.at(2, 4);
+    testsupport::MapCellPlan& blob = plan.at(2, 3);
     blob.kind = 3;     // an enemy of the status record
     blob.param[0] = kMossBlob;
-    testsupport::MapCellPlan& chest = plan.at(2, 7);
+    testsupport::MapCellPlan& chest = plan.at(2, 5);
     chest.kind = 5;    // a chest of the treasure row
     chest.param[0] = kTreasureRow;
-    testsupport::MapCellPlan& stairs = plan.at(2, 9);
+    testsupport::MapCellPlan& stairs = plan.at(2, 7);
     stairs = testsupport::asciiCell('S');
-    stairs.param[1] = 0xFFFF;
+    stairs.param[1] = 0xFFFF; // down to the next floor
+    stairs.param[3] = 1;      // drawn as the first kind of stairs
     return testsupport::mapFile(plan);
 }
 
@@ -114,7 +116,7 @@ Bytes enemies()
     blob.model = kMossBlobModel;
     blob.scale = 1;
     blob.shadow = 1;
-    blob.hpLow = 1;
+    blob.hpLow = 50000; // two of the hero's blows
     blob.stats = {1, 1, 1, 1, 1, 1};
     blob.rareItem = kHerb;
     blob.dropRate = 101; // always
@@ -125,7 +127,7 @@ Bytes enemies()
     bat.model = kEmberBatModel;
     bat.scale = 1;
     bat.shadow = 1;
-    bat.hpLow = 1;
+    bat.hpLow = 50000;
     bat.stats = {1, 1, 1, 1, 1, 1};
     testsupport::StatusRecordFields& golem = status[kStoneGolem];
     golem.name = "Stone golem";
@@ -222,12 +224,27 @@ void addMapChips(std::map<std::string, std::vector<std::uint8_t>>& files)
     files[bg + "TEXTURE/stone.tid"] = testsupport::buildArgbTid("stone", 2, 2, 0xFF, 128, 124, 118);
 }
 
+// The loading screen, shown while a floor loads: a night-blue sheet over the
+// whole screen from its first frame, its words at the lower right.
+Bytes loadingLayout()
+{
+    using namespace testsupport::systemlayouts;
+    testsupport::TiLayoutPlan plan;
+    paint(at(plan.part("panel", kRect), 0, 0, 1920, 1080), 0.05f, 0.07f, 0.13f);
+    // The words are drawn half as large again by their part's scale.
+    testsupport::TiPartPlan& words =
+        text(at(plan.part("words", kText), 1480, 940, 300, 60), "Loading...", kWhite, kTextSize);
+    openAnimation(words).tracks[2].keys = {testsupport::tiKey(0, 1.5f, 1.5f, 1.0f)};
+    return container("loading", plan);
+}
+
 } // namespace
 
 void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::map<int, std::vector<std::uint8_t>>& rows,
                 std::map<int, float>& params, std::map<int, std::string>& texts)
 {
     files.merge(testsupport::dungeonLayoutFiles());
+    files["vorlanth/TI_GUI/loading.CL3"] = loadingLayout();
     addMapChips(files);
     addItemIcons(files);
     addModels(files, rows);
@@ -257,7 +274,13 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     rows[21] = testsupport::rangeTableRegData(1, ranges);
     rows[35] = testsupport::dungeonSettingsWithCamera(testsupport::plainCameraEntries());
 
-    params[164] = 9999.0f; // the most damage of a blow
+    params[164] = 9999999.0f; // the most damage of a blow
+    // The hero's blow, without a weapon: 10 x ((8 + ATK) x ATK / 10) x 200
+    // less the foe's DEF x 100: 29,900 from a new hero to the sample's foes,
+    // whose 50,000 hit points stand one blow and fall to the second.
+    params[49] = 10.0f;
+    params[53] = 200.0f;
+    params[284] = 8.0f;
     params[207] = 300.0f;  // a valley trip's turns
     params[249] = 100.0f;  // hit points and statistics up to their base
     params[211] = 1000.0f; // a chest placed at random always holds a trap
@@ -265,7 +288,12 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
         params[n] = 100.0f; // strikes land at the hit chance's cap
     params[91] = 1.0f;
     params[95] = 1.0f;   // an enemy's blow: its attack, less the defence
-    params[285] = 100.0f; // a critical blow's share of the damage
+    params[285] = 150.0f; // a critical blow's share of the damage
+    // The hero's chance of a critical blow: SPD / 100 + CAP / 100 + (weapon
+    // level + 1) / 100, taken as a whole number: none, so that every trip
+    // deals the same blows.
+    for (int n : {55, 56, 57})
+        params[n] = 100.0f;
 
     const std::map<int, std::string> words = {
         // A fight's lines in the log.
@@ -279,7 +307,11 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
         {296, "Picked up %s."},
         {331, "The chest was empty."},
         {332, "A trap sprang from the chest!"},
-        {678, "Set out for the valley? Hut points %s, then %s."},
+        // The valley hut.
+        {675, "Hut keeper"},
+        {676, "Hut points pay for trips into the valley."},
+        {677, "Set out into the valley, or go back to the town."},
+        {678, "Set out for the valley?\nHut points: %s now, %s after."},
         {680, "Train more to earn the hut points for a trip."},
         {682, "Set out"},
         {683, "Set out for the valley now?"},

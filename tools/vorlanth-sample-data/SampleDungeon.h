@@ -1,10 +1,11 @@
 // The sample's dungeon: the valley hut's trip of two small floors. Floor 1
 // is a fixed map (the entry, a moss blob that drops a herb, a chest with a
 // potion, the stairs); floor 2 is generated (its rooms, its exit, an ember
-// bat and a trapped chest placed at random). The player, the enemies and
-// the chests are figures of a few coloured boxes. The cockpit HUD, the battle
-// menu, the popups, the result and loading screens are the tests' plain
-// layouts.
+// bat and a trapped chest placed at random). The player, the enemies, the
+// chests, the stairs and the exit are figures of a few coloured boxes; each
+// foe stands one of the hero's blows and falls to the second. The loading
+// screen is a dark sheet with its words; the battle menu and the popups are
+// the tests' plain layouts.
 //
 // When the time is up, the town sends the party on its boss trip to floor 3,
 // the golem's den (a fixed map), where a stone golem no blow of the party

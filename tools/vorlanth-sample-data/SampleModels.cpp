@@ -202,6 +202,40 @@ void addFloorObjects(std::map<std::string, std::vector<std::uint8_t>>& files,
     }
 }
 
+// ---- the map icons ---------------------------------------------------------------------------------------
+//
+// The marks that stand on the floor's special cells: the exit (a glowing blue
+// pad over its four cells, a pale stone beacon in its middle) and the two
+// kinds of stairs (stepped blocks of sandstone and of slate).
+
+void addMapIcons(std::map<std::string, std::vector<std::uint8_t>>& files)
+{
+    const std::string folder = "halvane/DunIconMdl/";
+    struct Icon {
+        const char* file;
+        std::vector<Box> boxes;
+        std::vector<std::string> textures;
+        std::vector<std::array<std::uint8_t, 3>> colours;
+    };
+    const std::vector<Box> steps = {{0.46f, 0.46f, 0.0f, 0.1f, 0}, {0.34f, 0.34f, 0.1f, 0.2f, 1}, {0.22f, 0.22f, 0.2f, 0.3f, 0}};
+    const Icon icons[] = {
+        {"obj_gl_01.ism2",
+         {{0.9f, 0.9f, 0.0f, 0.03f, 1}, {0.1f, 0.1f, 0.0f, 1.1f, 0}, {0.18f, 0.18f, 1.1f, 1.3f, 1}},
+         {"gate_stone.tid", "gate_glow.tid"},
+         {{{215, 210, 195}}, {{90, 170, 250}}}},
+        {"obj_sta_01.ism2", steps, {"stairs_sand.tid", "stairs_edge.tid"}, {{{200, 170, 110}}, {{150, 120, 70}}}},
+        {"obj_sta_02.ism2", steps, {"stairs_slate.tid", "stairs_edge.tid"}, {{{90, 100, 120}}, {{150, 120, 70}}}},
+    };
+    for (const Icon& icon : icons) {
+        files[folder + "MODEL/" + icon.file] = testsupport::writeIsm2Model(figure(icon.boxes, icon.textures));
+        for (std::size_t t = 0; t < icon.textures.size(); ++t) {
+            const std::string& name = icon.textures[t];
+            const auto& c = icon.colours[t];
+            files[folder + "TEXTURE/" + name] = solid(name.substr(0, name.size() - 4), c[0], c[1], c[2]);
+        }
+    }
+}
+
 } // namespace
 
 void addModels(std::map<std::string, std::vector<std::uint8_t>>& files, std::map<int, std::vector<std::uint8_t>>& rows)
@@ -210,6 +244,7 @@ void addModels(std::map<std::string, std::vector<std::uint8_t>>& files, std::map
     addPlayer(files, tableB);
     addEnemies(files, tableA);
     addFloorObjects(files, tableA);
+    addMapIcons(files);
     files["vorlanth/Texture/obj_sh_01_c.tid"] = shadowDisc();
     rows[23] = testsupport::compTable(tableA);
     rows[24] = testsupport::compTable(tableB);

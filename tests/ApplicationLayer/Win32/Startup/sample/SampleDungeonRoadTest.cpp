@@ -32,6 +32,7 @@
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/model/Model.h"
+#include "GameLayer/prepareMenu/LoadingScreen.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
@@ -278,17 +279,25 @@ std::vector<Cell> itemCells(int item)
 // ---- Road 2: the town, the valley hut's trip and back ------------------------------------------
 //
 // From the town's main menu the valley hut (its first visit grants the hut
-// points of a trip) sends the party off: yes to its question, the loading
-// screen, floor 1 (fixed; picture sample_dungeon_hall: the player, the
-// blob and the chest). There the moss blob is struck down, its herb
-// (picture sample_dungeon_drop: the herb floating where the blob fell)
-// picked up, the chest struck open and its potion picked up, and the stairs
-// lead to floor 2 (generated), whose exit asks to leave: yes, the result
+// points of a trip) sends the party off: yes to its question (picture
+// sample_dungeon_set_out), the loading screen (sample_dungeon_loading),
+// floor 1 (fixed; picture sample_dungeon_hall: the player, the blob, the
+// chest and the stairs). There the moss blob is struck down (two blows),
+// its herb (picture sample_dungeon_drop: the herb floating where the blob
+// fell) picked up, the chest struck open and its potion picked up, and the
+// stairs lead to floor 2 (generated; the hero in the middle of the picture,
+// sample_dungeon_generated_hero, where the camera looks), whose exit asks
+// to leave (its question, sample_dungeon_exit_question): yes, the result
 // screen (its picture, the counts skipped to their end), and the town again.
 
-std::vector<Step> dungeonTrip()
+// What the trip saw of the blob: struck and still standing after a blow.
+struct BlobSeen {
+    bool there = false;
+    bool wounded = false;
+};
+
+std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob)
 {
-    auto blobSeen = std::make_shared<bool>(false);
     return {
         {"the town's valley hut", [] { return townIn(kTownStateMainMenu) && townListTo(kTownListMain, kTownHutEntry); }},
         {"the hut's menu",
@@ -299,8 +308,29 @@ std::vector<Step> dungeonTrip()
              press(kReturn);
              return true;
          }},
+        {"the set-out question",
+         [] {
+             if (!questionBoxReady())
+                 return false;
+             road().settle = 10;
+             return true;
+         }},
+        {"a picture of the set-out question",
+         [] {
+             snap("sample_dungeon_set_out");
+             return true;
+         }},
         {"yes, set out", AnswerYes{}},
-        {"the loading screen, onto floor 1",
+        {"the loading screen",
+         [] {
+             const LoadingWork* loading = loadingScreenGetWork();
+             if (loading == nullptr || loading->layout == nullptr ||
+                 tiGetLayoutState(loading->layout) != kTiLayoutOpen)
+                 return false;
+             snap("sample_dungeon_loading");
+             return true;
+         }},
+        {"onto floor 1",
          [] {
              if (!commandInput() || runGetFloorId() != sampledata::kDungeonFixedFloor || !fadeIsIdle(kFadeScreenSlot))
                  return false;
@@ -315,9 +345,16 @@ std::vector<Step> dungeonTrip()
         dungeonStep(
             "the moss blob struck down",
             [=] {
-                const bool there = !cellsOf(3).empty();
-                *blobSeen = *blobSeen || there;
-                return *blobSeen && !there;
+                bool there = false;
+                for (int slot = 0; slot < kMapChrSlots; ++slot) {
+                    CHR_BASE* chr = mapGetChrSlot(slot);
+                    if (chr->IsActive() && chr->GetObjKind() == 3 && chr->GetHp() > 0) {
+                        there = true;
+                        blob->wounded = blob->wounded || chr->GetHp() < chr->GetMaxHp();
+                    }
+                }
+                blob->there = blob->there || there;
+                return blob->there && !there;
             },
             [](Hands& hands) { hands.stepToward(cellsOf(3)); }),
         // The herb floats over its cell beside the player once the blob has
@@ -360,10 +397,34 @@ std::vector<Step> dungeonTrip()
                     [](Hands& hands) {
                         hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 2; }));
                     }),
+        {"floor 2 settles",
+         [] {
+             if (!commandInput() || !fadeIsIdle(kFadeScreenSlot))
+                 return false;
+             road().settle = 10;
+             return true;
+         }},
+        // The floor is drawn anew on every trip; the hero stands at the
+        // middle, where the camera looks.
+        {"a picture of the hero on floor 2",
+         [] {
+             snap("sample_dungeon_generated_hero");
+             return true;
+         }},
         dungeonStep("the exit", [] { return questionBoxReady(); },
                     [](Hands& hands) {
                         hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 8; }));
                     }),
+        {"the exit's question settles",
+         [] {
+             road().settle = 10;
+             return true;
+         }},
+        {"a picture of the exit's question",
+         [] {
+             snap("sample_dungeon_exit_question");
+             return true;
+         }},
         {"yes, leave", AnswerYes{}},
         {"the result screen",
          [] {
@@ -612,12 +673,27 @@ std::vector<std::string> cockpitPartsMissing()
     return missing;
 }
 
+// Keeps the part (x, y, width, height) of a picture taken: the part every
+// run draws alike.
+void keepPart(const std::string& name, int x, int y, int width, int height)
+{
+    auto found = road().pictures.find(name);
+    if (found == road().pictures.end() || found->second.width != framecapture::kPictureWidth)
+        return;
+    testsupport::Image part(width, height);
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column)
+            std::copy_n(found->second.pixel(x + column, y + row), 4, part.pixel(column, row));
+    found->second = std::move(part);
+}
+
 TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
 {
     auto seen = std::make_shared<TripSeen>();
+    auto blob = std::make_shared<BlobSeen>();
     std::vector<Step> steps = newGameIntoTown(false);
     seen->hudPartsMissing = {"none checked"};
-    for (Step& step : dungeonTrip()) {
+    for (Step& step : dungeonTrip(blob)) {
         const bool hall = step.name == "a picture of the hall";
         steps.push_back(std::move(step));
         if (hall)
@@ -651,6 +727,7 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
     const std::vector<int> trip = {kPartTown, 83, 71, kPartDungeon, 72, kPartTown};
     EXPECT_NE(std::search(parts.begin(), parts.end(), trip.begin(), trip.end()), parts.end()) << road().partList();
     EXPECT_TRUE(seen->herbInTown && seen->potionInTown) << "the trip's herb and potion came home";
+    EXPECT_TRUE(blob->wounded) << "the blob stood a blow before the next felled it";
     // The sample's cockpit keeps every part the HUD fills.
     EXPECT_EQ(seen->hudPartsMissing, std::vector<std::string>{});
     // The second visit of the title continues (the game set-up and the load,
@@ -660,6 +737,10 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
         << road().partList();
     EXPECT_EQ(std::count(parts.begin(), parts.end(), kPartCharacterSelect), 1) << road().partList();
     EXPECT_TRUE(seen->herbAfterLoad && seen->potionAfterLoad) << "the load brought the saved herb and potion back";
+    // The generated floor differs from trip to trip: its pictures keep the
+    // hero on its cell in the middle, and the question box over the floor.
+    keepPart("sample_dungeon_generated_hero", 302, 150, 36, 52);
+    keepPart("sample_dungeon_exit_question", 150, 123, 340, 120);
     expectPictures(32);
     // The save pair of slot 1, the save list's first slot.
     const std::filesystem::path storage = platform::remoteStorageFolder();
@@ -668,3 +749,4 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
 }
 
 } // namespace
+

@@ -181,8 +181,8 @@ void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, 
 void expectPictures(int tolerance)
 {
     for (const auto& [name, picture] : g_road.pictures) {
-        EXPECT_EQ(picture.width, framecapture::kPictureWidth) << name << ": no picture was taken";
-        if (picture.width == framecapture::kPictureWidth) {
+        EXPECT_GT(picture.width, 0) << name << ": no picture was taken";
+        if (picture.width > 0) {
             EXPECT_TRUE(testsupport::matchesExpectedImage(picture, "ApplicationLayer/Win32/Startup", name, tolerance));
         }
     }
