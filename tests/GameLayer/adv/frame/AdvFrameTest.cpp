@@ -1140,11 +1140,35 @@ TEST_F(AdvTalkScene, ThreeLinesShowTheirSpeakersFacesAndVoicesMoveTheMouthAndGoT
     EXPECT_NE(rin->mouth.voice, nullptr);
     EXPECT_TRUE(advTalk()->typing());
     // The clip opens her mouth (A), half opens it (I); it closes when the voice ends.
+    // The mouth follows the voice's play time, a wall clock, and on a busy
+    // machine one frame can outlast the first vowel's second: each frame's
+    // mouth is held to the vowel of the play times that frame spanned (read
+    // before and after it), and the shapes seen must come in the clip's order.
+    constexpr std::int32_t kMouthA = 4, kMouthI = 3;
+    // The mouth reads the clip 100 ms ahead of the voice: A ends at 900 ms of play time, the clip at 2400.
+    constexpr std::uint32_t kFirstVowelEnds = 900, kClipEnds = 2400, kMargin = 20;
     std::vector<std::int32_t> mouth;
-    const auto sample = [&mouth, rin] {
+    bool wasPlaying = false;
+    std::uint32_t playedBefore = 0;
+    int framesWithinA = 0, framesWithinI = 0;
+    const auto sample = [&] {
         const std::int32_t animation = animationOf(rin);
         if (animation != kAdvCharaBlink && (mouth.empty() || mouth.back() != animation))
             mouth.push_back(animation);
+        const bool playing = rin->mouth.state == kAdvMouthPlaying;
+        const std::uint32_t played = playing ? mmHandleGetTime(rin->mouth.voice) : 0;
+        if (playing) {
+            const std::uint32_t from = wasPlaying ? playedBefore : 0;
+            if (played + kMargin < kFirstVowelEnds) {
+                ++framesWithinA;
+                EXPECT_EQ(animation, kMouthA) << "a frame between " << from << " and " << played << " ms";
+            } else if (from > kFirstVowelEnds + kMargin && played + kMargin < kClipEnds) {
+                ++framesWithinI;
+                EXPECT_EQ(animation, kMouthI) << "a frame between " << from << " and " << played << " ms";
+            }
+        }
+        wasPlaying = playing;
+        playedBefore = played;
         return rin->mouth.state == kAdvMouthIdle;
     };
     sample();
@@ -1159,7 +1183,14 @@ TEST_F(AdvTalkScene, ThreeLinesShowTheirSpeakersFacesAndVoicesMoveTheMouthAndGoT
     ASSERT_TRUE(framesUntil(sample));
     if (!mouth.empty() && mouth.front() == kAdvCharaMouthClosed)
         mouth.erase(mouth.begin()); // closed while the voice is prepared
-    EXPECT_EQ(mouth, (std::vector<std::int32_t>{4, 3, 2}));
+    // A vowel that no frame fell wholly within may have been passed over.
+    std::vector<std::int32_t> expectedMouth;
+    if (framesWithinA > 0 || std::find(mouth.begin(), mouth.end(), kMouthA) != mouth.end())
+        expectedMouth.push_back(kMouthA);
+    if (framesWithinI > 0 || std::find(mouth.begin(), mouth.end(), kMouthI) != mouth.end())
+        expectedMouth.push_back(kMouthI);
+    expectedMouth.push_back(kAdvCharaMouthClosed);
+    EXPECT_EQ(mouth, expectedMouth) << framesWithinA << " frames within A, " << framesWithinI << " within I";
     EXPECT_EQ(animationOf(rin), kAdvCharaMouthClosed);
     EXPECT_TRUE(advTalk()->textOpen()) << "the line waits for the player";
     endLine();
