@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "ApplicationLayer/Win32/LibWin.h"
@@ -22,12 +23,15 @@ struct Capture {
     bool wanted = false;
     testsupport::Image picture;
     PresentCallback previous = nullptr;
+    // When set, the wanted picture is taken at the first present at which
+    // this holds (a state of the frame just drawn), not at the next one.
+    std::function<bool()> when;
 };
 inline Capture g_capture;
 
 inline int capturingPresent(std::uint32_t a, std::uint32_t b)
 {
-    if (g_capture.wanted) {
+    if (g_capture.wanted && (!g_capture.when || g_capture.when())) {
         float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, windowWidth = 0, windowHeight = 0;
         libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &windowWidth, &windowHeight);
         const testsupport::Image window =
@@ -45,6 +49,7 @@ inline int capturingPresent(std::uint32_t a, std::uint32_t b)
                 g_capture.picture.pixel(x, y)[3] = 255;
             }
         g_capture.wanted = false;
+        g_capture.when = nullptr;
     }
     return g_capture.previous != nullptr ? g_capture.previous(a, b) : 0;
 }

@@ -147,7 +147,8 @@ std::vector<Step> starterCardsIntoTheDeck()
              road().settle = 8;
              return true;
          }},
-        {"a picture of the card keeper's line", [] { snap("sample_card_keeper"); return true; }},
+        // The line's next-line cursor bobs: the picture shows it at its top.
+        {"a picture of the card keeper's line", [] { snapWhen("sample_card_keeper", cursorPulseAtTop); return true; }},
         {"the scene ends on the world map",
          [] {
              if (worldMapTakesInput())

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/AppMain.h"
@@ -21,6 +22,7 @@
 #include "SampleData.h"
 #include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/window/Fade.h"
+#include "SystemLayer/window/Wnd.h"
 #include "support/TestSupport.h"
 
 namespace sampleroad {
@@ -62,6 +64,9 @@ std::int32_t playFrame(void*)
         r.pictures[r.wantedPicture] = framecapture::g_capture.picture;
         r.wantedPicture.clear();
     }
+    // The road waits for a picture it asked for (one taken when a state
+    // holds can be some frames away) before it goes on.
+    const bool waitingForPicture = framecapture::g_capture.wanted;
     if (std::chrono::steady_clock::now() > r.deadline && !r.timedOut) {
         r.timedOut = true;
         libWinRequestQuit();
@@ -79,6 +84,8 @@ std::int32_t playFrame(void*)
         --r.settle;
         return 0;
     }
+    if (waitingForPicture)
+        return 0;
     if (r.next < r.steps.size() && r.steps[r.next].run())
         ++r.next;
     return 0;
@@ -125,6 +132,17 @@ void snap(const std::string& name)
     framecapture::g_capture.wanted = true;
     g_road.wantedPicture = name;
 }
+
+void snapWhen(const std::string& name, std::function<bool()> when)
+{
+    framecapture::g_capture.when = std::move(when);
+    snap(name);
+}
+
+// The pulse runs from 0.3 to 1 a little every frame, by how long the frames
+// take; within 2% of its top the cursor stands within a tenth of a pixel of
+// its highest point in the 640 x 360 picture.
+bool cursorPulseAtTop() { return wndGetCursorPulse() >= 0.98f; }
 
 void runSampleGame(const std::filesystem::path& root, const char* playerName, std::int32_t (*player)(void*),
                    int* exitCode, const char16_t* commandLine)

@@ -71,6 +71,13 @@ void hover(float x, float y);
 void click(float x, float y);
 // Asks for this frame's picture, stored under the name in the next frame.
 void snap(const std::string& name);
+// Asks for the picture of the first frame from this one on at which when()
+// holds as the frame is presented: a picture with an animation in it is taken
+// at a known point of the animation, however many frames the road took.
+void snapWhen(const std::string& name, std::function<bool()> when);
+// True when the frame just drawn shows the windows' pulsing cursors (the
+// talk window's next-line cursor bobs with it) at the top of their beat.
+bool cursorPulseAtTop();
 
 // The whole program on the sample data in root/game (written first), with a
 // lock, settings and storage of its own, started with the command line (its
