@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -15,6 +16,7 @@
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "Platform/InputInjection.h"
+#include "Platform/SoundDevice.h"
 #include "../AdvOpcodeCall.h"
 #include "BankSet.h"
 #include "GameLayer/adv/AdvBg.h"
@@ -755,6 +757,14 @@ TEST_F(AdvLongScene, CueSheetsLoadOnceAndEachPlaysItsOwnCueUntilStopped)
     EXPECT_NE(mmGetAcbSlots()[254].data, nullptr);
 
     // Each sheet's player plays its entry's id as the cue from its own slot.
+    // The mix is held from before the effects start until the script waits
+    // for one: on a busy machine the quarter-second effect could otherwise be
+    // over before the script reached its wait.
+    struct HeldMix {
+        HeldMix() { platform::soundDeviceCloseMixGate(); }
+        ~HeldMix() { platform::soundDeviceOpenMixGate(); }
+    };
+    auto held = std::make_unique<HeldMix>();
     EXPECT_EQ(se({20000, 0, 1, 0}), 1);
     EXPECT_EQ(se({20000, 0, 2, 0}), 1);
     ASSERT_TRUE(framesUntil([] {
@@ -768,6 +778,7 @@ TEST_F(AdvLongScene, CueSheetsLoadOnceAndEachPlaysItsOwnCueUntilStopped)
     EXPECT_STREQ(TaskRoots::manager->getTaskName(firstPlayer(2)->task), "ADV_SE_2_0");
 
     // 30000 waits for the quarter-second effect; the player then ends.
+    held.reset();
     EXPECT_GT(se({30000, 0, 1}), 1);
     EXPECT_TRUE(framesUntil([] { return firstPlayer(1) == nullptr; }));
 
