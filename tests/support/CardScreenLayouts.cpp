@@ -27,6 +27,7 @@ constexpr float kMuseumItemW = 260.0f, kMuseumItemH = 160.0f;
 constexpr int kMuseumRows = 3;
 
 constexpr float kHelpButtonX = 20.0f, kHelpButtonY = 200.0f, kHelpButtonPitch = 110.0f;
+constexpr std::int32_t kPadCancel = 6; // a touch part's pad button number for the cancel key
 constexpr std::uint32_t kListPadCursor = 0x80, kListAlongSize = 0x200, kListColumns = 0x4;
 
 std::vector<std::uint8_t> cellTexture()
@@ -60,13 +61,17 @@ HudNode touch(HudNode node)
     return node;
 }
 
-// Buttons at the top right, in the order of the names.
+// Buttons at the top right, in the order of the names; the cancel key
+// presses "cancel" (pad button 6), as a player leaves a screen by its key.
 std::vector<HudNode> buttons(B& b, const std::vector<std::string>& names)
 {
     std::vector<HudNode> out;
-    for (std::size_t i = 0; i < names.size(); ++i)
+    for (std::size_t i = 0; i < names.size(); ++i) {
         out.push_back(touch(b.cell(names[i], i == 0 ? kCellRed : kCellBlue, kButtonX + kButtonPitch * static_cast<float>(i),
                                    kButtonY, kButtonW, kButtonH)));
+        if (names[i] == "cancel")
+            out.back().padButton = kPadCancel;
+    }
     return out;
 }
 

@@ -46,6 +46,7 @@ struct HudNode {
     std::vector<std::uint8_t> params;
     std::int32_t firstImage = 0, imageCount = 0;
     std::uint32_t flags = 0; // definition flags (kTiDefTouch: takes touches)
+    std::int32_t padButton = 0; // the pad button that presses a touch part (0 none)
     std::vector<HudNode> children;
 };
 
@@ -145,6 +146,7 @@ public:
             p.firstImage = n->firstImage;
             p.imageCount = n->imageCount;
             p.flags = n->flags;
+            p.padButton = n->padButton;
             for (const HudNode& child : n->children)
                 queue.emplace_back(&child, index);
         }
