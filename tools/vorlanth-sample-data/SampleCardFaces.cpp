@@ -467,12 +467,13 @@ std::vector<std::uint8_t> deckSheet(const FfuFont& face)
     c.button(face, "Done", 384, 0, 128, 62);
     c.button(face, "Deck grid", 384, 64, 128, 62);
     c.button(face, "Stock grid", 384, 128, 128, 62);
-    // The round buttons of 64 x 64: sort, card view, mana chart.
+    // The round buttons of 64 x 64: sort, card view, mana chart, each word
+    // within the square inside the ring.
     for (const auto& [u, v, word] : {std::tuple{832, 256, "Sort"}, std::tuple{704, 192, "View"},
                                      std::tuple{416, 561, "Mana"}}) {
         c.disc(u + 32, v + 32, 31, kGold);
         c.disc(u + 32, v + 32, 28, kPanel);
-        label(c, face, word, u + 4, v + 4, u + 60, v + 60, kGold);
+        label(c, face, word, u + 13, v + 13, u + 51, v + 51, kGold);
     }
     // An empty deck slot (384, 320, 128 x 192).
     c.rect(384, 320, 512, 512, withAlpha(rgb(20, 24, 50), 160));
@@ -599,16 +600,17 @@ std::vector<std::uint8_t> battleSheet(const FfuFont& face)
         c.rect(u + 4, v + 22, u + 122, v + 42, withAlpha(rgb(16, 20, 44), 220));
     }
     // Deck pictures (107 x 80; player 0 at rows 432-512, player 1 at 352-432)
-    // and the hand picture (627, 288, 107 x 64): a stack of backs with its
-    // word, the count drawn over the middle.
+    // and the hand picture (627, 288, 107 x 64): a stack of backs under its
+    // word; the count is drawn over the stack's middle and its lower half,
+    // so the word stands at the top.
     for (const auto& [v, h, word] : {std::tuple{432, 80, "Deck"}, std::tuple{352, 80, "Deck"}, std::tuple{288, 64, "Hand"}}) {
         c.rect(627, v, 734, v + h, kClear);
         for (int i = 2; i >= 0; --i) {
-            const int x = 640 + i * 6, y = v + 4 + i * 3;
-            c.rect(x, y, x + 70, y + h - 12, rgb(28, 34, 80));
-            c.frame(x, y, x + 70, y + h - 12, 2, kGold);
+            const int x = 640 + i * 6, y = v + 20 + i * 3;
+            c.rect(x, y, x + 70, y + h - 28, rgb(28, 34, 80));
+            c.frame(x, y, x + 70, y + h - 28, 2, kGold);
         }
-        label(c, face, word, 627, v + h - 22, 734, v + h, kGold, withAlpha(kInk, 255));
+        label(c, face, word, 627, v, 734, v + 19, kGold, withAlpha(kInk, 255));
     }
     // The hand's tray (x 330-613, rows 291-507: the left end, a middle
     // column of 465-479 that is stretched, the right end).
@@ -654,7 +656,9 @@ std::vector<std::uint8_t> battleSheet(const FfuFont& face)
         label(c, face, "=", 440, v, 470, v + 52, kGold);
     }
     // The digits: 24 x 32 at (784, 0) (counts and life) and at (512, 624)
-    // (the result's, with the point for the factor).
+    // (the result's, with the point for the factor), on clear cells, so that
+    // a count drawn over a panel leaves the panel's word beside it readable.
+    c.rect(784, 0, 784 + 10 * 24, 32, kClear);
     numberStrip(c, face, 784, 0, 24, 32, kWhite, false);
     c.rect(512, 624, 512 + 14 * 24, 656, kClear);
     numberStrip(c, face, 512, 624, 24, 32, kWhite, true);

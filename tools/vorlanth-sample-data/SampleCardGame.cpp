@@ -38,24 +38,32 @@ struct StarterCard {
     const char* name;
     std::uint8_t race, aura, type, rarity;
     std::uint8_t atk, intelligence, hp, range, mana;
+    std::uint8_t move;    // cells a march goes forward
     std::uint32_t colour; // the picture's sky
+    std::uint32_t ability = 0;
 };
 
-// Races 1 (beasts) and 2 (folk); picture code 10010 + 10 n, m01_00n_0.
+// Races 1 (beasts) and 2 (folk); picture code 10010 + 10 n, m01_00n_0. The
+// valley's fields are short: most cards march two cells a turn and the quick
+// ones three, so a unit reaches the far castle in its second or third march.
 const StarterCard kStarterCards[SampleCardGame::kStarterKinds] = {
-    {"Moss Sprite", 1, 1, 1, 2, 12, 4, 18, 1, 1, rgb(70, 140, 80)},
-    {"Ember Fox", 1, 2, 1, 2, 16, 2, 14, 1, 2, rgb(200, 90, 50)},
-    {"River Otter", 1, 3, 2, 3, 10, 6, 20, 2, 2, rgb(60, 120, 190)},
-    {"Wind Hawk", 1, 4, 3, 3, 14, 3, 12, 3, 2, rgb(150, 190, 220)},
-    {"Thorn Boar", 1, 1, 1, 4, 20, 1, 26, 1, 3, rgb(110, 80, 50)},
-    {"Reed Archer", 2, 3, 3, 2, 11, 5, 14, 3, 1, rgb(170, 170, 90)},
-    {"Valley Guard", 2, 1, 2, 2, 9, 4, 30, 1, 2, rgb(120, 120, 140)},
-    {"Hill Sage", 2, 4, 4, 3, 6, 14, 16, 2, 3, rgb(130, 90, 160)},
-    {"Lantern Boy", 2, 2, 1, 2, 8, 8, 12, 2, 1, rgb(230, 180, 70)},
-    {"Stone Mason", 2, 1, 2, 4, 15, 3, 28, 1, 3, rgb(150, 140, 120)},
+    {"Moss Sprite", 1, 1, 1, 2, 12, 4, 18, 1, 1, 2, rgb(70, 140, 80)},
+    {"Ember Fox", 1, 2, 1, 2, 16, 2, 14, 1, 2, 3, rgb(200, 90, 50), SampleCardGame::kEmberCall},
+    {"River Otter", 1, 3, 2, 3, 10, 6, 20, 2, 2, 2, rgb(60, 120, 190)},
+    {"Wind Hawk", 1, 4, 3, 3, 14, 3, 12, 3, 2, 3, rgb(150, 190, 220)},
+    {"Thorn Boar", 1, 1, 1, 4, 20, 1, 26, 1, 3, 2, rgb(110, 80, 50)},
+    {"Reed Archer", 2, 3, 3, 2, 11, 5, 14, 3, 1, 2, rgb(170, 170, 90)},
+    {"Valley Guard", 2, 1, 2, 2, 9, 4, 30, 1, 2, 2, rgb(120, 120, 140)},
+    {"Hill Sage", 2, 4, 4, 3, 6, 14, 16, 2, 3, 2, rgb(130, 90, 160)},
+    {"Lantern Boy", 2, 2, 1, 2, 8, 8, 12, 2, 1, 3, rgb(230, 180, 70), SampleCardGame::kEmberCall},
+    {"Stone Mason", 2, 1, 2, 4, 15, 3, 28, 1, 3, 2, rgb(150, 140, 120)},
 };
 
 std::uint32_t starterPicture(std::uint32_t n) { return 10010 + 10 * n; }
+
+// The ferryman's deck, ten kinds in this order, three times over: his
+// opening hand holds the Ember Fox and two fighters.
+const std::uint32_t kFerrymanDeckOrder[SampleCardGame::kStarterKinds] = {1, 4, 6, 0, 9, 2, 3, 5, 7, 8};
 
 // ---- the world map ----
 
@@ -159,13 +167,16 @@ std::vector<std::uint8_t> mapIcons()
 }
 
 // The map's sheet: the walker's marker pictures along v 143, the buttons
-// "Base" (0, 320), "Deck" (0, 384) and "Back" (160, 384), each 160 x 64.
+// "Base" (0, 320), "Deck" (0, 384) and "Back" (160, 384), each a cell of
+// 160 x 64 whose plate stands 8 texels inside it: "Base" and "Back" are
+// centred 32 above the screen's bottom edge and 80 from its side, so a plate
+// filling its cell would be cut there.
 std::vector<std::uint8_t> mapSheet(const testsupport::FfuFont& face)
 {
     Canvas c(1024, 512, 0);
-    c.button(face, "Base", 0, 320, 160, 64);
-    c.button(face, "Deck", 0, 384, 160, 64);
-    c.button(face, "Back", 160, 384, 160, 64);
+    c.button(face, "Base", 8, 328, 144, 48);
+    c.button(face, "Deck", 8, 392, 144, 48);
+    c.button(face, "Back", 168, 392, 144, 48);
     return c.tid("sheet");
 }
 
@@ -222,11 +233,14 @@ testsupport::AdvSceneScript starterScene()
 }
 
 // The duel's small field: a stage of grass (stage 01_002), two stone bases
-// and the battle's effects.
+// and the battle's effects. The grass is a flat slab under the whole board
+// (seven columns of 1.1875 and the castles at 4 either side), its top at
+// the units' feet, so the field's cells lie on a meadow.
 void addDuelField(ArchiveFiles& game)
 {
-    game["MODEL/BG/BATTLE/01_002/MODEL/model01.ism2"] = testsupport::writeIsm2Model(testsupport::texturedSquare(2.0f, {"ground"}));
-    game["MODEL/BG/BATTLE/01_002/TEXTURE/ground.tid"] = testsupport::buildDxt1Tid("ground", 0x4D08);
+    game["MODEL/BG/BATTLE/01_002/MODEL/model01.ism2"] =
+        testsupport::writeIsm2Model(testsupport::texturedBox(6.0f, 3.0f, -0.2f, 0.0f, {"ground"}));
+    game["MODEL/BG/BATTLE/01_002/TEXTURE/ground.tid"] = testsupport::buildDxt1Tid("ground", 0x2B05);
     const std::vector<std::uint8_t> base = testsupport::writeIsm2Model(testsupport::texturedSquare(1.0f, {"base"}));
     for (const char* folder : {"MODEL/BG/BASE/01_001", "MODEL/BG/BASE/01_002"}) {
         game[std::string(folder) + "/MODEL/base.ism2"] = base;
@@ -269,7 +283,8 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
         c.aura = s.aura;
         c.type = s.type;
         c.level = 1;
-        c.param = {s.atk, 0, s.intelligence, s.hp, s.range, 1, 1, s.mana};
+        c.param = {s.atk, 0, s.intelligence, s.hp, s.range, 1, s.move, s.mana};
+        c.abilities = {s.ability, 0, 0};
         c.picture = starterPicture(n);
         t.cards.push_back(c);
         char path[48];
@@ -301,8 +316,12 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     duel.world = 1;
     duel.point = C::kDuelPoint;
     t.events = {{}, starter, duel};
-    // The ferryman's program plays nothing and holds only the cards of his
-    // opening hand: his first draw finds his deck empty and loses him the duel.
+    // The ferryman plays a deck of his own, three of each starter card, with
+    // a program of three stages, the same whatever his life: in the first
+    // turn a card that calls the embers on the player's castle when he can
+    // pay for it; a fighter set in the lane of the player's nearest unit to
+    // strike it; else whatever card his mana buys, placed where it stands
+    // best. His castle holds two lives to the player's three.
     testsupport::EnemyPlan ferryman;
     ferryman.key = 2;
     ferryman.name = "Ferryman Tam";
@@ -310,16 +329,34 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     ferryman.variant = 2;
     ferryman.number = 1;
     ferryman.aiId = C::kFerrymanProgram;
-    ferryman.ruleBytes = {3, 3, 25, 3};
+    ferryman.ruleBytes = {C::kFerrymanLife, 3, 25, 3};
     ferryman.moneyBase = 300;
     testsupport::EnemyPlan nobody;
     nobody.name = "Nobody";
     t.enemies = {nobody, ferryman};
     testsupport::EnemyAIPlan program;
     program.id = C::kFerrymanProgram;
+    for (auto& block : program.blocks) {
+        block[0] = {.action = 12, .actionValue = static_cast<std::int32_t>(C::kEmberCall), .condition1 = 2};
+        block[1] = {.action = 4, .actionValue = 1};
+        block[2] = {.action = 7, .actionValue = 25};
+    }
+    // His opening hand is the deck's first five, the rest shuffled.
     for (std::uint32_t i = 0; i < C::kFerrymanCards; ++i)
-        program.deck[i] = {C::starterCard(i), 0};
+        program.deck[i] = {C::starterCard(kFerrymanDeckOrder[i % C::kStarterKinds]), 0};
     t.enemyAIs = {program};
+    // The embers' call: a summon's ability that takes one life of the
+    // opposing castle for one mana.
+    testsupport::AbilityPlan ember;
+    ember.key = C::kEmberCall;
+    ember.name = "Ember Call";
+    ember.kind = 1;
+    ember.cost = 1;
+    ember.type = 288;
+    ember.args = {1, 0, 0};
+    ember.targetFlags = 2;
+    ember.text = "Embers fall on the far castle: it loses a life.";
+    t.abilities = {ember};
     t.ruleItems = {{1, "Life", 3, 0}, {1, "Mana", 4, 4}};
     game[tablePath("mCardRoot")] = t.table(kDbCardRoot);
     game[tablePath("mWorldRoot")] = t.table(kDbWorldRoot);
@@ -328,6 +365,7 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     game[tablePath("mEnemyRoot")] = t.table(kDbEnemyRoot);
     game[tablePath("mEnemyAI")] = t.table(kDbEnemyAI);
     game[tablePath("mRuleItem")] = t.table(kDbRuleItem);
+    game[tablePath("mAbilityRoot")] = t.table(kDbAbilityRoot);
     addDuelField(game);
 
     game["WorldMap/map001/map_big.tid"] = valleyMap(face);

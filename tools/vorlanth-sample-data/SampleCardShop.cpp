@@ -54,6 +54,16 @@ void arrow(Canvas& c, int left, int top, int w, int h, int direction, std::uint3
     }
 }
 
+// The buttons and plates of the screens' corners stand inside their cells,
+// so that a cell placed against the screen's edge is not cut there.
+constexpr int kInset = 8;
+
+// A button whose plate stands kInset inside its cell of w x h.
+void insetButton(Canvas& c, const FfuFont& face, const char* text, int left, int top, int w, int h)
+{
+    c.button(face, text, left + kInset, top + kInset, w - 2 * kInset, h - 2 * kInset);
+}
+
 // The facility frame's sheet: the back button and its second kind at (0, 0)
 // and (0, 64), the extra button at (0, 128), each 160 x 64; the money plate
 // at (161, 0) and the second currency's at (161, 48), 287 x 48, whose left
@@ -61,12 +71,12 @@ void arrow(Canvas& c, int left, int top, int w, int h, int direction, std::uint3
 std::vector<std::uint8_t> frameSheet(const FfuFont& face)
 {
     Canvas c(512, 256, kTransparent);
-    c.button(face, "Back", 0, 0, 160, 64);
-    c.button(face, "Back", 0, 64, 160, 64);
-    c.button(face, "Menu", 0, 128, 160, 64);
+    insetButton(c, face, "Back", 0, 0, 160, 64);
+    insetButton(c, face, "Back", 0, 64, 160, 64);
+    insetButton(c, face, "Menu", 0, 128, 160, 64);
     for (const auto& [top, label] : {std::pair{0, "Money"}, std::pair{48, "Points"}}) {
-        c.button(face, "", 161, top, 287, 48);
-        c.words(face, label, 161, top, 161 + 129, top + 48, Canvas::kGold);
+        c.button(face, "", 161 + kInset, top + 4, 287 - 2 * kInset, 40);
+        c.words(face, label, 161 + kInset, top, 161 + 129, top + 48, Canvas::kGold);
     }
     return c.tid("shop_sheet");
 }
@@ -131,10 +141,12 @@ std::vector<std::uint8_t> packListSheet(const FfuFont& face)
     arrow(c, 1, 33, 158, 30, 3, Canvas::kGold);
     arrow(c, 1, 65, 30, 158, 2, Canvas::kGold);
     arrow(c, 33, 65, 30, 158, 0, Canvas::kGold);
-    c.button(face, "Back", 160, 0, 160, 64);
-    c.button(face, "", 64, 64, 176, 48);
-    c.button(face, "", 64, 112, 384, 48);
-    c.button(face, "", 64, 160, 288, 48);
+    insetButton(c, face, "Back", 160, 0, 160, 64);
+    // The plates' ends are their 16-texel caps; the money's plate stands
+    // against the screen's bottom right corner.
+    c.button(face, "", 64 + 4, 64 + 4, 176 - 8, 40);
+    c.button(face, "", 64 + 4, 112 + 4, 384 - 8, 40);
+    c.button(face, "", 64 + kInset, 160 + 4, 288 - 2 * kInset, 40);
     return c.tid("cardpack_sel");
 }
 
@@ -208,12 +220,13 @@ std::vector<std::uint8_t> dxt1QuarterPicture(const std::string& name, const Canv
 }
 
 // The shopkeeper: the frame draws the picture's 1024 x 640 top left from 32
-// units left of the screen, so a figure in an apron stands at x 560 of the
-// 960-wide screen, between the title and the menu.
+// units left of the screen, so a figure in an apron stands at x 660 of the
+// 960-wide screen, right of the talk's name plate (which ends near x 530)
+// and under the menu.
 std::vector<std::uint8_t> shopkeeper()
 {
     Canvas c(256, 160, kTransparent);
-    constexpr int x = 148; // (560 + 32) / 4
+    constexpr int x = 173; // (660 + 32) / 4
     c.rect(x - 22, 62, x + 22, 160, rgb(60, 90, 140));   // coat
     c.rect(x - 30, 70, x - 22, 120, rgb(60, 90, 140));   // arms
     c.rect(x + 22, 70, x + 30, 120, rgb(60, 90, 140));

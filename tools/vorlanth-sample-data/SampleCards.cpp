@@ -2,6 +2,7 @@
 // notices of a first start.
 #include "SampleContent.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,9 +50,48 @@ std::vector<std::uint8_t> cardTitleBackdrop()
     return testsupport::buildTid(layout);
 }
 
+// Words in one colour centred in a cell of the pixels, shrunk to the cell's
+// height when the font's cell is taller: each row of the cell takes the
+// coverage of the font's rows it spans.
+void fittedWords(const testsupport::FfuFont& face, const std::string& text, std::vector<std::uint32_t>& pixels,
+                 int stride, int left, int top, int right, int bottom, std::uint32_t colour)
+{
+    const int textWidth = face.width(text), fontHeight = face.cellHeight();
+    if (textWidth <= 0 || fontHeight <= 0)
+        return;
+    // The words' coverage, drawn white on black at the font's size.
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(textWidth) * fontHeight, 0xFF000000u);
+    face.draw(text, words, textWidth, 0, 0, 0xFFFFFFFFu);
+    const float k = std::min({1.0f, static_cast<float>(bottom - top) / static_cast<float>(fontHeight),
+                              static_cast<float>(right - left) / static_cast<float>(textWidth)});
+    const int w = static_cast<int>(static_cast<float>(textWidth) * k), h = static_cast<int>(static_cast<float>(fontHeight) * k);
+    const int x0 = left + (right - left - w) / 2, y0 = top + (bottom - top - h) / 2;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // The font's pixels under this one, averaged.
+            const int sx0 = static_cast<int>(static_cast<float>(x) / k), sx1 = static_cast<int>(static_cast<float>(x + 1) / k);
+            const int sy0 = static_cast<int>(static_cast<float>(y) / k), sy1 = static_cast<int>(static_cast<float>(y + 1) / k);
+            int sum = 0, count = 0;
+            for (int sy = sy0; sy < std::max(sy1, sy0 + 1) && sy < fontHeight; ++sy)
+                for (int sx = sx0; sx < std::max(sx1, sx0 + 1) && sx < textWidth; ++sx) {
+                    sum += static_cast<int>(words[static_cast<std::size_t>(sy) * textWidth + sx] & 0xFF);
+                    ++count;
+                }
+            const int cover = count > 0 ? sum / count : 0;
+            std::uint32_t& pixel = pixels[static_cast<std::size_t>(y0 + y) * stride + x0 + x];
+            std::uint32_t blended = pixel & 0xFF000000u;
+            for (int shift = 0; shift < 24; shift += 8) {
+                const int under = static_cast<int>((pixel >> shift) & 0xFF), over = static_cast<int>((colour >> shift) & 0xFF);
+                blended |= static_cast<std::uint32_t>((under * (255 - cover) + over * cover) / 255) << shift;
+            }
+            pixel = blended;
+        }
+}
+
 // The title's sheet: its two cells (the copyright line at 20, 7 - 592, 27
 // and the prompt at 6, 35 - 330, 70) dark panels with gold words in the
-// sample font, centred.
+// sample font, centred; the copyright line's cell is lower than the font,
+// so its words are drawn smaller.
 std::vector<std::uint8_t> cardTitleSheet(const std::vector<std::uint8_t>& font)
 {
     constexpr int kWidth = 600, kHeight = 80;
@@ -67,9 +107,7 @@ std::vector<std::uint8_t> cardTitleSheet(const std::vector<std::uint8_t>& font)
         for (int y = cell.top; y < cell.bottom; ++y)
             for (int x = cell.left; x < cell.right; ++x)
                 pixels[static_cast<std::size_t>(y) * kWidth + x] = kPanel;
-        const int x = cell.left + (cell.right - cell.left - face.width(cell.words)) / 2;
-        const int y = cell.top + (cell.bottom - cell.top - face.cellHeight()) / 2;
-        face.draw(cell.words, pixels, kWidth, x, y, kGold);
+        fittedWords(face, cell.words, pixels, kWidth, cell.left, cell.top + 1, cell.right, cell.bottom - 1, kGold);
     }
     return testsupport::buildPixelTid("copy", static_cast<std::uint32_t>(kWidth), static_cast<std::uint32_t>(kHeight), pixels);
 }

@@ -69,7 +69,9 @@ struct SampleCardGame {
     static constexpr std::uint32_t kDuelPoint = 103;      // the Duel Stone, where the ferryman waits
     static constexpr std::uint32_t kDuelEvent = 902;
     static constexpr std::uint32_t kFerrymanProgram = 40;
-    static constexpr std::uint32_t kFerrymanCards = 3;
+    static constexpr std::uint32_t kFerrymanCards = 30;
+    static constexpr std::int8_t kFerrymanLife = 2;
+    static constexpr std::uint32_t kEmberCall = 1; // the ability of the Ember Fox and the Lantern Boy
     // Starter card n (0-based): race 1 or 2 times 100000 plus n + 1.
     static std::uint32_t starterCard(std::uint32_t n);
 };

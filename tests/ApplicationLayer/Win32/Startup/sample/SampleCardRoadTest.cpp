@@ -5,8 +5,11 @@
 // card title.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,10 @@
 #include "GameLayer/cards/battle/BattlePhase.h"
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/DeckPart.h"
+#include "GameLayer/cards/battle/BattleEffects.h"
+#include "GameLayer/cards/battle/BattleScreen.h"
+#include "GameLayer/cards/battle/BattleUnit.h"
+#include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/cards/battle/SavePart.h"
 #include "GameLayer/cards/battle/TitlePart.h"
 #include "GameLayer/cards/Utility/VxSlotSelect.h"
@@ -42,7 +49,6 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/LayoutSpace.h"
 #include "SystemLayer/window/WndSystem.h"
-#include "support/CardScreenLayouts.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -258,12 +264,7 @@ std::vector<Step> starterCardsIntoTheDeck()
              road().settle = 2;
              return true;
          }},
-        {"left by its cancel button",
-         [] {
-             const testsupport::ScreenPoint cancel = testsupport::cardScreenButton(testsupport::button::kCancel);
-             click(cancel.x, cancel.y);
-             return true;
-         }},
+        {"left by the cancel key", [] { press(kBackspace); return true; }},
         {"back on the world map",
          [] {
              if (!worldMapTakesInput())
@@ -283,6 +284,8 @@ std::string fullWidth(std::int64_t value)
     return digits;
 }
 
+bool g_pictureOfThePlay = false;
+
 bool battleOkButtonOpen() { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; }
 
 // What the road saw of the two duels.
@@ -290,14 +293,303 @@ struct Duel {
     std::uint32_t reason = 0;   // the result's reason
     std::uint32_t lost = 2;     // player 0 lost
     std::int32_t pointAfter = -1;
+    // What each side did, by player: units placed, fusions, abilities
+    // fired, units that struck, units that marched forward.
+    std::array<int, 2> placed{}, fused{}, abilities{}, struck{}, marched{};
+    std::array<int, 2> lifeAtEnd{-1, -1};
+    std::int32_t moneyBefore = -1, moneyAfter = -1;
+    int startFrame = 0, frames = 0; // frames from the walk to the result
+
+    std::string summary() const
+    {
+        std::string text;
+        for (int p = 0; p < 2; ++p)
+            text += std::string(p == 0 ? "player" : "ferryman") + ": placed " + std::to_string(placed[p]) + ", fused " +
+                    std::to_string(fused[p]) + ", abilities " + std::to_string(abilities[p]) + ", struck " +
+                    std::to_string(struck[p]) + ", marched " + std::to_string(marched[p]) + ", life " +
+                    std::to_string(lifeAtEnd[p]) + "; ";
+        return text + std::to_string(frames) + " frames";
+    }
 };
 std::vector<Duel> g_duels;
 constexpr std::uint32_t kDuelSeed = 78;
 bool g_dealtBeforeTheSeed = false;
 
-// A walk to the Duel Stone and the duel against the ferryman, given up
-// (`win` false) or won by ending the turn until his first draw finds his deck
-// empty; its result, and back on the world map.
+// Watches the duel once a frame: a new play event, an ability starting, a
+// unit striking or a unit standing further forward than where it was set
+// down are counted for the side that did it.
+struct DuelWatch {
+    const BattlePlayEvent* lastEvent = nullptr;
+    std::uint32_t lastKind = 0;
+    const BattleUnit* lastEventUnit = nullptr;
+    bool abilityRunning = false;
+    std::array<std::uint32_t, 2> strikers{}; // units seen striking, by unit number bit
+    std::array<std::uint32_t, 2> movers{};
+};
+DuelWatch g_watch;
+
+void watchTheDuel(Duel& duel)
+{
+    if (batGetMainData() == nullptr)
+        return;
+    const int side = static_cast<int>(batGetCurrentPlayer()) & 1;
+    if (const BattlePlayEvent* event = batGetPlayEvent()) {
+        if (event->kind != g_watch.lastKind || event->unit != g_watch.lastEventUnit) {
+            if (event->kind == 1)
+                ++duel.placed[side];
+            else if (event->kind == 2)
+                ++duel.fused[side];
+            g_watch.lastKind = event->kind;
+            g_watch.lastEventUnit = event->unit;
+        }
+    }
+    if (const AbilityWork* work = batGetAbilityWork()) {
+        const bool running = work->ability != nullptr && work->step > 0 && work->step < 17;
+        if (running && !g_watch.abilityRunning)
+            ++duel.abilities[work->side & 1];
+        g_watch.abilityRunning = running;
+    }
+    for (int p = 0; p < 2; ++p) {
+        BattleField* field = batGetFieldOf(p);
+        if (field == nullptr)
+            continue;
+        for (int c = 0; c < kBattleColumns; ++c)
+            for (int r = 0; r < kBattleRows; ++r) {
+                const BattleUnit* unit = batGetOwnCellUnit(field, c, r);
+                if (unit == nullptr)
+                    continue;
+                const std::uint32_t bit = 1u << (unit->number & 31);
+                if ((unit->state & kUnitAttacked) != 0 && (g_watch.strikers[p] & bit) == 0) {
+                    g_watch.strikers[p] |= bit;
+                    ++duel.struck[p];
+                }
+                if (unit->column > 2 && (g_watch.movers[p] & bit) == 0) {
+                    g_watch.movers[p] |= bit;
+                    ++duel.marched[p];
+                }
+            }
+    }
+    for (int p = 0; p < 2; ++p)
+        if (const BattleStatus* status = batGetStatusOf(p))
+            duel.lifeAtEnd[p] = status->life;
+}
+
+bool playerMayAct()
+{
+    return batGetMainData() != nullptr && !batIsBattleOver() && batGetCurrentProc() == batProcCommandLoop &&
+           batGetCurrentPlayer() == 0 && batGetScreenData()->turnEndButton.window != nullptr;
+}
+
+void clickTurnEnd()
+{
+    const SysBtnWin& end = batGetScreenData()->turnEndButton;
+    click(layoutToScreenX(static_cast<float>(end.x) + end.w * 0.5f),
+          layoutToScreenY(static_cast<float>(end.y) + end.h * 0.5f));
+}
+
+// The player's choice for a turn: the hand card and the cell to play it on,
+// or none (the turn is ended).
+struct Play {
+    int hand = -1;
+    int column = 0, row = 0;
+    bool blocks = false; // set against a unit of the ferryman's
+};
+
+const std::uint8_t* handCard(int i)
+{
+    BattleCardList* hand = batGetHandOf(0);
+    if (hand == nullptr || i < 0 || i >= hand->count || hand->cards[i].id == 0)
+        return nullptr;
+    return dbGetCardRootById(hand->cards[i].id);
+}
+
+bool opposedAt(int c, int r)
+{
+    return batGetMirroredCellUnit(batGetField1(), c, r) != nullptr;
+}
+
+bool rowIsOpen(int r)
+{
+    for (int c = 0; c < kBattleColumns; ++c)
+        if (opposedAt(c, r) || batGetOwnCellUnit(batGetField0(), c, r) != nullptr)
+            return false;
+    return true;
+}
+
+// A free cell of the player's front column, a lane without units first.
+bool freeFrontCell(int* row)
+{
+    for (bool open : {true, false})
+        for (int r = 0; r < kBattleRows; ++r)
+            if ((!open || rowIsOpen(r)) && batGetOwnCellUnit(batGetField0(), 2, r) == nullptr && !opposedAt(2, r)) {
+                *row = r;
+                return true;
+            }
+    return false;
+}
+
+// The lane of the ferryman's foremost unit that no unit of the player's
+// holds against it: its row, or -1.
+int unheldLane()
+{
+    int lane = -1, foremost = kBattleColumns;
+    for (int r = 0; r < kBattleRows; ++r)
+        for (int c = kBattleColumns - 1; c >= 0; --c) {
+            if (batGetOwnCellUnit(batGetField0(), c, r) != nullptr)
+                break; // held: the player's unit stands before it
+            if (opposedAt(c, r)) {
+                if (c < foremost && c > 2 && batGetOwnCellUnit(batGetField0(), 2, r) == nullptr) {
+                    foremost = c;
+                    lane = r;
+                }
+                break;
+            }
+        }
+    return lane;
+}
+
+// A player who plays as the sample's notices teach: a unit of the ferryman
+// that nothing holds off the castle is met in its lane by the first card
+// the mana buys (once a duel); once a unit of the player's stands on the
+// field, a card of its race is fused onto it (once a duel); a card whose
+// summon calls the embers is set down in an empty lane when its cost and
+// the call's can be paid; else the first card the mana buys; else the turn
+// is ended.
+Play choosePlay(bool fusedAlready, bool blockedAlready)
+{
+    const BattleStatus* status = batGetStatus0();
+    BattleCardList* hand = batGetHandOf(0);
+    Play play;
+    if (status == nullptr || hand == nullptr)
+        return play;
+    const int mana = status->mana;
+    auto affordable = [mana](int i, bool ember) {
+        const std::uint8_t* card = handCard(i);
+        if (card == nullptr)
+            return false;
+        const std::uint8_t* ability = dbGetCardAbility(card, 0);
+        return (ability != nullptr) == ember &&
+               dbGetCardRootMana(card) + (ember ? static_cast<int>(dbGetAbilityCost(ability)) : 0) <= mana;
+    };
+    if (const int lane = unheldLane(); lane >= 0 && !blockedAlready)
+        for (bool ember : {false, true})
+            for (int i = 0; i < hand->count && play.hand < 0; ++i)
+                if (affordable(i, ember))
+                    play = {i, 2, lane, true};
+    if (play.hand < 0 && !fusedAlready)
+        for (int i = 0; i < hand->count && play.hand < 0; ++i) {
+            const std::uint8_t* card = handCard(i);
+            if (card == nullptr || dbGetCardRootMana(card) > mana)
+                continue;
+            for (int c = 0; c < kBattleColumns - 1 && play.hand < 0; ++c)
+                for (int r = 0; r < kBattleRows && play.hand < 0; ++r) {
+                    const BattleUnit* unit = batGetOwnCellUnit(batGetField0(), c, r);
+                    if (unit != nullptr && unit->fusionCount == 0 &&
+                        dbGetCardRootRace(unit->card) == dbGetCardRootRace(card))
+                        play = {i, c, r};
+                }
+        }
+    int row = 0;
+    if (play.hand < 0 && freeFrontCell(&row))
+        for (bool ember : {true, false})
+            for (int i = 0; i < hand->count && play.hand < 0; ++i)
+                if (affordable(i, ember))
+                    play = {i, 2, row};
+    return play;
+}
+
+// The player's turns of the won duel, with keys alone: left and right
+// choose the hand card, decide takes it up, the arrows move the field's
+// cursor to the cell and decide plays it there; a turn without a play is
+// ended by the end-turn button.
+std::function<bool()> playerPlaysUntilTheEnd(bool play)
+{
+    struct TurnState {
+        Play plan;
+        bool planned = false;
+        bool fused = false, blocked = false;
+        std::uint32_t turn = ~0u, half = ~0u;
+    };
+    auto state = std::make_shared<TurnState>();
+    return [state, play] {
+        Duel& duel = g_duels.back();
+        watchTheDuel(duel);
+        if (batGetMainData() == nullptr || batIsBattleOver() || batGetCurrentProc() == batProcResultWait)
+            return true;
+        if (batGetCurrentProc() != batProcCommandLoop || batGetCurrentPlayer() != 0) {
+            // The rules before the first turn: their OK button.
+            if (battleOkButtonOpen()) {
+                click(160, 1020);
+                road().settle = 4;
+                return false;
+            }
+            BattleFieldView* view = batGetFieldView();
+            // A play the battle refused leaves the cursor out: back, and the
+            // turn is ended.
+            if (!state->planned && view != nullptr && (view->flags & kFieldViewCursor) != 0 &&
+                batGetCurrentPlayer() == 0 && batGetCurrentProc() != batProcCommandLoop) {
+                press(kBackspace);
+                road().settle = 6;
+                return false;
+            }
+            // Placing: the field's cursor is out.
+            if (state->planned && state->plan.hand >= 0 && view != nullptr && (view->flags & kFieldViewCursor) != 0 &&
+                batGetCurrentPlayer() == 0) {
+                if (view->cursorColumn != state->plan.column)
+                    press(view->cursorColumn < state->plan.column ? kRight : kLeft);
+                else if (view->cursorRow != state->plan.row)
+                    press(view->cursorRow < state->plan.row ? kDown : kUp);
+                else {
+                    press(kReturn);
+                    state->fused = state->fused || batGetOwnCellUnit(batGetField0(), state->plan.column,
+                                                                     state->plan.row) != nullptr;
+                    state->planned = false;
+                    road().settle = 6;
+                    return false;
+                }
+                road().settle = 3;
+            }
+            return false;
+        }
+        if (!playerMayAct())
+            return false;
+        if (batGetTurnNumber() != state->turn || batGetHalfTurnFlag() != state->half) {
+            state->turn = batGetTurnNumber();
+            state->half = batGetHalfTurnFlag();
+            state->plan = play ? choosePlay(state->fused, state->blocked) : Play{};
+            state->blocked = state->blocked || state->plan.blocks;
+            state->planned = true;
+            road().settle = 20; // the hand strip and the buttons open
+            return false;
+        }
+        // The duel in play: the player's and the ferryman's units on the
+        // field, once the hand strip and the buttons have opened.
+        if (play && duel.placed[0] >= 1 && duel.placed[1] >= 1 && !g_pictureOfThePlay) {
+            g_pictureOfThePlay = true;
+            snap("sample_card_duel");
+            road().settle = 2;
+            return false;
+        }
+        if (!state->planned || state->plan.hand < 0) {
+            clickTurnEnd();
+            road().settle = 20;
+            return false;
+        }
+        BattleHandList* list = batGetHandList();
+        if (list->selected != state->plan.hand) {
+            press(list->selected < state->plan.hand ? kRight : kLeft);
+            road().settle = 3;
+            return false;
+        }
+        press(kReturn);
+        road().settle = 6;
+        return false;
+    };
+}
+
+// A walk to the Duel Stone and the duel against the ferryman: played for
+// the win (`win`), or lost by ending every turn while his units march into
+// the player's castle; its result, and back on the world map.
 std::vector<Step> duelAtTheStone(bool win)
 {
     std::vector<Step> steps = {
@@ -312,73 +604,42 @@ std::vector<Step> duelAtTheStone(bool win)
              road().settle = 4;
              return false;
          }},
-        {"walk there", [] { press(kReturn); return true; }},
+        {"walk there", [] {
+             g_duels.emplace_back();
+             g_duels.back().moneyBefore = static_cast<std::int32_t>(dbGetMoney());
+             g_duels.back().startFrame = road().frames;
+             g_watch = DuelWatch{};
+             press(kReturn);
+             return true;
+         }},
         {"the duel",
          [] {
              if (partGetCurrent() != kPartCardBattle || batGetMainData() == nullptr)
                  return false;
              // The decks are shuffled once the duel's loads are done: from a
-             // held seed, so that the picture of the hand is the same in every
-             // run.
+             // held seed, so that the duel is played the same in every run.
              g_dealtBeforeTheSeed = g_dealtBeforeTheSeed || batGetHandOf(0)->count != 0;
              mgsRandTestSeed(kDuelSeed);
              return true;
          }},
-        {"the command loop, past the rules when they ask",
-         [] {
-             if (batGetMainData() == nullptr || batIsBattleOver())
-                 return true;
-             if (batGetCurrentProc() != batProcCommandLoop) {
-                 if (battleOkButtonOpen()) {
-                     click(160, 1020);
-                     road().settle = 4;
-                 }
-                 return false;
-             }
-             road().settle = 20; // the strip and the buttons open
-             return true;
-         }},
+        {win ? "the player plays until the ferryman's castle falls" : "turns ended until the player's castle falls",
+         playerPlaysUntilTheEnd(win)},
     };
-    if (win) {
-        steps.push_back({"a picture of the duel", [] {
-                             if (batGetMainData() != nullptr && !batIsBattleOver())
-                                 snap("sample_card_duel");
-                             return true;
-                         }});
-        steps.push_back({"turns ended until the ferryman draws from an empty deck",
-                         [] {
-                             if (batGetMainData() == nullptr || batIsBattleOver() ||
-                                 batGetCurrentProc() == batProcResultWait)
-                                 return true;
-                             if (batGetCurrentProc() == batProcCommandLoop && batGetCurrentPlayer() == 0) {
-                                 const SysBtnWin& end = batGetScreenData()->turnEndButton;
-                                 if (end.window != nullptr) {
-                                     click(layoutToScreenX(static_cast<float>(end.x) + end.w * 0.5f),
-                                           layoutToScreenY(static_cast<float>(end.y) + end.h * 0.5f));
-                                     road().settle = 10;
-                                 }
-                             }
-                             return false;
-                         }});
-    } else {
-        steps.push_back({"surrender", [] { press(kKeyB); road().settle = 12; return true; }});
-        steps.push_back({"yes", [] { press(kLeft); return true; }});
-        steps.push_back({"given up", [] { press(kReturn); return true; }});
-    }
     steps.push_back({"the result",
                      [] {
                          if (batGetCurrentProc() != batProcResultWait || !battleOkButtonOpen())
                              return false;
-                         g_duels.push_back({batGetResultReason(), batIsPlayer0Lost()});
+                         g_duels.back().frames = road().frames - g_duels.back().startFrame;
+                         g_duels.back().reason = batGetResultReason();
+                         g_duels.back().lost = batIsPlayer0Lost();
                          road().settle = 10;
                          return true;
                      }});
-    if (win) {
-        // The money and points windows slide in over 16 and 20 frames and
-        // show their figures once at rest.
-        steps.push_back({"the result's windows at rest", [] { road().settle = 16; return true; }});
-        steps.push_back({"a picture of the result", [] { snap("sample_card_duel_result"); return true; }});
-    }
+    // The money and points windows slide in over 16 and 20 frames and
+    // show their figures once at rest.
+    steps.push_back({"the result's windows at rest", [] { road().settle = 16; return true; }});
+    steps.push_back({"a picture of the result",
+                     [win] { snap(win ? "sample_card_duel_result" : "sample_card_duel_lost"); return true; }});
     steps.push_back({"the result closed",
                      [] {
                          if (batGetMainData() == nullptr)
@@ -393,6 +654,7 @@ std::vector<Step> duelAtTheStone(bool win)
                          if (!worldMapTakesInput())
                              return false;
                          g_duels.back().pointAfter = dbGetPointId();
+                         g_duels.back().moneyAfter = static_cast<std::int32_t>(dbGetMoney());
                          road().settle = 10;
                          return true;
                      }});
@@ -456,9 +718,11 @@ std::vector<Step> packsAtTheCardShop()
         {"the card shop", [] {
              if (!shopMenuReady(0))
                  return false;
-             press(kReturn);
+             road().settle = 90; // the shopkeeper fades in and the welcome is typed out
              return true;
          }},
+        {"a picture of the card shop", [] { snap("sample_card_shop"); return true; }},
+        {"buy", [] { press(kReturn); return true; }},
         {"its buy menu", [] {
              if (!shopMenuReady(1))
                  return false;
@@ -545,11 +809,14 @@ std::vector<Step> savedFromTheSystemMenu()
 // card shop, and opens the deck button; the deck editor puts all thirty into
 // the deck in use, which is saved. The card shop's pack list shows the valley
 // pack, which the money would buy but the empty pack stock does not sell. At the
-// Duel Stone the ferryman is met twice: the first duel is given up and its
-// loss sends the player back to the bridge; in the second the player ends
-// turns until the ferryman's first draw finds his deck empty, and wins. The
-// map's system menu then saves the game under "CardSaveData", slot 1.
-TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
+// Duel Stone the ferryman is met twice, his own deck and program playing back:
+// the first duel the player loses by ending every turn until the ferryman's
+// units and embers have taken the castle's three lives, and the loss sends
+// the player back to the bridge; the second the player wins with keys alone,
+// summoning, fusing and calling the embers until the ferryman's two lives are
+// gone, and the result pays its money. The map's system menu then saves the
+// game under "CardSaveData", slot 1.
+TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuelByLife)
 {
     testsupport::TempDir root;
     int exitCode = -1;
@@ -583,12 +850,30 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuel)
     EXPECT_EQ(g_savedDeckCount, 30u) << "the deck in use holds all thirty";
     EXPECT_FALSE(g_dealtBeforeTheSeed) << "the hands were dealt before the road held the seed";
     ASSERT_EQ(g_duels.size(), 2u);
-    EXPECT_EQ(g_duels[0].reason, 1u) << "given up";
-    EXPECT_EQ(g_duels[0].lost, 1u);
-    EXPECT_EQ(g_duels[0].pointAfter, 102) << "a lost duel sends the player back to the point walked from";
-    EXPECT_EQ(g_duels[1].reason, kBattleReasonByLife) << "the ferryman's draw found his deck empty";
-    EXPECT_EQ(g_duels[1].lost, 0u);
-    EXPECT_EQ(g_duels[1].pointAfter, static_cast<std::int32_t>(SampleCardGame::kDuelPoint));
+    const Duel& lost = g_duels[0];
+    const Duel& won = g_duels[1];
+    SCOPED_TRACE("the lost duel: " + lost.summary());
+    SCOPED_TRACE("the won duel: " + won.summary());
+    EXPECT_EQ(lost.reason, kBattleReasonLifeOut) << "the player's castle fell";
+    EXPECT_EQ(lost.lost, 1u);
+    EXPECT_EQ(lost.lifeAtEnd[0], 0);
+    EXPECT_EQ(lost.placed[0] + lost.fused[0], 0) << "the player only ended turns";
+    EXPECT_GE(lost.placed[1], 2) << "the ferryman summons";
+    EXPECT_GE(lost.abilities[1], 1) << "the ferryman's embers";
+    EXPECT_GE(lost.marched[1], 1) << "the ferryman's units march";
+    EXPECT_EQ(lost.pointAfter, 102) << "a lost duel sends the player back to the point walked from";
+    EXPECT_EQ(won.reason, kBattleReasonLifeOut) << "the ferryman's castle fell";
+    EXPECT_EQ(won.lost, 0u);
+    EXPECT_EQ(won.lifeAtEnd[1], 0);
+    EXPECT_GE(won.placed[0], 1) << "the player summons";
+    EXPECT_GE(won.fused[0], 1) << "the player fuses";
+    EXPECT_GE(won.abilities[0], 1) << "the player's embers";
+    EXPECT_GE(won.marched[0] + won.struck[0], 1) << "the player's units march or strike";
+    EXPECT_GE(won.placed[1], 1) << "the ferryman summons back";
+    EXPECT_GE(won.struck[1], 1) << "the ferryman's units strike";
+    EXPECT_GE(won.abilities[1], 1) << "the ferryman's embers";
+    EXPECT_EQ(won.pointAfter, static_cast<std::int32_t>(SampleCardGame::kDuelPoint));
+    EXPECT_GT(won.moneyAfter, won.moneyBefore) << "the result's money is paid";
     EXPECT_EQ(g_notices, (std::vector<std::string>{"This mark shows while saving.",
                                                    "Welcome to the valley's card game!\nBuild a deck, then win a duel."}));
     // The pack list shows the valley pack, its price and the money held in
