@@ -3,10 +3,15 @@
 // with one card per picture, against the 16.7 ms of one frame. A fill with
 // no card held stands beside them as the baseline: the sort list built,
 // sorted and walked with nothing added.
+//
+// The sort by name alone over the 3,000 cards: the sort lists' stable sort
+// over values read once, beside the insertion into the chain they used
+// before (each card walked in from the chain's head) as its baseline.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "FrameFigures.h"
 #include "GameLayer/cards/Utility/VxCardList.h"
@@ -102,5 +107,75 @@ void BM_CardListFill(benchmark::State& state)
     dbCoreRelease();
 }
 BENCHMARK(BM_CardListFill)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The baseline: the sort the lists had before, each node inserted into the
+// chain after a walk from its head (quadratic in the cards), values read once.
+void insertionSortByName(DbSortList* list, int order)
+{
+    list->head = DbNode{};
+    list->tail = DbNode{};
+    list->head.next = &list->tail;
+    list->tail.previous = &list->head;
+    std::vector<const char*> names(list->capacity);
+    for (std::uint16_t i = 0; i < list->capacity; ++i) {
+        const char* name = dbGetCardRootSortName(dbGetCardRootData(list->nodes[i].key));
+        names[i] = name != nullptr ? name : "";
+    }
+    for (std::uint16_t i = 0; i < list->capacity; ++i) {
+        DbNode* node = &list->nodes[i];
+        if (node->key == 0)
+            continue;
+        DbNode* at = list->head.next;
+        while (at != &list->tail) {
+            const int c = std::strcmp(names[i], names[static_cast<std::size_t>(at - list->nodes)]);
+            if (order == 1 ? c < 0 : c > 0)
+                break;
+            at = at->next;
+        }
+        node->next = at;
+        node->previous = at->previous;
+        at->previous->next = node;
+        at->previous = node;
+    }
+}
+
+std::vector<std::uint32_t> chainOrder(const DbSortList* list)
+{
+    std::vector<std::uint32_t> rows;
+    for (const DbNode* node = dbCardSortListFirst(list); node != nullptr; node = dbCardSortListNext(list, node))
+        rows.push_back(node->key);
+    return rows;
+}
+
+// arg 0: baseline, the former insertion sort; 1: the sort lists' sort. Both
+// by name, ascending, over the 3,000 cards' sort list (built once).
+void BM_CardSortByName(benchmark::State& state)
+{
+    if (!setUpList() || !dbCardSortListBuildAll()) {
+        dbCoreRelease();
+        return state.SkipWithError("set-up failed");
+    }
+    DbSortList* list = dbGetCardSortList(1);
+    insertionSortByName(list, 1);
+    const std::vector<std::uint32_t> before = chainOrder(list);
+    dbCardSortListSort(list, 9, 1);
+    if (chainOrder(list) != before || before.size() != static_cast<std::size_t>(kListCards - 1)) {
+        dbCoreRelease();
+        return state.SkipWithError("the two sorts disagree");
+    }
+    const bool baseline = state.range(0) == 0;
+    for (auto _ : state) {
+        if (baseline)
+            insertionSortByName(list, 1);
+        else
+            dbCardSortListSort(list, 9, 1);
+        benchmark::DoNotOptimize(list->head.next);
+    }
+    state.counters["cards"] = static_cast<double>(before.size());
+    state.counters["frame_us"] = 16667;
+    dbCardSortListFreeAll();
+    dbCoreRelease();
+}
+BENCHMARK(BM_CardSortByName)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -4,7 +4,9 @@
 // transform or a sale does to decks, owned counts and money.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -204,6 +206,65 @@ TEST_F(VxCardList, TheCardListListsHeldCardsByRaceModeAndPicture)
     VxCardListFill(list, 0, 1, false, kVxCardListAll, 0);
     EXPECT_EQ(cards(), (std::vector<std::int32_t>{kRowB, kRowA}));
     EXPECT_EQ(dbGetCardSortList(1)->nodes, nullptr) << "the sorted list is released";
+}
+
+// 3,000 cards whose sort names and rarities repeat: sorted by name or by
+// rarity, up or down, the sort list runs by the value, and cards of equal
+// value keep their row order in both directions; the card list shows the
+// held ones (the first 800 rows can be held) in that order.
+TEST_F(VxCardList, TheCardListSortsAFullTableByValueWithTiesInRowOrder)
+{
+    constexpr std::uint32_t kRows = 3000;
+    const char* const names[] = {"B", "AB", "b", "A", "AB", "Z9", "a", "B", "Ab"};
+    constexpr std::size_t kNameCount = std::size(names);
+    testsupport::Tables t;
+    t.cards.push_back(testsupport::CardPlan{});
+    for (std::uint32_t row = 1; row < kRows; ++row) {
+        testsupport::CardPlan c;
+        c.key = row;
+        c.id = 100000 * (1 + row % 8) + row;
+        c.sortName = names[(row * 7) % kNameCount];
+        c.rarity = static_cast<std::uint8_t>(1 + (row * 5) % 4);
+        t.cards.push_back(c);
+    }
+    dbCoreRelease();
+    ASSERT_TRUE(dbCreateCore());
+    setUpWith(t);
+    for (std::int32_t row = 1; row < kOwnedCardEntries; ++row)
+        own(row, 1);
+
+    struct Case {
+        std::int32_t key, order;
+    };
+    for (const Case c : {Case{9, 1}, Case{9, 0}, Case{1, 1}, Case{1, 0}}) {
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " order " << c.order);
+        // The expected order: by value (names as bytes), then by row.
+        std::vector<std::int32_t> expected;
+        for (std::int32_t row = 1; row < static_cast<std::int32_t>(kRows); ++row)
+            expected.push_back(row);
+        auto name = [&t](std::int32_t row) { return t.cards[static_cast<std::size_t>(row)].sortName; };
+        auto rarity = [&t](std::int32_t row) { return t.cards[static_cast<std::size_t>(row)].rarity; };
+        std::sort(expected.begin(), expected.end(), [&](std::int32_t a, std::int32_t b) {
+            const int byValue = c.key == 9 ? name(a).compare(name(b)) : int{rarity(a)} - int{rarity(b)};
+            if (byValue != 0)
+                return c.order == 1 ? byValue < 0 : byValue > 0;
+            return a < b;
+        });
+        ASSERT_TRUE(dbCardSortListBuildAll());
+        ASSERT_TRUE(dbCardSortListSortAll(c.key, c.order));
+        std::vector<std::int32_t> sorted;
+        for (const DbNode* node = dbCardSortListFirstAll(); node != nullptr; node = dbCardSortListNextAll(node))
+            sorted.push_back(static_cast<std::int32_t>(node->key));
+        dbCardSortListFreeAll();
+        EXPECT_EQ(sorted, expected);
+
+        std::vector<std::int32_t> held;
+        std::copy_if(expected.begin(), expected.end(), std::back_inserter(held),
+                     [](std::int32_t row) { return row < kOwnedCardEntries; });
+        dbSetConfigFlag(c.key, c.order);
+        EXPECT_EQ(VxCardListFill(list, c.key, 0, false, kVxCardListAll, 0), kOwnedCardEntries - 1);
+        EXPECT_EQ(cards(), held);
+    }
 }
 
 TEST_F(VxCardList, TheDeckListGivesDistinctCardsAndHidesTheLockedCard)

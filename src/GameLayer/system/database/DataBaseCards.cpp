@@ -558,32 +558,40 @@ bool dbCardSortListSort(DbSortList* list, int key, int order)
     // Every sort links the nodes from an empty chain, so sorting again
     // reorders instead of linking nodes a second time.
     resetChain(list);
-    // Each node's value is read once, not on every comparison.
-    std::vector<SortValue> values(list->capacity);
+    const int sortKey = key >= 1 && key <= 9 ? key : 0;
+    // Each node's value is read once, not on every comparison. Nodes of key
+    // 0 (empty, or table row 0) stay out of the chain.
+    struct Entry {
+        SortValue value;
+        std::uint16_t node;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(list->capacity);
     for (std::uint16_t i = 0; i < list->capacity; ++i) {
         const DbNode& node = list->nodes[i];
-        const std::uint8_t* card = key >= 1 && key <= 9 ? dbGetCardRootData(node.key) : nullptr;
-        const char* name = key == 9 ? dbGetCardRootSortName(card) : nullptr;
-        values[i] = SortValue{key >= 1 && key <= 8 ? cardValueOf(card, key) : std::int64_t{node.key},
-                              name != nullptr ? name : ""};
-    }
-    int sortKey = key >= 1 && key <= 9 ? key : 0;
-    for (std::uint16_t i = 0; i < list->capacity; ++i) {
-        DbNode* node = &list->nodes[i];
-        if (node->key == 0)
+        if (node.key == 0)
             continue;
-        DbNode* at = list->head.next;
-        while (at != &list->tail) {
-            int c = compareValues(values[i], values[static_cast<std::size_t>(at - list->nodes)], sortKey);
-            if (order == 1 ? c < 0 : c > 0)
-                break;
-            at = at->next;
-        }
-        node->next = at;
-        node->previous = at->previous;
-        at->previous->next = node;
-        at->previous = node;
+        const std::uint8_t* card = sortKey != 0 ? dbGetCardRootData(node.key) : nullptr;
+        const char* name = sortKey == 9 ? dbGetCardRootSortName(card) : nullptr;
+        entries.push_back({SortValue{sortKey >= 1 && sortKey <= 8 ? cardValueOf(card, sortKey) : std::int64_t{node.key},
+                                     name != nullptr ? name : ""},
+                           i});
     }
+    // Stable in either direction: equal values keep the order of the nodes,
+    // ascending or descending alike.
+    std::stable_sort(entries.begin(), entries.end(), [sortKey, order](const Entry& a, const Entry& b) {
+        const int c = compareValues(a.value, b.value, sortKey);
+        return order == 1 ? c < 0 : c > 0;
+    });
+    DbNode* last = &list->head;
+    for (const Entry& entry : entries) {
+        DbNode* node = &list->nodes[entry.node];
+        node->previous = last;
+        last->next = node;
+        last = node;
+    }
+    last->next = &list->tail;
+    list->tail.previous = last;
     return true;
 }
 
