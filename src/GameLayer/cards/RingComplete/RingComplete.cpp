@@ -1,5 +1,7 @@
 #include "GameLayer/cards/RingComplete/RingComplete.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -81,7 +83,8 @@ void ready(RingCompleteWork* work, TiLayout* layout)
     for (std::int32_t stone = 0; stone < 5; ++stone)
         tiSetPartNumber(stoneNumberPart(work, stone), 1, 0);
     const std::int32_t rings = dbGetSystemParam(2);
-    work->prize = rings * 100 + 100;
+    // The count comes from the save: the prize stops at the ends of its range.
+    work->prize = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{rings} * 100 + 100, INT32_MIN, INT32_MAX));
     tiSetPartNumber(tiFindLayoutPart(layout, "KosPNam"), static_cast<std::uint32_t>(work->prize), 0);
     work->packId = static_cast<std::uint32_t>(rings % 10 + 40);
     char path[64];
