@@ -221,7 +221,7 @@ bool enemyDictionaryOpen(ScreenLink* link)
         screenEntryAllocate(link, sizeof(EnemyDictionaryWork), "LibraryRoom/enemyDictionary"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     menuCursorSet(&work->cursor, 0, 0);
     work->previousRow = -1;
     work->rowCount = enemyDictBuildRows(0, work->rows);

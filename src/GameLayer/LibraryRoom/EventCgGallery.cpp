@@ -591,7 +591,7 @@ CgGalleryWork* imageStillDictionaryCreateWork(ScreenLink* link)
         screenEntryAllocate(link, sizeof(CgGalleryWork), "LibraryRoom/imageStillDictionary"));
     if (work == nullptr)
         return nullptr;
-    work->link = link;
+    screenLinkHold(work->link, link);
     libraryLoadPicture(&g_eventCgGalleryPicture, nullptr);
     work->page = 0;
     work->slot = 0;

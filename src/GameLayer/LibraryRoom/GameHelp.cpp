@@ -247,7 +247,7 @@ bool gamehelpOpen(ScreenLink* link, int argument)
     auto* work = static_cast<GameHelpWork*>(screenEntryAllocate(link, sizeof(GameHelpWork), "LibraryRoom/gamehelp"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     work->argument = argument;
     menuCursorSet(&work->cursor, 0, 0);
     work->previousRow = -1;

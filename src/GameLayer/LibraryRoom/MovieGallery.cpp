@@ -216,7 +216,7 @@ bool moiveViewingOpen(ScreenLink* link)
         static_cast<MovieGalleryWork*>(screenEntryAllocate(link, sizeof(MovieGalleryWork), "LibraryRoom/moiveViewing"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     menuCursorSet(&work->cursor, 0, 0);
     work->state = kMovieChoice;
     work->previousEntry = -1;

@@ -288,7 +288,7 @@ PresentDictionaryWork* presentDictionaryCreateWork(ScreenLink* link)
         screenEntryAllocate(link, sizeof(PresentDictionaryWork), "LibraryRoom/presentDictionary"));
     if (work == nullptr)
         return nullptr;
-    work->link = link;
+    screenLinkHold(work->link, link);
     menuCursorSet(&work->cursor, 0, 0);
     work->previousRow = -1;
     work->rowCount = presentDictBuildRows(0, work->rows);

@@ -952,7 +952,7 @@ bool blacksmithStrengthOpen(ScreenLink* link)
         screenEntryAllocate(link, sizeof(BlacksmithWork), "blacksmith/blacksmithStrength"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_blacksmith = work;
     g_setUp = {0, kRequestEvent, kLayout, screenLayoutCallback<BlacksmithWork, kHandlers>, work};
     if (screenCreateFacilitySetUpTask("BlacksmithStrengthSetUp", &g_setUp) == nullptr) {

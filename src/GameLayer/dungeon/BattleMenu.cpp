@@ -299,7 +299,7 @@ BattleMenuWork* cockpitMenuOpen(ScreenLink* link)
     if (memory == nullptr)
         return nullptr;
     auto* work = new (memory) BattleMenuWork{};
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_menu = work;
     if (!startSetUpTask()) {
         freeWork(work);

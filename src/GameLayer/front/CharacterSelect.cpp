@@ -390,7 +390,7 @@ bool characterSelect(ScreenLink* link)
     if (work == nullptr)
         return false;
     std::memset(work, 0, sizeof *work);
-    work->link = link;
+    screenLinkHold(work->link, link);
     work->chosen = -1;
     screenLinkOpened(link);
     g_work = work;

@@ -40,7 +40,7 @@ bool mainLoading(ScreenLink* link, std::int32_t value1, std::int32_t value2, boo
     if (work == nullptr)
         return false;
     *work = LoadingScreenWork{};
-    work->link = link;
+    screenLinkHold(work->link, link);
     screenLinkOpened(link);
     fadeOutScreen(0, 0.0f, 0.0f, 0.0f);
     work->value1 = value1;

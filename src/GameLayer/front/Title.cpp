@@ -504,7 +504,7 @@ bool title(ScreenLink* link)
         return false;
     }
     *work = TitleWork{};
-    work->link = link;
+    screenLinkHold(work->link, link);
     screenLinkOpened(link);
     g_titleMode = kTitleModeNone;
     g_title = work;

@@ -329,7 +329,7 @@ bool addOnListOpen(ScreenLink* link, int argument)
     auto* work = static_cast<AddOnListWork*>(screenEntryAllocate(link, sizeof(AddOnListWork), nullptr));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     work->argument = static_cast<std::uint8_t>(argument == 1 ? 1 : 0);
     g_list = work;
     if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {

@@ -370,7 +370,7 @@ bool itemMenuOpen(ScreenLink* link)
     auto* work = static_cast<ItemMenuWork*>(screenEntryAllocate(link, sizeof(ItemMenuWork), "mainMenu/itemMenu"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     work->chosenIndex = -1;
     work->bag = itemGetBag();
     work->bag->Sort();

@@ -839,7 +839,7 @@ OptionWork* optionCreateWork(ScreenLink* link, int argument)
     auto* work = static_cast<OptionWork*>(screenEntryAllocate(link, sizeof(OptionWork), kWorkLabel));
     if (work == nullptr)
         return nullptr;
-    work->link = link;
+    screenLinkHold(work->link, link);
     work->argument = static_cast<std::uint8_t>(argument == 1 ? 1 : 0);
     g_option = work;
     return work;

@@ -457,7 +457,7 @@ bool statusOpen(ScreenLink* link, std::uint8_t background)
     auto* work = static_cast<StatusWork*>(screenEntryAllocate(link, sizeof(StatusWork), "mainMenu/status"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     work->background = background;
     PC_CHR* player = chrGetPlayer();
     replaceTexture(g_portrait, loadPortrait(player->GetChrId(), ""));

@@ -604,7 +604,7 @@ bool mrEquipSettingOpen(ScreenLink* link)
         screenEntryAllocate(link, sizeof(EquipSettingWork), "myRoom/mrEquipSetting"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_equip = work;
     setUp(work);
     if (screenLoadLayout(kLayout, kScreenPriorityFull, layoutCallback, work) == nullptr) {

@@ -573,7 +573,7 @@ bool mrItemConsumptionOpen(ScreenLink* link)
         screenEntryAllocate(link, sizeof(ItemConsumptionWork), "myRoom/mrItemConsumption"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     work->reaction = -1;
     g_work = work;
     g_setUp = {0, kSetUpEvent, kItemConsumptionLayout, screenLayoutCallback<ItemConsumptionWork, kHandlers>, work};

@@ -538,7 +538,7 @@ bool mainItemBoxOpen(ScreenLink* link)
         return false;
     new (&work->bagView) ItemListView();
     new (&work->storageView) ItemListView();
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_box = work;
     if (screenLoadLayout(kMainItemBoxLayout, kScreenPriorityFull, mainItemBoxLayoutCallback, work) == nullptr) {
         g_box = nullptr;

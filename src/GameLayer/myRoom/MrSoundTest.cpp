@@ -339,7 +339,7 @@ bool mrSoundTestOpen(ScreenLink* link)
         static_cast<MrSoundTestWork*>(screenEntryAllocate(link, sizeof(MrSoundTestWork), "myRoom/mrSoundTest"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_soundTest = work;
     if (screenLoadLayout(kMrSoundTestLayout, kScreenPriorityFull, mrSoundTestLayoutCallback, work) == nullptr) {
         g_soundTest = nullptr;

@@ -498,7 +498,7 @@ bool mrOptChrSettingOpen(ScreenLink* link)
         screenEntryAllocate(link, sizeof(OptChrSettingWork), "myRoom/mrOptChrSetting"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_setting = work;
     if (screenLoadLayout(kOptChrSettingLayout, kScreenPriorityFull, optChrSettingLayoutCallback, work) == nullptr) {
         g_setting = nullptr;

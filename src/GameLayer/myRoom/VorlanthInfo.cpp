@@ -273,7 +273,7 @@ bool mrVorlanthInfoOpen(ScreenLink* link)
     auto* work = static_cast<VorlanthInfoWork*>(screenEntryAllocate(link, sizeof(VorlanthInfoWork), "myRoom/mrVorlanthInfo"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_info = work;
     if (screenLoadLayout(kVorlanthInfoLayout, kScreenPriorityFull, vorlanthInfoLayoutCallback, work) == nullptr) {
         g_info = nullptr;

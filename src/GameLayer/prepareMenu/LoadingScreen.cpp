@@ -279,7 +279,7 @@ bool prepareMenuNowLoadingOpen(ScreenLink* link)
         screenEntryAllocate(link, sizeof(LoadingWork), "prepareMenu/prepareMenuNowLoading"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_work = work;
     const bool progress = progressTrip(runGetDungeonKind());
     bool loading = false;

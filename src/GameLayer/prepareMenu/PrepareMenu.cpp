@@ -183,7 +183,7 @@ bool prepareMenuOpen(ScreenLink* link)
         screenEntryAllocate(link, sizeof(PrepareMenuWork), "prepareMenu/prepareMenu"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     dunStart(0);
     dunFloorLoadUpdate();
     g_work = work;

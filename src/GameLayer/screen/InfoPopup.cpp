@@ -14,7 +14,7 @@ TI_LOAD_HANDLE* infoPopupOpen(ScreenLink* link, const char* label, const char* l
     auto* work = static_cast<InfoPopupWork*>(screenEntryAllocate(link, sizeof(InfoPopupWork), label));
     if (work == nullptr)
         return nullptr;
-    work->link = link;
+    screenLinkHold(work->link, link);
     TI_LOAD_HANDLE* handle = screenLoadLayout(layoutName, kScreenPriorityInformation, callback, work);
     if (handle == nullptr)
         screenEntryFailed(link, work);

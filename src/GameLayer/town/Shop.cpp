@@ -798,7 +798,7 @@ bool shopOpen(ScreenLink* link)
     auto* work = static_cast<ShopWork*>(screenEntryAllocate(link, sizeof(ShopWork), "town/shop"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_shop = work;
     init(work);
     g_setUp = {0, kRequestEvent, kLayout, screenLayoutCallback<ShopWork, kHandlers>, work};

@@ -93,11 +93,24 @@ void loadTextures()
     loadTexture(g_character, path);
 }
 
-// The visit ends: textures and work go.
+// The screens the visit opened keep their links in its work: those still
+// open are detached, so that none of them reaches the work once it is freed.
+// Each goes on by itself; its close reopens nothing.
+void detachScreens(TownWork* work)
+{
+    for (ScreenLink& link : work->screens)
+        screenLinkDetach(&link);
+    screenLinkDetach(&work->valleyHut.link);
+    screenLinkDetach(&work->fever.link);
+    screenLinkDetach(&work->trainingResult.link);
+}
+
+// The visit ends: its screens are detached, textures and work go.
 void endVisit()
 {
     releaseTextures();
     if (g_town != nullptr) {
+        detachScreens(g_town);
         townActivitiesRelease(g_town);
         mgsMemFree(g_town);
     }
@@ -318,7 +331,7 @@ bool townOpen(ScreenLink* link)
     auto* work = static_cast<TownWork*>(screenEntryAllocate(link, sizeof(TownWork), "town/town"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     g_town = work;
     work->subScreen = 0;
     runSetTripTotal(0);

@@ -259,8 +259,10 @@ void townEnsureBgm();
 TownWork* townGetWork();
 TiLayout* townGetLayout();
 // Ends the current visit without a part shift: its animations, fade task,
-// textures and work go. For a visit whose layout and set-up task were ended
-// from outside (tests ending what they left running).
+// textures and work go. The screens it opened that are still open are
+// detached from it (ScreenLink.h): they go on, and their close reaches
+// nothing of the freed work. For a visit whose layout and set-up task were
+// ended from outside (tests ending what they left running).
 void townEndVisit();
 
 // ---- time rules -------------------------------------------------------------------------------------

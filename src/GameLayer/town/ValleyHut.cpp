@@ -42,6 +42,13 @@ ValleyHutWork* g_hut = nullptr;
 GptTexture* g_valleyHutBackground = nullptr;
 std::int32_t g_setUpStep = 0;
 
+// The town's departure mark; nothing once the town has detached the hut.
+void setDepart(ValleyHutWork* work, std::uint8_t depart)
+{
+    if (work->link != nullptr)
+        work->link->depart = depart;
+}
+
 std::int32_t tripCost() { return static_cast<std::int32_t>(paramGetFloat(kTripCostParam)); }
 
 void valleyHutReleaseBackground()
@@ -81,11 +88,11 @@ std::uint32_t departure(ValleyHutWork* work)
             systemSoundPlay(1);
             screenAsk(678, std::to_string(counter).c_str(), std::to_string(counter - cost).c_str());
             VxMessageBoxSetDecideSound(44);
-            work->link->depart = 1;
+            setDepart(work, 1);
             work->asking = 1;
         } else {
             systemSoundPlay(6);
-            work->link->depart = 0;
+            setDepart(work, 0);
             screenNotice(680);
             work->asking = 0;
         }
@@ -102,7 +109,7 @@ std::uint32_t departure(ValleyHutWork* work)
             player->AddOmoi(static_cast<std::uint64_t>(paramGetFloat(kOmoiParam)), false);
         return kValleyHutDeparted;
     }
-    work->link->depart = 0;
+    setDepart(work, 0);
     return kValleyHutMenu;
 }
 
@@ -190,7 +197,7 @@ std::int32_t valleyHutBackgroundCallback(TiPart* part, std::int32_t message, voi
 
 void end(ValleyHutWork* work)
 {
-    screenLinkClosed(&work->link->link);
+    screenLinkClosed(screenLinkOf(work->link));
     if (g_hut == work)
         g_hut = nullptr;
     mgsMemFree(work);
@@ -203,7 +210,7 @@ std::int32_t layoutCallback(TiLayout* layout, std::int32_t event, void*, std::in
     if (work == nullptr)
         return 0;
     if (screenLayoutNeverBuilt(layout, event, kValleyHutLayout)) {
-        work->link->depart = 0;
+        setDepart(work, 0);
         end(work);
         return 0;
     }
@@ -264,7 +271,7 @@ std::int32_t setUpTask(TaskManager*, std::int32_t phase, Task*)
         g_setUpStep = 3;
         if (screenLoadLayout(kValleyHutLayout, kScreenPriorityFull, layoutCallback, g_hut) == nullptr) {
             // Nothing to show: the town comes back as after a close.
-            g_hut->link->depart = 0;
+            setDepart(g_hut, 0);
             end(g_hut);
         }
         return kTaskResultContinue;
@@ -282,7 +289,7 @@ bool valleyHutOpen(ValleyHutLink* link)
     auto* work = static_cast<ValleyHutWork*>(screenEntryAllocate(&link->link, sizeof(ValleyHutWork), "town/valleyHut"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     work->state = kValleyHutMenu;
     menuCursorSet(&work->menu.cursor, 0, 0);
     runSetDungeonKind(3);

@@ -11,7 +11,7 @@
 #include "GameLayer/town/Town.h"
 
 struct ValleyHutWork {
-    ValleyHutLink* link; // the town's link, whose `depart` the hut sets
+    ValleyHutLink* link; // the town's link, whose `depart` the hut sets; null once the town detached the hut
     PopupAnim anim;
     std::int32_t closing;
     std::uint32_t state;

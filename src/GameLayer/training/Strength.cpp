@@ -471,7 +471,7 @@ bool strengthOpen(ScreenLink* link)
     auto* work = static_cast<StrengthWork*>(screenEntryAllocate(link, sizeof(StrengthWork), "training/strength"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
     menuCursorSet(&work->savedActive, 0, 0);
     menuCursorSet(&work->savedPassive, 0, 0);
     g_strength = work;

@@ -204,7 +204,7 @@ std::int32_t textCallback(TiPart* part, std::int32_t message, void*, std::uint8_
 void trainingResultEnd(TrainingResultWork* work)
 {
     townAnimationRelease(&work->flash);
-    screenLinkClosed(&work->link->link);
+    screenLinkClosed(screenLinkOf(work->link));
     if (g_work == work)
         g_work = nullptr;
     mgsMemFree(work);
@@ -220,7 +220,7 @@ bool trainingResultOpen(TrainingResultRecord* record)
         screenEntryAllocate(&record->link, sizeof(TrainingResultWork), "training/trainingResult"));
     if (work == nullptr)
         return false;
-    work->link = record;
+    screenLinkHold(work->link, record);
     for (int i = 0; i < 6; ++i)
         work->targets[i] = record->gains[i];
     work->targets[6] = record->omoiGain;

@@ -650,7 +650,7 @@ Task* progressionResultOpen(ScreenLink* link)
         screenEntryAllocate(link, sizeof(ProgressMapWork), "dungeon/result/progressionResult"));
     if (work == nullptr)
         return nullptr;
-    work->link = link;
+    screenLinkHold(work->link, link);
     work->stage = static_cast<std::uint8_t>(runGetStage());
     work->step = static_cast<std::uint8_t>(runGetStageStep());
     work->areaPoints = runGetStagePoint();

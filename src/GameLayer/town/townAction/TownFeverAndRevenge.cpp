@@ -30,7 +30,7 @@ FeverWork* g_fever = nullptr;
 
 const char* mainLayout(std::int32_t kind) { return kind == 2 ? "revenge.CL3" : "fever.CL3"; }
 
-std::int32_t kindOf(const FeverWork* work) { return work->link != nullptr ? work->link->kind : 0; }
+std::int32_t kindOf(const FeverWork* work) { return work->kind; }
 
 // A layout that finished appearing: neither opening nor closing.
 bool appeared(const TiLayout* layout)
@@ -125,10 +125,7 @@ bool step(FeverWork* work)
 
 void end(FeverWork* work)
 {
-    if (work->link != nullptr) {
-        work->link->link.open = 0;
-        work->link->link.done = 1;
-    }
+    screenLinkClosed(screenLinkOf(work->link));
     if (g_fever == work)
         g_fever = nullptr;
     mgsMemFree(work);
@@ -145,7 +142,7 @@ std::int32_t feverCallback(TiLayout* layout, std::int32_t event, void*, std::int
     }
     switch (event) {
     case kTiEventBuilt: {
-        screenLinkOpened(&work->link->link);
+        screenLinkOpened(screenLinkOf(work->link));
         float start = 1.0f;
         tiSendLayoutMessage(layout, kTiMsgFrame, &start);
         TiPart* texts = tiFindPart(tiFindLayoutPart(layout, "window"), "text");
@@ -342,7 +339,8 @@ bool townFeverAndRevengeOpen(FeverLink* link)
         screenEntryAllocate(&link->link, sizeof(FeverWork), "town/townAction/townFeverAndRevenge"));
     if (work == nullptr)
         return false;
-    work->link = link;
+    screenLinkHold(work->link, link);
+    work->kind = link->kind;
     work->state = kFeverAnnounce;
     work->infoOpen = 1;
     work->slotOpen = link->kind == 2 ? 1 : 0;

@@ -20,7 +20,8 @@ struct TiLayout;
 struct TiPart;
 
 struct FeverWork {
-    FeverLink* link; // the town's fever link; its kind is 1 fever, 2 revenge
+    FeverLink* link; // the town's fever link; null once the town detached the screen
+    std::uint8_t kind; // the link's kind when opened: 1 fever, 2 revenge
     PopupAnim anim;
     PopupAnim infoAnim;
     PopupAnim slotAnim;

@@ -361,13 +361,21 @@ protected:
             // would take the next test's keys.
             framesUntil([] { return partGetCurrent() != 70 && partGetCurrent() != 72; });
             if (partGetCurrent() == kPartTown) {
-                // Set up, or already gone on into one of its screens (whose
-                // layout takes the town's place; the end cancels it first).
+                // Set up (its fade-in done), or already gone on into its
+                // status screen (a status key of the run read again): the town
+                // ends. The screen goes on without it and is closed as a
+                // player closes it, so that it takes none of the next test's
+                // keys.
                 framesUntil([] {
                     const TownWork* town = townGetWork();
                     return townGetLayout() != nullptr || (town != nullptr && town->subScreenOpen != 0);
                 });
-                testsupport::endTown(frame);
+                testsupport::endTown();
+                for (int tries = 0; tries < 30 && statusGetWork() != nullptr; ++tries) {
+                    press({kUsageBackspace});
+                    frames(8);
+                }
+                EXPECT_EQ(statusGetWork(), nullptr) << "the status screen did not close on cancel";
             }
         }
         // A boss trip's end opened its progress map: it runs to its end, into the town.
@@ -376,7 +384,7 @@ protected:
             progSetCharaFlag(player, 1);
             EXPECT_TRUE(framesUntil([] { return progressMapGetWork() == nullptr && partGetCurrent() != 82; }));
             EXPECT_TRUE(framesUntil([] { return townGetWork() != nullptr; }));
-            testsupport::endTown(frame);
+            testsupport::endTown();
             progSetCharaFlag(player, 0);
         }
         progSetOption(8, 0);
@@ -766,7 +774,7 @@ TEST_F(DungeonRunFrame, FromTheEntryCellThroughTheFloorChangeToTheExitAndOut)
     EXPECT_EQ(dunGetMapModel(), nullptr) << "destroyed by the stop";
     // Part 80 is the town, which shows its layout; the test ends it there.
     EXPECT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
-    testsupport::endTown(frame);
+    testsupport::endTown();
     EXPECT_EQ(townGetWork(), nullptr);
 }
 
@@ -844,7 +852,7 @@ TEST_F(DungeonRunFrame, AFloorsCrateAndChestStandAsTheirModelsOnTheirCellsAndThe
     EXPECT_EQ(preloadGetEntry(2)->texture, nullptr) << "the crate's texture";
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartTown; }));
     EXPECT_TRUE(framesUntil([] { return townGetLayout() != nullptr; }));
-    testsupport::endTown(frame);
+    testsupport::endTown();
 }
 
 TEST_F(DungeonRunFrame, AFloorWhoseObjectModelFilesAreMissingLoadsWithItsObjectsWithoutModels)
@@ -1970,7 +1978,7 @@ protected:
     static bool endsInTheTown()
     {
         const bool shownTown = framesUntil([] { return townGetLayout() != nullptr; });
-        testsupport::endTown(frame);
+        testsupport::endTown();
         return shownTown;
     }
 
@@ -2173,7 +2181,7 @@ TEST_F(DungeonRunFrame, TheProgressMapRemovesTheTripsPointsBlockByBlockAndStores
     EXPECT_EQ(runGetStageStep(), 0);
     EXPECT_EQ(runGetStagePoint(), 5);
     ASSERT_TRUE(framesUntil([] { return partGetCurrent() == kPartTown; })) << "the player's character flag: the town";
-    testsupport::endTown(frame);
+    testsupport::endTown();
     progMapResetBlockTable();
     const std::vector<std::uint8_t> empty = testsupport::floorProgressFile({});
     ASSERT_TRUE(dunLoadFloorProgress(empty.data(), static_cast<std::int32_t>(empty.size())));

@@ -261,7 +261,7 @@ protected:
                 TaskRoots::manager->killTask(task);
         EXPECT_LT(round, kRounds) << "the ends of the left tasks keep starting new ones";
         // A town whose layout and set-up went with the tasks: its visit ends too.
-        testsupport::endTown(frame);
+        testsupport::endTown();
         if (smpIsBusy()) {
             testsupport::ScriptedFileList::answers = {-2};
             EXPECT_TRUE(framesUntil([] { return !smpIsBusy(); })) << "the save request never ended";
