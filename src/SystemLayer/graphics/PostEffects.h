@@ -17,6 +17,10 @@ class CSurface;
 
 class SPFX {
 public:
+    // The levels the chain starts with.
+    static constexpr float kStartLuminance = 0.6f;
+    static constexpr float kStartThreshold = 0.8f;
+
     static SPFX& instance();
     virtual ~SPFX() = default;
 
@@ -71,8 +75,8 @@ private:
     void drawQuad();
 
     std::uint8_t enabled_ = 0;
-    float luminance_ = 0.6f;
-    float threshold_ = 0.8f;
+    float luminance_ = kStartLuminance;
+    float threshold_ = kStartThreshold;
     std::int32_t width_ = 0;
     std::int32_t height_ = 0;
     std::uint32_t savedFramebuffer_ = 0;

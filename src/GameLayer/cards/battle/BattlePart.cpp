@@ -311,7 +311,15 @@ void batStateTouchEnd()
     keyGuideSetLayout(0);
 }
 
-void batSetPostEffect(bool on) { SPFX::instance().setEnable(on ? 1 : 0); }
+void batSetPostEffect(bool on)
+{
+    SPFX& chain = SPFX::instance();
+    // The chain keeps the levels the last scene set (a dungeon floor, an
+    // event): the battle's view blooms at the chain's own.
+    if (on)
+        chain.setLevels(SPFX::kStartLuminance, SPFX::kStartThreshold);
+    chain.setEnable(on ? 1 : 0);
+}
 void batPostEffectOff() { batSetPostEffect(false); }
 
 // ---- halt ----------------------------------------------------------------------------------------

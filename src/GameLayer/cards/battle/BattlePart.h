@@ -74,7 +74,8 @@ std::int32_t battlePartMain(TaskManager* manager, std::int32_t phase, Task* task
 VxPadState* batGetStatePad();
 void batStateTouchBegin();
 void batStateTouchEnd();
-// The screen post-effect chain on or off.
+// The screen post-effect chain on or off; on, at the chain's starting levels
+// (SPFX::kStartLuminance, kStartThreshold), whatever levels another scene set.
 void batSetPostEffect(bool on);
 void batPostEffectOff();
 

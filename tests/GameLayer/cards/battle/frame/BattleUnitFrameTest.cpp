@@ -9,11 +9,13 @@
 #include "FrameCapture.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "GameLayer/cards/UiPulse.h"
+#include "GameLayer/dungeon/PostFx.h"
 #include "GameLayer/cards/VxMain.h"
 #include "GameLayer/cards/battle/BattleAbility.h"
 #include "GameLayer/cards/battle/BattleCamera.h"
@@ -47,6 +49,7 @@
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiList.h"
 #include "SystemLayer/window/SysScrollList.h"
+#include "GameLayer/system/PartShiftEffect.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardScreenLayouts.h"
 #include "support/CardSheets.h"
@@ -172,6 +175,9 @@ bool installTable(int table, const std::vector<std::uint8_t>& bytes)
     return dbInstallTableImage(table, image, bytes.size());
 }
 
+// The return procedure that marks the stage sub-sequence's end.
+std::int32_t stageLoaded(void*) { return 0; }
+
 class BattleUnitFrames : public BootedGameTest {
 protected:
     static void SetUpTestSuite()
@@ -263,6 +269,10 @@ protected:
         batReleaseEffects();
         batReleaseUnitModels();
         batDeleteMainData();
+        // A part that a test left returned to the part beneath, which here
+        // starts nothing: the transition's cover that part's start would
+        // take away goes, or it would hide every later picture.
+        partShiftEffectReset();
     }
     // A unit of player 0 from card row i at (c, r).
     static BattleUnit* unitOf(std::uint32_t row, int c, int r)
@@ -283,6 +293,25 @@ protected:
             return false;
         batLoadUnitAnime(unit);
         return framesUntil([&] { return batWaitUnitLoadAnime(unit); });
+    }
+    // The fixture stage (its first model) and both bases from the stage
+    // sub-sequence, loaded a frame at a time.
+    static ::testing::AssertionResult loadFixtureStage()
+    {
+        batStoreStageNumbers(1, 2);
+        batStoreBaseModelNumbers(0, 1, 1);
+        batStoreBaseModelNumbers(1, 1, 2);
+        SysState* state = &batGetPartState()->state;
+        batSetNextProc(batGetMainData(), batProcLoadStage);
+        batSetReturnProc(batGetMainData(), stageLoaded);
+        if (!framesUntil([&] {
+                sysStateRun(state, batGetMainData());
+                return state->state == stageLoaded;
+            }))
+            return ::testing::AssertionFailure() << "the stage sub-sequence did not end";
+        if ((batGetStageModel(0)->flags & kSys3dComplete) == 0)
+            return ::testing::AssertionFailure() << "the stage model is not complete";
+        return ::testing::AssertionSuccess();
     }
     // The battle sheet loaded, a frame at a time.
     static bool sheetLoaded()
@@ -395,26 +424,14 @@ protected:
     }
 };
 
-std::int32_t stageLoaded(void*) { return 0; }
-
-// Runs first: the lighting of later frames follows what earlier tests drew.
-// The fixture stage (its first model) and both bases from the stage
-// sub-sequence, seen at the reset view, at the default view, and one frame
-// into a 40-frame eased move from the one to the other.
+// The stage and both bases without the post-effect chain, seen at the reset
+// view, at the default view, and one frame into a 40-frame eased move from
+// the one to the other.
 TEST_F(BattleUnitFrames, TheStageAndBasesAtTheResetAndDefaultViews)
 {
     framecapture::CaptureInstalled capture;
-    batStoreStageNumbers(1, 2);
-    batStoreBaseModelNumbers(0, 1, 1);
-    batStoreBaseModelNumbers(1, 1, 2);
-    SysState* state = &batGetPartState()->state;
-    batSetNextProc(batGetMainData(), batProcLoadStage);
-    batSetReturnProc(batGetMainData(), stageLoaded);
-    ASSERT_TRUE(framesUntil([&] {
-        sysStateRun(state, batGetMainData());
-        return state->state == stageLoaded;
-    }));
-    ASSERT_NE(batGetStageModel(0)->flags & kSys3dComplete, 0u);
+    batSetPostEffect(false);
+    ASSERT_TRUE(loadFixtureStage());
     const char* const names[3] = {"battle_stage_reset", "battle_stage_default", "battle_stage_move"};
     for (int view = 0; view < 3; ++view) {
         batResetCamera();
@@ -430,6 +447,47 @@ TEST_F(BattleUnitFrames, TheStageAndBasesAtTheResetAndDefaultViews)
         EXPECT_TRUE(testsupport::matchesExpectedImage(framecapture::g_capture.picture, "GameLayer/cards/battle/frame",
                                                       names[view], 16));
     }
+    batReleaseStageModels();
+}
+
+// The battle's 3D view draws the stage through the post-effect chain at the
+// chain's own levels, whatever another scene left set: first the battle's
+// view, then another scene (a dungeon floor whose table record turns the
+// chain on at an exposure and threshold of its own, drawn for some frames,
+// where the stage blooms otherwise), then the battle's view again.
+TEST_F(BattleUnitFrames, TheBattlesViewBloomsAtItsOwnLevelsAfterAnotherSceneSetOthers)
+{
+    framecapture::CaptureInstalled capture;
+    auto shot = [] {
+        framecapture::g_capture.wanted = true;
+        frame();
+        return framecapture::g_capture.picture;
+    };
+    ASSERT_TRUE(loadFixtureStage());
+    batResetCamera();
+    batCameraDefault(0);
+    batSetPostEffect(true);
+    frames(2);
+    const testsupport::Image first = shot();
+    ASSERT_EQ(first.width, framecapture::kPictureWidth);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(first, "GameLayer/cards/battle/frame", "battle_stage_bloom", 16));
+
+    postFxSetEnabled(1);
+    postFxSetParams(3.0f, 0.3f);
+    frames(2);
+    const testsupport::Image other = shot();
+    ASSERT_EQ(other.width, first.width);
+    int apart = 0;
+    for (std::size_t i = 0; i < other.rgba.size(); ++i)
+        apart += std::abs(static_cast<int>(other.rgba[i]) - static_cast<int>(first.rgba[i])) > 16;
+    EXPECT_GT(apart, 1000) << "the other scene's levels draw another picture";
+
+    // The battle's 3D view again (the screen to 3D of a command phase's end).
+    batScreenTo3D();
+    frames(2);
+    EXPECT_TRUE(testsupport::matchesExpectedImage(shot(), "GameLayer/cards/battle/frame", "battle_stage_bloom", 16))
+        << "after the other scene";
+    batSetPostEffect(false);
     batReleaseStageModels();
 }
 
