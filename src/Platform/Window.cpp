@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
 namespace platform {
@@ -64,7 +65,17 @@ bool videoInit()
     // (a 10,000-quad batch: about 4 ms of the driver per frame). Read when
     // the driver loads, so before the video driver starts; a value already
     // in the environment ("false" to turn it off) is left as it is.
-    ::setenv("mesa_glthread", "true", 0);
+    // The driver announces every option set through the environment on
+    // standard error ("ATTENTION: default value of option mesa_glthread
+    // overridden by environment.") unless MESA_DEBUG holds "silent", and the
+    // environment is the only way in for a program: its configuration files
+    // are the system's and the user's. A release build of Mesa prints its
+    // debug output only when MESA_DEBUG is set, so "silent" quiets just those
+    // notes; a MESA_DEBUG of the user's own is kept.
+    if (::getenv("mesa_glthread") == nullptr) {
+        ::setenv("mesa_glthread", "true", 0);
+        ::setenv("MESA_DEBUG", "silent", 0);
+    }
     g_videoFailure.clear();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         g_videoFailure = std::string("the video driver could not be started: ") + SDL_GetError();

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "Platform/InstanceLock.h"
+#include "SampleData.h"
 #include "support/BootArchives.h"
 #include "support/BuiltProgram.h"
 #include "support/TestSupport.h"
 
 #include <csignal>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -139,3 +141,39 @@ TEST(Process, AnUnusableLockFolderIsAStartUpFailure)
 }
 
 } // namespace
+
+// A normal start says nothing: not the game, and not the GL driver about the
+// command thread the game asks it for. It plays on the sample data the build
+// wrote for the sample game's roads (tests/ApplicationLayer/Win32/Startup/
+// sample), else on sample data written here.
+TEST(Process, ANormalStartOnTheSampleDataPrintsNothing)
+{
+    Sandbox sandbox;
+    const char* binaryDir = std::getenv("VORLANTH_BINARY_DIR");
+    const std::filesystem::path built =
+        binaryDir != nullptr ? std::filesystem::path(binaryDir) / "tests/ApplicationLayer/Win32/Startup/sample/sample-game"
+                             : std::filesystem::path();
+    if (!built.empty() && std::filesystem::exists(built / "written")) {
+        std::error_code linked;
+        std::filesystem::create_directory_symlink(built / "data", sandbox.game / "data", linked);
+        ASSERT_FALSE(linked) << linked.message();
+    } else {
+        std::string error;
+        ASSERT_TRUE(sampledata::writeSampleData(sandbox.game / "data", &error)) << error;
+    }
+    std::vector<std::string> environment = sandbox.environment;
+    environment.insert(environment.end(), {"mesa_glthread", "MESA_DEBUG"}); // the game's own choice
+    testsupport::ChildProcess game({testsupport::builtProgram("VORLANTH_EXE")}, sandbox.game, environment);
+    ASSERT_TRUE(game.started());
+    // The settings are written once the window and its GL context are up;
+    // then the boot mounts its archives and runs the start-up parts. What
+    // was printed by then is read with the program stopped where it stands.
+    ASSERT_TRUE(eventually([&] { return !game.running() || std::filesystem::exists(sandbox.settingsPath()); }));
+    ASSERT_TRUE(game.running()) << game.wait().standardError;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    ASSERT_TRUE(game.running()) << game.wait().standardError;
+    game.signal(SIGKILL);
+    auto result = game.wait();
+    EXPECT_EQ(result.standardOutput, "");
+    EXPECT_EQ(result.standardError, "");
+}
