@@ -18,6 +18,7 @@
 #include "GameLayer/cards/battle/CardParts.h"
 #include "GameLayer/cards/facility/FacilityParts.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/dungeon/result/ProgressMap.h"
 #include "GameLayer/prepareMenu/LoadingScreen.h"
 #include "GameLayer/prepareMenu/PrepareMenu.h"
@@ -261,8 +262,11 @@ void gameShutdown()
     // whose end joins the mount thread.
     if (g_starterTask != nullptr && TaskRoots::manager != nullptr)
         TaskRoots::manager->killTask(g_starterTask);
-    // A game closed during a run or a load leaves no loader thread behind.
+    // A game closed during a run or a load leaves no loader thread behind:
+    // the floor's map model goes too, its "Load MapMdl" thread joined (it is
+    // otherwise joined when the model enters the scene, or leaves it).
     dunJoinLoaders();
+    dunDestroyMapModels();
     presentationSetStanding(nullptr);
     efcShutdown();
     dbCoreRelease();

@@ -12,6 +12,10 @@
 #include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/SaveData/SaveSlot.h"
 #include "ApplicationLayer/Win32/Startup/Boot.h"
+#include "ApplicationLayer/Win32/Thread/KernelThread.h"
+#include "GameLayer/dungeon/MapModel.h"
+#include "GameLayer/dungeon/MapModels.h"
+#include "GameLayer/model/Model.h"
 #include "GameLayer/system/SystemData.h"
 #include "Platform/RemoteStorage.h"
 #include "Platform/StoreClient.h"
@@ -49,6 +53,25 @@ TEST(Shutdown, ASystemDataSaveStillRunningFinishesBeforeTheSaveServiceEnds)
     EXPECT_EQ(saved, block);
     platform::storeShutdown();
     platform::remoteStorageSetFolder({});
+}
+
+// A game closed while the floor's map model has loaded, before the model
+// entered the scene: its loader thread has ended and is joined at the end.
+TEST(Shutdown, TheMapModelsLoaderThreadIsJoined)
+{
+    GameMemory::init();
+    const int before = threadLiveCount();
+    modelEnableLoaderThreads();
+    dunCreateMapModel(0);
+    mapMdlGet()->setLook(1, 0);
+    EXPECT_EQ(threadLiveCount(), before + 1) << "Load MapMdl";
+    ASSERT_TRUE(testsupport::waitFor([] {
+        modelPumpLoads();
+        return mapMdlGet()->queryA() != 0;
+    }, 60));
+    gameShutdown();
+    EXPECT_EQ(threadLiveCount(), before);
+    EXPECT_EQ(dunGetMapModel(), nullptr);
 }
 
 } // namespace
