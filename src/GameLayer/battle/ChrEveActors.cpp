@@ -760,16 +760,17 @@ bool chrEveActorInUse(int n) { return inUse(chrEveGetActor(n)); }
 namespace {
 
 // An effect actor answers with its effect slot's vector, a character actor
-// with what `fromCharacter` reads of its character; an actor of neither, 0.
+// with what `fromCharacter` reads of its character; an actor of neither, and
+// a number that names no actor, 0: every output is written.
 template <class FromCharacter>
 void actorVector(int n, const float (KvLoaderControl::*field)[3], FromCharacter fromCharacter, float* x, float* y,
                  float* z)
 {
     const ChrEveActor* a = chrEveGetActor(n);
-    if (a == nullptr)
-        return;
     float v[3] = {};
-    if (a->actorKind == 1) {
+    if (a == nullptr) {
+        // No actor: the zeros stand.
+    } else if (a->actorKind == 1) {
         const EffectSlot* slot = effectMgr().GetSlot(a->effectSlot);
         for (int i = 0; i < 3; ++i)
             v[i] = (slot->control.*field)[i];

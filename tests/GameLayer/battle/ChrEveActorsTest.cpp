@@ -225,6 +225,20 @@ TEST_F(ChrEveActorTest, OpcodeSixtyTwoTakesFreeActorsFromEachSidesRange)
         ASSERT_EQ(chrEveGetActor(n)->character, nullptr);
 }
 
+TEST_F(ChrEveActorTest, ANumberThatNamesNoActorReadsAsZero)
+{
+    bind(5, 2.0f, 0.0f, 2.0f);
+    for (int n : {-1, 5000}) {
+        float v[3] = {7.0f, 7.0f, 7.0f};
+        chrEveActorGetPosition(n, &v[0], &v[1], &v[2]);
+        EXPECT_EQ(v[0], 0.0f) << n;
+        EXPECT_EQ(v[2], 0.0f) << n;
+        float r[3] = {7.0f, 7.0f, 7.0f};
+        chrEveActorGetRotation(n, &r[0], &r[1], &r[2]);
+        EXPECT_EQ(r[1], 0.0f) << n << ": no value is left as it was";
+    }
+}
+
 TEST_F(ChrEveActorTest, AVibrationShakesTheWorldPositionButNotThePositionActorsRead)
 {
     CHR_BASE* chr = bind(5, 2.0f, 0.0f, 2.0f);
