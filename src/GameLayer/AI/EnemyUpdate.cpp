@@ -512,6 +512,7 @@ void enemyChooseMotion(CHR_BASE* enemy, CModel* model, int reaction)
                 acting = part;
                 break;
             }
+        // NOLINTNEXTLINE(clang-analyzer-core.CallAndMessage): enemy is no null pointer: chrIsVorlanthEnemy held for it.
         const int bossClass = chrGetVorlanthClassOf(enemy->GetChrId());
         if (acting != nullptr) {
             static constexpr int kByAction[][2] = {{2, 0},   {4, 17},  {5, 16},  {6, 18},  {7, 30},  {9, 12},

@@ -322,6 +322,7 @@ bool enemyCanReach(CHR_BASE& chr, const CHR_BASE& other)
         dunFloodFill(grid.data(), chr.cellX, chr.cellZ);
         if (other.cellX < 0 || other.cellX >= kMapSide || other.cellZ < 0 || other.cellZ >= kMapSide)
             return false;
+        // NOLINTNEXTLINE(bugprone-misplaced-widening-cast): the cell is checked to lie on the map just above: a small non-negative index
         return grid[static_cast<std::size_t>(other.cellX * kMapSide + other.cellZ)] >= 1;
     }
     if (reach == 2147483647)

@@ -326,7 +326,7 @@ std::uint32_t stepReplay(CgGalleryWork* work)
 
 bool eventCgGalleryStep(CgGalleryWork* work)
 {
-    std::uint32_t next = work->state;
+    std::uint32_t next = 0; // every case below sets it
     switch (work->state) {
     case kCgThumbnails: next = stepThumbnails(work); break;
     case kCgViewer: next = stepViewer(work); break;

@@ -103,7 +103,7 @@ std::uint32_t stepScene(GameHelpWork* work)
 
 bool gameHelpStep(GameHelpWork* work)
 {
-    std::uint32_t next = work->state;
+    std::uint32_t next = 0; // every case below sets it
     switch (work->state) {
     case kGameHelpList: next = stepList(work); break;
     case kGameHelpScene: next = stepScene(work); break;

@@ -102,7 +102,7 @@ std::uint32_t stepPlaying(MovieGalleryWork* work)
 
 bool movieGalleryStep(MovieGalleryWork* work)
 {
-    std::uint32_t next = work->state;
+    std::uint32_t next = 0; // every case below sets it
     switch (work->state) {
     case kMovieChoice: next = stepChoice(work); break;
     case kMoviePlaying: next = stepPlaying(work); break;

@@ -146,6 +146,7 @@ void updateContents(AdvSelectWork& work, Wnd* list)
         wndSetAlpha(content, alpha);
         const bool cursor = isCursorRow(work, list, option);
         const float textX =
+            // NOLINTNEXTLINE(bugprone-integer-division): whole glyphs: two bytes each
             (wndGetContentWidth(list) - static_cast<float>(std::strlen(option.text) / 2) * kGlyphWidth) * 0.5f - 8.0f;
         wndSetTextPos(content, textX, 0.0f);
         wndSetTextColor(content, cursor ? kColourCursor : kColourOther);

@@ -36,6 +36,7 @@ std::int32_t ringProc(Wnd* window, std::int32_t message, std::intptr_t, std::int
     sysDrawPanel(x, y, z, wndGetContentWidth(window), wndGetContentHeight(window), 1.0f, alpha, ring->mode > 1 ? 2 : 0);
     for (std::int32_t i = 0; i < 6; ++i) {
         const float sx = x + static_cast<float>(i % 3 * 80 + 8);
+        // NOLINTNEXTLINE(bugprone-integer-division): the row of a three-column grid
         const float sy = y + static_cast<float>(i / 3 * 80 + 72);
         const bool owned = (ring->stoneMask >> i) & 1u;
         drawStone(sx, sy, 64, 64, owned ? 1.0f : 0.5f, alpha, i);

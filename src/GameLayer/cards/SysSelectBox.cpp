@@ -69,6 +69,7 @@ void keepSelectionVisible(SysSelectBox& b)
     const WndRect r = content(b);
     if (isGrid(b)) {
         const float cell = static_cast<float>(b.cellHeight);
+        // NOLINTNEXTLINE(bugprone-integer-division): the row of the selection
         const float a = static_cast<float>(b.selection / columnsOf(b)) * cell + b.scroll;
         const float view = r.bottom - r.top;
         if (a + cell > view)
@@ -164,6 +165,7 @@ void drawCells(Wnd* window, SysSelectBox& b)
             oy = ch * static_cast<float>(i) + b.drawnScroll;
         } else {
             ox = cw * static_cast<float>(i % b.columns);
+            // NOLINTNEXTLINE(bugprone-integer-division): the row of entry i
             oy = ch * static_cast<float>(i / b.columns) + b.drawnScroll;
         }
         const float x = r.left + std::trunc(ox), y = r.top + std::trunc(oy);

@@ -201,6 +201,7 @@ void Face::standardView() const
             const std::int32_t n = info_.skillId[i];
             if (n == 0)
                 continue;
+            // NOLINTNEXTLINE(bugprone-integer-division): the cell of a six-column sheet
             cell(static_cast<float>((n - 1) % 6 * 80 + 348), static_cast<float>((n - 1) / 6 * 64 + 2), 76, 62,
                  x + w - 76 * t, rowY, 76 * t, 62 * t);
             if (info_.skillValue[i] < kNoSkillValue) {

@@ -227,7 +227,7 @@ std::int32_t VxSwipeRow::Update()
 {
     VxDragTable& table = g_shared.drags;
     table.FeedPointer(mouseStateGet());
-    auto released = [&](std::int32_t i) {
+    auto released = [&table](std::int32_t i) {
         return table.entries[i].id == -1 || table.entries[i].phase != kVxTouchPhaseDragged;
     };
 
@@ -242,6 +242,7 @@ std::int32_t VxSwipeRow::Update()
             // A quadratic ease-out in whole units: 135/136 of a step at c = 15.
             const std::int32_t c = kScrollFrames - framesLeft;
             const auto span = static_cast<std::int32_t>(static_cast<float>(direction) * step);
+            // NOLINTNEXTLINE(bugprone-integer-division): the ease moves in whole units
             offset = static_cast<float>((16 * c - c * (c - 1) / 2) * span / 136);
             return 0;
         }
@@ -408,6 +409,7 @@ void VxCardPackList::Load()
     for (std::int32_t i = 0; i < packCount; ++i) {
         const std::int32_t s = dbGetCardPacSeries(entries[i].pack);
         if (s < seriesCount)
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): s is a byte, never below a count of 0.
             ++series[s].capacity;
         else
             diagPrint("VxCardPackList::Load : Pack %u Series %d Error !!\n",

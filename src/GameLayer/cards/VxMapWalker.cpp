@@ -336,6 +336,7 @@ void VxMapCursor::Draw(GptTexture* sheetTexture, float alpha)
     if (shown == 0 || camera == nullptr)
         return;
     const float scale = camera->GetViewFactor();
+    // NOLINTNEXTLINE(bugprone-integer-division): the index of the cursor's picture
     const float left = kCursorPictureWidth * static_cast<float>(animationCounter / kCursorFramesPerPicture);
     const float w = kCursorPictureWidth / scale, h = kCursorPictureHeight / scale;
     sysDrawTexels(sheetTexture, x - w / 2, y - h / 2, x + w / 2, y + h / 2, left, kCursorPictureTop,

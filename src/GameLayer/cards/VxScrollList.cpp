@@ -24,6 +24,7 @@ constexpr std::int16_t kSnapFrames = 8;
 
 // Share of a glide still to run with k frames left, in 36ths: 8k - k(k - 1) / 2
 // (36 at 8 frames, so an 8-frame glide starts from its whole amount).
+// NOLINTNEXTLINE(bugprone-integer-division): k (k - 1) is even: the division is exact
 float glideShare(std::int32_t k) { return static_cast<float>(8 * k - k * (k - 1) / 2); }
 
 void vxScrollListTakeHook()

@@ -17,6 +17,7 @@ Int saturatingTrunc(double value)
         return std::numeric_limits<Int>::min();
     // The largest 64-bit values are not representable as doubles: compare
     // against 2^63 (or 2^64) exactly.
+    // NOLINTNEXTLINE(bugprone-integer-division): max / 2 + 1 is a power of two: the division is exact
     constexpr double upper = static_cast<double>(std::numeric_limits<Int>::max() / 2 + 1) * 2.0;
     if (value >= upper)
         return std::numeric_limits<Int>::max();

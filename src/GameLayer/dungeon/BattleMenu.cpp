@@ -229,7 +229,7 @@ int mainState(BattleMenuWork& work)
 bool runSubState(BattleMenuWork& work)
 {
     DunMenuRequest& r = dunMenuRequest();
-    int next = work.subState;
+    int next = 0; // every case below sets it
     switch (work.subState) {
     case kBattleMenuMain: next = mainState(work); break;
     case kBattleMenuSubItems:

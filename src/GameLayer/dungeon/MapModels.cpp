@@ -150,6 +150,7 @@ void DbgCMapMdl::frameSecond()
 std::int32_t DbgCMapMdl::loadThread(std::int32_t, void* argument)
 {
     DbgCMapMdl* self = nullptr;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, copied in by value
     std::memcpy(&self, argument, sizeof self);
     int missing = 0;
     for (int i = 0; i < kMapMdlFiles; ++i) {
@@ -282,6 +283,7 @@ void DbgCMapMdlChip::release()
 std::int32_t DbgCMapMdlChip::loadThread(std::int32_t, void* argument)
 {
     DbgCMapMdlChip* self = nullptr;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, copied in by value
     std::memcpy(&self, argument, sizeof self);
     int missing = 0;
     // The first chip takes the plain shaders, the others the instanced ones.

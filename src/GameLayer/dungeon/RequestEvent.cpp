@@ -48,6 +48,8 @@ std::uint32_t offsetOf(const std::uint8_t* cursor) { return static_cast<std::uin
 bool recordAt(std::uint32_t offset, ReqEveRecord* out)
 {
     const std::uint32_t size = g_state.size;
+    if (g_state.block == nullptr)
+        return false; // a cursor lives only inside a block
     if (offset > size || ReqEveRecord::kHeaderSize > size - offset) {
         diagPrint("reqEve: kind %u id %03u ends without an end record\n", g_state.kind, g_state.id);
         return false;

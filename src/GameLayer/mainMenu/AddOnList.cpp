@@ -159,7 +159,7 @@ std::uint32_t stepSave(AddOnListWork* work)
 
 bool step(AddOnListWork* work)
 {
-    std::uint32_t next = work->state;
+    std::uint32_t next = 0; // every case below sets it
     switch (work->state) {
     case kAddOnList: next = stepList(work); break;
     case kAddOnLeaving: next = anyChange(work) ? kAddOnSaveQuestion : kAddOnClosing; break;

@@ -178,7 +178,7 @@ std::int32_t actionStep(ItemMenuWork* work)
 
 bool itemMenuStep(ItemMenuWork* work)
 {
-    std::int32_t next = work->state;
+    std::int32_t next = 0; // every case below sets it
     switch (work->state) {
     case kItemMenuList: next = listStep(work); break;
     case kItemMenuAction: next = actionStep(work); break;

@@ -539,7 +539,7 @@ std::uint32_t stepDiscard(OptionWork* work)
 
 bool optionStep(OptionWork* work)
 {
-    std::uint32_t next = work->state;
+    std::uint32_t next = 0; // every case below sets it
     switch (work->state) {
     case kOptionList: next = optionStepList(work); break;
     case kOptionKeyAssign: next = stepKeys(work); break;

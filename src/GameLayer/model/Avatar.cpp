@@ -401,6 +401,7 @@ bool CAvatarBase::startModelLoad()
     partsLoaded_.store(0, std::memory_order_release);
     threadEnded_.store(0, std::memory_order_release);
     CAvatarBase* self = this;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
     thread_ = threadCreateStart("Load Avatar", modelLoadThread, &self, sizeof self, 0);
     if (thread_ == 0) {
         diagPrint("avatar : the model-load thread cannot start\n");
@@ -425,6 +426,7 @@ void CAvatarBase::joinModelLoad()
 std::int32_t CAvatarBase::modelLoadThread(std::int32_t, void* argument)
 {
     CAvatarBase* avatar = nullptr;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, copied in by value
     std::memcpy(&avatar, argument, sizeof avatar);
     for (int slot = 0; slot < kAvatarSlots; ++slot) {
         CModel& part = avatar->models_[slot];
@@ -708,6 +710,7 @@ void CAvatar::change(int direct)
     direct_ = 0;
     load_.done.store(0, std::memory_order_release);
     CAvatar* self = this;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
     load_.thread = threadCreateStart("Load Avatar", outerThread, &self, sizeof self, 0);
     if (load_.thread == 0) {
         diagPrint("avatar : \"Load Avatar\" cannot start\n");
@@ -720,6 +723,7 @@ void CAvatar::change(int direct)
 std::int32_t CAvatar::outerThread(std::int32_t, void* argument)
 {
     CAvatar* avatar = nullptr;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, copied in by value
     std::memcpy(&avatar, argument, sizeof avatar);
     const int composition = compositionId(true);
     const PC_CHR* player = chrGetPlayer();

@@ -106,6 +106,7 @@ void CAvatarOpt::runLoad()
 std::int32_t CAvatarOpt::outerThread(std::int32_t, void* argument)
 {
     CAvatarOpt* avatar = nullptr;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, copied in by value
     std::memcpy(&avatar, argument, sizeof avatar);
     avatar->runLoad();
     return 0;
@@ -116,6 +117,7 @@ bool CAvatarOpt::startLoad()
     join();
     load_.done.store(0, std::memory_order_release);
     CAvatarOpt* self = this;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
     load_.thread = threadCreateStart("Load Avatar", outerThread, &self, sizeof self, 0);
     if (load_.thread == 0) {
         diagPrint("avatar : \"Load Avatar\" cannot start\n");

@@ -211,6 +211,7 @@ bool CModel::loadAnimations(const char* const* names, int count, const char* fol
     motionArchive_ = archiveId;
     animationsLoaded_.store(0, std::memory_order_release);
     CModel* self = this;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
     thread_ = threadCreateStart("Load Anm", animationThread, &self, sizeof self, 0);
     if (thread_ == 0) {
         animationsLoaded_.store(1, std::memory_order_release);
@@ -225,6 +226,7 @@ bool CModel::loadAnimations(const char* const* names, int count, const char* fol
 std::int32_t CModel::animationThread(std::int32_t, void* argument)
 {
     CModel* model = nullptr;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, copied in by value
     std::memcpy(&model, argument, sizeof model);
     Ism2Obj* obj = model->work_.obj;
     if (ism2ObjCreateAnimationBank(obj, static_cast<std::uint32_t>(model->motionCount_))) {

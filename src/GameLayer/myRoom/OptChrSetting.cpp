@@ -182,6 +182,7 @@ std::uint32_t ownedStep(OptChrSettingWork* work)
     if (VxPad_IsTriggered(pad, vxPadDecideMask) != 0 || pointerDecide) {
         const int previous = slotCompanion(work, work->chosenSlot);
         const bool companion = entry > 0 && entry < count;
+        // NOLINTNEXTLINE(bugprone-branch-clone): a companion that does not fit and a full storage are two refusals with one sound
         if (companion && !optChrFits(work, entry)) {
             systemSoundPlay(kOptChrSettingSoundCancel);
         } else if (previous == 0 || work->owned->CanAdd(previous, 1)) {

@@ -194,6 +194,7 @@ StaminaLook staminaLook(std::int32_t stamina)
         look.red = 255, look.green = 44, look.blue = 44;
     }
     if (stamina >= 0 && stamina <= 32)
+        // NOLINTNEXTLINE(bugprone-branch-clone): the stamina bands in order; outside 0..100 shows face 0 as the lowest band does
         look.face = 0;
     else if (stamina >= 33 && stamina <= 65)
         look.face = 1;

@@ -56,8 +56,7 @@ void textCopyCut(char* out, std::size_t size, const char* text)
 {
     if (out == nullptr || size == 0)
         return;
-    std::size_t length = text != nullptr ? std::strlen(text) : 0;
-    std::size_t keep = cutLength(text, length, size - 1);
+    const std::size_t keep = text != nullptr ? cutLength(text, std::strlen(text), size - 1) : 0;
     if (keep != 0)
         std::memcpy(out, text, keep);
     out[keep] = '\0';

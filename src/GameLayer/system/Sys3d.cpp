@@ -159,6 +159,7 @@ int threadModelLoaded(void* buffer, FsoLoadRequest* request)
 std::int32_t loadThread(std::int32_t, void* argument)
 {
     Sys3dModel* work = nullptr;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, copied in by value
     std::memcpy(&work, argument, sizeof work);
     char path[kJoinedSize];
     std::snprintf(path, sizeof path, "%s/MODEL/%s", work->folder, work->name);
@@ -466,6 +467,7 @@ bool sys3dLoadModelThread(std::int32_t textureSet, Sys3dModel* work, std::int32_
         return false;
     sys3dEnableLoadThreads();
     work->flags = kSys3dStarted;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
     work->thread = threadCreateStart("sys3dLoadModelThread", loadThread, &work, sizeof work, 160);
     if (work->thread == 0) {
         diagPrint("sys3dLoadModelThread : create thread false !\n");

@@ -115,7 +115,7 @@ std::uint32_t departure(ValleyHutWork* work)
 
 bool step(ValleyHutWork* work)
 {
-    std::uint32_t next = work->state;
+    std::uint32_t next = 0; // every case below sets it
     switch (work->state) {
     case kValleyHutMenu: next = menu(work); break;
     case kValleyHutDeparture: next = departure(work); break;

@@ -160,7 +160,7 @@ std::uint32_t special(TrainingResultWork* work)
 // The step: false closes the screen.
 bool trainingResultStep(TrainingResultWork* work)
 {
-    std::uint32_t next = work->state;
+    std::uint32_t next = 0; // every case below sets it
     switch (work->state) {
     case kTrainingResultCountUp: next = countUp(work); break;
     case kTrainingResultSupporters: next = supporters(work); break;

@@ -179,6 +179,7 @@ bool startCallbackThread(FsoWork* work, FsoChannel& channel)
     FsoChannel* argument = &channel;
     if (threadCreate(&id, "fsoLoadEndCallbackCallThr", callbackThread, nullptr, work->callbackThreadPriority)) {
         channel.callbackThread = id;
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
         if (threadStart(id, sizeof argument, &argument))
             return true;
         // A created thread that never starts cannot be joined.
@@ -261,6 +262,7 @@ void pollChannels(FsoWork* work)
         }
         switch (loaderStatus(channel)) {
         case kZrFsLoaderComplete:
+            // NOLINTNEXTLINE(bugprone-branch-clone): without a callback, and after one that answers done, the channel is released; the threaded one in between releases it later
             if (!channel.params.endCallback) {
                 release(channel);
             } else if ((channel.params.flags & kFsoFlagThreadedCallback) && startCallbackThread(work, channel)) {

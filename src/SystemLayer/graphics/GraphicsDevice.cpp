@@ -324,8 +324,10 @@ void IWin32GraphicsDevice::setScissor(std::int32_t x0, std::int32_t y0, std::int
 void IWin32GraphicsDevice::setViewportAndScissorFromSize(std::uint32_t width, std::uint32_t height)
 {
     virtualScreen_ = false;
+    // NOLINTBEGIN(bugprone-integer-division): the viewport's centre in whole pixels
     setViewport(static_cast<float>(width / 2), static_cast<float>(width / 2), static_cast<float>(height / 2),
                 static_cast<float>(height / 2), 0.5f, 0.5f);
+    // NOLINTEND(bugprone-integer-division)
     setScissor(0, 0, static_cast<std::int32_t>(width) - 1, static_cast<std::int32_t>(height) - 1);
     virtualScreen_ = true;
 }
@@ -555,8 +557,10 @@ int IWin32GraphicsDevice::endFrame()
         } else {
             const std::uint32_t textureWidth = texture->getWidth();
             const std::uint32_t textureHeight = texture->getHeight();
+            // NOLINTBEGIN(bugprone-integer-division): the centre in whole texels
             centreX = static_cast<float>(textureWidth / 2);
             centreY = static_cast<float>(textureHeight / 2);
+            // NOLINTEND(bugprone-integer-division)
             width = viewWidth = static_cast<float>(textureWidth);
             height = viewHeight = static_cast<float>(textureHeight);
         }

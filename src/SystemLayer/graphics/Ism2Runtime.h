@@ -42,8 +42,10 @@ void ism2Free(void* block);
 template <class T>
 T* ism2New(const char* label, std::size_t count = 1)
 {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): sizeof(T) of the element type; T is a pointer type for the tables of pointers
     if (count == 0 || count > SIZE_MAX / sizeof(T))
         return nullptr;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): sizeof(T) of the element type; T is a pointer type for the tables of pointers
     T* items = static_cast<T*>(ism2Alloc(sizeof(T) * count, label));
     if (items != nullptr)
         for (std::size_t i = 0; i < count; ++i)

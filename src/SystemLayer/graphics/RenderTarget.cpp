@@ -141,8 +141,10 @@ bool IWin32RenderTarget::bind(CSurface* color, CSurface* depth)
     IWin32Surface* sized = colorSurface != nullptr ? colorSurface : depthSurface;
     const std::uint32_t w = sized->getWidth();
     const std::uint32_t h = sized->getHeight();
+    // NOLINTBEGIN(bugprone-integer-division): the viewport's centre in whole pixels
     gfxSetViewport(static_cast<float>(w / 2), static_cast<float>(w / 2), static_cast<float>(h / 2),
                    static_cast<float>(h / 2), 0.5f, 0.5f);
+    // NOLINTEND(bugprone-integer-division)
     gfxSetScissor(0, 0, static_cast<std::int32_t>(w) - 1, static_cast<std::int32_t>(h) - 1);
     return true;
 }

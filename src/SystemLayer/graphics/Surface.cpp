@@ -52,6 +52,7 @@ FormatInfo colorFormatInfo(std::uint32_t format)
     case 6: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, 4};
     case 7: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_INT_8_8_8_8_REV, 4};
     case 8: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, 4};
+    // NOLINTNEXTLINE(bugprone-branch-clone): formats 9 and 10 upload alike; 10 has its red and blue swapped on the CPU first
     case 9: return {GL_RGB5_A1, GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2};
     // BGR with 5_6_5 is not a valid upload: the staged pixels get their red
     // and blue fields swapped on the CPU and go up as RGB.

@@ -82,6 +82,7 @@ void updateOne(Wnd* window, float frameRate)
     window->pending = 0;
     window->runtime |= kWndUpdated;
 
+    // NOLINTNEXTLINE(bugprone-branch-clone): no animation and one that has ended both clear the flag; the closing check must come between
     if (window->anim == nullptr) {
         window->style &= ~kWndStyleAnimating;
     } else if (window->runtime & kWndClosing) {

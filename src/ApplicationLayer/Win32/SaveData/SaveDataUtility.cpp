@@ -129,6 +129,7 @@ bool IWinSaveDataUtility::startWorker(std::int32_t workerMode)
         return false;
     std::int32_t previousState = workerState.exchange(kSaveWorkerWorking);
     IWinSaveDataUtility* self = this;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
     if (!threadStart(id, static_cast<std::int32_t>(sizeof self), &self)) {
         workerState.store(previousState);
         threadJoin(id);
@@ -146,9 +147,11 @@ void IWinSaveDataUtility::failWithoutWorker(std::int32_t workerMode)
 
 std::int32_t IWinSaveDataUtility::workerEntry(std::int32_t argumentSize, void* argument)
 {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
     if (argument == nullptr || argumentSize != static_cast<std::int32_t>(sizeof(IWinSaveDataUtility*)))
         return -1;
     IWinSaveDataUtility* service;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, copied in by value
     std::memcpy(&service, argument, sizeof service);
     service->workerState.store(kSaveWorkerWorking);
     switch (service->workerMode_) {

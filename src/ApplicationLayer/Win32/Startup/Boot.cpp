@@ -164,6 +164,7 @@ std::int32_t gameStarterTaskProc(TaskManager* manager, std::int32_t phase, Task*
         // made but could not start is joined before the state goes.
         if (!threadCreate(&state->threadId, "ArchiveEntryThread", archiveEntryThread, nullptr,
                           kMountThreadPriority) ||
+            // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
             !threadStart(state->threadId, sizeof(MountState*), &state)) {
             threadJoin(state->threadId);
             delete state;

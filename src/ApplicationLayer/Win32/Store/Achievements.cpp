@@ -278,9 +278,11 @@ bool popNumber(ISteamAchievement& queue, int& number)
 
 std::int32_t TrophyUnlockThread(std::int32_t argumentSize, void* argument)
 {
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
     if (argument == nullptr || argumentSize != static_cast<std::int32_t>(sizeof(ISteamAchievement*)))
         return -1;
     ISteamAchievement* queue;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, copied in by value
     std::memcpy(&queue, argument, sizeof queue);
     // Every wake drains the queue, the last one (from trophyDestroy) too.
     do {
@@ -374,6 +376,7 @@ int trophyCreate()
     queue->running.store(true);
     std::uint32_t id = 0;
     if (!threadCreate(&id, "TrophyUnlockThread", TrophyUnlockThread, nullptr, 160) ||
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): the thread's argument is the pointer itself, passed by value
         !threadStart(id, static_cast<std::int32_t>(sizeof queue), &queue)) {
         // The callback only marks the queue ready: it must not outlive it.
         queue->running.store(false);

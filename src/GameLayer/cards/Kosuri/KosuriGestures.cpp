@@ -331,6 +331,7 @@ void VxKosuriStrokes(VxKosuriWork* record)
         KvLoaderControl& trail = work->trailControls[finger];
         KosuriPoint point{};
         const bool touching = kosuriFingerPoint(work, finger, &point);
+        // NOLINTNEXTLINE(bugprone-branch-clone): a finger already counted stops its trail before the touch is looked at, as one not touching does
         if (work->fingerStates[finger] != 0) {
             kvControlStop(&trail, true);
         } else if (touching) {

@@ -123,6 +123,7 @@ void drawPicture(const BattlePopup& popup, std::uint32_t f)
         drawCell(sheet, half, 1.5f, 267, 444, 311, 469);
     } else if (kind == 21 && popup.value > 0) {
         const int d = popup.value - 1;
+        // NOLINTNEXTLINE(bugprone-integer-division): the cell of a six-column sheet
         const float u = 348.0f + 80.0f * static_cast<float>(d % 6), v = 2.0f + 64.0f * static_cast<float>(d / 6);
         drawCell(sysCardPartsSheet(), -76.0f * kSheetScale * 0.5f, 0.0f, u, v, u + 76.0f, v + 62.0f);
     }

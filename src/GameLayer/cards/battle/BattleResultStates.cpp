@@ -58,9 +58,13 @@ std::int32_t batProcResultWait(void* user)
 {
     const VxPadState* pad = VxPad_Get(0);
     int sound = -1;
+    // The conditions are tried in this order, and the list touch between
+    // them plays nothing: the branches that play the same sound stay apart.
     if (batStepStateTimer() >= kResultWaitFrames)
+        // NOLINTNEXTLINE(bugprone-branch-clone): see above
         sound = 0;
     else if (batOkButtonHit())
+        // NOLINTNEXTLINE(bugprone-branch-clone): see above
         sound = 2;
     else if (batResultListTouch()) {
         batUpdateResultList();

@@ -105,6 +105,7 @@ bool easedSlide(Wnd* window, std::int32_t phase)
     case 3: {
         const float n = static_cast<float>(N);
         const float g = std::clamp(phase == 2 ? 1.0f - t / n : t / n, 0.0f, 1.0f);
+        // NOLINTNEXTLINE(bugprone-branch-clone): In and Out are parameters; some windows slide in and out from the same side
         const int side = phase == 2 ? In : Out;
         vxDrawWindowShifted(window, static_cast<float>(side) * g * g * w, 0.0f, Fade ? 1.0f - g : 1.0f);
         return true;

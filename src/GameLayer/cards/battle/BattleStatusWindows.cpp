@@ -249,7 +249,7 @@ std::int32_t timeProc(Wnd* window, std::int32_t message, std::intptr_t, std::int
     const float a = wndGetAlpha(window);
     sysDrawTexels(sheet, r.left, r.top, r.right, r.bottom, 470, 0, 624, 72, 0.0f, 1, 1, 1, a);
     batDrawSheetNumber(batTimeWindowSeconds(window), r.right - 32.0f, r.top + 32.0f, 0.0f, 1.0f,
-                       wndGetValue(window) == 0 ? 1.0f : 0.5f, 1.0f, wndGetValue(window) == 0 ? 0.5f : 0.5f, a,
+                       wndGetValue(window) == 0 ? 1.0f : 0.5f, 1.0f, 0.5f, a,
                        kSysNumTextRight);
     return 0;
 }

@@ -77,6 +77,7 @@ WndRect panelRect(const DeckPanel& panel)
     r.left = static_cast<float>(b.x) * 32.0f;
     r.top = static_cast<float>(b.y) * 32.0f;
     r.right = r.left + static_cast<float>(b.columns * b.cellWidth);
+    // NOLINTNEXTLINE(bugprone-integer-division): the height rounded up to whole 32-unit blocks
     r.bottom = r.top + static_cast<float>((b.rows * b.cellHeight + 31) / 32 * 32);
     return r;
 }
@@ -388,6 +389,7 @@ void deckCrossToOther(DeckWork* w, std::int32_t code)
     const WndRect s = panelRect(source), t = panelRect(target);
     const std::int32_t columns = std::max<std::int32_t>(source.box.columns, 1);
     const float cellY = s.top + source.box.scroll +
+                        // NOLINTNEXTLINE(bugprone-integer-division): the row of the selection
                         static_cast<float>(source.box.selection / columns) * static_cast<float>(source.box.cellHeight) +
                         static_cast<float>(source.box.cellHeight) * 0.5f;
     const float x = code == kDeckReqRightEdge ? t.left + 4.0f : t.right - 4.0f;

@@ -1,6 +1,7 @@
 #include "GameLayer/system/database/DataBaseCards.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -138,7 +139,7 @@ void dbDeckRecount(DeckRecord* deck)
     else
         deck->flags &= ~kDeckComplete;
     if (deck->cardCount > 0)
-        deck->averageRarity = static_cast<std::uint32_t>(double(raritySum) / deck->cardCount + 0.5);
+        deck->averageRarity = static_cast<std::uint32_t>(std::lround(double(raritySum) / deck->cardCount));
 }
 
 void dbDeckClearEntry(DeckRecord* deck, std::int32_t i)

@@ -198,7 +198,9 @@ bool dbCoreLoadStringData(DataBaseCore* core)
 
 int dbOnRootDataLoaded(void* image, FsoLoadRequest* request)
 {
-    DbTableSlot* slot = pendingSlot(g_core != nullptr ? g_core->tables : nullptr, kDbTableCount, request);
+    if (g_core == nullptr)
+        return 1;
+    DbTableSlot* slot = pendingSlot(g_core->tables, kDbTableCount, request);
     if (slot == nullptr) {
         // Nobody waits for it (the core went away): the buffer has no owner left.
         return 1;
@@ -217,7 +219,9 @@ int dbOnRootDataLoaded(void* image, FsoLoadRequest* request)
 
 int dbOnStringDataLoaded(void* image, FsoLoadRequest* request)
 {
-    DbStringSlot* slot = pendingSlot(g_core != nullptr ? g_core->strings : nullptr, kDbStringCount, request);
+    if (g_core == nullptr)
+        return 1;
+    DbStringSlot* slot = pendingSlot(g_core->strings, kDbStringCount, request);
     if (slot == nullptr)
         return 1;
     int id = static_cast<int>(slot - g_core->strings);

@@ -111,7 +111,7 @@ std::uint32_t target(FeverWork* work)
 // callbacks read this work).
 bool step(FeverWork* work)
 {
-    std::uint32_t next = work->state;
+    std::uint32_t next = 0; // every case below sets it
     switch (work->state) {
     case kFeverAnnounce: next = announce(work); break;
     case kFeverInformation: next = information(work); break;

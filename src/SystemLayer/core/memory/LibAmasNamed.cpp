@@ -192,11 +192,13 @@ std::size_t CLibAmasNamed::usableSize(const void* block) const
 
 void* CLibAmasNamed::free(void* block)
 {
+    // CLibAmas::free is the heap's own: it answers the block back when the
+    // heap does not hold it. The analyzer takes it for the C library's free.
     for (CLibAmas* heap = this; heap; heap = heap->nextHeap()) {
-        if (!heap->CLibAmas::free(block))
+        if (!heap->CLibAmas::free(block)) // NOLINT(clang-analyzer-unix.Malloc)
             return nullptr;
     }
-    return block;
+    return block; // NOLINT(clang-analyzer-unix.Malloc)
 }
 
 void* CLibAmasNamed::lock(void* block)

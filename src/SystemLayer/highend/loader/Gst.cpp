@@ -33,6 +33,7 @@ const std::uint8_t* recordAt(const GstHandle* handle, std::uint32_t n)
 // Home bucket of a key; negative keys fold into the table like positive ones.
 std::uint32_t homeBucket(std::int32_t key, std::uint32_t bucketCount)
 {
+    // NOLINTNEXTLINE(clang-analyzer-core.DivideZero): every caller passes a count of at least 1: nextPrime answers 2 or more, the lookup refuses 0
     std::int64_t home = static_cast<std::int64_t>(key) % bucketCount;
     if (home < 0)
         home += bucketCount;

@@ -62,6 +62,7 @@ void upload(KvFileWork* work, std::uint8_t* buffer)
             char label[96];
             std::snprintf(label, sizeof label, "KV_FileWork_%s", work->name);
             auto** block = static_cast<KvFile**>(
+                // NOLINTNEXTLINE(bugprone-sizeof-expression): the registry entry holds one pointer to the file
                 GameMemory::resourceRegistry().allocNamed(label, work, kRegistryHeapFlags, sizeof(KvFile*)));
             if (block) {
                 *block = file;

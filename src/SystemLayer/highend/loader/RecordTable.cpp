@@ -49,6 +49,7 @@ std::int64_t readSigned(const std::uint8_t* p, std::uint32_t width, bool bigEndi
         v = (v << 8) | p[at];
     }
     std::uint32_t bits = width * 8;
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): every caller passes a width of 1, 2, 4 or 8, checked where the field is read
     if (bits < 64 && (v >> (bits - 1)) != 0)
         v |= ~std::uint64_t{0} << bits;
     return static_cast<std::int64_t>(v);

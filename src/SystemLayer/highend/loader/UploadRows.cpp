@@ -103,6 +103,7 @@ void* uploadLayoutCreate(const std::uint8_t* data, std::uint32_t size, std::intp
         diagPrint("upload: the texture table of layout %s lies outside it; no texture is bound\n", label);
 
     std::size_t copySize = (std::size_t{size} + 7) & ~std::size_t{7};
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers: one pointer's size per entry
     auto* block = static_cast<std::uint8_t*>(hookAlloc(copySize + sizeof(GptTexture*) * count, label));
     if (!block)
         return nullptr;

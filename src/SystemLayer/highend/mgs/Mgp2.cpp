@@ -201,6 +201,7 @@ Mgp2Handle* mgp2Open(std::uint32_t options, std::uint8_t* data, std::size_t leng
         data = copy;
     }
     const std::uint32_t partCount = tableOf(data, 0).count;
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers: one pointer's size per entry
     const std::size_t total = sizeof(Mgp2Handle) + sizeof(GptTexture*) * partCount;
     auto* block = static_cast<std::uint8_t*>(hookAlloc(total, "Mgp2Handle"));
     if (!block) {

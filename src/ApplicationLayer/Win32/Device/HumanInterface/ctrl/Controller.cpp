@@ -452,6 +452,7 @@ bool ksJoystick::createDevice()
         caps.povs = std::min(info.hatCount, 4);
     }
     for (int i = 0; i < caps.axes; ++i)
+        // NOLINTNEXTLINE(performance-inefficient-vector-operation): at most 44 entries, once per device
         list.push_back(objectInfo(kObjectAxis, kAxisOffset + 4u * static_cast<std::uint32_t>(i), axisNames[i]));
     for (int i = 0; i < caps.povs; ++i)
         list.push_back(objectInfo(kObjectPov, kPovOffset + 4u * static_cast<std::uint32_t>(i), "Hat Switch"));

@@ -168,6 +168,7 @@ MaFile* maFileOpen(const std::uint8_t* data, std::size_t length, const char* lab
         return nullptr;
     }
     const std::uint32_t textureCount = u32(data + kTextureCount);
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers: one pointer's size per entry
     const std::size_t textureBytes = sizeof(GptTexture*) * textureCount;
     const std::size_t dataAt = (sizeof(MaFile) + textureBytes + 15) / 16 * 16;
     auto* block = static_cast<std::uint8_t*>(hookAlloc(dataAt + length, label != nullptr ? label : "NoName"));

@@ -2,6 +2,7 @@
 // animation, and the update of a frame (whole-picture animation, phase,
 // bones, forces, layers with their patterns and physics, cross-fades).
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -64,6 +65,7 @@ std::uint64_t layOut(const MaFile* file, MaMeasure& m, std::uint32_t options, st
     m.vertexCount = file->vertexCount;
     m.indexCount = file->quadCount * 6;
     m.forceSlotsAt = place(std::uint64_t{forceSlots} * sizeof(MaForceSlot));
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers: one pointer's size per entry
     m.activeForcesAt = place(kMaMaxActiveForces * sizeof(MaForceSlot*));
     m.boneStatesAt = place(std::uint64_t{file->boneCount} * sizeof(MaBoneState));
     m.boneMatricesAt = place(std::uint64_t{file->boneCount} * 64);
@@ -150,6 +152,7 @@ void evaluateBone(MaInstance* instance, std::uint32_t b)
         if (parentMatrix != nullptr)
             jsmath::multiply(out, parentMatrix, local);
         else
+            // NOLINTNEXTLINE(clang-analyzer-core.NonNullParamChecker): out is a bone's matrix in the instance's table, allocated with the instance
             std::memcpy(out, local, sizeof local);
     };
     float* matrix = instance->boneMatrices + b * 16;
@@ -203,6 +206,7 @@ void basePosition(const std::uint8_t* layer, const std::uint8_t* vertex, float o
 void animatePositions(MaInstance* instance, const MaLayerBlock& block, const std::uint8_t* layer)
 {
     const std::uint8_t* data = instance->file->data;
+    assert(data != nullptr); // an open file's bytes follow its header
     const std::uint32_t vertices = u32(layer + kLayerVertexTable);
     const bool bones = instance->file->boneCount > 0;
     const bool renormalise = (u32(layer + kLayerFlags) & kMaLayerRenormaliseWeights) != 0;

@@ -128,6 +128,7 @@ bool linkTree(TiLayout* layout)
                 return false;
             linked[c] = 1;
             TiPart* child = &layout->parts[c];
+            // NOLINTNEXTLINE(clang-analyzer-core.NullDereference): the parts lie in the layout's own memory, and the block check keeps every child index inside them
             child->parent = pending.part;
             if (previous) {
                 previous->next = child;

@@ -416,6 +416,7 @@ TiListControl* tiGetListControl(TiPart* part, std::int32_t capacity, std::int32_
         return nullptr;
     const std::size_t itemsAt = (sizeof(TiListControl) + 15) & ~std::size_t{15};
     const std::size_t gridAt = itemsAt + sizeof(TiListItem) * static_cast<std::size_t>(rounded);
+    // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers: one pointer's size per entry
     const std::size_t dataAt = (gridAt + sizeof(TiListItem*) * static_cast<std::size_t>(rounded) + 15) & ~std::size_t{15};
     const std::size_t total = dataAt + static_cast<std::size_t>(rounded) * static_cast<std::size_t>(dataSize);
     auto* memory = static_cast<std::uint8_t*>(hookAllocAligned(total, 16, "TiListControl"));

@@ -721,6 +721,7 @@ std::int32_t tiKindText(TiLayout*, std::int32_t, TiPart* part, std::int32_t mess
         if (!system || part->kindWork)
             return 0;
         const std::uint32_t count = std::max<std::uint32_t>(part->textWindowCount, 1);
+        // NOLINTNEXTLINE(bugprone-sizeof-expression): a table of pointers: one pointer's size per entry
         const std::size_t size = sizeof(TextWork) + sizeof(TiTextWindow*) * (count - 1);
         auto* work = static_cast<TextWork*>(hookAlloc(size, kTiBlockFunctionLabel));
         if (!work)
