@@ -57,7 +57,7 @@ public:
         if (element == nullptr || !link->isLinked())
             return false;
         link->previous_->next_ = link->next_;
-        link->next_->previous_ = link->previous_;
+        link->next_->previous_ = link->previous_; // NOLINT(clang-analyzer-core.NullDereference): a linked element's ring always closes through the sentinel
         link->previous_ = link->next_ = nullptr;
         --count_;
         return true;

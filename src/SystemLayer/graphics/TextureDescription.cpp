@@ -95,7 +95,9 @@ bool deswizzleMorton(std::uint8_t* destination, std::size_t destinationSize, con
     if (!product(width, height, &total) || !product(total, element, &total) || total > destinationSize)
         return false;
     std::uint64_t w = width, h = height;
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): width is at least 1 here (0 returned above), so 2w - 1 is
     std::uint32_t paddedW = static_cast<std::uint32_t>(1ull << floorLog2(static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * w - 1, 0xFFFFFFFFu))));
+    // NOLINTNEXTLINE(clang-analyzer-core.UndefinedBinaryOperatorResult): height is at least 1 here, so 2h - 1 is
     std::uint32_t paddedH = static_cast<std::uint32_t>(1ull << floorLog2(static_cast<std::uint32_t>(std::min<std::uint64_t>(2 * h - 1, 0xFFFFFFFFu))));
     std::uint64_t xmask = mortonIndex(paddedW - 1, 0, paddedW, paddedH);
     std::uint64_t ymask = mortonIndex(0, paddedH - 1, paddedW, paddedH);
