@@ -715,13 +715,19 @@ std::vector<Step> packsAtTheCardShop()
              press(kReturn);
              return true;
          }},
+        // The shopkeeper fades in and the welcome is typed out, each at its
+        // own pace on a busy machine: the picture waits for both, and takes
+        // the menu's arrow at the rest point of its sway.
         {"the card shop", [] {
              if (!shopMenuReady(0))
                  return false;
-             road().settle = 90; // the shopkeeper fades in and the welcome is typed out
+             const ShopFrame& frame = vxCardshopGetWork()->frame;
+             return frame.shopkeeper.mode == 3 && frame.talk.IsTypingDone();
+         }},
+        {"a picture of the card shop", [] {
+             snapWhen("sample_card_shop", [] { return vxCardshopGetWork()->frame.menu.bob == 0; });
              return true;
          }},
-        {"a picture of the card shop", [] { snap("sample_card_shop"); return true; }},
         {"buy", [] { press(kReturn); return true; }},
         {"its buy menu", [] {
              if (!shopMenuReady(1))
