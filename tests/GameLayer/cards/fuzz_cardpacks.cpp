@@ -21,6 +21,7 @@
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/window/WndGraphics.h"
+#include "fuzz/FuzzDataBase.h"
 #include "support/CardDataBaseWriter.h"
 
 namespace {
@@ -80,16 +81,6 @@ const Tables& fixture()
     return tables;
 }
 
-void install(int id, const std::vector<std::uint8_t>& bytes)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.empty() ? 1 : bytes.size(), "fuzz"));
-    if (image == nullptr)
-        return;
-    if (!bytes.empty())
-        std::memcpy(image, bytes.data(), bytes.size());
-    dbInstallTableImage(id, image, bytes.size());
-}
-
 void runList(VxCardPackList& list, std::int32_t mode)
 {
     list.Open(mode);
@@ -115,19 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)ready;
     if (size < 1)
         return 0;
-    dbCoreRelease();
-    if (!dbCreateCore())
-        return 0;
     const Tables& t = fixture();
     const std::vector<std::uint8_t> rest(data + 1, data + size);
     g_stock = {{11, 1}, {12, 2}, {13, 1}};
     std::int32_t mode = -1; // every mode
-    for (int id = 0; id < kDbTableCount; ++id) {
-        if ((data[0] % 3 == 0 && id == kDbCardPacRoot) || (data[0] % 3 == 1 && id == kDbCardPacSeries))
-            install(id, rest);
-        else
-            install(id, t.table(id));
-    }
+    const int damaged[2] = {kDbCardPacRoot, kDbCardPacSeries};
+    if (!fuzzsupport::freshDataBase(t, data[0] % 3 < 2 ? damaged[data[0] % 3] : -1, rest))
+        return 0;
     if (data[0] % 3 == 2) {
         g_stock.clear();
         for (std::size_t i = 0; i < rest.size() && i < t.packs.size(); ++i)
@@ -135,7 +120,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (rest.size() > t.packs.size())
             mode = rest[t.packs.size()] % 3;
     }
-    dbBuildIndexes();
     dbCoreSetup();
     dbAddMoney(1000);
 

@@ -19,6 +19,7 @@
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/database/StoreItems.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "fuzz/FuzzDataBase.h"
 #include "support/CardDataBaseWriter.h"
 
 namespace {
@@ -64,26 +65,6 @@ const Tables& fixture()
 const VxPackStock kStock = {[](std::uint32_t) { return 3; }, [](std::uint32_t) { return 50; },
                             [](std::uint32_t, std::int32_t) {}};
 
-std::uint8_t* heapCopy(const std::vector<std::uint8_t>& bytes)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.empty() ? 1 : bytes.size(), "fuzz"));
-    if (image != nullptr && !bytes.empty())
-        std::memcpy(image, bytes.data(), bytes.size());
-    return image;
-}
-
-void installTable(int id, const std::vector<std::uint8_t>& bytes)
-{
-    if (std::uint8_t* image = heapCopy(bytes))
-        dbInstallTableImage(id, image, bytes.size());
-}
-
-void installStrings(int id, const std::vector<std::uint8_t>& bytes)
-{
-    if (std::uint8_t* image = heapCopy(bytes))
-        dbInstallStringImage(id, image, bytes.size());
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -92,19 +73,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)heaps;
     if (size < 1)
         return 0;
-    dbCoreRelease();
-    if (!dbCreateCore())
-        return 0;
     const Tables& t = fixture();
     const std::uint8_t mode = data[0];
     const std::vector<std::uint8_t> rest(data + 1, data + size);
     static const int kDamaged[5] = {kDbStoreItem, kDbItemRoot, kDbCutinChara, kDbCardRoot, kDbCardPacRoot};
-    for (int id = 0; id < kDbTableCount; ++id)
-        installTable(id, mode < 5 && id == kDamaged[mode] ? rest : t.table(id));
-    installStrings(kDbStrVx, mode == 5 ? rest : stringTable(t.strings[kDbStrVx]));
-    dbBuildIndexes();
-    dbInitSaveDataSystem();
-    dbInitSaveDataGame();
+    if (!fuzzsupport::freshDataBase(t, mode < 5 ? kDamaged[mode] : -1, rest))
+        return 0;
+    fuzzsupport::installStrings(kDbStrVx, mode == 5 ? rest : stringTable(t.strings[kDbStrVx]));
+    dbCoreSetup();
     if (mode > 5 && !rest.empty()) {
         // The area as a loaded save would leave it: any bytes at all.
         auto* area = reinterpret_cast<std::uint8_t*>(dbGetSaveDataSystem());

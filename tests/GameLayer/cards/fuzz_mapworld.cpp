@@ -17,21 +17,12 @@
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "GameLayer/system/database/DataBaseWorld.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "fuzz/FuzzDataBase.h"
 #include "support/MapWorldFixture.h"
 
 namespace {
 
 bool silentSound(int) { return true; }
-
-void install(int id, const std::vector<std::uint8_t>& bytes)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.empty() ? 1 : bytes.size(), "fuzz"));
-    if (image == nullptr)
-        return;
-    if (!bytes.empty())
-        std::memcpy(image, bytes.data(), bytes.size());
-    dbInstallTableImage(id, image, bytes.size());
-}
 
 const testsupport::Tables& fixture()
 {
@@ -54,18 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)heaps;
     if (size < 1)
         return 0;
-    dbCoreRelease();
-    if (!dbCreateCore())
-        return 0;
-    const testsupport::Tables& t = fixture();
     const int damaged[3] = {kDbWorldRoot, kDbMapPointRoot, kDbEventRoot};
     const std::uint8_t mode = data[0] % 4;
     const std::vector<std::uint8_t> rest(data + 1, data + size);
-    for (int id = 0; id < kDbTableCount; ++id)
-        install(id, mode < 3 && id == damaged[mode] ? rest : t.table(id));
-    dbBuildIndexes();
-    dbInitSaveDataSystem();
-    dbInitSaveDataGame();
+    if (!fuzzsupport::freshDataBase(fixture(), mode < 3 ? damaged[mode] : -1, rest))
+        return 0;
+    dbCoreSetup();
     if (mode == 3) {
         auto* area = reinterpret_cast<std::uint8_t*>(dbGetSaveDataGame());
         if (!rest.empty()) // an empty vector's data() may be null

@@ -24,6 +24,7 @@
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/window/KeyGuide.h"
+#include "fuzz/FuzzDataBase.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/CardLayouts.h"
 #include "support/PackFixtures.h"
@@ -75,16 +76,6 @@ const Tables& fixture()
     return tables;
 }
 
-void install(int id, const std::vector<std::uint8_t>& bytes)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.empty() ? 1 : bytes.size(), "fuzz"));
-    if (image == nullptr)
-        return;
-    if (!bytes.empty())
-        std::memcpy(image, bytes.data(), bytes.size());
-    dbInstallTableImage(id, image, bytes.size());
-}
-
 std::int32_t wordAt(const std::uint8_t* data, std::size_t size, std::size_t at)
 {
     std::uint32_t word = 0;
@@ -112,15 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (!ready())
         return 0;
-    dbCoreRelease();
-    if (!dbCreateCore())
+    if (!fuzzsupport::freshDataBase(fixture()))
         return 0;
-    const Tables& t = fixture();
-    for (int id = 0; id < kDbTableCount; ++id)
-        install(id, t.table(id));
-    dbBuildIndexes();
-    dbInitSaveDataSystem();
-    dbInitSaveDataGame();
+    dbCoreSetup();
 
     const std::uint8_t flags = size > 0 ? data[0] : 0;
     g_packsOwned = (flags & 2) != 0;

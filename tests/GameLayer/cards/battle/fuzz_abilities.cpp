@@ -28,6 +28,7 @@
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/highend/mgs/SystemWrap/PSP2/VxPad.h"
+#include "fuzz/FuzzDataBase.h"
 #include "support/CardDataBaseWriter.h"
 
 namespace {
@@ -40,17 +41,10 @@ std::uint64_t fuzzClockTime() { return 0; }
 float fuzzClockFactor() { return 1.0f; }
 const BattleClockSource kFuzzClock{fuzzClockTime, fuzzClockFactor};
 
-std::uint8_t* heapCopy(const std::vector<std::uint8_t>& bytes)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.size(), "fuzz table"));
-    if (image != nullptr)
-        std::memcpy(image, bytes.data(), bytes.size());
-    return image;
-}
-
+// The fixture's tables are good: a refused one is the harness's fault.
 void install(int id, const std::vector<std::uint8_t>& file)
 {
-    if (!dbInstallTableImage(id, heapCopy(file), file.size()))
+    if (!fuzzsupport::installTable(id, file))
         __builtin_trap();
 }
 
@@ -102,7 +96,6 @@ void setUpDatabase()
     t.items.push_back(item);
     for (int id = 0; id < kDbTableCount; ++id)
         install(id, t.table(id));
-    dbBuildIndexes();
     dbCoreSetup();
 }
 

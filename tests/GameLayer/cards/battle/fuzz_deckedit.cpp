@@ -16,6 +16,7 @@
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseSave.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "fuzz/FuzzDataBase.h"
 #include "support/CardDataBaseWriter.h"
 
 namespace {
@@ -43,16 +44,6 @@ const Tables& fixture()
     return tables;
 }
 
-void install(int id, const std::vector<std::uint8_t>& bytes)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.empty() ? 1 : bytes.size(), "fuzz"));
-    if (image == nullptr)
-        return;
-    if (!bytes.empty())
-        std::memcpy(image, bytes.data(), bytes.size());
-    dbInstallTableImage(id, image, bytes.size());
-}
-
 // Copies what is there of [offset, offset + size) into out.
 void take(const std::uint8_t* data, std::size_t size, std::size_t offset, void* out, std::size_t length)
 {
@@ -67,15 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     static const bool heaps = (GameMemory::init(), true);
     (void)heaps;
-    dbCoreRelease();
-    if (!dbCreateCore())
+    if (!fuzzsupport::freshDataBase(fixture()))
         return 0;
-    const Tables& t = fixture();
-    for (int id = 0; id < kDbTableCount; ++id)
-        install(id, t.table(id));
-    dbBuildIndexes();
-    dbInitSaveDataSystem();
-    dbInitSaveDataGame();
+    dbCoreSetup();
 
     std::size_t at = 0;
     take(data, size, at, dbGetDeckData(0), sizeof(DeckRecord));

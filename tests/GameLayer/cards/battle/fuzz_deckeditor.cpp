@@ -33,6 +33,7 @@
 #include "SystemLayer/graphics/Texture.h"
 #include "SystemLayer/window/Wnd.h"
 #include "SystemLayer/window/WndSystem.h"
+#include "fuzz/FuzzDataBase.h"
 #include "support/CardDataBaseWriter.h"
 #include "support/WindowMemory.h"
 
@@ -115,16 +116,6 @@ const Tables& fixture()
     return tables;
 }
 
-void install(int id, const std::vector<std::uint8_t>& bytes)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.empty() ? 1 : bytes.size(), "fuzz"));
-    if (image == nullptr)
-        return;
-    if (!bytes.empty())
-        std::memcpy(image, bytes.data(), bytes.size());
-    dbInstallTableImage(id, image, bytes.size());
-}
-
 // Copies what is there of [offset, offset + size) into out.
 void take(const std::uint8_t* data, std::size_t size, std::size_t offset, void* out, std::size_t length)
 {
@@ -164,15 +155,9 @@ void drawFrame(DeckWork* w)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static Screen screen;
-    dbCoreRelease();
-    if (!dbCreateCore())
+    if (!fuzzsupport::freshDataBase(fixture()))
         return 0;
-    const Tables& t = fixture();
-    for (int id = 0; id < kDbTableCount; ++id)
-        install(id, t.table(id));
-    dbBuildIndexes();
-    dbInitSaveDataSystem();
-    dbInitSaveDataGame();
+    dbCoreSetup();
 
     std::size_t at = 0;
     take(data, size, at, dbGetDeckData(0), sizeof(DeckRecord));

@@ -15,6 +15,7 @@
 #include "GameLayer/cards/battle/BattlePart.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "fuzz/FuzzDataBase.h"
 #include "support/HeadlessBattle.h"
 #include "support/HeadlessBattleTables.h"
 
@@ -32,13 +33,11 @@ std::uint32_t wordAt(const std::uint8_t* data, std::size_t size, std::size_t i)
     return w;
 }
 
+// The tables are written whole (the fuzzed words are values in them): a
+// refused one is the harness's fault.
 void install(int id, const std::vector<std::uint8_t>& file)
 {
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(file.size(), "fuzz table"));
-    if (image == nullptr)
-        __builtin_trap();
-    std::memcpy(image, file.data(), file.size());
-    if (!dbInstallTableImage(id, image, file.size()))
+    if (!fuzzsupport::installTable(id, file))
         __builtin_trap();
 }
 

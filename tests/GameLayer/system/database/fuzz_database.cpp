@@ -16,6 +16,7 @@
 #include "GameLayer/system/database/StoreItems.h"
 #include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "fuzz/FuzzDataBase.h"
 #include "support/CardDataBaseWriter.h"
 
 namespace {
@@ -48,16 +49,6 @@ const Tables& fixture()
         return t;
     }();
     return tables;
-}
-
-void install(int id, const std::vector<std::uint8_t>& bytes)
-{
-    auto* image = static_cast<std::uint8_t*>(GameMemory::allocResource(bytes.empty() ? 1 : bytes.size(), "fuzz"));
-    if (image == nullptr)
-        return;
-    if (!bytes.empty())
-        std::memcpy(image, bytes.data(), bytes.size());
-    dbInstallTableImage(id, image, bytes.size());
 }
 
 void exerciseCards()
@@ -166,24 +157,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1)
         return 0;
     mgsRandTestSeed(7);
-    dbCoreRelease();
-    if (!dbCreateCore())
-        return 0;
     const Tables& t = fixture();
-    for (int id = 0; id < kDbTableCount; ++id)
-        install(id, t.table(id));
-    std::vector<std::uint8_t> battle = stringTable(t.strings[kDbStrBattle]);
-    auto* strings = static_cast<std::uint8_t*>(GameMemory::allocResource(battle.size(), "fuzz"));
-    std::memcpy(strings, battle.data(), battle.size());
-    dbInstallStringImage(kDbStrBattle, strings, battle.size());
-
-    std::uint8_t mode = data[0];
-    std::vector<std::uint8_t> rest(data + 1, data + size);
+    const std::uint8_t mode = data[0];
+    const std::vector<std::uint8_t> rest(data + 1, data + size);
+    if (!fuzzsupport::freshDataBase(t, mode < 0xF0 ? mode % kDbTableCount : -1, rest))
+        return 0;
+    fuzzsupport::installStrings(kDbStrBattle, stringTable(t.strings[kDbStrBattle]));
     if (mode < 0xF0) {
-        install(mode % kDbTableCount, rest);
-        dbBuildIndexes();
-        dbInitSaveDataSystem();
-        dbInitSaveDataGame();
+        dbCoreSetup();
     } else {
         dbBuildIndexes();
         // The areas as a loaded save would leave them: any bytes at all.
