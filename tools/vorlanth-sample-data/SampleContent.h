@@ -107,6 +107,22 @@ struct SampleCardShop {
 };
 void addCardShop(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
+// The town's own content (SampleTown.cpp): the set-up event that opens the
+// shop, the shop's event that gives a new traveller a purse on the first
+// visit, the shop's lineup, and the words of the town's lists, notices and
+// shop.
+struct SampleTown {
+    static constexpr int kSetUpEvent = 30;   // run at every set-up of the town
+    static constexpr int kShopOpenFlag = 15; // progress flag: the shop is open
+    static constexpr int kShopEvent = 6;     // run as the shop opens
+    static constexpr int kPurseFlag = 3020;  // progress flag: the purse was given
+    static constexpr int kPurse = 300;       // money given on the first visit
+    static constexpr int kHerbPrice = 30, kHerbSellPrice = 15;     // the shop's prices
+    static constexpr int kPotionPrice = 60, kPotionSellPrice = 30;
+};
+void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, std::string>& texts,
+             const std::vector<std::uint8_t>& font);
+
 // The voice cues the sound banks need for the library's scene.
 std::vector<xactwriter::VoiceCue> eventVoiceCues();
 

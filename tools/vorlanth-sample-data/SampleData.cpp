@@ -149,6 +149,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::map<int, float> params;
     std::map<int, std::string> texts;
     addDungeon(game, rows, params, texts);
+    addTown(game, rows, texts, font);
     addResultScreen(game, font);
     addCockpit(game, font);
     // The master table fills the tuning parameters (280: frames a message line stays).

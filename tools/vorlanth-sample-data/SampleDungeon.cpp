@@ -1,4 +1,5 @@
 #include "SampleDungeon.h"
+#include "SampleContent.h"
 
 #include "support/ChrTableWriters.h"
 #include "support/DataTableWriter.h"
@@ -168,9 +169,15 @@ Bytes items()
     items[kHerb].name = "Herb";
     items[kHerb].kind = 5;
     items[kHerb].model = kHerbIcon;
+    items[kHerb].text = "A bitter leaf of the valley that mends small wounds.";
+    items[kHerb].price = SampleTown::kHerbPrice;      // the shop's price
+    items[kHerb].price2 = SampleTown::kHerbSellPrice; // what the shop pays
     items[kPotion].name = "Potion";
     items[kPotion].kind = 4;
     items[kPotion].model = kPotionIcon;
+    items[kPotion].text = "A red draught that mends deep wounds.";
+    items[kPotion].price = SampleTown::kPotionPrice;
+    items[kPotion].price2 = SampleTown::kPotionSellPrice;
     return testsupport::itemDefinitionFile(items);
 }
 

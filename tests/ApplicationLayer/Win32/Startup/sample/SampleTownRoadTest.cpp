@@ -1,0 +1,198 @@
+// Road 6 on the sample data: the town's facilities played with keys, each
+// changing what the player holds.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "SampleContent.h"
+#include "SampleDungeon.h"
+#include "SampleRoad.h"
+
+#include "ApplicationLayer/Win32/LibWin.h"
+#include "GameLayer/item/ItemBox.h"
+#include "GameLayer/item/Wallet.h"
+#include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/PopupAnim.h"
+#include "GameLayer/system/VxNumberBox.h"
+#include "GameLayer/town/Shop.h"
+#include "GameLayer/town/Town.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+using namespace sampleroad;
+using sampledata::SampleTown;
+
+constexpr int kTownShopEntryRow = 6;
+
+// What the road saw of the town.
+struct TownSeen {
+    bool shopOpenFlag = false;
+    std::int64_t moneyBefore = -1, moneyAtFirst = -1;
+    std::int64_t moneyAfterBuying = -1, moneyAfterSelling = -1;
+    int herbsAfterBuying = -1, herbsAfterSelling = -1;
+};
+TownSeen g_townSeen;
+
+int townStoredHerbs()
+{
+    const ItemBox* storage = itemGetStorage();
+    const int at = storage->FindById(static_cast<std::uint16_t>(sampledata::kHerb));
+    return at >= 0 ? storage->GetCount(at) : 0;
+}
+
+// The shop shows its state, its introduction over and its layout still.
+bool townShopIn(std::uint32_t state)
+{
+    const ShopWork* shop = shopGetWork();
+    return shop != nullptr && shop->layout != nullptr && shop->state == state && shop->introductionDone != 0 &&
+           !popupAnimIsBusy(&shop->anim) && shop->frames > 2;
+}
+
+// The number box has opened and takes keys.
+bool townNumberBoxReady()
+{
+    const VxNumberBoxWork* box = VxNumberBoxGetWork();
+    return box != nullptr && box->ready != 0 && box->closed == 0 && !popupAnimIsBusy(&box->anim);
+}
+
+// In a shop list, the first row is bought or sold: the number box's one
+// piece, then yes to the question; the list again.
+std::vector<Step> townTradeFirstRow(const char* what, std::uint32_t list, const std::string& picture)
+{
+    return {
+        {std::string(what) + ": the first row", [list] {
+             if (!townShopIn(list))
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+        {std::string(what) + ": the number box", [] {
+             if (!townNumberBoxReady())
+                 return false;
+             road().settle = 6;
+             return true;
+         }},
+        {std::string(what) + ": a picture of the number box", [picture] {
+             snap(picture);
+             return true;
+         }},
+        {std::string(what) + ": one", [] {
+             press(kReturn);
+             return true;
+         }},
+        {std::string(what) + ": yes", AnswerYes{}},
+        {std::string(what) + ": the list again", [list] { return townShopIn(list); }},
+    };
+}
+
+std::vector<Step> townFacilitiesRoad()
+{
+    std::vector<Step> steps = newGameIntoTown(false);
+    const std::vector<Step> town = {
+        {"what the town's set-up gave",
+         [] {
+             g_townSeen.shopOpenFlag = progTestFlag(SampleTown::kShopOpenFlag) != 0;
+             g_townSeen.moneyBefore = getMoneyCounter()->GetAmount();
+             return true;
+         }},
+        {"the town's shop entry", [] { return townListTo(kTownListMain, kTownShopEntryRow); }},
+        {"the shop's top menu", [] { return townShopIn(kShopTop); }},
+        {"what the shop's welcome gave",
+         [] {
+             g_townSeen.moneyAtFirst = getMoneyCounter()->GetAmount();
+             return true;
+         }},
+        {"a picture of the shop", [] {
+             snap("sample_town_shop");
+             return true;
+         }},
+        {"buy", [] {
+             press(kReturn);
+             return true;
+         }},
+    };
+    steps.insert(steps.end(), town.begin(), town.end());
+    for (Step& step : townTradeFirstRow("buying", kShopBuyList, "sample_town_shop_buy"))
+        steps.push_back(std::move(step));
+    const std::vector<Step> sell = {
+        {"what buying changed",
+         [] {
+             g_townSeen.moneyAfterBuying = getMoneyCounter()->GetAmount();
+             g_townSeen.herbsAfterBuying = townStoredHerbs();
+             return true;
+         }},
+        {"back to the top menu", [] {
+             press(kBackspace);
+             return true;
+         }},
+        {"down to sell", [] {
+             if (!townShopIn(kShopTop))
+                 return false;
+             press(kDown);
+             return true;
+         }},
+        {"sell", [] {
+             const ShopWork* shop = shopGetWork();
+             if (shop->menu.top + shop->menu.row != 1)
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+    };
+    steps.insert(steps.end(), sell.begin(), sell.end());
+    for (Step& step : townTradeFirstRow("selling", kShopSellList, "sample_town_shop_sell"))
+        steps.push_back(std::move(step));
+    const std::vector<Step> leave = {
+        {"what selling changed",
+         [] {
+             g_townSeen.moneyAfterSelling = getMoneyCounter()->GetAmount();
+             g_townSeen.herbsAfterSelling = townStoredHerbs();
+             return true;
+         }},
+        {"out of the shop", [] {
+             if (townIn(kTownStateMainMenu) && shopGetWork() == nullptr)
+                 return true;
+             const ShopWork* shop = shopGetWork();
+             if (shop != nullptr && !popupAnimIsBusy(&shop->anim) && shop->frames > 2 &&
+                 (shop->state == kShopTop || shop->state == kShopSellList))
+                 press(kBackspace);
+             road().settle = 4;
+             return false;
+         }},
+        {"the end", [] {
+             libWinRequestQuit();
+             return true;
+         }},
+    };
+    steps.insert(steps.end(), leave.begin(), leave.end());
+    return steps;
+}
+
+// The town's first visit opens the shop, whose first visit fills the purse. In the shop a
+// herb is bought (the money falls by its price, the storage holds it) and
+// sold again (the money rises by what the shop pays, the storage is empty).
+TEST(SampleRoad, TheTownsShopBuysAndSells)
+{
+    g_townSeen = TownSeen{};
+    testsupport::TempDir root;
+    int exitCode = -1;
+    ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), townFacilitiesRoad(), &exitCode));
+    EXPECT_EQ(exitCode, 0);
+
+    EXPECT_TRUE(g_townSeen.shopOpenFlag);
+    EXPECT_EQ(g_townSeen.moneyBefore, 0);
+    EXPECT_EQ(g_townSeen.moneyAtFirst, SampleTown::kPurse);
+    EXPECT_EQ(g_townSeen.moneyAfterBuying, SampleTown::kPurse - SampleTown::kHerbPrice);
+    EXPECT_EQ(g_townSeen.herbsAfterBuying, 1);
+    EXPECT_EQ(g_townSeen.moneyAfterSelling, SampleTown::kPurse - SampleTown::kHerbPrice + SampleTown::kHerbSellPrice);
+    EXPECT_EQ(g_townSeen.herbsAfterSelling, 0);
+    expectPictures(32);
+}
+
+} // namespace
