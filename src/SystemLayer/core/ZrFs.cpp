@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -36,6 +37,10 @@ struct ZrFsState {
     ZrFsLoader* activeFirst = nullptr;  // owned by the loader thread
     ZrFsLoader* activeLast = nullptr;
     std::atomic<bool> running{false};
+    // Signalled (under the list lock) when a loader joins the pending list
+    // and when the thread is asked to end. With nothing to read the thread
+    // waits on it and does not wake at all.
+    std::condition_variable workArrived;
     std::uint32_t threadId = 0;
     std::mutex startLock;
 };
@@ -133,7 +138,10 @@ std::int32_t loaderThread(std::int32_t, void*)
 {
     ZrFsState& s = state();
     std::unique_lock<std::mutex> list(s.listLock);
-    while (s.running) {
+    for (;;) {
+        s.workArrived.wait(list, [&s] { return !s.running || s.pendingFirst || s.activeFirst; });
+        if (!s.running)
+            break;
         while (ZrFsLoader* loader = s.pendingFirst) {
             unlink(s.pendingFirst, s.pendingLast, loader);
             append(s.activeFirst, s.activeLast, loader);
@@ -214,6 +222,7 @@ void ZrFs_Stop()
     {
         std::lock_guard<std::mutex> list(s.listLock);
         s.running = false;
+        s.workArrived.notify_one();
     }
     threadJoin(s.threadId);
     s.threadId = 0;
@@ -416,6 +425,7 @@ int ZrFsLoader_Load(ZrFsLoader* loader, ZrFsBinder* binder, const char* path, st
     loader->stop = 0;
     loader->status = kZrFsLoaderLoading;
     append(s.pendingFirst, s.pendingLast, loader);
+    s.workArrived.notify_one();
     return 0;
 }
 

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "SystemLayer/core/PackArchive.h"
@@ -29,6 +34,24 @@ ZrFsBinder* bind(const std::filesystem::path& folder, const std::string& base)
     std::uint32_t bindId = 0;
     EXPECT_EQ(ZrFsBinder_BindCpk(binder, nullptr, (folder / (base + ".cpk")).string().c_str(), nullptr, 1, &bindId), 0);
     return binder;
+}
+
+// How often the process's thread of that name has gone to sleep and been
+// woken again (its voluntary context switches); -1 when there is no such
+// thread.
+long threadWakeups(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string taskName;
+        if (!std::getline(comm, taskName) || taskName != name)
+            continue;
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                return std::stol(line.substr(line.find(':') + 1));
+    }
+    return -1;
 }
 
 } // namespace
@@ -281,4 +304,37 @@ TEST_F(ZrFsLoaderTest, LoadsThatCannotCompleteFail)
         ASSERT_EQ(ZrFsLoader_Load(failing, c.binder, c.path, 0, c.count, out.data(), out.size()), 0);
         EXPECT_TRUE(waitFor([&] { return statusOf(failing) == kZrFsLoaderFailed; })) << c.path;
     }
+}
+
+TEST_F(ZrFsLoaderTest, IdleThreadWaitsForWorkAndForTheEnd)
+{
+    const auto bytes = patternedBytes(5000, 6);
+    ZrFsBinder* binder = archive("IDLE", {{"a.bin", bytes}});
+    ZrFsLoader* reader = loader(0);
+    std::vector<std::uint8_t> out(bytes.size());
+    auto loadOnce = [&] {
+        std::fill(out.begin(), out.end(), 0);
+        ZrFsLoader_Stop(reader);
+        ASSERT_EQ(ZrFsLoader_Load(reader, binder, "/a.bin", 0, bytes.size(), out.data(), out.size()), 0);
+        ASSERT_TRUE(waitFor([&] { return statusOf(reader) == kZrFsLoaderComplete; }));
+        EXPECT_EQ(out, bytes);
+    };
+    loadOnce();
+
+    // Nothing queued: once its last step is over the thread sleeps until
+    // something is, and is not woken however long it is left alone (one
+    // that polled would wake every millisecond).
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const long settled = threadWakeups("ZrFsLoaderThrea");
+    ASSERT_GE(settled, 0) << "the loader thread is not found";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(threadWakeups("ZrFsLoaderThrea"), settled);
+
+    // A load wakes it; so does the end, which is joined, and a new start
+    // serves loads again.
+    loadOnce();
+    ZrFs_Stop();
+    EXPECT_EQ(threadWakeups("ZrFsLoaderThrea"), -1);
+    ASSERT_TRUE(ZrFs_Start());
+    loadOnce();
 }
