@@ -20,6 +20,7 @@
 #include "Platform/InputInjection.h"
 #include "Platform/RemoteStorage.h"
 #include "SampleData.h"
+#include "SampleTimings.h"
 #include "SystemLayer/core/SystemCallback.h"
 #include "SystemLayer/window/Fade.h"
 #include "SystemLayer/window/Wnd.h"
@@ -47,9 +48,26 @@ void windowPoint(float x, float y, int* wx, int* wy)
     *wy = static_cast<int>(centreY - drawHeight / 2.0f + y * drawHeight / 1080.0f);
 }
 
-// The player's hands, once a frame. It never ends its registration: its node
-// came from the heap before start-up replaced the allocator.
+// The player's hands, once a frame.
+void playRoadFrame();
+
+// The hands, and the frame noted for scripts/timings. The player never ends
+// its registration: its node came from the heap before start-up replaced the
+// allocator.
 std::int32_t playFrame(void*)
+{
+    Road& r = g_road;
+    const std::size_t stepTried = r.next;
+    playRoadFrame();
+    // A key or button held now was pressed in this frame: the frame before's
+    // are let go before a step is tried.
+    if (sampletimings::recording())
+        sampletimings::frame(stepTried < r.steps.size() ? r.steps[stepTried].name : std::string(), r.next != stepTried,
+                             r.releaseKey != 0 || r.releaseButton);
+    return 0;
+}
+
+void playRoadFrame()
 {
     Road& r = g_road;
     ++r.frames;
@@ -78,17 +96,16 @@ std::int32_t playFrame(void*)
             platform::injectMouseButton(platform::kMouseLeft, false, r.buttonX, r.buttonY);
         r.releaseKey = 0;
         r.releaseButton = false;
-        return 0;
+        return;
     }
     if (r.settle > 0) {
         --r.settle;
-        return 0;
+        return;
     }
     if (waitingForPicture)
-        return 0;
+        return;
     if (r.next < r.steps.size() && r.steps[r.next].run())
         ++r.next;
-    return 0;
 }
 
 } // namespace
@@ -178,7 +195,11 @@ void runSampleGame(const std::filesystem::path& root, const char* playerName, st
     ASSERT_EQ(::chdir(game.c_str()), 0);
     ASSERT_TRUE(systemCallbackAdd(playerName, player, nullptr));
     const int threadsBefore = threadLiveCount();
+    if (sampletimings::recording())
+        sampletimings::programStarts();
     *exitCode = appMain(nullptr, nullptr, commandLine, 1);
+    if (sampletimings::recording())
+        sampletimings::programEnded(::testing::UnitTest::GetInstance()->current_test_info()->name());
     EXPECT_EQ(::chdir(previous.c_str()), 0);
     EXPECT_EQ(threadLiveCount(), threadsBefore) << "every thread the game started is joined when it ends";
 }
