@@ -77,6 +77,14 @@ void drawMarks(Wnd* window, const Marks& m)
     wndDrawRect(m.x + 2.0f, m.y + 1.0f + m.thumbOffset, m.width - 6.0f, m.thumbLength, thumb);
 }
 
+// Whole rows of rowHeight in the truncated height less the margins, as an
+// integer division would count them; in doubles, since a height grown from a
+// huge font is beyond the 32-bit range.
+double rowsWithin(float height, std::int32_t marginsHeight, std::int32_t rowHeight)
+{
+    return std::trunc((std::trunc(static_cast<double>(height)) - marginsHeight) / rowHeight);
+}
+
 Marks marksOf(const Wnd* window)
 {
     const float* margins = wndKindMargins(window->frame.frameKind);
@@ -103,21 +111,24 @@ void wndListLayout(Wnd* window)
     if ((window->style & kWndStyleFixedRows) == 0)
         list.rowCount = extraItemCount(window);
     // At least one pixel a row: a font size of 0 or a negative spacing must
-    // not divide by zero below.
-    list.rowHeight = std::max(static_cast<std::int32_t>(t.glyphHeight * window->mainItem.scale + t.lineSpacing + 2.0f), 1);
+    // not divide by zero below. A text's font size can be as large as its
+    // commands allow: products of the row height are worked in floats.
+    list.rowHeight = std::max(wndTruncPixels(t.glyphHeight * window->mainItem.scale + t.lineSpacing + 2.0f), 1);
     std::int32_t marginsHeight = static_cast<std::int32_t>(m[1] + m[3]);
     if (window->style & kWndStyleAutoHeight) {
         std::int32_t rows = list.rowCount;
         if (list.rowsToShow < 0) {
-            std::int32_t fit = (static_cast<std::int32_t>(window->frame.requestedHeight) - marginsHeight) / list.rowHeight;
-            rows = fit > 0 ? std::min(fit, list.rowCount) : list.rowCount;
+            const double fit = rowsWithin(window->frame.requestedHeight, marginsHeight, list.rowHeight);
+            rows = fit > 0 ? static_cast<std::int32_t>(std::min(fit, static_cast<double>(list.rowCount)))
+                           : list.rowCount;
         } else if (list.rowsToShow > 0) {
             rows = list.rowsToShow;
         }
-        window->frame.h = m[1] + m[3] + static_cast<float>(list.rowHeight * rows);
+        window->frame.h = m[1] + m[3] + static_cast<float>(list.rowHeight) * static_cast<float>(rows);
     }
-    std::int32_t visible = (static_cast<std::int32_t>(window->frame.h) - marginsHeight) / list.rowHeight;
-    list.visibleRows = std::clamp(visible, 0, std::max(list.rowCount, 0));
+    const double visible = rowsWithin(window->frame.h, marginsHeight, list.rowHeight);
+    list.visibleRows =
+        visible > 0 ? static_cast<std::int32_t>(std::min(visible, static_cast<double>(std::max(list.rowCount, 0)))) : 0;
     if (list.visibleRows == 0)
         list.cursorRow = 0;
     else if (list.cursorRow >= list.visibleRows)
@@ -190,7 +201,8 @@ void wndListRestoreState(Wnd* window, const WndListState* saved)
 {
     window->list = *saved;
     if (saved->selected != 0)
-        window->list.drawOffset = static_cast<float>(window->list.rowHeight * window->list.cursorRow);
+        window->list.drawOffset =
+            static_cast<float>(window->list.rowHeight) * static_cast<float>(window->list.cursorRow);
     wndListLayout(window);
 }
 
@@ -248,7 +260,7 @@ void wndDrawSelectionBar(Wnd* window, float frameRate)
     float width = wndGetContentWidth(window) - window->mainItem.x;
     float height = static_cast<float>(list.rowHeight);
     float alpha = wndGetCursorPulse() * window->frame.alpha;
-    float target = static_cast<float>(list.cursorRow * list.rowHeight);
+    float target = static_cast<float>(list.cursorRow) * static_cast<float>(list.rowHeight);
     if (window->style & kWndStyleSmoothScroll)
         list.drawOffset += (target - list.drawOffset) * 0.25f * wndStepOf(frameRate);
     else
@@ -277,8 +289,8 @@ void wndDrawListRows(Wnd* window)
     float y = window->mainItem.y;
     std::int32_t rh = std::max(list.rowHeight, 1);
     if (window->style & kWndStyleSmoothScroll) {
-        float d = list.smoothPosition - static_cast<float>(list.topRow * rh);
-        std::int32_t remainder = static_cast<std::int32_t>(d) % rh;
+        float d = list.smoothPosition - static_cast<float>(list.topRow) * static_cast<float>(rh);
+        std::int32_t remainder = wndTruncPixels(d) % rh;
         if (remainder < 0)
             remainder += rh;
         y -= static_cast<float>(remainder);

@@ -447,7 +447,7 @@ bool readArguments(const char*& text, int count, Argument* args)
     return true;
 }
 
-std::int32_t toInt(float v) { return static_cast<std::int32_t>(v); }
+std::int32_t toInt(float v) { return wndTruncPixels(v); }
 
 // ---- commands ------------------------------------------------------------------------
 
@@ -787,7 +787,7 @@ void composeList(Wnd* window)
     std::int32_t firstRow = list.topRow + 1;
     std::int32_t rows = visible;
     if (window->style & kWndStyleSmoothScroll) {
-        float m = list.smoothPosition - static_cast<float>(rh * list.topRow);
+        float m = list.smoothPosition - static_cast<float>(rh) * static_cast<float>(list.topRow);
         std::int32_t remainder = toInt(m) % rh;
         if (m < 0.0f) {
             firstY = main.y - static_cast<float>(rh) - static_cast<float>(remainder);
@@ -813,7 +813,7 @@ void composeList(Wnd* window)
     } else {
         for (std::int32_t i = 0; i < rows; ++i) {
             std::int32_t r = firstRow + i;
-            float y = y0 + static_cast<float>(rh * i);
+            float y = y0 + static_cast<float>(rh) * static_cast<float>(i);
             if (r < 1 || r > list.rowCount)
                 continue;
             WndItem* item = fixed ? nullptr : wndTextExtraItem(window, r);
@@ -913,7 +913,7 @@ void wndRebuildText(Wnd* window)
 {
     WndListState& list = window->list;
     if ((window->style & kWndStyleList) && (window->style & kWndStyleSmoothScroll)) {
-        float target = static_cast<float>(list.rowHeight * list.topRow);
+        float target = static_cast<float>(list.rowHeight) * static_cast<float>(list.topRow);
         list.smoothPosition += (target - list.smoothPosition) * 0.25f * wndWork()->step;
         window->runtime |= kWndContentDirty;
     }

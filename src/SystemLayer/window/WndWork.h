@@ -2,6 +2,7 @@
 // the window system's own sources include this.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "SystemLayer/window/Font.h"
@@ -82,6 +83,19 @@ std::uint32_t wndPackColor(const float* rgba);
 void wndUnpackColor(std::uint32_t packed, float* rgba);
 // 60 / frame rate (1 for a rate of 0 or less).
 float wndStepOf(float frameRate);
+// A length or position truncated to whole pixels, saturating at the ends of
+// the 32-bit range (NaN gives 0): text commands, fonts and row counts come
+// from data, and their sizes and products can be anything.
+inline std::int32_t wndTruncPixels(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    if (value <= -2147483648.0)
+        return INT32_MIN;
+    if (value >= 2147483648.0)
+        return INT32_MAX;
+    return static_cast<std::int32_t>(value);
+}
 
 // Quads and lines in the current screen space at the window depth.
 void wndDrawRect(float x, float y, float w, float h, const float* rgba);

@@ -369,6 +369,39 @@ TEST_F(WndList, PagedTextWithScrollMarksShowsHowFarItHasScrolled)
     EXPECT_FLOAT_EQ(graphics.prims[2].top(), 1 + track * 40 / t.extentY);
 }
 
+TEST_F(WndList, RowsOfAHugeFontAreLaidOutScrolledAndDrawnWithoutOverflow)
+{
+    // A text's commands may set a font a billion pixels high and scale it
+    // further: the row height saturates at the 32-bit range, and the window
+    // height, the scroll and the bar are its products worked out in floats.
+    struct Case {
+        float glyphHeight, scale;
+        std::int32_t rowHeight;
+    };
+    for (const Case c : {Case{1.0e9f, 1.0f, 1000000000}, Case{1.0e9f, 4.0f, 2147483647},
+                         Case{1.0e9f, 1.0e9f, 2147483647}}) {
+        WndDesc d = desc(0, 0, 300, 100, kWndStyleList | kWndStyleAutoHeight | kWndStyleSmoothScroll, 2);
+        d.anim = openAtOnce;
+        Wnd* w = wndCreate(&d);
+        wndSetFont(w, 3, 20, c.glyphHeight);
+        w->mainItem.scale = c.scale;
+        WndItem rows[7];
+        for (WndItem& item : rows)
+            wndAddTextItem(w, &item, 0, 0, "Row", 0, 0);
+        w->list.rowsToShow = 12; // taller than the rows there are
+        wndSetListCursor(w, 6);
+        EXPECT_EQ(w->list.rowHeight, c.rowHeight) << c.scale;
+        EXPECT_FLOAT_EQ(w->frame.h, 16 + static_cast<float>(c.rowHeight) * 12) << c.scale;
+        EXPECT_EQ(w->list.visibleRows, 7) << c.scale;
+        EXPECT_EQ(wndListGetSelection(w), 6) << c.scale;
+        for (int f = 0; f < 100; ++f) // the bar and the rows glide there
+            frame();
+        EXPECT_FLOAT_EQ(w->list.drawOffset, static_cast<float>(c.rowHeight) * 6) << c.scale;
+        EXPECT_FLOAT_EQ(w->list.smoothPosition, 0.0f) << c.scale << ": all seven rows show, the top row is 0";
+        wndDestroy(w);
+    }
+}
+
 TEST_F(WndList, SmoothScrollingGlidesTowardsTheTopRowAndComposesAnExtraRow)
 {
     Wnd* w = list(10, 88, kWndStyleSmoothScroll);
