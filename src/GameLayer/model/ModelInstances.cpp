@@ -109,6 +109,11 @@ void CMdlInst::clearInstances()
 void CMdlInst::resetInstances()
 {
     Sys3dModel* work = getModelWork();
+    // The model stands in the scene once however often it is reset: the
+    // scene keeps a node added twice twice, and the release takes one out,
+    // leaving the other to a freed model (the map icons' instances are reset
+    // at every floor change).
+    sys3dRemoveModelFromScene(work);
     sys3dAddModelToScene(work);
     ism2ObjSetPosition(work->obj, 0, 0, 0);
     ism2ObjSetRotation(work->obj, 0, 0, 0);

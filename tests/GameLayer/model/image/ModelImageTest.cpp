@@ -4,6 +4,7 @@
 // face expression swapped in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "GameLayer/model/Model.h"
 #include "GameLayer/model/ModelComposition.h"
 #include "GameLayer/system/GameProgress.h"
+#include "GameLayer/system/Sys3d.h"
 #include "ModelSceneFixture.h"
 #include "ModelFixtures.h"
 #include "SystemLayer/core/math/MgsMath.h"
@@ -88,6 +90,32 @@ TEST_F(ModelImageTest, SevenHundredInstancesOfOneModel)
     EXPECT_TRUE(testsupport::matchesExpectedImage(frame(), "GameLayer/model", "instances_700"));
     field.release();
     gptReleaseTexture(texture);
+}
+
+// The map icons' instances are reset at every floor change and released at
+// the dungeon's end: however often reset, an instance's model stands in the
+// scene once, and its release takes it out.
+TEST_F(ModelImageTest, AnInstanceResetAgainStandsInTheSceneOnceAndItsReleaseTakesItOut)
+{
+    std::vector<std::uint8_t> image = writeIsm2Model(texturedSquare(0.04f, {}));
+    CMdlInst field;
+    ASSERT_EQ(field.init(), 1);
+    ASSERT_TRUE(load_3d_modelEx(field.getModelWork(), image.data(), static_cast<std::uint32_t>(image.size()), 1, 1));
+    // Loaded as the model loader leaves a model it has read.
+    field.getModelWork()->flags |= kSys3dStarted | kSys3dComplete;
+    CSceneNodeBase* node = field.getModelWork()->obj->node;
+    field.resetInstances();
+    CSceneNodeBase* scene = node->parent();
+    ASSERT_NE(scene, nullptr) << "the reset puts the model in the scene";
+    auto inScene = [&] {
+        const std::vector<CSceneNodeBase*>& children = scene->children();
+        return std::count(children.begin(), children.end(), node);
+    };
+    field.resetInstances();
+    field.resetInstances();
+    EXPECT_EQ(inScene(), 1);
+    field.release();
+    EXPECT_EQ(inScene(), 0);
 }
 
 TEST_F(ModelImageTest, AnAvatarWithItsWeaponDimmedWithAnExpression)
