@@ -227,6 +227,11 @@ std::int32_t VxMessageBoxLayoutCallback(TiLayout* layout, std::int32_t event, vo
         work->anim = PopupAnim{};
         work->ready = 1;
         tiHidePart(tiFindLayoutPart(layout, "menu"));
+        // The per-frame event that keeps the message and the buttons runs
+        // after each frame's drawing: set now, the first frame drawn shows
+        // the box whole, not every button of the layout over an empty text.
+        tiSetPartText(tiFindLayoutPart(layout, "text"), work->message, 0);
+        VxMessageBoxShowButtons(layout, work, work->selection);
         break;
     case kTiEventAfterDraw:
         frame(layout, work);

@@ -109,6 +109,21 @@ TEST_F(SystemScreenImage, QuestionBoxWithNoChosen)
     ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() == nullptr; }));
 }
 
+// The first frame that draws a box shows it whole: its message and the
+// buttons of its kind with the default chosen, as it stands when settled.
+TEST_F(SystemScreenImage, QuestionBoxIsWholeInTheFirstFrameThatDrawsIt)
+{
+    VxMessageBoxOpen(kVxMessageBoxYesNo, "Overwrite the file?");
+    VxMessageBoxSetDefault(kVxMessageBoxNo);
+    ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() != nullptr && VxMessageBoxGetWork()->ready != 0; }));
+    g_capture.wanted = true;
+    frame();
+    expectPicture(g_capture.picture, "question_box");
+    press({kUsageReturn});
+    ASSERT_TRUE(framesUntil([] { return VxMessageBoxGetWork() == nullptr; }));
+    EXPECT_EQ(VxMessageBoxResult(), kVxMessageBoxNo);
+}
+
 TEST_F(SystemScreenImage, NumberPopup)
 {
     getMoneyCounter()->Set(1000);
