@@ -109,6 +109,15 @@ DisplaySize desktopSize()
     return {mode.w, mode.h};
 }
 
+DisplayArea usableArea()
+{
+    SDL_Rect bounds{};
+    if (g_videoReady && SDL_GetDisplayUsableBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0)
+        return {bounds.x, bounds.y, bounds.w, bounds.h};
+    const DisplaySize desktop = desktopSize();
+    return {0, 0, desktop.width, desktop.height};
+}
+
 std::vector<DisplaySize> displayModes()
 {
     std::vector<DisplaySize> sizes;
@@ -173,6 +182,15 @@ DisplaySize windowClientSize()
     if (g_window != nullptr)
         SDL_GetWindowSize(g_window, &size.width, &size.height);
     return size;
+}
+
+WindowFrame windowFrame()
+{
+    WindowFrame frame;
+    if (g_window == nullptr ||
+        SDL_GetWindowBordersSize(g_window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+        return {};
+    return frame;
 }
 
 void windowShow()

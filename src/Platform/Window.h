@@ -28,6 +28,17 @@ const char* videoFailure();
 // Size of the main display's desktop mode (0 x 0 before videoInit).
 DisplaySize desktopSize();
 
+// The part of the main display's desktop that windows may cover: without the
+// panels and docks the system keeps free. The whole desktop when the system
+// does not say (0 x 0 before videoInit).
+struct DisplayArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+DisplayArea usableArea();
+
 // The distinct full-screen sizes the main display offers, largest first.
 std::vector<DisplaySize> displayModes();
 
@@ -41,6 +52,16 @@ void* windowHandle();
 // Places a windowed window: client area size and its position on the desktop.
 void windowPlace(int x, int y, int clientWidth, int clientHeight);
 DisplaySize windowClientSize();
+// The frame the window manager draws around the client area, each side in
+// pixels; zeros without a window, without a frame, or while the window
+// manager has not said.
+struct WindowFrame {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+WindowFrame windowFrame();
 void windowShow();
 
 enum class WindowMode { Windowed, Exclusive, Borderless };

@@ -12,6 +12,7 @@
 #include "Platform/Window.h"
 #include "SystemLayer/core/Diagnostics.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,31 @@ void centreWindow()
     int x = desktop.width / 2 - static_cast<int>(g_win.outerWidth) / 2;
     int y = desktop.height / 2 - static_cast<int>(g_win.outerHeight) / 2;
     platform::windowPlace(x, y, static_cast<int>(g_win.clientWidth), static_cast<int>(g_win.clientHeight));
+}
+
+// A windowed window whose frame reaches past the usable area of the desktop
+// (its panels and docks left out) takes the largest table size that fits
+// there with its frame, centred in that area.
+void fitWindowedToDesktop()
+{
+    if (g_win.fullScreenMode != 0)
+        return;
+    const platform::DisplayArea area = platform::usableArea();
+    const platform::WindowFrame frame = platform::windowFrame();
+    const int frameWidth = frame.left + frame.right;
+    const int frameHeight = frame.top + frame.bottom;
+    const int width = static_cast<int>(g_win.clientWidth);
+    const int height = static_cast<int>(g_win.clientHeight);
+    if (area.width <= 0 || area.height <= 0 || (width + frameWidth <= area.width && height + frameHeight <= area.height))
+        return;
+    const int index = libWinFitWindowedIn(libWinFindResolutionIndex(width, height), area.width, area.height,
+                                          frameWidth, frameHeight);
+    const LibWinResolution& fitted = kLibWinResolutions[index];
+    g_win.clientWidth = g_win.outerWidth = static_cast<float>(fitted.width);
+    g_win.clientHeight = g_win.outerHeight = static_cast<float>(fitted.height);
+    const int x = area.x + std::max(0, (area.width - fitted.width - frameWidth) / 2) + frame.left;
+    const int y = area.y + std::max(0, (area.height - fitted.height - frameHeight) / 2) + frame.top;
+    platform::windowPlace(x, y, fitted.width, fitted.height);
 }
 
 void fullScreenPlacement(int width, int height)
@@ -214,6 +240,8 @@ bool libWinInit(int fallbackWidth, int fallbackHeight, int, int)
     if (wanted != 0) {
         g_win.fullScreenMode = 0;
         libWinSetFullScreenMode(wanted);
+    } else {
+        fitWindowedToDesktop();
     }
     return platform::glContextCreate();
 }
@@ -227,6 +255,15 @@ int libWinUsableResolutionCount(int desktopWidth, int desktopHeight)
         if (kLibWinResolutions[i].width > desktopWidth || kLibWinResolutions[i].height > desktopHeight)
             --usable;
     return usable;
+}
+
+int libWinFitWindowedIn(int index, int areaWidth, int areaHeight, int frameWidth, int frameHeight)
+{
+    for (int i = std::min(index, kLibWinResolutionCount - 1); i > 0; --i)
+        if (kLibWinResolutions[i].width + frameWidth <= areaWidth &&
+            kLibWinResolutions[i].height + frameHeight <= areaHeight)
+            return i;
+    return 0;
 }
 
 int libWinFindResolutionIn(int usableCount, int width, int height)
@@ -290,6 +327,7 @@ void libWinSetWindowSize(float clientWidth, float clientHeight, bool centre)
         centreWindow();
     else
         platform::windowPlace(0, 0, static_cast<int>(clientWidth), static_cast<int>(clientHeight));
+    fitWindowedToDesktop();
 }
 
 int libWinSetFullScreenMode(int mode)

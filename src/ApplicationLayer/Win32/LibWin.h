@@ -58,6 +58,10 @@ int libWinUsableResolutionCount(int desktopWidth, int desktopHeight);
 // Among the first usableCount entries, the one with the smallest width
 // difference, then the smallest height difference, then the earlier; 0 when none is usable.
 int libWinFindResolutionIn(int usableCount, int width, int height);
+// A windowed window's size when its frame must fit the desktop's usable
+// area: entry index when it fits there with the frame around it, else the
+// largest earlier entry that does, else 0.
+int libWinFitWindowedIn(int index, int areaWidth, int areaHeight, int frameWidth, int frameHeight);
 
 // The same rules on the current desktop and usable count.
 void libwinCheckMaxResolution();
@@ -71,6 +75,10 @@ int libWinGetResolutionCount();
 
 // Windowed: sizes the client area and centres the window on the desktop (or
 // puts it at 0, 0). In a full-screen mode only the settings size is recorded.
+// A windowed window whose frame would reach past the desktop's usable area
+// (a 1920 x 1080 client area on a 1920 x 1080 desktop) takes the largest
+// table size that fits there with its frame, centred in that area; the
+// settings keep the size asked for.
 void libWinSetWindowSize(float clientWidth, float clientHeight, bool centre);
 // 0 windowed, 1 exclusive (display mode change), 2 borderless; returns 0.
 // A refused exclusive switch tries the table's smaller sizes, and when all

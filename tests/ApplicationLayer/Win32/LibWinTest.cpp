@@ -43,6 +43,27 @@ TEST(LibWinResolution, NearestWidthThenHeightThenTheEarlierEntry)
         EXPECT_EQ(libWinFindResolutionIn(c.usable, c.width, c.height), c.index) << c.width << "x" << c.height;
 }
 
+TEST(LibWinResolution, AWindowedWindowFitsTheUsableAreaWithItsFrame)
+{
+    const struct {
+        int index, areaWidth, areaHeight, frameWidth, frameHeight, fitted;
+    } cases[] = {
+        {9, 1920, 1080, 0, 0, 9},      // no frame: the whole desktop
+        {9, 1920, 1080, 2, 30, 8},     // a framed 1920 x 1080 on a 1920 x 1080 desktop: 1600 x 900
+        {9, 1920, 1040, 2, 30, 8},     // ... with a panel as well
+        {9, 2560, 1410, 2, 30, 9},     // room enough for the frame
+        {5, 1920, 1050, 2, 30, 5},     // a smaller choice that fits stays
+        {7, 1366, 728, 2, 30, 4},      // 1366 x 768 under a 40-pixel panel: 1280 x 720 is 30 too tall, 1152 x 648 fits
+        {3, 800, 600, 10, 40, 1},      // 800 x 450 is 10 too wide with its frame: 720 x 405
+        {2, 600, 300, 0, 0, 0},        // nothing fits: the smallest entry
+        {12, 1920, 1080, 0, 0, 9},     // an index past the table is its last entry
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(libWinFitWindowedIn(c.index, c.areaWidth, c.areaHeight, c.frameWidth, c.frameHeight), c.fitted)
+            << c.index << " in " << c.areaWidth << "x" << c.areaHeight << " with a frame of " << c.frameWidth << "x"
+            << c.frameHeight;
+}
+
 TEST(LibWinScreenMetrics, WindowedUsesTheClientAreaFullScreenKeepsTheAspectBand)
 {
     LibWinScreenMetrics windowed = libWinComputeScreenMetrics(0, 1280, 720, 1920, 1080);
