@@ -10,6 +10,7 @@
 #include "GameLayer/system/ScreenLink.h"
 #include "GameLayer/system/SystemData.h"
 #include "GameLayer/system/SystemSound.h"
+#include "GameLayer/system/TextData.h"
 #include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/GptTexture.h"
@@ -211,11 +212,9 @@ std::int32_t contentsItemCallback(TiPart* part, std::int32_t message, void*, std
     const bool within = index < g_list->contentsCount;
     tiShowPartIf(tiFindPart(part, "base1"), within);
     tiShowPartIf(tiFindPart(part, "base2"), false);
-    TiPart* title = tiFindPart(part, "title");
-    if (within)
-        screenSetSystemText(title, g_list->contents[index]);
-    else
-        tiSetPartText(title, "", window);
+    // Each row of the list shows its own text window: the row's item, or nothing.
+    const char* text = within ? getTextDataString(g_list->contents[index]) : nullptr;
+    tiSetPartText(tiFindPart(part, "title"), text != nullptr ? text : "", window);
     return 0;
 }
 

@@ -19,6 +19,9 @@
 #include "GameLayer/front/AddonState.h"
 #include "GameLayer/system/SystemData.h"
 #include "Platform/Window.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiInternal.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiText.h"
 #include "SystemLayer/sound/SoundHelpers.h"
 
 using namespace towngame;
@@ -438,6 +441,25 @@ protected:
     }
     ScreenLink link_{};
 };
+
+// Every row of the contents list shows its own item, each in the text
+// window of its row; the rows past the add-on's items are empty.
+TEST_F(AddOns, EachContentsRowShowsItsOwnItem)
+{
+    ASSERT_TRUE(open());
+    TiPart* title = tiFindPart(
+        tiFindPart(tiFindPart(tiFindPart(tiFindLayoutPart(list()->layout, "left_box"), "list_set"), "list"), "item"),
+        "title");
+    ASSERT_NE(title, nullptr);
+    const char* const shown[] = {"<875>", "<876>", "<877>", ""};
+    for (int row = 0; row < 4; ++row) {
+        TiTextWindow* window = tiPartTextWindow(title, row);
+        ASSERT_NE(window, nullptr) << row;
+        EXPECT_STREQ(window->text != nullptr ? window->text : "", shown[row]) << "row " << row;
+    }
+    press({kUsageBackspace});
+    ASSERT_TRUE(closed());
+}
 
 TEST_F(AddOns, SwitchesFlippedBackCloseAtOnceAndASaveSetsTheFlagsAndTheEnabledTable)
 {
