@@ -34,9 +34,9 @@ inline TiPartPlan& inEveryTitleAnimation(TiPartPlan& part)
 
 // The title: a backdrop with the game's name, the press-a-key line, and
 // the "menu" group at the first row's place with each row's "_on" face (its
-// label in yellow), "_off" face (its label in white) and icon, and the
-// cursor bar "cursol1" under the row, which the screen moves down by 72 a
-// row. The press-a-key line shows in the title's animation 3 (waiting for a
+// label in yellow), "_off" face (its label in white) and icon (a yellow
+// mark), and the yellow cursor bar "cursol1" under the row, which the screen
+// moves down by 72 a row. The press-a-key line shows in the title's animation 3 (waiting for a
 // key) and not in the others (the intro, 1 and 2, and the menu, 4).
 inline std::vector<std::uint8_t> titleLayout()
 {
@@ -56,8 +56,12 @@ inline std::vector<std::uint8_t> titleLayout()
         text(at(plan.part("press_key", kText), 828, 780, 600, 60), "Press a key", kWhite, kTextSize);
     systemlayouts::openAnimation(pressKey).tracks[4].keys = {tiKey(0, 0.0f)};
     inEveryTitleAnimation(pressKey).animation->animations[3].tracks[4].keys = {tiKey(0, 1.0f)};
+    // The menu shows in the menu's animation (4) alone: neither during the
+    // intro nor while the title waits for a key.
     const auto menu = static_cast<std::int32_t>(plan.parts.size());
-    at(plan.part("menu"), 630, 655, 713, 360);
+    TiPartPlan& menuGroup = at(plan.part("menu"), 630, 655, 713, 360);
+    systemlayouts::openAnimation(menuGroup).tracks[4].keys = {tiKey(0, 0.0f)};
+    inEveryTitleAnimation(menuGroup).animation->animations[4].tracks[4].keys = {tiKey(0, 1.0f)};
     static const char* const kRows[] = {"new_game", "continue", "settings", "Add-on", "exit"};
     static const char* const kLabels[] = {"New Game", "Continue", "Settings", "Add-on", "Exit"};
     for (int row = 0; row < 5; ++row) {
@@ -65,9 +69,11 @@ inline std::vector<std::uint8_t> titleLayout()
         const std::string name = kRows[row];
         text(at(plan.part(name + "_on", kText, menu), 200, y + 8, 500, 56), kLabels[row], kYellow, kTextSize);
         text(at(plan.part(name + "_off", kText, menu), 200, y + 8, 500, 56), kLabels[row], kWhite, kTextSize);
-        at(plan.part("cursolicon" + std::to_string(row + 1), kRect, menu), 140, y + 15, 40, 40);
+        inEveryTitleAnimation(paint(at(plan.part("cursolicon" + std::to_string(row + 1), kRect, menu), 150, y + 22,
+                                          26, 26),
+                                    1.0f, 0.85f, 0.20f));
     }
-    at(plan.part("cursol1", kRect, menu), 120, 64, 473, 4);
+    inEveryTitleAnimation(paint(at(plan.part("cursol1", kRect, menu), 120, 64, 473, 4), 1.0f, 0.85f, 0.20f));
     return systemlayouts::container("title", plan);
 }
 

@@ -70,10 +70,13 @@ inline TiPartPlan& paint(TiPartPlan& part, float red, float green, float blue)
     return part;
 }
 
+// A text part; `flags` are its text window's (0x80: a line wider than the
+// part shrinks to its width).
 inline TiPartPlan& text(TiPartPlan& part, const std::string& initial = "", std::int32_t colour = kWhite,
-                        std::int32_t size = 32)
+                        std::int32_t size = 32, std::uint32_t flags = 0)
 {
     TiTextSetupPlan setup;
+    setup.flags = flags;
     setup.colour = colour;
     setup.fontSize = size;
     part.params = tiTextParams(initial, setup);
@@ -88,7 +91,8 @@ inline std::vector<std::uint8_t> container(const std::string& name, const TiLayo
     return w.build();
 }
 
-// The question box: a panel, the text, and three buttons, each with its
+// The question box: a panel, the text (a line wider than the box shrinks to
+// its width), and three buttons, each with its
 // "on", "off" and "select" faces and a label. Every top-level part comes
 // before the first child: the layout's top level ends at the first part with
 // a parent.
@@ -96,7 +100,8 @@ inline std::vector<std::uint8_t> popupLayout()
 {
     TiLayoutPlan plan;
     paint(at(plan.part("popup_block", kRect), 440, 360, 1040, 380), 0.10f, 0.14f, 0.30f);
-    text(at(plan.part("text", kText), 480, 400, 960, 180), "", kWhite, kTextSize);
+    // A question longer than the box shrinks to its width.
+    text(at(plan.part("text", kText), 480, 400, 960, 180), "", kWhite, kTextSize, 0x80);
     plan.part("menu");
     const struct {
         const char* name;

@@ -129,8 +129,9 @@ TiLayoutPlan townMainMenuLayoutPlan()
     top.push_back(faces);
     top.push_back(b.pattern("event_icon", 70, 690, 80, 60, 2));
     top.push_back(b.cell("guid", kCellCyan, 1500, 1000, 380, 40));
+    // The help line stands inside its frame, above the screen's bottom edge.
     top.push_back(B::group("help", 300, 1000,
-                           {b.cell("frame", kCellGrey, 0, 0, 1100, 60), B::text("text", 20, 30, 1060, 40, 28)}));
+                           {b.cell("frame", kCellGrey, 0, 0, 1100, 60), B::text("text", 20, 0, 1060, 40, 25)}));
     return b.build(top);
 }
 
@@ -185,7 +186,7 @@ TiLayoutPlan valleyHutPlan()
                     B::group("comment", 700, 200,
                              {b.cell("frame", kCellBlue, 0, 0, 1000, 200), B::text("name", 20, 30, 960, 40, 32),
                               B::text("text", 20, 100, 960, 40, 28)}),
-                    B::group("help", 300, 1000, {b.cell("frame", kCellGrey, 0, 0, 1100, 60), B::text("text", 20, 10, 1060, 40, 28)}),
+                    B::group("help", 300, 1000, {b.cell("frame", kCellGrey, 0, 0, 1100, 60), B::text("text", 20, 0, 1060, 40, 25)}),
                     menu});
 }
 

@@ -47,6 +47,11 @@ void addResultScreen(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 // the guide's keys, in the sample font; it replaces the dungeon's plain one.
 void addCockpit(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
+// The settings screens with words (SampleOptions.cpp): the options screen
+// and the add-on list that the title's "Settings" and "Add-on" open (the
+// town's settings too), and the texts they show.
+void addSettingsScreens(ArchiveFiles& game, const std::vector<std::uint8_t>& font, std::map<int, std::string>& texts);
+
 // The window skin sheet of both games (SampleSkin.cpp): every window's
 // frame, the card layer's panels, plates, gauges and button faces with their
 // words, and the save mark.

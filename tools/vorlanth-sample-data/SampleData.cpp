@@ -68,7 +68,7 @@ std::vector<std::uint8_t> systemTexts(std::map<int, std::string> texts)
         {505, "Save the game"},
         {506, "Settings"},
         {507, "Return to the title"},
-        {508, "Return to the title? What is not saved is lost."},
+        {508, "Return to the title?\nWhat is not saved is lost."},
         {509, "Help"},
     };
     for (const auto& [number, text] : words)
@@ -152,6 +152,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     addTown(game, rows, texts, font);
     addResultScreen(game, font);
     addCockpit(game, font);
+    addSettingsScreens(game, font, texts);
     // The master table fills the tuning parameters (280: frames a message line stays).
     params[280] = 120.0f;
     rows[39] = testsupport::tuningParamRecords(params);

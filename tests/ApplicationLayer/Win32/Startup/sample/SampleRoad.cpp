@@ -172,7 +172,9 @@ void runSampleGame(const std::filesystem::path& root, const char* playerName, st
                                             ? std::filesystem::path(binaryDir) / kBuiltSampleData
                                             : std::filesystem::path();
     std::error_code linked;
-    if (!built.empty() && std::filesystem::exists(built.parent_path() / "written")) {
+    if (std::filesystem::exists(game / "data")) {
+        // Started again in the same folder: its data stays.
+    } else if (!built.empty() && std::filesystem::exists(built.parent_path() / "written")) {
         std::filesystem::create_directories(game);
         std::filesystem::create_directory_symlink(built, game / "data", linked);
         ASSERT_FALSE(linked) << linked.message();
@@ -189,7 +191,9 @@ void runSampleGame(const std::filesystem::path& root, const char* playerName, st
     // pointer still moves in the 1920 x 1080 screen.
     const std::filesystem::path storage = platform::remoteStorageFolder();
     std::filesystem::create_directories(storage);
-    testsupport::writeFile(storage / "Vorlanth.ini", "[GRAPHICS]\r\nWidth=640\r\nHeight=360\r\n");
+    // A game started again keeps the settings it saved.
+    if (!std::filesystem::exists(storage / "Vorlanth.ini"))
+        testsupport::writeFile(storage / "Vorlanth.ini", "[GRAPHICS]\r\nWidth=640\r\nHeight=360\r\n");
     libWinSetRenderScale(640.0f / 1920.0f);
     const std::filesystem::path previous = std::filesystem::current_path();
     ASSERT_EQ(::chdir(game.c_str()), 0);
@@ -319,6 +323,15 @@ std::vector<Step> newGameIntoTown(bool pictures)
     auto answer = std::make_shared<AnswerYes>();
     auto selectSeen = std::make_shared<bool>(!pictures);
     std::vector<Step> steps = {
+        {"a picture of the title's intro",
+         [] {
+             // Before "Press a key" the title shows neither its menu nor its marks.
+             snapWhen("sample_title_intro", [] {
+                 const TitleWork* work = titleGetWork();
+                 return work != nullptr && work->state == kTitleIntro && work->frame >= 20 && fadeIsIdle(6);
+             });
+             return true;
+         }},
         {"the title waits for a key",
          [] {
              if (!titleWaitsForAKey())

@@ -80,7 +80,8 @@ void snapWhen(const std::string& name, std::function<bool()> when);
 bool cursorPulseAtTop();
 
 // The whole program on the sample data in root/game (written first), with a
-// lock, settings and storage of its own, started with the command line (its
+// lock, settings and storage of its own (a second start in the same root
+// keeps the data, the settings and the saves of the first), started with the command line (its
 // switches, as a player gives them) and the player called once a frame; its
 // exit code. Every thread the game started must be joined at its end.
 void runSampleGame(const std::filesystem::path& root, const char* playerName, std::int32_t (*player)(void*),
@@ -127,7 +128,8 @@ std::function<bool()> decideUntil(std::function<bool()> done);
 
 // ---- common roads --------------------------------------------------------------------------------
 
-// Road 1 into the town: the title waits for a key ("Press a key"; its
+// Road 1 into the town: the title's intro shows neither its menu nor its
+// marks (sample_title_intro); the title waits for a key ("Press a key"; its
 // picture sample_title_press_key); its menu opens (sample_title_menu), and
 // the mouse clicks "New Game". The new game's questions are answered yes;
 // the character select shows the partners' portraits with the current one's
