@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "SystemLayer/core/memory/LibAmas.h"
+#include "SystemLayer/core/memory/ZeroedRegion.h"
 
 namespace {
 
@@ -409,4 +410,87 @@ TEST(Heap, CompactFirstFlagMakesRoomForALargeBlock)
     EXPECT_EQ(big, h.unitAddress(3));
     for (int i = 1; i < 8; i += 2)
         EXPECT_NE(h.heap.lock(blocks[i]), nullptr);
+}
+
+// A heap whose region came zeroed leaves the units no block has held yet
+// unwritten; every zero-filled block must still read zero however the units
+// were used before: allocations from either end, frees, resizes that grow in
+// place or move, compaction and over-aligned blocks, each block written over
+// as soon as it is taken. A region not marked zeroed (here full of 0xEE) is
+// cleared block by block as before.
+TEST(Heap, ZeroFilledBlocksReadZeroWhateverTheUnitsHeldBefore)
+{
+    struct Case {
+        const char* name;
+        bool markedZeroed;
+        std::uint8_t regionFill;
+    };
+    const Case cases[] = {{"a region marked zeroed", true, 0x00}, {"a region not marked", false, 0xEE}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        constexpr std::size_t kUnits = 64, kUnit = 64;
+        Region region(SmallHeap::regionFor(kUnits, kUnit, true));
+        std::memset(region.bytes, c.regionFill, region.size);
+        CLibAmas heap;
+        ASSERT_EQ(heap.initCore(1, region.bytes, region.size, kUnit, nullptr), kUnits * kUnit);
+        if (c.markedZeroed)
+            amasMarkRegionZeroed(heap);
+        std::vector<void*> live;
+        std::uint32_t seed = 12345;
+        auto next = [&seed](std::uint32_t below) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % below;
+        };
+        auto written = [&heap](void* block) {
+            auto* bytes = static_cast<std::uint8_t*>(heap.lock(block));
+            heap.unlock(block);
+            return bytes;
+        };
+        auto zeroed = [&](void* block) {
+            const std::uint8_t* bytes = written(block);
+            for (std::size_t i = 0; i < heap.blockSize(block); ++i)
+                if (bytes[i] != 0)
+                    return false;
+            return true;
+        };
+        int zeroFilled = 0;
+        for (int step = 0; step < 3000; ++step) {
+            const std::uint32_t op = next(10);
+            if (op < 5 || live.empty()) {
+                static constexpr std::uint32_t kEnds[] = {0, HeapFlags::HighEnd, HeapFlags::HighEnd | HeapFlags::EitherEnd};
+                const std::uint32_t flags = kEnds[next(3)] | (next(2) ? HeapFlags::Movable : 0u) |
+                                            (next(4) != 0 ? HeapFlags::ZeroFill : 0u) |
+                                            (next(8) == 0 ? HeapFlags::CompactFirst : 0u);
+                const std::size_t alignment = next(6) == 0 ? 4 * kUnit : 0;
+                void* block = heap.allocate(flags, alignment, 1 + next(6 * kUnit));
+                if (block == nullptr)
+                    continue;
+                if (flags & HeapFlags::ZeroFill) {
+                    ASSERT_TRUE(zeroed(block)) << "step " << step;
+                    ++zeroFilled;
+                }
+                std::memset(written(block), 0xA5, heap.blockSize(block));
+                live.push_back(block);
+            } else if (op < 8) {
+                const std::size_t i = next(static_cast<std::uint32_t>(live.size()));
+                heap.free(live[i]);
+                live.erase(live.begin() + static_cast<std::ptrdiff_t>(i));
+            } else if (op < 9) {
+                const std::size_t i = next(static_cast<std::uint32_t>(live.size()));
+                const std::size_t oldSize = heap.blockSize(live[i]);
+                const std::uint32_t flags = HeapFlags::ZeroFill | (next(3) == 0 ? HeapFlags::AlwaysMove : 0u);
+                void* resized = heap.resize(live[i], flags, 1 + next(8 * kUnit));
+                if (resized == nullptr)
+                    continue;
+                live[i] = resized;
+                const std::uint8_t* bytes = written(resized);
+                for (std::size_t b = oldSize; b < heap.blockSize(resized); ++b)
+                    ASSERT_EQ(bytes[b], 0) << "step " << step << ": the grown part at byte " << b;
+                std::memset(written(resized), 0xA5, heap.blockSize(resized));
+            } else {
+                heap.compact();
+            }
+        }
+        EXPECT_GT(zeroFilled, 500);
+    }
 }

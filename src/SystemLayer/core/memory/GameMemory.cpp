@@ -1,4 +1,5 @@
 #include "SystemLayer/core/memory/GameMemory.h"
+#include "SystemLayer/core/memory/ZeroedRegion.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -18,11 +19,11 @@
 
 #if VORLANTH_REGION_PAGES
 #include <sanitizer/lsan_interface.h>
+#endif
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <vector>
-#endif
 
 namespace {
 
@@ -44,7 +45,6 @@ GameMemoryRecord& record()
 
 constexpr std::uint32_t kWorkFlags = HeapFlags::Fixed | HeapFlags::ZeroFill;                    // 0x12
 constexpr std::uint32_t kTopFlags = HeapFlags::Fixed | HeapFlags::ZeroFill | HeapFlags::HighEnd; // 0x1a
-constexpr std::size_t kRegionAlignment = 4096;
 
 // The default hooks keep the address and size taken from the C library heap in
 // the 16 bytes before the block.
@@ -56,16 +56,19 @@ constexpr AllocatorHooks kDefaults{defaultAllocAligned, defaultAlloc, defaultFre
 constinit AllocatorHooks g_allocatorHooks{defaultAllocAligned, defaultAlloc, defaultFree};
 constinit AllocatorHooks g_smallStorageHooks{defaultAllocAligned, defaultAlloc, defaultFree};
 
-#if VORLANTH_REGION_PAGES
-// A heap region taken from the C library heap is one live block to
-// LeakSanitizer, which reads all of it for pointers at exit: 320 MiB a
-// process, most of it pages never touched, several CPU seconds for each test
-// program. The regions are mapped pages instead, between two inaccessible
-// guard pages (a run past either end still faults), and at exit LeakSanitizer
-// is given every page of them that was ever written as a root region: the
-// pages it read before less the untouched ones, which hold only zeros, so
-// memory of the C library heap that the game heaps point to is still found
-// and every leak it reported before is still reported.
+// The heap regions are pages mapped for them, between two inaccessible guard
+// pages (a run past either end still faults). Fresh pages hold zeros, which
+// the heaps are told (amasMarkRegionZeroed): a zero-filled block does not write
+// the units no block has held yet, and pages never used are never touched.
+//
+// Under AddressSanitizer a region taken from the C library heap would be one
+// live block to LeakSanitizer, which reads all of it for pointers at exit:
+// 320 MiB a process, most of it pages never touched, several CPU seconds for
+// each test program. At exit LeakSanitizer is given every page of the
+// regions that was ever written as a root region: the pages it would read
+// less the untouched ones, which hold only zeros, so memory of the C library
+// heap that the game heaps point to is still found and every leak is still
+// reported.
 struct MappedRegion {
     std::uint8_t* begin;
     std::size_t size;
@@ -78,6 +81,7 @@ std::vector<MappedRegion>& mappedRegions()
 
 std::size_t pageBytes() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
 
+#if VORLANTH_REGION_PAGES
 void showWrittenPagesToLeakCheck()
 {
     const std::size_t page = pageBytes();
@@ -110,6 +114,8 @@ void showWrittenPagesToLeakCheck()
     }
 }
 
+#endif
+
 void* takeRegion(std::size_t size)
 {
     const std::size_t page = pageBytes();
@@ -119,8 +125,10 @@ void* takeRegion(std::size_t size)
     auto* bytes = static_cast<std::uint8_t*>(mapped);
     ::mprotect(bytes, page, PROT_NONE);
     ::mprotect(bytes + page + size, page, PROT_NONE);
+#if VORLANTH_REGION_PAGES
     if (mappedRegions().empty())
         std::atexit(showWrittenPagesToLeakCheck); // before the leak check, registered at the start
+#endif
     mappedRegions().push_back({bytes + page, size});
     return bytes + page;
 }
@@ -137,11 +145,6 @@ void releaseRegion(void* region)
         }
     }
 }
-#else
-void* takeRegion(std::size_t size) { return std::aligned_alloc(kRegionAlignment, size); }
-
-void releaseRegion(void* region) { std::free(region); }
-#endif
 
 } // namespace
 
@@ -159,6 +162,7 @@ int GameMemory::init()
         releaseRegion(interfaceRegion);
         return -1;
     }
+    amasMarkRegionZeroed(memory.interfaceHeap);
     if (!memory.interfaceRegistry.init(&memory.interfaceHeap, 3, kRegistryEntries))
         return -1;
     void* resourceRegion = takeRegion(kResourceRegionBytes);
@@ -168,6 +172,7 @@ int GameMemory::init()
         releaseRegion(resourceRegion);
         return -1;
     }
+    amasMarkRegionZeroed(memory.resourceHeap);
     return memory.resourceRegistry.init(&memory.resourceHeap, 3, kRegistryEntries) ? 0 : -1;
 }
 

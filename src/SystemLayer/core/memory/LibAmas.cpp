@@ -18,6 +18,7 @@
 // handle id j (its block's first unit + 1; 0 = none). Handle id k is exposed as
 // the complement of (map start + k + 1).
 #include "SystemLayer/core/memory/LibAmas.h"
+#include "SystemLayer/core/memory/ZeroedRegion.h"
 
 #include <algorithm>
 #include <bit>
@@ -113,7 +114,12 @@ private:
 
 struct AmasCore {
     HeapLock criticalSection;
-    std::uint8_t reserved[24];   // keeps the header at 128 bytes, which region layouts depend on
+    // Units [zeroFirst, zeroEnd) have never been part of a block since the
+    // region came zeroed (see amasMarkRegionZeroed): they still hold zeros, and a
+    // zero-filled block need not write them. Empty unless marked.
+    std::uint32_t zeroFirst;
+    std::uint32_t zeroEnd;
+    std::uint8_t reserved[16];   // keeps the header at 128 bytes, which region layouts depend on
     std::uint32_t dirty;         // bit 0: a block was freed or resized since the last compaction
     std::uint32_t unitCount;     // N
     std::uint8_t* dataBase;      // a multiple of the unit size
@@ -432,9 +438,29 @@ AMAS_INLINE void takeFromRun(AmasCore* core, std::uint32_t runFirst, std::uint32
     }
 }
 
+// A block now holds units [first, first + length): they leave the zeroed
+// range, which keeps the larger of its parts before and after the block.
+AMAS_INLINE void leaveZeroedRange(AmasCore* core, std::uint32_t first, std::uint32_t length)
+{
+    const std::uint32_t end = first + length;
+    if (end <= core->zeroFirst || first >= core->zeroEnd)
+        return;
+    const std::uint32_t before = first > core->zeroFirst ? first - core->zeroFirst : 0;
+    const std::uint32_t after = core->zeroEnd > end ? core->zeroEnd - end : 0;
+    if (before == 0 && after == 0)
+        core->zeroFirst = core->zeroEnd = 0;
+    else if (before >= after)
+        core->zeroEnd = first;
+    else
+        core->zeroFirst = end;
+}
+
 // Marks a used block as the first unit of a used run of `length` units.
+// Every road by which units come to be written (allocation, resize,
+// compaction) passes here.
 AMAS_INLINE void writeUsed(AmasCore* core, std::uint32_t first, std::uint32_t length, bool movable, bool overAligned)
 {
+    leaveZeroedRange(core, first, length);
     std::uint8_t state = kStateUsed | (movable ? kStateMovable : kStatePinned);
     if (overAligned)
         state |= kStateOverAligned;
@@ -657,6 +683,8 @@ std::size_t CLibAmas::initCore(int movable, void* region, std::size_t regionSize
     auto* bytes = reinterpret_cast<std::uint8_t*>(start);
     auto* core = new (bytes) AmasCore();
     core->dirty = 0;
+    core->zeroFirst = 0;
+    core->zeroEnd = 0;
     core->unitCount = static_cast<std::uint32_t>(units);
     core->dataBase = bytes + roundDown(unit + tableExtra + header + (units - 1) * tableFactor + nameBytes);
     core->dataSize = units * unit;
@@ -687,6 +715,19 @@ std::size_t CLibAmas::initCore(int movable, void* region, std::size_t regionSize
     core_ = core;
     handleTable_ = movable != 0;
     return core->dataSize;
+}
+
+void amasMarkRegionZeroed(const CLibAmas& heap)
+{
+    // The header lives in the heap's own writable region.
+    auto* core = const_cast<AmasCore*>(heap.core());
+    if (!core)
+        return;
+    std::lock_guard<HeapLock> hold(core->criticalSection);
+    if (core->freeUnits == core->unitCount) {
+        core->zeroFirst = 0;
+        core->zeroEnd = core->unitCount;
+    }
 }
 
 // ---- operations -------------------------------------------------------------------
@@ -757,9 +798,24 @@ AMAS_INLINE std::uint32_t allocateUnits(CLibAmas& heap, AmasCore* core, std::uin
     if (first == kNoUnit)
         return kNoUnit;
     *movable = (flags & HeapFlags::Movable) && core->handleTable;
+    // The bytes of the block that still hold the region's zeros: none of
+    // its units was ever part of a block before.
+    const std::uint32_t zeroedFirst = std::max(first, core->zeroFirst);
+    const std::uint32_t zeroedEnd = std::min(first + units, core->zeroEnd);
     writeUsed(core, first, units, *movable, alignment > core->unitSize);
-    if (flags & HeapFlags::ZeroFill)
-        std::memset(unitAddress(core, first), 0, (std::size_t(units) << core->unitShift) - tailBytes);
+    if (flags & HeapFlags::ZeroFill) {
+        std::uint8_t* block = unitAddress(core, first);
+        const std::size_t bytes = (std::size_t(units) << core->unitShift) - tailBytes;
+        if (zeroedFirst >= zeroedEnd) {
+            std::memset(block, 0, bytes);
+        } else {
+            const std::size_t zeroedFrom = std::size_t(zeroedFirst - first) << core->unitShift;
+            const std::size_t zeroedTo = std::size_t(zeroedEnd - first) << core->unitShift;
+            std::memset(block, 0, std::min(zeroedFrom, bytes));
+            if (zeroedTo < bytes)
+                std::memset(block + zeroedTo, 0, bytes - zeroedTo);
+        }
+    }
     return first;
 }
 
