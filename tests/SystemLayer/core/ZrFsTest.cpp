@@ -321,12 +321,20 @@ TEST_F(ZrFsLoaderTest, IdleThreadWaitsForWorkAndForTheEnd)
     };
     loadOnce();
 
-    // Nothing queued: once its last step is over the thread sleeps until
-    // something is, and is not woken however long it is left alone (one
-    // that polled would wake every millisecond).
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const long settled = threadWakeups("ZrFsLoaderThrea");
-    ASSERT_GE(settled, 0) << "the loader thread is not found";
+    // Nothing queued: once its last step is over (on a busy machine that
+    // may take a while) the thread sleeps until something is, and is not
+    // woken however long it is left alone (one that polled would go on
+    // waking every millisecond or so).
+    long settled = -1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const long before = threadWakeups("ZrFsLoaderThrea");
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            settled = threadWakeups("ZrFsLoaderThrea");
+            return before >= 0 && settled == before;
+        },
+        30))
+        << "the loader thread keeps waking with nothing to do";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(threadWakeups("ZrFsLoaderThrea"), settled);
 
