@@ -69,9 +69,8 @@ HudNode libraryRows(B& b, const std::string& name, float y, int colour)
 
 } // namespace
 
-TiLayoutPlan townMainMenuLayoutPlan()
+std::vector<HudNode> townMainMenuParts(HudLayoutBuilder& b)
 {
-    B b("town");
     std::vector<HudNode> top;
     top.push_back(B::node("BG", kTiGroupKind, 0, 0, 1920, 1080));
     top.push_back(B::group("BG_cut", 960, 120, {b.pattern("Block27", 0, 0, 360, 200, 5)}));
@@ -132,7 +131,13 @@ TiLayoutPlan townMainMenuLayoutPlan()
     // The help line stands inside its frame, above the screen's bottom edge.
     top.push_back(B::group("help", 300, 1000,
                            {b.cell("frame", kCellGrey, 0, 0, 1100, 60), B::text("text", 20, 0, 1060, 40, 25)}));
-    return b.build(top);
+    return top;
+}
+
+TiLayoutPlan townMainMenuLayoutPlan()
+{
+    B b("town");
+    return b.build(townMainMenuParts(b));
 }
 
 namespace {
@@ -371,14 +376,30 @@ ArchiveFiles townLayoutFiles()
 namespace {
 
 // The words on the icons: the main menu's ten facilities in entry order (its
-// pattern numbers), then the system list's five rows.
+// pattern numbers), then the rows of the town's own lists (the library's
+// keep their plain cells).
 constexpr const char* kMenuWords[10] = {"Training", "Rest", "Valley hut", "Skills", "Companions",
                                         "Items",    "Shop", "Blacksmith", "Library", "System"};
-constexpr const char* kSystemWords[5] = {"Back", "Save", "Help", "Settings", "Title"};
+struct ListWords {
+    const char* list;
+    int colour;
+    std::vector<const char*> rows;
+};
+const std::vector<ListWords>& listWords()
+{
+    static const std::vector<ListWords> lists = {
+        {"system_list", kCellGrey, {"Back", "Save", "Help", "Settings", "Title"}},
+        {"traning_list", kCellGreen, {"Back", "Strength", "Mind", "Technique", "Charm", "Sense", "Agility", "Rest day"}},
+        {"rest_list", kCellBlue, {"Back", "Rest", "Talk", "Work", "Draw"}},
+        {"character_list", kCellMagenta, {"Back", "Status", "Equipment", "Item box", "Companions"}},
+    };
+    return lists;
+}
 constexpr int kWordTile = 128; // texels a side; eight tiles a row
+constexpr int kWordRows = 5;
 constexpr const char* kWordTexture = "town_words";
 
-// One tile a word, 1024 x 256: word k at (128 (k % 8), 128 (k / 8)), white
+// One tile a word, 1024 x 640: word k at (128 (k % 8), 128 (k / 8)), white
 // and centred on a dark shade of colour cell `colours[k]` with a four-texel
 // border of the cell's colour.
 std::vector<std::uint8_t> wordTexture(const std::vector<std::uint8_t>& fontBytes,
@@ -386,9 +407,9 @@ std::vector<std::uint8_t> wordTexture(const std::vector<std::uint8_t>& fontBytes
 {
     const FfuFont font(fontBytes);
     const std::vector<std::uint32_t> cells = hudTexturePixels();
-    constexpr int kWidth = 8 * kWordTile, kHeight = 2 * kWordTile;
+    constexpr int kWidth = 8 * kWordTile, kHeight = kWordRows * kWordTile;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, 0);
-    for (std::size_t k = 0; k < words.size() && k < 16; ++k) {
+    for (std::size_t k = 0; k < words.size() && k < 8 * kWordRows; ++k) {
         const int left = kWordTile * static_cast<int>(k % 8), top = kWordTile * static_cast<int>(k / 8);
         const std::uint32_t colour = cells[static_cast<std::size_t>(64) * 256 + 16 * words[k].second];
         std::uint32_t shade = 0xFF000000u;
@@ -421,17 +442,23 @@ std::vector<std::uint8_t> wordTexture(const std::vector<std::uint8_t>& fontBytes
 
 ArchiveFiles townLayoutFilesWithWords(const std::vector<std::uint8_t>& font)
 {
+    return townLayoutFilesWithWords(font, townMainMenuLayoutPlan(), townFixtureTexture());
+}
+
+ArchiveFiles townLayoutFilesWithWords(const std::vector<std::uint8_t>& font, TiLayoutPlan plan,
+                                      const std::vector<std::uint8_t>& texture)
+{
     std::vector<std::pair<std::string, int>> words;
     for (int k = 0; k < 10; ++k)
         words.emplace_back(kMenuWords[k], k % 8);
-    for (const char* word : kSystemWords)
-        words.emplace_back(word, kCellGrey);
-    TiLayoutPlan plan = townMainMenuLayoutPlan();
-    const auto texture = static_cast<std::int32_t>(plan.textures.size());
+    for (const ListWords& list : listWords())
+        for (const char* word : list.rows)
+            words.emplace_back(word, list.colour);
+    const auto wordsTexture = static_cast<std::int32_t>(plan.textures.size());
     plan.textures.push_back(kWordTexture);
     // An image of the tile of word k, as large as an icon.
     auto image = [&](int k) {
-        TiImagePlan tile = tiImage(texture, kWordTile * (k % 8), kWordTile * (k / 8), kWordTile * (k % 8 + 1),
+        TiImagePlan tile = tiImage(wordsTexture, kWordTile * (k % 8), kWordTile * (k / 8), kWordTile * (k % 8 + 1),
                                    kWordTile * (k / 8 + 1));
         tile.x1 = 200;
         tile.y1 = 200;
@@ -444,10 +471,17 @@ ArchiveFiles townLayoutFilesWithWords(const std::vector<std::uint8_t>& font)
                 return static_cast<std::int32_t>(i);
         return -1;
     };
-    const std::int32_t menu = listIndex("menu_list"), system = listIndex("system_list");
+    const std::int32_t menu = listIndex("menu_list");
     const std::int32_t menuImages = image(0);
     for (int k = 1; k < 10; ++k)
         image(k);
+    // Each list's first word's index in the texture.
+    std::vector<std::pair<std::int32_t, int>> lists;
+    int first = 10;
+    for (const ListWords& list : listWords()) {
+        lists.emplace_back(listIndex(list.list), first);
+        first += static_cast<int>(list.rows.size());
+    }
     for (TiPartPlan& part : plan.parts) {
         if (part.name.rfind("icon", 0) != 0 || part.name.size() != 6)
             continue;
@@ -455,13 +489,22 @@ ArchiveFiles townLayoutFilesWithWords(const std::vector<std::uint8_t>& font)
         if (part.parent == menu && menu >= 0) {
             part.firstImage = menuImages;
             part.imageCount = 10;
-        } else if (part.parent == system && system >= 0 && row >= 0 && row < 5) {
-            part.firstImage = image(10 + row);
-            part.imageCount = 1;
+            continue;
         }
+        for (std::size_t l = 0; l < lists.size(); ++l)
+            if (part.parent == lists[l].first && lists[l].first >= 0 && row >= 0 &&
+                row < static_cast<int>(listWords()[l].rows.size())) {
+                part.firstImage = image(lists[l].second + row);
+                part.imageCount = 1;
+            }
     }
     ArchiveFiles files = townLayoutFiles();
-    files[gui("main_menu.CL3")] = container("main_menu", plan, {{std::string(kWordTexture) + ".tid", wordTexture(font, words)}});
+    Cl3Writer w;
+    w.kind(4);
+    w.addFile("main_menu.til", buildTiLayout(plan));
+    w.addFile(kTexture, texture);
+    w.addFile(std::string(kWordTexture) + ".tid", wordTexture(font, words));
+    files[gui("main_menu.CL3")] = w.build();
     return files;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "support/PartTreeLayout.h"
 #include "support/TiLayoutWriter.h"
 
 namespace testsupport {
@@ -22,11 +23,16 @@ using ArchiveFiles = std::map<std::string, std::vector<std::uint8_t>>;
 // four layouts, "senjin.CL3", "traning_result.CL3" and the gacha's three
 // popups.
 ArchiveFiles townLayoutFiles();
-// The same, with words on the icons of the main menu and the system list:
+// The same, with words on the icons of the main menu and of the system,
+// training, rest and character lists:
 // each icon's picture is its entry's name drawn with the .ffu font (the
 // sample data's, so that a player reads them), over a dark shade of the
 // icon's colour with a border of it. An unreadable font leaves them blank.
 ArchiveFiles townLayoutFilesWithWords(const std::vector<std::uint8_t>& font);
+// The same with a main menu of the caller's: its plan (whose texture 0 is
+// "town") and the texture bound to that name.
+ArchiveFiles townLayoutFilesWithWords(const std::vector<std::uint8_t>& font, TiLayoutPlan plan,
+                                      const std::vector<std::uint8_t>& texture);
 // The information popups: the item, accessory, companion and both skill layouts.
 ArchiveFiles infoPopupLayoutFiles();
 // Every KV package the town's activities and the training result load, for
@@ -43,8 +49,10 @@ ArchiveFiles townTextureFiles();
 // was taken and with what.
 std::map<int, std::string> townSystemTexts();
 
-// The main menu's layout plan on its own (benchmarks build it on a block).
+// The main menu's layout plan on its own (benchmarks build it on a block),
+// and its top-level parts as a tree, drawn with the builder.
 TiLayoutPlan townMainMenuLayoutPlan();
+std::vector<HudNode> townMainMenuParts(HudLayoutBuilder& b);
 
 // The texture every fixture layout of the town draws from: digit k at
 // (16k, 0), 16 x 32; colour cell c at (16c, 64), 16 x 16.

@@ -112,10 +112,14 @@ struct SampleCardShop {
 };
 void addCardShop(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
-// The town's own content (SampleTown.cpp): the set-up event that opens the
-// shop, the shop's event that gives a new traveller a purse on the first
-// visit, the shop's lineup, and the words of the town's lists, notices and
-// shop.
+// The town's own content (SampleTown.cpp): the main menu's panels with
+// words and pictures (the time left, the money, the traveller's values, the
+// keys), its backdrop and the traveller's picture, words on the icons of its
+// lists; the shop, the number popup and the item screen with words and
+// pictures; the set-up event that opens the shop, the shop's event that gives
+// a new traveller a purse on the first visit, the shop's lineup with the
+// wildflowers, a present every character likes, and the words of the town's
+// lists, notices, shop and item screen.
 struct SampleTown {
     static constexpr int kSetUpEvent = 30;   // run at every set-up of the town
     static constexpr int kShopOpenFlag = 15; // progress flag: the shop is open
@@ -124,9 +128,12 @@ struct SampleTown {
     static constexpr int kPurse = 300;       // money given on the first visit
     static constexpr int kHerbPrice = 30, kHerbSellPrice = 15;     // the shop's prices
     static constexpr int kPotionPrice = 60, kPotionSellPrice = 30;
+    static constexpr int kWildflowersPrice = 40, kWildflowersSellPrice = 20;
+    static constexpr int kLikedHeart = 5;  // a liked present's heart
+    static constexpr int kLikedOmoi = 5;   // and omoi points
 };
-void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, std::string>& texts,
-             const std::vector<std::uint8_t>& font);
+void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, float>& params,
+             std::map<int, std::string>& texts, const std::vector<std::uint8_t>& font);
 
 // The voice cues the sound banks need for the library's scene.
 std::vector<xactwriter::VoiceCue> eventVoiceCues();

@@ -134,12 +134,11 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::map<std::string, std::vector<std::uint8_t>> game = testsupport::systemLayoutFiles();
     // The front end's title and loading screen, in the same manner, the
     // character select's portraits, and the
-    // town with its popups, character screens, activity animations (each over
-    // after two seconds) and pictures; the icons of its main menu and system
-    // list carry their words.
+    // town's popups, character screens, activity animations (each over
+    // after two seconds) and pictures (the town's own main menu, backdrop and
+    // pictures of the traveller come with addTown).
     game.merge(testsupport::frontLayoutFiles());
     game.merge(testsupport::frontlayouts::characterSelectPortraitFiles());
-    game.merge(testsupport::townLayoutFilesWithWords(font));
     game.merge(testsupport::infoPopupLayoutFiles());
     game.merge(testsupport::characterScreenLayoutFiles());
     game.merge(testsupport::townAnimationFiles(120));
@@ -149,7 +148,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::map<int, float> params;
     std::map<int, std::string> texts;
     addDungeon(game, rows, params, texts);
-    addTown(game, rows, texts, font);
+    addTown(game, rows, params, texts, font);
     addResultScreen(game, font);
     addCockpit(game, font);
     addSettingsScreens(game, font, texts);

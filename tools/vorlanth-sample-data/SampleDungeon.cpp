@@ -165,11 +165,11 @@ Bytes party()
 
 Bytes items()
 {
-    std::vector<testsupport::ItemDefinitionFields> items(kPotion + 1);
+    std::vector<testsupport::ItemDefinitionFields> items(kWildflowers + 1);
     items[kHerb].name = "Herb";
     items[kHerb].kind = 5;
     items[kHerb].model = kHerbIcon;
-    items[kHerb].text = "A bitter leaf of the valley that mends small wounds.";
+    items[kHerb].text = "A bitter leaf that mends small wounds.";
     items[kHerb].price = SampleTown::kHerbPrice;      // the shop's price
     items[kHerb].price2 = SampleTown::kHerbSellPrice; // what the shop pays
     items[kPotion].name = "Potion";
@@ -178,6 +178,11 @@ Bytes items()
     items[kPotion].text = "A red draught that mends deep wounds.";
     items[kPotion].price = SampleTown::kPotionPrice;
     items[kPotion].price2 = SampleTown::kPotionSellPrice;
+    items[kWildflowers].name = "Wildflowers";
+    items[kWildflowers].kind = 21; // a present
+    items[kWildflowers].text = "A bunch of the valley's wildflowers.";
+    items[kWildflowers].price = SampleTown::kWildflowersPrice;
+    items[kWildflowers].price2 = SampleTown::kWildflowersSellPrice;
     return testsupport::itemDefinitionFile(items);
 }
 

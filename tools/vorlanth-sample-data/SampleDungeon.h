@@ -31,6 +31,7 @@ inline constexpr int kEmberBatModel = 2;
 inline constexpr int kStoneGolemModel = 3;
 inline constexpr int kHerb = 21;      // the moss blob's drop
 inline constexpr int kPotion = 22;    // the chest's item
+inline constexpr int kWildflowers = 23; // a present, sold in the town's shop
 
 // The dungeon's GAME archive files (maps, layouts) added to files (what is
 // there stays), its master table rows to rows, its tuning parameters to

@@ -1,19 +1,808 @@
-// The town's own content: the shop opens on the first visit (the town's
-// set-up event marks it open), greets a new traveller with a purse to spend
-// there, sells the valley's herbs and potions, and the town's lists, notices
-// and shop have their words.
+// The town's own content: its main menu's panels with words (the time
+// left, the money, the traveller's stamina, heart and omoi, the keys), the
+// town's backdrop and the traveller's picture; the shop opens on the first
+// visit (the town's set-up event marks it open), greets a new traveller with
+// a purse to spend there, sells the valley's herbs and potions, and the
+// town's lists, notices and shop have their words.
 #include "SampleContent.h"
 #include "SampleDungeon.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <utility>
+
+#include "support/Cl3Writer.h"
 #include "support/EvtWriter.h"
 #include "support/ItemTableWriter.h"
+#include "support/PartTreeLayout.h"
+#include "support/PixelCanvas.h"
+#include "support/TextureText.h"
+#include "support/TiLayoutWriter.h"
+#include "support/TownLayouts.h"
 
 namespace sampledata {
 
-void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, std::string>& texts,
-             const std::vector<std::uint8_t>& font)
+namespace {
+
+using testsupport::Canvas;
+using testsupport::HudLayoutBuilder;
+using testsupport::HudNode;
+using testsupport::rgb;
+using testsupport::TiImagePlan;
+using testsupport::TiLayoutPlan;
+using testsupport::TiPartPlan;
+using B = HudLayoutBuilder;
+using testsupport::kTiGroupKind;
+
+// The main menu's texture, "town": digit k at (16 k, 0), 16 x 32, and the
+// colour cells at (16 c, 64), 16 x 16, where the tests' sheet has them (the
+// lists and the parts this menu leaves plain draw from them); the words from
+// row 96, one a row, 26 high; the pictures from row kPicturesTop.
+constexpr int kSheetWidth = 512, kSheetHeight = 1344;
+constexpr int kWordsTop = 96, kWordHeight = 26;
+constexpr int kPicturesTop = 780; // after the words
+constexpr std::uint32_t kWhite = 0xFFF0F0F0u, kGold = Canvas::kGold, kPale = 0xFFE0C8A0u, kPlate = Canvas::kPanel;
+
+struct Word {
+    const char* text;
+    std::uint32_t colour;
+};
+constexpr Word kWords[] = {
+    {"Cycle", kGold},  {"s", kGold},       {"Day", kGold},   {"left", kPale},  {"Time is up!", kGold},
+    {"Revenge!", kGold}, {"Fever!", kGold}, {"Money", kGold}, {"Stamina", kGold}, {"Heart", kGold},
+    {"%", kPale},      {"Omoi", kGold},
+    {"Return: decide   Backspace: back", kPale},
+    // The shop's.
+    {"Buy", kGold}, {"Sell", kGold}, {"Leave", kGold}, {"Items", kGold}, {"Accessories", kGold},
+    {"Companions", kGold}, {"NEW", rgb(255, 120, 90)}, {"Price", kPale}, {"Held", kPale}, {"Details", kPale},
+    {"Total", kGold}, {"Presents", kGold}, {"Materials", kGold},
+};
+enum WordIndex : int { kCycle, kPlural, kDay, kLeft, kTimeUp, kRevenge, kFever, kMoneyWord, kStamina, kHeart,
+                       kPercent, kOmoi, kKeys, kBuy, kSell, kLeave, kItems, kAccessories, kCompanions, kNew,
+                       kPrice, kHeld, kDetails, kTotal, kPresents, kMaterials, kWordCount };
+
+int wordTop(int k) { return kWordsTop + k * kWordHeight; }
+static_assert(kWordsTop + kWordCount * kWordHeight <= kPicturesTop, "the words run into the pictures");
+
+// The pictures' places in the sheet.
+struct Piece {
+    int u0, v0, u1, v1;
+};
+constexpr Piece kPanel{0, kPicturesTop, 150, kPicturesTop + 60};
+constexpr Piece kBarFrame{160, kPicturesTop, 320, kPicturesTop + 20};
+constexpr Piece face(int k) { return {32 * k, kPicturesTop + 72, 32 * k + 32, kPicturesTop + 104}; }
+constexpr Piece heart(int k) { return {128 + 32 * k, kPicturesTop + 72, 160 + 32 * k, kPicturesTop + 104}; }
+constexpr Piece kFeverLamp{288, kPicturesTop + 72, 320, kPicturesTop + 104};
+constexpr Piece kRevengeLamp{320, kPicturesTop + 72, 352, kPicturesTop + 104};
+constexpr Piece kLeftArrow{352, kPicturesTop + 72, 384, kPicturesTop + 136};
+constexpr Piece kRightArrow{384, kPicturesTop + 72, 416, kPicturesTop + 136};
+// The shop's: a tab of each kind (current and other), the item pictures, the
+// buttons (plain and chosen) and the keeper.
+constexpr Piece tab(int kind, bool current)
+{
+    return {44 * (2 * kind + (current ? 0 : 1)), kPicturesTop + 144, 44 * (2 * kind + (current ? 0 : 1)) + 44,
+            kPicturesTop + 184};
+}
+enum ItemPicture : int { kPotionPicture, kHerbPicture, kGiftPicture, kRingPicture, kPouchPicture };
+constexpr Piece itemPicture(int k) { return {32 * k, kPicturesTop + 192, 32 * k + 32, kPicturesTop + 224}; }
+constexpr Piece kButton{0, kPicturesTop + 232, 110, kPicturesTop + 257};
+constexpr Piece kChosenButton{120, kPicturesTop + 232, 230, kPicturesTop + 257};
+// Rows of parchment (plain and chosen), for lists whose names are written dark.
+constexpr Piece kLightRow{240, kPicturesTop + 232, 350, kPicturesTop + 257};
+constexpr Piece kLightChosenRow{360, kPicturesTop + 232, 470, kPicturesTop + 257};
+// Digits on a clear ground at (256 + 16 k, 0), for numbers the screens tint.
+constexpr Piece clearDigit(int k) { return {256 + 16 * k, 0, 272 + 16 * k, 32}; }
+constexpr Piece kKeeper{0, 1048, 150, 1298};
+// The number popup's arrows, up and down.
+constexpr Piece kUpArrow{160, 1048, 192, 1080};
+constexpr Piece kDownArrow{200, 1048, 232, 1080};
+
+// A heart of two discs over a point.
+void drawHeart(Canvas& c, int left, int top, std::uint32_t colour)
+{
+    c.disc(left + 10, top + 11, 7, colour);
+    c.disc(left + 21, top + 11, 7, colour);
+    for (int y = 0; y < 13; ++y)
+        c.rect(left + 3 + y, top + 13 + y, left + 29 - y, top + 14 + y, colour);
+}
+
+// A leaf on its stalk, a red flask, a gift box, a gold ring and a pouch,
+// each 32 x 32 on the plate.
+void drawItemPicture(Canvas& c, int k)
+{
+    const Piece p = itemPicture(k);
+    const int x = p.u0, y = p.v0;
+    c.rect(x, y, x + 32, y + 32, kPlate);
+    switch (k) {
+    case kPotionPicture:
+        c.disc(x + 16, y + 20, 10, rgb(210, 50, 60));
+        c.rect(x + 12, y + 4, x + 20, y + 12, rgb(220, 225, 235));
+        c.rect(x + 13, y + 1, x + 19, y + 5, rgb(150, 100, 60));
+        break;
+    case kHerbPicture:
+        c.rect(x + 15, y + 16, x + 17, y + 31, rgb(60, 110, 40));
+        c.disc(x + 16, y + 12, 10, rgb(90, 190, 70));
+        c.rect(x + 15, y + 4, x + 17, y + 20, rgb(60, 140, 50));
+        break;
+    case kGiftPicture:
+        c.rect(x + 5, y + 10, x + 27, y + 30, rgb(200, 60, 90));
+        c.rect(x + 14, y + 10, x + 18, y + 30, rgb(250, 220, 90));
+        c.rect(x + 5, y + 17, x + 27, y + 21, rgb(250, 220, 90));
+        c.disc(x + 12, y + 7, 4, rgb(250, 220, 90));
+        c.disc(x + 20, y + 7, 4, rgb(250, 220, 90));
+        break;
+    case kRingPicture:
+        c.disc(x + 16, y + 18, 11, kGold);
+        c.disc(x + 16, y + 18, 7, kPlate);
+        c.disc(x + 16, y + 6, 5, rgb(120, 200, 255));
+        break;
+    default:
+        c.disc(x + 16, y + 20, 11, rgb(150, 110, 70));
+        c.rect(x + 11, y + 5, x + 21, y + 11, rgb(130, 95, 60));
+        c.rect(x + 9, y + 10, x + 23, y + 12, rgb(90, 60, 30));
+        break;
+    }
+}
+
+void drawShopPieces(Canvas& c)
+{
+    // Tabs: items (a leaf), accessories (a ring), companions (a small figure);
+    // the current one gold-edged on the plate, the others dim.
+    for (int kind = 0; kind < 5; ++kind)
+        for (bool current : {true, false}) {
+            const Piece p = tab(kind, current);
+            c.rect(p.u0, p.v0, p.u1, p.v1, current ? kPlate : 0xFF301C14u);
+            c.frame(p.u0, p.v0, p.u1, p.v1, 2, current ? kGold : rgb(110, 100, 90));
+            const std::uint32_t ink = current ? kGold : rgb(130, 120, 110);
+            const int cx = p.u0 + 22, cy = p.v0 + 20;
+            if (kind == 0) {
+                c.disc(cx, cy - 2, 9, ink);
+                c.rect(cx - 1, cy, cx + 1, cy + 14, ink);
+            } else if (kind == 1) {
+                c.disc(cx, cy + 2, 10, ink);
+                c.disc(cx, cy + 2, 6, current ? kPlate : 0xFF301C14u);
+            } else if (kind == 2) {
+                c.disc(cx, cy - 7, 6, ink);
+                c.rect(cx - 7, cy, cx + 7, cy + 14, ink);
+            } else if (kind == 3) {
+                c.rect(cx - 10, cy - 6, cx + 10, cy + 12, ink); // a gift
+                c.rect(cx - 1, cy - 6, cx + 1, cy + 12, current ? kPlate : 0xFF301C14u);
+            } else {
+                c.disc(cx, cy + 3, 10, ink); // a pouch of materials
+                c.rect(cx - 5, cy - 10, cx + 5, cy - 4, ink);
+            }
+        }
+    for (int k = 0; k < 5; ++k)
+        drawItemPicture(c, k);
+    c.rect(kButton.u0, kButton.v0, kButton.u1, kButton.v1, kPlate);
+    c.frame(kButton.u0, kButton.v0, kButton.u1, kButton.v1, 1, rgb(110, 100, 90));
+    c.rect(kLightRow.u0, kLightRow.v0, kLightRow.u1, kLightRow.v1, rgb(236, 222, 190));
+    c.frame(kLightRow.u0, kLightRow.v0, kLightRow.u1, kLightRow.v1, 1, rgb(170, 150, 110));
+    c.rect(kLightChosenRow.u0, kLightChosenRow.v0, kLightChosenRow.u1, kLightChosenRow.v1, rgb(250, 236, 170));
+    c.frame(kLightChosenRow.u0, kLightChosenRow.v0, kLightChosenRow.u1, kLightChosenRow.v1, 2, rgb(200, 150, 40));
+    c.rect(kChosenButton.u0, kChosenButton.v0, kChosenButton.u1, kChosenButton.v1, rgb(110, 60, 30));
+    c.frame(kChosenButton.u0, kChosenButton.v0, kChosenButton.u1, kChosenButton.v1, 2, kGold);
+    // The keeper: a round man in a green apron behind his counter.
+    const int x = kKeeper.u0, y = kKeeper.v0;
+    const std::uint32_t skin = rgb(235, 195, 160);
+    c.rect(x + 30, y + 90, x + 120, y + 200, rgb(200, 200, 190));   // shirt
+    c.rect(x + 45, y + 110, x + 105, y + 200, rgb(60, 130, 70));    // apron
+    c.rect(x + 15, y + 95, x + 35, y + 170, rgb(200, 200, 190));    // arms
+    c.rect(x + 115, y + 95, x + 135, y + 170, rgb(200, 200, 190));
+    c.disc(x + 25, y + 172, 10, skin);
+    c.disc(x + 125, y + 172, 10, skin);
+    c.disc(x + 75, y + 55, 36, skin);                               // head
+    c.rect(x + 42, y + 22, x + 108, y + 34, rgb(90, 60, 40));       // hair
+    c.disc(x + 62, y + 52, 4, rgb(40, 30, 30));
+    c.disc(x + 88, y + 52, 4, rgb(40, 30, 30));
+    c.rect(x + 58, y + 66, x + 92, y + 73, rgb(90, 60, 40));        // moustache
+    c.rect(x + 0, y + 190, x + 150, y + 250, rgb(120, 80, 45));     // the counter
+    c.rect(x + 0, y + 190, x + 150, y + 196, rgb(160, 110, 60));
+    for (const auto& [piece, up] : {std::pair{kUpArrow, true}, std::pair{kDownArrow, false}}) {
+        c.rect(piece.u0, piece.v0, piece.u1, piece.v1, kPlate);
+        for (int row = 0; row < 16; ++row) {
+            const int y0 = up ? piece.v0 + 8 + row : piece.v0 + 23 - row;
+            c.rect(piece.u0 + 16 - row, y0, piece.u0 + 16 + row, y0 + 1, kGold);
+        }
+    }
+}
+
+std::vector<std::uint8_t> townSheet(const testsupport::FfuFont& face_, std::vector<int>& widths)
+{
+    Canvas c(kSheetWidth, kSheetHeight, 0);
+    const std::vector<std::uint32_t> cells = testsupport::hudTexturePixels();
+    for (int y = 64; y < 80; ++y)
+        for (int x = 0; x < 128; ++x)
+            c.pixels[static_cast<std::size_t>(y) * kSheetWidth + x] = cells[static_cast<std::size_t>(y) * 256 + x];
+    // Digits and words stand on the plate's colour (the font keeps what it
+    // draws over opaque), so that their scaled edges blend into the panels.
+    for (int k = 0; k < 10; ++k) {
+        c.rect(16 * k, 0, 16 * k + 16, 32, kPlate);
+        c.words(face_, std::string(1, static_cast<char>('0' + k)), 16 * k, 0, 16 * k + 16, 32, kWhite);
+        // The clear digit: drawn white on black, its brightness then its cover.
+        const Piece clear = clearDigit(k);
+        c.rect(clear.u0, clear.v0, clear.u1, clear.v1, 0xFF000000u);
+        c.words(face_, std::string(1, static_cast<char>('0' + k)), clear.u0, clear.v0, clear.u1, clear.v1, kWhite);
+        for (int y = clear.v0; y < clear.v1; ++y)
+            for (int x = clear.u0; x < clear.u1; ++x) {
+                std::uint32_t& pixel = c.pixels[static_cast<std::size_t>(y) * kSheetWidth + x];
+                pixel = ((pixel & 0xFFu) << 24) | 0x00FFFFFFu;
+            }
+    }
+    widths.clear();
+    for (int k = 0; k < kWordCount; ++k) {
+        const int width = face_.width(kWords[k].text) + 4;
+        widths.push_back(width);
+        c.rect(0, wordTop(k), width, wordTop(k) + kWordHeight, kPlate);
+        c.words(face_, kWords[k].text, 0, wordTop(k), width, wordTop(k) + kWordHeight, kWords[k].colour);
+    }
+    c.rect(kPanel.u0, kPanel.v0, kPanel.u1, kPanel.v1, kPlate);
+    c.frame(kPanel.u0, kPanel.v0, kPanel.u1, kPanel.v1, 2, kGold);
+    c.rect(kBarFrame.u0, kBarFrame.v0, kBarFrame.u1, kBarFrame.v1, 0xFF201410u);
+    c.frame(kBarFrame.u0, kBarFrame.v0, kBarFrame.u1, kBarFrame.v1, 3, kGold);
+    // The stamina faces, from fresh to worn out: a face whose mouth falls.
+    const std::uint32_t skins[4] = {rgb(250, 210, 120), rgb(240, 200, 140), rgb(220, 180, 150), rgb(190, 170, 170)};
+    for (int k = 0; k < 4; ++k) {
+        const Piece p = face(k);
+        c.rect(p.u0, p.v0, p.u1, p.v1, kPlate);
+        c.disc(p.u0 + 16, p.v0 + 16, 14, skins[k]);
+        c.rect(p.u0 + 9, p.v0 + 10, p.u0 + 13, p.v0 + 14, rgb(40, 30, 30));
+        c.rect(p.u0 + 19, p.v0 + 10, p.u0 + 23, p.v0 + 14, rgb(40, 30, 30));
+        const int mouth = p.v0 + 20 + 2 * k / 2;
+        c.rect(p.u0 + 10, mouth, p.u0 + 22, mouth + 2, rgb(120, 40, 40));
+        if (k == 0) {
+            c.rect(p.u0 + 8, mouth - 2, p.u0 + 10, mouth, rgb(120, 40, 40));
+            c.rect(p.u0 + 22, mouth - 2, p.u0 + 24, mouth, rgb(120, 40, 40));
+        } else if (k == 3) {
+            c.rect(p.u0 + 8, mouth + 2, p.u0 + 10, mouth + 4, rgb(120, 40, 40));
+            c.rect(p.u0 + 22, mouth + 2, p.u0 + 24, mouth + 4, rgb(120, 40, 40));
+        }
+    }
+    // The hearts, from cold to warm.
+    const std::uint32_t hearts[5] = {rgb(120, 120, 140), rgb(170, 120, 160), rgb(220, 110, 150), rgb(235, 70, 110),
+                                     rgb(250, 40, 80)};
+    for (int k = 0; k < 5; ++k) {
+        const Piece p = heart(k);
+        c.rect(p.u0, p.v0, p.u1, p.v1, kPlate);
+        drawHeart(c, p.u0, p.v0, hearts[k]);
+    }
+    // The lamps: a flame and a blue spark.
+    for (const auto& [piece, outer, inner] : {std::tuple{kFeverLamp, rgb(240, 110, 30), rgb(255, 220, 80)},
+                                               std::tuple{kRevengeLamp, rgb(60, 90, 230), rgb(170, 210, 255)}}) {
+        c.rect(piece.u0, piece.v0, piece.u1, piece.v1, kPlate);
+        c.disc(piece.u0 + 16, piece.v0 + 18, 12, outer);
+        c.disc(piece.u0 + 16, piece.v0 + 20, 6, inner);
+    }
+    // The menu's arrows: gold points on the plate.
+    for (const auto& [piece, left] : {std::pair{kLeftArrow, true}, std::pair{kRightArrow, false}}) {
+        c.rect(piece.u0, piece.v0, piece.u1, piece.v1, kPlate);
+        for (int y = 0; y < 48; ++y) {
+            const int reach = 24 - std::abs(y - 24);
+            if (left)
+                c.rect(piece.u0 + 28 - reach, piece.v0 + 8 + y, piece.u0 + 28, piece.v0 + 9 + y, kGold);
+            else
+                c.rect(piece.u0 + 4, piece.v0 + 8 + y, piece.u0 + 4 + reach, piece.v0 + 9 + y, kGold);
+        }
+    }
+    drawShopPieces(c);
+    return c.tid("town");
+}
+
+// Parts whose images are pieces of the sheet: the builder's image list gets
+// them after the tree is built, so each such part carries a mark.
+struct Drawn {
+    std::vector<std::vector<std::pair<Piece, std::pair<float, float>>>> images; // per mark: piece and drawn size
+    const std::vector<int>* widths = nullptr;
+
+    HudNode part(const std::string& name, std::int32_t kind, float x, float y,
+                 std::vector<std::pair<Piece, std::pair<float, float>>> pieces)
+    {
+        float w = 0, h = 0;
+        for (const auto& [piece, size] : pieces) {
+            w = std::max(w, size.first);
+            h = std::max(h, size.second);
+        }
+        HudNode n = B::node(name, kind, x, y, w, h);
+        n.firstImage = -1 - static_cast<std::int32_t>(images.size());
+        n.imageCount = static_cast<std::int32_t>(pieces.size());
+        images.push_back(std::move(pieces));
+        return n;
+    }
+    std::pair<Piece, std::pair<float, float>> word(int k, float scale) const
+    {
+        const int width = (*widths)[static_cast<std::size_t>(k)];
+        return {Piece{0, wordTop(k), width, wordTop(k) + kWordHeight},
+                {scale * static_cast<float>(width), scale * static_cast<float>(kWordHeight)}};
+    }
+    float wordWidth(int k, float scale) const { return scale * static_cast<float>((*widths)[static_cast<std::size_t>(k)]); }
+    HudNode label(const std::string& name, int k, float x, float y, float scale)
+    {
+        return part(name, kTiKindImages, x, y, {word(k, scale)});
+    }
+    HudNode picture(const std::string& name, const Piece& piece, float x, float y, float w, float h)
+    {
+        return part(name, kTiKindImages, x, y, {{piece, {w, h}}});
+    }
+
+    void bind(TiLayoutPlan& plan) const
+    {
+        for (TiPartPlan& part : plan.parts) {
+            if (part.firstImage >= 0)
+                continue;
+            const auto& pieces = images[static_cast<std::size_t>(-1 - part.firstImage)];
+            part.firstImage = static_cast<std::int32_t>(plan.images.size());
+            for (const auto& [piece, size] : pieces) {
+                TiImagePlan image = testsupport::tiImage(0, piece.u0, piece.v0, piece.u1, piece.v1);
+                image.x1 = size.first;
+                image.y1 = size.second;
+                plan.images.push_back(image);
+            }
+        }
+    }
+};
+
+// A number of `digits` digits `height` high (the digits scaled to it), from the right.
+HudNode digits(const std::string& name, float x, float y, int count, float height)
+{
+    HudNode n = B::node(name, kTiKindNumber, x, y, height / 2.0f * static_cast<float>(count), height);
+    testsupport::TiNumberPlan p;
+    p.flags = 0x100;
+    p.digits = count;
+    n.params = testsupport::tiNumberParams(p);
+    n.firstImage = 0;
+    n.imageCount = 10;
+    return n;
+}
+
+std::vector<HudNode> travellerValues(HudLayoutBuilder& b, Drawn& d, float x, float y);
+
+// The main menu of the tests with the sample's panels in place of the plain
+// gauges, numbers and marks.
+TiLayoutPlan mainMenuPlan(const std::vector<int>& widths)
+{
+    HudLayoutBuilder b("town");
+    Drawn d;
+    d.widths = &widths;
+    std::vector<HudNode> top = testsupport::townMainMenuParts(b);
+    constexpr float kWord = 2.2f;  // words 57 units high
+    constexpr float kDigits = 56;  // digits as high
+
+    // The time left, top left: "3 Cycles 7 Days left".
+    HudNode time = B::group("limit_time", 40, 24, {d.picture("time panel", kPanel, 0, 0, 760, 100)});
+    float x = 24;
+    time.children.push_back(digits("period_number", x, 22, 2, kDigits));
+    x += kDigits + 12;
+    time.children.push_back(d.label("cycle word", kCycle, x, 22, kWord));
+    x += d.wordWidth(kCycle, kWord);
+    time.children.push_back(d.part("Cycles", kTiKindPattern, x, 22, {d.word(kPlural, kWord)}));
+    x += d.wordWidth(kPlural, kWord) + 28;
+    time.children.push_back(digits("day_number", x, 22, 2, kDigits));
+    x += kDigits + 12;
+    time.children.push_back(d.label("day word", kDay, x, 22, kWord));
+    x += d.wordWidth(kDay, kWord);
+    time.children.push_back(d.part("Days", kTiKindPattern, x, 22, {d.word(kPlural, kWord)}));
+    x += d.wordWidth(kPlural, kWord) + 24;
+    time.children.push_back(B::group("moji", x, 22,
+                                     {d.part("moji_tex", kTiKindPattern, 0, 0,
+                                             {d.word(kLeft, kWord), d.word(kTimeUp, kWord), d.word(kRevenge, kWord),
+                                              d.word(kFever, kWord)})}));
+    // The fever and revenge lamps beside it.
+    HudNode lamps = B::group("feverlamp", 820, 30);
+    for (const auto& [name, piece, y] : {std::tuple{"fever", kFeverLamp, 0.0f}, std::tuple{"revenge", kRevengeLamp, 48.0f}}) {
+        HudNode group = B::group(name, 0, y);
+        for (int i = 1; i <= 3; ++i)
+            group.children.push_back(d.picture(std::to_string(i), piece, 48.0f * static_cast<float>(i - 1), 0, 44, 44));
+        lamps.children.push_back(group);
+    }
+    // The money, top right.
+    HudNode money = B::group("money", 1380, 24,
+                             {d.picture("money panel", kPanel, 0, 0, 500, 100),
+                              d.label("money word", kMoneyWord, 24, 22, kWord), digits("number", 180, 22, 8, kDigits)});
+    // The traveller's values, left, over the lists.
+    std::vector<HudNode> values = travellerValues(b, d, 40, 500);
+    // The keys, bottom right, beside the help line.
+    const float keysScale = std::min(1.4f, 720.0f / static_cast<float>(widths[kKeys]));
+    HudNode keys = d.label("guid", kKeys, 1170, 1000, keysScale);
+    // The menu's arrows: gold points.
+    HudNode arrows = B::group("main_menu", 0, 0,
+                              {d.picture("l_arrow", kLeftArrow, 8, 845, 37, 125),
+                               d.picture("r_arrow", kRightArrow, 1868, 845, 44, 125)});
+    // The help line stands wholly inside its bar.
+    HudNode help = B::group("help", 40, 976,
+                            {d.picture("frame", kPanel, 0, 0, 1100, 72), B::text("text", 20, 32, 1060, 40, 28)});
+
+    std::vector<HudNode> parts;
+    for (HudNode& part : top)
+        if (part.name == "BG") {
+            parts.push_back(part);
+            parts.push_back(values[0]); // the panel: over the backdrop, under everything else
+        }
+    for (HudNode& part : top) {
+        if (part.name == "BG")
+            continue;
+        if (part.name == "limit_time")
+            part = time;
+        else if (part.name == "feverlamp")
+            part = lamps;
+        else if (part.name == "money")
+            part = money;
+        else if (part.name == "sutamina_gauge2")
+            part = values[1];
+        else if (part.name == "heart_gauge")
+            part = values[2];
+        else if (part.name == "omoi_gauge")
+            part = values[3];
+        else if (part.name == "guid")
+            part = keys;
+        else if (part.name == "main_menu")
+            part = arrows;
+        else if (part.name == "help")
+            part = help;
+        parts.push_back(std::move(part));
+    }
+    TiLayoutPlan plan = b.build(parts);
+    d.bind(plan);
+    return plan;
+}
+
+// The town's backdrop: the screen shows the top-left 240 x 135 texels of
+// the sheet (as it would the top-left 1920 x 1080 of a 2048 x 2048 one): a
+// sky over green hills, a row of houses with red and slate roofs, and the
+// town square's paving.
+std::vector<std::uint8_t> townBackdrop()
+{
+    Canvas c(256, 256, rgb(90, 140, 80));
+    for (int y = 0; y < 70; ++y)
+        c.rect(0, y, 256, y + 1, rgb(static_cast<std::uint8_t>(120 + y), static_cast<std::uint8_t>(170 + y / 2), 230));
+    c.disc(196, 22, 10, rgb(255, 236, 150));
+    for (int x = 0; x < 256; ++x) {
+        const int hill = 58 + (x * 7 % 23) / 4 - (x > 120 ? (x - 120) / 10 : 0);
+        c.rect(x, hill, x + 1, 80, rgb(80, 140, 70));
+    }
+    // Houses: walls, a door and a window each, under their roofs.
+    const std::uint32_t roofs[3] = {rgb(170, 60, 50), rgb(80, 90, 110), rgb(150, 90, 50)};
+    for (int h = 0; h < 7; ++h) {
+        const int left = 4 + 34 * h, width = 26 + (h % 2) * 4, wall = 70 - (h % 3) * 4;
+        c.rect(left, wall, left + width, 96, rgb(225, 210, 180));
+        for (int y = 0; y < 12; ++y)
+            c.rect(left - 3 + y, wall - 12 + y, left + width + 3 - y, wall - 11 + y, roofs[h % 3]);
+        c.rect(left + width / 2 - 3, 86, left + width / 2 + 3, 96, rgb(110, 70, 40));
+        c.rect(left + 4, wall + 5, left + 10, wall + 11, rgb(120, 170, 220));
+    }
+    // The square's paving, in rows of stones.
+    for (int y = 96; y < 136; ++y)
+        for (int x = 0; x < 256; x += 8)
+            c.rect(x, y, x + 7, y + 1, ((x / 8 + y / 6) % 2 == 0) ? rgb(176, 160, 134) : rgb(160, 146, 122));
+    return c.tid("bg00");
+}
+
+// The traveller, whole, on a clear ground: a figure in a tunic of the
+// character's colour with a travelling cape.
+std::vector<std::uint8_t> travellerPicture(std::uint32_t tunic)
+{
+    Canvas c(300, 600, 0);
+    const std::uint32_t skin = rgb(240, 205, 170), hair = rgb(110, 70, 40), cape = rgb(120, 40, 50);
+    const std::uint32_t boots = rgb(70, 45, 30), belt = rgb(90, 60, 30);
+    c.rect(70, 150, 230, 470, cape);                 // the cape behind
+    c.rect(105, 450, 140, 560, rgb(80, 70, 90));     // legs
+    c.rect(160, 450, 195, 560, rgb(80, 70, 90));
+    c.rect(98, 540, 145, 580, boots);
+    c.rect(155, 540, 202, 580, boots);
+    c.rect(95, 150, 205, 460, tunic);                // the tunic
+    c.rect(95, 330, 205, 348, belt);
+    c.rect(143, 332, 157, 346, kGold);
+    c.rect(60, 160, 95, 380, tunic);                 // arms
+    c.rect(205, 160, 240, 380, tunic);
+    c.disc(77, 395, 18, skin);                       // hands
+    c.disc(222, 395, 18, skin);
+    c.rect(132, 118, 168, 152, skin);                // neck, hair and face
+    c.disc(150, 70, 54, hair);
+    c.disc(150, 90, 44, skin);
+    c.disc(132, 88, 6, rgb(50, 40, 40));             // eyes and smile
+    c.disc(168, 88, 6, rgb(50, 40, 40));
+    c.rect(136, 110, 164, 114, rgb(160, 70, 70));
+    return c.tid("mainmenu_chr");
+}
+
+// The shop: the top menu's three buttons with their words, the keeper
+// behind the counter with his words, the mode's title, the tabs, the list of
+// wares (picture, name, a "NEW" mark, price and the count held), the money
+// and omoi held and the help and description lines on plates. Parts stand
+// where the shop's pointer areas are.
+TiLayoutPlan shopPlan(const std::vector<int>& widths)
+{
+    HudLayoutBuilder b("town");
+    Drawn d;
+    d.widths = &widths;
+    constexpr float kWord = 2.0f;
+    std::vector<HudNode> top;
+    top.push_back(B::node("bg_obj1", kTiGroupKind, 0, 0, 1920, 1080));
+    HudNode menu = B::group("menu", 0, 0);
+    const int words[3] = {kBuy, kSell, kLeave};
+    for (int i = 0; i < 3; ++i) {
+        const float w = d.wordWidth(words[i], 2.4f);
+        menu.children.push_back(B::group("item" + std::to_string(i + 1), 141.0f + 62.0f * static_cast<float>(i),
+                                         598.0f + 126.0f * static_cast<float>(i),
+                                         {d.picture("flame_off", kButton, 0, 0, 439, 100),
+                                          d.picture("flame_on", kChosenButton, 0, 0, 439, 100),
+                                          d.picture("cursol", kRightArrow, -44, 18, 32, 64),
+                                          d.label("word", words[i], (439 - w) / 2, 19, 2.4f)}));
+    }
+    top.push_back(menu);
+    top.push_back(d.part("chara", kTiKindPattern, 1320, 160, {{kKeeper, {450, 750}}, {kKeeper, {450, 750}}}));
+    top.push_back(B::group("comment", 40, 40,
+                           {d.picture("comment panel", kPanel, -16, -10, 1000, 150), B::text("name", 0, 28, 300, 40, 28),
+                            B::text("text", 0, 78, 900, 40, 24)}));
+    top.push_back(B::group("midashi_bg", 40, 170,
+                           {d.part("titletext", kTiKindPattern, 0, 0,
+                                   {d.word(kBuy, 2.6f), d.word(kSell, 2.6f), d.word(kLeave, 2.6f)})}));
+    HudNode tabs = B::group("tab", 0, 0,
+                            {d.part("category_text", kTiKindPattern, 660, 260,
+                                    {d.word(kItems, kWord), d.word(kAccessories, kWord), d.word(kCompanions, kWord)})});
+    for (int i = 0; i < 3; ++i)
+        tabs.children.push_back(d.part("category" + std::to_string(i + 1), kTiKindPattern,
+                                       643.0f + 108.0f * static_cast<float>(i), 163,
+                                       {{tab(i, true), {87, 81}}, {tab(i, false), {87, 81}}}));
+    top.push_back(tabs);
+    top.push_back(B::group("headings", 133, 300,
+                           {d.label("price word", kPrice, 700, 0, 1.6f), d.label("held word", kHeld, 880, 0, 1.6f)}));
+    std::vector<std::pair<Piece, std::pair<float, float>>> icons;
+    for (int k = 0; k < 32; ++k) {
+        const int picture = k == 0 ? kPotionPicture : k == 1 ? kGiftPicture : (k >= 2 && k <= 4) ? kRingPicture
+                                                                                                   : kHerbPicture;
+        icons.push_back({itemPicture(picture), {50, 50}});
+    }
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, 963, 72);
+    item.children = {d.picture("frame", kButton, 0, 0, 963, 65),
+                     d.picture("frame2", kChosenButton, 0, 0, 963, 65),
+                     d.part("icon", kTiKindPattern, 8, 8, icons),
+                     B::text("item_name", 70, 18, 500, 40, 28),
+                     d.label("new", kNew, 580, 14, 1.4f),
+                     B::group("price", 660, 10, {digits("common_number", 0, 0, 6, 44)}),
+                     B::group("possession", 880, 10, {digits("common_number", 0, 0, 2, 44)}),
+                     d.picture("cursol_item", kRightArrow, -34, 8, 24, 48)};
+    HudNode lineup = B::node("lineup", kTiKindList, 133, 355, 963, 576);
+    testsupport::TiListPlan list;
+    list.flags = 0x200;
+    list.axis = 2;
+    list.visibleRows = 8;
+    lineup.params = testsupport::tiListParams(list);
+    lineup.children = {item};
+    top.push_back(B::group("itemlist", 0, 0, {lineup}));
+    top.push_back(b.gauge("scroll_bar", testsupport::kCellYellow, 1118, 380, 16, 511, 1));
+    top.push_back(B::group("money", 1380, 24,
+                           {d.picture("money panel", kPanel, 0, 0, 500, 84), d.label("money word", kMoneyWord, 20, 16, kWord),
+                            digits("number", 190, 14, 7, 56)}));
+    top.push_back(B::group("omoi_gauge", 1380, 112,
+                           {d.picture("omoi panel", kPanel, 0, 0, 500, 84), d.label("omoi word", kOmoi, 20, 16, kWord),
+                            digits("omoi_number", 190, 14, 7, 56)}));
+    top.push_back(B::group("help", 40, 976,
+                           {d.picture("help panel", kPanel, -16, 0, 880, 72), B::text("text", 0, 32, 850, 40, 26)}));
+    top.push_back(B::group("infomation", 920, 976,
+                           {d.picture("information panel", kPanel, -16, 0, 1006, 72), B::text("text", 0, 32, 980, 40, 22)}));
+    for (const char* name : {"information_devil", "information_acc"}) {
+        HudNode panel = B::group(name, 1160, 800, {d.picture("frame", kPanel, 0, 0, 600, 200)});
+        const char* names[7] = {"HP", "ATK", "DEF", "CAP", "INT", "RES", "SPD"};
+        for (int i = 0; i < 7; ++i)
+            panel.children.push_back(B::group(names[i], 20.0f + 190.0f * static_cast<float>(i % 3),
+                                              20.0f + 60.0f * static_cast<float>(i / 3),
+                                              {B::text("text", 0, 20, 60, 40, 24), digits("common_number", 70, 0, 4, 44)}));
+        top.push_back(panel);
+    }
+    top.push_back(d.label("guid2", kDetails, 1300, 1030, 1.4f));
+    TiLayoutPlan plan = b.build(top);
+    d.bind(plan);
+    return plan;
+}
+
+// The traveller's stamina, heart and omoi by name on a panel at (x, y).
+std::vector<HudNode> travellerValues(HudLayoutBuilder& b, Drawn& d, float x, float y)
+{
+    constexpr float kWord = 2.2f, kDigits = 56;
+    const float gaugeLeft = d.wordWidth(kStamina, kWord) + 48;
+    HudNode stamina = B::group("sutamina_gauge2", x, y, {d.label("stamina word", kStamina, 0, 0, kWord)});
+    HudNode bar = B::node("sutamina_bar", kTiKindGauge, gaugeLeft, 16, 260, 26);
+    bar.params = testsupport::tiGaugeParams(0x1, 0, 1.0f, 0.0f);
+    bar.children = {d.picture("sutamina_bar frame", kBarFrame, -8, -8, 276, 42),
+                    b.cell("sutamina_bar bar", testsupport::kCellGreen, 0, 0, 260, 26)};
+    stamina.children.push_back(bar);
+    stamina.children.push_back(d.part("staminaface", kTiKindPattern, gaugeLeft + 280, -4,
+                                      {{face(0), {64, 64}}, {face(1), {64, 64}}, {face(2), {64, 64}}, {face(3), {64, 64}}}));
+    HudNode heartGauge = B::group("heart_gauge", x, y + 80, {d.label("heart word", kHeart, 0, 0, kWord)});
+    heartGauge.children.push_back(d.part("heart_symbols", kTiKindPattern, gaugeLeft, -4,
+                                         {{heart(0), {64, 64}}, {heart(1), {64, 64}}, {heart(2), {64, 64}},
+                                          {heart(3), {64, 64}}, {heart(4), {64, 64}}}));
+    heartGauge.children.push_back(digits("%", gaugeLeft + 84, 0, 3, kDigits));
+    heartGauge.children.push_back(d.label("percent word", kPercent, gaugeLeft + 84 + 1.5f * kDigits + 8, 0, kWord));
+    HudNode omoi = B::group("omoi_gauge", x, y + 160,
+                            {d.label("omoi word", kOmoi, 0, 0, kWord), digits("omoi_number", gaugeLeft, 0, 8, kDigits)});
+    return {B::group("values", 0, 0, {d.picture("values panel", kPanel, x - 20, y - 20, gaugeLeft + 420, 252)}), stamina,
+            heartGauge, omoi};
+}
+
+// The item screen: the list of what the traveller holds by tab (presents,
+// items, accessories, materials, companions) with pictures, names and
+// counts, the traveller's picture and values, the tab's title and the
+// description of the chosen entry. Parts stand where its pointer areas are.
+TiLayoutPlan itemScreenPlan(const std::vector<int>& widths)
+{
+    HudLayoutBuilder b("town");
+    Drawn d;
+    d.widths = &widths;
+    std::vector<HudNode> top;
+    std::vector<std::pair<Piece, std::pair<float, float>>> icons;
+    for (int k = 0; k < 32; ++k) {
+        const int picture = k == 0 ? kPotionPicture : k == 1 ? kGiftPicture : (k >= 2 && k <= 4) ? kRingPicture
+                                                                                                   : kHerbPicture;
+        icons.push_back({itemPicture(picture), {50, 50}});
+    }
+    // The count, in clear digits the screen tints.
+    std::vector<std::pair<Piece, std::pair<float, float>>> clearDigits;
+    for (int k = 0; k < 10; ++k)
+        clearDigits.push_back({clearDigit(k), {22, 44}});
+    HudNode count = d.part("common_number", kTiKindNumber, 0, 0, clearDigits);
+    count.w = 44;
+    testsupport::TiNumberPlan countPlan;
+    countPlan.flags = 0x100;
+    countPlan.digits = 2;
+    count.params = testsupport::tiNumberParams(countPlan);
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, 700, 70);
+    item.children = {d.picture("frame", kLightRow, 0, 0, 700, 62),
+                     d.picture("frame2", kLightChosenRow, 0, 0, 700, 62),
+                     d.part("icon", kTiKindPattern, 8, 6, icons),
+                     B::text("item_name", 70, 8, 500, 40, 28),
+                     B::group("possession", 620, 8, {count}),
+                     B::group("cursol_item", -30, 8, {d.picture("cursolicon", kRightArrow, 0, 0, 24, 48)})};
+    HudNode lineup = B::node("lineup", kTiKindList, 175, 360, 700, 560);
+    testsupport::TiListPlan list;
+    list.flags = 0x200;
+    list.axis = 2;
+    list.visibleRows = 8;
+    lineup.params = testsupport::tiListParams(list);
+    lineup.children = {item};
+    top.push_back(B::group("itemlist", 0, 0, {d.picture("window", kPanel, 150, 340, 790, 590), lineup}));
+    top.push_back(b.gauge("scroll_bar", testsupport::kCellYellow, 905, 395, 10, 490, 1));
+    top.push_back(b.cell("chara", testsupport::kCellBlue, 900, 300, 300, 600));
+    // Tab parts 1 to 5 hold items, presents, accessories, materials and companions.
+    HudNode tabs = B::group("tab", 0, 0,
+                            {d.part("category_text", kTiKindPattern, 170, 184,
+                                    {d.word(kPresents, 1.8f), d.word(kItems, 1.8f), d.word(kAccessories, 1.8f),
+                                     d.word(kMaterials, 1.8f), d.word(kCompanions, 1.8f)})});
+    const int tabKinds[5] = {0, 3, 1, 4, 2};
+    for (int n = 1; n <= 5; ++n)
+        tabs.children.push_back(d.part("category" + std::to_string(n), kTiKindPattern,
+                                       450.0f + 97.0f * static_cast<float>(n - 1), 166,
+                                       {{tab(tabKinds[n - 1], true), {90, 80}}, {tab(tabKinds[n - 1], false), {90, 80}}}));
+    top.push_back(tabs);
+    top.push_back(d.picture("midashi_bg", kPanel, 150, 40, 1000, 100));
+    top.push_back(B::group("midashi", 170, 50, {B::text("text", 0, 12, 960, 40, 28)}));
+    top.push_back(B::group("infomation", 160, 960,
+                           {d.picture("information panel", kPanel, -10, 0, 790, 72), B::text("text", 10, 32, 760, 40, 22)}));
+    HudNode accessory = B::group("information_acc", 1450, 600);
+    const char* values[] = {"ATK", "DEF", "CAP", "INT", "RES", "SPD"};
+    for (int i = 0; i < 6; ++i)
+        accessory.children.push_back(B::group(values[i], 0, 50.0f * static_cast<float>(i), {digits("common_number", 0, 0, 3, 44)}));
+    top.push_back(accessory);
+    HudNode devil = B::group("information_devil", 1310, 860, {d.picture("frame", kPanel, 0, 0, 600, 200)});
+    const char* names[7] = {"HP", "ATK", "DEF", "CAP", "INT", "RES", "SPD"};
+    for (int i = 0; i < 7; ++i)
+        devil.children.push_back(B::group(names[i], 20.0f + 190.0f * static_cast<float>(i % 3), 20.0f + 60.0f * static_cast<float>(i / 3),
+                                          {B::text("text", 0, 20, 60, 40, 24), digits("common_number", 70, 0, 4, 44)}));
+    top.push_back(devil);
+    for (HudNode& part : travellerValues(b, d, 1260, 300))
+        top.push_back(std::move(part));
+    top.push_back(d.label("guid2", kDetails, 1100, 1000, 1.4f));
+    HudNode conditions = B::group("status", 1380, 600);
+    for (int n = 1; n <= 7; ++n)
+        conditions.children.push_back(B::group(std::to_string(n), 60.0f * static_cast<float>(n - 1), 0,
+                                               {b.pattern("icon", 0, 0, 48, 48, 6), digits("common_number2", 4, 50, 2, 32)}));
+    top.push_back(conditions);
+    TiLayoutPlan plan = b.build(top);
+    d.bind(plan);
+    return plan;
+}
+
+// The number popup of the shop and the item screens: its title, the item's
+// picture and name, the count between its arrows, and in shop use the total
+// and the money held by name.
+TiLayoutPlan numberPopupPlan(const std::vector<int>& widths)
+{
+    HudLayoutBuilder b("town");
+    Drawn d;
+    d.widths = &widths;
+    std::vector<std::pair<Piece, std::pair<float, float>>> icons;
+    for (int k = 0; k < 32; ++k) {
+        const int picture = k == 0 ? kPotionPicture : k == 1 ? kGiftPicture : (k >= 2 && k <= 4) ? kRingPicture
+                                                                                                   : kHerbPicture;
+        icons.push_back({itemPicture(picture), {72, 72}});
+    }
+    std::vector<HudNode> top;
+    top.push_back(d.picture("panel", kPanel, 560, 300, 800, 420));
+    top.push_back(B::text("text", 600, 340, 720, 60, 32));
+    top.push_back(B::text("item_name", 690, 450, 520, 60, 32));
+    top.push_back(B::group("popup", 0, 0,
+                           {d.part("icon", kTiKindPattern, 600, 440, icons),
+                            d.picture("arrow1", kUpArrow, 1238, 434, 42, 35),
+                            d.picture("arrow2", kDownArrow, 1238, 548, 42, 35),
+                            digits("common_number", 1231, 478, 2, 56),
+                            B::group("total", 600, 560,
+                                     {B::group("money", 0, 0,
+                                               {d.label("total word", kTotal, 0, 4, 2.0f),
+                                                digits("common_number", 200, 0, 7, 52)})}),
+                            B::group("wallet", 600, 630,
+                                     {d.label("money word", kMoneyWord, 0, 4, 2.0f),
+                                      digits("common_number", 200, 0, 7, 52)})}));
+    TiLayoutPlan plan = b.build(top);
+    d.bind(plan);
+    return plan;
+}
+
+// The shop's backdrop: the screen shows texels (4, 30) to (124, 98) of this
+// 128 x 128 sheet (as it would (32, 240) to (992, 784) of a 1024 x 1024 one),
+// twice its size: a plank wall with shelves of jars and sacks.
+std::vector<std::uint8_t> shopBackdrop()
+{
+    Canvas c(128, 128, rgb(110, 75, 45));
+    for (int x = 0; x < 128; x += 10)
+        c.rect(x, 0, x + 1, 128, rgb(90, 60, 35));
+    const std::uint32_t jars[4] = {rgb(80, 140, 200), rgb(200, 90, 70), rgb(120, 180, 90), rgb(220, 190, 90)};
+    for (int shelf = 0; shelf < 3; ++shelf) {
+        const int y = 44 + 18 * shelf;
+        c.rect(4, y, 124, y + 2, rgb(70, 45, 25));
+        for (int j = 0; j < 10; ++j) {
+            const int x = 8 + 11 * j + shelf * 3;
+            if (j % 3 == 2)
+                c.rect(x, y - 9, x + 8, y, rgb(190, 170, 120)); // a sack
+            else
+                c.rect(x + 1, y - 8, x + 7, y, jars[(j + shelf) % 4]);
+        }
+    }
+    return c.tid("101200");
+}
+
+} // namespace
+
+void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, float>& params,
+             std::map<int, std::string>& texts, const std::vector<std::uint8_t>& font)
 {
     using namespace testsupport;
+    {
+        const FfuFont face_(font);
+        std::vector<int> widths;
+        std::vector<std::uint8_t> sheet = townSheet(face_, widths);
+        ArchiveFiles town = townLayoutFilesWithWords(font, mainMenuPlan(widths), sheet);
+        const std::string mainMenu = "vorlanth/TI_GUI/main_menu.CL3";
+        game[mainMenu] = std::move(town[mainMenu]);
+        game.merge(town); // the town's other screens, where nothing else stands
+        testsupport::Cl3Writer shop;
+        shop.kind(4);
+        shop.addFile("shop.til", testsupport::buildTiLayout(shopPlan(widths)));
+        shop.addFile("town.tid", sheet);
+        game["vorlanth/TI_GUI/shop.CL3"] = shop.build();
+        testsupport::Cl3Writer number;
+        number.kind(4);
+        number.addFile("popup2.til", testsupport::buildTiLayout(numberPopupPlan(widths)));
+        number.addFile("town.tid", sheet);
+        game["vorlanth/TI_GUI/popup2.CL3"] = number.build();
+        testsupport::Cl3Writer items;
+        items.kind(4);
+        items.addFile("item.til", testsupport::buildTiLayout(itemScreenPlan(widths)));
+        items.addFile("town.tid", sheet);
+        game["vorlanth/TI_GUI/item.CL3"] = items.build();
+    }
+    game["vorlanth/Texture/BG/101200.tid"] = shopBackdrop();
+    game["vorlanth/Texture/bg00.tid"] = townBackdrop();
+    const std::uint32_t tunics[5] = {rgb(50, 80, 200), rgb(40, 140, 90), rgb(150, 60, 160), rgb(200, 140, 40),
+                                     rgb(60, 150, 170)};
+    for (int character = 1; character <= 10; ++character) {
+        char path[64];
+        std::snprintf(path, sizeof path, "vorlanth/Texture/mainmenu_body/mainmenu_chr%02d.tid", character);
+        game[path] = travellerPicture(tunics[(character - 1) % 5]);
+    }
     // The town's set-up event, run each time the town shows, opens the shop.
     game[evtPath(0, SampleTown::kSetUpEvent)] =
         EvtWriter().op(kHvStart).op(kHvFlagOn, {SampleTown::kShopOpenFlag}).end().build();
@@ -29,16 +818,35 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
                                                    .end()
                                                    .build();
     // What the shop sells from the start.
-    rows[10] = shopItemLineupFile({{static_cast<std::uint16_t>(kHerb), 0, 1}, {static_cast<std::uint16_t>(kPotion), 0, 2}});
+    rows[10] = shopItemLineupFile({{static_cast<std::uint16_t>(kHerb), 0, 1},
+                                   {static_cast<std::uint16_t>(kPotion), 0, 2},
+                                   {static_cast<std::uint16_t>(kWildflowers), 0, 3}});
+    // Presents: every character likes the wildflowers (the first record
+    // also answers for any present not listed).
+    PresentFields flowers;
+    flowers.key = static_cast<std::uint16_t>(kWildflowers);
+    for (std::uint16_t& reaction : flowers.values)
+        reaction = 2;
+    const std::int32_t omoi[5] = {1, 2, SampleTown::kLikedOmoi, SampleTown::kLikedOmoi, 10};
+    for (int k = 0; k < 5; ++k)
+        flowers.longValues[k] = omoi[k];
+    rows[33] = presentFile({flowers});
+    // The heart a present moves, by reaction (bad to very liked), and the
+    // presents a day.
+    const float hearts[5] = {-5.0f, 2.0f, static_cast<float>(SampleTown::kLikedHeart),
+                             static_cast<float>(SampleTown::kLikedHeart), 10.0f};
+    for (int k = 0; k < 5; ++k)
+        params[136 + k] = hearts[k];
+    params[259] = 3.0f;
 
     const std::map<int, std::string> words = {
         // The shop.
         {79, "Back again? Take your time."},
-        {80, "Buy: herbs and potions for the road"},
-        {81, "Sell: turn what you found into money"},
+        {80, "Buy: wares for the road"},
+        {81, "Sell: what you found"},
         {82, "Leave the shop"},
-        {822, "Buy: herbs, potions and companions"},
-        {823, "Sell: what you found, or a companion"},
+        {822, "Buy: wares or a companion"},
+        {823, "Sell: wares or a companion"},
         {83, "Buy %s x%s for %s gold?"},
         {84, "Sell %s x%s for %s gold?"},
         {85, "Take %s along for %s gold?"},
@@ -49,6 +857,24 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
         {577, "How many will you buy?"},
         {578, "How many will you sell?"},
         {814, "Shop: not open yet"},
+        // The item screen.
+        {522, "Items: use one on yourself"},
+        {524, "Presents: give one to your partner"},
+        {534, "Materials for the blacksmith"},
+        {535, "Accessories you hold"},
+        {536, "Companions who travel with you"},
+        {523, "Use the %s?"},
+        {525, "Give the %s?"},
+        {526, " did not care for it, omoi +"},
+        {527, " took it politely, omoi +"},
+        {528, " liked it, omoi +"},
+        {529, " liked it, omoi +"},
+        {530, " loved it, omoi +"},
+        {531, "."},
+        {533, "Traveller"},
+        {754, "That is %s presents today: give more tomorrow."},
+        {6, "It had no effect."},
+        {40, "%s feels well again."},
         {815, "Shop: buy and sell"},
         // The town's lists.
         {481, "Strength: train with the sword"},

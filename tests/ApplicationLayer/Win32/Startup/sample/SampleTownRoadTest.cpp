@@ -14,11 +14,15 @@
 #include "SampleRoad.h"
 
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "GameLayer/chr/ChrBase.h"
+#include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/Wallet.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PopupAnim.h"
+#include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/VxNumberBox.h"
+#include "GameLayer/myRoom/ItemConsumption.h"
 #include "GameLayer/town/Shop.h"
 #include "GameLayer/town/Town.h"
 #include "support/TestSupport.h"
@@ -29,6 +33,7 @@ using namespace sampleroad;
 using sampledata::SampleTown;
 
 constexpr int kTownShopEntryRow = 6;
+constexpr int kTownItemsEntryRow = 5;
 
 // What the road saw of the town.
 struct TownSeen {
@@ -36,14 +41,27 @@ struct TownSeen {
     std::int64_t moneyBefore = -1, moneyAtFirst = -1;
     std::int64_t moneyAfterBuying = -1, moneyAfterSelling = -1;
     int herbsAfterBuying = -1, herbsAfterSelling = -1;
+    int flowersBought = -1, flowersAfterGiving = -1;
+    int heartBefore = -1, heartAfter = -1;
+    std::int64_t omoiBefore = -1, omoiAfter = -1;
 };
 TownSeen g_townSeen;
 
-int townStoredHerbs()
+int townStored(int item)
 {
     const ItemBox* storage = itemGetStorage();
-    const int at = storage->FindById(static_cast<std::uint16_t>(sampledata::kHerb));
+    const int at = storage->FindById(static_cast<std::uint16_t>(item));
     return at >= 0 ? storage->GetCount(at) : 0;
+}
+
+int townStoredHerbs() { return townStored(sampledata::kHerb); }
+
+// The item screen shows its list, its layout still.
+bool townItemsIn(std::uint32_t state)
+{
+    const ItemConsumptionWork* items = mrItemConsumptionGetWork();
+    return items != nullptr && items->layout != nullptr && items->state == state && !popupAnimIsBusy(&items->anim) &&
+           items->frames > 2;
 }
 
 // The shop shows its state, its introduction over and its layout still.
@@ -61,14 +79,17 @@ bool townNumberBoxReady()
     return box != nullptr && box->ready != 0 && box->closed == 0 && !popupAnimIsBusy(&box->anim);
 }
 
-// In a shop list, the first row is bought or sold: the number box's one
-// piece, then yes to the question; the list again.
+// In a shop list (pictured), the first row is bought or sold: the number
+// box's one piece (pictured), then yes to the question; the list again.
 std::vector<Step> townTradeFirstRow(const char* what, std::uint32_t list, const std::string& picture)
 {
     return {
-        {std::string(what) + ": the first row", [list] {
-             if (!townShopIn(list))
-                 return false;
+        {std::string(what) + ": the list", [list] { return townShopIn(list); }},
+        {std::string(what) + ": a picture of the list", [picture] {
+             snap(picture + "_list");
+             return true;
+         }},
+        {std::string(what) + ": the first row", [] {
              press(kReturn);
              return true;
          }},
@@ -155,12 +176,104 @@ std::vector<Step> townFacilitiesRoad()
              g_townSeen.herbsAfterSelling = townStoredHerbs();
              return true;
          }},
+        {"back to the top menu again", [] {
+             press(kBackspace);
+             return true;
+         }},
+        {"up to buy", [] {
+             if (!townShopIn(kShopTop))
+                 return false;
+             const ShopWork* shop = shopGetWork();
+             if (shop->menu.top + shop->menu.row == 0)
+                 return true;
+             press(kUp);
+             return false;
+         }},
+        {"buy again", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"down to the wildflowers", [] {
+             if (!townShopIn(kShopBuyList))
+                 return false;
+             const ShopWork* shop = shopGetWork();
+             if (shop->list.top + shop->list.row == 2)
+                 return true;
+             press(kDown);
+             road().settle = 2;
+             return false;
+         }},
+        {"the wildflowers", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"the wildflowers: the number box", townNumberBoxReady},
+        {"the wildflowers: one", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"the wildflowers: yes", AnswerYes{}},
+        {"the wildflowers bought", [] {
+             if (!townShopIn(kShopBuyList))
+                 return false;
+             g_townSeen.flowersBought = townStored(sampledata::kWildflowers);
+             return true;
+         }},
         {"out of the shop", [] {
              if (townIn(kTownStateMainMenu) && shopGetWork() == nullptr)
                  return true;
              const ShopWork* shop = shopGetWork();
              if (shop != nullptr && !popupAnimIsBusy(&shop->anim) && shop->frames > 2 &&
-                 (shop->state == kShopTop || shop->state == kShopSellList))
+                 (shop->state == kShopTop || shop->state == kShopBuyList))
+                 press(kBackspace);
+             road().settle = 4;
+             return false;
+         }},
+        {"the town's items entry", [] { return townListTo(kTownListMain, kTownItemsEntryRow); }},
+        {"the item screen's presents",
+         [] {
+             if (!townItemsIn(kConsumptionList) || mrItemConsumptionGetWork()->tab != 0)
+                 return false;
+             g_townSeen.heartBefore = chrGetPlayer()->GetHeart();
+             g_townSeen.omoiBefore = static_cast<std::int64_t>(chrGetPlayer()->GetOmoi());
+             return true;
+         }},
+        {"a picture of the presents", [] {
+             snap("sample_town_items");
+             return true;
+         }},
+        {"give the wildflowers", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"give: yes", AnswerYes{}},
+        {"the reaction's message", [] {
+             if (!townItemsIn(kConsumptionWait) || !questionBoxReady())
+                 return false;
+             road().settle = 4;
+             return true;
+         }},
+        {"a picture of the reaction", [] {
+             snap("sample_town_present");
+             return true;
+         }},
+        {"its OK", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"what the present changed",
+         [] {
+             if (!townItemsIn(kConsumptionList))
+                 return false;
+             g_townSeen.heartAfter = chrGetPlayer()->GetHeart();
+             g_townSeen.omoiAfter = static_cast<std::int64_t>(chrGetPlayer()->GetOmoi());
+             g_townSeen.flowersAfterGiving = townStored(sampledata::kWildflowers);
+             return true;
+         }},
+        {"out of the item screen", [] {
+             if (townIn(kTownStateMainMenu) && mrItemConsumptionGetWork() == nullptr)
+                 return true;
+             if (townItemsIn(kConsumptionList))
                  press(kBackspace);
              road().settle = 4;
              return false;
@@ -174,10 +287,13 @@ std::vector<Step> townFacilitiesRoad()
     return steps;
 }
 
-// The town's first visit opens the shop, whose first visit fills the purse. In the shop a
-// herb is bought (the money falls by its price, the storage holds it) and
-// sold again (the money rises by what the shop pays, the storage is empty).
-TEST(SampleRoad, TheTownsShopBuysAndSells)
+// The town's first visit opens the shop, whose first visit fills the purse.
+// In the shop a herb is bought (the money falls by its price, the storage
+// holds it) and sold again (the money rises by what the shop pays, the
+// storage is empty); wildflowers bought there are given on the item screen
+// as a present, which the traveller likes (heart and omoi rise, the flowers
+// are gone).
+TEST(SampleRoad, TheTownsShopBuysAndSellsAndAPresentIsGiven)
 {
     g_townSeen = TownSeen{};
     testsupport::TempDir root;
@@ -192,6 +308,10 @@ TEST(SampleRoad, TheTownsShopBuysAndSells)
     EXPECT_EQ(g_townSeen.herbsAfterBuying, 1);
     EXPECT_EQ(g_townSeen.moneyAfterSelling, SampleTown::kPurse - SampleTown::kHerbPrice + SampleTown::kHerbSellPrice);
     EXPECT_EQ(g_townSeen.herbsAfterSelling, 0);
+    EXPECT_EQ(g_townSeen.flowersBought, 1);
+    EXPECT_EQ(g_townSeen.flowersAfterGiving, 0);
+    EXPECT_EQ(g_townSeen.heartAfter, g_townSeen.heartBefore + SampleTown::kLikedHeart);
+    EXPECT_EQ(g_townSeen.omoiAfter, g_townSeen.omoiBefore + SampleTown::kLikedOmoi);
     expectPictures(32);
 }
 
