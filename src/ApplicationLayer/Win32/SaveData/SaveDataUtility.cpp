@@ -233,16 +233,18 @@ void IWinSaveDataUtility::runLoad()
     }
     resultCode = code;
     resultValue = 0;
-    // The hooks are taken before the end is published: from then on the
-    // main thread may install others.
+    // The framework hears of the load's end before the end is published:
+    // whoever sees the worker idle finds the done flag set, and a flag the
+    // main thread clears after that (for its next request) stays clear. The
+    // hook is taken under the lock, as the main thread installs hooks.
     void (*writeDone)() = nullptr;
     {
         std::lock_guard<std::recursive_mutex> lock(saveLock);
         writeDone = hooks.writeDone;
     }
-    publish(code == kSaveResultOk ? kSaveWorkerLoaded : kSaveWorkerFinished);
     if (writeDone != nullptr)
         writeDone();
+    publish(code == kSaveResultOk ? kSaveWorkerLoaded : kSaveWorkerFinished);
 }
 
 void IWinSaveDataUtility::runDelete()

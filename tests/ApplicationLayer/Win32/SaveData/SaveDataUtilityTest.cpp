@@ -156,6 +156,43 @@ TEST_F(SaveDataService, LoadResults)
     EXPECT_EQ(service->workerState.load(), kSaveWorkerIdle);
 }
 
+namespace {
+
+// The worker's state as the load's done hook saw it (-1: not called).
+IWinSaveDataUtility* g_watched = nullptr;
+std::atomic<std::int32_t> g_stateAtDone{-1};
+
+} // namespace
+
+TEST_F(SaveDataService, ALoadTellsTheGameItHasFinishedBeforeItsEndIsSeen)
+{
+    // Whoever sees the load's end must find the done flag set: the hook runs
+    // while the worker still counts as working, whatever the load's outcome.
+    ASSERT_EQ(save("systemData", 0, testsupport::patternedBytes(192, 4)), kSaveResultOk);
+    struct Case {
+        const char* what;
+        int slot;
+        std::size_t size;
+        std::int32_t result;
+    };
+    const Case cases[] = {
+        {"a whole load", 0, 192, kSaveResultOk},
+        {"a short file", 0, 500, 192},
+        {"a missing slot", 1, 10, kSaveResultDataMissing},
+    };
+    g_watched = service;
+    SaveDataHooks hooks = ScriptedList::hooks();
+    hooks.writeDone = [] { g_stateAtDone.store(g_watched->workerState.load(std::memory_order_acquire)); };
+    saveDataSetHooks(&hooks);
+    for (const Case& c : cases) {
+        g_stateAtDone = -1;
+        std::vector<std::uint8_t> buffer(c.size);
+        EXPECT_EQ(load("systemData", c.slot, buffer), c.result) << c.what;
+        EXPECT_EQ(g_stateAtDone.load(), kSaveWorkerWorking) << c.what;
+    }
+    g_watched = nullptr;
+}
+
 TEST_F(SaveDataService, DamagedSlotsLoadNothingAndAreReplacedBySaves)
 {
     struct Case {
