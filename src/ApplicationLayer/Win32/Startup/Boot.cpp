@@ -65,11 +65,14 @@ constexpr int kMountThreadPriority = 128; // above normal
 
 // Shared by "GameStarter" and its mount thread. The thread writes failed
 // (when a mount fails) before it clears busy, once; the task reads busy once
-// per frame.
+// per frame. The task's end sets stop before it joins the thread: a game
+// that quits during the mount pumps the file layer no more, so the fonts the
+// thread waits for would never arrive.
 struct MountState {
     std::atomic<std::int32_t> busy{0};
     std::uint32_t threadId = 0;
     std::atomic<std::int32_t> failedArchive{-1};
+    std::atomic<bool> stop{false};
 };
 
 struct GameSystemState {
@@ -88,6 +91,8 @@ std::int32_t archiveEntryThread(std::int32_t, void* argument)
     if (state == nullptr)
         return 1;
     for (int i = 0; i < kBootArchiveCount; ++i) {
+        if (state->stop.load(std::memory_order_acquire))
+            return 1;
         if (!fsoEntryArchive(kBootArchives[i].id, kBootArchives[i].indexPath, nullptr, 0, 0)) {
             // The remaining archives and the fonts would be missing too: the
             // boot cannot go on, and the task says why.
@@ -98,8 +103,12 @@ std::int32_t archiveEntryThread(std::int32_t, void* argument)
     }
     for (const BootFont& font : kBootFonts)
         wndInstFontLoad(font.slot, 1024, 512, 1, kArchiveSystem, font.path);
-    while (fsoIsBusy())
+    // The fonts arrive through the main thread's file pump.
+    while (fsoIsBusy()) {
+        if (state->stop.load(std::memory_order_acquire))
+            return 1;
         threadSleep(100);
+    }
     state->busy.store(0, std::memory_order_release);
     return 0;
 }
@@ -179,6 +188,7 @@ std::int32_t gameStarterTaskProc(TaskManager* manager, std::int32_t phase, Task*
         if (g_starterTask == task)
             g_starterTask = nullptr;
         if (state != nullptr) {
+            state->stop.store(true, std::memory_order_release);
             threadJoin(state->threadId);
             delete state;
             manager->setTaskData(task, nullptr);

@@ -38,6 +38,7 @@
 #include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/database/DataBaseWorld.h"
 #include "ApplicationLayer/Win32/Device/HumanInterface/MouseState.h"
+#include "SystemLayer/core/FileSystem.h"
 #include "SystemLayer/core/TaskTree.h"
 #include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
@@ -223,6 +224,32 @@ TEST_F(Boot, AGameClosedWhileItsArchivesMountJoinsTheMountThread)
     EXPECT_EQ(threadLiveCount(), liveBefore + 1) << "the mount thread";
     framework_.shutdown();
     EXPECT_EQ(threadLiveCount(), liveBefore);
+}
+
+// A quit asked while the archives mount (the session ends: SIGTERM) ends
+// the game at once: the mount thread, waiting for the fonts it asked for,
+// which only the frame's file pump would bring, stops waiting and is joined.
+TEST_F(Boot, AQuitAskedWhileTheArchivesMountEndsTheGameAndJoinsTheMountThread)
+{
+    std::vector<testsupport::ArchiveFile> fonts;
+    for (const BootFont& font : kBootFonts)
+        fonts.push_back({kArchiveSystem, font.path + 1, std::vector<std::uint8_t>(64, 0x5A)});
+    std::string error;
+    ASSERT_TRUE(testsupport::writeBootArchives(gameFolder() / "data", fonts, &error)) << error;
+    ASSERT_TRUE(startUp()) << appStartupFailedStep();
+    const int liveBefore = threadLiveCount();
+    ASSERT_TRUE(framework_.start());
+    // No frame runs: once the thread has mounted the archives its font loads
+    // stand queued for the pump.
+    ASSERT_TRUE(testsupport::waitFor([] { return fsoIsBusy(); }, 60));
+    EXPECT_EQ(countTasks("GameStarter"), 1);
+    post(platform::WindowMessageType::Destroy);
+    frameLoopRun(framework_);
+    EXPECT_TRUE(libWinIsQuitRequested());
+    framework_.shutdown();
+    EXPECT_EQ(threadLiveCount(), liveBefore) << "the mount thread is joined";
+    EXPECT_EQ(countTasks("GameStarter"), 0);
+    EXPECT_EQ(bootGetFailure(), nullptr) << "a quit is no failed boot";
 }
 
 TEST_F(Boot, TheFrameLoopBootsTheFixtureArchivesThroughTheStartUpParts)
