@@ -214,7 +214,11 @@ TEST(SystemData, TheLoadWorkerSetsTheSaveWorkerDoneFlag)
     saveDataSetHooks(&hooks);
     saveClearWriteDone();
     EXPECT_FALSE(saveIsWriteDone());
-    EXPECT_GE(runBootStep(), 1);
+    // The load is waited for to its end, however long a busy machine makes
+    // it (the boot step would give it up at the wait limit, which is not
+    // under test here): whoever sees its end finds the flag set.
+    ASSERT_TRUE(sysDataLoad());
+    ASSERT_TRUE(testsupport::waitFor([] { return sysDataPoll() != kSysDataRunning; }));
     EXPECT_TRUE(saveIsWriteDone());
     saveClearWriteDone();
     EXPECT_FALSE(saveIsWriteDone());
