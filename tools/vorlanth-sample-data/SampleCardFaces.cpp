@@ -185,13 +185,58 @@ void plate(Canvas& c, int left, int top, int right, int bottom, std::uint32_t ri
 
 // ---- the card parts sheet ----
 
+// A digit for a figure on a card: the glyph's ink alone (the font's cell
+// holds rows above and below it), its strokes thickened by a pixel so that
+// they keep their weight when the digit is made small, scaled to fill the
+// cell but for a pixel of ink ring around it.
+Mask digitMask(const FfuFont& face, int digit, int cell)
+{
+    const Mask native = wordsMask(face, std::to_string(digit));
+    int left = native.width, top = native.height, right = -1, bottom = -1;
+    for (int y = 0; y < native.height; ++y)
+        for (int x = 0; x < native.width; ++x)
+            if (native.at(x, y) > 0.0f) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < left)
+        return native;
+    Mask bold{right - left + 2, bottom - top + 1, {}};
+    bold.cover.resize(static_cast<std::size_t>(bold.width) * bold.height);
+    for (int y = 0; y < bold.height; ++y)
+        for (int x = 0; x < bold.width; ++x)
+            bold.cover[static_cast<std::size_t>(y) * bold.width + x] =
+                std::max(native.at(left + x, top + y), native.at(left + x - 1, top + y));
+    const float room = static_cast<float>(cell) - 3.0f;
+    const float k = std::min(room / static_cast<float>(bold.height), room / static_cast<float>(bold.width));
+    return scaledMask(bold, k);
+}
+
 // One strip of the digits 0-9 (cells 0-9 of a number strip; the signs
-// after them are not drawn, their places belong to other cells here).
+// after them are not drawn, their places belong to other cells here): each
+// digit centred in its cell over a one-pixel ring of ink, so that it reads
+// on any ground as one figure (the font's outline at a third of its size
+// had stood beside the strokes like a second digit).
 void digitStrip(Canvas& c, const FfuFont& face, int u, int v, int cell, std::uint32_t colour)
 {
-    for (int d = 0; d < 10; ++d)
-        label(c, face, std::to_string(d), u + d * cell, v, u + (d + 1) * cell, v + cell, colour, withAlpha(kInk, 255),
-              static_cast<float>(cell) / 16.0f);
+    for (int d = 0; d < 10; ++d) {
+        const Mask m = digitMask(face, d, cell);
+        Mask ring{m.width + 2, m.height + 2, {}};
+        ring.cover.resize(static_cast<std::size_t>(ring.width) * ring.height);
+        for (int y = 0; y < ring.height; ++y)
+            for (int x = 0; x < ring.width; ++x) {
+                float best = 0.0f;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        best = std::max(best, m.at(x - 1 + dx, y - 1 + dy));
+                ring.cover[static_cast<std::size_t>(y) * ring.width + x] = best;
+            }
+        const int x = u + d * cell + (cell - m.width) / 2, y = v + (cell - m.height) / 2;
+        paint(c, ring, x - 1, y - 1, withAlpha(kInk, 255));
+        paint(c, m, x, y, colour);
+    }
 }
 
 // A card's frame at (u, v) of size w x h in the aura's colour: a rim, a top

@@ -31,9 +31,10 @@ struct SampleEvent {
     static constexpr int kLineWelcome = 10, kLineBooks = 20, kLinePicture = 30;
 };
 void addEventScene(ArchiveFiles& game, ArchiveFiles& script);
-// The event scenes' talk window, name plate and next-line cursor
-// (SampleTalk.cpp), read in both games' scenes.
-void addTalkWindow(ArchiveFiles& game);
+// The event scenes' talk window, name plate and next-line cursor, their
+// mode marks and the backlog's pieces in words of the font (SampleTalk.cpp),
+// read in both games' scenes.
+void addTalkWindow(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 // The card layer's title (SampleCards.cpp): its backdrop of fanned cards,
 // its sheet with the prompt and copyright line in words of the font, its
 // effects and the two notices of a first start.
@@ -81,6 +82,14 @@ struct SampleCardGame {
     static std::uint32_t starterCard(std::uint32_t n);
 };
 void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std::uint8_t>& font);
+// The deck choice with words (SampleDeckChoice.cpp): its header, the
+// columns' names, framed rows with the sample font's digits, a "Back" button
+// and the keys; it replaces the tests' plain one.
+void addDeckChoice(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
+// The banners that end a duel (SampleDuelEnd.cpp): "Victory!", "Defeat" and
+// "Draw" on a framed plate with an emblem, each the effect the duel's end
+// plays for its outcome before the result screen.
+void addDuelEndBanners(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
 // The card layer's common pictures (SampleCardFaces.cpp): the card parts
 // sheet the faces are built from, the card backs, the shine pairs, the card

@@ -160,9 +160,11 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     game["DATABASE/mStoreItem.gbin"] = storeItemTable();
     ArchiveFiles script;
     addEventScene(game, script);
-    addTalkWindow(game);
+    addTalkWindow(game, font);
     addCardTitle(game, font);
     addCardGame(game, script, font);
+    addDeckChoice(game, font);
+    addDuelEndBanners(game, font);
     addCardFaces(game, font);
     addCardShop(game, font);
     addWindowSkin(game, font);

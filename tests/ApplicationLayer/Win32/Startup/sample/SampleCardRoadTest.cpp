@@ -40,6 +40,7 @@
 #include "GameLayer/cards/facility/VxBasemap.h"
 #include "GameLayer/cards/facility/VxCardshop.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/SysEffect.h"
 #include "GameLayer/system/database/DataBase.h"
 #include "GameLayer/system/database/DataBaseAreas.h"
 #include "GameLayer/system/database/DataBaseCards.h"
@@ -209,9 +210,10 @@ std::vector<Step> starterCardsIntoTheDeck()
              TiLayout* layout = deckGetWork()->deckSelect.layout;
              if (layout == nullptr || tiGetLayoutState(layout) != kTiLayoutOpen)
                  return false;
-             road().settle = 4;
+             road().settle = 10;
              return true;
          }},
+        {"a picture of the deck choice", [] { snap("sample_card_deck_choice"); return true; }},
         {"the deck in use", [] { press(kReturn); return true; }},
         {"the editor", [] {
              if (!deckIn("Editor"))
@@ -286,6 +288,14 @@ std::string fullWidth(std::int64_t value)
 
 bool g_pictureOfThePlay = false;
 
+// The effect that ends a duel (the outcome's banner) is playing.
+bool endBannerPlays()
+{
+    BattleEffectData* effects = batGetEffectData();
+    std::int32_t flags[4];
+    return effects != nullptr && batIsBattleOver() && sysEffectGetControlFlags(&effects->ability, flags);
+}
+
 bool battleOkButtonOpen() { return batGetScreenData() != nullptr && batGetScreenData()->okButton.window != nullptr; }
 
 // What the road saw of the two duels.
@@ -299,6 +309,7 @@ struct Duel {
     std::array<int, 2> lifeAtEnd{-1, -1};
     std::int32_t moneyBefore = -1, moneyAfter = -1;
     int startFrame = 0, frames = 0; // frames from the walk to the result
+    bool banner = false;            // the outcome's banner showed
 
     std::string summary() const
     {
@@ -625,6 +636,20 @@ std::vector<Step> duelAtTheStone(bool win)
         {win ? "the player plays until the ferryman's castle falls" : "turns ended until the player's castle falls",
          playerPlaysUntilTheEnd(win)},
     };
+    // The duel's end shows its outcome on a banner before the result: its
+    // picture is taken at the first frame presented while it plays (it
+    // stands whole from its start).
+    steps.push_back({"the end's banner",
+                     [win] {
+                         if (!batIsBattleOver())
+                             return false;
+                         snapWhen(win ? "sample_card_duel_won" : "sample_card_duel_defeat", [] {
+                             const bool shown = endBannerPlays();
+                             g_duels.back().banner = g_duels.back().banner || shown;
+                             return shown;
+                         });
+                         return true;
+                     }});
     steps.push_back({"the result",
                      [] {
                          if (batGetCurrentProc() != batProcResultWait || !battleOkButtonOpen())
@@ -867,6 +892,7 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuelByLif
     EXPECT_GE(lost.placed[1], 2) << "the ferryman summons";
     EXPECT_GE(lost.abilities[1], 1) << "the ferryman's embers";
     EXPECT_GE(lost.marched[1], 1) << "the ferryman's units march";
+    EXPECT_TRUE(lost.banner) << "the defeat is shown";
     EXPECT_EQ(lost.pointAfter, 102) << "a lost duel sends the player back to the point walked from";
     EXPECT_EQ(won.reason, kBattleReasonLifeOut) << "the ferryman's castle fell";
     EXPECT_EQ(won.lost, 0u);
@@ -878,6 +904,7 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuelByLif
     EXPECT_GE(won.placed[1], 1) << "the ferryman summons back";
     EXPECT_GE(won.struck[1], 1) << "the ferryman's units strike";
     EXPECT_GE(won.abilities[1], 1) << "the ferryman's embers";
+    EXPECT_TRUE(won.banner) << "the victory is shown";
     EXPECT_EQ(won.pointAfter, static_cast<std::int32_t>(SampleCardGame::kDuelPoint));
     EXPECT_GT(won.moneyAfter, won.moneyBefore) << "the result's money is paid";
     EXPECT_EQ(g_notices, (std::vector<std::string>{"This mark shows while saving.",

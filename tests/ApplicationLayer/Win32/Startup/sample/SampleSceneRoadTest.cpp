@@ -1,5 +1,6 @@
 // Road 3 on the sample data: an event scene that a request event of the town
-// starts, with its choice taken both ways.
+// starts, with its choice taken both ways, its backlog read and its skip and
+// auto modes played.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,7 +16,10 @@
 #include "SampleRoad.h"
 
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "GameLayer/adv/AdvBacklog.h"
 #include "GameLayer/adv/AdvChoice.h"
+#include "GameLayer/adv/AdvIcon.h"
+#include "GameLayer/adv/AdvLogWindow.h"
 #include "GameLayer/adv/AdvManagers.h"
 #include "GameLayer/adv/AdvPart.h"
 #include "GameLayer/adv/AdvResource.h"
@@ -36,6 +40,10 @@ using namespace sampleroad;
 using sampledata::SampleEvent;
 
 constexpr std::size_t kSaveMoneyAt = 155560;
+constexpr int kKeyB = 5;     // the pad's 0x10: the scene's auto mode
+constexpr int kKeyI = 12;    // the pad's 0x8000: the backlog
+constexpr int kSpace = 44;   // the pad's 0x4000: the scene's skip mode
+constexpr int kLibraryGalleriesEntry = 2;
 
 // What the road saw of the scene.
 struct Seen {
@@ -45,6 +53,13 @@ struct Seen {
     std::vector<std::string> lines;     // the lines shown, in order
     std::int64_t moneyAfter = -1;
     bool flagAfter = false;
+    // The modes: skip seen on, the indicator it showed, skip off once the
+    // choice stopped it; the backlog's lines, newest first; auto seen on
+    // with its indicator, and off again.
+    bool skipOn = false, skipOffAtTheChoice = false;
+    std::int32_t skipIcon = -2, autoIcon = -2;
+    std::vector<std::string> backlog;
+    bool autoOn = false, autoOffAgain = false;
 };
 Seen g_scene;
 
@@ -89,6 +104,24 @@ bool noteChoice()
     return true;
 }
 
+std::uint32_t sceneFlags()
+{
+    const ADV_PART* part = advGetPart();
+    return part != nullptr ? part->sceneFlags : 0;
+}
+
+std::int32_t modeIcon()
+{
+    const AdvIconWork* icon = advIconWork();
+    return icon != nullptr ? icon->kind : -2;
+}
+
+bool backlogOpen()
+{
+    const AdvSystemWork* work = advGetSystemWork();
+    return work != nullptr && advLogIsOpen(*work);
+}
+
 // The middle of option bar n of the open choice, in 1920 x 1080 units (the
 // windows stand in half units; a bar's middle lies 13 below its top).
 bool optionMiddle(int n, float* x, float* y)
@@ -115,7 +148,19 @@ std::vector<Step> libraryWelcome()
          }},
         {"the town's library entry", [] { return townListTo(kTownListMain, SampleEvent::kTownEntry); }},
         {"the librarian's welcome", lineShows("Welcome")},
-        {"on to the choice", advanceUntil(choiceOpen)},
+        // Skip runs through the lines by itself until the choice stops it.
+        {"skip", [] { press(kSpace); return true; }},
+        {"skipped on to the choice, no decide pressed",
+         [] {
+             if ((sceneFlags() & kAdvSceneSkip) != 0) {
+                 g_scene.skipOn = true;
+                 g_scene.skipIcon = modeIcon();
+             }
+             if (!choiceOpen())
+                 return false;
+             g_scene.skipOffAtTheChoice = (sceneFlags() & kAdvSceneSkip) == 0;
+             return true;
+         }},
         {"the choice settles",
          [] {
              road().settle = 14; // the bars ease into place
@@ -130,7 +175,57 @@ std::vector<Step> libraryWelcome()
         {"decided", [] { press(kReturn); return true; }},
         {"the choice closes", noteChoice},
         {"the books' line", lineShows("books")},
-        {"the same question again", advanceUntil(choiceOpen)},
+        {"the backlog", [] { press(kKeyI); return true; }},
+        {"the backlog opens",
+         [] {
+             if (!backlogOpen())
+                 return false;
+             road().settle = 30; // its rows slide into place
+             return true;
+         }},
+        {"a picture of the backlog",
+         [] {
+             for (int i = 0; i < kAdvBacklogCount; ++i)
+                 if (const AdvBacklogRecord* record = advBacklogRecord(i); record != nullptr && record->text[0] != 0)
+                     g_scene.backlog.push_back(record->text);
+             snap("sample_event_backlog");
+             return true;
+         }},
+        {"closed by the cancel key", [] { press(kBackspace); return true; }},
+        {"the line again",
+         [] {
+             if (backlogOpen() || shownLine() == nullptr)
+                 return false;
+             road().settle = 10;
+             return true;
+         }},
+        // Auto ends the line once it has been read and the question comes
+        // again by itself.
+        {"auto", [] { press(kKeyB); return true; }},
+        {"auto is on",
+         [] {
+             if ((sceneFlags() & kAdvSceneAuto) == 0)
+                 return false;
+             g_scene.autoOn = true;
+             g_scene.autoIcon = modeIcon();
+             road().settle = 2;
+             return true;
+         }},
+        {"the same question again, no decide pressed", choiceOpen},
+        {"its bars settle, auto still on",
+         [] {
+             road().settle = 14;
+             return true;
+         }},
+        {"a picture of auto's mark at the question", [] { snap("sample_event_auto"); return true; }},
+        {"auto off", [] { press(kKeyB); return true; }},
+        {"auto is off",
+         [] {
+             if ((sceneFlags() & kAdvSceneAuto) != 0)
+                 return false;
+             g_scene.autoOffAgain = true;
+             return true;
+         }},
         {"its bars settle",
          [] {
              road().settle = 14;
@@ -175,6 +270,29 @@ std::vector<Step> libraryWelcome()
              g_scene.flagAfter = progTestFlag(SampleEvent::kSeenFlag) != 0;
              return true;
          }},
+        {"the library's list at rest",
+         [] {
+             road().settle = 12;
+             return true;
+         }},
+        {"a picture of the library's list", [] { snap("sample_town_library_list"); return true; }},
+        {"its galleries", [] { return townListTo(kTownListLibrary, kLibraryGalleriesEntry); }},
+        {"the galleries' list",
+         [] {
+             if (!townIn(kTownStateGalleryList) && !townIn(kTownStateLibraryChoice))
+                 return false;
+             road().settle = 12;
+             return true;
+         }},
+        {"a picture of the galleries' list", [] { snap("sample_town_library_galleries"); return true; }},
+        {"back to the library's list",
+         [] {
+             if (townIn(kTownStateLibraryList))
+                 return true;
+             press(kBackspace);
+             road().settle = 6;
+             return false;
+         }},
         {"back to the main menu",
          [] {
              if (townIn(kTownStateMainMenu))
@@ -203,11 +321,14 @@ std::vector<Step> libraryWelcome()
 }
 
 // The town's library entry runs its request event, which calls the event
-// scene: the library's background, the librarian's voiced welcome, and a
-// choice. "The books" (by key) answers with a line and asks again; "The
+// scene: the library's background, the librarian's voiced welcome, which
+// skip (Space) runs through to a choice that stops it. "The books" (by key)
+// answers with a line, which the backlog (I) shows under the welcome; with
+// auto (B) on, the line ends by itself and the question comes again. "The
 // pictures" (by the mouse) shows the valley's still with a line and ends the
-// scene; the event then gives its money and the library's list opens. The
-// game saved from the town's system list holds the money.
+// scene; the event then gives its money and the library's list opens, its
+// rows named, and its galleries' list below it. The game saved from the
+// town's system list holds the money.
 TEST(SampleRoad, ATownRequestEventPlaysTheLibrarySceneWhoseChoiceLeadsOnBothWays)
 {
     g_scene = Seen{};
@@ -225,6 +346,17 @@ TEST(SampleRoad, ATownRequestEventPlaysTheLibrarySceneWhoseChoiceLeadsOnBothWays
     EXPECT_EQ(g_scene.lines[2], "This is the valley's oldest picture. Come back any time.");
     EXPECT_EQ(g_scene.moneyAfter, g_scene.moneyBefore + SampleEvent::kMoney);
     EXPECT_TRUE(g_scene.flagAfter);
+    // Skip ran from the welcome to the choice, which stopped it; the
+    // backlog held the welcome and the books' line; auto led from the
+    // books' line to the question again, and went off at the same key.
+    EXPECT_TRUE(g_scene.skipOn);
+    EXPECT_EQ(g_scene.skipIcon, kAdvIconSkip);
+    EXPECT_TRUE(g_scene.skipOffAtTheChoice);
+    EXPECT_EQ(g_scene.backlog, (std::vector<std::string>{"The books are on the left shelves. Anything else?",
+                                                         "Welcome to the valley library. Mind the dust."}));
+    EXPECT_TRUE(g_scene.autoOn);
+    EXPECT_EQ(g_scene.autoIcon, kAdvIconAuto);
+    EXPECT_TRUE(g_scene.autoOffAgain);
     expectPictures(32);
 
     // The save of the save list's first slot holds the money.
