@@ -43,27 +43,30 @@ std::string numbered(const char* format, int n)
 }
 
 // A list of `rows` rows "icon01".. at the town's list places, each a cell of
-// the colour (or a pattern of `patterns` images) with its "cursor" bar.
-HudNode townList(B& b, const std::string& name, int rows, int colour, int patterns = 0)
+// the colour (or a pattern of `patterns` images), with its "cursor" bar when
+// asked.
+HudNode townList(B& b, const std::string& name, int rows, int colour, int patterns = 0, bool cursors = true)
 {
     HudNode list = B::group(name, 0, 0);
     for (int i = 0; i < rows; ++i) {
         const float x = 70.0f + 222.0f * static_cast<float>(i);
         HudNode row = patterns > 0 ? b.pattern(numbered("icon%02d", i + 1), x, 775, 200, 200, patterns)
                                    : b.cell(numbered("icon%02d", i + 1), colour, x, 775, 200, 200);
-        row.children.push_back(b.cell("cursor", kCellYellow, 0, 190, 200, 10));
+        if (cursors)
+            row.children.push_back(b.cell("cursor", kCellYellow, 0, 190, 200, 10));
         list.children.push_back(row);
     }
     return list;
 }
 
-// Rows "icon01".. of a library sub-list, small, inside "satan_room_list".
-HudNode libraryRows(B& b, const std::string& name, float y, int colour)
+// Rows "icon01".. of a library sub-list, small, inside "satan_room_list",
+// `height` high.
+HudNode libraryRows(B& b, const std::string& name, float y, int colour, float height = 60)
 {
     HudNode group = B::group(name, 0, y);
     for (int i = 0; i < 3; ++i)
         group.children.push_back(
-            b.cell(numbered("icon%02d", i + 1), colour, 70.0f + 222.0f * static_cast<float>(i), 0, 200, 60));
+            b.cell(numbered("icon%02d", i + 1), colour, 70.0f + 222.0f * static_cast<float>(i), 0, 200, height));
     return group;
 }
 
@@ -108,11 +111,15 @@ std::vector<HudNode> townMainMenuParts(HudLayoutBuilder& b)
     top.push_back(townList(b, "traning_list", 8, kCellGreen));
     top.push_back(townList(b, "rest_list", 5, kCellBlue));
     top.push_back(townList(b, "character_list", 5, kCellMagenta));
-    HudNode library = townList(b, "satan_room_list", 5, kCellCyan);
+    // The library's rows have no cursor bars of their own: a part is looked
+    // up depth first, and "cursor" below the list must name the sub-lists'
+    // cursor group, a bar under the chosen row of the shown sub-list.
+    HudNode library = townList(b, "satan_room_list", 5, kCellCyan, 0, false);
     library.children.push_back(libraryRows(b, "zukan", 640, kCellGreen));
     library.children.push_back(libraryRows(b, "album", 640, kCellMagenta));
-    library.children.push_back(B::group("cursor", 0, 700,
-                                        {libraryRows(b, "zukan", 0, kCellYellow), libraryRows(b, "album", 0, kCellYellow)}));
+    library.children.push_back(B::group("cursor", 0, 704,
+                                        {libraryRows(b, "zukan", 0, kCellYellow, 10),
+                                         libraryRows(b, "album", 0, kCellYellow, 10)}));
     top.push_back(library);
     top.push_back(townList(b, "system_list", 5, kCellGrey));
     HudNode faces = B::group("chara_icon", 70, 470);

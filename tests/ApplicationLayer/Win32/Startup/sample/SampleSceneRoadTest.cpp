@@ -122,6 +122,7 @@ bool backlogOpen()
     return work != nullptr && advLogIsOpen(*work);
 }
 
+
 // The middle of option bar n of the open choice, in 1920 x 1080 units (the
 // windows stand in half units; a bar's middle lies 13 below its top).
 bool optionMiddle(int n, float* x, float* y)
@@ -180,15 +181,10 @@ std::vector<Step> libraryWelcome()
          [] {
              if (!backlogOpen())
                  return false;
-             road().settle = 30; // its rows slide into place
-             return true;
-         }},
-        {"a picture of the backlog",
-         [] {
              for (int i = 0; i < kAdvBacklogCount; ++i)
                  if (const AdvBacklogRecord* record = advBacklogRecord(i); record != nullptr && record->text[0] != 0)
                      g_scene.backlog.push_back(record->text);
-             snap("sample_event_backlog");
+             road().settle = 10;
              return true;
          }},
         {"closed by the cancel key", [] { press(kBackspace); return true; }},
