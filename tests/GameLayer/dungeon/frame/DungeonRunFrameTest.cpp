@@ -17,6 +17,7 @@
 #include <atomic>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/chr/ChrTables.h"
@@ -72,6 +73,7 @@
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/town/Town.h"
 #include "SystemLayer/core/TaskTree.h"
+#include "SystemLayer/core/math/MgsRandom.h"
 #include "SystemLayer/core/WaitLimit.h"
 #include "SystemLayer/highend/mgs/lib/TI_Lib/TiLayout.h"
 #include "SystemLayer/sound/SoundHelpers.h"
@@ -2267,6 +2269,14 @@ TEST_F(DungeonRunFrame, AnEnemysBlowLandsBeforeThePlayerStrikesAgain)
     })) << "the brute's blow begins";
     platform::injectKey(kUsageReturn, false);
     ASSERT_LT(brute.GetHp(), 5000u) << "struck";
+    // A foe's strike may miss the player (its hit roll is a draw against a
+    // chance of at most 95): every draw of the blow is the lowest value of its
+    // range, which lands it.
+    const std::vector<int> lowest(4096, 0);
+    mgsRandTestQueue(lowest.data(), lowest.size());
+    struct DrawsBack {
+        ~DrawsBack() { mgsRandTestReset(); }
+    } drawsBack;
     const std::uint64_t bruteHp = brute.GetHp();
     const std::uint64_t hp = player.GetHp();
     int blow = 0;
