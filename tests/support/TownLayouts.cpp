@@ -59,9 +59,9 @@ HudNode townList(B& b, const std::string& name, int rows, int colour, int patter
     return list;
 }
 
-// Rows "icon01".. of a library sub-list, small, inside "satan_room_list",
-// `height` high.
-HudNode libraryRows(B& b, const std::string& name, float y, int colour, float height = 60)
+// Rows "icon01".. of a library sub-list inside "satan_room_list", `height`
+// high.
+HudNode libraryRows(B& b, const std::string& name, float y, int colour, float height)
 {
     HudNode group = B::group(name, 0, y);
     for (int i = 0; i < 3; ++i)
@@ -113,11 +113,13 @@ std::vector<HudNode> townMainMenuParts(HudLayoutBuilder& b)
     top.push_back(townList(b, "character_list", 5, kCellMagenta));
     // The library's rows have no cursor bars of their own: a part is looked
     // up depth first, and "cursor" below the list must name the sub-lists'
-    // cursor group, a bar under the chosen row of the shown sub-list.
+    // cursor group, a bar under the chosen row of the shown sub-list. The
+    // sub-lists stand in the list's own place (its rows are hidden while one
+    // shows), clear of the panels above the lists.
     HudNode library = townList(b, "satan_room_list", 5, kCellCyan, 0, false);
-    library.children.push_back(libraryRows(b, "zukan", 640, kCellGreen));
-    library.children.push_back(libraryRows(b, "album", 640, kCellMagenta));
-    library.children.push_back(B::group("cursor", 0, 704,
+    library.children.push_back(libraryRows(b, "zukan", 775, kCellGreen, 200));
+    library.children.push_back(libraryRows(b, "album", 775, kCellMagenta, 200));
+    library.children.push_back(B::group("cursor", 0, 965,
                                         {libraryRows(b, "zukan", 0, kCellYellow, 10),
                                          libraryRows(b, "album", 0, kCellYellow, 10)}));
     top.push_back(library);
@@ -383,30 +385,35 @@ ArchiveFiles townLayoutFiles()
 namespace {
 
 // The words on the icons: the main menu's ten facilities in entry order (its
-// pattern numbers), then the rows of the town's own lists (the library's
-// keep their plain cells).
+// pattern numbers), then the rows of the town's own lists and of the
+// library's two sub-lists (groups of the library's list).
 constexpr const char* kMenuWords[10] = {"Training", "Rest", "Valley hut", "Skills", "Companions",
                                         "Items",    "Shop", "Blacksmith", "Library", "System"};
 struct ListWords {
     const char* list;
+    const char* group; // the rows' group below the list, or null for the list's own rows
     int colour;
     std::vector<const char*> rows;
 };
 const std::vector<ListWords>& listWords()
 {
     static const std::vector<ListWords> lists = {
-        {"system_list", kCellGrey, {"Back", "Save", "Help", "Settings", "Title"}},
-        {"traning_list", kCellGreen, {"Back", "Strength", "Mind", "Technique", "Charm", "Sense", "Agility", "Rest day"}},
-        {"rest_list", kCellBlue, {"Back", "Rest", "Talk", "Work", "Draw"}},
-        {"character_list", kCellMagenta, {"Back", "Status", "Equipment", "Item box", "Companions"}},
+        {"system_list", nullptr, kCellGrey, {"Back", "Save", "Help", "Settings", "Title"}},
+        {"traning_list", nullptr, kCellGreen,
+         {"Back", "Strength", "Mind", "Technique", "Charm", "Sense", "Agility", "Rest day"}},
+        {"rest_list", nullptr, kCellBlue, {"Back", "Rest", "Talk", "Work", "Draw"}},
+        {"character_list", nullptr, kCellMagenta, {"Back", "Status", "Equipment", "Item box", "Companions"}},
+        {"satan_room_list", nullptr, kCellCyan, {"Back", "Bosses", "Galleries", "Dictionaries", "Sound test"}},
+        {"satan_room_list", "album", kCellMagenta, {"Back", "Pictures", "Movies"}},
+        {"satan_room_list", "zukan", kCellGreen, {"Back", "Presents", "Monsters"}},
     };
     return lists;
 }
 constexpr int kWordTile = 128; // texels a side; eight tiles a row
-constexpr int kWordRows = 5;
+constexpr int kWordRows = 6;
 constexpr const char* kWordTexture = "town_words";
 
-// One tile a word, 1024 x 640: word k at (128 (k % 8), 128 (k / 8)), white
+// One tile a word, 1024 x 768: word k at (128 (k % 8), 128 (k / 8)), white
 // and centred on a dark shade of colour cell `colours[k]` with a four-texel
 // border of the cell's colour.
 std::vector<std::uint8_t> wordTexture(const std::vector<std::uint8_t>& fontBytes,
@@ -482,11 +489,21 @@ ArchiveFiles townLayoutFilesWithWords(const std::vector<std::uint8_t>& font, TiL
     const std::int32_t menuImages = image(0);
     for (int k = 1; k < 10; ++k)
         image(k);
-    // Each list's first word's index in the texture.
+    // Each list's rows' parent part and its first word's index in the
+    // texture. A group is the list's own child of that name (the cursor
+    // group below the list holds copies of the groups, which keep their
+    // bars).
+    const auto groupIndex = [&](std::int32_t list, const char* name) {
+        for (std::size_t i = 0; i < plan.parts.size() && list >= 0; ++i)
+            if (plan.parts[i].name == name && plan.parts[i].parent == list)
+                return static_cast<std::int32_t>(i);
+        return -1;
+    };
     std::vector<std::pair<std::int32_t, int>> lists;
     int first = 10;
     for (const ListWords& list : listWords()) {
-        lists.emplace_back(listIndex(list.list), first);
+        const std::int32_t parent = listIndex(list.list);
+        lists.emplace_back(list.group ? groupIndex(parent, list.group) : parent, first);
         first += static_cast<int>(list.rows.size());
     }
     for (TiPartPlan& part : plan.parts) {
