@@ -143,6 +143,13 @@ struct SampleTown {
 };
 void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, float>& params,
              std::map<int, std::string>& texts, const std::vector<std::uint8_t>& font);
+// A character's portrait for the character choice (SampleTown.cpp): the
+// town's picture of the character on a framed card, 280 x 400.
+std::vector<std::uint8_t> characterPortrait(int character);
+// The character choice with words and pictures (SampleCharacterSelect.cpp):
+// the partners' names, their portraits turning between gold arrows, the
+// profile and the keys; it replaces the tests' plain one.
+void addCharacterSelect(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
 // The voice cues the sound banks need for the library's scene.
 std::vector<xactwriter::VoiceCue> eventVoiceCues();

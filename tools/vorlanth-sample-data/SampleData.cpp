@@ -132,13 +132,12 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     font = withFullWidthDigits(std::move(font));
     // The system popups and windows: plain rectangles named as their screens expect.
     std::map<std::string, std::vector<std::uint8_t>> game = testsupport::systemLayoutFiles();
-    // The front end's title and loading screen, in the same manner, the
-    // character select's portraits, and the
+    // The front end's title and loading screen, in the same manner (the
+    // character choice comes with addCharacterSelect), and the
     // town's popups, character screens, activity animations (each over
     // after two seconds) and pictures (the town's own main menu, backdrop and
     // pictures of the traveller come with addTown).
     game.merge(testsupport::frontLayoutFiles());
-    game.merge(testsupport::frontlayouts::characterSelectPortraitFiles());
     game.merge(testsupport::infoPopupLayoutFiles());
     game.merge(testsupport::characterScreenLayoutFiles());
     game.merge(testsupport::townAnimationFiles(120));
@@ -149,6 +148,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::map<int, std::string> texts;
     addDungeon(game, rows, params, texts);
     addTown(game, rows, params, texts, font);
+    addCharacterSelect(game, font);
     addResultScreen(game, font);
     addCockpit(game, font);
     addSettingsScreens(game, font, texts);

@@ -8,6 +8,7 @@
 #include "SampleDungeon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -480,31 +481,56 @@ std::vector<std::uint8_t> townBackdrop()
     return c.tid("bg00");
 }
 
-// The traveller, whole, on a clear ground: a figure in a tunic of the
-// character's colour with a travelling cape.
-std::vector<std::uint8_t> travellerPicture(std::uint32_t tunic)
+// A character's look: the tunic's colour and the hair's.
+struct Look {
+    std::uint32_t tunic, hair;
+};
+Look lookOf(int character)
+{
+    const std::uint32_t tunics[5] = {rgb(50, 80, 200), rgb(40, 140, 90), rgb(150, 60, 160), rgb(200, 140, 40),
+                                     rgb(60, 150, 170)};
+    // The hunter (5) is dark-haired, the scholar (6) grey; the others brown.
+    const std::uint32_t hair = character == 5 ? rgb(45, 35, 30) : character == 6 ? rgb(170, 170, 180) : rgb(110, 70, 40);
+    return {tunics[(character + 4) % 5], hair};
+}
+
+// The traveller, whole, in a 300 x 600 frame at (x, y) drawn `scale` times
+// its size: a figure in a tunic of the character's colour with a travelling
+// cape.
+void drawTraveller(Canvas& c, int x, int y, float scale, const Look& look)
+{
+    const auto at = [&](int v) { return static_cast<int>(std::lround(static_cast<float>(v) * scale)); };
+    const auto box = [&](int left, int top, int right, int bottom, std::uint32_t colour) {
+        c.rect(x + at(left), y + at(top), x + at(right), y + at(bottom), colour);
+    };
+    const auto disc = [&](int cx, int cy, int r, std::uint32_t colour) { c.disc(x + at(cx), y + at(cy), at(r), colour); };
+    const std::uint32_t skin = rgb(240, 205, 170), cape = rgb(120, 40, 50);
+    const std::uint32_t boots = rgb(70, 45, 30), belt = rgb(90, 60, 30);
+    box(70, 150, 230, 470, cape);                 // the cape behind
+    box(105, 450, 140, 560, rgb(80, 70, 90));     // legs
+    box(160, 450, 195, 560, rgb(80, 70, 90));
+    box(98, 540, 145, 580, boots);
+    box(155, 540, 202, 580, boots);
+    box(95, 150, 205, 460, look.tunic);           // the tunic
+    box(95, 330, 205, 348, belt);
+    box(143, 332, 157, 346, kGold);
+    box(60, 160, 95, 380, look.tunic);            // arms
+    box(205, 160, 240, 380, look.tunic);
+    disc(77, 395, 18, skin);                      // hands
+    disc(222, 395, 18, skin);
+    box(132, 118, 168, 152, skin);                // neck, hair and face
+    disc(150, 70, 54, look.hair);
+    disc(150, 90, 44, skin);
+    disc(132, 88, 6, rgb(50, 40, 40));            // eyes and smile
+    disc(168, 88, 6, rgb(50, 40, 40));
+    box(136, 110, 164, 114, rgb(160, 70, 70));
+}
+
+// The traveller, whole, on a clear ground.
+std::vector<std::uint8_t> travellerPicture(int character)
 {
     Canvas c(300, 600, 0);
-    const std::uint32_t skin = rgb(240, 205, 170), hair = rgb(110, 70, 40), cape = rgb(120, 40, 50);
-    const std::uint32_t boots = rgb(70, 45, 30), belt = rgb(90, 60, 30);
-    c.rect(70, 150, 230, 470, cape);                 // the cape behind
-    c.rect(105, 450, 140, 560, rgb(80, 70, 90));     // legs
-    c.rect(160, 450, 195, 560, rgb(80, 70, 90));
-    c.rect(98, 540, 145, 580, boots);
-    c.rect(155, 540, 202, 580, boots);
-    c.rect(95, 150, 205, 460, tunic);                // the tunic
-    c.rect(95, 330, 205, 348, belt);
-    c.rect(143, 332, 157, 346, kGold);
-    c.rect(60, 160, 95, 380, tunic);                 // arms
-    c.rect(205, 160, 240, 380, tunic);
-    c.disc(77, 395, 18, skin);                       // hands
-    c.disc(222, 395, 18, skin);
-    c.rect(132, 118, 168, 152, skin);                // neck, hair and face
-    c.disc(150, 70, 54, hair);
-    c.disc(150, 90, 44, skin);
-    c.disc(132, 88, 6, rgb(50, 40, 40));             // eyes and smile
-    c.disc(168, 88, 6, rgb(50, 40, 40));
-    c.rect(136, 110, 164, 114, rgb(160, 70, 70));
+    drawTraveller(c, 0, 0, 1.0f, lookOf(character));
     return c.tid("mainmenu_chr");
 }
 
@@ -766,6 +792,25 @@ std::vector<std::uint8_t> shopBackdrop()
 
 } // namespace
 
+std::vector<std::uint8_t> characterPortrait(int character)
+{
+    // A framed card 280 x 400: a backdrop of the tunic's colour darkened,
+    // lighter towards the floor, and the figure standing on it.
+    const Look look = lookOf(character);
+    Canvas c(280, 400, 0);
+    const auto shade = [&](int percent) {
+        const auto part = [&](int shift) {
+            return static_cast<std::uint8_t>(((look.tunic >> shift) & 0xFF) * static_cast<unsigned>(percent) / 100);
+        };
+        return rgb(part(0), part(8), part(16));
+    };
+    for (int y = 0; y < 400; ++y)
+        c.rect(0, y, 280, y + 1, shade(20 + y * 25 / 400));
+    c.frame(0, 0, 280, 400, 6, kGold);
+    drawTraveller(c, 50, 24, 0.6f, look);
+    return c.tid("chr_select");
+}
+
 void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, float>& params,
              std::map<int, std::string>& texts, const std::vector<std::uint8_t>& font)
 {
@@ -796,12 +841,10 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
     }
     game["vorlanth/Texture/BG/101200.tid"] = shopBackdrop();
     game["vorlanth/Texture/bg00.tid"] = townBackdrop();
-    const std::uint32_t tunics[5] = {rgb(50, 80, 200), rgb(40, 140, 90), rgb(150, 60, 160), rgb(200, 140, 40),
-                                     rgb(60, 150, 170)};
     for (int character = 1; character <= 10; ++character) {
         char path[64];
         std::snprintf(path, sizeof path, "vorlanth/Texture/mainmenu_body/mainmenu_chr%02d.tid", character);
-        game[path] = travellerPicture(tunics[(character - 1) % 5]);
+        game[path] = travellerPicture(character);
     }
     // The town's set-up event, run each time the town shows, opens the shop.
     game[evtPath(0, SampleTown::kSetUpEvent)] =

@@ -321,7 +321,10 @@ std::function<bool()> decideUntil(std::function<bool()> done)
 std::vector<Step> newGameIntoTown(bool pictures)
 {
     auto answer = std::make_shared<AnswerYes>();
-    auto selectSeen = std::make_shared<bool>(!pictures);
+    // With pictures the character choice is pictured, turned a step forward
+    // (the next partner in front), pictured again and turned back.
+    enum SelectStage { kPictured, kTurned, kTurnedPictured, kTurnedBack, kChoose };
+    auto selectStage = std::make_shared<int>(pictures ? kPictured : kChoose);
     std::vector<Step> steps = {
         {"a picture of the title's intro",
          [] {
@@ -368,13 +371,27 @@ std::vector<Step> newGameIntoTown(bool pictures)
              const CharSelectWork* select = charSelectGetWork();
              if (select != nullptr && select->ready != 0 && select->step.state == kCharSelectChoose &&
                  !popupAnimIsBusy(&select->anim) && fadeIsIdle(6)) {
-                 if (!*selectSeen) {
-                     *selectSeen = true;
+                 switch ((*selectStage)++) {
+                 case kPictured:
                      snap("sample_character_select");
                      return false;
+                 case kTurned:
+                     press(kRight);
+                     g_road.settle = 20;
+                     return false;
+                 case kTurnedPictured:
+                     EXPECT_EQ(select->current, 1) << "a step forward brings the next partner in front";
+                     snap("sample_character_select_turned");
+                     return false;
+                 case kTurnedBack:
+                     press(kLeft);
+                     g_road.settle = 20;
+                     return false;
+                 default:
+                     EXPECT_EQ(select->current, 0) << "the partner chosen is the first";
+                     press(kReturn);
+                     g_road.settle = 10;
                  }
-                 press(kReturn);
-                 g_road.settle = 10;
              }
              return false;
          }},
