@@ -738,8 +738,10 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
     EXPECT_EQ(std::count(parts.begin(), parts.end(), kPartCharacterSelect), 1) << road().partList();
     EXPECT_TRUE(seen->herbAfterLoad && seen->potionAfterLoad) << "the load brought the saved herb and potion back";
     // The generated floor differs from trip to trip: its pictures keep the
-    // hero on its cell in the middle, and the question box over the floor.
-    keepPart("sample_dungeon_generated_hero", 302, 150, 36, 52);
+    // hero on its cell in the middle (from its face down: the ground behind
+    // its head is whatever cell lies behind it), and the question box over
+    // the floor.
+    keepPart("sample_dungeon_generated_hero", 302, 169, 36, 33);
     keepPart("sample_dungeon_exit_question", 150, 123, 340, 120);
     expectPictures(32);
     // The save pair of slot 1, the save list's first slot.
