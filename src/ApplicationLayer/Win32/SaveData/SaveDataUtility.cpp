@@ -215,6 +215,13 @@ void IWinSaveDataUtility::runSave()
 
 void IWinSaveDataUtility::runLoad()
 {
+    void (*loadBegins)() = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> lock(saveLock);
+        loadBegins = hooks.loadBegins;
+    }
+    if (loadBegins != nullptr)
+        loadBegins();
     char dataName[kSaveSlotNameSize];
     std::int32_t code;
     std::vector<std::uint8_t> bytes;

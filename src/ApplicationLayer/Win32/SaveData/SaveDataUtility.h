@@ -91,6 +91,10 @@ struct SaveDataHooks {
     void (*fileListClose)() = nullptr;
     // Tells the game framework that a load worker has finished.
     void (*writeDone)() = nullptr;
+    // Called on a load worker before it reads, outside every lock of the
+    // service and the file layer (the game sets none; a test may hold a load
+    // there to make it slow).
+    void (*loadBegins)() = nullptr;
     // The window's quit flag.
     bool (*quitRequested)() = nullptr;
 };

@@ -7,12 +7,13 @@
 #include "CardGame.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
-#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
-#include "ApplicationLayer/Win32/Ini.h"
 #include "ApplicationLayer/Win32/Startup/WindowHooks.h"
 #include "GameLayer/cards/VxWorldMapZoom.h"
 #include "GameLayer/cards/VxWorldmap.h"
@@ -148,27 +149,42 @@ TEST_F(CardTitleFrame, SystemDataTooSlowToLoadIsNotSavedOverUntilThePlayerStarts
     ASSERT_FALSE(stored.empty());
 
     // The area as a fresh start has it. The existence test finds the data;
-    // the load then waits on the file lock past the wait limit.
+    // the load's worker is then held before it reads, past the wait limit.
     dbGetSaveDataSystem()->money = 1;
     dbSetSystemFlagOff(0);
-    std::unique_lock<std::recursive_mutex> hold(fileLock(), std::defer_lock);
+    static std::atomic<bool> held;
+    static std::atomic<bool> loadReached;
+    held = true;
+    loadReached = false;
+    SaveDataHooks holding = testsupport::ScriptedFileList::hooks();
+    holding.loadBegins = [] {
+        loadReached = true;
+        // Bounded: a test that fails before it lets go does not hang its end.
+        for (int ms = 0; held && ms < 60000; ++ms)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    saveDataSetHooks(&holding);
+    struct LetGo {
+        ~LetGo()
+        {
+            held = false;
+            SaveDataHooks plain = testsupport::ScriptedFileList::hooks();
+            saveDataSetHooks(&plain);
+        }
+    } letGo;
     testsupport::ReportCapture report;
     ASSERT_TRUE(partShift(kPartSystemCheck, 0, nullptr));
-    for (int n = 0; scSystemCheckGetWork() != nullptr && n < 2 * kWaitLimitFrames; ++n) {
-        if (scSystemCheckState() == 4 && !hold.owns_lock())
-            hold.lock();
+    for (int n = 0; scSystemCheckGetWork() != nullptr && n < 2 * kWaitLimitFrames; ++n)
         frame();
-    }
-    ASSERT_TRUE(hold.owns_lock()) << "the existence test found the data";
+    ASSERT_TRUE(loadReached) << "the existence test found the data";
     EXPECT_EQ(scSystemCheckGetWork(), nullptr);
     EXPECT_NE(report.text().find("scSystemCheckMain : memory card wait time out !!"), std::string::npos)
         << report.text();
     EXPECT_EQ(dbGetSaveDataSystem()->money, 1);
     EXPECT_TRUE(mcSystemDataNotLoaded());
 
-    // The given-up load ends late (the lock also holds the archives the
-    // game's screens read): its data never reaches the area.
-    hold.unlock();
+    // The given-up load ends late: its data never reaches the area.
+    held = false;
     ASSERT_TRUE(framesUntil([] {
         const MemoryCardWork* w = mcGetWork();
         return w->service == nullptr || w->service->workerState.load() == kSaveWorkerIdle;

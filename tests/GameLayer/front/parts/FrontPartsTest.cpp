@@ -104,6 +104,9 @@ protected:
         // Whatever part task is left ends with the test.
         for (int i = 0; i < 3; ++i)
             frame();
+        // A start-up part starts the effects' "Load Effect" thread; the
+        // game's exit joins it, and so does the test's end.
+        efcJoinLoaders();
         logoPartSetTable(nullptr);
         getPlayerAvatar()->reset();
         compTablesReset();

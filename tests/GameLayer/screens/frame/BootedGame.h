@@ -20,6 +20,7 @@
 #include "ApplicationLayer/Win32/Startup/FrameLoop.h"
 #include "ApplicationLayer/Win32/Startup/Framework.h"
 #include "GameLayer/dungeon/DungeonPart.h"
+#include "GameLayer/dungeon/MapModels.h"
 #include "GameLayer/system/BootSteps.h"
 #include "GameLayer/system/PartShift.h"
 #include "SystemLayer/graphics/GraphicsDevice.h"
@@ -201,9 +202,15 @@ inline GameOptions& gameOptions()
 
 // The program's game never reaches the game's own exit; at the end of the
 // test program its loader threads end and are joined as that exit does, so a
-// trip or a load a test left going keeps no thread behind.
+// trip or a load a test left going keeps no thread behind: the floor's map
+// model goes too, with its "Load MapMdl" thread (a floor load given up when a
+// test left the valley hut leaves one going).
 struct GameEndEnvironment : ::testing::Environment {
-    void TearDown() override { dunJoinLoaders(); }
+    void TearDown() override
+    {
+        dunJoinLoaders();
+        dunDestroyMapModels();
+    }
 };
 
 inline Game& game()
