@@ -274,6 +274,11 @@ function(vorlanth_test name)
   if(NOT ARG_TIMEOUT)
     set(ARG_TIMEOUT 900)
   endif()
+  # ThreadSanitizer runs the game several times slower than the ordinary
+  # build (whose times the limits are set for): its limits are three times as long.
+  if(VORLANTH_TSAN)
+    math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * 3")
+  endif()
   if(NOT ARG_SHARDS)
     set(ARG_SHARDS 1)
   endif()
