@@ -9,7 +9,6 @@
 // screen's frame.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <vector>
 
@@ -161,14 +160,6 @@ std::uint64_t presentCounting()
     return draws;
 }
 
-template <typename Frame>
-double timedMs(const Frame& frame)
-{
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 void BattleScreenFrame(benchmark::State& state)
 {
     if (!benchOpenGpt()) {
@@ -203,21 +194,18 @@ void BattleScreenFrame(benchmark::State& state)
     };
     for (int i = 0; i < kWarmFrames; ++i)
         screenFrame();
-    std::vector<double> screenMs, bareMs;
+    FrameTimes times;
     draws = 0;
     const FrameFigures figures;
     for (auto _ : state) {
-        screenMs.clear();
-        bareMs.clear();
+        times.clear();
         for (int i = 0; i < kFrames; ++i) {
-            screenMs.push_back(timedMs(screenFrame));
-            bareMs.push_back(timedMs(bareFrame));
+            times.time(true, screenFrame);
+            times.time(false, bareFrame);
         }
     }
     figures.report(state, 2 * kFrames);
-    state.counters["frame_ms"] = benchMedian(screenMs);
-    state.counters["baseline_ms"] = benchMedian(bareMs);
-    state.counters["target_ms"] = 1000.0 / 120.0;
+    times.report(state);
     state.counters["draw_calls_per_frame"] =
         static_cast<double>(draws) / static_cast<double>(kFrames * state.iterations());
     int units = 0;

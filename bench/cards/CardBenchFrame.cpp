@@ -1,7 +1,6 @@
 #include "CardBenchFrame.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -127,17 +126,6 @@ void benchBeginFrame2D()
     gptSetPrimShader(kGptBlendMix);
 }
 
-namespace {
-
-double timedMs(const std::function<void()>& frame)
-{
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-} // namespace
-
 void benchTimeAgainstBareFrame(benchmark::State& state, const std::function<void()>& screenFrame, int frames,
                                int warmFrames)
 {
@@ -147,18 +135,15 @@ void benchTimeAgainstBareFrame(benchmark::State& state, const std::function<void
     };
     for (int i = 0; i < warmFrames; ++i)
         screenFrame();
-    std::vector<double> screenMs, bareMs;
+    FrameTimes times;
     const FrameFigures figures;
     for (auto _ : state) {
-        screenMs.clear();
-        bareMs.clear();
+        times.clear();
         for (int i = 0; i < frames; ++i) {
-            screenMs.push_back(timedMs(screenFrame));
-            bareMs.push_back(timedMs(bareFrame));
+            times.time(true, screenFrame);
+            times.time(false, bareFrame);
         }
     }
     figures.report(state, 2 * frames);
-    state.counters["frame_ms"] = benchMedian(screenMs);
-    state.counters["baseline_ms"] = benchMedian(bareMs);
-    state.counters["target_ms"] = 1000.0 / 120.0;
+    times.report(state);
 }

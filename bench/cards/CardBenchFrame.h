@@ -47,8 +47,8 @@ bool benchMakeDatabase(const testsupport::Tables& tables);
 void benchBeginFrame2D();
 // Runs warmFrames of the screen (120 unless given), then times it and the bare frame (its start
 // and the present alone) alternately, frames of each (300) an iteration, and
-// reports both medians ("frame_ms", "baseline_ms") beside the half-frame
-// target of 120 Hz, with the frame figures.
+// reports the medians of both, wall time and the main thread's CPU time
+// (FrameTimes), with the frame figures.
 void benchTimeAgainstBareFrame(benchmark::State& state, const std::function<void()>& screenFrame, int frames = 300,
                                int warmFrames = 120);
 // The median; the values are sorted.

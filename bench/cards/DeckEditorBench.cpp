@@ -11,7 +11,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -146,27 +145,19 @@ void DeckEditorFrame(benchmark::State& state)
             deckDrawBackground(w);
             benchPresent2D();
         };
-        auto timed = [](const auto& fn) {
-            const auto start = std::chrono::steady_clock::now();
-            fn();
-            return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        };
         for (int i = 0; i < kWarmFrames; ++i)
             editorFrame();
-        std::vector<double> editorMs, baselineMs;
+        FrameTimes times;
         const FrameFigures figures;
         for (auto _ : state) {
-            editorMs.clear();
-            baselineMs.clear();
+            times.clear();
             for (int i = 0; i < kFrames; ++i) {
-                editorMs.push_back(timed(editorFrame));
-                baselineMs.push_back(timed(baselineFrame));
+                times.time(true, editorFrame);
+                times.time(false, baselineFrame);
             }
         }
         figures.report(state, 2 * kFrames);
-        state.counters["editor_ms"] = benchMedian(editorMs);
-        state.counters["baseline_ms"] = benchMedian(baselineMs);
-        state.counters["target_ms"] = 1000.0 / 120.0;
+        times.report(state, "editor");
         state.counters["stock_entries"] = w->edit.stock.entryCount;
         w->atlas = nullptr;
         w->bgTexture = nullptr;

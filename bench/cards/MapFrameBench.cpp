@@ -10,7 +10,6 @@
 // frame ("target_ms").
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -47,14 +46,6 @@ void beginFrame()
     gptSetRenderPass(kGptMode2D, 3);
     gptSetDefaultScreenSpace();
     gptSetPrimShader(kGptBlendMix);
-}
-
-template <typename Frame>
-double timedMs(const Frame& frame)
-{
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 // World 1: 64 points on an 8 x 8 grid 400 map pixels apart, linked right,
@@ -164,20 +155,17 @@ void MapFrame64Points(benchmark::State& state)
     };
     for (int i = 0; i < kWarmFrames; ++i)
         mapFrame();
-    std::vector<double> mapMs, bareMs;
+    FrameTimes times;
     const FrameFigures figures;
     for (auto _ : state) {
-        mapMs.clear();
-        bareMs.clear();
+        times.clear();
         for (int i = 0; i < kFrames; ++i) {
-            mapMs.push_back(timedMs(mapFrame));
-            bareMs.push_back(timedMs(bareFrame));
+            times.time(true, mapFrame);
+            times.time(false, bareFrame);
         }
     }
     figures.report(state, 2 * kFrames);
-    state.counters["frame_ms"] = benchMedian(mapMs);
-    state.counters["baseline_ms"] = benchMedian(bareMs);
-    state.counters["target_ms"] = 1000.0 / 120.0;
+    times.report(state);
     state.counters["points"] = table.GetCount();
     state.counters["map_ready"] = wndGraphics().textureReady(table.mapImage) ? 1 : 0;
     walker.Release();

@@ -12,7 +12,6 @@
 // half a 60 Hz frame ("target_ms").
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -61,30 +60,19 @@ void bareFrame()
 }
 
 template <typename Frame>
-double timedMs(const Frame& frame)
-{
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-template <typename Frame>
 void timeAgainstBareFrame(benchmark::State& state, const Frame& screenFrame)
 {
-    std::vector<double> screenMs, bareMs;
+    FrameTimes times;
     const FrameFigures figures;
     for (auto _ : state) {
-        screenMs.clear();
-        bareMs.clear();
+        times.clear();
         for (int i = 0; i < kFrames; ++i) {
-            screenMs.push_back(timedMs(screenFrame));
-            bareMs.push_back(timedMs(bareFrame));
+            times.time(true, screenFrame);
+            times.time(false, bareFrame);
         }
     }
     figures.report(state, 2 * kFrames);
-    state.counters["frame_ms"] = benchMedian(screenMs);
-    state.counters["baseline_ms"] = benchMedian(bareMs);
-    state.counters["target_ms"] = 1000.0 / 120.0;
+    times.report(state);
 }
 
 // The pictures both screens read, added to the benchmarks' GAME archive,
