@@ -1,5 +1,6 @@
 // Name tables of the shader layer and the preludes every source is compiled
 // behind. These need no OpenGL and are tested on their own.
+#include <cstdint>
 #include <cstring>
 
 #include "SystemLayer/graphics/Shader.h"
@@ -117,14 +118,47 @@ const char kFragmentPrelude[] =
 
 } // namespace
 
+namespace {
+
+constexpr std::size_t kSemanticCount = sizeof kSemantics / sizeof kSemantics[0];
+
+const ShaderSemantic* searchSemantic(const char* uniformName)
+{
+    for (std::size_t i = 0; i < kSemanticCount; ++i)
+        if (std::strstr(uniformName, kSemantics[i].pattern) != nullptr)
+            return &kSemantics[i];
+    return &kSemantics[kSemanticCount - 1];
+}
+
+// Draws name the same uniforms frame after frame, and a name no pattern
+// matches is searched against the whole table: each thread keeps the answers
+// of the names it asked last, a slot for each hash of the name, compared by
+// their letters (a caller's buffer may hold another name at the same address).
+struct KnownName {
+    char name[48];
+    const ShaderSemantic* semantic;
+};
+constexpr std::size_t kKnownNames = 64;
+thread_local KnownName t_knownNames[kKnownNames] = {};
+
+} // namespace
+
 const ShaderSemantic* shaderFindSemantic(const char* uniformName)
 {
-    constexpr std::size_t count = sizeof kSemantics / sizeof kSemantics[0];
-    if (uniformName != nullptr)
-        for (std::size_t i = 0; i < count; ++i)
-            if (std::strstr(uniformName, kSemantics[i].pattern) != nullptr)
-                return &kSemantics[i];
-    return &kSemantics[count - 1];
+    if (uniformName == nullptr)
+        return &kSemantics[kSemanticCount - 1];
+    std::uint32_t hash = 2166136261u;
+    std::size_t length = 0;
+    for (; uniformName[length] != '\0'; ++length)
+        hash = (hash ^ static_cast<unsigned char>(uniformName[length])) * 16777619u;
+    if (length >= sizeof KnownName::name)
+        return searchSemantic(uniformName);
+    KnownName& known = t_knownNames[hash % kKnownNames];
+    if (known.semantic != nullptr && std::memcmp(known.name, uniformName, length + 1) == 0)
+        return known.semantic;
+    known.semantic = searchSemantic(uniformName);
+    std::memcpy(known.name, uniformName, length + 1);
+    return known.semantic;
 }
 
 std::int32_t shaderAttributeSlot(const char* attributeName)

@@ -2,6 +2,7 @@
 // semantic kinds, GPU memory records and the frame clock.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "SystemLayer/graphics/FrameClock.h"
@@ -29,6 +30,38 @@ TEST(ShaderSemantics, UniformNamesMapToKindsByFirstMatchingPattern)
         EXPECT_EQ(shaderFindSemantic(c.name)->kind, c.kind) << c.name;
     EXPECT_STREQ(shaderFindSemantic("MyParam")->pattern, "unknown");
     EXPECT_EQ(shaderFindSemantic(nullptr)->kind, 50);
+}
+
+// The answers of names asked before are kept: a name asked again, after
+// hundreds of others and after its prefix or longer relatives, gets its own
+// kind; a buffer that holds another name at the same address gets the new
+// name's; a name too long to be kept is still searched.
+TEST(ShaderSemantics, NamesAskedAgainKeepTheirKinds)
+{
+    struct Case {
+        const char* name;
+        std::int32_t kind;
+    };
+    const Case cases[] = {
+        {"ScreenHeightInv", 46}, {"ScreenHeight", 44}, {"ParamUVAdd0", 50}, {"ParamColorAll", 1},
+        {"ModelViewProjectionInv", 36}, {"ModelViewProjection", 35}, {"Model", 28}, {"AlbedoTextureAlpha1", 3},
+        {"ALongUniformNameWhoseOnlyKnownPatternComesAtItsVeryEnd_ShadowMap2", 21},
+    };
+    for (int round = 0; round < 3; ++round) {
+        for (const Case& c : cases)
+            EXPECT_EQ(shaderFindSemantic(c.name)->kind, c.kind) << c.name << " in round " << round;
+        for (int i = 0; i < 300; ++i) {
+            char name[16];
+            std::snprintf(name, sizeof name, "u%dColor", i);
+            ASSERT_EQ(shaderFindSemantic(name)->kind, 1) << name;
+        }
+    }
+    char buffer[32] = "LightDirection";
+    EXPECT_EQ(shaderFindSemantic(buffer)->kind, 11);
+    std::strcpy(buffer, "LightPosition");
+    EXPECT_EQ(shaderFindSemantic(buffer)->kind, 12);
+    std::strcpy(buffer, "LightDirection");
+    EXPECT_EQ(shaderFindSemantic(buffer)->kind, 11);
 }
 
 TEST(ShaderSemantics, AttributeNamesMapToTheirSlots)
