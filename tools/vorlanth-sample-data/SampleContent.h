@@ -134,6 +134,8 @@ struct SampleTown {
     static constexpr int kShopOpenFlag = 15; // progress flag: the shop is open
     static constexpr int kShopEvent = 6;     // run as the shop opens
     static constexpr int kPurseFlag = 3020;  // progress flag: the purse was given
+    static constexpr int kHelpFlag = 3021;   // progress flag: the help's topics are open
+    static constexpr int kHelpEvents = 1200; // the help's topic n reads event 1200 + n (none: it ends at once)
     static constexpr int kPurse = 300;       // money given on the first visit
     static constexpr int kHerbPrice = 30, kHerbSellPrice = 15;     // the shop's prices
     static constexpr int kPotionPrice = 60, kPotionSellPrice = 30;

@@ -19,6 +19,7 @@
 #include "support/Cl3Writer.h"
 #include "support/EvtWriter.h"
 #include "support/ItemTableWriter.h"
+#include "support/LibraryTableWriters.h"
 #include "support/PartTreeLayout.h"
 #include "support/PixelCanvas.h"
 #include "support/TextureText.h"
@@ -767,6 +768,58 @@ TiLayoutPlan numberPopupPlan(const std::vector<int>& widths)
     return plan;
 }
 
+// A text part that says `words` from the start.
+HudNode fixedText(const std::string& name, float x, float y, float w, float h, std::int32_t size,
+                  const std::string& words, std::int32_t colour = 0)
+{
+    HudNode n = B::node(name, kTiKindText, x, y, w, h);
+    testsupport::TiTextSetupPlan setup;
+    setup.fontSize = size;
+    setup.colour = colour;
+    n.params = testsupport::tiTextParams(words, setup);
+    return n;
+}
+
+// The help list: its title, six rows of topics (numbered by the screen)
+// at the list's pointer areas with a mark on the chosen row and NEW on the
+// unread ones, the chosen topic's text on a panel beside them, and the keys.
+TiLayoutPlan helpListPlan(const std::vector<int>& widths)
+{
+    HudLayoutBuilder b("town");
+    Drawn d;
+    d.widths = &widths;
+    std::vector<HudNode> top;
+    top.push_back(d.picture("backdrop", Piece{kPanel.u0 + 4, kPanel.v0 + 4, kPanel.u1 - 4, kPanel.v1 - 4}, 0, 0, 1920, 1080));
+    top.push_back(B::group("BG", 0, 0));
+    top.push_back(B::group("title", 118, 90,
+                           {d.picture("title panel", kPanel, 0, 0, 520, 100),
+                            fixedText("title text", 30, 22, 460, 60, 32, "Help")}));
+    HudNode item = B::node("item", kTiGroupKind, 0, 0, 960, 99);
+    item.children = {d.picture("frame", kButton, 0, 0, 960, 99),
+                     d.picture("frame_select", kChosenButton, 0, 0, 960, 99),
+                     B::text("item_name", 70, 18, 740, 40, 32),
+                     d.picture("cursol_item", kRightArrow, 16, 26, 28, 56),
+                     d.label("NEW", kNew, 840, 28, 1.6f)};
+    HudNode list = B::node("list", kTiKindList, 118, 250, 960, 114.0f * 6);
+    testsupport::TiListPlan plan;
+    plan.flags = 0x200;
+    plan.axis = 2;
+    plan.visibleRows = 6;
+    list.params = testsupport::tiListParams(plan);
+    list.children = {item};
+    top.push_back(list);
+    top.push_back(b.gauge("scroll_bar", testsupport::kCellYellow, 1113, 243, 33, 685, 1));
+    top.push_back(B::group("help", 1210, 250,
+                           {d.picture("help panel", kPanel, -30, -7, 710, 690), B::text("text", 0, 16, 660, 640, 26)}));
+    top.push_back(B::group("keys", 118, 980,
+                           {d.picture("keys panel", kPanel, 0, 0, 1760, 70),
+                            fixedText("keys text", 30, 4, 1700, 40, 28,
+                                      "Up / Down: choose a topic    Return: read it    Backspace: back")}));
+    TiLayoutPlan out = b.build(top);
+    d.bind(out);
+    return out;
+}
+
 // The shop's backdrop: the screen shows texels (4, 30) to (124, 98) of this
 // 128 x 128 sheet (as it would (32, 240) to (992, 784) of a 1024 x 1024 one),
 // twice its size: a plank wall with shelves of jars and sacks.
@@ -833,6 +886,11 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
         number.addFile("popup2.til", testsupport::buildTiLayout(numberPopupPlan(widths)));
         number.addFile("town.tid", sheet);
         game["vorlanth/TI_GUI/popup2.CL3"] = number.build();
+        testsupport::Cl3Writer help;
+        help.kind(4);
+        help.addFile("tutorial.til", testsupport::buildTiLayout(helpListPlan(widths)));
+        help.addFile("town.tid", sheet);
+        game["vorlanth/TI_GUI/tutorial.CL3"] = help.build();
         testsupport::Cl3Writer items;
         items.kind(4);
         items.addFile("item.til", testsupport::buildTiLayout(itemScreenPlan(widths)));
@@ -848,7 +906,58 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
     }
     // The town's set-up event, run each time the town shows, opens the shop.
     game[evtPath(0, SampleTown::kSetUpEvent)] =
-        EvtWriter().op(kHvStart).op(kHvFlagOn, {SampleTown::kShopOpenFlag}).end().build();
+        EvtWriter().op(kHvStart).op(kHvFlagOn, {SampleTown::kShopOpenFlag}).op(kHvFlagOn, {SampleTown::kHelpFlag}).end().build();
+    // The help's topics, open once the town has shown.
+    {
+        // Their texts in lines that fit the panel beside the list.
+        const std::pair<const char*, const char*> topics[] = {
+            {"The town",
+                 "The town is where each\n"
+                 "day begins. Choose a\n"
+                 "place on the menu at the\n"
+                 "bottom with Left and\n"
+                 "Right and enter it with\n"
+                 "Return."},
+            {"Days and cycles",
+                 "Each visit to a place\n"
+                 "spends time. When the\n"
+                 "days of a cycle run out,\n"
+                 "the party sets out to\n"
+                 "face the golem of the\n"
+                 "valley."},
+            {"Training",
+                 "Training raises one of\n"
+                 "your abilities and costs\n"
+                 "stamina. Rest when your\n"
+                 "stamina runs low."},
+            {"The shop",
+                 "The shop sells herbs,\n"
+                 "potions and presents,\n"
+                 "and buys what you found\n"
+                 "in the valley."},
+            {"Presents",
+                 "Give a present on the\n"
+                 "item screen. A liked\n"
+                 "present warms your\n"
+                 "partner's heart and adds\n"
+                 "omoi."},
+            {"The valley hut",
+                 "From the valley hut the\n"
+                 "party sets out into the\n"
+                 "valley's floors. Come\n"
+                 "home with what you found\n"
+                 "before your strength is\n"
+                 "gone."},
+        };
+        std::vector<testsupport::HelpFields> records;
+        std::int16_t n = 1;
+        for (const auto& [title, text] : topics) {
+            records.push_back({n, static_cast<std::uint16_t>(SampleTown::kHelpEvents + n),
+                               static_cast<std::int16_t>(SampleTown::kHelpFlag), 1, title, text});
+            ++n;
+        }
+        rows[17] = testsupport::helpFile(records);
+    }
     // The shop's own, run each time it opens: on the first visit the keeper
     // gives a new traveller a purse to spend there.
     game[evtPath(0, SampleTown::kShopEvent)] = EvtWriter()
@@ -900,6 +1009,8 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
         {577, "How many will you buy?"},
         {578, "How many will you sell?"},
         {814, "Shop: not open yet"},
+        // The help list.
+        {709, "Not yet known."},
         // The item screen.
         {522, "Items: use one on yourself"},
         {524, "Presents: give one to your partner"},

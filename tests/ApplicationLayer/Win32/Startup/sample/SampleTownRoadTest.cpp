@@ -14,6 +14,7 @@
 #include "SampleRoad.h"
 
 #include "ApplicationLayer/Win32/LibWin.h"
+#include "GameLayer/LibraryRoom/GameHelp.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/item/ItemBox.h"
@@ -22,9 +23,11 @@
 #include "GameLayer/system/PopupAnim.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/VxNumberBox.h"
+#include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/myRoom/ItemConsumption.h"
 #include "GameLayer/town/Shop.h"
 #include "GameLayer/town/Town.h"
+#include "SystemLayer/window/Fade.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -34,6 +37,19 @@ using sampledata::SampleTown;
 
 constexpr int kTownShopEntryRow = 6;
 constexpr int kTownItemsEntryRow = 5;
+constexpr int kTownHelpEntry = 2;
+constexpr int kTownSettingsEntry = 3;
+
+// The help list shows its rows, its layout still.
+bool helpListReady()
+{
+    const GameHelpWork* work = gamehelpGetWork();
+    if (work == nullptr || work->layout == nullptr || work->state != kGameHelpList || popupAnimIsBusy(&work->anim) ||
+        work->frames < 2 || !fadeIsIdle(6))
+        return false;
+    road().settle = 4;
+    return true;
+}
 
 // What the road saw of the town.
 struct TownSeen {
@@ -44,6 +60,8 @@ struct TownSeen {
     int flowersBought = -1, flowersAfterGiving = -1;
     int heartBefore = -1, heartAfter = -1;
     std::int64_t omoiBefore = -1, omoiAfter = -1;
+    int helpRows = -1, helpFirstTopic = -1;
+    bool helpNewBefore = false, helpNewAfter = true, optionsOpened = false;
 };
 TownSeen g_townSeen;
 
@@ -278,6 +296,54 @@ std::vector<Step> townFacilitiesRoad()
              road().settle = 4;
              return false;
          }},
+        // The system list's help and settings.
+        {"the town's system entry", [] { return townListTo(kTownListMain, kTownSystemEntry); }},
+        {"the system list's help",
+         [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownHelpEntry); }},
+        {"the help list", [] {
+             if (!helpListReady())
+                 return false;
+             g_townSeen.helpRows = gamehelpGetWork()->rowCount;
+             g_townSeen.helpFirstTopic = gamehelpGetWork()->rows[0].topic;
+             g_townSeen.helpNewBefore = helpShowsNew(0);
+             return true;
+         }},
+        {"a picture of the help list", [] {
+             snap("sample_town_help");
+             return true;
+         }},
+        {"the first topic is read", [] {
+             press(kReturn);
+             road().settle = 4;
+             return true;
+         }},
+        {"back in the help list", [] {
+             if (!helpListReady())
+                 return false;
+             g_townSeen.helpNewAfter = helpShowsNew(0);
+             press(kBackspace);
+             return true;
+         }},
+        {"the system list's settings",
+         [] { return townIn(kTownStateSystemList) && townListTo(kTownListSystem, kTownSettingsEntry); }},
+        {"the options screen", [] {
+             const OptionWork* work = optionGetWork();
+             if (work == nullptr || work->layout == nullptr || work->state != kOptionList ||
+                 popupAnimIsBusy(&work->anim) || !fadeIsIdle(6))
+                 return false;
+             g_townSeen.optionsOpened = true;
+             road().settle = 10;
+             return true;
+         }},
+        {"a picture of the options screen", [] {
+             snap("sample_town_options");
+             return true;
+         }},
+        {"out of the options screen", [] {
+             press(kBackspace);
+             return true;
+         }},
+        {"back in the system list", [] { return townIn(kTownStateSystemList) && optionGetWork() == nullptr; }},
         {"the end", [] {
              libWinRequestQuit();
              return true;
@@ -312,6 +378,13 @@ TEST(SampleRoad, TheTownsShopBuysAndSellsAndAPresentIsGiven)
     EXPECT_EQ(g_townSeen.flowersAfterGiving, 0);
     EXPECT_EQ(g_townSeen.heartAfter, g_townSeen.heartBefore + SampleTown::kLikedHeart);
     EXPECT_EQ(g_townSeen.omoiAfter, g_townSeen.omoiBefore + SampleTown::kLikedOmoi);
+    // The system list's help lists the sample's topics, open from the
+    // first, each new until it is read; its settings open the options screen.
+    EXPECT_EQ(g_townSeen.helpRows, 6);
+    EXPECT_EQ(g_townSeen.helpFirstTopic, 1);
+    EXPECT_TRUE(g_townSeen.helpNewBefore);
+    EXPECT_FALSE(g_townSeen.helpNewAfter);
+    EXPECT_TRUE(g_townSeen.optionsOpened);
     expectPictures(32);
 }
 
