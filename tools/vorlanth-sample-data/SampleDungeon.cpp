@@ -23,6 +23,7 @@ constexpr int kTreasureRow = 1;
 constexpr int kNeighbourRangeRow = 3;
 constexpr std::uint16_t kHerbIcon = 1; // item_01.tid
 constexpr std::uint16_t kPotionIcon = 2;
+constexpr std::uint16_t kEmberStoneIcon = 3;
 
 // Floor 1, drawn (row 0 is the lowest z): the party enters on the left
 // facing right; the moss blob waits two cells on, the chest beyond it and
@@ -53,6 +54,32 @@ Bytes fixedFloor()
     return testsupport::mapFile(plan);
 }
 
+// Floor 2, a long passage: the party enters on the left facing right; the
+// thorn blob waits near the far end and comes for the hero; the stairs at
+// the end lead down to the generated floor.
+Bytes passageFloor()
+{
+    testsupport::MapFilePlan plan = testsupport::asciiMap({
+        "###########",
+        "#.........#",
+        "#.........#",
+        "#.........#",
+        "###########",
+    });
+    testsupport::MapCellPlan& entry = plan.at(2, 1);
+    entry.kind = 1;
+    entry.param[0] = 0;
+    entry.param[1] = 1;
+    testsupport::MapCellPlan& blob = plan.at(2, 6);
+    blob.kind = 3;
+    blob.param[0] = kThornBlob;
+    testsupport::MapCellPlan& stairs = plan.at(2, 9);
+    stairs = testsupport::asciiCell('S');
+    stairs.param[1] = kDungeonGeneratedFloor;
+    stairs.param[3] = 2; // drawn as the second kind of stairs
+    return testsupport::mapFile(plan);
+}
+
 // Floor 3: the party enters on the left, the stone golem waits two cells on.
 Bytes bossFloor()
 {
@@ -75,7 +102,7 @@ Bytes bossFloor()
 
 Bytes floors()
 {
-    std::vector<testsupport::FloorRecordPlan> floors(4);
+    std::vector<testsupport::FloorRecordPlan> floors(kDungeonGeneratedFloor + 1);
     testsupport::FloorRecordPlan& fixed = floors[kDungeonFixedFloor];
     fixed.id = kDungeonFixedFloor;
     fixed.name = "Mossy hall";
@@ -84,6 +111,14 @@ Bytes floors()
     fixed.clearColour[0] = 0.10f;
     fixed.clearColour[1] = 0.16f;
     fixed.clearColour[2] = 0.12f;
+    testsupport::FloorRecordPlan& passage = floors[kDungeonPassageFloor];
+    passage.id = kDungeonPassageFloor;
+    passage.name = "Thorn passage";
+    passage.look = 1;
+    passage.modelKind = 1;
+    passage.clearColour[0] = 0.14f;
+    passage.clearColour[1] = 0.10f;
+    passage.clearColour[2] = 0.16f;
     testsupport::FloorRecordPlan& generated = floors[kDungeonGeneratedFloor];
     generated.id = kDungeonGeneratedFloor;
     generated.name = "Ember hollow";
@@ -111,7 +146,7 @@ Bytes floors()
 
 Bytes enemies()
 {
-    std::vector<testsupport::StatusRecordFields> status(kStoneGolem + 1);
+    std::vector<testsupport::StatusRecordFields> status(kThornBlob + 1);
     testsupport::StatusRecordFields& blob = status[kMossBlob];
     blob.name = "Moss blob";
     blob.model = kMossBlobModel;
@@ -144,6 +179,18 @@ Bytes enemies()
     golem.moveAiEngaged = 3;
     golem.rangeTable = 1;
     golem.recordSkillId = kNeighbourRangeRow;
+    // Two of the hero's blows leave it standing; the third fells it.
+    testsupport::StatusRecordFields& thorn = status[kThornBlob];
+    thorn.name = "Thorn blob";
+    thorn.model = kThornBlobModel;
+    thorn.scale = 1;
+    thorn.shadow = 1;
+    thorn.hpLow = 80000;
+    thorn.stats = {1, 1, 1, 1, 1, 1};
+    thorn.rareItem = kEmberStone;
+    thorn.dropRate = 101; // always
+    thorn.dropAllowed = 1;
+    thorn.statGains = {2, 0, 1, 0, 1, 1};
     return testsupport::statusTable(status);
 }
 
@@ -165,7 +212,7 @@ Bytes party()
 
 Bytes items()
 {
-    std::vector<testsupport::ItemDefinitionFields> items(kWildflowers + 1);
+    std::vector<testsupport::ItemDefinitionFields> items(kEmberStone + 1);
     items[kHerb].name = "Herb";
     items[kHerb].kind = 5;
     items[kHerb].model = kHerbIcon;
@@ -183,12 +230,15 @@ Bytes items()
     items[kWildflowers].text = "A bunch of the valley's wildflowers.";
     items[kWildflowers].price = SampleTown::kWildflowersPrice;
     items[kWildflowers].price2 = SampleTown::kWildflowersSellPrice;
+    items[kEmberStone].name = "Ember stone";
+    items[kEmberStone].kind = 22;
+    items[kEmberStone].model = kEmberStoneIcon;
     return testsupport::itemDefinitionFile(items);
 }
 
 // The pictures that float over items lying on the floor (on a clear
 // ground): the herb a green leaf on its stalk, the potion a red flask with
-// a pale neck and a cork.
+// a pale neck and a cork, the ember stone an orange stone with a glowing core.
 void addItemIcons(std::map<std::string, std::vector<std::uint8_t>>& files)
 {
     using testsupport::rgb;
@@ -200,9 +250,13 @@ void addItemIcons(std::map<std::string, std::vector<std::uint8_t>>& files)
     potion.disc(16, 20, 11, rgb(210, 50, 60));
     potion.rect(12, 4, 20, 12, rgb(220, 225, 235));
     potion.rect(13, 1, 19, 5, rgb(150, 100, 60));
+    testsupport::Canvas stone(32, 32, 0);
+    stone.disc(16, 17, 12, rgb(200, 90, 40));
+    stone.disc(16, 17, 6, rgb(250, 200, 80));
     const std::string folder = "vorlanth/Texture/itemicon/";
     files[folder + "item_01.tid"] = herb.tid("item_01");
     files[folder + "item_02.tid"] = potion.tid("item_02");
+    files[folder + "item_03.tid"] = stone.tid("item_03");
 }
 
 Bytes treasure()
@@ -261,6 +315,7 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     addItemIcons(files);
     addModels(files, rows);
     files["vorlanth/MapData/map001.dat"] = fixedFloor();
+    files["vorlanth/MapData/map002.dat"] = passageFloor();
     files["vorlanth/MapData/map003.dat"] = bossFloor();
 
     rows[0] = items();
@@ -272,8 +327,8 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     progress.cellStartKind2[1] = kDungeonBossFloor;
     rows[6] = testsupport::floorProgressFile(progress);
     rows[7] = treasure();
-    // Enemy lists by floor (row 0 is floor 1): floor 2 draws its ember bat.
-    rows[9] = testsupport::enemyListFile({{0, {}}, {1, {kEmberBat}}});
+    // Enemy lists by floor (row 0 is floor 1): floor 4 draws its ember bat.
+    rows[9] = testsupport::enemyListFile({{0, {}}, {0, {}}, {0, {}}, {1, {kEmberBat}}});
     rows[18] = party();
     // Every playable character (ids 1 to 11) is the traveller, by name too:
     // the log's lines name the player.

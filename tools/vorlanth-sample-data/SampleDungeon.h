@@ -1,11 +1,13 @@
-// The sample's dungeon: the valley hut's trip of two small floors. Floor 1
+// The sample's dungeon: the valley hut's trip of three small floors. Floor 1
 // is a fixed map (the entry, a moss blob that drops a herb, a chest with a
-// potion, the stairs); floor 2 is generated (its rooms, its exit, an ember
-// bat and a trapped chest placed at random). The player, the enemies, the
-// chests, the stairs and the exit are figures of a few coloured boxes; each
-// foe stands one of the hero's blows and falls to the second. The loading
-// screen is a dark sheet with its words; the battle menu and the popups are
-// the tests' plain layouts.
+// potion, the stairs); floor 2 is a fixed passage with a thorn blob (it
+// stands two of the hero's blows and falls to the third, leaving an ember
+// stone) and the stairs at its far end; floor 4 is generated (its rooms, its exit,
+// an ember bat and a trapped chest placed at random). The player, the enemies, the chests, the
+// stairs and the exit are figures of a few coloured boxes; the moss blob and
+// the ember bat stand one of the hero's blows and fall to the second. The
+// loading screen is a dark sheet with its words; the battle menu and the
+// popups are the tests' plain layouts.
 //
 // When the time is up, the town sends the party on its boss trip to floor 3,
 // the golem's den (a fixed map), where a stone golem no blow of the party
@@ -21,17 +23,21 @@ namespace sampledata {
 
 // Ids of the sample's dungeon, for the roads that play it.
 inline constexpr int kDungeonFixedFloor = 1;
-inline constexpr int kDungeonGeneratedFloor = 2;
+inline constexpr int kDungeonPassageFloor = 2;
 inline constexpr int kDungeonBossFloor = 3;
+inline constexpr int kDungeonGeneratedFloor = 4;
 inline constexpr int kMossBlob = 2;   // status record, floor 1
-inline constexpr int kEmberBat = 3;   // status record, floor 2
+inline constexpr int kEmberBat = 3;   // status record, floor 4
 inline constexpr int kStoneGolem = 4; // status record, floor 3
+inline constexpr int kThornBlob = 5;  // status record, floor 2
 inline constexpr int kMossBlobModel = 1;   // their model compositions
 inline constexpr int kEmberBatModel = 2;
 inline constexpr int kStoneGolemModel = 3;
+inline constexpr int kThornBlobModel = 9; // after the floor objects' 4 to 8
 inline constexpr int kHerb = 21;      // the moss blob's drop
 inline constexpr int kPotion = 22;    // the chest's item
 inline constexpr int kWildflowers = 23; // a present, sold in the town's shop
+inline constexpr int kEmberStone = 24; // the thorn blob's drop
 
 // The dungeon's GAME archive files (maps, layouts) added to files (what is
 // there stays), its master table rows to rows, its tuning parameters to

@@ -148,6 +148,8 @@ void addEnemies(std::map<std::string, std::vector<std::uint8_t>>& files, std::ve
         {kEmberBatModel, "ember_bat.ism2", {{0.1f, 0.1f, 0.45f, 0.7f}, {0.42f, 0.12f, 0.56f, 0.6f}}, "ember.tid", 215, 90, 40},
         // A tall block of stone with a head.
         {kStoneGolemModel, "stone_golem.ism2", {{0.4f, 0.3f, 0.0f, 1.1f}, {0.18f, 0.16f, 1.1f, 1.4f}}, "granite.tid", 120, 112, 140},
+        // A purple mound with a spike on top.
+        {kThornBlobModel, "thorn_blob.ism2", {{0.34f, 0.3f, 0.0f, 0.34f}, {0.06f, 0.06f, 0.34f, 0.7f}}, "thorn.tid", 150, 70, 160},
     };
     for (const Enemy& enemy : enemies) {
         files[folder.substr(1) + "/MODEL/" + enemy.file] = testsupport::writeIsm2Model(figure(enemy.boxes, {enemy.texture}));
@@ -240,7 +242,7 @@ void addMapIcons(std::map<std::string, std::vector<std::uint8_t>>& files)
 
 void addModels(std::map<std::string, std::vector<std::uint8_t>>& files, std::map<int, std::vector<std::uint8_t>>& rows)
 {
-    std::vector<testsupport::CompTestRecord> tableA(9), tableB;
+    std::vector<testsupport::CompTestRecord> tableA(kThornBlobModel + 1), tableB;
     addPlayer(files, tableB);
     addEnemies(files, tableA);
     addFloorObjects(files, tableA);

@@ -1,5 +1,5 @@
 // The sample's dungeon on the roads of the whole program: the valley hut's
-// trip of two floors from the town and back with its gains, saved and
+// trip of three floors from the town and back with its gains, saved and
 // continued from the title.
 #include <gtest/gtest.h>
 
@@ -46,6 +46,7 @@
 #include "SystemLayer/window/WndWork.h"
 #include "support/HudLayouts.h"
 #include "support/TestSupport.h"
+#include "support/image/ImageTest.h"
 
 namespace {
 
@@ -285,10 +286,15 @@ std::vector<Cell> itemCells(int item)
 // chest and the stairs). There the moss blob is struck down (two blows),
 // its herb (picture sample_dungeon_drop: the herb floating where the blob
 // fell) picked up, the chest struck open and its potion picked up, and the
-// stairs lead to floor 2 (generated; the hero in the middle of the picture,
-// sample_dungeon_generated_hero, where the camera looks), whose exit asks
-// to leave (its question, sample_dungeon_exit_question): yes, the result
-// screen (its picture, the counts skipped to their end), and the town again.
+// stairs lead to floor 2 (fixed; sample_dungeon_passage), where the thorn
+// blob waits: the hero strikes it down (three blows) and picks up its ember
+// stone. The stairs lead on to floor 4 (generated; the hero in the middle of the
+// picture, sample_dungeon_generated_hero, where the camera looks), whose exit
+// asks to leave (its question, sample_dungeon_exit_question): yes, the
+// result screen (its picture, the counts skipped to their end), and the
+// town again, with what the bag held at the exit. The picture after the
+// fight is written for a person to look at (test-images/NAME.png in the
+// build folder) and not compared.
 
 // What the trip saw of the blob: struck and still standing after a blow.
 struct BlobSeen {
@@ -296,7 +302,53 @@ struct BlobSeen {
     bool wounded = false;
 };
 
-std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob)
+// What the trip saw on floor 2 and after.
+struct FightSeen {
+    bool thornThere = false;
+    std::uint64_t thornHp = 0;
+    int blowsStood = 0;          // the thorn blob's hit points fell and it stood
+    std::vector<int> bagAtExit;  // the items the bag held at the exit's question
+};
+
+CHR_BASE* thornBlob()
+{
+    for (int slot = 0; slot < kMapChrSlots; ++slot) {
+        CHR_BASE* chr = mapGetChrSlot(slot);
+        if (chr->IsActive() && chr->GetObjKind() == 3 && chr->GetChrId() == sampledata::kThornBlob && chr->GetHp() > 0)
+            return chr;
+    }
+    return nullptr;
+}
+
+// The hero steps up to the thorn blob and strikes it down: it stands two
+// blows.
+Step thornBlobFight(const std::shared_ptr<FightSeen>& fight)
+{
+    auto hands = std::make_shared<Hands>();
+    return {"the thorn blob struck down", [=] {
+                CHR_BASE* blob = thornBlob();
+                if (blob != nullptr) {
+                    if (fight->thornThere && blob->GetHp() < fight->thornHp)
+                        ++fight->blowsStood;
+                    fight->thornThere = true;
+                    fight->thornHp = blob->GetHp();
+                }
+                if (hands->busy())
+                    return false;
+                if (fight->thornThere && blob == nullptr)
+                    return true;
+                if (!commandInput() || blob == nullptr)
+                    return false;
+                const Cell at = playerCell();
+                if (std::abs(blob->cellX - at.x) + std::abs(blob->cellZ - at.z) != 1)
+                    hands->stepToward({{blob->cellX, blob->cellZ}});
+                else
+                    hands->strikeAt(blob->cellX - at.x, blob->cellZ - at.z);
+                return false;
+            }};
+}
+
+std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::shared_ptr<FightSeen>& fight)
 {
     return {
         {"the town's valley hut", [] { return townIn(kTownStateMainMenu) && townListTo(kTownListMain, kTownHutEntry); }},
@@ -393,7 +445,7 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob)
              return true;
          }},
         dungeonStep("the stairs, to floor 2",
-                    [] { return runGetFloorId() == sampledata::kDungeonGeneratedFloor && commandInput(); },
+                    [] { return runGetFloorId() == sampledata::kDungeonPassageFloor && commandInput(); },
                     [](Hands& hands) {
                         hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 2; }));
                     }),
@@ -404,9 +456,36 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob)
              road().settle = 10;
              return true;
          }},
+        {"a picture of the passage",
+         [] {
+             snap("sample_dungeon_passage");
+             return true;
+         }},
+        thornBlobFight(fight),
+        {"a picture after the fight",
+         [] {
+             if (!commandInput())
+                 return false;
+             snap("sample_dungeon_fought");
+             return true;
+         }},
+        dungeonStep("its ember stone picked up", [] { return holds(sampledata::kEmberStone); },
+                    [](Hands& hands) { hands.stepToward(itemCells(sampledata::kEmberStone)); }),
+        dungeonStep("the stairs, to floor 4",
+                    [] { return runGetFloorId() == sampledata::kDungeonGeneratedFloor && commandInput(); },
+                    [](Hands& hands) {
+                        hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 2; }));
+                    }),
+        {"floor 4 settles",
+         [] {
+             if (!commandInput() || !fadeIsIdle(kFadeScreenSlot))
+                 return false;
+             road().settle = 10;
+             return true;
+         }},
         // The floor is drawn anew on every trip; the hero stands at the
         // middle, where the camera looks.
-        {"a picture of the hero on floor 2",
+        {"a picture of the hero on floor 4",
          [] {
              snap("sample_dungeon_generated_hero");
              return true;
@@ -416,7 +495,11 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob)
                         hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 8; }));
                     }),
         {"the exit's question settles",
-         [] {
+         [=] {
+             const ItemBox* bag = itemGetBag();
+             for (int i = 0; i < bag->GetLength(); ++i)
+                 if (const ItemRecord* item = bag->GetItem(i); item != nullptr && item->id != 0)
+                     fight->bagAtExit.push_back(item->id);
              road().settle = 10;
              return true;
          }},
@@ -454,10 +537,10 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob)
 //
 // The town's system list saves the game (the save list's first slot; a
 // picture of the list, its frames drawn from the window skin). The
-// trip's herb and potion are then taken from the party by the test, so that
+// trip's gains are then taken from the party by the test, so that
 // only the load can bring them back; the system list goes back to the
 // title, whose cursor starts on "Continue", and the load enters the town
-// again through its entry, the herb and the potion with it.
+// again through its entry, the trip's gains with it.
 
 std::vector<Step> saveQuitAndContinue()
 {
@@ -642,9 +725,38 @@ TEST(SampleRoad, WhenTheTimeIsUpTheGolemFellsThePartyAndTheGameIsOverBackToTheTi
     EXPECT_TRUE(std::filesystem::exists(storage / "SaveData_0001.savslot")) << storage;
 }
 
+// The items of the list that are neither in the bag nor in the storage.
+std::vector<int> missingOf(const std::vector<int>& items)
+{
+    std::vector<int> missing;
+    for (int item : items)
+        if (!gained(item))
+            missing.push_back(item);
+    return missing;
+}
+
+// Pictures where chance plays are written for a person to look at,
+// test-images/NAME.png in the build folder, and not compared.
+void lookOnly(std::initializer_list<const char*> names)
+{
+    const char* binaryDir = std::getenv("VORLANTH_BINARY_DIR");
+    const std::filesystem::path folder = std::filesystem::path(binaryDir != nullptr ? binaryDir : ".") / "test-images";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const char* name : names) {
+        auto found = road().pictures.find(name);
+        EXPECT_NE(found, road().pictures.end()) << name << ": no picture was taken";
+        if (found == road().pictures.end())
+            continue;
+        EXPECT_GT(found->second.width, 0) << name << ": no picture was taken";
+        testsupport::writePng(folder / (std::string(name) + ".png"), found->second);
+        road().pictures.erase(found);
+    }
+}
+
 struct TripSeen {
-    bool herbInTown = false, potionInTown = false;
-    bool herbAfterLoad = false, potionAfterLoad = false;
+    std::vector<int> missingInTown = {-1};     // of the bag at the exit; -1 until looked at
+    std::vector<int> missingAfterLoad = {-1};
     std::vector<std::string> hudPartsMissing; // "none checked" until the HUD is up
 };
 
@@ -691,9 +803,10 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
 {
     auto seen = std::make_shared<TripSeen>();
     auto blob = std::make_shared<BlobSeen>();
+    auto fight = std::make_shared<FightSeen>();
     std::vector<Step> steps = newGameIntoTown(false);
     seen->hudPartsMissing = {"none checked"};
-    for (Step& step : dungeonTrip(blob)) {
+    for (Step& step : dungeonTrip(blob, fight)) {
         const bool hall = step.name == "a picture of the hall";
         steps.push_back(std::move(step));
         if (hall)
@@ -703,15 +816,13 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
                              }});
     }
     steps.push_back({"the gains in the town", [=] {
-                         seen->herbInTown = gained(sampledata::kHerb);
-                         seen->potionInTown = gained(sampledata::kPotion);
+                         seen->missingInTown = missingOf(fight->bagAtExit);
                          return true;
                      }});
     for (Step& step : saveQuitAndContinue()) {
         if (step.name == "the end")
             steps.push_back({"the gains after the load", [=] {
-                                 seen->herbAfterLoad = gained(sampledata::kHerb);
-                                 seen->potionAfterLoad = gained(sampledata::kPotion);
+                                 seen->missingAfterLoad = missingOf(fight->bagAtExit);
                                  return true;
                              }});
         steps.push_back(std::move(step));
@@ -726,7 +837,16 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
     // (71), the dungeon (70), its back part (72) and the town again.
     const std::vector<int> trip = {kPartTown, 83, 71, kPartDungeon, 72, kPartTown};
     EXPECT_NE(std::search(parts.begin(), parts.end(), trip.begin(), trip.end()), parts.end()) << road().partList();
-    EXPECT_TRUE(seen->herbInTown && seen->potionInTown) << "the trip's herb and potion came home";
+    // The trip: the moss blob stood a blow, the thorn blob two; the bag held
+    // the three finds (the herb, the potion, the ember stone) at the exit,
+    // and everything it held came home.
+    EXPECT_GE(fight->blowsStood, 2) << "the thorn blob stood two blows";
+    const auto found = [&](int item) {
+        return std::find(fight->bagAtExit.begin(), fight->bagAtExit.end(), item) != fight->bagAtExit.end() ? 1 : 0;
+    };
+    EXPECT_EQ(found(sampledata::kHerb) + found(sampledata::kPotion) + found(sampledata::kEmberStone), 3)
+        << "the finds in the bag at the exit";
+    EXPECT_EQ(seen->missingInTown, std::vector<int>{}) << "the bag's items at the exit came home";
     EXPECT_TRUE(blob->wounded) << "the blob stood a blow before the next felled it";
     // The sample's cockpit keeps every part the HUD fills.
     EXPECT_EQ(seen->hudPartsMissing, std::vector<std::string>{});
@@ -736,13 +856,14 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
     EXPECT_NE(std::search(parts.begin(), parts.end(), continued.begin(), continued.end()), parts.end())
         << road().partList();
     EXPECT_EQ(std::count(parts.begin(), parts.end(), kPartCharacterSelect), 1) << road().partList();
-    EXPECT_TRUE(seen->herbAfterLoad && seen->potionAfterLoad) << "the load brought the saved herb and potion back";
+    EXPECT_EQ(seen->missingAfterLoad, std::vector<int>{}) << "the load brought the saved gains back";
     // The generated floor differs from trip to trip: its pictures keep the
     // hero on its cell in the middle (from its face down: the ground behind
     // its head is whatever cell lies behind it), and the question box over
     // the floor.
     keepPart("sample_dungeon_generated_hero", 302, 169, 36, 33);
     keepPart("sample_dungeon_exit_question", 150, 123, 340, 120);
+    lookOnly({"sample_dungeon_fought"});
     expectPictures(32);
     // The save pair of slot 1, the save list's first slot.
     const std::filesystem::path storage = platform::remoteStorageFolder();
