@@ -95,19 +95,25 @@ int keyOf(int dx, int dz)
 
 constexpr std::array<std::array<int, 2>, 4> kSides = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
 
-// A floor cell nobody stands on (or the player); through chests too when asked.
-bool walkable(int x, int z, bool throughChests)
+// What a way may pass besides the free floor.
+enum Through { kThroughNothing = 0, kThroughFoes = 1, kThroughChests = 2 };
+
+// A floor cell nobody stands on (or the player); through foes or chests too
+// when asked.
+bool walkable(int x, int z, int through)
 {
     if (x < 0 || z < 0 || x >= kMapSide || z >= kMapSide)
         return false;
     const DunCell* cell = dunGetCellRecord(z, x);
     return cell->terrain == 3 &&
-           (cell->occupantKind == 0 || cell->occupantKind == 1 || (throughChests && cell->occupantKind == 6));
+           (cell->occupantKind == 0 || cell->occupantKind == 1 ||
+            ((through & kThroughFoes) != 0 && cell->occupantKind == 3) ||
+            ((through & kThroughChests) != 0 && cell->occupantKind == 6));
 }
 
 // The first step of a shortest way from the player to any goal cell (the
 // goal itself may be taken); (0, 0) when there is none.
-std::array<int, 2> firstStepTo(const std::vector<Cell>& goals, bool throughChests)
+std::array<int, 2> firstStepTo(const std::vector<Cell>& goals, int through)
 {
     const Cell from = playerCell();
     std::vector<int> firstStep(kMapSide * kMapSide, -1);
@@ -127,7 +133,7 @@ std::array<int, 2> firstStepTo(const std::vector<Cell>& goals, bool throughChest
             if (next.x < 0 || next.z < 0 || next.x >= kMapSide || next.z >= kMapSide)
                 continue;
             const bool goal = std::find(goals.begin(), goals.end(), next) != goals.end();
-            if (firstStep[static_cast<std::size_t>(index(next))] >= 0 || (!goal && !walkable(next.x, next.z, throughChests)))
+            if (firstStep[static_cast<std::size_t>(index(next))] >= 0 || (!goal && !walkable(next.x, next.z, through)))
                 continue;
             firstStep[static_cast<std::size_t>(index(next))] = at == from ? side : firstStep[static_cast<std::size_t>(index(at))];
             open.push_back(next);
@@ -208,20 +214,28 @@ struct Hands {
             }
         return false;
     }
-    // One step toward the goals; false when there is no way. A chest that
-    // stands in the only way (the generated floor places one at random) is
-    // struck open, its trap taken out first: the sample's chests placed at
-    // random always hold one, and two of its kinds take an item from the
-    // bag, which would leave what the trip brings home to the floor's draw.
+    // One step toward the goals; false when there is no way. A foe that
+    // stands in the only way (the generated floor places its foes at
+    // random: one in the mouth of a passage can cut the floor in two) is
+    // struck down; a chest in the only way is struck open, its trap taken
+    // out first: the sample's chests placed at random always hold one, and
+    // two of its kinds take an item from the bag, which would leave what the
+    // trip brings home to the floor's draw.
     bool stepToward(const std::vector<Cell>& goals)
     {
-        std::array<int, 2> step = firstStepTo(goals, false);
+        std::array<int, 2> step = firstStepTo(goals, kThroughNothing);
         if (step[0] == 0 && step[1] == 0) {
-            step = firstStepTo(goals, true);
+            step = firstStepTo(goals, kThroughFoes);
+            if (step[0] == 0 && step[1] == 0)
+                step = firstStepTo(goals, kThroughFoes | kThroughChests);
             if (step[0] == 0 && step[1] == 0)
                 return false;
             const Cell at = playerCell();
             const Cell next{at.x + step[0], at.z + step[1]};
+            if (dunGetCellRecord(next.z, next.x)->occupantKind == 3) {
+                strikeAt(step[0], step[1]);
+                return true;
+            }
             if (dunGetCellRecord(next.z, next.x)->occupantKind == 6) {
                 for (int slot = 0; slot < kMapChrSlots; ++slot) {
                     CHR_BASE* chr = mapGetChrSlot(slot);
@@ -237,13 +251,68 @@ struct Hands {
     }
 };
 
+// The floor as text, for a road that stops in the dungeon (a generated
+// floor differs from trip to trip): one line a row up to the last floor cell, '#'
+// wall, '.' floor, 'P' the player, 'E' an enemy, 'C' a chest, 'S' stairs,
+// 'X' the exit, 'i' an item; then the turn order's state.
+std::string floorText()
+{
+    int lastRow = 0, lastColumn = 0;
+    for (int z = 0; z < kMapSide; ++z)
+        for (int x = 0; x < kMapSide; ++x)
+            if (const int terrain = dunGetCellRecord(z, x)->terrain; terrain == 2 || terrain == 3) {
+                lastRow = std::min(std::max(lastRow, z + 1), kMapSide - 1);
+                lastColumn = std::min(std::max(lastColumn, x + 1), kMapSide - 1);
+            }
+    std::string text = "floor " + std::to_string(runGetFloorId()) + ":\n";
+    for (int z = 0; z <= lastRow; ++z) {
+        for (int x = 0; x <= lastColumn; ++x) {
+            const DunCell* cell = dunGetCellRecord(z, x);
+            char c = cell->terrain == 3 || cell->terrain == 2 ? '.' : '#';
+            if (cell->kind == 2)
+                c = 'S';
+            else if (cell->kind == 8)
+                c = 'X';
+            if (dunCellObjectActive(z, x) > 0)
+                c = 'i';
+            if (cell->occupantKind == 1)
+                c = 'P';
+            else if (cell->occupantKind == 3)
+                c = 'E';
+            else if (cell->occupantKind == 6)
+                c = 'C';
+            else if (cell->occupantKind != 0)
+                c = static_cast<char>('0' + cell->occupantKind % 10);
+            text += c;
+        }
+        text += '\n';
+    }
+    const PC_CHR* player = chrGetPlayer();
+    text += "player (" + std::to_string(player->cellX) + ", " + std::to_string(player->cellZ) + "), loop state " +
+            std::to_string(dunLoopGetState()) + ", action state " + std::to_string(playerGetActionState()) +
+            ", phase " + std::to_string(TurnPhaseCtrl::GetPhase()) + ", its turn done " +
+            std::to_string(player->IsTurnActive()) + "\n";
+    return text;
+}
+
+// The floor when a dungeon step last went on for long, shown when the road
+// stops.
+std::string& floorAtLongStep()
+{
+    static std::string text;
+    return text;
+}
+
 // A dungeon step: until done() holds, the hands strike enemies beside the
 // player, else act toward the goal (act returns false when it has nothing
 // to do this frame).
 Step dungeonStep(std::string name, std::function<bool()> done, std::function<void(Hands&)> act)
 {
     auto hands = std::make_shared<Hands>();
+    auto frames = std::make_shared<int>(0);
     return {std::move(name), [=] {
+                if (++*frames % 600 == 0 && partGetCurrent() == kPartDungeon)
+                    floorAtLongStep() = road().where() + ", after " + std::to_string(*frames) + " frames, " + floorText();
                 if (hands->busy())
                     return false;
                 if (done())
@@ -830,7 +899,10 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
 
     testsupport::TempDir root;
     int exitCode = -1;
+    floorAtLongStep().clear();
     ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), std::move(steps), &exitCode));
+    if (road().timedOut)
+        ADD_FAILURE() << floorAtLongStep();
     const std::vector<int>& parts = road().parts;
     EXPECT_EQ(exitCode, 0);
     // The trip: the town, the loading screen (83), the dungeon's front part
