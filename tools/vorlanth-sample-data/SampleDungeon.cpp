@@ -219,12 +219,18 @@ Bytes items()
     items[kHerb].text = "A bitter leaf that mends small wounds.";
     items[kHerb].price = SampleTown::kHerbPrice;      // the shop's price
     items[kHerb].price2 = SampleTown::kHerbSellPrice; // what the shop pays
+    items[kHerb].effectCode = 38;                      // heals
+    items[kHerb].effectValues[0] = 30;                 // 30 hit points
+    items[kHerb].effectValues[3] = 4;                  // of its user
     items[kPotion].name = "Potion";
     items[kPotion].kind = 4;
     items[kPotion].model = kPotionIcon;
     items[kPotion].text = "A red draught that mends deep wounds.";
     items[kPotion].price = SampleTown::kPotionPrice;
     items[kPotion].price2 = SampleTown::kPotionSellPrice;
+    items[kPotion].effectCode = 38;
+    items[kPotion].effectValues[0] = 80;
+    items[kPotion].effectValues[3] = 4;
     items[kWildflowers].name = "Wildflowers";
     items[kWildflowers].kind = 21; // a present
     items[kWildflowers].text = "A bunch of the valley's wildflowers.";
@@ -373,6 +379,13 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
         {274, "The chest held %s."},
         {296, "Picked up %s."},
         {331, "The chest was empty."},
+        // An item used: "Hero used the Potion!", and what it did.
+        {4, "used"},
+        {3, "the"},
+        {368, ""},
+        {369, ""},
+        {7, "The wounds mend."},
+        {8, "The wounds close."},
         {332, "A trap sprang from the chest!"},
         // The valley hut.
         {675, "Hut keeper"},

@@ -198,6 +198,14 @@ const bool g_floors = [] {
     items[kHerb].kind = 5;
     items[kPotion].name = "potion";
     items[kPotion].kind = 4;
+    items[kPotion].effectCode = 38;             // heals
+    items[kPotion].effectValues[0] = 30;        // 30 hit points
+    items[kPotion].effectValues[3] = 4;         // of its user
+    options.texts[3] = "the";                   // the use's line
+    options.texts[4] = "used";
+    options.texts[368] = "";
+    options.texts[369] = "";
+    options.texts[7] = "Mended %s.";
     options.masterRows[0] = itemDefinitionFile(items);
     // Status record 2: an enemy of 1 hit point that always drops a herb.
     std::vector<StatusRecordFields> status(kBrute + 1);
@@ -1364,7 +1372,13 @@ TEST_F(DungeonRunFrame, TheBattleItemSetCancelledBringsTheMenuBackAndAUsedItemEn
     EXPECT_EQ(items->chosenIndex, -1);
 
     // The potion used: the slime in front is the target, the menu is over
-    // and the turn takes the use.
+    // and the turn takes the use: the line of its use, its effect on the
+    // wounded player and one potion fewer.
+    params({{249, 100.0f}}); // hit points up to their base
+    PC_CHR& player = *chrGetPlayer();
+    ASSERT_EQ(player.GetMaxHp(), 200U);
+    player.SetHp(150, 0);
+    const std::uint64_t woundedHp = player.GetHp();
     const std::pair<int, int> cell = cellOf(*chrGetPlayer());
     press({kUsageDown});
     EXPECT_EQ(cellOf(*chrGetPlayer()), cell) << "nor do the screen's";
@@ -1391,6 +1405,17 @@ TEST_F(DungeonRunFrame, TheBattleItemSetCancelledBringsTheMenuBackAndAUsedItemEn
     EXPECT_NE(dunLoopGetState(), 30);
     EXPECT_EQ(dunMenuRequest().itemUseKind, kItemMenuReportUse);
     ASSERT_TRUE(untilState(28)) << "state " << dunLoopGetState();
+    EXPECT_EQ(player.GetHp(), woundedHp + 30);
+    ASSERT_GE(itemGetBag()->FindById(kPotion), 0);
+    EXPECT_EQ(itemGetBag()->GetCount(itemGetBag()->FindById(kPotion)), 1);
+    std::vector<std::string> lines;
+    for (int i = kTextLogEntries - 3; i < kTextLogEntries; ++i)
+        lines.emplace_back(textLogState().log[i]);
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& line) { return line.ends_with(" used the potion!"); }),
+              lines.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_EQ(lines.back(), "Mended 300,000.") << "its gain, as the log writes hit points";
 
     // The second action on the herb: reported as 6, and the menu opens again
     // afterwards.
