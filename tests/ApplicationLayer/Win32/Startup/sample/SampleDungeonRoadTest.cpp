@@ -355,10 +355,11 @@ std::vector<Cell> itemCells(int item)
 // chest and the stairs). There the moss blob is struck down (two blows),
 // its herb (picture sample_dungeon_drop: the herb floating where the blob
 // fell) picked up, the chest struck open and its potion picked up, and the
-// stairs lead to floor 2 (fixed; sample_dungeon_passage), where the thorn
-// blob waits: the hero strikes it down (three blows) and picks up its ember
-// stone. The stairs lead on to floor 4 (generated; the hero in the middle of the
-// picture, sample_dungeon_generated_hero, where the camera looks), whose exit
+// stairs lead to floor 2 (fixed; sample_dungeon_passage, once the message
+// window has closed), where the thorn blob waits: the hero strikes it down
+// (three blows) and picks up its ember stone. The stairs lead on to floor 4
+// (generated; the hero in the middle of the picture,
+// sample_dungeon_generated_hero, where the camera looks), whose exit
 // asks to leave (its question, sample_dungeon_exit_question): yes, the
 // result screen (its picture, the counts skipped to their end), and the
 // town again, with what the bag held at the exit. The picture after the
@@ -518,9 +519,12 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::
                     [](Hands& hands) {
                         hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 2; }));
                     }),
+        // The message window's last lines from floor 1 run out by frames,
+        // and the floor's load takes as many frames as the machine needs:
+        // the picture waits for the window to close.
         {"floor 2 settles",
          [] {
-             if (!commandInput() || !fadeIsIdle(kFadeScreenSlot))
+             if (!commandInput() || !fadeIsIdle(kFadeScreenSlot) || textLogState().windowShown != 0)
                  return false;
              road().settle = 10;
              return true;
