@@ -2282,9 +2282,23 @@ TEST_F(DungeonRunFrame, AnEnemysBlowLandsBeforeThePlayerStrikesAgain)
     PC_CHR& player = *chrGetPlayer();
     player.SetHp(200, 0);
     player.hitMode = 1; // as the player's set-up makes it: enemies strike it
+    // A foe's strike may miss the player: its hit roll, a draw against a
+    // chance of at most 95, is made as the blow starts. The brute chooses
+    // its blow (state 5) while the player's swing still runs and starts it
+    // once the swing has ended: from the choice on, every draw is the
+    // lowest value of its range, which lands the blow.
+    struct DrawsBack {
+        ~DrawsBack() { mgsRandTestReset(); }
+    } drawsBack;
+    bool queued = false;
     // The player strikes whenever its turn comes, until the brute's comes.
     bool down = false;
-    ASSERT_TRUE(framesUntil([&brute, &down] {
+    ASSERT_TRUE(framesUntil([&brute, &down, &queued] {
+        if (brute.GetState() == 5 && !queued) {
+            const std::vector<int> lowest(4096, 0);
+            mgsRandTestQueue(lowest.data(), lowest.size());
+            queued = true;
+        }
         if (brute.GetState() == 4)
             return true;
         down = !down && dunLoopGetState() == 28 && playerGetActionState() == kActIdle &&
@@ -2293,15 +2307,8 @@ TEST_F(DungeonRunFrame, AnEnemysBlowLandsBeforeThePlayerStrikesAgain)
         return false;
     })) << "the brute's blow begins";
     platform::injectKey(kUsageReturn, false);
+    ASSERT_TRUE(queued) << "the brute chose its blow a frame before it started it, while the player's swing ran";
     ASSERT_LT(brute.GetHp(), 5000u) << "struck";
-    // A foe's strike may miss the player (its hit roll is a draw against a
-    // chance of at most 95): every draw of the blow is the lowest value of its
-    // range, which lands it.
-    const std::vector<int> lowest(4096, 0);
-    mgsRandTestQueue(lowest.data(), lowest.size());
-    struct DrawsBack {
-        ~DrawsBack() { mgsRandTestReset(); }
-    } drawsBack;
     const std::uint64_t bruteHp = brute.GetHp();
     const std::uint64_t hp = player.GetHp();
     int blow = 0;
