@@ -1439,7 +1439,12 @@ TEST_F(DungeonRunFrame, TheStatusScreenOpensFromTheMenuOverTheBattleBackgroundAn
     press({kUsageReturn});
     ASSERT_TRUE(framesUntil([] { return statusGetWork() != nullptr && statusGetWork()->layout != nullptr; }));
     EXPECT_EQ(statusGetWork()->background, 1);
-    EXPECT_EQ(battleMenuWork()->layout, nullptr) << "the menu's layout makes way for the screen";
+    // The menu closes its layout with its own animation while the screen's
+    // layout loads: which of the two ends first depends on the loader's pace
+    // (on a busy machine the screen's can be built first).
+    EXPECT_TRUE(framesUntil([] { return battleMenuWork() == nullptr || battleMenuWork()->layout == nullptr; }))
+        << "the menu's layout makes way for the screen";
+    ASSERT_NE(battleMenuWork(), nullptr) << "the menu waits for the screen";
     ASSERT_TRUE(framesUntil([] { return !popupAnimIsBusy(&statusGetWork()->anim); }));
     press({kUsageBackspace});
     ASSERT_TRUE(framesUntil([] { return statusGetWork() == nullptr; }));
@@ -1828,7 +1833,13 @@ TEST_F(PrepareMenuFrame, ThePrepareMenuStartsTheTripAtOnceAndDepartsAfterItsQues
     ASSERT_TRUE(framesUntil([] { return statusGetWork() != nullptr; }));
     ASSERT_TRUE(framesUntil([] { return prepareMenuGetWork()->layout == nullptr; })) << "the menu's layout closed";
     EXPECT_EQ(prepareMenuGetWork(), menu);
-    ASSERT_TRUE(framesUntil([] { return statusGetWork() != nullptr && !popupAnimIsBusy(&statusGetWork()->anim); }));
+    // The screen takes keys once its layout is built (before, its work's
+    // animation reads idle, and a key pressed then is lost): on a busy
+    // machine the layout can come well after the menu's has closed.
+    ASSERT_TRUE(framesUntil([] {
+        return statusGetWork() != nullptr && statusGetWork()->layout != nullptr &&
+               !popupAnimIsBusy(&statusGetWork()->anim);
+    }));
     frame();
     press({kUsageBackspace});
     ASSERT_TRUE(framesUntil(shown)) << "state " << menu->state;
