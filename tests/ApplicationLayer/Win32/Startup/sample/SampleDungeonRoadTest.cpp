@@ -254,7 +254,8 @@ struct Hands {
 // The floor as text, for a road that stops in the dungeon (a generated
 // floor differs from trip to trip): one line a row up to the last floor cell, '#'
 // wall, '.' floor, 'P' the player, 'E' an enemy, 'C' a chest, 'S' stairs,
-// 'X' the exit, 'i' an item; then the turn order's state.
+// 'X' the exit, 'i' an item; then the turn order's state and each foe's
+// state, its frames in it, its turn flag and its hit points.
 std::string floorText()
 {
     int lastRow = 0, lastColumn = 0;
@@ -292,6 +293,14 @@ std::string floorText()
             std::to_string(dunLoopGetState()) + ", action state " + std::to_string(playerGetActionState()) +
             ", phase " + std::to_string(TurnPhaseCtrl::GetPhase()) + ", its turn done " +
             std::to_string(player->IsTurnActive()) + "\n";
+    for (int slot = 0; slot < kMapChrSlots; ++slot) {
+        CHR_BASE* chr = mapGetChrSlot(slot);
+        if (chr->IsActive() && chr->GetObjKind() == 3)
+            text += "foe " + std::to_string(chr->GetChrId()) + " at (" + std::to_string(chr->cellX) + ", " +
+                    std::to_string(chr->cellZ) + "): state " + std::to_string(chr->GetState()) + " for " +
+                    std::to_string(chr->stateTimer) + " frames, its turn done " +
+                    std::to_string(chr->IsTurnActive()) + ", hit points " + std::to_string(chr->GetHp()) + "\n";
+    }
     return text;
 }
 
@@ -395,7 +404,10 @@ CHR_BASE* thornBlob()
 Step thornBlobFight(const std::shared_ptr<FightSeen>& fight)
 {
     auto hands = std::make_shared<Hands>();
+    auto frames = std::make_shared<int>(0);
     return {"the thorn blob struck down", [=] {
+                if (++*frames % 600 == 0 && partGetCurrent() == kPartDungeon)
+                    floorAtLongStep() = road().where() + ", after " + std::to_string(*frames) + " frames, " + floorText();
                 CHR_BASE* blob = thornBlob();
                 if (blob != nullptr) {
                     if (fight->thornThere && blob->GetHp() < fight->thornHp)
