@@ -1,8 +1,10 @@
 // What MA instances draw through their queued command: textured layers with
-// their UV offsets and alphas, a cross-fade half way, and each physics kind
+// their UV offsets and alphas, a cross-fade half way, layers of both shader
+// kinds in one instance each drawn as it is alone, and each physics kind
 // bent by a poke. 192 × 108 target (10 units a pixel), 2D pass 3.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "GptTestFixture.h"
@@ -130,6 +132,62 @@ TEST_F(MaDrawTest, ACrossFadeHalfWayShowsBothTextures)
     ASSERT_EQ(maGetDrawCommands(instance)[0].textureCount, 2u);
     EXPECT_NEAR(maGetDrawCommands(instance)[0].crossFade, 0.49f, 1e-4f);
     EXPECT_TRUE(matchesExpectedImage(draw(instance, 0), kMaFolder, "ma_crossfade"));
+}
+
+TEST_F(MaDrawTest, LayersOfEveryKindInOneInstanceDrawAsEachDoesAlone)
+{
+    // Four layers side by side, in a quarter of the target each: the cells,
+    // the stripes scrolled, a cross-fade from the cells to the stripes (the
+    // two-texture shader) and the cells at half alpha. Drawn in one instance,
+    // each quarter shows what its layer draws in an instance of its own.
+    auto fading = [] {
+        MaLayerPlan layer = picture(1000, 100, 400, 800);
+        TiAnimBlockPlan fade;
+        fade.channels = maChannels(6, {0});
+        fade.animations.resize(1);
+        fade.animations[0].tracks.resize(6);
+        fade.animations[0].tracks[5].keys = {tiKey(0, 0.0f), tiKey(2, 1.0f, 0, 0, 0, 0x2)};
+        layer.animation = fade;
+        return MaGroupPlan{0, 0, {layer}};
+    };
+    MaLayerPlan striped = picture(520, 100, 400, 800);
+    striped.flags = kMaLayerScrollUV;
+    striped.scroll[0] = 0.0625f;
+    MaLayerPlan faint = picture(1480, 100, 400, 800);
+    TiAnimBlockPlan half;
+    half.channels = maChannels(6, {0});
+    half.animations.resize(1);
+    half.animations[0].tracks.resize(1);
+    half.animations[0].tracks[0].keys = {tiKey(0, 0.5f)};
+    faint.animation = half;
+    const std::vector<MaGroupPlan> groups = {
+        {0, 0, {picture(40, 100, 400, 800)}}, {0, 1, {striped}}, fading(), {0, 0, {faint}}};
+
+    auto drawn = [&](const std::vector<MaGroupPlan>& chosen) {
+        MaPlan plan;
+        plan.textures = {{64, 64}, {64, 64}};
+        plan.groups = chosen;
+        MaInstance* instance = create(plan);
+        EXPECT_NE(instance, nullptr);
+        if (instance == nullptr)
+            return Image{};
+        const Image image = draw(instance, 18);
+        gptBeginFrame(); // the frame's present: the next draws are a frame of their own
+        return image;
+    };
+    const Image together = drawn(groups);
+    ASSERT_EQ(together.width, 192);
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const Image alone = drawn({groups[g]});
+        ASSERT_EQ(alone.width, 192);
+        int differing = 0;
+        for (int y = 0; y < together.height; ++y)
+            for (int x = static_cast<int>(g) * 48; x < static_cast<int>(g + 1) * 48; ++x)
+                differing += std::memcmp(together.pixel(x, y), alone.pixel(x, y), 4) != 0 ? 1 : 0;
+        EXPECT_EQ(differing, 0) << "layer " << g;
+        // The quarter is drawn on, not left to the clear colour.
+        EXPECT_NE(std::memcmp(alone.pixel(static_cast<int>(g) * 48 + 24, 50), together.pixel(0, 0), 4), 0) << g;
+    }
 }
 
 TEST_F(MaDrawTest, EachPhysicsKindBendsUnderAPoke)

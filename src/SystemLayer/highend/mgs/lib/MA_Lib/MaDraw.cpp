@@ -86,7 +86,11 @@ void setValue(CShaderSet* set, const char* name, std::int32_t code, const float*
 
 int layersOf(const GptTexture* texture) { return texture->low.texture->getLayerCount() >= 2 ? 2 : 1; }
 
-void drawCommand(const MaInstance* instance, const MaDrawCommand& command, const float* tint, int& bindings)
+// Draws one layer with its shader set. Consecutive layers of one set share
+// its binding (`bound`, the set bound now or null): each layer sets every
+// texture and value the set reads, so only a change of set binds again.
+void drawCommand(const MaInstance* instance, const MaDrawCommand& command, const float* tint, int& bindings,
+                 CShaderSet*& bound)
 {
     const MaFile* file = instance->file;
     const bool dual = command.textureCount == 2;
@@ -107,8 +111,13 @@ void drawCommand(const MaInstance* instance, const MaDrawCommand& command, const
         return;
     bindings += needed;
     CShaderSet* set = g_sets[dual ? 1 : 0][twoLayer];
-    if (set == nullptr || !gfxBindShaderSet(set, 1))
+    if (set == nullptr)
         return;
+    if (set != bound) {
+        bound = gfxBindShaderSet(set, 1) ? set : nullptr;
+        if (bound == nullptr)
+            return;
+    }
     set->setTextureByKind(kSemanticTexture, "AlbedoTexture", first->low.texture, 0);
     if (twoLayer != 0)
         set->setTextureByKind(kSemanticTexture, "AlbedoTextureAlpha", first->low.texture, 1);
@@ -128,7 +137,6 @@ void drawCommand(const MaInstance* instance, const MaDrawCommand& command, const
     gfxSetVertexStream(1, instance->vertices);
     gfxDraw(kPrimitiveTriangles, kIndex16, instance->indices + command.firstIndex,
             static_cast<std::int32_t>(command.indexCount));
-    gfxUnbindShaderSet();
 }
 
 // A queued draw: the instance and its tint when it was queued.
@@ -149,9 +157,12 @@ void replayDraw(void* payload)
         gfxSetDepthWrite(false);
         gfxSetCullMode(0);
         int bindings = 0;
+        CShaderSet* bound = nullptr;
         for (std::uint32_t l = 0; l < instance->file->layerCount; ++l)
             if (instance->layers[l].skipped == 0)
-                drawCommand(instance, instance->commands[l], draw.tint, bindings);
+                drawCommand(instance, instance->commands[l], draw.tint, bindings, bound);
+        if (bound != nullptr)
+            gfxUnbindShaderSet();
         gfxSetDepthFunc(depthFunction);
         gfxSetDepthWrite(depthWrite);
         gfxSetCullMode(cull);
