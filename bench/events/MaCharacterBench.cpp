@@ -2,7 +2,9 @@
 // texture of its own, through the MA work player: the frame's CPU side alone
 // (update and queued draw, µs), and whole frames drawn on OpenGL and shown
 // (ms, Mesa here) beside the same 20 textured quads drawn one draw a quad
-// through the gpt layer (the baseline of the same run). Run with
+// through the gpt layer (the baseline of the same run), and both replayed
+// without the present. The CPU column is the main thread's (the software
+// rasteriser draws on threads of its own and decides the wall time). Run with
 // --benchmark_enable_random_interleaving=true and repetitions.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +15,7 @@
 #include "GameLayer/adv/MaWorkPlayer.h"
 #include "SystemLayer/core/memory/GameMemory.h"
 #include "SystemLayer/graphics/Gpt.h"
+#include "SystemLayer/graphics/GraphicsDevice.h"
 #include "SystemLayer/graphics/GptTexture.h"
 #include "SystemLayer/graphics/Texture.h"
 #include "SystemLayer/highend/mgs/lib/MA_Lib/Ma.h"
@@ -94,6 +97,20 @@ void begin()
     gptSetPrimShader(kGptBlendMix);
 }
 
+// The character's 20 layers as textured quads, one gpt draw each.
+void drawQuadsOneEach(const Character& c)
+{
+    for (int i = 0; i < kLayers; ++i) {
+        const float x = 560.0f + static_cast<float>(i * 10);
+        GptVertex quad[4] = {{x, -200.0f, 0, 1, 1, 1, 1, 0.9f, 0, 0},
+                             {x + 400.0f, -200.0f, 0, 1, 1, 1, 1, 0.9f, 1, 0},
+                             {x + 400.0f, 600.0f, 0, 1, 1, 1, 1, 0.9f, 1, 1},
+                             {x, 600.0f, 0, 1, 1, 1, 1, 0.9f, 0, 1}};
+        gptDrawPrim(kGptTriangleFan, quad, 2, c.textures[static_cast<std::size_t>(i)]);
+        gptFlushState(); // one draw a quad
+    }
+}
+
 // The CPU side of a frame: the animation's update and its queued draw.
 void MaCharacterUpdateAndQueue(benchmark::State& state)
 {
@@ -134,19 +151,38 @@ void QuadPerDrawFrame(benchmark::State& state)
     const FrameFigures figures;
     for (auto _ : state) {
         begin();
-        for (int i = 0; i < kLayers; ++i) {
-            const float x = 560.0f + static_cast<float>(i * 10);
-            GptVertex quad[4] = {{x, -200.0f, 0, 1, 1, 1, 1, 0.9f, 0, 0},
-                                 {x + 400.0f, -200.0f, 0, 1, 1, 1, 1, 0.9f, 1, 0},
-                                 {x + 400.0f, 600.0f, 0, 1, 1, 1, 1, 0.9f, 1, 1},
-                                 {x, 600.0f, 0, 1, 1, 1, 1, 0.9f, 0, 1}};
-            gptDrawPrim(kGptTriangleFan, quad, 2, c.textures[static_cast<std::size_t>(i)]);
-            gptFlushState(); // one draw a quad
-        }
+        drawQuadsOneEach(c);
         benchPresent2D();
     }
     figures.report(state);
 }
 BENCHMARK(QuadPerDrawFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The main thread's side of both frames without the present: the frame
+// recorded, its pass replayed into the default target (the GL calls handed to
+// the driver) and the lists rewound. The CPU column is the main thread's time,
+// which the rasteriser's threads do not count in. Arg 1: the MA work player;
+// 0: the same quads one gpt draw each (the baseline).
+void ReplayWithoutPresent(benchmark::State& state)
+{
+    if (!open(state))
+        return;
+    Character& c = character();
+    const bool ma = state.range(0) != 0;
+    for (auto _ : state) {
+        begin();
+        if (ma) {
+            maUpdate(c.player.instance);
+            maWorkDraw(&c.player, 1);
+        } else {
+            drawQuadsOneEach(c);
+        }
+        gptFlush();
+        gptRunPass(3);
+        gfxUnbindShaderSet();
+        gptBeginFrame();
+    }
+}
+BENCHMARK(ReplayWithoutPresent)->Arg(1)->Arg(0)->ArgName("ma")->Unit(benchmark::kMicrosecond);
 
 } // namespace
