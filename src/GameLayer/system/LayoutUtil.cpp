@@ -266,8 +266,9 @@ std::int32_t layoutOmoiCallback(TiPart* part, std::int32_t message, void*, std::
     TiPart* number = tiFindPart(part, "omoi_number");
     const std::uint64_t omoi = player()->GetOmoi();
     layoutSetNumber(number, static_cast<std::int64_t>(omoi));
-    if (omoi == 0)
-        tiHidePart(number);
+    // Hidden while there are none, and shown again once there are: a screen
+    // that stays open while they rise (the shop's purchases) shows them.
+    tiShowPartIf(number, omoi != 0);
     return 0;
 }
 

@@ -1,7 +1,8 @@
 // The shop in the booted game, opened from the town: its request event, the
 // buy list with its "new" marks and the discounted prices against their
 // picture, a purchase through the number box charged the price shown with
-// the day's omoi, a refusal for want of money, and the sale of the storage's
+// the day's omoi (its number, hidden while there is none, shows in the
+// open shop), a refusal for want of money, and the sale of the storage's
 // last entry, after which the cursor stays on the list's first row.
 #include "TownGame.h"
 
@@ -97,6 +98,9 @@ TEST_F(ShopScreen, BuysByTheNumberBoxAtThePriceShownAndSellsTheLastEntry)
     EXPECT_EQ(startedEvents().back(), (std::pair<int, int>{0, 6}));
     frame();
     EXPECT_EQ(work().state, kShopTop);
+    TiPart* omoi = tiFindLayoutPart(work().layout, "omoi_number");
+    ASSERT_NE(omoi, nullptr);
+    EXPECT_NE(tiIsPartHidden(omoi), 0) << "no omoi yet";
     press({kUsageReturn}); // buy; it also ends the introduction
     ASSERT_EQ(work().state, kShopBuyList);
     EXPECT_EQ(work().introductionDone, 1);
@@ -117,6 +121,8 @@ TEST_F(ShopScreen, BuysByTheNumberBoxAtThePriceShownAndSellsTheLastEntry)
     EXPECT_EQ(itemGetStorage()->GetCount(itemGetStorage()->FindById(1)), 3);
     EXPECT_EQ(chrGetPlayer()->GetOmoi(), 10u);
     EXPECT_EQ(runGetShopPurchaseCount(), 1);
+    frame();
+    EXPECT_EQ(tiIsPartHidden(omoi), 0) << "the purchase's omoi shows in the open shop";
 
     // Short of money: the keeper's notice, then the list again.
     getMoneyCounter()->Set(10);
