@@ -16,6 +16,11 @@
 
 bool frameRunBody(CFramework& framework)
 {
+    // Loads started by the last frame's pump have had the frame's wait to
+    // come in: finishing them here, before the tasks run, lets a task that
+    // waits for a file see it a frame sooner, and a task that loads files
+    // one after another start the next one in this frame.
+    fsoPump();
     framework.beginFrame();
     bool keepRunning = framework.isRunning();
     framework.updateInput();
