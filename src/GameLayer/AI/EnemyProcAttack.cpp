@@ -282,6 +282,14 @@ void enemyAttackFinish(CHR_BASE* enemy)
         }
         battle.SetActive(1);
         battle.ApplyAllHits();
+        // A great boss's (or a status-236 attacker's) hits only recorded
+        // their targets' new hit points: they take effect here, entry by
+        // entry (an attacker that died of its own blow has already ended the
+        // battle and emptied the list).
+        if (battle.IsDeferredHp() != 0)
+            for (int i = 0; i < battle.GetHitCount(); ++i)
+                if (hits.missed[i] == 0 && hits.target[i] != nullptr)
+                    battle.ApplyDeferredHit(i);
         battle.SetActive(0);
         attackerDied = enemy->GetHp() == 0;
         enemy->attackerWork[0] = enemy->attackerWork[1] = 0;

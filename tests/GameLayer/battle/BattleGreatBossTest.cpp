@@ -1,5 +1,7 @@
 #include "BattleFixture.h"
 
+#include "GameLayer/AI/EnemyProc.h"
+
 namespace {
 
 // Character 20 is great boss 1; its strikes hold the new hit points back
@@ -55,6 +57,31 @@ TEST_F(GreatBoss, DeferredHitsWaitForTheirEntry)
     EXPECT_EQ(p.GetHp(), 0u);
     EXPECT_EQ(p.GetState(), 99);
     b.Finish();
+}
+
+TEST_F(GreatBoss, TheEnemyProceduresAttackEndSetsTheHeldHitPoints)
+{
+    PC_CHR& p = hero(5, 5, 20, 20, 5000);
+    CHR_BASE& boss = foe(0, 5, 4, 30, 1, 100000, 20);
+    struct Case {
+        std::uint64_t hpAfter;
+        int state;
+    };
+    // 5000 - 3000, then a second blow past 0.
+    for (const Case& c : {Case{2000u, -1}, Case{0u, 99}}) {
+        queue({0, 0, 0});
+        CBattle& b = battleGet();
+        b.SetParticipants(&boss, &p, boss.cellX, boss.cellZ, p.cellX, p.cellZ);
+        b.SetAttackKind(kBattleAttack);
+        ASSERT_EQ(b.Resolve(), 1);
+        boss.attackHit = 1;
+        enemyAttackFinish(&boss);
+        EXPECT_EQ(p.GetHp(), c.hpAfter) << "the boss's blow lands at its attack's end";
+        if (c.state >= 0) {
+            EXPECT_EQ(p.GetState(), c.state);
+        }
+        EXPECT_EQ(b.GetHitCount(), 0) << "the battle ended";
+    }
 }
 
 TEST_F(GreatBoss, AStatus236AttackerHoldsThePopups)
