@@ -821,12 +821,12 @@ TEST_F(DungeonRunFrame, AFloorsCrateAndChestStandAsTheirModelsOnTheirCellsAndThe
     EXPECT_EQ(chest.GetModelValue(), 6);
     expectModelAt(crate, 3, 1, 0);
     expectModelAt(chest, 5, 2, 3);
-    const Ism2Obj* crateObject = chrGetModel(&crate)->object();
-    // The loading screen sets them up again in place: rebuilt, in the scene once.
+    // The loading screen sets them up again in place: both rebuilt, in the
+    // scene once. (A rebuilt object may well stand at the address its
+    // predecessor was freed from, so the count says they were rebuilt.)
     EXPECT_EQ(dunRegisterFollowerModels(), 2);
     expectModelAt(crate, 3, 1, 0);
     expectModelAt(chest, 5, 2, 3);
-    EXPECT_NE(chrGetModel(&crate)->object(), crateObject);
     frames(3);
     EXPECT_EQ(dunLoopGetState(), 28);
     expectModelAt(chest, 5, 2, 3);
