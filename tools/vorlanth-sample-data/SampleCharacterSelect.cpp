@@ -7,6 +7,7 @@
 // words are drawn with the sample font into the layout's own texture, and the
 // portraits are the town's pictures of the partners on framed cards.
 #include "SampleContent.h"
+#include "SamplePlates.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -39,8 +40,7 @@ constexpr const char* kTexture = "character_select";
 constexpr int kWidth = 512, kHeight = 512;
 // Colour cells at (16 c, 64), 16 x 16; the words from row 96, one a row
 // of 26; the arrows from row kArrowsTop.
-constexpr int kPlateCell = 0, kRimCell = 1, kBackdropCell = 2, kFloorCell = 3;
-constexpr int kWordsTop = 96, kWordHeight = 26;
+constexpr int kBackdropCell = 2, kFloorCell = 3;
 constexpr int kArrowsTop = 400, kArrowSize = 64;
 constexpr std::uint32_t kPlate = Canvas::kPanel, kGold = Canvas::kGold;
 constexpr std::uint32_t kWhite = 0xFFF0F0F0u, kPale = 0xFFE0C8A0u;
@@ -65,7 +65,6 @@ constexpr Word kWords[] = {
 };
 enum WordIndex : int { kTravellerWord, kFirstName, kTitle = kFirstName + 3, kKeys, kWordCount };
 
-int wordTop(int k) { return kWordsTop + k * kWordHeight; }
 static_assert(kWordsTop + kWordCount * kWordHeight <= kArrowsTop, "the words run into the arrows");
 
 std::vector<std::uint8_t> texture(const testsupport::FfuFont& face, std::vector<int>& widths)
@@ -97,51 +96,15 @@ std::vector<std::uint8_t> texture(const testsupport::FfuFont& face, std::vector<
     return c.tid(kTexture);
 }
 
-class Images {
-public:
-    explicit Images(const std::vector<int>& widths) : widths_(widths) {}
+using Images = PlateImages;
 
-    static TiImagePlan colour(int cell, float x, float y, float w, float h)
-    {
-        TiImagePlan image = tiImage(0, 16 * cell + 4, 68, 16 * cell + 12, 76, x, y);
-        image.x1 = x + w;
-        image.y1 = y + h;
-        return image;
-    }
-    // A framed plate of (w, h): the rim, the plate inset by 4.
-    static std::vector<TiImagePlan> plate(float w, float h)
-    {
-        return {colour(kRimCell, 0, 0, w, h), colour(kPlateCell, 4, 4, w - 8, h - 8)};
-    }
-    TiImagePlan word(int k, float x, float y, float scale) const
-    {
-        const int width = widths_[static_cast<std::size_t>(k)];
-        TiImagePlan image = tiImage(0, 0, wordTop(k), width, wordTop(k) + kWordHeight, x, y);
-        image.x1 = x + scale * static_cast<float>(width);
-        image.y1 = y + scale * kWordHeight;
-        return image;
-    }
-    static TiImagePlan arrow(int side, float w, float h)
-    {
-        TiImagePlan image = tiImage(0, side * kArrowSize, kArrowsTop, (side + 1) * kArrowSize, kArrowsTop + kArrowSize);
-        image.x1 = w;
-        image.y1 = h;
-        return image;
-    }
-
-    std::map<std::string, std::vector<TiImagePlan>> byPart;
-
-private:
-    const std::vector<int>& widths_;
-};
-
-HudNode imagesPart(Images& images, const std::string& name, float x, float y, float w, float h,
-                   std::vector<TiImagePlan> list)
+// Arrow `side` (0 left, 1 right) over (0, 0, w, h) of its part.
+TiImagePlan arrowImage(int side, float w, float h)
 {
-    HudNode n = B::node(name, kTiKindImages, x, y, w, h);
-    n.imageCount = static_cast<std::int32_t>(list.size());
-    images.byPart[name] = std::move(list);
-    return n;
+    TiImagePlan image = tiImage(0, side * kArrowSize, kArrowsTop, (side + 1) * kArrowSize, kArrowsTop + kArrowSize);
+    image.x1 = w;
+    image.y1 = h;
+    return image;
 }
 
 // The portraits' three slots (left, front, right; a portrait card is 7 wide
@@ -200,8 +163,8 @@ TiLayoutPlan plan(const std::vector<int>& widths)
     profile.children = {plateNode, names, B::text("sentence", 10, 100, 1180, 60, 30)};
     top.push_back(profile);
     top.push_back(B::group("arrows", 0, 0,
-                           {imagesPart(images, "arrow_left", 834, 483, 97, 109, {Images::arrow(0, 97, 109)}),
-                            imagesPart(images, "arrow_right", 1610, 483, 97, 109, {Images::arrow(1, 97, 109)})}));
+                           {imagesPart(images, "arrow_left", 834, 483, 97, 109, {arrowImage(0, 97, 109)}),
+                            imagesPart(images, "arrow_right", 1610, 483, 97, 109, {arrowImage(1, 97, 109)})}));
     std::vector<TiImagePlan> commentPlate = Images::plate(600, 90);
     HudNode comment = B::group("comment", 970, 900);
     comment.children = {imagesPart(images, "comment_box", 0, 0, 600, 90, commentPlate),

@@ -6,6 +6,7 @@
 // dialog fills are those of the tests' layout; every word and digit is drawn
 // with the sample font into the layout's own texture.
 #include "SampleContent.h"
+#include "SamplePlates.h"
 
 #include <cstdint>
 #include <map>
@@ -34,8 +35,7 @@ constexpr int kWidth = 1024, kHeight = 1024;
 // 16 x 32; colour cells at (16 c, 64), 16 x 16 (the plate, its rim, the
 // veil over the screen beneath); the
 // words from row 96, one a row of 26.
-constexpr int kPlateCell = 0, kRimCell = 1, kVeilCell = 2;
-constexpr int kWordsTop = 96, kWordHeight = 26;
+constexpr int kVeilCell = 2;
 constexpr std::uint32_t kPlate = 0xFF3C2A1Eu, kRim = 0xFF50C8F0u; // 0xAABBGGRR
 constexpr std::uint32_t kVeil = 0xB4140C08u;                          // the screen under the dialog dimmed
 constexpr std::uint32_t kWhite = 0xFFF0F0F0u, kGold = 0xFF50C8F0u, kPale = 0xFFE0C8A0u;
@@ -59,7 +59,6 @@ enum WordIndex : int {
 };
 constexpr int kWordCount = static_cast<int>(sizeof kWords / sizeof kWords[0]);
 
-int wordTop(int k) { return kWordsTop + k * kWordHeight; }
 
 std::vector<std::uint8_t> texture(const testsupport::FfuFont& face, std::vector<int>& widths)
 {
@@ -85,57 +84,7 @@ std::vector<std::uint8_t> texture(const testsupport::FfuFont& face, std::vector<
     return testsupport::buildPixelTid(kTexture, kWidth, kHeight, pixels);
 }
 
-// The layout's own images by part name, given once the tree is built.
-class Images {
-public:
-    explicit Images(const std::vector<int>& widths) : widths_(widths) {}
-
-    // A colour cell's middle stretched over (x, y, w, h) of the part.
-    static TiImagePlan colour(int cell, float x, float y, float w, float h)
-    {
-        TiImagePlan image = tiImage(0, 16 * cell + 4, 68, 16 * cell + 12, 76, x, y);
-        image.x1 = x + w;
-        image.y1 = y + h;
-        return image;
-    }
-    // A framed plate of (w, h): the rim, the plate inset by 4.
-    static std::vector<TiImagePlan> plate(float w, float h)
-    {
-        return {colour(kRimCell, 0, 0, w, h), colour(kPlateCell, 4, 4, w - 8, h - 8)};
-    }
-    // Word k at (x, y), `scale` times its texel size.
-    TiImagePlan word(int k, float x, float y, float scale) const
-    {
-        const int width = widths_[static_cast<std::size_t>(k)];
-        TiImagePlan image = tiImage(0, 0, wordTop(k), width, wordTop(k) + kWordHeight, x, y);
-        image.x1 = x + scale * static_cast<float>(width);
-        image.y1 = y + scale * kWordHeight;
-        return image;
-    }
-    // Word k centred in the span (left, left + w) at y.
-    TiImagePlan wordCentred(int k, float left, float w, float y, float scale) const
-    {
-        const float width = scale * static_cast<float>(widths_[static_cast<std::size_t>(k)]);
-        return word(k, left + (w - width) / 2.0f, y, scale);
-    }
-    float wordWidth(int k, float scale) const { return scale * static_cast<float>(widths_[static_cast<std::size_t>(k)]); }
-
-    std::map<std::string, std::vector<TiImagePlan>> byPart;
-
-private:
-    const std::vector<int>& widths_;
-};
-
-// A part of images whose images are given by name after the build.
-HudNode imagesPart(Images& images, const std::string& name, float x, float y, float w, float h,
-                   std::vector<TiImagePlan> list, std::uint32_t flags = 0)
-{
-    HudNode n = HudLayoutBuilder::node(name, kTiKindImages, x, y, w, h);
-    n.imageCount = static_cast<std::int32_t>(list.size());
-    n.flags = flags;
-    images.byPart[name] = std::move(list);
-    return n;
-}
+using Images = PlateImages;
 
 // A number of `digits` digits 72 high (the digits scaled to the height), drawn from the right.
 constexpr float kDigitW = 36, kDigitH = 72;
