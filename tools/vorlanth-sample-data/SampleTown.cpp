@@ -876,26 +876,18 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
         const std::string mainMenu = "vorlanth/TI_GUI/main_menu.CL3";
         game[mainMenu] = std::move(town[mainMenu]);
         game.merge(town); // the town's other screens, where nothing else stands
-        testsupport::Cl3Writer shop;
-        shop.kind(4);
-        shop.addFile("shop.til", testsupport::buildTiLayout(shopPlan(widths)));
-        shop.addFile("town.tid", sheet);
-        game["vorlanth/TI_GUI/shop.CL3"] = shop.build();
-        testsupport::Cl3Writer number;
-        number.kind(4);
-        number.addFile("popup2.til", testsupport::buildTiLayout(numberPopupPlan(widths)));
-        number.addFile("town.tid", sheet);
-        game["vorlanth/TI_GUI/popup2.CL3"] = number.build();
-        testsupport::Cl3Writer help;
-        help.kind(4);
-        help.addFile("tutorial.til", testsupport::buildTiLayout(helpListPlan(widths)));
-        help.addFile("town.tid", sheet);
-        game["vorlanth/TI_GUI/tutorial.CL3"] = help.build();
-        testsupport::Cl3Writer items;
-        items.kind(4);
-        items.addFile("item.til", testsupport::buildTiLayout(itemScreenPlan(widths)));
-        items.addFile("town.tid", sheet);
-        game["vorlanth/TI_GUI/item.CL3"] = items.build();
+        // A screen of its own: its layout over the town's texture sheet.
+        const auto screen = [&game, &sheet](const std::string& name, const TiLayoutPlan& plan) {
+            testsupport::Cl3Writer container;
+            container.kind(4);
+            container.addFile(name + ".til", testsupport::buildTiLayout(plan));
+            container.addFile("town.tid", sheet);
+            game["vorlanth/TI_GUI/" + name + ".CL3"] = container.build();
+        };
+        screen("shop", shopPlan(widths));
+        screen("popup2", numberPopupPlan(widths));
+        screen("tutorial", helpListPlan(widths));
+        screen("item", itemScreenPlan(widths));
     }
     game["vorlanth/Texture/BG/101200.tid"] = shopBackdrop();
     game["vorlanth/Texture/bg00.tid"] = townBackdrop();
