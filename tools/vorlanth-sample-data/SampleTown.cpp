@@ -535,6 +535,20 @@ std::vector<std::uint8_t> travellerPicture(int character)
     return c.tid("mainmenu_chr");
 }
 
+// A vertical list part of `rows` rows shown at once, whose one child is the
+// row it repeats.
+HudNode verticalList(const std::string& name, float x, float y, float w, float h, int rows, HudNode row)
+{
+    HudNode list = HudLayoutBuilder::node(name, kTiKindList, x, y, w, h);
+    testsupport::TiListPlan plan;
+    plan.flags = 0x200;
+    plan.axis = 2;
+    plan.visibleRows = rows;
+    list.params = testsupport::tiListParams(plan);
+    list.children = {std::move(row)};
+    return list;
+}
+
 // The shop: the top menu's three buttons with their words, the keeper
 // behind the counter with his words, the mode's title, the tabs, the list of
 // wares (picture, name, a "NEW" mark, price and the count held), the money
@@ -592,13 +606,7 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
                      B::group("price", 660, 10, {digits("common_number", 0, 0, 6, 44)}),
                      B::group("possession", 880, 10, {digits("common_number", 0, 0, 2, 44)}),
                      d.picture("cursol_item", kRightArrow, -34, 8, 24, 48)};
-    HudNode lineup = B::node("lineup", kTiKindList, 133, 355, 963, 576);
-    testsupport::TiListPlan list;
-    list.flags = 0x200;
-    list.axis = 2;
-    list.visibleRows = 8;
-    lineup.params = testsupport::tiListParams(list);
-    lineup.children = {item};
+    HudNode lineup = verticalList("lineup", 133, 355, 963, 576, 8, item);
     top.push_back(B::group("itemlist", 0, 0, {lineup}));
     top.push_back(b.gauge("scroll_bar", testsupport::kCellYellow, 1118, 380, 16, 511, 1));
     top.push_back(B::group("money", 1380, 24,
@@ -684,13 +692,7 @@ TiLayoutPlan itemScreenPlan(const std::vector<int>& widths)
                      B::text("item_name", 70, 8, 500, 40, 28),
                      B::group("possession", 620, 8, {count}),
                      B::group("cursol_item", -30, 8, {d.picture("cursolicon", kRightArrow, 0, 0, 24, 48)})};
-    HudNode lineup = B::node("lineup", kTiKindList, 175, 360, 700, 560);
-    testsupport::TiListPlan list;
-    list.flags = 0x200;
-    list.axis = 2;
-    list.visibleRows = 8;
-    lineup.params = testsupport::tiListParams(list);
-    lineup.children = {item};
+    HudNode lineup = verticalList("lineup", 175, 360, 700, 560, 8, item);
     top.push_back(B::group("itemlist", 0, 0, {d.picture("window", kPanel, 150, 340, 790, 590), lineup}));
     top.push_back(b.gauge("scroll_bar", testsupport::kCellYellow, 905, 395, 10, 490, 1));
     top.push_back(b.cell("chara", testsupport::kCellBlue, 900, 300, 300, 600));
@@ -800,14 +802,7 @@ TiLayoutPlan helpListPlan(const std::vector<int>& widths)
                      B::text("item_name", 70, 18, 740, 40, 32),
                      d.picture("cursol_item", kRightArrow, 16, 26, 28, 56),
                      d.label("NEW", kNew, 840, 28, 1.6f)};
-    HudNode list = B::node("list", kTiKindList, 118, 250, 960, 114.0f * 6);
-    testsupport::TiListPlan plan;
-    plan.flags = 0x200;
-    plan.axis = 2;
-    plan.visibleRows = 6;
-    list.params = testsupport::tiListParams(plan);
-    list.children = {item};
-    top.push_back(list);
+    top.push_back(verticalList("list", 118, 250, 960, 114.0f * 6, 6, item));
     top.push_back(b.gauge("scroll_bar", testsupport::kCellYellow, 1113, 243, 33, 685, 1));
     top.push_back(B::group("help", 1210, 250,
                            {d.picture("help panel", kPanel, -30, -7, 710, 690), B::text("text", 0, 16, 660, 640, 26)}));
