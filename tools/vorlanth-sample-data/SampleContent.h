@@ -9,6 +9,10 @@
 
 #include "BankSet.h"
 
+namespace testsupport {
+struct ItemDefinitionFields;
+}
+
 namespace sampledata {
 
 // The files of one archive by their paths.
@@ -145,6 +149,28 @@ struct SampleTown {
 };
 void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, float>& params,
              std::map<int, std::string>& texts, const std::vector<std::uint8_t>& font);
+// The town's workshops (SampleWorkshops.cpp): the training result with the
+// gains by name, the training menus (each row raises its value), the gacha's
+// draw window, guide and prize with the prizes' pictures and table, the
+// blacksmith at his forge, the ember stone as a material the shop sells, and
+// their words.
+struct SampleWorkshops {
+    static constexpr int kTrainingGain = 5;      // a training row's value, before the outcome's rank
+    static constexpr int kTrainingTiredness = 20; // the stamina a training uses up
+    static constexpr int kTrainingOmoi = 10;     // omoi of a training that went well
+    static constexpr int kStrengthenPrice = 50;  // gold for a weapon's first level (times the level after)
+    static constexpr int kEmberStonePrice = 40;  // the shop's price of the ember stone, a material
+    static constexpr int kEmberEdge = 32;        // the ability the ember stone carries: ATK + kEmberEdgeAtk
+    static constexpr int kEmberEdgeAtk = 3;
+};
+void addWorkshops(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, float>& params,
+                  std::map<int, std::string>& texts, const std::vector<std::uint8_t>& font);
+// The workshops' items: the weapons the characters carry (the game makes the
+// player's of the item whose number is the character's, 1 to 11) with their
+// names, their kind, a slot and the blacksmith's price; they add no ATK of
+// their own (the valley's blows are tuned to the bare hero), the blacksmith's
+// levels and the ember stone's edge do. The ember stone's words and prices.
+void addWorkshopItems(std::vector<testsupport::ItemDefinitionFields>& items);
 // A character's portrait for the character choice (SampleTown.cpp): the
 // town's picture of the character on a framed card, 280 x 400.
 std::vector<std::uint8_t> characterPortrait(int character);

@@ -148,6 +148,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     std::map<int, std::string> texts;
     addDungeon(game, rows, params, texts);
     addTown(game, rows, params, texts, font);
+    addWorkshops(game, rows, params, texts, font);
     addCharacterSelect(game, font);
     addResultScreen(game, font);
     addCockpit(game, font);

@@ -239,6 +239,7 @@ Bytes items()
     items[kEmberStone].name = "Ember stone";
     items[kEmberStone].kind = 22;
     items[kEmberStone].model = kEmberStoneIcon;
+    addWorkshopItems(items);
     return testsupport::itemDefinitionFile(items);
 }
 
@@ -337,9 +338,15 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     rows[9] = testsupport::enemyListFile({{0, {}}, {0, {}}, {0, {}}, {1, {kEmberBat}}});
     rows[18] = party();
     // Every playable character (ids 1 to 11) is the traveller, by name too:
-    // the log's lines name the player.
+    // the log's lines name the player. The partners the character choice
+    // does not put forward first, and the shopkeeper (8), whose name the
+    // shop shows over his greeting, have their own: they help the player
+    // train and the training's result names them.
     std::vector<std::string> names(12, "Traveller");
     names[0].clear();
+    names[5] = "Bram";
+    names[6] = "Corin";
+    names[8] = "Oswin";
     rows[19] = testsupport::nameRecords(names);
     // Range table 1, row 3: the eight neighbour cells, in every direction.
     std::vector<testsupport::RangeRowCells> ranges(kNeighbourRangeRow + 1);

@@ -91,6 +91,14 @@ constexpr Piece tab(int kind, bool current)
 }
 enum ItemPicture : int { kPotionPicture, kHerbPicture, kGiftPicture, kRingPicture, kPouchPicture };
 constexpr Piece itemPicture(int k) { return {32 * k, kPicturesTop + 192, 32 * k + 32, kPicturesTop + 224}; }
+// The picture of item icon pattern k: a potion (0), a present (1), an
+// accessory (2 to 4), a material (5: the ember stone's) and the herb's for
+// the others.
+constexpr int iconPicture(int k)
+{
+    return k == 0 ? kPotionPicture : k == 1 ? kGiftPicture : (k >= 2 && k <= 4) ? kRingPicture
+                                                        : k == 5 ? kPouchPicture : kHerbPicture;
+}
 constexpr Piece kButton{0, kPicturesTop + 232, 110, kPicturesTop + 257};
 constexpr Piece kChosenButton{120, kPicturesTop + 232, 230, kPicturesTop + 257};
 // Rows of parchment (plain and chosen), for lists whose names are written dark.
@@ -213,6 +221,44 @@ void drawShopPieces(Canvas& c)
     }
 }
 
+// A character's look: the tunic's colour and the hair's.
+struct Look {
+    std::uint32_t tunic, hair;
+};
+Look lookOf(int character)
+{
+    const std::uint32_t tunics[5] = {rgb(50, 80, 200), rgb(40, 140, 90), rgb(150, 60, 160), rgb(200, 140, 40),
+                                     rgb(60, 150, 170)};
+    // The hunter (5) is dark-haired, the scholar (6) grey; the others brown.
+    const std::uint32_t hair = character == 5 ? rgb(45, 35, 30) : character == 6 ? rgb(170, 170, 180) : rgb(110, 70, 40);
+    return {tunics[(character + 4) % 5], hair};
+}
+
+// The training list's supporters: a face for each of characters 2 to 10
+// (pattern = id - 2) in the character's colours, and a gold mark for the
+// bonus marks after them.
+constexpr int kSupporterPictures = 14;
+constexpr Piece supporterFace(int k) { return {240 + 34 * (k % 7), 1100 + 36 * (k / 7), 272 + 34 * (k % 7), 1132 + 36 * (k / 7)}; }
+
+void drawSupporterFaces(Canvas& c)
+{
+    for (int k = 0; k < kSupporterPictures; ++k) {
+        const Piece p = supporterFace(k);
+        c.rect(p.u0, p.v0, p.u1, p.v1, kPlate);
+        if (k >= 9) { // a bonus mark
+            c.disc(p.u0 + 16, p.v0 + 16, 12, kGold);
+            c.disc(p.u0 + 16, p.v0 + 16, 6, rgb(255, 250, 200));
+            continue;
+        }
+        const Look look = lookOf(k + 2);
+        c.disc(p.u0 + 16, p.v0 + 34, 14, look.tunic);
+        c.disc(p.u0 + 16, p.v0 + 13, 11, look.hair);
+        c.disc(p.u0 + 16, p.v0 + 16, 9, rgb(240, 205, 170));
+        c.rect(p.u0 + 12, p.v0 + 15, p.u0 + 14, p.v0 + 17, rgb(50, 40, 40));
+        c.rect(p.u0 + 18, p.v0 + 15, p.u0 + 20, p.v0 + 17, rgb(50, 40, 40));
+    }
+}
+
 std::vector<std::uint8_t> townSheet(const testsupport::FfuFont& face_, std::vector<int>& widths)
 {
     Canvas c(kSheetWidth, kSheetHeight, 0);
@@ -291,6 +337,7 @@ std::vector<std::uint8_t> townSheet(const testsupport::FfuFont& face_, std::vect
         }
     }
     drawShopPieces(c);
+    drawSupporterFaces(c);
     return c.tid("town");
 }
 
@@ -413,6 +460,22 @@ TiLayoutPlan mainMenuPlan(const std::vector<int>& widths)
     HudNode arrows = B::group("main_menu", 0, 0,
                               {d.picture("l_arrow", kLeftArrow, 8, 845, 37, 125),
                                d.picture("r_arrow", kRightArrow, 1868, 845, 44, 125)});
+    // The training list's supporters: up to three faces on a plate at the
+    // foot of each training's tile.
+    HudNode faces = B::group("chara_icon", 70, 905);
+    for (int k = 1; k <= 8; ++k) {
+        HudNode row = B::group(std::to_string(k), 222.0f * static_cast<float>(k - 2), 0,
+                               {d.picture("base", kPanel, 0, 0, 200, 64)});
+        const char* slots[3] = {"left", "center", "right"};
+        for (int s = 0; s < 3; ++s) {
+            std::vector<std::pair<Piece, std::pair<float, float>>> pictures;
+            for (int f = 0; f < kSupporterPictures; ++f)
+                pictures.push_back({supporterFace(f), {56, 56}});
+            row.children.push_back(B::group(slots[s], 6.0f + 64.0f * static_cast<float>(s), 4,
+                                            {d.part("icon", kTiKindPattern, 0, 0, pictures)}));
+        }
+        faces.children.push_back(row);
+    }
     // The help line stands wholly inside its bar.
     HudNode help = B::group("help", 40, 976,
                             {d.picture("frame", kPanel, 0, 0, 1100, 72), B::text("text", 20, 32, 1060, 40, 28)});
@@ -444,6 +507,8 @@ TiLayoutPlan mainMenuPlan(const std::vector<int>& widths)
             part = arrows;
         else if (part.name == "help")
             part = help;
+        else if (part.name == "chara_icon")
+            part = faces;
         parts.push_back(std::move(part));
     }
     TiLayoutPlan plan = b.build(parts);
@@ -480,19 +545,6 @@ std::vector<std::uint8_t> townBackdrop()
         for (int x = 0; x < 256; x += 8)
             c.rect(x, y, x + 7, y + 1, ((x / 8 + y / 6) % 2 == 0) ? rgb(176, 160, 134) : rgb(160, 146, 122));
     return c.tid("bg00");
-}
-
-// A character's look: the tunic's colour and the hair's.
-struct Look {
-    std::uint32_t tunic, hair;
-};
-Look lookOf(int character)
-{
-    const std::uint32_t tunics[5] = {rgb(50, 80, 200), rgb(40, 140, 90), rgb(150, 60, 160), rgb(200, 140, 40),
-                                     rgb(60, 150, 170)};
-    // The hunter (5) is dark-haired, the scholar (6) grey; the others brown.
-    const std::uint32_t hair = character == 5 ? rgb(45, 35, 30) : character == 6 ? rgb(170, 170, 180) : rgb(110, 70, 40);
-    return {tunics[(character + 4) % 5], hair};
 }
 
 // The traveller, whole, in a 300 x 600 frame at (x, y) drawn `scale` times
@@ -593,8 +645,7 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
                            {d.label("price word", kPrice, 700, 0, 1.6f), d.label("held word", kHeld, 880, 0, 1.6f)}));
     std::vector<std::pair<Piece, std::pair<float, float>>> icons;
     for (int k = 0; k < 32; ++k) {
-        const int picture = k == 0 ? kPotionPicture : k == 1 ? kGiftPicture : (k >= 2 && k <= 4) ? kRingPicture
-                                                                                                   : kHerbPicture;
+        const int picture = iconPicture(k);
         icons.push_back({itemPicture(picture), {50, 50}});
     }
     HudNode item = B::node("item", kTiGroupKind, 0, 0, 963, 72);
@@ -631,6 +682,25 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
     top.push_back(d.label("guid2", kDetails, 1300, 1030, 1.4f));
     TiLayoutPlan plan = b.build(top);
     d.bind(plan);
+    // The wares' parts show with the lists and not over the top menu, its
+    // buttons the other way round: the shop plays animation 0 after its
+    // welcome, 1 for a list and 2 for the top menu; each sets their alpha.
+    for (TiPartPlan& part : plan.parts) {
+        const bool buttons = part.name == "menu";
+        if (part.parent >= 0 || (!buttons && part.name != "tab" && part.name != "headings" &&
+                                 part.name != "itemlist" && part.name != "scroll_bar"))
+            continue;
+        testsupport::TiAnimBlockPlan block;
+        block.channels = testsupport::tiPartChannels();
+        block.animations.resize(3);
+        const float alphas[3] = {buttons ? 1.0f : 0.0f, buttons ? 0.0f : 1.0f, buttons ? 1.0f : 0.0f};
+        for (int a = 0; a < 3; ++a) {
+            block.animations[static_cast<std::size_t>(a)].tracks.resize(5);
+            block.animations[static_cast<std::size_t>(a)].tracks[4].keys = {testsupport::tiKey(0, alphas[a]),
+                                                                            testsupport::tiKey(1, alphas[a])};
+        }
+        part.animation = block;
+    }
     return plan;
 }
 
@@ -671,8 +741,7 @@ TiLayoutPlan itemScreenPlan(const std::vector<int>& widths)
     std::vector<HudNode> top;
     std::vector<std::pair<Piece, std::pair<float, float>>> icons;
     for (int k = 0; k < 32; ++k) {
-        const int picture = k == 0 ? kPotionPicture : k == 1 ? kGiftPicture : (k >= 2 && k <= 4) ? kRingPicture
-                                                                                                   : kHerbPicture;
+        const int picture = iconPicture(k);
         icons.push_back({itemPicture(picture), {50, 50}});
     }
     // The count, in clear digits the screen tints.
@@ -745,8 +814,7 @@ TiLayoutPlan numberPopupPlan(const std::vector<int>& widths)
     d.widths = &widths;
     std::vector<std::pair<Piece, std::pair<float, float>>> icons;
     for (int k = 0; k < 32; ++k) {
-        const int picture = k == 0 ? kPotionPicture : k == 1 ? kGiftPicture : (k >= 2 && k <= 4) ? kRingPicture
-                                                                                                   : kHerbPicture;
+        const int picture = iconPicture(k);
         icons.push_back({itemPicture(picture), {72, 72}});
     }
     std::vector<HudNode> top;

@@ -703,7 +703,6 @@ std::vector<Step> saveQuitAndContinue()
 // answered yes (it saves into the save list's first slot), and to the title,
 // whose "Exit" ends the program.
 
-constexpr int kTownRestEntry = 1;
 constexpr int kRestListRest = 1;
 
 bool playerFallen() { return chrGetPlayer()->GetHp() == 0; }
@@ -818,25 +817,6 @@ std::vector<int> missingOf(const std::vector<int>& items)
         if (!gained(item))
             missing.push_back(item);
     return missing;
-}
-
-// Pictures where chance plays are written for a person to look at,
-// test-images/NAME.png in the build folder, and not compared.
-void lookOnly(std::initializer_list<const char*> names)
-{
-    const char* binaryDir = std::getenv("VORLANTH_BINARY_DIR");
-    const std::filesystem::path folder = std::filesystem::path(binaryDir != nullptr ? binaryDir : ".") / "test-images";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    for (const char* name : names) {
-        auto found = road().pictures.find(name);
-        EXPECT_NE(found, road().pictures.end()) << name << ": no picture was taken";
-        if (found == road().pictures.end())
-            continue;
-        EXPECT_GT(found->second.width, 0) << name << ": no picture was taken";
-        testsupport::writePng(folder / (std::string(name) + ".png"), found->second);
-        road().pictures.erase(found);
-    }
 }
 
 struct TripSeen {

@@ -231,6 +231,23 @@ void expectPictures(int tolerance)
     }
 }
 
+void lookOnly(std::initializer_list<const char*> names)
+{
+    const char* binaryDir = std::getenv("VORLANTH_BINARY_DIR");
+    const std::filesystem::path folder = std::filesystem::path(binaryDir != nullptr ? binaryDir : ".") / "test-images";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    for (const char* name : names) {
+        auto found = road().pictures.find(name);
+        EXPECT_NE(found, road().pictures.end()) << name << ": no picture was taken";
+        if (found == road().pictures.end())
+            continue;
+        EXPECT_GT(found->second.width, 0) << name << ": no picture was taken";
+        testsupport::writePng(folder / (std::string(name) + ".png"), found->second);
+        road().pictures.erase(found);
+    }
+}
+
 std::int32_t titleState()
 {
     const TitleWork* work = titleGetWork();

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -95,6 +96,10 @@ void playSampleGame(const std::filesystem::path& root, std::vector<Step> steps, 
 // Every picture taken matches its expected image in
 // tests/ApplicationLayer/Win32/Startup/images.
 void expectPictures(int tolerance);
+// Pictures where chance plays are written for a person to look at,
+// test-images/NAME.png in the build folder, and not compared (taken out of
+// the pictures expectPictures compares).
+void lookOnly(std::initializer_list<const char*> names);
 
 // ---- common steps ------------------------------------------------------------------------------
 
@@ -145,6 +150,7 @@ std::vector<Step> townBackToTheTitleMenu();
 std::vector<Step> systemListBackToTheTitleMenu();
 
 // Town list entries the roads choose.
+constexpr int kTownRestEntry = 1;
 constexpr int kTownHutEntry = 2;
 constexpr int kTownSystemEntry = 9;
 constexpr int kTownSaveEntry = 1;

@@ -15,16 +15,21 @@
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "GameLayer/LibraryRoom/GameHelp.h"
+#include "GameLayer/blacksmith/Blacksmith.h"
 #include "GameLayer/chr/ChrBase.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/item/ItemBox.h"
 #include "GameLayer/item/Wallet.h"
+#include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PopupAnim.h"
+#include "GameLayer/system/SystemMessageBox.h"
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/VxNumberBox.h"
 #include "GameLayer/mainMenu/Option.h"
 #include "GameLayer/myRoom/ItemConsumption.h"
+#include "GameLayer/training/TrainingResult.h"
+#include "GameLayer/town/GachaPopups.h"
 #include "GameLayer/town/Shop.h"
 #include "GameLayer/town/Town.h"
 #include "SystemLayer/window/Fade.h"
@@ -39,6 +44,11 @@ constexpr int kTownShopEntryRow = 6;
 constexpr int kTownItemsEntryRow = 5;
 constexpr int kTownHelpEntry = 2;
 constexpr int kTownSettingsEntry = 3;
+constexpr int kTownTrainingEntry = 0;
+constexpr int kTownBlacksmithEntry = 7;
+constexpr int kStrengthTraining = 1; // the training list's first training
+constexpr int kGachaDraw = 4;        // the rest list's draw
+constexpr int kEmberStoneRow = 3;    // the shop's fourth ware
 
 // The help list shows its rows, its layout still.
 bool helpListReady()
@@ -62,6 +72,18 @@ struct TownSeen {
     std::int64_t omoiBefore = -1, omoiAfter = -1;
     int helpRows = -1, helpFirstTopic = -1;
     bool helpNewBefore = false, helpNewAfter = true, optionsOpened = false;
+    // The training, the day's end, the gacha and the blacksmith.
+    int strengthBefore = -1, strengthAfter = -1, strengthShown = -1;
+    std::int64_t omoiBeforeTraining = -1, omoiAfterTraining = -1, omoiShown = -1;
+    int staminaBefore = -1, staminaAfter = -1;
+    int ticketsBefore = -1, ticketsAfterDay = -1, ticketsAfterDraw = -1;
+    int prizesBefore = -1, prizesAfter = -1;
+    std::int64_t moneyAtSmith = -1, moneyAfterSmith = -1;
+    int weaponLevelBefore = -1, weaponLevelAfter = -1;
+    int weaponAtkBefore = -1, weaponAtkAfter = -1;
+    int stonesBought = -1, stonesAfterSmith = -1;
+    int abilityBefore = -1, abilityAfter = -1;
+    int playerAtkBefore = -1, playerAtkAfter = -1;
 };
 TownSeen g_townSeen;
 
@@ -128,6 +150,290 @@ std::vector<Step> townTradeFirstRow(const char* what, std::uint32_t list, const 
         {std::string(what) + ": yes", AnswerYes{}},
         {std::string(what) + ": the list again", [list] { return townShopIn(list); }},
     };
+}
+
+// The gacha's prizes the storage holds, together.
+int townStoredPrizes()
+{
+    return townStored(sampledata::kHerb) + townStored(sampledata::kPotion) + townStored(sampledata::kWildflowers);
+}
+
+// The training result has counted up and names the day's work.
+bool trainingResultCounted()
+{
+    const TrainingResultWork* work = trainingResultGetWork();
+    return work != nullptr && work->state == kTrainingResultSupporters && !popupAnimIsBusy(&work->anim) &&
+           work->frames > 2;
+}
+
+// A gacha popup shown and still.
+bool gachaPopupShown(const GachaPopupWork* work)
+{
+    return work != nullptr && work->layout != nullptr && !popupAnimIsBusy(&work->anim);
+}
+
+// The system message box shown and still.
+bool systemBoxReady()
+{
+    const SystemMessageBoxWork* box = systemMessageBoxGetWork();
+    return box != nullptr && box->layout != nullptr && box->result == 0 && !popupAnimIsBusy(&box->anim);
+}
+
+// The blacksmith in the state, past his introduction, his layout still.
+bool smithIn(std::uint32_t state)
+{
+    const BlacksmithWork* smith = blacksmithGetWork();
+    return smith != nullptr && smith->layout != nullptr && smith->introductionDone != 0 && smith->state == state &&
+           !popupAnimIsBusy(&smith->anim) && smith->frames > 2;
+}
+
+// A picture once the condition holds, the frames after it settled.
+Step pictureWhen(const std::string& name, std::function<bool()> ready)
+{
+    auto stage = std::make_shared<int>(0);
+    return {"a picture of " + name, [=] {
+                if (*stage == 0) {
+                    if (!ready())
+                        return false;
+                    *stage = 1;
+                    road().settle = 6;
+                    return false;
+                }
+                snap(name);
+                return true;
+            }};
+}
+
+// From the system list: a day's training (Strength) from the training list,
+// its result, the day's end with its gacha ticket and the next morning; a
+// draw from the rest list with that ticket; an ember stone from the shop;
+// the blacksmith strengthens the weapon and sets the stone in its slot.
+std::vector<Step> townWorkshopsRoad()
+{
+    std::vector<Step> steps = {
+        {"back to the main menu", [] {
+             if (townIn(kTownStateMainMenu))
+                 return true;
+             if (townIn(kTownStateSystemList))
+                 press(kBackspace);
+             road().settle = 4;
+             return false;
+         }},
+        {"what the traveller holds before training",
+         [] {
+             PC_CHR* player = chrGetPlayer();
+             g_townSeen.strengthBefore = player->GetStrength();
+             g_townSeen.omoiBeforeTraining = static_cast<std::int64_t>(player->GetOmoi());
+             g_townSeen.staminaBefore = player->GetStamina();
+             g_townSeen.ticketsBefore = runGetTownStock();
+             return true;
+         }},
+        {"the training list", [] { return townListTo(kTownListMain, kTownTrainingEntry); }},
+        pictureWhen("sample_town_training_list", [] { return townIn(kTownStateTrainingList); }),
+        {"strength", [] { return townListTo(kTownListTraining, kStrengthTraining); }},
+        // The training's animation and its cut-in go on with decide.
+        {"the training", [] {
+             if (trainingResultGetWork() != nullptr)
+                 return true;
+             if (townIn(kTownStateTrainingAnimation) && road().frames % 20 == 0)
+                 press(kReturn);
+             return false;
+         }},
+        {"what the training result shows",
+         [] {
+             if (!trainingResultCounted())
+                 return false;
+             const TrainingResultWork* work = trainingResultGetWork();
+             g_townSeen.strengthShown = static_cast<int>(work->shown[0]);
+             g_townSeen.omoiShown = work->shown[kTrainingResultCounters - 1];
+             g_townSeen.strengthAfter = chrGetPlayer()->GetStrength();
+             g_townSeen.omoiAfterTraining = static_cast<std::int64_t>(chrGetPlayer()->GetOmoi());
+             g_townSeen.staminaAfter = chrGetPlayer()->GetStamina();
+             road().settle = 6;
+             return true;
+         }},
+        {"a picture of the training result", [] {
+             snap("sample_town_training_result");
+             return true;
+         }},
+        {"the result's messages", [] {
+             if (trainingResultGetWork() == nullptr)
+                 return true;
+             if (road().frames % 20 == 0)
+                 press(kReturn);
+             return false;
+         }},
+        pictureWhen("sample_town_day_end", [] { return townIn(kTownStateDayEndMessage) && questionBoxReady(); }),
+        {"the day's ticket", [] {
+             g_townSeen.ticketsAfterDay = runGetTownStock();
+             press(kReturn);
+             return true;
+         }},
+        {"the next morning", decideUntil([] { return townIn(kTownStateMainMenu); })},
+        // The gacha, from the rest list.
+        {"the rest list", [] { return townListTo(kTownListMain, kTownRestEntry); }},
+        {"the draw", [] {
+             if (!townIn(kTownStateRestList))
+                 return false;
+             g_townSeen.prizesBefore = townStoredPrizes();
+             return townListTo(kTownListRest, kGachaDraw);
+         }},
+        pictureWhen("sample_town_gacha_select", [] {
+            const GachaSelectWork* select = gachaSelectGetWork();
+            return select != nullptr && select->layout != nullptr && !popupAnimIsBusy(&select->anim);
+        }),
+        {"draw once", [] {
+             press(kReturn);
+             return true;
+         }},
+        pictureWhen("sample_town_gacha_guide", [] { return gachaPopupShown(gachaGuideGetWork()); }),
+        {"open the capsule", [] {
+             press(kReturn);
+             return true;
+         }},
+        pictureWhen("sample_town_gacha_prize", [] { return gachaPopupShown(gachaItemGetWork()) && systemBoxReady(); }),
+        {"take the prize", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"what the draw gave", [] {
+             if (!townIn(kTownStateRestList))
+                 return false;
+             g_townSeen.ticketsAfterDraw = runGetTownStock();
+             g_townSeen.prizesAfter = townStoredPrizes();
+             press(kBackspace);
+             return true;
+         }},
+        // An ember stone, a material, from the shop.
+        {"the shop again", [] {
+             if (!townIn(kTownStateMainMenu))
+                 return false;
+             return townListTo(kTownListMain, kTownShopEntryRow);
+         }},
+        {"buy", [] {
+             if (!townShopIn(kShopTop))
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+        {"down to the ember stone", [] {
+             if (!townShopIn(kShopBuyList))
+                 return false;
+             const ShopWork* shop = shopGetWork();
+             if (shop->list.top + shop->list.row == kEmberStoneRow)
+                 return true;
+             press(kDown);
+             road().settle = 2;
+             return false;
+         }},
+        {"the ember stone", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"the ember stone: the number box", townNumberBoxReady},
+        {"the ember stone: one", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"the ember stone: yes", AnswerYes{}},
+        {"the ember stone bought", [] {
+             if (!townShopIn(kShopBuyList))
+                 return false;
+             g_townSeen.stonesBought = townStored(sampledata::kEmberStone);
+             return true;
+         }},
+        {"out of the shop again", [] {
+             if (townIn(kTownStateMainMenu) && shopGetWork() == nullptr)
+                 return true;
+             const ShopWork* shop = shopGetWork();
+             if (shop != nullptr && !popupAnimIsBusy(&shop->anim) && shop->frames > 2 &&
+                 (shop->state == kShopTop || shop->state == kShopBuyList))
+                 press(kBackspace);
+             road().settle = 4;
+             return false;
+         }},
+        // The blacksmith.
+        {"the blacksmith", [] {
+             if (!townIn(kTownStateMainMenu))
+                 return false;
+             return townListTo(kTownListMain, kTownBlacksmithEntry);
+         }},
+        {"the weapon before", [] {
+             if (!smithIn(kBlacksmithTop))
+                 return false;
+             const ItemRecord& weapon = chrGetPlayer()->GetWeapon();
+             g_townSeen.moneyAtSmith = getMoneyCounter()->GetAmount();
+             g_townSeen.weaponLevelBefore = weapon.GetLevel();
+             g_townSeen.weaponAtkBefore = weapon.GetAtk();
+             road().settle = 6;
+             return true;
+         }},
+        {"a picture of the blacksmith", [] {
+             snap("sample_town_blacksmith");
+             return true;
+         }},
+        {"strengthen the weapon", [] {
+             press(kReturn);
+             return true;
+         }},
+        pictureWhen("sample_town_blacksmith_question", [] { return smithIn(kBlacksmithStrengthenAsk) && questionBoxReady(); }),
+        {"strengthen: yes", AnswerYes{}},
+        pictureWhen("sample_town_blacksmith_strengthened",
+                    [] { return smithIn(kBlacksmithStrengthenResult) && questionBoxReady(); }),
+        {"its OK", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"the weapon after", [] {
+             if (!smithIn(kBlacksmithTop))
+                 return false;
+             const ItemRecord& weapon = chrGetPlayer()->GetWeapon();
+             g_townSeen.moneyAfterSmith = getMoneyCounter()->GetAmount();
+             g_townSeen.weaponLevelAfter = weapon.GetLevel();
+             g_townSeen.weaponAtkAfter = weapon.GetAtk();
+             g_townSeen.abilityBefore = weapon.GetAbility(0, false);
+             g_townSeen.playerAtkBefore = chrGetPlayer()->GetAtk();
+             return true;
+         }},
+        // The ember stone into the weapon's slot.
+        {"down to the slot", [] {
+             const BlacksmithWork* smith = blacksmithGetWork();
+             if (smith->top.top + smith->top.row == 1)
+                 return true;
+             press(kDown);
+             road().settle = 2;
+             return false;
+         }},
+        pictureWhen("sample_town_blacksmith_slot", [] { return smithIn(kBlacksmithTop); }),
+        {"the slot's materials", [] {
+             press(kReturn);
+             return true;
+         }},
+        pictureWhen("sample_town_blacksmith_materials", [] { return smithIn(kBlacksmithMaterials); }),
+        {"the ember stone as the material", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"set it: yes", AnswerYes{}},
+        pictureWhen("sample_town_blacksmith_edge", [] { return smithIn(kBlacksmithAttachResult) && questionBoxReady(); }),
+        {"the edge's OK", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"the weapon with its edge", [] {
+             if (smithIn(kBlacksmithPartyNotice) && questionBoxReady())
+                 press(kReturn);
+             if (!smithIn(kBlacksmithTop))
+                 return false;
+             g_townSeen.abilityAfter = chrGetPlayer()->GetWeapon().GetAbility(0, false);
+             g_townSeen.playerAtkAfter = chrGetPlayer()->GetAtk();
+             g_townSeen.stonesAfterSmith = townStored(sampledata::kEmberStone);
+             press(kBackspace);
+             return true;
+         }},
+        {"back in the town", [] { return townIn(kTownStateMainMenu) && blacksmithGetWork() == nullptr; }},
+    };
+    return steps;
 }
 
 std::vector<Step> townFacilitiesRoad()
@@ -344,12 +650,14 @@ std::vector<Step> townFacilitiesRoad()
              return true;
          }},
         {"back in the system list", [] { return townIn(kTownStateSystemList) && optionGetWork() == nullptr; }},
-        {"the end", [] {
-             libWinRequestQuit();
-             return true;
-         }},
     };
     steps.insert(steps.end(), leave.begin(), leave.end());
+    for (Step& step : townWorkshopsRoad())
+        steps.push_back(std::move(step));
+    steps.push_back({"the end", [] {
+                         libWinRequestQuit();
+                         return true;
+                     }});
     return steps;
 }
 
@@ -358,7 +666,10 @@ std::vector<Step> townFacilitiesRoad()
 // holds it) and sold again (the money rises by what the shop pays, the
 // storage is empty); wildflowers bought there are given on the item screen
 // as a present, which the traveller likes (heart and omoi rise, the flowers
-// are gone).
+// are gone). A day's training raises the strength by what its result shows;
+// the day's gacha ticket draws a prize into the storage; the blacksmith
+// strengthens the weapon for his price and sets an ember stone bought in
+// the shop into its slot.
 TEST(SampleRoad, TheTownsShopBuysAndSellsAndAPresentIsGiven)
 {
     g_townSeen = TownSeen{};
@@ -385,6 +696,33 @@ TEST(SampleRoad, TheTownsShopBuysAndSellsAndAPresentIsGiven)
     EXPECT_TRUE(g_townSeen.helpNewBefore);
     EXPECT_FALSE(g_townSeen.helpNewAfter);
     EXPECT_TRUE(g_townSeen.optionsOpened);
+    // A day's training raises the strength by the gain its result shows
+    // (the training's value, more for a training that went well), adds its
+    // omoi and tires the traveller; the day's end gives a gacha ticket.
+    EXPECT_GE(g_townSeen.strengthShown, sampledata::SampleWorkshops::kTrainingGain);
+    EXPECT_EQ(g_townSeen.strengthAfter, g_townSeen.strengthBefore + g_townSeen.strengthShown);
+    EXPECT_GT(g_townSeen.omoiShown, 0);
+    EXPECT_EQ(g_townSeen.omoiAfterTraining, g_townSeen.omoiBeforeTraining + g_townSeen.omoiShown);
+    EXPECT_EQ(g_townSeen.staminaAfter, g_townSeen.staminaBefore + sampledata::SampleWorkshops::kTrainingTiredness);
+    EXPECT_EQ(g_townSeen.ticketsAfterDay, g_townSeen.ticketsBefore + 1);
+    // A draw takes the ticket and stores one prize.
+    EXPECT_EQ(g_townSeen.ticketsAfterDraw, g_townSeen.ticketsAfterDay - 1);
+    EXPECT_EQ(g_townSeen.prizesAfter, g_townSeen.prizesBefore + 1);
+    // The blacksmith's first level costs its price and adds a point of ATK.
+    EXPECT_EQ(g_townSeen.moneyAfterSmith, g_townSeen.moneyAtSmith - sampledata::SampleWorkshops::kStrengthenPrice);
+    EXPECT_EQ(g_townSeen.weaponLevelBefore, 0);
+    EXPECT_EQ(g_townSeen.weaponLevelAfter, 1);
+    EXPECT_EQ(g_townSeen.weaponAtkAfter, g_townSeen.weaponAtkBefore + 1);
+    // The ember stone bought in the shop goes into the weapon's slot: the
+    // stone is used up and its edge adds to the traveller's ATK.
+    EXPECT_EQ(g_townSeen.stonesBought, 1);
+    EXPECT_EQ(g_townSeen.stonesAfterSmith, 0);
+    EXPECT_EQ(g_townSeen.abilityBefore, 0);
+    EXPECT_EQ(g_townSeen.abilityAfter, sampledata::SampleWorkshops::kEmberEdge);
+    EXPECT_EQ(g_townSeen.playerAtkAfter, g_townSeen.playerAtkBefore + sampledata::SampleWorkshops::kEmberEdgeAtk);
+    // Where the supporters stand on the training list is drawn each morning,
+    // and with them the training's gains; the prize is drawn too.
+    lookOnly({"sample_town_training_list", "sample_town_training_result", "sample_town_gacha_prize"});
     expectPictures(32);
 }
 
