@@ -259,6 +259,53 @@ void drawSupporterFaces(Canvas& c)
     }
 }
 
+// The training list's pictures of the trainings 2 to 6 (mind, technique,
+// charm, sense, agility), shown above the list while one is chosen: a book,
+// crossed blades, a flower, an eye and a winged boot, each on a plate.
+constexpr Piece trainingPicture(int k) { return {240 + 54 * k, 1180, 290 + 54 * k, 1214}; }
+
+void drawTrainingPictures(Canvas& c)
+{
+    for (int k = 0; k < 5; ++k) {
+        const Piece p = trainingPicture(k);
+        const int x = p.u0, y = p.v0;
+        c.rect(x, y, p.u1, p.v1, kPlate);
+        c.frame(x, y, p.u1, p.v1, 1, kGold);
+        switch (k) {
+        case 0: // a book
+            c.rect(x + 10, y + 7, x + 25, y + 28, rgb(150, 60, 50));
+            c.rect(x + 25, y + 7, x + 40, y + 28, rgb(170, 70, 60));
+            c.rect(x + 12, y + 9, x + 24, y + 26, rgb(240, 230, 200));
+            c.rect(x + 26, y + 9, x + 38, y + 26, rgb(240, 230, 200));
+            break;
+        case 1: // crossed blades
+            for (int i = 0; i < 22; ++i) {
+                c.rect(x + 14 + i, y + 6 + i, x + 17 + i, y + 8 + i, rgb(210, 215, 225));
+                c.rect(x + 35 - i, y + 6 + i, x + 38 - i, y + 8 + i, rgb(210, 215, 225));
+            }
+            break;
+        case 2: // a flower
+            c.rect(x + 24, y + 17, x + 26, y + 31, rgb(60, 140, 50));
+            for (int i = 0; i < 5; ++i)
+                c.disc(x + 25 + (i % 2 == 0 ? (i - 2) * 4 : 0), y + 12 + (i % 2 == 0 ? 0 : (i - 2) * 3), 5,
+                       rgb(230, 100, 150));
+            c.disc(x + 25, y + 12, 3, rgb(250, 220, 80));
+            break;
+        case 3: // an eye
+            c.disc(x + 25, y + 17, 11, rgb(240, 240, 235));
+            c.disc(x + 25, y + 17, 6, rgb(60, 120, 200));
+            c.disc(x + 25, y + 17, 3, rgb(20, 20, 30));
+            break;
+        default: // a winged boot
+            c.rect(x + 18, y + 8, x + 28, y + 26, rgb(130, 85, 50));
+            c.rect(x + 18, y + 22, x + 36, y + 28, rgb(130, 85, 50));
+            for (int i = 0; i < 4; ++i)
+                c.rect(x + 8 + 2 * i, y + 8 + 3 * i, x + 18, y + 10 + 3 * i, rgb(245, 245, 250));
+            break;
+        }
+    }
+}
+
 std::vector<std::uint8_t> townSheet(const testsupport::FfuFont& face_, std::vector<int>& widths)
 {
     Canvas c(kSheetWidth, kSheetHeight, 0);
@@ -338,6 +385,7 @@ std::vector<std::uint8_t> townSheet(const testsupport::FfuFont& face_, std::vect
     }
     drawShopPieces(c);
     drawSupporterFaces(c);
+    drawTrainingPictures(c);
     return c.tid("town");
 }
 
@@ -464,7 +512,8 @@ TiLayoutPlan mainMenuPlan(const std::vector<int>& widths)
     // foot of each training's tile.
     HudNode faces = B::group("chara_icon", 70, 905);
     for (int k = 1; k <= 8; ++k) {
-        HudNode row = B::group(std::to_string(k), 222.0f * static_cast<float>(k - 2), 0,
+        // Row k stands under the list's tile k (training k - 1).
+        HudNode row = B::group(std::to_string(k), 222.0f * static_cast<float>(k - 1), 0,
                                {d.picture("base", kPanel, 0, 0, 200, 64)});
         const char* slots[3] = {"left", "center", "right"};
         for (int s = 0; s < 3; ++s) {
@@ -476,6 +525,11 @@ TiLayoutPlan mainMenuPlan(const std::vector<int>& widths)
         }
         faces.children.push_back(row);
     }
+    // The chosen training's picture, above the traveller's panel.
+    std::vector<std::pair<Piece, std::pair<float, float>>> trainings;
+    for (int k = 0; k < 5; ++k)
+        trainings.push_back({trainingPicture(k), {300, 204}});
+    HudNode cut = B::group("BG_cut", 600, 190, {d.part("Block27", kTiKindPattern, 0, 0, trainings)});
     // The help line stands wholly inside its bar.
     HudNode help = B::group("help", 40, 976,
                             {d.picture("frame", kPanel, 0, 0, 1100, 72), B::text("text", 20, 32, 1060, 40, 28)});
@@ -509,6 +563,8 @@ TiLayoutPlan mainMenuPlan(const std::vector<int>& widths)
             part = help;
         else if (part.name == "chara_icon")
             part = faces;
+        else if (part.name == "BG_cut")
+            part = cut;
         parts.push_back(std::move(part));
     }
     TiLayoutPlan plan = b.build(parts);

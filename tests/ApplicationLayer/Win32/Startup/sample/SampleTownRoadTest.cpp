@@ -47,6 +47,7 @@ constexpr int kTownSettingsEntry = 3;
 constexpr int kTownTrainingEntry = 0;
 constexpr int kTownBlacksmithEntry = 7;
 constexpr int kStrengthTraining = 1; // the training list's first training
+constexpr int kMindTraining = 2;
 constexpr int kGachaDraw = 4;        // the rest list's draw
 constexpr int kEmberStoneRow = 3;    // the shop's fourth ware
 
@@ -229,6 +230,17 @@ std::vector<Step> townWorkshopsRoad()
              return true;
          }},
         {"the training list", [] { return townListTo(kTownListMain, kTownTrainingEntry); }},
+        // The list, its second training chosen: its picture shows above.
+        {"mind", [] {
+             if (!townIn(kTownStateTrainingList))
+                 return false;
+             const MenuCursor& cursor = townGetWork()->lists[kTownListTraining].cursor;
+             if (cursor.top + cursor.row == kMindTraining)
+                 return true;
+             press(kRight);
+             road().settle = 2;
+             return false;
+         }},
         pictureWhen("sample_town_training_list", [] { return townIn(kTownStateTrainingList); }),
         {"strength", [] { return townListTo(kTownListTraining, kStrengthTraining); }},
         // The training's animation and its cut-in go on with decide.
