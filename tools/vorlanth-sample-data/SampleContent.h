@@ -144,6 +144,8 @@ struct SampleTown {
     static constexpr int kHerbPrice = 30, kHerbSellPrice = 15;     // the shop's prices
     static constexpr int kPotionPrice = 60, kPotionSellPrice = 30;
     static constexpr int kWildflowersPrice = 40, kWildflowersSellPrice = 20;
+    static constexpr int kRingPrice = 80, kRingSellPrice = 40;
+    static constexpr int kRingAtk = 3, kRingSpd = 2; // what the copper ring adds to its wearer
     static constexpr int kLikedHeart = 5;  // a liked present's heart
     static constexpr int kLikedOmoi = 5;   // and omoi points
 };

@@ -212,7 +212,7 @@ Bytes party()
 
 Bytes items()
 {
-    std::vector<testsupport::ItemDefinitionFields> items(kEmberStone + 1);
+    std::vector<testsupport::ItemDefinitionFields> items(kCopperRing + 1);
     items[kHerb].name = "Herb";
     items[kHerb].kind = 5;
     items[kHerb].model = kHerbIcon;
@@ -239,6 +239,13 @@ Bytes items()
     items[kEmberStone].name = "Ember stone";
     items[kEmberStone].kind = 22;
     items[kEmberStone].model = kEmberStoneIcon;
+    items[kCopperRing].name = "Copper ring";
+    items[kCopperRing].kind = 27; // worn on either hand
+    items[kCopperRing].text = "A plain ring that steadies the hand.";
+    items[kCopperRing].atk = SampleTown::kRingAtk;
+    items[kCopperRing].spd = SampleTown::kRingSpd;
+    items[kCopperRing].price = SampleTown::kRingPrice;
+    items[kCopperRing].price2 = SampleTown::kRingSellPrice;
     addWorkshopItems(items);
     return testsupport::itemDefinitionFile(items);
 }

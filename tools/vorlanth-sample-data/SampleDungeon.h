@@ -38,6 +38,7 @@ inline constexpr int kHerb = 21;      // the moss blob's drop
 inline constexpr int kPotion = 22;    // the chest's item
 inline constexpr int kWildflowers = 23; // a present, sold in the town's shop
 inline constexpr int kEmberStone = 24; // the thorn blob's drop
+inline constexpr int kCopperRing = 25;  // an accessory for either hand, sold in the town's shop
 
 // The dungeon's GAME archive files (maps, layouts) added to files (what is
 // there stays), its master table rows to rows, its tuning parameters to

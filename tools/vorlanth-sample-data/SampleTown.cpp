@@ -6,6 +6,7 @@
 // town's lists, notices and shop have their words.
 #include "SampleContent.h"
 #include "SampleDungeon.h"
+#include "SampleTownSheet.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,86 +31,7 @@ namespace sampledata {
 
 namespace {
 
-using testsupport::Canvas;
-using testsupport::HudLayoutBuilder;
-using testsupport::HudNode;
-using testsupport::rgb;
-using testsupport::TiImagePlan;
-using testsupport::TiLayoutPlan;
-using testsupport::TiPartPlan;
-using B = HudLayoutBuilder;
-using testsupport::kTiGroupKind;
-
-// The main menu's texture, "town": digit k at (16 k, 0), 16 x 32, and the
-// colour cells at (16 c, 64), 16 x 16, where the tests' sheet has them (the
-// lists and the parts this menu leaves plain draw from them); the words from
-// row 96, one a row, 26 high; the pictures from row kPicturesTop.
-constexpr int kSheetWidth = 512, kSheetHeight = 1344;
-constexpr int kWordsTop = 96, kWordHeight = 26;
-constexpr int kPicturesTop = 780; // after the words
-constexpr std::uint32_t kWhite = 0xFFF0F0F0u, kGold = Canvas::kGold, kPale = 0xFFE0C8A0u, kPlate = Canvas::kPanel;
-
-struct Word {
-    const char* text;
-    std::uint32_t colour;
-};
-constexpr Word kWords[] = {
-    {"Cycle", kGold},  {"s", kGold},       {"Day", kGold},   {"left", kPale},  {"Time is up!", kGold},
-    {"Revenge!", kGold}, {"Fever!", kGold}, {"Money", kGold}, {"Stamina", kGold}, {"Heart", kGold},
-    {"%", kPale},      {"Omoi", kGold},
-    {"Return: decide   Backspace: back", kPale},
-    // The shop's.
-    {"Buy", kGold}, {"Sell", kGold}, {"Leave", kGold}, {"Items", kGold}, {"Accessories", kGold},
-    {"Companions", kGold}, {"NEW", rgb(255, 120, 90)}, {"Price", kPale}, {"Held", kPale}, {"Details", kPale},
-    {"Total", kGold}, {"Presents", kGold}, {"Materials", kGold},
-};
-enum WordIndex : int { kCycle, kPlural, kDay, kLeft, kTimeUp, kRevenge, kFever, kMoneyWord, kStamina, kHeart,
-                       kPercent, kOmoi, kKeys, kBuy, kSell, kLeave, kItems, kAccessories, kCompanions, kNew,
-                       kPrice, kHeld, kDetails, kTotal, kPresents, kMaterials, kWordCount };
-
-int wordTop(int k) { return kWordsTop + k * kWordHeight; }
-static_assert(kWordsTop + kWordCount * kWordHeight <= kPicturesTop, "the words run into the pictures");
-
-// The pictures' places in the sheet.
-struct Piece {
-    int u0, v0, u1, v1;
-};
-constexpr Piece kPanel{0, kPicturesTop, 150, kPicturesTop + 60};
-constexpr Piece kBarFrame{160, kPicturesTop, 320, kPicturesTop + 20};
-constexpr Piece face(int k) { return {32 * k, kPicturesTop + 72, 32 * k + 32, kPicturesTop + 104}; }
-constexpr Piece heart(int k) { return {128 + 32 * k, kPicturesTop + 72, 160 + 32 * k, kPicturesTop + 104}; }
-constexpr Piece kFeverLamp{288, kPicturesTop + 72, 320, kPicturesTop + 104};
-constexpr Piece kRevengeLamp{320, kPicturesTop + 72, 352, kPicturesTop + 104};
-constexpr Piece kLeftArrow{352, kPicturesTop + 72, 384, kPicturesTop + 136};
-constexpr Piece kRightArrow{384, kPicturesTop + 72, 416, kPicturesTop + 136};
-// The shop's: a tab of each kind (current and other), the item pictures, the
-// buttons (plain and chosen) and the keeper.
-constexpr Piece tab(int kind, bool current)
-{
-    return {44 * (2 * kind + (current ? 0 : 1)), kPicturesTop + 144, 44 * (2 * kind + (current ? 0 : 1)) + 44,
-            kPicturesTop + 184};
-}
-enum ItemPicture : int { kPotionPicture, kHerbPicture, kGiftPicture, kRingPicture, kPouchPicture };
-constexpr Piece itemPicture(int k) { return {32 * k, kPicturesTop + 192, 32 * k + 32, kPicturesTop + 224}; }
-// The picture of item icon pattern k: a potion (0), a present (1), an
-// accessory (2 to 4), a material (5: the ember stone's) and the herb's for
-// the others.
-constexpr int iconPicture(int k)
-{
-    return k == 0 ? kPotionPicture : k == 1 ? kGiftPicture : (k >= 2 && k <= 4) ? kRingPicture
-                                                        : k == 5 ? kPouchPicture : kHerbPicture;
-}
-constexpr Piece kButton{0, kPicturesTop + 232, 110, kPicturesTop + 257};
-constexpr Piece kChosenButton{120, kPicturesTop + 232, 230, kPicturesTop + 257};
-// Rows of parchment (plain and chosen), for lists whose names are written dark.
-constexpr Piece kLightRow{240, kPicturesTop + 232, 350, kPicturesTop + 257};
-constexpr Piece kLightChosenRow{360, kPicturesTop + 232, 470, kPicturesTop + 257};
-// Digits on a clear ground at (256 + 16 k, 0), for numbers the screens tint.
-constexpr Piece clearDigit(int k) { return {256 + 16 * k, 0, 272 + 16 * k, 32}; }
-constexpr Piece kKeeper{0, 1048, 150, 1298};
-// The number popup's arrows, up and down.
-constexpr Piece kUpArrow{160, 1048, 192, 1080};
-constexpr Piece kDownArrow{200, 1048, 232, 1080};
+using namespace townsheet;
 
 // A heart of two discs over a point.
 void drawHeart(Canvas& c, int left, int top, std::uint32_t colour)
@@ -120,8 +42,8 @@ void drawHeart(Canvas& c, int left, int top, std::uint32_t colour)
         c.rect(left + 3 + y, top + 13 + y, left + 29 - y, top + 14 + y, colour);
 }
 
-// A leaf on its stalk, a red flask, a gift box, a gold ring and a pouch,
-// each 32 x 32 on the plate.
+// A leaf on its stalk, a red flask, a gift box, a gold ring, a pouch, a cap
+// and a pendant, each 32 x 32 on the plate.
 void drawItemPicture(Canvas& c, int k)
 {
     const Piece p = itemPicture(k);
@@ -149,6 +71,20 @@ void drawItemPicture(Canvas& c, int k)
         c.disc(x + 16, y + 18, 11, kGold);
         c.disc(x + 16, y + 18, 7, kPlate);
         c.disc(x + 16, y + 6, 5, rgb(120, 200, 255));
+        break;
+    case kCapPicture: // a green hunter's cap with a feather
+        c.disc(x + 16, y + 20, 11, rgb(60, 120, 70));
+        c.rect(x + 3, y + 20, x + 29, y + 31, kPlate);
+        c.rect(x + 3, y + 20, x + 30, y + 24, rgb(40, 90, 50));
+        c.rect(x + 21, y + 4, x + 24, y + 18, rgb(230, 80, 60));
+        break;
+    case kPendantPicture: // an amber stone on its chain
+        for (int link = 0; link < 12; ++link) {
+            c.rect(x + 4 + link, y + 2 + link, x + 6 + link, y + 4 + link, kGold);
+            c.rect(x + 26 - link, y + 2 + link, x + 28 - link, y + 4 + link, kGold);
+        }
+        c.disc(x + 16, y + 21, 8, rgb(230, 140, 30));
+        c.disc(x + 14, y + 19, 3, rgb(255, 220, 140));
         break;
     default:
         c.disc(x + 16, y + 20, 11, rgb(150, 110, 70));
@@ -186,7 +122,7 @@ void drawShopPieces(Canvas& c)
                 c.rect(cx - 5, cy - 10, cx + 5, cy - 4, ink);
             }
         }
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < kItemPictureCount; ++k)
         drawItemPicture(c, k);
     c.rect(kButton.u0, kButton.v0, kButton.u1, kButton.v1, kPlate);
     c.frame(kButton.u0, kButton.v0, kButton.u1, kButton.v1, 1, rgb(110, 100, 90));
@@ -332,8 +268,9 @@ std::vector<std::uint8_t> townSheet(const testsupport::FfuFont& face_, std::vect
     for (int k = 0; k < kWordCount; ++k) {
         const int width = face_.width(kWords[k].text) + 4;
         widths.push_back(width);
-        c.rect(0, wordTop(k), width, wordTop(k) + kWordHeight, kPlate);
-        c.words(face_, kWords[k].text, 0, wordTop(k), width, wordTop(k) + kWordHeight, kWords[k].colour);
+        c.rect(wordLeft(k), wordTop(k), wordLeft(k) + width, wordTop(k) + kWordHeight, kPlate);
+        c.words(face_, kWords[k].text, wordLeft(k), wordTop(k), wordLeft(k) + width, wordTop(k) + kWordHeight,
+                kWords[k].colour);
     }
     c.rect(kPanel.u0, kPanel.v0, kPanel.u1, kPanel.v1, kPlate);
     c.frame(kPanel.u0, kPanel.v0, kPanel.u1, kPanel.v1, 2, kGold);
@@ -389,73 +326,7 @@ std::vector<std::uint8_t> townSheet(const testsupport::FfuFont& face_, std::vect
     return c.tid("town");
 }
 
-// Parts whose images are pieces of the sheet: the builder's image list gets
-// them after the tree is built, so each such part carries a mark.
-struct Drawn {
-    std::vector<std::vector<std::pair<Piece, std::pair<float, float>>>> images; // per mark: piece and drawn size
-    const std::vector<int>* widths = nullptr;
 
-    HudNode part(const std::string& name, std::int32_t kind, float x, float y,
-                 std::vector<std::pair<Piece, std::pair<float, float>>> pieces)
-    {
-        float w = 0, h = 0;
-        for (const auto& [piece, size] : pieces) {
-            w = std::max(w, size.first);
-            h = std::max(h, size.second);
-        }
-        HudNode n = B::node(name, kind, x, y, w, h);
-        n.firstImage = -1 - static_cast<std::int32_t>(images.size());
-        n.imageCount = static_cast<std::int32_t>(pieces.size());
-        images.push_back(std::move(pieces));
-        return n;
-    }
-    std::pair<Piece, std::pair<float, float>> word(int k, float scale) const
-    {
-        const int width = (*widths)[static_cast<std::size_t>(k)];
-        return {Piece{0, wordTop(k), width, wordTop(k) + kWordHeight},
-                {scale * static_cast<float>(width), scale * static_cast<float>(kWordHeight)}};
-    }
-    float wordWidth(int k, float scale) const { return scale * static_cast<float>((*widths)[static_cast<std::size_t>(k)]); }
-    HudNode label(const std::string& name, int k, float x, float y, float scale)
-    {
-        return part(name, kTiKindImages, x, y, {word(k, scale)});
-    }
-    HudNode picture(const std::string& name, const Piece& piece, float x, float y, float w, float h)
-    {
-        return part(name, kTiKindImages, x, y, {{piece, {w, h}}});
-    }
-
-    void bind(TiLayoutPlan& plan) const
-    {
-        for (TiPartPlan& part : plan.parts) {
-            if (part.firstImage >= 0)
-                continue;
-            const auto& pieces = images[static_cast<std::size_t>(-1 - part.firstImage)];
-            part.firstImage = static_cast<std::int32_t>(plan.images.size());
-            for (const auto& [piece, size] : pieces) {
-                TiImagePlan image = testsupport::tiImage(0, piece.u0, piece.v0, piece.u1, piece.v1);
-                image.x1 = size.first;
-                image.y1 = size.second;
-                plan.images.push_back(image);
-            }
-        }
-    }
-};
-
-// A number of `digits` digits `height` high (the digits scaled to it), from the right.
-HudNode digits(const std::string& name, float x, float y, int count, float height)
-{
-    HudNode n = B::node(name, kTiKindNumber, x, y, height / 2.0f * static_cast<float>(count), height);
-    testsupport::TiNumberPlan p;
-    p.flags = 0x100;
-    p.digits = count;
-    n.params = testsupport::tiNumberParams(p);
-    n.firstImage = 0;
-    n.imageCount = 10;
-    return n;
-}
-
-std::vector<HudNode> travellerValues(HudLayoutBuilder& b, Drawn& d, float x, float y);
 
 // The main menu of the tests with the sample's panels in place of the plain
 // gauges, numbers and marks.
@@ -643,20 +514,6 @@ std::vector<std::uint8_t> travellerPicture(int character)
     return c.tid("mainmenu_chr");
 }
 
-// A vertical list part of `rows` rows shown at once, whose one child is the
-// row it repeats.
-HudNode verticalList(const std::string& name, float x, float y, float w, float h, int rows, HudNode row)
-{
-    HudNode list = HudLayoutBuilder::node(name, kTiKindList, x, y, w, h);
-    testsupport::TiListPlan plan;
-    plan.flags = 0x200;
-    plan.axis = 2;
-    plan.visibleRows = rows;
-    list.params = testsupport::tiListParams(plan);
-    list.children = {std::move(row)};
-    return list;
-}
-
 // The shop: the top menu's three buttons with their words, the keeper
 // behind the counter with his words, the mode's title, the tabs, the list of
 // wares (picture, name, a "NEW" mark, price and the count held), the money
@@ -760,30 +617,6 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
     return plan;
 }
 
-// The traveller's stamina, heart and omoi by name on a panel at (x, y).
-std::vector<HudNode> travellerValues(HudLayoutBuilder& b, Drawn& d, float x, float y)
-{
-    constexpr float kWord = 2.2f, kDigits = 56;
-    const float gaugeLeft = d.wordWidth(kStamina, kWord) + 48;
-    HudNode stamina = B::group("sutamina_gauge2", x, y, {d.label("stamina word", kStamina, 0, 0, kWord)});
-    HudNode bar = B::node("sutamina_bar", kTiKindGauge, gaugeLeft, 16, 260, 26);
-    bar.params = testsupport::tiGaugeParams(0x1, 0, 1.0f, 0.0f);
-    bar.children = {d.picture("sutamina_bar frame", kBarFrame, -8, -8, 276, 42),
-                    b.cell("sutamina_bar bar", testsupport::kCellGreen, 0, 0, 260, 26)};
-    stamina.children.push_back(bar);
-    stamina.children.push_back(d.part("staminaface", kTiKindPattern, gaugeLeft + 280, -4,
-                                      {{face(0), {64, 64}}, {face(1), {64, 64}}, {face(2), {64, 64}}, {face(3), {64, 64}}}));
-    HudNode heartGauge = B::group("heart_gauge", x, y + 80, {d.label("heart word", kHeart, 0, 0, kWord)});
-    heartGauge.children.push_back(d.part("heart_symbols", kTiKindPattern, gaugeLeft, -4,
-                                         {{heart(0), {64, 64}}, {heart(1), {64, 64}}, {heart(2), {64, 64}},
-                                          {heart(3), {64, 64}}, {heart(4), {64, 64}}}));
-    heartGauge.children.push_back(digits("%", gaugeLeft + 84, 0, 3, kDigits));
-    heartGauge.children.push_back(d.label("percent word", kPercent, gaugeLeft + 84 + 1.5f * kDigits + 8, 0, kWord));
-    HudNode omoi = B::group("omoi_gauge", x, y + 160,
-                            {d.label("omoi word", kOmoi, 0, 0, kWord), digits("omoi_number", gaugeLeft, 0, 8, kDigits)});
-    return {B::group("values", 0, 0, {d.picture("values panel", kPanel, x - 20, y - 20, gaugeLeft + 420, 252)}), stamina,
-            heartGauge, omoi};
-}
 
 // The item screen: the list of what the traveller holds by tab (presents,
 // items, accessories, materials, companions) with pictures, names and
@@ -894,17 +727,6 @@ TiLayoutPlan numberPopupPlan(const std::vector<int>& widths)
     return plan;
 }
 
-// A text part that says `words` from the start.
-HudNode fixedText(const std::string& name, float x, float y, float w, float h, std::int32_t size,
-                  const std::string& words, std::int32_t colour = 0)
-{
-    HudNode n = B::node(name, kTiKindText, x, y, w, h);
-    testsupport::TiTextSetupPlan setup;
-    setup.fontSize = size;
-    setup.colour = colour;
-    n.params = testsupport::tiTextParams(words, setup);
-    return n;
-}
 
 // The help list: its title, six rows of topics (numbered by the screen)
 // at the list's pointer areas with a mark on the chosen row and NEW on the
@@ -1007,6 +829,7 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
         screen("popup2", numberPopupPlan(widths));
         screen("tutorial", helpListPlan(widths));
         screen("item", itemScreenPlan(widths));
+        addCompanionScreens(game, texts, widths, sheet);
     }
     game["vorlanth/Texture/BG/101200.tid"] = shopBackdrop();
     game["vorlanth/Texture/bg00.tid"] = townBackdrop();
@@ -1083,7 +906,8 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
     // What the shop sells from the start.
     rows[10] = shopItemLineupFile({{static_cast<std::uint16_t>(kHerb), 0, 1},
                                    {static_cast<std::uint16_t>(kPotion), 0, 2},
-                                   {static_cast<std::uint16_t>(kWildflowers), 0, 3}});
+                                   {static_cast<std::uint16_t>(kWildflowers), 0, 3},
+                                   {static_cast<std::uint16_t>(kCopperRing), 0, 4}});
     // Presents: every character likes the wildflowers (the first record
     // also answers for any present not listed).
     PresentFields flowers;

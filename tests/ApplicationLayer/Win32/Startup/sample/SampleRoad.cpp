@@ -376,6 +376,25 @@ std::vector<Step> newGameIntoTown(bool pictures)
              click(kTitleRowX + kTitleRowWidth / 2.0f, kTitleRowY + kTitleRowHeight / 2.0f);
              return true;
          }},
+        {"a picture of the new game's first question",
+         [] {
+             // The first frame that draws the language question shows it
+             // whole: its text and its two buttons. The screen is black
+             // until then (the box's layout is drawn from the frames after
+             // the one that builds it); the box covers the screen's centre.
+             snapWhen("sample_new_game_question", [] {
+                 const VxMessageBoxWork* box = VxMessageBoxGetWork();
+                 if (box == nullptr || box->ready == 0)
+                     return false;
+                 float centreX = 0, centreY = 0, drawWidth = 0, drawHeight = 0, windowWidth = 0, windowHeight = 0;
+                 libWinGetScreenMetrics(&centreX, &centreY, &drawWidth, &drawHeight, &windowWidth, &windowHeight);
+                 const testsupport::Image centre = testsupport::readFramebuffer(
+                     static_cast<int>(centreX), static_cast<int>(windowHeight - centreY), 1, 1);
+                 const std::uint8_t* pixel = centre.pixel(0, 0);
+                 return pixel[0] != 0 || pixel[1] != 0 || pixel[2] != 0;
+             });
+             return true;
+         }},
         {"the new game's road into the town",
          [=] {
              if (questionBoxReady()) {

@@ -27,9 +27,12 @@
 #include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/system/VxNumberBox.h"
 #include "GameLayer/mainMenu/Option.h"
+#include "GameLayer/mainMenu/Status.h"
+#include "GameLayer/myRoom/EquipSetting.h"
 #include "GameLayer/myRoom/ItemConsumption.h"
 #include "GameLayer/training/TrainingResult.h"
 #include "GameLayer/town/GachaPopups.h"
+#include "GameLayer/myRoom/MainItemBox.h"
 #include "GameLayer/town/Shop.h"
 #include "GameLayer/town/Town.h"
 #include "SystemLayer/window/Fade.h"
@@ -42,6 +45,10 @@ using sampledata::SampleTown;
 
 constexpr int kTownShopEntryRow = 6;
 constexpr int kTownItemsEntryRow = 5;
+constexpr int kTownCompanionsEntryRow = 4;
+constexpr int kCompanionsStatus = 1, kCompanionsEquipment = 2, kCompanionsItemBox = 3; // the companions list's rows
+constexpr int kRightHandSlot = 2;
+constexpr int kSemicolon = 51; // the pad's 0x200: the shop's next tab, the status's skill list
 constexpr int kTownHelpEntry = 2;
 constexpr int kTownSettingsEntry = 3;
 constexpr int kTownTrainingEntry = 0;
@@ -85,6 +92,10 @@ struct TownSeen {
     int stonesBought = -1, stonesAfterSmith = -1;
     int abilityBefore = -1, abilityAfter = -1;
     int playerAtkBefore = -1, playerAtkAfter = -1;
+    // The companions' screens.
+    int ringsBought = -1, ringsStoredAfterWearing = -1, ringWorn = -1;
+    int atkBefore = -1, spdBefore = -1, atkPreviewed = -1, atkAfter = -1, spdAfter = -1;
+    bool statusOpened = false, skillListOpened = false, itemBoxOpened = false;
 };
 TownSeen g_townSeen;
 
@@ -118,6 +129,41 @@ bool townNumberBoxReady()
 {
     const VxNumberBoxWork* box = VxNumberBoxGetWork();
     return box != nullptr && box->ready != 0 && box->closed == 0 && !popupAnimIsBusy(&box->anim);
+}
+
+// The equipment shows the state, its layout still.
+bool townEquipmentIn(std::uint32_t state)
+{
+    const EquipSettingWork* work = mrEquipSettingGetWork();
+    return work != nullptr && work->layout != nullptr && work->state == state && !popupAnimIsBusy(&work->anim) &&
+           work->frames > 2;
+}
+
+// A list's entry chosen with Left or Right (the shorter way, wrapping
+// nowhere), then Return, while the town shows that list.
+bool townListStepTo(std::uint32_t state, int list, int entry)
+{
+    if (!townIn(state))
+        return false;
+    const MenuCursor& cursor = townGetWork()->lists[list].cursor;
+    const int at = cursor.top + cursor.row;
+    press(at == entry ? kReturn : at < entry ? kRight : kLeft);
+    road().settle = 2;
+    return at == entry;
+}
+
+// Backspace until the companions list shows again, the screen `open` closed.
+std::function<bool()> backToTheCompanionsList(std::function<bool()> open)
+{
+    return [open] {
+        if (townIn(kTownStateCharacterList) && !open())
+            return true;
+        if (open() && road().settle == 0) {
+            press(kBackspace);
+            road().settle = 10;
+        }
+        return false;
+    };
 }
 
 // In a shop list (pictured), the first row is bought or sold: the number
@@ -555,6 +601,37 @@ std::vector<Step> townFacilitiesRoad()
              g_townSeen.flowersBought = townStored(sampledata::kWildflowers);
              return true;
          }},
+        {"the accessories' tab", [] {
+             press(kSemicolon);
+             road().settle = 2;
+             return true;
+         }},
+        {"the accessories", [] {
+             if (!townShopIn(kShopBuyList) || shopGetWork()->tab != kShopTabAccessories)
+                 return false;
+             road().settle = 6;
+             return true;
+         }},
+        {"a picture of the accessories", [] {
+             snap("sample_town_shop_accessories");
+             return true;
+         }},
+        {"the ring", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"the ring: the number box", townNumberBoxReady},
+        {"the ring: one", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"the ring: yes", AnswerYes{}},
+        {"the ring bought", [] {
+             if (!townShopIn(kShopBuyList))
+                 return false;
+             g_townSeen.ringsBought = townStored(sampledata::kCopperRing);
+             return true;
+         }},
         {"out of the shop", [] {
              if (townIn(kTownStateMainMenu) && shopGetWork() == nullptr)
                  return true;
@@ -612,6 +689,139 @@ std::vector<Step> townFacilitiesRoad()
              if (townItemsIn(kConsumptionList))
                  press(kBackspace);
              road().settle = 4;
+             return false;
+         }},
+        // The companions' screens: the item box (the ring in the storage),
+        // the ring worn on the right hand, the status with it.
+        {"the town's companions entry",
+         [] { return townListStepTo(kTownStateMainMenu, kTownListMain, kTownCompanionsEntryRow); }},
+        {"the companions list's item box",
+         [] { return townListStepTo(kTownStateCharacterList, kTownListCharacter, kCompanionsItemBox); }},
+        {"the item box", [] {
+             const MainItemBoxWork* work = mainItemBoxGetWork();
+             if (work == nullptr || work->layout == nullptr || work->state != kItemBoxSide ||
+                 popupAnimIsBusy(&work->anim) || work->frames < 2)
+                 return false;
+             g_townSeen.itemBoxOpened = true;
+             road().settle = 6;
+             return true;
+         }},
+        {"a picture of the item box", [] {
+             snap("sample_town_item_box");
+             return true;
+         }},
+        {"out of the item box", backToTheCompanionsList([] { return mainItemBoxGetWork() != nullptr; })},
+        {"the companions list's equipment",
+         [] { return townListStepTo(kTownStateCharacterList, kTownListCharacter, kCompanionsEquipment); }},
+        {"the equipment's slots", [] {
+             if (!townEquipmentIn(kEquipSlots))
+                 return false;
+             g_townSeen.atkBefore = chrGetPlayer()->GetAtk();
+             g_townSeen.spdBefore = chrGetPlayer()->GetSpd();
+             road().settle = 4;
+             return true;
+         }},
+        {"a picture of the equipment", [] {
+             snap("sample_town_equipment");
+             return true;
+         }},
+        {"down to the right hand", [] {
+             if (mrEquipSettingGetWork()->slotCursor.row == kRightHandSlot)
+                 return true;
+             press(kDown);
+             road().settle = 2;
+             return false;
+         }},
+        {"the right hand's candidates", [] {
+             press(kReturn);
+             return true;
+         }},
+        {"down to the ring", [] {
+             if (!townEquipmentIn(kEquipCandidates))
+                 return false;
+             const EquipSettingWork* work = mrEquipSettingGetWork();
+             if (work->listCursor.top + work->listCursor.row == 1) {
+                 g_townSeen.atkPreviewed = work->previewValues[0];
+                 road().settle = 6;
+                 return true;
+             }
+             press(kDown);
+             road().settle = 2;
+             return false;
+         }},
+        {"a picture of the ring's preview", [] {
+             snap("sample_town_equipment_ring");
+             return true;
+         }},
+        {"wear the ring", [] {
+             press(kReturn);
+             road().settle = 4;
+             return true;
+         }},
+        {"what wearing it changed",
+         [] {
+             if (!townEquipmentIn(kEquipSlots))
+                 return false;
+             const ItemRecord* worn = chrGetPlayer()->GetAccessory(kRightHandSlot);
+             g_townSeen.ringWorn = worn != nullptr ? worn->id : 0;
+             g_townSeen.atkAfter = chrGetPlayer()->GetAtk();
+             g_townSeen.spdAfter = chrGetPlayer()->GetSpd();
+             g_townSeen.ringsStoredAfterWearing = townStored(sampledata::kCopperRing);
+             road().settle = 4;
+             return true;
+         }},
+        {"a picture of the ring worn", [] {
+             snap("sample_town_equipment_worn");
+             return true;
+         }},
+        {"out of the equipment", backToTheCompanionsList([] { return mrEquipSettingGetWork() != nullptr; })},
+        {"the companions list's status",
+         [] { return townListStepTo(kTownStateCharacterList, kTownListCharacter, kCompanionsStatus); }},
+        {"the status screen", [] {
+             const StatusWork* work = statusGetWork();
+             if (work == nullptr || work->layout == nullptr || work->state != kStatusOverview ||
+                 popupAnimIsBusy(&work->anim) || work->frames < 2)
+                 return false;
+             g_townSeen.statusOpened = true;
+             road().settle = 6;
+             return true;
+         }},
+        {"a picture of the status screen", [] {
+             snap("sample_town_status");
+             return true;
+         }},
+        {"the skills' page", [] {
+             press(kSemicolon);
+             return true;
+         }},
+        {"the skill list", [] {
+             const StatusWork* work = statusGetWork();
+             if (work->state != kStatusSkillList || popupAnimIsBusy(&work->anim) || work->frames < 2)
+                 return false;
+             g_townSeen.skillListOpened = true;
+             road().settle = 6;
+             return true;
+         }},
+        {"a picture of the skill list", [] {
+             snap("sample_town_status_skills");
+             return true;
+         }},
+        {"back to the status", [] {
+             press(kBackspace);
+             return true;
+         }},
+        {"the status again", [] {
+             const StatusWork* work = statusGetWork();
+             return work->state == kStatusOverview && !popupAnimIsBusy(&work->anim) && work->frames > 2;
+         }},
+        {"out of the status screen", backToTheCompanionsList([] { return statusGetWork() != nullptr; })},
+        {"back to the main menu", [] {
+             if (townIn(kTownStateMainMenu))
+                 return true;
+             if (townIn(kTownStateCharacterList) && road().settle == 0) {
+                 press(kBackspace);
+                 road().settle = 10;
+             }
              return false;
          }},
         // The system list's help and settings.
@@ -681,7 +891,8 @@ std::vector<Step> townFacilitiesRoad()
 // are gone). A day's training raises the strength by what its result shows;
 // the day's gacha ticket draws a prize into the storage; the blacksmith
 // strengthens the weapon for his price and sets an ember stone bought in
-// the shop into its slot.
+// the shop into its slot. A ring bought in the shop is worn on the
+// equipment screen.
 TEST(SampleRoad, TheTownsShopBuysAndSellsAndAPresentIsGiven)
 {
     g_townSeen = TownSeen{};
@@ -735,6 +946,18 @@ TEST(SampleRoad, TheTownsShopBuysAndSellsAndAPresentIsGiven)
     // Where the supporters stand on the training list is drawn each morning,
     // and with them the training's gains; the prize is drawn too.
     lookOnly({"sample_town_training_list", "sample_town_training_result", "sample_town_gacha_prize"});
+    // The companions' screens: the ring bought in the shop, previewed and
+    // worn on the right hand, leaves the storage and raises the attack and
+    // the speed by its values; the status (pictured) opens with them.
+    EXPECT_TRUE(g_townSeen.statusOpened);
+    EXPECT_TRUE(g_townSeen.skillListOpened);
+    EXPECT_EQ(g_townSeen.ringsBought, 1);
+    EXPECT_EQ(g_townSeen.atkPreviewed, g_townSeen.atkBefore + SampleTown::kRingAtk);
+    EXPECT_EQ(g_townSeen.ringWorn, sampledata::kCopperRing);
+    EXPECT_EQ(g_townSeen.ringsStoredAfterWearing, 0);
+    EXPECT_EQ(g_townSeen.atkAfter, g_townSeen.atkBefore + SampleTown::kRingAtk);
+    EXPECT_EQ(g_townSeen.spdAfter, g_townSeen.spdBefore + SampleTown::kRingSpd);
+    EXPECT_TRUE(g_townSeen.itemBoxOpened);
     expectPictures(32);
 }
 
