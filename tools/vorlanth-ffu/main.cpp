@@ -12,7 +12,12 @@
 // TEXT and the text file are UTF-8; every distinct character in them gets a
 // glyph (line feeds and tabs are skipped). A one-byte character is as wide as
 // its advance (at most the cell width), a two-byte one as wide as the cell.
-// Glyphs are drawn on the cell's baseline and keep the cell's height.
+// Glyphs are drawn on the cell's baseline and keep the cell's height. The
+// baseline divides the cell as the design's ascender and descender divide
+// their sum, moved as far as needed for the drawn glyphs' ink (the tails of
+// g, p and y reach below the design's descender in some fonts) to fit in
+// the cell. Ink taller than the cell is cut and named on stderr: a smaller
+// --pixel-size fits it.
 // Any failure is one line on stderr and exit code 1.
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -200,6 +205,23 @@ int main(int argc, char** argv)
                        ? static_cast<int>((options.cellHeight * ascender * 2 + (ascender + descender)) /
                                           (2 * (ascender + descender)))
                        : options.cellHeight;
+    // The rows the glyphs' ink takes above and below the baseline.
+    int inkAbove = 0;
+    int inkBelow = 0;
+    for (const auto& [codePoint, utf8] : characters) {
+        if (FT_Load_Char(face, codePoint, FT_LOAD_RENDER | (mono ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL)) != 0 ||
+            face->glyph->bitmap.rows == 0)
+            continue;
+        inkAbove = std::max(inkAbove, face->glyph->bitmap_top);
+        inkBelow = std::max(inkBelow, static_cast<int>(face->glyph->bitmap.rows) - face->glyph->bitmap_top);
+    }
+    if (inkAbove + inkBelow > options.cellHeight) {
+        std::fprintf(stderr, "vorlanth-ffu: the glyphs' ink spans %d rows, more than the cell's %d: rows are cut\n",
+                     inkAbove + inkBelow, options.cellHeight);
+        baseline = std::clamp(baseline, options.cellHeight - inkBelow, inkAbove);
+    } else {
+        baseline = std::clamp(baseline, inkAbove, options.cellHeight - inkBelow);
+    }
 
     ffuwriter::Font font;
     font.coding = options.coding;
