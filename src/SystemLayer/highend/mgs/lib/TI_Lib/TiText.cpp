@@ -143,7 +143,10 @@ private:
             g.y1 = gh / 2;
             g.sizeX = 2.0f * factor_ * scaleX_;
             g.sizeY = 2.0f * factor_ * scaleY_;
-            g.centreX = penX_ + scaleX_ * gw * factor_ * 0.5f;
+            // The quad is 2 x w x factor x scale wide (corners +-w/2 times the
+            // size factor): its centre lies half that right of the pen, so the
+            // glyph starts at the pen and ends about where the pen moves to.
+            g.centreX = penX_ + scaleX_ * gw * factor_;
             g.centreY = penY_ - bandTop_ + 15.0f + scaleY_ * gh * factor_ * 0.5f;
             g.colour = colour_ >= 0 && colour_ < 64 ? colour_ : 0;
             g.iconNumber = iconNumber;

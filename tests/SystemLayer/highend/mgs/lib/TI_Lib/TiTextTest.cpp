@@ -107,40 +107,78 @@ TEST_F(TiTextTest, GlyphPositions)
 {
     TiTextWindow* w = window("AB#nC");
     ASSERT_EQ(w->glyphCount, 3);
-    // Centre: pen + width x factor / 2; y: pen - band top + 15 + height / 2.
-    EXPECT_FLOAT_EQ(w->glyphs[0].centreX, 8.0f);
+    // Centre: pen + width x factor (the quad, twice the width, starts at the
+    // pen); y: pen - band top + 15 + height / 2.
+    EXPECT_FLOAT_EQ(w->glyphs[0].centreX, 16.0f);
     EXPECT_FLOAT_EQ(w->glyphs[0].centreY, 27.0f);
     // The pen moves 49.5 x width / cell height.
-    EXPECT_FLOAT_EQ(w->glyphs[1].centreX, 33.0f + 8.0f);
+    EXPECT_FLOAT_EQ(w->glyphs[1].centreX, 33.0f + 16.0f);
     // The next line: twice the factor x scale x (pitch + cell height) below.
-    EXPECT_FLOAT_EQ(w->glyphs[2].centreX, 8.0f);
+    EXPECT_FLOAT_EQ(w->glyphs[2].centreX, 16.0f);
     EXPECT_FLOAT_EQ(w->glyphs[2].centreY, 27.0f + 48.0f);
     EXPECT_FLOAT_EQ(w->glyphs[0].sizeX, 2.0f);
     EXPECT_FLOAT_EQ(w->glyphs[0].x1, 8.0f);
 
     TiTextWindow* moved = window("A#Pos[100,50]B#PosX[300]C");
-    EXPECT_FLOAT_EQ(moved->glyphs[1].centreX, 108.0f);
+    EXPECT_FLOAT_EQ(moved->glyphs[1].centreX, 116.0f);
     EXPECT_FLOAT_EQ(moved->glyphs[1].centreY, 50.0f + 27.0f);
-    EXPECT_FLOAT_EQ(moved->glyphs[2].centreX, 308.0f);
+    EXPECT_FLOAT_EQ(moved->glyphs[2].centreX, 316.0f);
     EXPECT_FLOAT_EQ(moved->glyphs[2].centreY, 50.0f + 27.0f);
 
     TiTextWindow* scaled = window("#Scale[2]A");
-    EXPECT_FLOAT_EQ(scaled->glyphs[0].centreX, 16.0f);
+    EXPECT_FLOAT_EQ(scaled->glyphs[0].centreX, 32.0f);
     EXPECT_FLOAT_EQ(scaled->glyphs[0].sizeY, 4.0f);
     setup_.flags = kTiTextNoScale;
     EXPECT_FLOAT_EQ(window("#Scale[2]A")->glyphs[0].sizeX, 2.0f);
+}
+
+TEST_F(TiTextTest, EachGlyphStartsAtThePenAndTheLineFitsItsAdvance)
+{
+    // In the box as drawn: the glyphs' edges plus the anchor the drawing adds
+    // (the box's right edge for alignment 1, its middle for 2). Glyphs are 32
+    // wide (16 x the size factor 2) and the pen moves 33 a glyph.
+    struct Case {
+        const char* text;
+        std::int32_t alignment;
+        float left;  // of the first glyph, in the box
+        float right; // of the last glyph
+    };
+    const Case cases[] = {
+        {"A", 0, 0.0f, 32.0f},
+        {"ABCD", 0, 0.0f, 3 * 33.0f + 32.0f},
+        {"#Pos[50,0]AB", 0, 50.0f, 50.0f + 33.0f + 32.0f},
+        {"ABCD", 1, 200.0f - 4 * 33.0f, 200.0f - 1.0f},         // ends at the box's right edge
+        {"ABCD", 2, 100.0f - 2 * 33.0f, 100.0f + 2 * 33.0f - 1.0f}, // centred on the box's middle
+    };
+    for (const Case& c : cases) {
+        setup_.alignment = c.alignment;
+        TiTextWindow* w = window(c.text, 200, 48);
+        ASSERT_GT(w->glyphCount, 0) << c.text;
+        const float anchor = c.alignment == 1 ? 200.0f : c.alignment == 2 ? 100.0f : 0.0f;
+        auto left = [&](std::int32_t i) { return w->glyphs[i].centreX + w->glyphs[i].x0 * w->glyphs[i].sizeX + anchor; };
+        auto right = [&](std::int32_t i) { return w->glyphs[i].centreX + w->glyphs[i].x1 * w->glyphs[i].sizeX + anchor; };
+        EXPECT_FLOAT_EQ(left(0), c.left) << c.text << " " << c.alignment;
+        EXPECT_FLOAT_EQ(right(w->glyphCount - 1), c.right) << c.text << " " << c.alignment;
+        for (std::int32_t i = 1; i < w->glyphCount; ++i) {
+            EXPECT_FLOAT_EQ(left(i), left(i - 1) + 33.0f) << c.text << ": glyph " << i << " starts at the pen";
+            EXPECT_LE(right(i - 1), left(i)) << c.text << ": glyph " << i << " overlaps the one before";
+        }
+        // The bounds the fit scales use are the drawn glyphs'.
+        EXPECT_FLOAT_EQ(w->minX + anchor, c.left) << c.text;
+        EXPECT_FLOAT_EQ(w->maxX + anchor, c.right) << c.text;
+    }
 }
 
 TEST_F(TiTextTest, AlignmentMovesEachLineWhenItCloses)
 {
     TiTextWindow* right = window("AB#nA#Align[2]B#nC#Align[99]", 200, 100);
     ASSERT_EQ(right->glyphCount, 5);
-    EXPECT_FLOAT_EQ(right->glyphs[0].centreX, 8.0f) << "left";
-    EXPECT_FLOAT_EQ(right->glyphs[2].centreX, 8.0f - 33.0f) << "centred by half its length (the command applies at the close)";
-    EXPECT_FLOAT_EQ(right->glyphs[4].centreX, 8.0f) << "99: the setup's alignment again";
+    EXPECT_FLOAT_EQ(right->glyphs[0].centreX, 16.0f) << "left";
+    EXPECT_FLOAT_EQ(right->glyphs[2].centreX, 16.0f - 33.0f) << "centred by half its length (the command applies at the close)";
+    EXPECT_FLOAT_EQ(right->glyphs[4].centreX, 16.0f) << "99: the setup's alignment again";
     setup_.alignment = 1;
     TiTextWindow* w = window("AB");
-    EXPECT_FLOAT_EQ(w->glyphs[0].centreX, 8.0f - 66.0f);
+    EXPECT_FLOAT_EQ(w->glyphs[0].centreX, 16.0f - 66.0f);
 }
 
 TEST_F(TiTextTest, VerticalWriting)
@@ -155,12 +193,12 @@ TEST_F(TiTextTest, VerticalWriting)
         setup_.alignment = c.alignment;
         TiTextWindow* w = window("AB#nC", 300, 400);
         ASSERT_EQ(w->glyphCount, 3);
-        EXPECT_FLOAT_EQ(w->glyphs[0].centreX, 8.0f);
+        EXPECT_FLOAT_EQ(w->glyphs[0].centreX, 16.0f);
         EXPECT_FLOAT_EQ(w->glyphs[0].centreY, c.firstY) << c.alignment;
         // Down by factor x (line pitch + band), the band being the cell width here.
         EXPECT_FLOAT_EQ(w->glyphs[1].centreY - w->glyphs[0].centreY, 24.0f);
         // The next column: left by factor x (column pitch + cell width).
-        EXPECT_FLOAT_EQ(w->glyphs[2].centreX, 8.0f - 24.0f);
+        EXPECT_FLOAT_EQ(w->glyphs[2].centreX, 16.0f - 24.0f);
     }
 }
 
@@ -172,9 +210,9 @@ TEST_F(TiTextTest, RubySitsCentredARowAboveItsBase)
     EXPECT_FLOAT_EQ(ruby.sizeX, 1.0f) << "ruby scale 0.5";
     // The pen goes back to the middle of the base (33); the ruby's advance
     // (33, the scale does not enter) is taken off by half.
-    EXPECT_FLOAT_EQ(ruby.centreX, 33.0f + 4.0f - 16.5f);
+    EXPECT_FLOAT_EQ(ruby.centreX, 33.0f + 8.0f - 16.5f);
     EXPECT_FLOAT_EQ(ruby.centreY, 15.0f + 6.0f - 12.0f);
-    EXPECT_FLOAT_EQ(w->glyphs[3].centreX, 66.0f + 8.0f) << "the pen returns to the end of the base";
+    EXPECT_FLOAT_EQ(w->glyphs[3].centreX, 66.0f + 16.0f) << "the pen returns to the end of the base";
 }
 
 TEST_F(TiTextTest, RevealTimesAndKeepingTheSameText)
