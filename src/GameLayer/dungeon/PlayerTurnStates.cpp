@@ -328,7 +328,11 @@ int resolveSkillInUse(int state)
     }
     if (clears)
         clearContext();
-    if (SkillTargetContext::IsActive() && state == 29)
+    // The skill ends with the turn whether or not its kind has already let
+    // the context go: a skill that did its work at once (a recovery, an
+    // escape move) would otherwise leave the player in its last action, with
+    // its turn never ending.
+    if (state == 29)
         finishSkill();
     return next;
 }

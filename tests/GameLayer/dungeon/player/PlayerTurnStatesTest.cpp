@@ -331,6 +331,35 @@ TEST_F(PlayerTurnStates, ASkillEndingInAThreatAreaUnderAFollowersAttackCostsItsD
     }
 }
 
+TEST_F(PlayerTurnStates, ASkillWhoseKindEndsItsWorkAtOnceStillEndsThePlayersTurn)
+{
+    // A fixed and a share heal, an escape move and a kind that does
+    // nothing, each resolved on the frame the turn ends (the player in the
+    // skill's last action): the skill ends and the turn with it.
+    for (const int kind : {3, 4, 16, 22}) {
+        SCOPED_TRACE(kind);
+        freshSkill(7, [kind](testsupport::SkillRecordFields& s) {
+            s.effectKind = static_cast<std::int16_t>(kind);
+            s.values[0] = 10;
+        });
+        floor({"#####", "#.P.#", "#####"});
+        PC_CHR& player = *chrGetPlayer();
+        player.SetTurnActive(0);
+        SkillTargetRecord& record = skillTargetRecord();
+        record.active = 1;
+        record.skillId = 7;
+        player.SetCurrentSkill(7);
+        playerSetAction(kActSkillWait);
+        dunLoopSetState(29);
+        dunTurnFlow();
+        EXPECT_FALSE(SkillTargetContext::IsActive());
+        EXPECT_EQ(player.GetCurrentSkill(), 0);
+        EXPECT_EQ(playerGetActionState(), kActArrivedEnd);
+        EXPECT_EQ(player.IsTurnActive(), 1) << "the turn is over";
+        dunSetEscapeMove(0);
+    }
+}
+
 TEST_F(PlayerTurnStates, AnAreaAttackHitsACharacterOnTwoListedCellsOnce)
 {
     // The weapon lists the front cell and both front diagonals; the enemy
