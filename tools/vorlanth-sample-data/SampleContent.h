@@ -49,7 +49,8 @@ void addCardTitle(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 void addResultScreen(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 // The valley trips' cockpit HUD with words (SampleCockpit.cpp): the hero's
 // HP and MP by name over framed bars, the turn count and the money by name,
-// the guide's keys, in the sample font; it replaces the dungeon's plain one.
+// the guide's keys, in the sample font; and the battle menu, a ring of word
+// plates with a caption and its keys. They replace the dungeon's plain ones.
 void addCockpit(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
 // The settings screens with words (SampleOptions.cpp): the options screen

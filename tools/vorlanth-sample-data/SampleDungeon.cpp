@@ -179,14 +179,24 @@ Bytes enemies()
     golem.moveAiEngaged = 3;
     golem.rangeTable = 1;
     golem.recordSkillId = kNeighbourRangeRow;
-    // Two of the hero's blows leave it standing; the third fells it.
+    // Two of the hero's blows leave it standing; the third fells it. Its
+    // hide turns a blow from beside it aside now and then, and it seeks the
+    // hero out and strikes back: 18 less the hero's DEF of 8, when its blow
+    // lands.
     testsupport::StatusRecordFields& thorn = status[kThornBlob];
     thorn.name = "Thorn blob";
     thorn.model = kThornBlobModel;
     thorn.scale = 1;
     thorn.shadow = 1;
     thorn.hpLow = 80000;
-    thorn.stats = {1, 1, 1, 1, 1, 1};
+    thorn.stats = {18, 1, 1, 1, 1, 1};
+    thorn.skills[0] = kThornHide;
+    thorn.turnValue = 10;
+    thorn.reach = 8;
+    thorn.moveAiWord = 3;
+    thorn.moveAiEngaged = 3;
+    thorn.rangeTable = 1;
+    thorn.recordSkillId = kNeighbourRangeRow;
     thorn.rareItem = kEmberStone;
     thorn.dropRate = 101; // always
     thorn.dropAllowed = 1;
@@ -195,10 +205,11 @@ Bytes enemies()
 }
 
 // The party's characters (ids 0 to 11) start alike: enough hit points for
-// the trip, a blow that fells the sample's enemies.
+// the trip, a blow that fells the sample's enemies, and Mend.
 Bytes party()
 {
     testsupport::PlayerRecordFields record;
+    record.skills[0] = kMend;
     record.hp = 120;
     record.mp = 40;
     record.atk = 12;
@@ -208,6 +219,33 @@ Bytes party()
     record.spd = 10;
     record.cap = 10;
     return testsupport::playerRecords(std::vector<testsupport::PlayerRecordFields>(12, record));
+}
+
+// The skill table: Mend, the hero's healing (a skill of the recovery list
+// that needs no target and heals its user by a fixed amount), and the thorn
+// blob's hide (the ability that lowers the hit chance of a blow from a
+// neighbour cell by its value in percent).
+Bytes skills()
+{
+    std::vector<testsupport::SkillRecordFields> skills(kThornHide + 1);
+    testsupport::SkillRecordFields& mend = skills[kMend];
+    mend.name = "Mend";
+    mend.level = 1;
+    mend.kind = 1;
+    mend.subKind = 2; // the recovery list
+    mend.menu = 2;
+    mend.side = 4;    // its user
+    mend.costWord = kMendCost;
+    mend.icon = 2; // the cockpit's second skill icon, a green cross
+    mend.aimRow168 = 4; // no target to aim at
+    mend.effectKind = 3; // a fixed amount of hit points
+    mend.values[0] = kMendAmount;
+    testsupport::SkillRecordFields& hide = skills[kThornHide];
+    hide.name = "Thorny hide";
+    hide.kind = 3;
+    hide.abilityKey = 35;
+    hide.values[0] = 30;
+    return testsupport::skillRecords(skills);
 }
 
 Bytes items()
@@ -344,6 +382,7 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     // Enemy lists by floor (row 0 is floor 1): floor 4 draws its ember bat.
     rows[9] = testsupport::enemyListFile({{0, {}}, {0, {}}, {0, {}}, {1, {kEmberBat}}});
     rows[18] = party();
+    rows[20] = skills();
     // Every playable character (ids 1 to 11) is the traveller, by name too:
     // the log's lines name the player. The partners the character choice
     // does not put forward first, and the shopkeeper (8), whose name the
@@ -371,9 +410,15 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     params[207] = 300.0f;  // a valley trip's turns
     params[249] = 100.0f;  // hit points and statistics up to their base
     params[211] = 1000.0f; // a chest placed at random always holds a trap
-    for (int n : {88, 89, 90})
-        params[n] = 100.0f; // strikes land at the hit chance's cap
-    params[91] = 1.0f;
+    // An enemy's blow at the player lands with the chance 88 (from the
+    // front), 89 (the side) or 90 (the back) - 100 + its SPD / (the player's
+    // SPD / 91) x 100, within 10 to 95: the thorn blob (SPD 1) lands 70, 80
+    // or 90 blows in a hundred on the new hero (SPD 10), the golem (SPD 10)
+    // 95.
+    params[88] = 70.0f;
+    params[89] = 80.0f;
+    params[90] = 90.0f;
+    params[91] = 10.0f;
     params[95] = 1.0f;   // an enemy's blow: its attack, less the defence
     params[285] = 150.0f; // a critical blow's share of the damage
     // The hero's chance of a critical blow: SPD / 100 + CAP / 100 + (weapon
@@ -401,6 +446,26 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
         {7, "The wounds mend."},
         {8, "The wounds close."},
         {332, "A trap sprang from the chest!"},
+        // The trap's doings, by its kind, or its miss.
+        {178, "Needles! %s damage, and poison."},
+        {179, "A net falls: the hero is caught."},
+        {182, "A blast! %s damage."},
+        {183, "Rust eats at the weapon."},
+        {186, "Thrown against the wall: %s damage."},
+        {187, "A hand snatched the %s from the bag."},
+        {188, "A hand groped in the bag and found nothing."},
+        {189, "It blew up and burnt the %s."},
+        {190, "It blew up, and nothing was lost."},
+        {191, "The trap missed."},
+        // The ends of the traps' poison and net.
+        {91, "The poison has left %s."},
+        {92, "%s is free of the net."},
+        // Skills: one used, what it mended, what it reached.
+        {143, "%s: %s HP mended."},
+        {144, "%s: the last wounds close."},
+        {145, "%s: there is no wound to mend."},
+        {653, "%s was used."},
+        {767, "MP %s"},
         // The valley hut.
         {675, "Hut keeper"},
         {676, "Hut points pay for trips into the valley."},

@@ -2,12 +2,15 @@
 // is a fixed map (the entry, a moss blob that drops a herb, a chest with a
 // potion, the stairs); floor 2 is a fixed passage with a thorn blob (it
 // stands two of the hero's blows and falls to the third, leaving an ember
-// stone) and the stairs at its far end; floor 4 is generated (its rooms, its exit,
-// an ember bat and a trapped chest placed at random). The player, the enemies, the chests, the
-// stairs and the exit are figures of a few coloured boxes; the moss blob and
+// stone; its thorny hide turns some blows aside and it strikes back, and
+// its blows may miss) and the stairs at its far end; floor 4 is generated
+// (its rooms, its exit, an ember bat and a trapped chest placed at random).
+// The hero knows one skill, Mend, which heals it for magic points. The
+// player, the enemies, the chests, the stairs and the exit are figures of a
+// few coloured boxes; the moss blob and
 // the ember bat stand one of the hero's blows and fall to the second. The
-// loading screen is a dark sheet with its words; the battle menu and the
-// popups are the tests' plain layouts.
+// loading screen is a dark sheet with its words; the popups are the tests'
+// plain layouts.
 //
 // When the time is up, the town sends the party on its boss trip to floor 3,
 // the golem's den (a fixed map), where a stone golem no blow of the party
@@ -39,6 +42,10 @@ inline constexpr int kPotion = 22;    // the chest's item
 inline constexpr int kWildflowers = 23; // a present, sold in the town's shop
 inline constexpr int kEmberStone = 24; // the thorn blob's drop
 inline constexpr int kCopperRing = 25;  // an accessory for either hand, sold in the town's shop
+inline constexpr int kMend = 1;        // the hero's skill: mends its own wounds for magic points
+inline constexpr int kMendCost = 8;    // its magic points
+inline constexpr int kMendAmount = 40; // the hit points it mends
+inline constexpr int kThornHide = 2;   // the thorn blob's hide: blows from beside it may glance off
 
 // The dungeon's GAME archive files (maps, layouts) added to files (what is
 // there stays), its master table rows to rows, its tuning parameters to

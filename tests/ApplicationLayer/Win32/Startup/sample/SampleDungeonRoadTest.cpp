@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -20,6 +22,8 @@
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/SaveFileList.h"
 #include "GameLayer/chr/ChrStatics.h"
+#include "GameLayer/dungeon/BattleMenu.h"
+#include "GameLayer/dungeon/DunMenuRequest.h"
 #include "GameLayer/dungeon/DungeonHud.h"
 #include "GameLayer/dungeon/DungeonLoop.h"
 #include "GameLayer/dungeon/DungeonMap.h"
@@ -27,15 +31,18 @@
 #include "GameLayer/dungeon/MapChrSlots.h"
 #include "GameLayer/dungeon/PlayerActions.h"
 #include "GameLayer/dungeon/PlayerUpdate.h"
+#include "GameLayer/dungeon/Traps.h"
 #include "GameLayer/dungeon/TurnPhaseCtrl.h"
 #include "GameLayer/dungeon/result/DungeonResult.h"
 #include "GameLayer/front/GameOver.h"
 #include "GameLayer/item/ItemBox.h"
+#include "GameLayer/mainMenu/ItemMenu.h"
 #include "GameLayer/model/Model.h"
 #include "GameLayer/prepareMenu/LoadingScreen.h"
 #include "GameLayer/system/DunRunState.h"
 #include "GameLayer/system/GameProgress.h"
 #include "GameLayer/system/PartShift.h"
+#include "GameLayer/system/PopupAnim.h"
 #include "GameLayer/system/TextLog.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/ValleyHut.h"
@@ -55,6 +62,7 @@ using namespace sampleroad;
 constexpr int kPartDungeon = 70;
 constexpr int kPartTown = 80;
 constexpr int kCommandInput = 28; // the dungeon loop's state that takes the player's commands
+constexpr int kMenuKey = 12;      // the keyboard's I: the battle menu in the dungeon
 
 // ---- the player's hands in the dungeon ---------------------------------------------------------
 //
@@ -99,13 +107,14 @@ constexpr std::array<std::array<int, 2>, 4> kSides = {{{1, 0}, {-1, 0}, {0, 1}, 
 enum Through { kThroughNothing = 0, kThroughFoes = 1, kThroughChests = 2 };
 
 // A floor cell nobody stands on (or the player); through foes or chests too
-// when asked.
+// when asked. Stairs and exits are gone round (stepping on one asks to
+// leave the floor); a way may still end on one.
 bool walkable(int x, int z, int through)
 {
     if (x < 0 || z < 0 || x >= kMapSide || z >= kMapSide)
         return false;
     const DunCell* cell = dunGetCellRecord(z, x);
-    return cell->terrain == 3 &&
+    return cell->terrain == 3 && cell->kind != 2 && cell->kind != 8 &&
            (cell->occupantKind == 0 || cell->occupantKind == 1 ||
             ((through & kThroughFoes) != 0 && cell->occupantKind == 3) ||
             ((through & kThroughChests) != 0 && cell->occupantKind == 6));
@@ -214,13 +223,10 @@ struct Hands {
             }
         return false;
     }
-    // One step toward the goals; false when there is no way. A foe that
-    // stands in the only way (the generated floor places its foes at
+    // One step toward the goals; false when there is no way. A foe or a
+    // chest that stands in the only way (the generated floor places them at
     // random: one in the mouth of a passage can cut the floor in two) is
-    // struck down; a chest in the only way is struck open, its trap taken
-    // out first: the sample's chests placed at random always hold one, and
-    // two of its kinds take an item from the bag, which would leave what the
-    // trip brings home to the floor's draw.
+    // struck down or open, its trap and all.
     bool stepToward(const std::vector<Cell>& goals)
     {
         std::array<int, 2> step = firstStepTo(goals, kThroughNothing);
@@ -232,16 +238,8 @@ struct Hands {
                 return false;
             const Cell at = playerCell();
             const Cell next{at.x + step[0], at.z + step[1]};
-            if (dunGetCellRecord(next.z, next.x)->occupantKind == 3) {
-                strikeAt(step[0], step[1]);
-                return true;
-            }
-            if (dunGetCellRecord(next.z, next.x)->occupantKind == 6) {
-                for (int slot = 0; slot < kMapChrSlots; ++slot) {
-                    CHR_BASE* chr = mapGetChrSlot(slot);
-                    if (chr->IsActive() && chr->GetObjKind() == 6 && chr->cellX == next.x && chr->cellZ == next.z)
-                        chr->SetActionWork(0); // the chest's trap kind: none
-                }
+            const int occupant = dunGetCellRecord(next.z, next.x)->occupantKind;
+            if (occupant == 3 || occupant == 6) {
                 strikeAt(step[0], step[1]);
                 return true;
             }
@@ -341,6 +339,38 @@ bool messageWindowShows(const char* line)
     return std::strstr(textLogState().windowText, line) != nullptr;
 }
 
+// The log's entries (its last fifty lines) that hold the text.
+int logLinesWith(const char* text)
+{
+    int count = 0;
+    for (const auto& entry : textLogState().log)
+        if (std::strstr(entry, text) != nullptr)
+            ++count;
+    return count;
+}
+
+// The items the bag holds.
+std::vector<int> bagItems()
+{
+    std::vector<int> items;
+    const ItemBox* bag = itemGetBag();
+    for (int i = 0; i < bag->GetLength(); ++i)
+        if (const ItemRecord* item = bag->GetItem(i); item != nullptr && item->id != 0)
+            items.push_back(item->id);
+    return items;
+}
+
+// The items the bag holds, each counted as many times as it is held.
+int bagCount()
+{
+    int count = 0;
+    const ItemBox* bag = itemGetBag();
+    for (int i = 0; i < bag->GetLength(); ++i)
+        if (const ItemRecord* item = bag->GetItem(i); item != nullptr && item->id != 0)
+            count += bag->GetCount(i);
+    return count;
+}
+
 bool holds(int item) { return itemGetBag()->FindById(static_cast<std::uint16_t>(item)) >= 0; }
 bool gained(int item) { return holds(item) || itemGetStorage()->FindById(static_cast<std::uint16_t>(item)) >= 0; }
 
@@ -365,15 +395,20 @@ std::vector<Cell> itemCells(int item)
 // its herb (picture sample_dungeon_drop: the herb floating where the blob
 // fell) picked up, the chest struck open and its potion picked up, and the
 // stairs lead to floor 2 (fixed; sample_dungeon_passage, once the message
-// window has closed), where the thorn blob waits: the hero strikes it down
-// (three blows) and picks up its ember stone. The stairs lead on to floor 4
-// (generated; the hero in the middle of the picture,
-// sample_dungeon_generated_hero, where the camera looks), whose exit
-// asks to leave (its question, sample_dungeon_exit_question): yes, the
-// result screen (its picture, the counts skipped to their end), and the
-// town again, with what the bag held at the exit. The picture after the
-// fight is written for a person to look at (test-images/NAME.png in the
-// build folder) and not compared.
+// window has closed), where the thorn blob waits: the hero strikes it until
+// it falls (three blows that land: its hide turns some aside, and its own
+// blows at the hero may miss), uses Mend from the battle menu's skill list
+// (pictures sample_dungeon_battle_menu and sample_dungeon_skill_list) and
+// picks up its ember stone. The stairs lead on to floor 4 (generated; the
+// hero in the middle of the picture, sample_dungeon_generated_hero, where
+// the camera looks), where the hero strikes the chest open and meets its
+// trap (sample_dungeon_trap); the exit asks to leave (its question,
+// sample_dungeon_exit_question): yes, the result screen (its picture, the
+// counts of the hero's gains skipped to their end), and the town again,
+// with what the bag held at the exit and the gains on the hero. The
+// pictures where chance plays (after the fight, the battle menu over it,
+// the trap's line) are written for a person to look at (test-images/NAME.png
+// in the build folder) and not compared.
 
 // What the trip saw of the blob: struck and still standing after a blow.
 struct BlobSeen {
@@ -381,13 +416,54 @@ struct BlobSeen {
     bool wounded = false;
 };
 
+// Mend used from the skill list: the hero before and after, and the list.
+struct MendSeen {
+    std::uint64_t hpBefore = 0, hpAfter = 0, maxHp = 0;
+    int mpBefore = -1, mpAfter = -1;
+    int category = -1; // the list's category when Mend was chosen
+    int lines = 0;     // its lines in the log ("Mend: ...")
+};
+
+// The potion used from the bag: the hero before and after.
+struct PotionSeen {
+    std::uint64_t hpBefore = 0, hpAfter = 0, maxHp = 0;
+    bool held = false, heldAfter = true;
+};
+
+// The chest's trap on floor 4: its kind, the hero and the bag before and
+// after, and the trap's line.
+struct TrapSeen {
+    int kind = 0;
+    std::uint64_t hpBefore = 0, hpAfter = 0;
+    int bagBefore = 0, bagAfter = 0; // the items the bag holds
+    bool boxLine = false;   // "A trap sprang from the chest!"
+    bool poisoned = false;  // status effect 3
+    bool caught = false;    // status effect 5
+    std::string line;       // the window's text once the trap had ended
+};
+
 // What the trip saw on floor 2 and after.
-struct FightSeen {
+struct TripLog {
     bool thornThere = false;
     std::uint64_t thornHp = 0;
     int blowsStood = 0;          // the thorn blob's hit points fell and it stood
+    // The fight's blows as the log tells them, counted once it is over.
+    int heroMissed = -1, thornMissed = -1, thornLanded = -1;
+    MendSeen mend;
+    PotionSeen potion;
+    std::vector<int> bagOnFloor4; // the items the bag held on arriving on floor 4
+    TrapSeen trap;
     std::vector<int> bagAtExit;  // the items the bag held at the exit's question
+    // The training parameters as the result screen counts them (before the
+    // trip, and the gains), and the hero's in the town after it.
+    std::array<int, 6> before{}, gains{}, after{};
+    bool resultCounted = false;
 };
+
+std::array<int, 6> trainingOf(const CHR_BASE& chr)
+{
+    return {chr.GetStrength(), chr.GetMind(), chr.GetTechnique(), chr.GetCharm(), chr.GetSense(), chr.GetAgility()};
+}
 
 CHR_BASE* thornBlob()
 {
@@ -401,7 +477,7 @@ CHR_BASE* thornBlob()
 
 // The hero steps up to the thorn blob and strikes it down: it stands two
 // blows.
-Step thornBlobFight(const std::shared_ptr<FightSeen>& fight)
+Step thornBlobFight(const std::shared_ptr<TripLog>& fight)
 {
     auto hands = std::make_shared<Hands>();
     auto frames = std::make_shared<int>(0);
@@ -417,8 +493,12 @@ Step thornBlobFight(const std::shared_ptr<FightSeen>& fight)
                 }
                 if (hands->busy())
                     return false;
-                if (fight->thornThere && blob == nullptr)
+                if (fight->thornThere && blob == nullptr) {
+                    fight->heroMissed = logLinesWith("Traveller missed Thorn blob.");
+                    fight->thornMissed = logLinesWith("Thorn blob missed Traveller.");
+                    fight->thornLanded = logLinesWith("Thorn blob struck Traveller");
                     return true;
+                }
                 if (!commandInput() || blob == nullptr)
                     return false;
                 const Cell at = playerCell();
@@ -430,9 +510,264 @@ Step thornBlobFight(const std::shared_ptr<FightSeen>& fight)
             }};
 }
 
-std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::shared_ptr<FightSeen>& fight)
+// Mend through the keys: I opens the battle menu, Right turns its ring to
+// the skills and Return takes them; the skill list slides in, Right turns
+// to its recovery tab (picture sample_dungeon_skill_list) and Return uses
+// Mend: its magic points are spent and the hero's wounds mend.
+std::vector<Step> mendSteps(const std::shared_ptr<TripLog>& trip)
 {
+    auto frames = std::make_shared<int>(0);
     return {
+        {"the battle menu",
+         [=] {
+             if (battleMenuWork() != nullptr)
+                 return true;
+             if (commandInput() && fadeIsIdle(kFadeScreenSlot) && (*frames)++ % 30 == 0) {
+                 PC_CHR* player = chrGetPlayer();
+                 trip->mend.hpBefore = player->GetHp();
+                 trip->mend.maxHp = player->GetMaxHp();
+                 trip->mend.mpBefore = player->GetMp();
+                 press(kMenuKey);
+             }
+             return false;
+         }},
+        {"its skills entry",
+         [=] {
+             const BattleMenuWork* menu = battleMenuWork();
+             if (menu == nullptr || menu->layout == nullptr || popupAnimIsBusy(&menu->anim) ||
+                 menu->subState != kBattleMenuMain || menu->rotating != kBattleMenuRotateNone)
+                 return false;
+             if (menu->cursor.row != kBattleMenuSkills) {
+                 if ((*frames)++ % 10 == 0)
+                     press(kRight);
+                 return false;
+             }
+             road().settle = 10;
+             return true;
+         }},
+        {"a picture of the battle menu",
+         [] {
+             snap("sample_dungeon_battle_menu");
+             return true;
+         }},
+        {"the skills taken",
+         [] {
+             press(kReturn);
+             return true;
+         }},
+        {"the skill list, on its recovery tab",
+         [=] {
+             const DungeonHudWork* hud = dungeonHudWork();
+             if (hud == nullptr || dunMenuRequest().state != 4)
+                 return false;
+             if (hud->category != kHudRecovery) {
+                 if ((*frames)++ % 10 == 0)
+                     press(kRight);
+                 return false;
+             }
+             road().settle = 20; // the list's slide
+             return true;
+         }},
+        {"a picture of the skill list",
+         [] {
+             snap("sample_dungeon_skill_list");
+             return true;
+         }},
+        {"Mend used",
+         [=] {
+             trip->mend.category = dungeonHudWork()->category;
+             press(kReturn);
+             return true;
+         }},
+        {"its wounds mended",
+         [=] {
+             if (++*frames % 300 == 0) {
+                 const auto& log = textLogState().log;
+                 floorAtLongStep() = road().where() + ": loop state " + std::to_string(dunLoopGetState()) +
+                                     ", the HUD's request " + std::to_string(dunMenuRequest().state) + ", action " +
+                                     std::to_string(playerGetActionState()) + ", MP " +
+                                     std::to_string(chrGetPlayer()->GetMp()) + ", the log's last lines: " + log[47] +
+                                     " / " + log[48] + " / " + log[49];
+             }
+             if (!commandInput() || logLinesWith("Mend:") == 0)
+                 return false;
+             PC_CHR* player = chrGetPlayer();
+             trip->mend.hpAfter = player->GetHp();
+             trip->mend.mpAfter = player->GetMp();
+             trip->mend.lines = logLinesWith("Mend:");
+             return true;
+         }},
+    };
+}
+
+// The potion from the bag: I opens the battle menu again, Right turns its
+// ring to the items and Return opens the battle item set (picture
+// sample_dungeon_items), where Down goes to the potion, Return takes it and
+// Return again uses it: the bag keeps one potion fewer and the wounds mend.
+std::vector<Step> potionSteps(const std::shared_ptr<TripLog>& trip)
+{
+    auto frames = std::make_shared<int>(0);
+    return {
+        {"the battle menu, again",
+         [=] {
+             if (battleMenuWork() != nullptr)
+                 return true;
+             if (commandInput() && fadeIsIdle(kFadeScreenSlot) && (*frames)++ % 30 == 0) {
+                 PC_CHR* player = chrGetPlayer();
+                 trip->potion.hpBefore = player->GetHp();
+                 trip->potion.maxHp = player->GetMaxHp();
+                 trip->potion.held = holds(sampledata::kPotion);
+                 press(kMenuKey);
+             }
+             return false;
+         }},
+        {"its items entry",
+         [=] {
+             const BattleMenuWork* menu = battleMenuWork();
+             if (menu == nullptr || menu->layout == nullptr || popupAnimIsBusy(&menu->anim) ||
+                 menu->subState != kBattleMenuMain || menu->rotating != kBattleMenuRotateNone)
+                 return false;
+             if (menu->cursor.row != kBattleMenuItems) {
+                 if ((*frames)++ % 10 == 0)
+                     press(kRight);
+                 return false;
+             }
+             press(kReturn);
+             return true;
+         }},
+        {"the potion's row",
+         [=] {
+             const ItemMenuWork* items = itemMenuGetWork();
+             if (items == nullptr || items->layout == nullptr || popupAnimIsBusy(&items->anim) ||
+                 items->state != kItemMenuList)
+                 return false;
+             const int at = items->listCursor.top + items->listCursor.row;
+             const ItemRecord* item = items->bag != nullptr ? items->bag->GetItem(at) : nullptr;
+             if (item == nullptr || item->id != sampledata::kPotion) {
+                 if ((*frames)++ % 10 == 0)
+                     press(kDown);
+                 return false;
+             }
+             road().settle = 10;
+             return true;
+         }},
+        {"a picture of the items",
+         [] {
+             snap("sample_dungeon_items");
+             return true;
+         }},
+        {"the potion taken",
+         [] {
+             press(kReturn);
+             return true;
+         }},
+        {"its use",
+         [] {
+             const ItemMenuWork* items = itemMenuGetWork();
+             if (items == nullptr || items->state != kItemMenuAction || popupAnimIsBusy(&items->anim) ||
+                 items->actionCursor.top + items->actionCursor.row != kItemMenuUse)
+                 return false;
+             press(kReturn);
+             return true;
+         }},
+        {"the potion used",
+         [=] {
+             if (!commandInput() || logLinesWith("Traveller used the Potion!") == 0)
+                 return false;
+             trip->potion.hpAfter = chrGetPlayer()->GetHp();
+             trip->potion.heldAfter = holds(sampledata::kPotion);
+             return true;
+         }},
+    };
+}
+
+// The sample's trap lines by the trap's kind: the line of what it did, and
+// the lines it shows when it did nothing (missed, or found nothing to take).
+struct TrapLines {
+    int kind;
+    const char* done;
+    std::vector<const char*> idle;
+};
+const std::vector<TrapLines>& trapLines()
+{
+    static const std::vector<TrapLines> lines = {
+        {1, "Needles!", {"The trap missed."}},
+        {2, "A net falls", {"The trap missed."}},
+        {3, "A blast!", {"The trap missed."}},
+        {4, "Rust eats at the weapon.", {"The trap missed."}},
+        {5, "Thrown against the wall", {"The trap missed."}},
+        {6, "A hand snatched", {"A hand groped in the bag and found nothing."}},
+        {7, "It blew up and burnt", {"It blew up, and nothing was lost.", "The trap missed."}},
+    };
+    return lines;
+}
+
+bool isATrapLine(const char* text)
+{
+    for (const TrapLines& kind : trapLines()) {
+        if (std::strstr(text, kind.done) != nullptr)
+            return true;
+        for (const char* idle : kind.idle)
+            if (std::strstr(text, idle) != nullptr)
+                return true;
+    }
+    return false;
+}
+
+// The chest on floor 4 struck open: its trap springs (the sample's chests
+// placed at random always hold one, of a kind drawn at random) and its line
+// shows (picture sample_dungeon_trap, written for a person to look at).
+std::vector<Step> trapSteps(const std::shared_ptr<TripLog>& trip)
+{
+    auto frames = std::make_shared<int>(0);
+    return {
+        dungeonStep("the chest struck open", [] { return trapGet().running != 0; },
+                    [=](Hands& hands) {
+                        trip->trap.hpBefore = chrGetPlayer()->GetHp();
+                        trip->trap.bagBefore = bagCount();
+                        if (!hands.strikeNeighbour(6))
+                            hands.stepToward(cellsOf(6));
+                    }),
+        {"its trap's line",
+         [=] {
+             const TrapState& trap = trapGet();
+             if (trap.running != 0 || !commandInput())
+                 return false;
+             const auto& log = textLogState().log;
+             const auto line = std::find_if(std::rbegin(log), std::rend(log), [](const auto& entry) { return isATrapLine(entry); });
+             if (line == std::rend(log))
+                 return false;
+             trip->trap.kind = trap.kind;
+             trip->trap.line = *line;
+             PC_CHR* player = chrGetPlayer();
+             trip->trap.hpAfter = player->GetHp();
+             trip->trap.bagAfter = bagCount();
+             trip->trap.poisoned = player->HasEffect(3);
+             trip->trap.caught = player->HasEffect(5);
+             trip->trap.boxLine = logLinesWith("A trap sprang from the chest!") > 0;
+             return true;
+         }},
+        // The window shows the log's lines one by one, a while each.
+        {"the window at the trap's line",
+         [=] {
+             if (!messageWindowShows(trip->trap.line.c_str()) && (*frames)++ < 1200)
+                 return false;
+             std::printf("the trap's line (kind %d) shown after %d frames: %s\n", trip->trap.kind, *frames,
+                         trip->trap.line.c_str());
+             road().settle = 10;
+             return true;
+         }},
+        {"a picture of the trap's line",
+         [] {
+             snap("sample_dungeon_trap");
+             return true;
+         }},
+    };
+}
+
+std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::shared_ptr<TripLog>& fight)
+{
+    std::vector<Step> steps = {
         {"the town's valley hut", [] { return townIn(kTownStateMainMenu) && townListTo(kTownListMain, kTownHutEntry); }},
         {"the hut's menu",
          [] {
@@ -554,6 +889,12 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::
              snap("sample_dungeon_fought");
              return true;
          }},
+    };
+    for (Step& step : mendSteps(fight))
+        steps.push_back(std::move(step));
+    for (Step& step : potionSteps(fight))
+        steps.push_back(std::move(step));
+    std::vector<Step> more = {
         dungeonStep("its ember stone picked up", [] { return holds(sampledata::kEmberStone); },
                     [](Hands& hands) { hands.stepToward(itemCells(sampledata::kEmberStone)); }),
         dungeonStep("the stairs, to floor 4",
@@ -562,9 +903,10 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::
                         hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 2; }));
                     }),
         {"floor 4 settles",
-         [] {
+         [=] {
              if (!commandInput() || !fadeIsIdle(kFadeScreenSlot))
                  return false;
+             fight->bagOnFloor4 = bagItems();
              road().settle = 10;
              return true;
          }},
@@ -575,6 +917,10 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::
              snap("sample_dungeon_generated_hero");
              return true;
          }},
+    };
+    for (Step& step : trapSteps(fight))
+        more.push_back(std::move(step));
+    std::vector<Step> rest = {
         dungeonStep("the exit", [] { return questionBoxReady(); },
                     [](Hands& hands) {
                         hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 8; }));
@@ -602,10 +948,15 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::
         // Decide skips the counting: the gains and the money show in full.
         {"its counts skipped", [] { press(kReturn); return true; }},
         {"the counts at their end, the screen open",
-         [] {
+         [=] {
              const DungeonResultWork* result = dungeonResultGetWork();
              if (result == nullptr || result->state != 4 || tiGetLayoutState(result->layout) != kTiLayoutOpen)
                  return false;
+             for (std::size_t i = 0; i < 6; ++i) {
+                 fight->before[i] = result->before[i];
+                 fight->gains[i] = result->gains[i];
+             }
+             fight->resultCounted = true;
              road().settle = 2;
              return true;
          }},
@@ -615,7 +966,16 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::
              return true;
          }},
         {"back in the town", decideUntil([] { return townIn(kTownStateMainMenu); })},
+        {"the hero's training in the town",
+         [=] {
+             fight->after = trainingOf(*chrGetPlayer());
+             return true;
+         }},
     };
+    for (std::vector<Step>* part : {&more, &rest})
+        for (Step& step : *part)
+            steps.push_back(std::move(step));
+    return steps;
 }
 
 // ---- Road 4 after road 2: the trip's save, back to the title, continued --------------------------
@@ -868,7 +1228,7 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
 {
     auto seen = std::make_shared<TripSeen>();
     auto blob = std::make_shared<BlobSeen>();
-    auto fight = std::make_shared<FightSeen>();
+    auto fight = std::make_shared<TripLog>();
     std::vector<Step> steps = newGameIntoTown(false);
     seen->hudPartsMissing = {"none checked"};
     for (Step& step : dungeonTrip(blob, fight)) {
@@ -899,6 +1259,7 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
     ASSERT_NO_FATAL_FAILURE(playSampleGame(root.path(), std::move(steps), &exitCode));
     if (road().timedOut)
         ADD_FAILURE() << floorAtLongStep();
+
     const std::vector<int>& parts = road().parts;
     EXPECT_EQ(exitCode, 0);
     // The trip: the town, the loading screen (83), the dungeon's front part
@@ -906,16 +1267,73 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
     const std::vector<int> trip = {kPartTown, 83, 71, kPartDungeon, 72, kPartTown};
     EXPECT_NE(std::search(parts.begin(), parts.end(), trip.begin(), trip.end()), parts.end()) << road().partList();
     // The trip: the moss blob stood a blow, the thorn blob two; the bag held
-    // the three finds (the herb, the potion, the ember stone) at the exit,
-    // and everything it held came home.
+    // the finds (the herb, the ember stone; the potion was used) on arriving
+    // on floor 4, and everything it held at the exit came home.
     EXPECT_GE(fight->blowsStood, 2) << "the thorn blob stood two blows";
     const auto found = [&](int item) {
-        return std::find(fight->bagAtExit.begin(), fight->bagAtExit.end(), item) != fight->bagAtExit.end() ? 1 : 0;
+        return std::find(fight->bagOnFloor4.begin(), fight->bagOnFloor4.end(), item) != fight->bagOnFloor4.end() ? 1 : 0;
     };
-    EXPECT_EQ(found(sampledata::kHerb) + found(sampledata::kPotion) + found(sampledata::kEmberStone), 3)
-        << "the finds in the bag at the exit";
+    EXPECT_EQ(found(sampledata::kHerb) + found(sampledata::kEmberStone), 2) << "the finds in the bag on floor 4";
+    // The potion from the bag: used up, and 80 hit points mended up to the
+    // most.
+    EXPECT_TRUE(fight->potion.held);
+    EXPECT_FALSE(fight->potion.heldAfter) << "the potion was used up";
+    EXPECT_EQ(fight->potion.hpAfter, std::min<std::uint64_t>(fight->potion.hpBefore + 80, fight->potion.maxHp))
+        << "the potion's hit points, from " << fight->potion.hpBefore;
     EXPECT_EQ(seen->missingInTown, std::vector<int>{}) << "the bag's items at the exit came home";
     EXPECT_TRUE(blob->wounded) << "the blob stood a blow before the next felled it";
+    // The thorn blob's blows and the hero's may miss (the draws are the
+    // clock's): the log told each blow of the fight.
+    EXPECT_GE(fight->heroMissed, 0) << "the fight's lines were counted";
+    EXPECT_GE(fight->thornMissed, 0);
+    EXPECT_GE(fight->thornLanded, 0);
+    std::printf("the thorn blob's fight: the hero missed %d times, the thorn blob landed %d blows and missed %d\n",
+                fight->heroMissed, fight->thornLanded, fight->thornMissed);
+    // Mend, from the skill list's recovery tab: 8 magic points spent, and
+    // 40 hit points mended, up to the most.
+    const MendSeen& mend = fight->mend;
+    EXPECT_EQ(mend.category, kHudRecovery);
+    EXPECT_EQ(mend.mpAfter, mend.mpBefore - sampledata::kMendCost) << "Mend's magic points spent";
+    EXPECT_EQ(mend.hpAfter, std::min<std::uint64_t>(mend.hpBefore + sampledata::kMendAmount, mend.maxHp))
+        << "Mend's hit points mended, from " << mend.hpBefore;
+    EXPECT_GE(mend.lines, 1) << "the log tells what Mend did";
+    // The chest's trap sprang and its line tells what it did: a kind that
+    // did something left its mark on the hero or the bag; a trap that did
+    // nothing left both as they were.
+    const TrapSeen& trap = fight->trap;
+    EXPECT_TRUE(trap.boxLine) << "the chest's line";
+    ASSERT_GE(trap.kind, 1);
+    ASSERT_LE(trap.kind, 7);
+    const TrapLines& lines = trapLines()[static_cast<std::size_t>(trap.kind - 1)];
+    const bool did = trap.line.find(lines.done) != std::string::npos;
+    const bool idle = std::any_of(lines.idle.begin(), lines.idle.end(),
+                                  [&](const char* line) { return trap.line.find(line) != std::string::npos; });
+    EXPECT_TRUE(did || idle) << "trap kind " << trap.kind << ", line: " << trap.line;
+    if (did) {
+        const bool hurt = trap.hpAfter < trap.hpBefore || trap.hpBefore < 20; // below 20 the wall takes nothing
+        switch (trap.kind) {
+        case 1: EXPECT_TRUE(trap.poisoned && hurt) << "needles"; break;
+        case 2: EXPECT_TRUE(trap.caught) << "a net"; break;
+        case 3:
+        case 5: EXPECT_TRUE(hurt) << "kind " << trap.kind; break;
+        case 6:
+        case 7: EXPECT_EQ(trap.bagAfter, trap.bagBefore - 1) << "kind " << trap.kind << " took an item"; break;
+        default: break; // a weapon's level
+        }
+    } else {
+        EXPECT_EQ(trap.hpAfter, trap.hpBefore) << "trap kind " << trap.kind;
+        EXPECT_EQ(trap.bagAfter, trap.bagBefore) << "trap kind " << trap.kind;
+    }
+    lookOnly({"sample_dungeon_trap", "sample_dungeon_battle_menu", "sample_dungeon_items"});
+    // The hero grew on the trip: the result counted the foes' gains onto its
+    // six training parameters, which the town finds raised by them.
+    ASSERT_TRUE(fight->resultCounted);
+    int gained = 0;
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(fight->after[i], fight->before[i] + fight->gains[i]) << "training parameter " << i;
+        gained += fight->gains[i];
+    }
+    EXPECT_GT(gained, 0) << "the trip's gains";
     // The sample's cockpit keeps every part the HUD fills.
     EXPECT_EQ(seen->hudPartsMissing, std::vector<std::string>{});
     // The second visit of the title continues (the game set-up and the load,
@@ -930,6 +1348,9 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
     // its head is whatever cell lies behind it), and the question box over
     // the floor.
     keepPart("sample_dungeon_generated_hero", 302, 169, 36, 33);
+    // The skill list's panel (the HUD beside it shows the hit points the
+    // fight left).
+    keepPart("sample_dungeon_skill_list", 395, 67, 233, 195);
     keepPart("sample_dungeon_exit_question", 150, 123, 340, 120);
     lookOnly({"sample_dungeon_fought"});
     expectPictures(32);
