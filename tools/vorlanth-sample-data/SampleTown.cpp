@@ -761,6 +761,44 @@ TiLayoutPlan helpListPlan(const std::vector<int>& widths)
     return out;
 }
 
+// The valley hut: the hut points held on a panel at the top right, the
+// keeper's words on a panel, the two entries as buttons with their words
+// (setting out shows the trips the points pay for) and the help line.
+TiLayoutPlan valleyHutPlan(const std::vector<int>& widths)
+{
+    HudLayoutBuilder b("town");
+    Drawn d;
+    d.widths = &widths;
+    HudNode menu = B::group("menu", 0, 0);
+    const char* entries[2] = {"Set out", "Back to town"};
+    for (int i = 1; i <= 2; ++i) {
+        const float y = i == 1 ? 615.0f : 756.0f;
+        HudNode item = B::group(i == 1 ? "item1" : "item2", 100, y,
+                                {d.part("flame_off", kTiKindPattern, 0, 0, {{kButton, {437, 96}}, {kChosenButton, {437, 96}}}),
+                                 fixedText("words", 40, 24, 280, 50, 36, entries[i - 1]),
+                                 d.picture("cursol", kRightArrow, -40, 20, 28, 56)});
+        if (i == 1) {
+            item.children.push_back(digits("times", 320, 24, 2, 48));
+            item.children.push_back(fixedText("+", 372, 24, 30, 50, 36, "+"));
+        }
+        menu.children.push_back(item);
+    }
+    std::vector<HudNode> top = {
+        B::node("bg_obj1", kTiGroupKind, 0, 0, 1920, 1088),
+        B::group("medal", 1340, 40,
+                 {d.picture("frame", kPanel, 0, 0, 540, 90), fixedText("words", 24, 20, 300, 50, 36, "Hut points"),
+                  digits("number", 300, 13, 4, 64)}),
+        B::group("comment", 700, 200,
+                 {d.picture("frame", kPanel, 0, 0, 1000, 200), B::text("name", 30, 30, 940, 40, 32),
+                  B::text("text", 30, 100, 940, 40, 28)}),
+        B::group("help", 300, 990,
+                 {d.picture("frame", kPanel, 0, 0, 1320, 70), B::text("text", 30, 4, 1260, 40, 28)}),
+        menu};
+    TiLayoutPlan out = b.build(top);
+    d.bind(out);
+    return out;
+}
+
 // The shop's backdrop: the screen shows texels (4, 30) to (124, 98) of this
 // 128 x 128 sheet (as it would (32, 240) to (992, 784) of a 1024 x 1024 one),
 // twice its size: a plank wall with shelves of jars and sacks.
@@ -829,6 +867,7 @@ void addTown(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows,
         screen("popup2", numberPopupPlan(widths));
         screen("tutorial", helpListPlan(widths));
         screen("item", itemScreenPlan(widths));
+        screen("senjin", valleyHutPlan(widths));
         addCompanionScreens(game, texts, widths, sheet);
     }
     game["vorlanth/Texture/BG/101200.tid"] = shopBackdrop();
