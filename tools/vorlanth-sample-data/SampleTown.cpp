@@ -775,21 +775,21 @@ TiLayoutPlan valleyHutPlan(const std::vector<int>& widths)
         const float y = i == 1 ? 615.0f : 756.0f;
         HudNode item = B::group(i == 1 ? "item1" : "item2", 100, y,
                                 {d.part("flame_off", kTiKindPattern, 0, 0, {{kButton, {437, 96}}, {kChosenButton, {437, 96}}}),
-                                 fixedText("words", 40, 24, 280, 50, 36, entries[i - 1]),
+                                 fixedText("words", 40, 26, 280, 50, 28, entries[i - 1]),
                                  d.picture("cursol", kRightArrow, -40, 20, 28, 56)});
         if (i == 1) {
             item.children.push_back(digits("times", 320, 24, 2, 48));
-            item.children.push_back(fixedText("+", 372, 24, 30, 50, 36, "+"));
+            item.children.push_back(fixedText("+", 372, 26, 30, 50, 28, "+"));
         }
         menu.children.push_back(item);
     }
     std::vector<HudNode> top = {
         B::node("bg_obj1", kTiGroupKind, 0, 0, 1920, 1088),
         B::group("medal", 1340, 40,
-                 {d.picture("frame", kPanel, 0, 0, 540, 90), fixedText("words", 24, 20, 300, 50, 36, "Hut points"),
+                 {d.picture("frame", kPanel, 0, 0, 540, 90), fixedText("words", 24, 24, 300, 50, 28, "Hut points"),
                   digits("number", 300, 13, 4, 64)}),
         B::group("comment", 700, 200,
-                 {d.picture("frame", kPanel, 0, 0, 1000, 200), B::text("name", 30, 30, 940, 40, 32),
+                 {d.picture("frame", kPanel, 0, 0, 1000, 200), B::text("name", 30, 30, 940, 40, 28),
                   B::text("text", 30, 100, 940, 40, 28)}),
         B::group("help", 300, 990,
                  {d.picture("frame", kPanel, 0, 0, 1320, 70), B::text("text", 30, 4, 1260, 40, 28)}),
