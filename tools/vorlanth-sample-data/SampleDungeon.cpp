@@ -390,9 +390,14 @@ void addDungeon(std::map<std::string, std::vector<std::uint8_t>>& files, std::ma
     // train and the training's result names them.
     std::vector<std::string> names(12, "Traveller");
     names[0].clear();
+    names[2] = "Mira";
+    names[4] = "Tobin";
     names[5] = "Bram";
     names[6] = "Corin";
+    names[7] = "Wren";
     names[8] = "Oswin";
+    names[9] = "Ilse";
+    names[10] = "Pell";
     rows[19] = testsupport::nameRecords(names);
     // Range table 1, row 3: the eight neighbour cells, in every direction.
     std::vector<testsupport::RangeRowCells> ranges(kNeighbourRangeRow + 1);

@@ -220,10 +220,10 @@ HudNode words(const std::string& name, float x, float y, float w, float h, std::
 std::vector<HudNode> purse(Pictures& p)
 {
     return {B::group("money", 1380, 24,
-                     {p.picture("money panel", kPanel, 0, 0, 500, 84), words("money word", 24, 20, 160, 44, 32, "Money"),
+                     {p.picture("money panel", kPanel, 0, 0, 500, 84), words("money word", 24, 14, 160, 44, 30, "Money"),
                       digits("number", 190, 14, 7, 56)}),
             B::group("omoi_gauge", 1380, 112,
-                     {p.picture("omoi panel", kPanel, 0, 0, 500, 84), words("omoi word", 24, 20, 160, 44, 32, "Omoi"),
+                     {p.picture("omoi panel", kPanel, 0, 0, 500, 84), words("omoi word", 24, 14, 160, 44, 30, "Omoi"),
                       digits("omoi_number", 190, 14, 7, 56)})};
 }
 
@@ -238,7 +238,7 @@ TiLayoutPlan trainingResultPlan()
     Pictures p;
     HudNode result = B::group("result", 460, 90,
                               {p.picture("panel", kPanel, 0, 0, 1000, 620),
-                               words("title", 40, 26, 600, 56, 44, "Training result"),
+                               words("title", 40, 26, 700, 56, 40, "Training result"),
                                p.picture("rule", kRule, 40, 96, 920, 4)});
     // The counters' parts in the order of the gains, named by what each shows.
     const std::pair<const char*, const char*> counters[7] = {
@@ -259,7 +259,7 @@ TiLayoutPlan trainingResultPlan()
     HudNode window = B::group("textwindow", 360, 750,
                               {p.picture("frame", kPanel, 0, 0, 1200, 230),
                                B::group("systemwindow", 40, 28, {B::text("text", 0, 0, 1120, 150, 32)}),
-                               words("keys", 880, 184, 300, 36, 24, "Return: next")});
+                               words("keys", 1000, 240, 200, 36, 24, "Return: next")});
     TiLayoutPlan plan = b.build({result, window});
     p.bind(plan);
     return plan;
@@ -275,7 +275,7 @@ TiLayoutPlan gachaSelectPlan()
     Pictures p;
     HudNode popup = B::group("popup", 0, 0,
                              {p.picture("panel", kPanel, 461, 230, 961, 640),
-                              words("title", 521, 262, 420, 56, 40, "Draw with tickets"),
+                              words("title", 521, 262, 470, 56, 36, "Draw with tickets"),
                               B::group("money", 1010, 252,
                                        {words("tickets word", 0, 12, 180, 44, 32, "Tickets"), digits("number", 200, 0, 3, 56)}),
                               words("keys", 521, 792, 841, 40, 26, "Up / Down: choose    Return: draw    Backspace: back")});
@@ -284,7 +284,7 @@ TiLayoutPlan gachaSelectPlan()
                                           {p.picture("base", kButton, 0, 0, 841, 100),
                                            p.picture("base_on", kChosenButton, 0, 0, 841, 100),
                                            p.picture("cursol", kArrow, -44, 18, 32, 64),
-                                           B::text("text1", 30, 10, 780, 44, 34), B::text("text2", 30, 56, 780, 36, 26)}));
+                                           B::text("text1", 30, 4, 780, 44, 30), B::text("text2", 30, 58, 780, 34, 24)}));
     TiLayoutPlan plan = b.build({popup});
     p.bind(plan);
     return plan;
