@@ -396,8 +396,7 @@ std::vector<Cell> itemCells(int item)
 // fell) picked up, the chest struck open and its potion picked up, and the
 // stairs lead to floor 2 (fixed; sample_dungeon_passage, once the message
 // window has closed), where the thorn blob waits: the hero strikes it until
-// it falls (three blows that land: its hide turns some aside, and its own
-// blows at the hero may miss), uses Mend from the battle menu's skill list
+// it falls (three blows that land: its hide turns some aside), uses Mend from the battle menu's skill list
 // (pictures sample_dungeon_battle_menu and sample_dungeon_skill_list) and
 // picks up its ember stone. The stairs lead on to floor 4 (generated; the
 // hero in the middle of the picture, sample_dungeon_generated_hero, where
@@ -1282,8 +1281,8 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
         << "the potion's hit points, from " << fight->potion.hpBefore;
     EXPECT_EQ(seen->missingInTown, std::vector<int>{}) << "the bag's items at the exit came home";
     EXPECT_TRUE(blob->wounded) << "the blob stood a blow before the next felled it";
-    // The thorn blob's blows and the hero's may miss (the draws are the
-    // clock's): the log told each blow of the fight.
+    // The hero's blows may miss the thorn blob (the draws are the clock's):
+    // the log told each blow of the fight.
     EXPECT_GE(fight->heroMissed, 0) << "the fight's lines were counted";
     EXPECT_GE(fight->thornMissed, 0);
     EXPECT_GE(fight->thornLanded, 0);
