@@ -2,8 +2,9 @@
 // the status (the traveller's name, hit and magic points, battle values and
 // training, the picture and the skills on a page of their own), the
 // equipment (four slots by name, the values with what a candidate would
-// change, the storage's accessories) and the item box (the bag beside the
-// storage). Parts stand where the screens' pointer areas are.
+// change, the storage's accessories), the item box (the bag beside the
+// storage) and the details of an item both open. Parts stand where the
+// screens' pointer areas are.
 #include "SampleContent.h"
 #include "SampleTownSheet.h"
 
@@ -382,6 +383,49 @@ TiLayoutPlan itemBoxPlan(const std::vector<int>& widths)
     return plan;
 }
 
+// ---- the item information popups ------------------------------------------------------------------------------
+
+// The details of an item (`accessory`: with the six values it gives): its
+// picture, name and description on a panel; the keys below.
+TiLayoutPlan itemInformationPlan(const std::vector<int>& widths, bool accessory)
+{
+    HudLayoutBuilder b("town");
+    Drawn d;
+    d.widths = &widths;
+    // The accessory popup's pictures: head, neck, right (or either) hand, left
+    // hand; the item popup's: an item, head, neck, hand, four materials, a
+    // present and a material.
+    std::vector<std::pair<Piece, std::pair<float, float>>> icons;
+    const std::vector<int> pictures =
+        accessory ? std::vector<int>{kCapPicture, kPendantPicture, kRingPicture, kRingPicture}
+                  : std::vector<int>{kHerbPicture,  kCapPicture,   kPendantPicture, kRingPicture, kPouchPicture,
+                                     kPouchPicture, kPouchPicture, kPouchPicture,   kGiftPicture, kPouchPicture};
+    for (int picture : pictures)
+        icons.push_back({itemPicture(picture), {80, 80}});
+    const float height = accessory ? 420.0f : 300.0f;
+    constexpr float kWidth = 880;
+    HudNode popup = B::group("popup", 520, accessory ? 300.0f : 360.0f,
+                             {d.picture("panel", kPanel, 0, 0, kWidth, height), d.part("icon", kTiKindPattern, 40, 40, icons),
+                              B::text("name", 140, 50, 700, 40, 28), B::text("text", 40, 150, 800, 40, kLabelSize)});
+    if (accessory) {
+        HudNode values = B::group("paramater", 0, 0);
+        const char* names[6] = {"ATK", "DEF", "CAP", "INT", "RES", "SPD"};
+        for (int i = 0; i < 6; ++i) {
+            const float x = 150.0f + 240.0f * static_cast<float>(i % 3), y = 240.0f + 70.0f * static_cast<float>(i / 3);
+            values.children.push_back(B::group(names[i], x, y,
+                                               {fixedText("name", -110, 4, 100, 40, kLabelSize, names[i]),
+                                                digits("common_number", 0, 0, 3, 48)}));
+        }
+        popup.children.push_back(values);
+    }
+    const std::string keys = "Backspace: close";
+    popup.children.push_back(keysPlate(d, "keys", kWidth - plateWidth(keys), keys));
+    popup.children.back().y = height + 10;
+    TiLayoutPlan plan = b.build({popup});
+    d.bind(plan);
+    return plan;
+}
+
 std::vector<std::uint8_t> container(const std::string& name, const TiLayoutPlan& plan, const std::vector<std::uint8_t>& sheet)
 {
     testsupport::Cl3Writer w;
@@ -399,6 +443,8 @@ void addCompanionScreens(ArchiveFiles& game, std::map<int, std::string>& texts, 
     game["vorlanth/TI_GUI/status.CL3"] = container("status", statusPlan(widths), sheet);
     game["vorlanth/TI_GUI/acc_set.CL3"] = container("acc_set", equipmentPlan(widths), sheet);
     game["vorlanth/TI_GUI/itemset.CL3"] = container("itemset", itemBoxPlan(widths), sheet);
+    game["vorlanth/TI_GUI/item_information.CL3"] = container("item_information", itemInformationPlan(widths, false), sheet);
+    game["vorlanth/TI_GUI/acc_information.CL3"] = container("acc_information", itemInformationPlan(widths, true), sheet);
     const std::map<int, std::string> words = {
         // The equipment's slots and its first row.
         {264, "(empty)"},

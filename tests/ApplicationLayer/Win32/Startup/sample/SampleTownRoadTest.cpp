@@ -49,6 +49,7 @@ constexpr int kTownCompanionsEntryRow = 4;
 constexpr int kCompanionsStatus = 1, kCompanionsEquipment = 2, kCompanionsItemBox = 3; // the companions list's rows
 constexpr int kRightHandSlot = 2;
 constexpr int kSemicolon = 51; // the pad's 0x200: the shop's next tab, the status's skill list
+constexpr int kDetailsKey = 12; // I, the pad's 0x8000: an item's details
 constexpr int kTownHelpEntry = 2;
 constexpr int kTownSettingsEntry = 3;
 constexpr int kTownTrainingEntry = 0;
@@ -95,7 +96,7 @@ struct TownSeen {
     // The companions' screens.
     int ringsBought = -1, ringsStoredAfterWearing = -1, ringWorn = -1;
     int atkBefore = -1, spdBefore = -1, atkPreviewed = -1, atkAfter = -1, spdAfter = -1;
-    bool statusOpened = false, skillListOpened = false, itemBoxOpened = false;
+    bool statusOpened = false, skillListOpened = false, itemBoxOpened = false, detailsOpened = false;
 };
 TownSeen g_townSeen;
 
@@ -753,6 +754,30 @@ std::vector<Step> townFacilitiesRoad()
              snap("sample_town_equipment_ring");
              return true;
          }},
+        {"the ring's details", [] {
+             press(kDetailsKey);
+             return true;
+         }},
+        {"the details shown", [] {
+             if (mrEquipSettingGetWork()->infoLink.open == 0)
+                 return false;
+             g_townSeen.detailsOpened = true;
+             road().settle = 20;
+             return true;
+         }},
+        {"a picture of the ring's details", [] {
+             snap("sample_town_equipment_details");
+             return true;
+         }},
+        {"the details closed", [] {
+             if (mrEquipSettingGetWork()->infoLink.open == 0 && townEquipmentIn(kEquipCandidates))
+                 return true;
+             if (road().settle == 0) {
+                 press(kBackspace);
+                 road().settle = 10;
+             }
+             return false;
+         }},
         {"wear the ring", [] {
              press(kReturn);
              road().settle = 4;
@@ -958,6 +983,7 @@ TEST(SampleRoad, TheTownsShopBuysAndSellsAndAPresentIsGiven)
     EXPECT_EQ(g_townSeen.atkAfter, g_townSeen.atkBefore + SampleTown::kRingAtk);
     EXPECT_EQ(g_townSeen.spdAfter, g_townSeen.spdBefore + SampleTown::kRingSpd);
     EXPECT_TRUE(g_townSeen.itemBoxOpened);
+    EXPECT_TRUE(g_townSeen.detailsOpened);
     expectPictures(32);
 }
 
