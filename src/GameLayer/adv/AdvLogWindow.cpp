@@ -317,6 +317,9 @@ void open(AdvSystemWork& work)
     advDoubleWindow(&desc);
     desc.name = "AdvLog";
     desc.frameKind = 0;
+    // The dimmed screen covers the whole screen from its top left corner.
+    desc.x = 0.0f;
+    desc.y = 0.0f;
     desc.w = kAdvSpaceWidth;
     desc.h = kAdvSpaceHeight;
     desc.proc = screenProc;

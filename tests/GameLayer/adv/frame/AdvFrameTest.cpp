@@ -33,6 +33,7 @@
 #include "GameLayer/adv/AdvSe.h"
 #include "GameLayer/adv/AdvSelect2.h"
 #include "GameLayer/adv/AdvSound.h"
+#include "GameLayer/adv/AdvSpace.h"
 #include "GameLayer/adv/AdvStill.h"
 #include "GameLayer/adv/AdvTalk.h"
 #include "GameLayer/dungeon/RequestEvent.h"
@@ -1022,6 +1023,11 @@ TEST_F(AdvBacklogScene, TheWheelOpensTheLinesNewestBelowAndTheCursorBringsOlderO
     ASSERT_TRUE(framesUntil([] { return advLogIsOpen(system()); }));
     EXPECT_NE(flags() & kAdvSceneBacklogOpen, 0u);
     EXPECT_NE(system().log.padHandler, nullptr);
+    // The dimmed screen covers the whole screen, whatever the stack held.
+    float x = -1.0f, y = -1.0f, w = 0.0f, h = 0.0f;
+    wndGetPos(system().backlogWindow, &x, &y);
+    wndGetSize(system().backlogWindow, &w, &h);
+    EXPECT_EQ((std::vector<float>{x, y, w, h}), (std::vector<float>{0.0f, 0.0f, kAdvSpaceWidth, kAdvSpaceHeight}));
     EXPECT_EQ(rowsWithWindows(), 2) << "rows at 540 and -68; -676 is above the view";
     EXPECT_FLOAT_EQ(system().log.rows[1].y.current, 540.0f - 608.0f);
     EXPECT_EQ(system().log.rows[2].body, nullptr);
