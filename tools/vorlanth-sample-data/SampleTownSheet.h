@@ -2,7 +2,8 @@
 // it: where its digits, words and pictures stand, and the helpers that build
 // layout parts over its pieces. SampleTown.cpp draws the sheet and builds the
 // main menu, the shop and the item screens; SampleCompanions.cpp builds the
-// companions' screens over the same sheet.
+// companions' screens over the same sheet; SampleWorkshops.cpp builds its
+// screens over a sheet of its own with the same pieces, parts and digits.
 #pragma once
 
 #include <algorithm>

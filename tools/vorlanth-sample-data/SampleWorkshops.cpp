@@ -7,6 +7,7 @@
 // words of the three screens come with them.
 #include "SampleContent.h"
 #include "SampleDungeon.h"
+#include "SampleTownSheet.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -43,10 +44,7 @@ constexpr int kSheetWidth = 512, kSheetHeight = 512;
 constexpr std::uint32_t kPlate = Canvas::kPanel, kGold = Canvas::kGold;
 constexpr std::uint32_t kWhite = 0xFFF0F0F0u, kPale = 0xFFE0C8A0u;
 
-// A texel rectangle of the sheet.
-struct Piece {
-    int u0, v0, u1, v1;
-};
+using townsheet::Piece;
 // Digit k at (16 k, 0), 16 x 32, where every layout's number parts look.
 constexpr Piece kPanel{0, 40, 150, 100};
 constexpr Piece kButton{160, 40, 270, 65};
@@ -153,58 +151,10 @@ void drawSheet(Canvas& c, const testsupport::FfuFont& face)
     c.rect(x + 118, y + 2, x + 150, y + 22, rgb(110, 110, 120));  // and its head
 }
 
-// Parts whose images are pieces of the sheet: each carries a mark until
-// the tree is built, then its images are added to the plan.
-struct Pictures {
-    std::vector<std::vector<std::pair<Piece, std::pair<float, float>>>> images;
+// Parts whose images are pieces of the sheet (the sheet's words are not used).
+using Pictures = townsheet::Drawn;
 
-    HudNode part(const std::string& name, std::int32_t kind, float x, float y,
-                 std::vector<std::pair<Piece, std::pair<float, float>>> pieces)
-    {
-        float w = 0, h = 0;
-        for (const auto& [piece, size] : pieces) {
-            w = std::max(w, size.first);
-            h = std::max(h, size.second);
-        }
-        HudNode n = B::node(name, kind, x, y, w, h);
-        n.firstImage = -1 - static_cast<std::int32_t>(images.size());
-        n.imageCount = static_cast<std::int32_t>(pieces.size());
-        images.push_back(std::move(pieces));
-        return n;
-    }
-    HudNode picture(const std::string& name, const Piece& piece, float x, float y, float w, float h)
-    {
-        return part(name, kTiKindImages, x, y, {{piece, {w, h}}});
-    }
-    void bind(TiLayoutPlan& plan) const
-    {
-        for (TiPartPlan& part : plan.parts) {
-            if (part.firstImage >= 0)
-                continue;
-            const auto& pieces = images[static_cast<std::size_t>(-1 - part.firstImage)];
-            part.firstImage = static_cast<std::int32_t>(plan.images.size());
-            for (const auto& [piece, size] : pieces) {
-                testsupport::TiImagePlan image = testsupport::tiImage(0, piece.u0, piece.v0, piece.u1, piece.v1);
-                image.x1 = size.first;
-                image.y1 = size.second;
-                plan.images.push_back(image);
-            }
-        }
-    }
-};
-
-// A number of `count` digits `height` high, from the right.
-HudNode digits(const std::string& name, float x, float y, int count, float height)
-{
-    HudNode n = B::node(name, kTiKindNumber, x, y, height / 2.0f * static_cast<float>(count), height);
-    testsupport::TiNumberPlan p;
-    p.flags = 0x100;
-    p.digits = count;
-    n.params = testsupport::tiNumberParams(p);
-    n.firstImage = 0;
-    n.imageCount = 10;
-    return n;
-}
+using townsheet::digits;
 
 // A text part that says `words` from the start.
 HudNode words(const std::string& name, float x, float y, float w, float h, std::int32_t size, const std::string& text)
