@@ -1,16 +1,10 @@
 // The event scenes' parts texture as both games' scenes show it: the talk
 // window a parchment box with a brown rim (its text is the dark brown of
 // colour 43), the speaker's name plate dark with a gold rim (its name is
-// white, colour 44) and the next-line cursor a brown arrow. The mode marks
-// say "Skip", "Auto" and "Hidden" on dark plates with a gold rim; the
-// backlog's rows are dark panels with a gold rim and a line under the
-// speaker's name, its title plate says "Backlog", its back button "Back" and
-// its voice button "Replay", the buttons with a lighter pressed face.
-//
-// The small talk window (the one a scene can set at the top of the screen)
-// would take texels that the backlog's row panel and back button take: the
-// sample's scenes speak in the main talk window only, so those texels are
-// the backlog's.
+// white, colour 44), the small talk window alike and the next-line cursor a
+// brown arrow. The mode marks say "Skip", "Auto" and "Hidden" on dark
+// plates with a gold rim; the backlog's title plate says "Backlog" and its
+// voice button "Replay", with a lighter pressed face.
 #include "SampleContent.h"
 
 #include <algorithm>
@@ -35,10 +29,6 @@ constexpr std::uint32_t kRim = 0xFF284060u;
 constexpr std::uint32_t kRimLight = 0xFF5AA0C8u;
 constexpr std::uint32_t kPlate = 0xFF1E2A3Cu;
 constexpr std::uint32_t kGold = 0xFF50C8F0u;
-// The backlog's rows: a dark blue panel, a little see-through, from row
-// kRowTop to kRowBottom of their 608.
-constexpr std::uint32_t kRowPanel = 0xE8402816u;
-constexpr int kRowTop = 40, kRowBottom = 440;
 
 // A box of the texture: its rectangle, which of its corners are rounded
 // (left, right) and its rim's width.
@@ -168,10 +158,8 @@ std::optional<std::uint32_t> talkParts(std::uint32_t ux, std::uint32_t uy)
     const int x = static_cast<int>(ux), y = static_cast<int>(uy);
     if (const std::optional<std::uint32_t> plate = plateTexel(x, y))
         return plate;
-    // Around the plates inside their pieces: the voice button's faces, the
-    // backlog's back button and its title.
-    if (inside(x, y, 1500, 4, 2012, 452) || inside(x, y, 232, 176, 852, 620) || inside(x, y, 2092, 588, 2876, 892))
-        return kClear;
+    if (inside(x, y, 1500, 4, 2012, 452))
+        return kClear; // around the voice button's faces
 
     // The main talk window: its left piece (0, 630, 1908 x 780) is drawn as
     // high as the window, its right piece (0, 1430, 1908 x 623) 151 lower:
@@ -212,18 +200,12 @@ std::optional<std::uint32_t> talkParts(std::uint32_t ux, std::uint32_t uy)
             return boxTexel({464, 0, 564, 165, false, false, 10, kPlate, kGold, kPlate}, x, y);
         return kClear;
     }
-    // The backlog's row panel: its caps (8 and 124, 104 wide) and its
-    // middle (116, 8 wide), 608 rows high, are one box rounded at both ends
-    // over rows 40-440: the speaker's name stands in its top rows over a
-    // gold line, the line's text under it.
-    if (inside(x, y, 8, 0, 228, 608)) {
-        if (!inside(x, y, 8, kRowTop, 228, kRowBottom))
-            return kClear;
-        const std::uint32_t texel = boxTexel({8, kRowTop, 228, kRowBottom, true, true, 8, kRowPanel, kGold, kRowPanel}, x, y);
-        if (texel == kRowPanel && y >= kRowTop + 136 && y < kRowTop + 140 && x >= 30 && x < 206)
-            return kGold;
-        return texel;
-    }
+    // The small talk window: left piece (34, 158, 478 x 195), right piece
+    // (35, 355, 475 x 195), side by side on the screen.
+    if (inside(x, y, 34, 158, 512, 353))
+        return boxTexel({34, 158, 512, 353, true, false, 8, kParchment, kRim, kRimLight}, x, y);
+    if (inside(x, y, 35, 355, 510, 550))
+        return boxTexel({35, 355, 510, 550, false, true, 8, kParchment, kRim, kRimLight}, x, y);
     return std::nullopt;
 }
 
@@ -241,15 +223,11 @@ void addTalkWindow(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
     plate("Skip", 860, 4, 623, 220, 150, false);
     plate("Auto", 860, 228, 623, 220, 150, false);
     plate("Hidden", 1930, 900, 625, 220, 150, false);
-    // The backlog's title plate, drawn at the screen's top left corner: the
-    // plate stands clear of the screen's edges, and of the voice buttons of
-    // rows scrolled up under it, inside its piece (2092, 588, 784 x 304).
-    plate("Backlog", 2092 + 48, 588 + 56, 560, 200, 130, false);
-    // Its back button, drawn at the screen's bottom left corner, the plate
-    // clear of the edges inside the piece (232, 176, 620 x 220), its pressed
-    // face inside the piece below (232, 400).
-    plate("Back", 232 + 40, 176 + 30, 480, 160, 110, false);
-    plate("Back", 232 + 40, 400 + 30, 480, 160, 110, true);
+    // The backlog's title plate. (Its rows' panel and its back button take
+    // texels that the small talk window's pieces take too, and keep the
+    // pieces' picture.)
+    plate("Backlog", 2092, 588, 784, 304, 190, false);
+    plates().back().words = Stamp(face, "Backlog", 2092, 630, 2092 + 784, 892, 150); // clear of the screen's top edge
     // The voice button: its face in the top 150 rows of its piece (1500, 4,
     // 512 x 292), whose lower rows the pressed piece (1500, 160) shares;
     // the pressed face lies in the pressed piece's own lower rows.
