@@ -252,6 +252,40 @@ Step pictureWhen(const std::string& name, std::function<bool()> ready)
             }};
 }
 
+// Takes one of the chosen row of the shop's buy list (decide, one, yes),
+// notes how many of the item the storage then holds, and leaves the shop.
+std::vector<Step> townBuyOneAndLeave(const std::string& what, int item, int TownSeen::*held)
+{
+    return {
+        {what, [] {
+             press(kReturn);
+             return true;
+         }},
+        {what + ": the number box", townNumberBoxReady},
+        {what + ": one", [] {
+             press(kReturn);
+             return true;
+         }},
+        {what + ": yes", AnswerYes{}},
+        {what + " bought", [item, held] {
+             if (!townShopIn(kShopBuyList))
+                 return false;
+             g_townSeen.*held = townStored(item);
+             return true;
+         }},
+        {"out of the shop", [] {
+             if (townIn(kTownStateMainMenu) && shopGetWork() == nullptr)
+                 return true;
+             const ShopWork* shop = shopGetWork();
+             if (shop != nullptr && !popupAnimIsBusy(&shop->anim) && shop->frames > 2 &&
+                 (shop->state == kShopTop || shop->state == kShopBuyList))
+                 press(kBackspace);
+             road().settle = 4;
+             return false;
+         }},
+    };
+}
+
 // From the system list: a day's training (Strength) from the training list,
 // its result, the day's end with its gacha ticket and the next morning; a
 // draw from the rest list with that ticket; an ember stone from the shop;
@@ -385,32 +419,11 @@ std::vector<Step> townWorkshopsRoad()
              road().settle = 2;
              return false;
          }},
-        {"the ember stone", [] {
-             press(kReturn);
-             return true;
-         }},
-        {"the ember stone: the number box", townNumberBoxReady},
-        {"the ember stone: one", [] {
-             press(kReturn);
-             return true;
-         }},
-        {"the ember stone: yes", AnswerYes{}},
-        {"the ember stone bought", [] {
-             if (!townShopIn(kShopBuyList))
-                 return false;
-             g_townSeen.stonesBought = townStored(sampledata::kEmberStone);
-             return true;
-         }},
-        {"out of the shop again", [] {
-             if (townIn(kTownStateMainMenu) && shopGetWork() == nullptr)
-                 return true;
-             const ShopWork* shop = shopGetWork();
-             if (shop != nullptr && !popupAnimIsBusy(&shop->anim) && shop->frames > 2 &&
-                 (shop->state == kShopTop || shop->state == kShopBuyList))
-                 press(kBackspace);
-             road().settle = 4;
-             return false;
-         }},
+    };
+    const std::vector<Step> stone =
+        townBuyOneAndLeave("the ember stone", sampledata::kEmberStone, &TownSeen::stonesBought);
+    steps.insert(steps.end(), stone.begin(), stone.end());
+    const std::vector<Step> smith = {
         // The blacksmith.
         {"the blacksmith", [] {
              if (!townIn(kTownStateMainMenu))
@@ -492,6 +505,7 @@ std::vector<Step> townWorkshopsRoad()
          }},
         {"back in the town", [] { return townIn(kTownStateMainMenu) && blacksmithGetWork() == nullptr; }},
     };
+    steps.insert(steps.end(), smith.begin(), smith.end());
     return steps;
 }
 
@@ -617,32 +631,11 @@ std::vector<Step> townFacilitiesRoad()
              snap("sample_town_shop_accessories");
              return true;
          }},
-        {"the ring", [] {
-             press(kReturn);
-             return true;
-         }},
-        {"the ring: the number box", townNumberBoxReady},
-        {"the ring: one", [] {
-             press(kReturn);
-             return true;
-         }},
-        {"the ring: yes", AnswerYes{}},
-        {"the ring bought", [] {
-             if (!townShopIn(kShopBuyList))
-                 return false;
-             g_townSeen.ringsBought = townStored(sampledata::kCopperRing);
-             return true;
-         }},
-        {"out of the shop", [] {
-             if (townIn(kTownStateMainMenu) && shopGetWork() == nullptr)
-                 return true;
-             const ShopWork* shop = shopGetWork();
-             if (shop != nullptr && !popupAnimIsBusy(&shop->anim) && shop->frames > 2 &&
-                 (shop->state == kShopTop || shop->state == kShopBuyList))
-                 press(kBackspace);
-             road().settle = 4;
-             return false;
-         }},
+    };
+    steps.insert(steps.end(), leave.begin(), leave.end());
+    const std::vector<Step> ring = townBuyOneAndLeave("the ring", sampledata::kCopperRing, &TownSeen::ringsBought);
+    steps.insert(steps.end(), ring.begin(), ring.end());
+    const std::vector<Step> items = {
         {"the town's items entry", [] { return townListTo(kTownListMain, kTownItemsEntryRow); }},
         {"the item screen's presents",
          [] {
@@ -898,7 +891,7 @@ std::vector<Step> townFacilitiesRoad()
          }},
         {"back in the system list", [] { return townIn(kTownStateSystemList) && optionGetWork() == nullptr; }},
     };
-    steps.insert(steps.end(), leave.begin(), leave.end());
+    steps.insert(steps.end(), items.begin(), items.end());
     for (Step& step : townWorkshopsRoad())
         steps.push_back(std::move(step));
     steps.push_back({"the end", [] {
