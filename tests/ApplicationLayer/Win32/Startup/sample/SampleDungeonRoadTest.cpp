@@ -104,17 +104,19 @@ int keyOf(int dx, int dz)
 constexpr std::array<std::array<int, 2>, 4> kSides = {{{1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
 
 // What a way may pass besides the free floor.
-enum Through { kThroughNothing = 0, kThroughFoes = 1, kThroughChests = 2 };
+enum Through { kThroughNothing = 0, kThroughFoes = 1, kThroughChests = 2, kThroughExits = 4 };
 
 // A floor cell nobody stands on (or the player); through foes or chests too
-// when asked. Stairs and exits are gone round (stepping on one asks to
-// leave the floor); a way may still end on one.
+// when asked. Stairs and exits are gone round (the stairs take the party on,
+// the exit asks to leave); a way may still end on one, and cross the exit
+// when asked (the generated floor may put it in the only way, and its
+// question is then answered no).
 bool walkable(int x, int z, int through)
 {
     if (x < 0 || z < 0 || x >= kMapSide || z >= kMapSide)
         return false;
     const DunCell* cell = dunGetCellRecord(z, x);
-    return cell->terrain == 3 && cell->kind != 2 && cell->kind != 8 &&
+    return cell->terrain == 3 && cell->kind != 2 && (cell->kind != 8 || (through & kThroughExits) != 0) &&
            (cell->occupantKind == 0 || cell->occupantKind == 1 ||
             ((through & kThroughFoes) != 0 && cell->occupantKind == 3) ||
             ((through & kThroughChests) != 0 && cell->occupantKind == 6));
@@ -235,6 +237,8 @@ struct Hands {
             if (step[0] == 0 && step[1] == 0)
                 step = firstStepTo(goals, kThroughFoes | kThroughChests);
             if (step[0] == 0 && step[1] == 0)
+                step = firstStepTo(goals, kThroughFoes | kThroughChests | kThroughExits);
+            if (step[0] == 0 && step[1] == 0)
                 return false;
             const Cell at = playerCell();
             const Cell next{at.x + step[0], at.z + step[1]};
@@ -324,6 +328,16 @@ Step dungeonStep(std::string name, std::function<bool()> done, std::function<voi
                     return false;
                 if (done())
                     return true;
+                // Crossing the exit on the way elsewhere: its question is
+                // answered no (the cursor starts on NO).
+                if (questionBoxReady() && partGetCurrent() == kPartDungeon) {
+                    const Cell at = playerCell();
+                    if (dunGetCellRecord(at.z, at.x)->kind == 8) {
+                        press(kReturn);
+                        road().settle = 4;
+                    }
+                    return false;
+                }
                 if (!commandInput())
                     return false;
                 if (hands->strikeNeighbour(3))
@@ -922,6 +936,17 @@ std::vector<Step> dungeonTrip(const std::shared_ptr<BlobSeen>& blob, const std::
     std::vector<Step> rest = {
         dungeonStep("the exit", [] { return questionBoxReady(); },
                     [](Hands& hands) {
+                        // Crossed on the way to the chest (its question answered
+                        // no): off the exit, and onto it again.
+                        const Cell at = playerCell();
+                        if (dunGetCellRecord(at.z, at.x)->kind == 8) {
+                            std::vector<Cell> off;
+                            for (const auto& side : kSides)
+                                if (walkable(at.x + side[0], at.z + side[1], kThroughNothing))
+                                    off.push_back({at.x + side[0], at.z + side[1]});
+                            hands.stepToward(off);
+                            return;
+                        }
                         hands.stepToward(cellsWhere([](const DunCell& c) { return c.kind == 8; }));
                     }),
         {"the exit's question settles",
