@@ -263,9 +263,11 @@ std::vector<Step> starterCardsIntoTheDeck()
              if (layout == nullptr || tiGetLayoutState(layout) != kTiLayoutOpen)
                  return false;
              hover(960, 540);
-             road().settle = 2;
+             road().settle = 10;
              return true;
          }},
+        // The saved deck's row: its name and its counts, read back after the save.
+        {"a picture of the saved deck's row", [] { snap("sample_card_deck_saved"); return true; }},
         {"left by the cancel key", [] { press(kBackspace); return true; }},
         {"back on the world map",
          [] {
