@@ -612,12 +612,14 @@ std::vector<std::uint8_t> battleSheet(const FfuFont& face)
     for (const auto& [u, v, life, mana, rim] :
          {std::tuple{258, 6, 30, 88, rgb(90, 140, 230)}, std::tuple{256, 70, 177, 121, rgb(220, 90, 80)}}) {
         plate(c, u, v, u + 206, v + 58, rim, withAlpha(rgb(16, 20, 44), 235));
-        c.disc(u + life, v + 30, 22, rgb(200, 60, 70));
-        c.disc(u + life, v + 30, 18, rgb(120, 30, 40));
-        c.disc(u + mana, v + 30, 20, rgb(90, 150, 240));
-        c.disc(u + mana, v + 30, 16, rgb(30, 50, 120));
-        label(c, face, "Life", u + life - 26, v + 45, u + life + 26, v + 58, kWhite, withAlpha(kInk, 255), 0.6f);
-        label(c, face, "Mana", u + mana - 26, v + 45, u + mana + 26, v + 58, kWhite, withAlpha(kInk, 255), 0.6f);
+        // The discs end above the words' rows (47-58), the numbers drawn
+        // over them (rows 14-46) still inside.
+        c.disc(u + life, v + 28, 19, rgb(200, 60, 70));
+        c.disc(u + life, v + 28, 15, rgb(120, 30, 40));
+        c.disc(u + mana, v + 28, 18, rgb(90, 150, 240));
+        c.disc(u + mana, v + 28, 14, rgb(30, 50, 120));
+        label(c, face, "Life", u + life - 26, v + 47, u + life + 26, v + 58, kWhite, withAlpha(kInk, 255), 0.6f);
+        label(c, face, "Mana", u + mana - 26, v + 47, u + mana + 26, v + 58, kWhite, withAlpha(kInk, 255), 0.6f);
     }
     // Aura chains: a row of 48 texels per aura colour, one disc (624-672)
     // and a longer plate (672-752) for chains of two and more.
@@ -647,15 +649,16 @@ std::vector<std::uint8_t> battleSheet(const FfuFont& face)
     // Deck pictures (107 x 80; player 0 at rows 432-512, player 1 at 352-432)
     // and the hand picture (627, 288, 107 x 64): a stack of backs under its
     // word; the count is drawn over the stack's middle and its lower half,
-    // so the word stands at the top.
+    // so the word stands at the top, below the six rows of player 0's deck
+    // that the end-of-turn button covers.
     for (const auto& [v, h, word] : {std::tuple{432, 80, "Deck"}, std::tuple{352, 80, "Deck"}, std::tuple{288, 64, "Hand"}}) {
         c.rect(627, v, 734, v + h, kClear);
         for (int i = 2; i >= 0; --i) {
-            const int x = 640 + i * 6, y = v + 20 + i * 3;
-            c.rect(x, y, x + 70, y + h - 28, rgb(28, 34, 80));
-            c.frame(x, y, x + 70, y + h - 28, 2, kGold);
+            const int x = 640 + i * 6, y = v + 24 + i * 3;
+            c.rect(x, y, x + 70, y + h - 31, rgb(28, 34, 80));
+            c.frame(x, y, x + 70, y + h - 31, 2, kGold);
         }
-        label(c, face, word, 627, v, 734, v + 19, kGold, withAlpha(kInk, 255));
+        label(c, face, word, 627, v + 7, 734, v + 23, kGold, withAlpha(kInk, 255));
     }
     // The hand's tray (x 330-613, rows 291-507: the left end, a middle
     // column of 465-479 that is stretched, the right end).

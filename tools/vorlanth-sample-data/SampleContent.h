@@ -18,6 +18,15 @@ namespace sampledata {
 // The files of one archive by their paths.
 using ArchiveFiles = std::map<std::string, std::vector<std::uint8_t>>;
 
+// Where a text part of one line stands so that its words sit in the middle
+// of a bar `height` high: a line of font size s is drawn 2 s high from
+// s / 2 - 15 below the part's top, and the sample font's ink, tails of g, p
+// and y included, takes the rows 2 to 21 of its 22.
+inline float lineTop(float height, std::int32_t size)
+{
+    return static_cast<float>(static_cast<int>(height / 2.0f - 15.0f - 0.545f * static_cast<float>(size) + 0.5f));
+}
+
 // The town library's welcome (SampleEvent.cpp): choosing the library in the
 // town's main menu runs its request event (T008), which the first time
 // calls event scene 8 and adds money after it. The scene sets a background

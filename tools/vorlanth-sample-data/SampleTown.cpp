@@ -401,9 +401,10 @@ TiLayoutPlan mainMenuPlan(const std::vector<int>& widths)
     for (int k = 0; k < 5; ++k)
         trainings.push_back({trainingPicture(k), {300, 204}});
     HudNode cut = B::group("BG_cut", 600, 190, {d.part("Block27", kTiKindPattern, 0, 0, trainings)});
-    // The help line stands wholly inside its bar.
+    // The help line stands in the middle of its bar (the town lifts the
+    // line 15 when it builds the layout).
     HudNode help = B::group("help", 40, 976,
-                            {d.picture("frame", kPanel, 0, 0, 1100, 72), B::text("text", 20, 32, 1060, 40, 28)});
+                            {d.picture("frame", kPanel, 0, 0, 1100, 72), B::text("text", 20, lineTop(72, 28) + 15, 1060, 40, 28)});
 
     std::vector<HudNode> parts;
     for (HudNode& part : top)
@@ -565,7 +566,7 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
     item.children = {d.picture("frame", kButton, 0, 0, 963, 65),
                      d.picture("frame2", kChosenButton, 0, 0, 963, 65),
                      d.part("icon", kTiKindPattern, 8, 8, icons),
-                     B::text("item_name", 70, 18, 500, 40, 28),
+                     B::text("item_name", 70, lineTop(65, 28), 500, 40, 28),
                      d.label("new", kNew, 580, 14, 1.4f),
                      B::group("price", 660, 10, {digits("common_number", 0, 0, 6, 44)}),
                      B::group("possession", 880, 10, {digits("common_number", 0, 0, 2, 44)}),
@@ -580,9 +581,9 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
                            {d.picture("omoi panel", kPanel, 0, 0, 500, 84), d.label("omoi word", kOmoi, 20, 16, kWord),
                             digits("omoi_number", 190, 14, 7, 56)}));
     top.push_back(B::group("help", 40, 976,
-                           {d.picture("help panel", kPanel, -16, 0, 880, 72), B::text("text", 0, 32, 850, 40, 26)}));
+                           {d.picture("help panel", kPanel, -16, 0, 880, 72), B::text("text", 0, lineTop(72, 26), 850, 40, 26)}));
     top.push_back(B::group("infomation", 920, 976,
-                           {d.picture("information panel", kPanel, -16, 0, 1006, 72), B::text("text", 0, 32, 980, 40, 22)}));
+                           {d.picture("information panel", kPanel, -16, 0, 1006, 72), B::text("text", 0, lineTop(72, 22), 980, 40, 22)}));
     for (const char* name : {"information_devil", "information_acc"}) {
         HudNode panel = B::group(name, 1160, 800, {d.picture("frame", kPanel, 0, 0, 600, 200)});
         const char* names[7] = {"HP", "ATK", "DEF", "CAP", "INT", "RES", "SPD"};
@@ -647,7 +648,7 @@ TiLayoutPlan itemScreenPlan(const std::vector<int>& widths)
     item.children = {d.picture("frame", kLightRow, 0, 0, 700, 62),
                      d.picture("frame2", kLightChosenRow, 0, 0, 700, 62),
                      d.part("icon", kTiKindPattern, 8, 6, icons),
-                     B::text("item_name", 70, 8, 500, 40, 28),
+                     B::text("item_name", 70, lineTop(62, 28), 500, 40, 28),
                      B::group("possession", 620, 8, {count}),
                      B::group("cursol_item", -30, 8, {d.picture("cursolicon", kRightArrow, 0, 0, 24, 48)})};
     HudNode lineup = verticalList("lineup", 175, 360, 700, 560, 8, item);
@@ -668,7 +669,7 @@ TiLayoutPlan itemScreenPlan(const std::vector<int>& widths)
     top.push_back(d.picture("midashi_bg", kPanel, 150, 40, 1000, 100));
     top.push_back(B::group("midashi", 170, 50, {B::text("text", 0, 12, 960, 40, 28)}));
     top.push_back(B::group("infomation", 160, 960,
-                           {d.picture("information panel", kPanel, -10, 0, 790, 72), B::text("text", 10, 32, 760, 40, 22)}));
+                           {d.picture("information panel", kPanel, -10, 0, 790, 72), B::text("text", 10, lineTop(72, 22), 760, 40, 22)}));
     HudNode accessory = B::group("information_acc", 1450, 600);
     const char* values[] = {"ATK", "DEF", "CAP", "INT", "RES", "SPD"};
     for (int i = 0; i < 6; ++i)

@@ -390,7 +390,7 @@ TiLayoutPlan blacksmithPlan()
                             B::group("list2", 0, 0, {B::group("list window", 0, 0, {list})})}));
     top.push_back(b.gauge("scroll_bar", testsupport::kCellYellow, 1831, 262, 16, 432, 1));
     top.push_back(B::group("help", 40, 976,
-                           {p.picture("help panel", kPanel, -16, 0, 1080, 72), B::text("text", 0, 32, 1040, 40, 26)}));
+                           {p.picture("help panel", kPanel, -16, 0, 1080, 72), B::text("text", 0, lineTop(72, 26), 1040, 40, 26)}));
     top.push_back(B::group("infomation", 1120, 800,
                            {p.picture("information panel", kPanel, -16, 0, 780, 110), B::text("text", 0, 32, 740, 60, 22)}));
     top.push_back(B::group("guid", 1120, 996,
