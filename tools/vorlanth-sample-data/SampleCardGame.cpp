@@ -225,6 +225,9 @@ testsupport::AdvSceneScript starterScene()
     s.op(1502, {SampleCardGame::kDeckButtonFlag, 1});
     s.op(1502, {SampleCardGame::kMenuFlag, 1});
     s.op(1502, {SampleCardGame::kSaveEntryFlag, 1});
+    s.op(1526, {static_cast<std::int32_t>(SampleCardGame::kSpringWater), SampleCardGame::kSpringWaterCount});
+    s.op(1502, {SampleCardGame::kItemRoomFlag, 1});
+    s.op(1502, {SampleCardGame::kDuelItemsFlag, 1});
     for (std::int32_t flag : SampleCardShop::kOpenedFlags)
         s.op(1502, {flag, 1});
     s.op(1528, {SampleCardShop::kStarterMoney});
@@ -356,7 +359,24 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     ember.args = {1, 0, 0};
     ember.targetFlags = 2;
     ember.text = "Embers fall on the far castle: it loses a life.";
-    t.abilities = {ember};
+    // Spring Water, the battle item: its ability brings the user's side
+    // three mana, no cell to choose.
+    testsupport::AbilityPlan spring;
+    spring.key = C::kSpringGift;
+    spring.name = "Spring's Gift";
+    spring.kind = 4;
+    spring.type = 290;
+    spring.args = {static_cast<std::uint32_t>(C::kSpringMana), 0, 0};
+    spring.targetFlags = 1;
+    spring.text = "Fresh water: three mana at once.";
+    t.abilities = {ember, spring};
+    testsupport::ItemPlan water;
+    water.id = C::kSpringWater;
+    water.name = "Spring Water";
+    water.kind = 4;
+    water.args = {0, C::kSpringGift, 0, 0};
+    water.help = "Drink it in a duel:\nthree mana at once.";
+    t.items = {{}, water};
     t.ruleItems = {{1, "Life", 3, 0}, {1, "Mana", 4, 4}};
     game[tablePath("mCardRoot")] = t.table(kDbCardRoot);
     game[tablePath("mWorldRoot")] = t.table(kDbWorldRoot);
@@ -366,6 +386,7 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     game[tablePath("mEnemyAI")] = t.table(kDbEnemyAI);
     game[tablePath("mRuleItem")] = t.table(kDbRuleItem);
     game[tablePath("mAbilityRoot")] = t.table(kDbAbilityRoot);
+    game[tablePath("mItemRoot")] = t.table(kDbItemRoot);
     addDuelField(game);
 
     game["WorldMap/map001/map_big.tid"] = valleyMap(face);
@@ -381,6 +402,12 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
     for (int n = 38; n <= 56; ++n)
         battle[n] = "";
     battle[1] = "Give up the duel?";
+    // The duel's items: the question before one is used, the refusals and
+    // the name of a slot without an item.
+    battle[3] = "Use it now?";
+    battle[7] = "Nothing on the field for it.";
+    battle[9] = "It cannot be used now.";
+    battle[225] = "Empty";
     battle[38] = "Rename the deck";
     battle[39] = "A new deck";
     battle[40] = "Starter deck";

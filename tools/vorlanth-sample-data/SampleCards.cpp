@@ -122,6 +122,8 @@ void addCardTitle(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
         game["Effect/000" + std::to_string(number) + ".CL3"] = testsupport::blinkEffectPackage();
     game["StringData/strSystem.gstr"] = testsupport::stringTable({
         {5, "Back"},
+        // An item slot without an item.
+        {6, "Empty"},
         // The first notice shows the save mark of the window skin below its line.
         {173, "This mark shows while saving."},
         {174, "Welcome to the valley's card game!\nBuild a deck, then win a duel."},

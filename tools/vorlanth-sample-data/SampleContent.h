@@ -74,8 +74,8 @@ void addWindowSkin(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 
 // The card game (SampleCardGame.cpp): ten starter cards, the valley's world
 // map of three points, and at its first point a scene that hands the player
-// three of each starter card and opens the map's deck button; the card
-// screens' layouts and the deck screen's words.
+// three of each starter card and a battle item and opens the map's deck
+// button; the card screens' layouts and the deck screen's words.
 struct SampleCardGame {
     static constexpr std::uint32_t kStarterKinds = 10;
     static constexpr std::int32_t kStarterCopies = 3;
@@ -92,6 +92,17 @@ struct SampleCardGame {
     static constexpr std::uint32_t kFerrymanCards = 30;
     static constexpr std::int8_t kFerrymanLife = 2;
     static constexpr std::uint32_t kEmberCall = 1; // the ability of the Ember Fox and the Lantern Boy
+    // The battle item the starter scene gives, two of it: Spring Water,
+    // whose ability (kSpringGift) brings its user kSpringMana mana at once.
+    // The scene opens the base map's item room (system flag 200), where it
+    // is set among the items carried into duels, and lets items be used in
+    // duels (system flag 211: without it the duel offers no item button).
+    static constexpr std::uint32_t kSpringWater = 7001;
+    static constexpr std::int32_t kSpringWaterCount = 2;
+    static constexpr std::uint32_t kSpringGift = 2;
+    static constexpr std::int32_t kSpringMana = 3;
+    static constexpr std::int32_t kItemRoomFlag = 200;
+    static constexpr std::int32_t kDuelItemsFlag = 211;
     // Starter card n (0-based): race 1 or 2 times 100000 plus n + 1.
     static std::uint32_t starterCard(std::uint32_t n);
 };
@@ -100,6 +111,12 @@ void addCardGame(ArchiveFiles& game, ArchiveFiles& script, const std::vector<std
 // columns' names, framed rows with the sample font's digits, a "Back" button
 // and the keys; it replaces the tests' plain one.
 void addDeckChoice(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
+// The item room with words (SampleItemRoom.cpp): its four rows, the items
+// carried into duels and the stones held; the battle item set with the help
+// of the item in each slot; the item choice with the items held, their counts
+// and their help, "Remove" and "Back" buttons and the keys. They replace the
+// tests' plain ones.
+void addItemRoom(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 // The banners that end a duel (SampleDuelEnd.cpp): "Victory!", "Defeat" and
 // "Draw" on a framed plate with an emblem, each the effect the duel's end
 // plays for its outcome before the result screen.

@@ -165,6 +165,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     addCardTitle(game, font);
     addCardGame(game, script, font);
     addDeckChoice(game, font);
+    addItemRoom(game, font);
     addDuelEndBanners(game, font);
     addCardFaces(game, font);
     addCardShop(game, font);

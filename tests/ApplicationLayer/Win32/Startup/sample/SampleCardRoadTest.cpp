@@ -30,7 +30,9 @@
 #include "GameLayer/cards/battle/BattleState.h"
 #include "GameLayer/cards/battle/DeckPart.h"
 #include "GameLayer/cards/battle/BattleEffects.h"
+#include "GameLayer/cards/battle/BattleAbility.h"
 #include "GameLayer/cards/battle/BattleScreen.h"
+#include "GameLayer/cards/battle/BattleStatusWindows.h"
 #include "GameLayer/cards/battle/BattleUnit.h"
 #include "GameLayer/system/database/DataBaseRecords.h"
 #include "GameLayer/cards/battle/SavePart.h"
@@ -39,6 +41,8 @@
 #include "GameLayer/cards/PackStock.h"
 #include "GameLayer/cards/facility/VxBasemap.h"
 #include "GameLayer/cards/facility/VxCardshop.h"
+#include "GameLayer/cards/ItemRoom/VxItemRoom.h"
+#include "GameLayer/system/database/DataBaseCards.h"
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/SysEffect.h"
 #include "GameLayer/system/database/DataBase.h"
@@ -312,6 +316,10 @@ struct Duel {
     std::int32_t moneyBefore = -1, moneyAfter = -1;
     int startFrame = 0, frames = 0; // frames from the walk to the result
     bool banner = false;            // the outcome's banner showed
+    // The player's item: uses, the mana before and after, the Spring
+    // Waters held after.
+    int itemsUsed = 0;
+    std::int32_t manaBeforeItem = -1, manaAfterItem = -1, waterAfterItem = -1;
 
     std::string summary() const
     {
@@ -357,7 +365,9 @@ void watchTheDuel(Duel& duel)
         }
     }
     if (const AbilityWork* work = batGetAbilityWork()) {
-        const bool running = work->ability != nullptr && work->step > 0 && work->step < 17;
+        // A unit's ability (an item's is counted as the item's use).
+        const bool running =
+            work->ability != nullptr && work->step > 0 && work->step < 17 && work->trigger != kAbilityItem;
         if (running && !g_watch.abilityRunning)
             ++duel.abilities[work->side & 1];
         g_watch.abilityRunning = running;
@@ -511,10 +521,57 @@ Play choosePlay(bool fusedAlready, bool blockedAlready)
     return play;
 }
 
+bool battleItemListOpen()
+{
+    const BattleScreenData* screen = batGetScreenData();
+    return screen != nullptr && screen->items.back != nullptr && screen->items.rowCount > 0;
+}
+
+// The steps of the item's use in the player's first turn: the item button
+// clicked, the list open (pictured), decide on its first row, the question
+// (pictured) answered yes by left and decide, then the player's turn again.
+enum ItemStep : int { kItemNotYet, kItemButton, kItemListShown, kItemChosen, kItemQuestion, kItemYes, kItemAnswered, kItemDone };
+
+// One frame of the item's use; the step it is in after.
+ItemStep useTheItem(ItemStep step)
+{
+    switch (step) {
+    case kItemButton:
+        if (!battleItemListOpen())
+            return step;
+        road().settle = 24; // the information panel slides in
+        return kItemListShown;
+    case kItemListShown:
+        snapWhen("sample_card_duel_items", cursorPulseAtTop);
+        return kItemChosen;
+    case kItemChosen:
+        press(kReturn);
+        road().settle = 4;
+        return kItemQuestion;
+    case kItemQuestion:
+        if (battleItemListOpen())
+            return step;
+        road().settle = 16; // the box slides in and makes its buttons
+        return kItemYes;
+    case kItemYes:
+        snap("sample_card_duel_item_question");
+        press(kLeft);
+        road().settle = 3;
+        return kItemAnswered;
+    case kItemAnswered:
+        press(kReturn);
+        road().settle = 6;
+        return kItemDone;
+    default:
+        return step;
+    }
+}
+
 // The player's turns of the won duel, with keys alone: left and right
 // choose the hand card, decide takes it up, the arrows move the field's
 // cursor to the cell and decide plays it there; a turn without a play is
-// ended by the end-turn button.
+// ended by the end-turn button. In the first turn the Spring Water is drunk
+// first, through the item button.
 std::function<bool()> playerPlaysUntilTheEnd(bool play)
 {
     struct TurnState {
@@ -522,6 +579,8 @@ std::function<bool()> playerPlaysUntilTheEnd(bool play)
         bool planned = false;
         bool fused = false, blocked = false;
         std::uint32_t turn = ~0u, half = ~0u;
+        ItemStep item = kItemNotYet;
+        bool buttonsOpen = false;
     };
     auto state = std::make_shared<TurnState>();
     return [state, play] {
@@ -529,6 +588,21 @@ std::function<bool()> playerPlaysUntilTheEnd(bool play)
         watchTheDuel(duel);
         if (batGetMainData() == nullptr || batIsBattleOver() || batGetCurrentProc() == batProcResultWait)
             return true;
+        if (state->item > kItemNotYet && state->item < kItemDone) {
+            state->item = useTheItem(state->item);
+            return false;
+        }
+        if (state->item == kItemDone && duel.itemsUsed == 0) {
+            // Back in the player's turn, the item button lit for the rest of it.
+            if (!playerMayAct() || !batIsItemButtonLit())
+                return false;
+            ++duel.itemsUsed;
+            duel.manaAfterItem = batGetStatus0()->mana;
+            const OwnedEntry* water = dbGetOwnedEntry(SampleCardGame::kSpringWater);
+            duel.waterAfterItem = water != nullptr ? water->count : -1;
+            road().settle = 10;
+            return false;
+        }
         if (batGetCurrentProc() != batProcCommandLoop || batGetCurrentPlayer() != 0) {
             // The rules before the first turn: their OK button.
             if (battleOkButtonOpen()) {
@@ -566,6 +640,20 @@ std::function<bool()> playerPlaysUntilTheEnd(bool play)
         }
         if (!playerMayAct())
             return false;
+        if (play && state->item == kItemNotYet) {
+            // The item first, once the hand strip and the buttons have opened.
+            if (!state->buttonsOpen || batGetScreenData()->items.button.window == nullptr) {
+                state->buttonsOpen = true;
+                road().settle = 20;
+                return false;
+            }
+            duel.manaBeforeItem = batGetStatus0()->mana;
+            const SysBtnWin& button = batGetScreenData()->items.button;
+            click(layoutToScreenX(static_cast<float>(button.x) + button.w * 0.5f),
+                  layoutToScreenY(static_cast<float>(button.y) + button.h * 0.5f));
+            state->item = kItemButton;
+            return false;
+        }
         if (batGetTurnNumber() != state->turn || batGetHalfTurnFlag() != state->half) {
             state->turn = batGetTurnNumber();
             state->half = batGetHalfTurnFlag();
@@ -727,21 +815,109 @@ bool shopMenuReady(std::int32_t mode)
 
 std::string balloonText(const VxBalloon& balloon) { return balloon.state == kVxPlateShown ? balloon.text : ""; }
 
-// From the world map by its base button to the base map, whose one entry is
-// the card shop; its buy menu's first row opens the pack list, on which the
-// valley pack is on sale. Decide plays the buzzer and takes nothing: the
-// pack stock is empty. Back leaves the list, the shop and the base map, each
-// the way it came, to the world map.
-std::vector<Step> packsAtTheCardShop()
+// What the road saw of the battle item set.
+struct ItemShelf {
+    std::uint32_t slotBefore = ~0u, slotAfter = ~0u; // the first slot's item
+    std::int32_t held = -1;                          // Spring Water held, as the item choice lists it
+    std::string setName;                             // the first slot's name on the battle item set
+};
+ItemShelf g_itemShelf;
+
+// The base map's cursor on its entry (1 the item room, 3 the card shop) and decide.
+std::function<bool()> basemapEntry(std::int32_t entry)
+{
+    return [entry] {
+        if (!basemapReady())
+            return false;
+        // The entry's row: the entries offered before it.
+        const VxBasemapWork* work = vxBasemapGetWork();
+        std::int32_t wanted = 0;
+        for (std::int32_t i = 0; i < entry; ++i)
+            wanted += work->ids[i] >= 0 ? 1 : 0;
+        const std::int32_t at = work->frame.menu.GetSelectedIndex();
+        press(at == wanted ? kReturn : at < wanted ? kDown : kUp);
+        road().settle = 4;
+        return at == wanted;
+    };
+}
+
+// A screen of the item room has built its layout, which has opened, and takes keys.
+template <typename Work>
+bool itemScreenReady(const Work* work)
+{
+    if (work == nullptr || work->layout == nullptr || work->state != kItemStateIdle ||
+        tiGetLayoutState(work->layout) != kTiLayoutOpen)
+        return false;
+    road().settle = 12;
+    return true;
+}
+
+// A click on the first row of an item screen's list, whose rows stand from
+// (left, 230) of the screen, `width` wide and 96 high.
+void clickFirstRow(float left, float width) { click(left + width * 0.5f, 230.0f + 48.0f); }
+
+// From the world map by its base button to the base map, whose first entry is
+// the item room: decide on its first row opens the battle item set, decide on
+// its first slot the item choice, which lists the Spring Water the starter
+// scene gave; a click on it sets it in the slot, and back leaves the set and
+// the room to the base map.
+std::vector<Step> springWaterIntoTheBattleSet()
 {
     return {
         {"the base button", [] { press(kKeyI); return true; }},
-        {"the base map", [] {
-             if (!basemapReady())
-                 return false;
-             press(kReturn);
+        {"the base map's item room", basemapEntry(1)},
+        {"the item room", [] { return itemScreenReady(VxItemRoomGetWork()); }},
+        {"a picture of the item room", [] {
+             g_itemShelf.slotBefore = dbItemSetGet(dbGetItemSet(), 0);
+             snap("sample_card_item_room");
              return true;
          }},
+        {"its battle items", [] { press(kReturn); return true; }},
+        {"the battle item set", [] { return itemScreenReady(VxBattleSetGetWork()); }},
+        {"the first slot", [] { press(kReturn); return true; }},
+        {"the item choice", [] { return itemScreenReady(VxItemSelectGetWork()); }},
+        {"a picture of the item choice", [] {
+             const VxItemSelectWork* select = VxItemSelectGetWork();
+             if (const auto* row = static_cast<const VxItemListItem*>(tiListGetCursorData(select->list)))
+                 g_itemShelf.held = row->count;
+             snap("sample_card_item_choice");
+             return true;
+         }},
+        {"the Spring Water", [] { clickFirstRow(200, 760); return true; }},
+        {"the battle item set again", [] {
+             if (VxItemSelectGetWork() != nullptr || !itemScreenReady(VxBattleSetGetWork()))
+                 return false;
+             road().settle = 20; // the rows' names come in with the layout
+             return true;
+         }},
+        {"a picture of the battle item set", [] {
+             g_itemShelf.slotAfter = dbItemSetGet(dbGetItemSet(), 0);
+             // The cursor stays on the slot just filled.
+             if (const auto* row = static_cast<const VxSetItemListItem*>(tiListGetCursorData(VxBattleSetGetWork()->list));
+                 row != nullptr && row->slot == 0 && row->name != nullptr)
+                 g_itemShelf.setName = row->name;
+             snap("sample_card_battle_items");
+             return true;
+         }},
+        {"back to the item room", [] { press(kBackspace); return true; }},
+        {"the item room again", [] {
+             if (VxBattleSetGetWork() != nullptr || !itemScreenReady(VxItemRoomGetWork()))
+                 return false;
+             press(kBackspace);
+             return true;
+         }},
+        {"back on the base map", [] { return partGetCurrent() == kPartBasemap && basemapReady(); }},
+    };
+}
+
+// From the base map, whose other entry is the card shop: its buy menu's first
+// row opens the pack list, on which the valley pack is on sale. Decide plays
+// the buzzer and takes nothing: the pack stock is empty. Back leaves the
+// list, the shop and the base map, each the way it came, to the world map.
+std::vector<Step> packsAtTheCardShop()
+{
+    return {
+        {"the base map's card shop", basemapEntry(3)},
         // The shopkeeper fades in and the welcome is typed out, each at its
         // own pace on a busy machine: the picture waits for both, and takes
         // the menu's arrow at the rest point of its sway.
@@ -859,6 +1035,8 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuelByLif
     std::vector<Step> steps = cardTitleToWorldMap();
     for (Step& step : starterCardsIntoTheDeck())
         steps.push_back(std::move(step));
+    for (Step& step : springWaterIntoTheBattleSet())
+        steps.push_back(std::move(step));
     for (Step& step : packsAtTheCardShop())
         steps.push_back(std::move(step));
     for (bool win : {false, true})
@@ -874,7 +1052,8 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuelByLif
     EXPECT_EQ(exitCode, 0);
     const std::vector<int>& parts = road().parts;
     EXPECT_EQ(parts, (std::vector<int>{0, kPartLogo, kPartOpeningMovie, kPartCardTitle, kPartWorldMap, kPartDeckEdit,
-                                       kPartWorldMap, kPartBasemap, kPartCardshop, kPartBasemap, kPartWorldMap,
+                                       kPartWorldMap, kPartBasemap, kPartItemRoom, kPartBasemap, kPartCardshop,
+                                       kPartBasemap, kPartWorldMap,
                                        kPartCardBattle, kPartWorldMap, kPartCardBattle, kPartWorldMap, kPartSave,
                                        kPartWorldMap}))
         << road().partList();
@@ -903,12 +1082,21 @@ TEST(SampleRoad, ANewCardGamesStarterCardsBuildTheDeckThatLosesAndWinsADuelByLif
     EXPECT_GE(won.fused[0], 1) << "the player fuses";
     EXPECT_GE(won.abilities[0], 1) << "the player's embers";
     EXPECT_GE(won.marched[0] + won.struck[0], 1) << "the player's units march or strike";
+    EXPECT_EQ(won.itemsUsed, 1) << "the player drinks the Spring Water";
+    EXPECT_EQ(won.manaAfterItem - won.manaBeforeItem, SampleCardGame::kSpringMana) << "its three mana";
+    EXPECT_EQ(won.waterAfterItem, SampleCardGame::kSpringWaterCount - 1) << "one Spring Water is used up";
     EXPECT_GE(won.placed[1], 1) << "the ferryman summons back";
     EXPECT_GE(won.struck[1], 1) << "the ferryman's units strike";
     EXPECT_GE(won.abilities[1], 1) << "the ferryman's embers";
     EXPECT_TRUE(won.banner) << "the victory is shown";
     EXPECT_EQ(won.pointAfter, static_cast<std::int32_t>(SampleCardGame::kDuelPoint));
     EXPECT_GT(won.moneyAfter, won.moneyBefore) << "the result's money is paid";
+    // The starter scene's two Spring Waters are listed and one goes into the
+    // first battle slot, empty before.
+    EXPECT_EQ(g_itemShelf.slotBefore, 0u);
+    EXPECT_EQ(g_itemShelf.held, SampleCardGame::kSpringWaterCount);
+    EXPECT_EQ(g_itemShelf.slotAfter, SampleCardGame::kSpringWater);
+    EXPECT_EQ(g_itemShelf.setName, "Spring Water");
     EXPECT_EQ(g_notices, (std::vector<std::string>{"This mark shows while saving.",
                                                    "Welcome to the valley's card game!\nBuild a deck, then win a duel."}));
     // The pack list shows the valley pack, its price and the money held in
