@@ -3,8 +3,9 @@
 // training, the picture and the skills on a page of their own), the
 // equipment (four slots by name, the values with what a candidate would
 // change, the storage's accessories), the item box (the bag beside the
-// storage) and the details of an item both open. Parts stand where the
-// screens' pointer areas are.
+// storage) and the details of an item both open; and the dungeon's battle
+// item set, the bag the traveller carries in the valley. Parts stand where
+// the screens' pointer areas are.
 #include "SampleContent.h"
 #include "SampleTownSheet.h"
 
@@ -383,6 +384,53 @@ TiLayoutPlan itemBoxPlan(const std::vector<int>& widths)
     return plan;
 }
 
+// ---- the dungeon's battle item set ---------------------------------------------------------------------------
+
+// The bag's list on the left, below the cockpit's gauges; the chosen item's
+// description on a panel to the right; once an item is taken its two
+// actions (use, throw) below it (the layout's animation 1 shows them, 0
+// hides them again, as built). The list's rows and the actions stand where
+// the screen finds the pointer: rows 61 high, 73 apart from (144, 276), the
+// actions 522 x 86 from (1218, 628), 143 apart.
+TiLayoutPlan battleItemSetPlan(const std::vector<int>& widths)
+{
+    HudLayoutBuilder b("town");
+    Drawn d;
+    d.widths = &widths;
+    std::vector<HudNode> top;
+    top.push_back(B::group("status_window", 0, 0,
+                           {d.picture("window", kPanel, 120, 270, 740, 590),
+                            verticalList("list1", 144, 276, 653, 584, 8, itemBoxRow(d, 653, true)),
+                            b.gauge("scroll_bar", testsupport::kCellYellow, 818, 306, 12, 511, 1),
+                            B::group("window02", 920, 300,
+                                     {d.picture("panel", kPanel, 0, 0, 960, 100), B::text("text", 24, 30, 910, 40, kLabelSize)})}));
+    HudNode menu = B::group("menu", 0, 0);
+    for (int entry = 1; entry <= 2; ++entry)
+        menu.children.push_back(B::group(std::to_string(entry), 1218, 628.0f + 143.0f * static_cast<float>(entry - 1),
+                                         {d.picture("base", kButton, 0, 0, 522, 86),
+                                          d.picture("select_flame", kChosenButton, 0, 0, 522, 86),
+                                          d.picture("cursol", kRightArrow, -40, 19, 24, 48),
+                                          B::text("text", 48, 22, 440, 40, kLabelSize)}));
+    top.push_back(menu);
+    // Left of the cockpit's own keys.
+    top.push_back(B::group("guid", 0, 0, {keysPlate(d, "guid2", 120, "Return: take it   Backspace: back")}));
+    TiLayoutPlan plan = b.build(top);
+    d.bind(plan);
+    for (TiPartPlan& part : plan.parts) {
+        if (part.name != "menu" || part.parent >= 0)
+            continue;
+        testsupport::TiAnimBlockPlan block;
+        block.channels = testsupport::tiPartChannels();
+        block.animations.resize(2);
+        for (int a = 0; a < 2; ++a) {
+            block.animations[a].tracks.resize(5);
+            block.animations[a].tracks[4].keys = {testsupport::tiKey(0, a == 1 ? 1.0f : 0.0f)};
+        }
+        part.animation = block;
+    }
+    return plan;
+}
+
 // ---- the item information popups ------------------------------------------------------------------------------
 
 // The details of an item (`accessory`: with the six values it gives): its
@@ -443,6 +491,7 @@ void addCompanionScreens(ArchiveFiles& game, std::map<int, std::string>& texts, 
     game["vorlanth/TI_GUI/status.CL3"] = container("status", statusPlan(widths), sheet);
     game["vorlanth/TI_GUI/acc_set.CL3"] = container("acc_set", equipmentPlan(widths), sheet);
     game["vorlanth/TI_GUI/itemset.CL3"] = container("itemset", itemBoxPlan(widths), sheet);
+    game["vorlanth/TI_GUI/itemset_battle.CL3"] = container("itemset_battle", battleItemSetPlan(widths), sheet);
     game["vorlanth/TI_GUI/item_information.CL3"] = container("item_information", itemInformationPlan(widths, false), sheet);
     game["vorlanth/TI_GUI/acc_information.CL3"] = container("acc_information", itemInformationPlan(widths, true), sheet);
     const std::map<int, std::string> words = {
@@ -458,6 +507,9 @@ void addCompanionScreens(ArchiveFiles& game, std::map<int, std::string>& texts, 
         {721, "The storage is full."},
         {755, "How many go into the storage?"},
         {756, "How many go into the bag?"},
+        // The battle item set's two actions.
+        {193, "Use"},
+        {197, "Throw"},
     };
     for (const auto& [number, text] : words)
         texts[number] = text;

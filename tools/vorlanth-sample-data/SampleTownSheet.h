@@ -249,9 +249,9 @@ inline std::vector<std::pair<Piece, std::pair<float, float>>> itemIcons(float si
 
 namespace sampledata {
 
-// The status, equipment and item box screens and the item details over the
-// town's sheet (its bytes and its words' widths), and the texts they show
-// (SampleCompanions.cpp).
+// The status, equipment and item box screens, the item details and the
+// dungeon's battle item set over the town's sheet (its bytes and its words'
+// widths), and the texts they show (SampleCompanions.cpp).
 void addCompanionScreens(std::map<std::string, std::vector<std::uint8_t>>& game, std::map<int, std::string>& texts,
                          const std::vector<int>& widths, const std::vector<std::uint8_t>& sheet);
 

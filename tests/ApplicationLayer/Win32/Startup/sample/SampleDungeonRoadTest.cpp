@@ -615,8 +615,9 @@ std::vector<Step> mendSteps(const std::shared_ptr<TripLog>& trip)
 
 // The potion from the bag: I opens the battle menu again, Right turns its
 // ring to the items and Return opens the battle item set (picture
-// sample_dungeon_items), where Down goes to the potion, Return takes it and
-// Return again uses it: the bag keeps one potion fewer and the wounds mend.
+// sample_dungeon_items), where Down goes to the potion, Return takes it (its
+// use and throw, sample_dungeon_item_use) and Return again uses it: the bag
+// keeps one potion fewer and the wounds mend.
 std::vector<Step> potionSteps(const std::shared_ptr<TripLog>& trip)
 {
     auto frames = std::make_shared<int>(0);
@@ -674,15 +675,17 @@ std::vector<Step> potionSteps(const std::shared_ptr<TripLog>& trip)
              press(kReturn);
              return true;
          }},
-        {"its use",
+        {"its actions",
          [] {
              const ItemMenuWork* items = itemMenuGetWork();
              if (items == nullptr || items->state != kItemMenuAction || popupAnimIsBusy(&items->anim) ||
                  items->actionCursor.top + items->actionCursor.row != kItemMenuUse)
                  return false;
-             press(kReturn);
+             road().settle = 10;
              return true;
          }},
+        {"a picture of its actions", [] { snap("sample_dungeon_item_use"); return true; }},
+        {"its use", [] { press(kReturn); return true; }},
         {"the potion used",
          [=] {
              if (!commandInput() || logLinesWith("Traveller used the Potion!") == 0)
@@ -1348,7 +1351,7 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
         EXPECT_EQ(trap.hpAfter, trap.hpBefore) << "trap kind " << trap.kind;
         EXPECT_EQ(trap.bagAfter, trap.bagBefore) << "trap kind " << trap.kind;
     }
-    lookOnly({"sample_dungeon_trap", "sample_dungeon_battle_menu", "sample_dungeon_items"});
+    lookOnly({"sample_dungeon_trap", "sample_dungeon_battle_menu", "sample_dungeon_items", "sample_dungeon_item_use"});
     // The hero grew on the trip: the result counted the foes' gains onto its
     // six training parameters, which the town finds raised by them.
     ASSERT_TRUE(fight->resultCounted);
