@@ -2,8 +2,8 @@
 // is a fixed map (the entry, a moss blob that drops a herb, a chest with a
 // potion, the stairs); floor 2 is a fixed passage with a thorn blob (it
 // stands two of the hero's blows and falls to the third, leaving an ember
-// stone; its thorny hide turns some blows aside and it strikes back) and
-// the stairs at its far end; floor 4 is generated
+// stone; its thorny hide turns some blows aside and it strikes back, its
+// plain blows missing now and then) and the stairs at its far end; floor 4 is generated
 // (its rooms, its exit, an ember bat and a trapped chest placed at random).
 // The hero knows one skill, Mend, which heals it for magic points. The
 // player, the enemies, the chests, the stairs and the exit are figures of a

@@ -21,6 +21,7 @@
 
 #include "ApplicationLayer/Win32/LibWin.h"
 #include "ApplicationLayer/Win32/Startup/SaveFileList.h"
+#include "GameLayer/battle/Battle.h"
 #include "GameLayer/chr/ChrStatics.h"
 #include "GameLayer/dungeon/BattleMenu.h"
 #include "GameLayer/dungeon/DunMenuRequest.h"
@@ -410,7 +411,8 @@ std::vector<Cell> itemCells(int item)
 // fell) picked up, the chest struck open and its potion picked up, and the
 // stairs lead to floor 2 (fixed; sample_dungeon_passage, once the message
 // window has closed), where the thorn blob waits: the hero strikes it until
-// it falls (three blows that land: its hide turns some aside), uses Mend from the battle menu's skill list
+// it falls (three blows that land: its hide turns some aside, and its own
+// plain blows at the hero may miss), uses Mend from the battle menu's skill list
 // (pictures sample_dungeon_battle_menu and sample_dungeon_skill_list) and
 // picks up its ember stone. The stairs lead on to floor 4 (generated; the
 // hero in the middle of the picture, sample_dungeon_generated_hero, where
@@ -460,8 +462,13 @@ struct TripLog {
     bool thornThere = false;
     std::uint64_t thornHp = 0;
     int blowsStood = 0;          // the thorn blob's hit points fell and it stood
-    // The fight's blows as the log tells them, counted once it is over.
-    int heroMissed = -1, thornMissed = -1, thornLanded = -1;
+    // The hero's misses as the log tells them, counted once the fight is
+    // over; the thorn blob's blows as its attacks resolved them (a foe's
+    // miss writes no line: its blow only fails to hurt).
+    int heroMissed = -1;
+    int thornBlows = 0, thornMissed = 0;
+    int thornLandedLines = -1; // "Thorn blob struck Traveller" in the log
+    bool thornAttacking = false;
     MendSeen mend;
     PotionSeen potion;
     std::vector<int> bagOnFloor4; // the items the bag held on arriving on floor 4
@@ -488,6 +495,25 @@ CHR_BASE* thornBlob()
     return nullptr;
 }
 
+// A blow of the thorn blob, counted once while its attack stands resolved
+// (its attack state, the battle's entries not yet applied): whether it
+// landed or missed.
+void countThornBlow(CHR_BASE* blob, TripLog* fight)
+{
+    constexpr int kAttacking = 4;
+    const CBattle& battle = battleGet();
+    if (blob == nullptr || blob->GetState() != kAttacking) {
+        fight->thornAttacking = false;
+        return;
+    }
+    if (fight->thornAttacking || battle.GetAttacker() != blob || battle.GetHitCount() == 0)
+        return;
+    fight->thornAttacking = true;
+    ++fight->thornBlows;
+    if (battle.GetHits().missed[0] != 0)
+        ++fight->thornMissed;
+}
+
 // The hero steps up to the thorn blob and strikes it down: it stands two
 // blows.
 Step thornBlobFight(const std::shared_ptr<TripLog>& fight)
@@ -504,12 +530,12 @@ Step thornBlobFight(const std::shared_ptr<TripLog>& fight)
                     fight->thornThere = true;
                     fight->thornHp = blob->GetHp();
                 }
+                countThornBlow(blob, fight.get());
                 if (hands->busy())
                     return false;
                 if (fight->thornThere && blob == nullptr) {
                     fight->heroMissed = logLinesWith("Traveller missed Thorn blob.");
-                    fight->thornMissed = logLinesWith("Thorn blob missed Traveller.");
-                    fight->thornLanded = logLinesWith("Thorn blob struck Traveller");
+                    fight->thornLandedLines = logLinesWith("Thorn blob struck Traveller");
                     return true;
                 }
                 if (!commandInput() || blob == nullptr)
@@ -1309,13 +1335,15 @@ TEST(SampleRoad, AValleyTripFromTheTownIsSavedAndContinuedFromTheTitle)
         << "the potion's hit points, from " << fight->potion.hpBefore;
     EXPECT_EQ(seen->missingInTown, std::vector<int>{}) << "the bag's items at the exit came home";
     EXPECT_TRUE(blob->wounded) << "the blob stood a blow before the next felled it";
-    // The hero's blows may miss the thorn blob (the draws are the clock's):
-    // the log told each blow of the fight.
+    // Both sides' blows may miss (the draws are the clock's, so only
+    // printed): the hero's at the thorn blob by its hide, the blob's plain
+    // blows at the hero by their hit chance from the front, side or back.
+    // Each of its blows that landed is told in the log.
     EXPECT_GE(fight->heroMissed, 0) << "the fight's lines were counted";
-    EXPECT_GE(fight->thornMissed, 0);
-    EXPECT_GE(fight->thornLanded, 0);
-    std::printf("the thorn blob's fight: the hero missed %d times, the thorn blob landed %d blows and missed %d\n",
-                fight->heroMissed, fight->thornLanded, fight->thornMissed);
+    EXPECT_GE(fight->thornBlows, 1) << "the thorn blob struck back";
+    EXPECT_EQ(fight->thornLandedLines, fight->thornBlows - fight->thornMissed) << "its landed blows' lines";
+    std::printf("the thorn blob's fight: the hero missed %d times; the thorn blob struck %d times, %d missed\n",
+                fight->heroMissed, fight->thornBlows, fight->thornMissed);
     // Mend, from the skill list's recovery tab: 8 magic points spent, and
     // 40 hit points mended, up to the most.
     const MendSeen& mend = fight->mend;
