@@ -201,9 +201,14 @@ TiLayoutPlan statusPlan(const std::vector<int>& widths)
     grid.pitchX = 572;
     list1.params = testsupport::tiListParams(grid);
     list1.children = {cell, b.gauge("scroll_bar", testsupport::kCellYellow, 1725, 25, 12, 581, 1)};
+    // The page covers the overview and the portrait, which the screen draws
+    // at the "character" part every frame. A quad drawn at full alpha covers
+    // 254 parts in 255 (its colour bytes are the floats times 254.9), so one
+    // backdrop let the portrait show through faintly: two leave nothing of it.
+    const Piece pageBackdrop{kPanel.u0 + 4, kPanel.v0 + 4, kPanel.u1 - 4, kPanel.v1 - 4};
     top.push_back(B::group("skill_list", 0, 0,
-                           {d.picture("backdrop", Piece{kPanel.u0 + 4, kPanel.v0 + 4, kPanel.u1 - 4, kPanel.v1 - 4}, 0, 0,
-                                      1920, 1080),
+                           {d.picture("backdrop", pageBackdrop, 0, 0, 1920, 1080),
+                            d.picture("backdrop cover", pageBackdrop, 0, 0, 1920, 1080),
                             B::group("category", 222, 180,
                                      {d.part("passive", kTiKindPattern, 0, 0,
                                              {d.word(kPassiveWord, 2.4f), d.word(kPassiveDimWord, 2.4f)}),

@@ -97,6 +97,7 @@ struct TownSeen {
     int ringsBought = -1, ringsStoredAfterWearing = -1, ringWorn = -1;
     int atkBefore = -1, spdBefore = -1, atkPreviewed = -1, atkAfter = -1, spdAfter = -1;
     bool statusOpened = false, skillListOpened = false, itemBoxOpened = false, detailsOpened = false;
+    int activeSkills = -1; // the skill page's active list
 };
 TownSeen g_townSeen;
 
@@ -817,8 +818,19 @@ std::vector<Step> townFacilitiesRoad()
              if (work->state != kStatusSkillList || popupAnimIsBusy(&work->anim) || work->frames < 2)
                  return false;
              g_townSeen.skillListOpened = true;
-             road().settle = 6;
              return true;
+         }},
+        // The other list, the active skills, where the traveller's Mend stands.
+        {"the active skills", [] {
+             const StatusWork* work = statusGetWork();
+             if (work->shownList == 1) {
+                 g_townSeen.activeSkills = work->activeSkills.count;
+                 road().settle = 6;
+                 return true;
+             }
+             press(kSemicolon);
+             road().settle = 4;
+             return false;
          }},
         {"a picture of the skill list", [] {
              snap("sample_town_status_skills");
@@ -969,6 +981,7 @@ TEST(SampleRoad, TheTownsShopBuysAndSellsAndAPresentIsGiven)
     // the speed by its values; the status (pictured) opens with them.
     EXPECT_TRUE(g_townSeen.statusOpened);
     EXPECT_TRUE(g_townSeen.skillListOpened);
+    EXPECT_EQ(g_townSeen.activeSkills, 1) << "the traveller's Mend on the skill page's active list";
     EXPECT_EQ(g_townSeen.ringsBought, 1);
     EXPECT_EQ(g_townSeen.atkPreviewed, g_townSeen.atkBefore + SampleTown::kRingAtk);
     EXPECT_EQ(g_townSeen.ringWorn, sampledata::kCopperRing);
