@@ -56,6 +56,7 @@ constexpr int kTownTrainingEntry = 0;
 constexpr int kTownBlacksmithEntry = 7;
 constexpr int kStrengthTraining = 1; // the training list's first training
 constexpr int kMindTraining = 2;
+constexpr int kTrainingCutinStep = 2; // the daily training's step that plays its cut-in
 constexpr int kGachaDraw = 4;        // the rest list's draw
 constexpr int kEmberStoneRow = 3;    // the shop's fourth ware
 
@@ -287,10 +288,11 @@ std::vector<Step> townBuyOneAndLeave(const std::string& what, int item, int Town
     };
 }
 
-// From the system list: a day's training (Strength) from the training list,
-// its result, the day's end with its gacha ticket and the next morning; a
-// draw from the rest list with that ticket; an ember stone from the shop;
-// the blacksmith strengthens the weapon and sets the stone in its slot.
+// From the system list: a day's training (Strength) from the training list
+// (its plate and its grade's cut-in pictured), its result, the day's end
+// with its gacha ticket and the next morning; a draw from the rest list with
+// that ticket; an ember stone from the shop; the blacksmith strengthens the
+// weapon and sets the stone in its slot.
 std::vector<Step> townWorkshopsRoad()
 {
     std::vector<Step> steps = {
@@ -325,7 +327,18 @@ std::vector<Step> townWorkshopsRoad()
          }},
         pictureWhen("sample_town_training_list", [] { return townIn(kTownStateTrainingList); }),
         {"strength", [] { return townListTo(kTownListTraining, kStrengthTraining); }},
-        // The training's animation and its cut-in go on with decide.
+        // The training's animation and its cut-in go on with decide: the
+        // training's plate, then its grade's cut-in below it (pictured once
+        // it has slid in, before decide may move it on).
+        {"the training's cut-in", [] {
+             const TownWork* work = townGetWork();
+             return townIn(kTownStateTrainingAnimation) && work->activityStep == kTrainingCutinStep &&
+                    work->activity.phase == 0 && work->activity.phaseFrames >= 24;
+         }},
+        {"a picture of the training", [] {
+             snap("sample_town_training");
+             return true;
+         }},
         {"the training", [] {
              if (trainingResultGetWork() != nullptr)
                  return true;
