@@ -200,9 +200,10 @@ AdvSceneFile advTalkData(std::int32_t scene, const std::vector<AdvTalkLine>& lin
 
 AdvSceneFile advPartsAtlas() { return advPartsAtlas(nullptr); }
 
-AdvSceneFile advPartsAtlas(const AdvPartsPaint& paint)
+AdvSceneFile advPartsAtlas(const AdvPartsPaint& paint, std::uint32_t width)
 {
-    constexpr std::uint32_t kWidth = 2880, kHeight = 2056;
+    const std::uint32_t textureWidth = width / 4 * 4;
+    constexpr std::uint32_t textureHeight = 2056;
     struct Region {
         std::uint32_t x, y, w, h;
         std::uint8_t r, g, b;
@@ -227,7 +228,7 @@ AdvSceneFile advPartsAtlas(const AdvPartsPaint& paint)
     };
     // The pieces are one colour each, a block taking the colour of the
     // region over its first texel; painted texels are encoded as they are.
-    constexpr std::uint32_t kBlocksX = kWidth / 4, kBlocksY = kHeight / 4;
+    const std::uint32_t blocksX = textureWidth / 4, blocksY = textureHeight / 4;
     auto regionColour = [&regions](std::uint32_t x, std::uint32_t y) {
         std::uint32_t colour = 0xFF5A5A5Au;
         for (const Region& region : regions)
@@ -235,10 +236,10 @@ AdvSceneFile advPartsAtlas(const AdvPartsPaint& paint)
                 colour = 0xFF000000u | (std::uint32_t{region.b} << 16) | (std::uint32_t{region.g} << 8) | region.r;
         return colour;
     };
-    TidTextureLayout texture = dxt1Texture("parts1", kWidth, kHeight);
-    texture.pixels.reserve(std::size_t{kBlocksX} * kBlocksY * 8);
-    for (std::uint32_t by = 0; by < kBlocksY; ++by) {
-        for (std::uint32_t bx = 0; bx < kBlocksX; ++bx) {
+    TidTextureLayout texture = dxt1Texture("parts1", textureWidth, textureHeight);
+    texture.pixels.reserve(std::size_t{blocksX} * blocksY * 8);
+    for (std::uint32_t by = 0; by < blocksY; ++by) {
+        for (std::uint32_t bx = 0; bx < blocksX; ++bx) {
             const std::uint32_t plain = regionColour(bx * 4, by * 4);
             std::uint32_t texels[16];
             bool painted = false;

@@ -124,9 +124,10 @@ AdvSceneFile advPartsTexture();
 AdvSceneFile advPartsAtlas();
 // The same with pieces of one's own: `paint` gives a texel's colour
 // (0xAABBGGRR; alpha below 128 is clear), or nothing to keep the piece's
-// colour there.
+// colour there. A wider texture (a multiple of 4) also holds the choices'
+// bars, whose right caps end at texel 3360.
 using AdvPartsPaint = std::function<std::optional<std::uint32_t>(std::uint32_t x, std::uint32_t y)>;
-AdvSceneFile advPartsAtlas(const AdvPartsPaint& paint);
+AdvSceneFile advPartsAtlas(const AdvPartsPaint& paint, std::uint32_t width = 2880);
 // The event font "/window/font/adv_sysfont.ffu" (SYSTEM) from a font file.
 AdvSceneFile advEventFont(const std::filesystem::path& fontFile);
 // "TextData.bin" with the quit prompt's text 508 and any others.

@@ -1,10 +1,23 @@
 // The event scenes' parts texture as both games' scenes show it: the talk
 // window a parchment box with a brown rim (its text is the dark brown of
 // colour 43), the speaker's name plate dark with a gold rim (its name is
-// white, colour 44), the small talk window alike and the next-line cursor a
-// brown arrow. The mode marks say "Skip", "Auto" and "Hidden" on dark
-// plates with a gold rim; the backlog's title plate says "Backlog" and its
-// voice button "Replay", with a lighter pressed face.
+// white, colour 44) and the next-line cursor a brown arrow. The mode marks
+// say "Skip", "Auto" and "Hidden" on dark plates with a gold rim; the
+// choices' bars are dark with a gold rim, the cursor's bar lighter. The
+// backlog's rows are dark panels with a gold rim and a line under the
+// speaker's name, its title plate says "Backlog", its back button is a tab
+// in the screen's corner saying "Back" and its voice button "Replay", the
+// buttons with a lighter pressed face.
+//
+// The card game's shops cut their talk band and name tag from the same
+// texture, at texels that the backlog's pieces take too (and that the small
+// talk window, the one a scene can set at the top of the screen, would take:
+// the sample's scenes speak in the main talk window only, so it has no
+// texels here). So the pieces are drawn to serve both: the name tag is the
+// foot of the backlog's row panel, boxed by a gold line across the panel and
+// a short one near its right end; the talk band is a dark strip, a gold line
+// and parchment, which the back button's faces hold at those texels (the
+// dark body of its face, the gold top and parchment of its pressed face).
 #include "SampleContent.h"
 
 #include <algorithm>
@@ -29,6 +42,10 @@ constexpr std::uint32_t kRim = 0xFF284060u;
 constexpr std::uint32_t kRimLight = 0xFF5AA0C8u;
 constexpr std::uint32_t kPlate = 0xFF1E2A3Cu;
 constexpr std::uint32_t kGold = 0xFF50C8F0u;
+// The backlog's rows: a dark blue panel from row kRowTop to kRowBottom of
+// their 608; the card shops' name tag is its foot, from kTagTop down.
+constexpr std::uint32_t kRowPanel = 0xFF402816u;
+constexpr int kRowTop = 40, kTagTop = 448, kRowBottom = 512;
 
 // A box of the texture: its rectangle, which of its corners are rounded
 // (left, right) and its rim's width.
@@ -137,6 +154,19 @@ std::vector<Plate>& plates()
 constexpr std::uint32_t kPlatePressed = 0xFF3C5470u;
 constexpr std::uint32_t kWordsWhite = 0xFFF0F4F8u;
 
+// Words straight on a piece (the back button's tab): their colour over the
+// piece's texel by their coverage.
+struct Words {
+    Stamp stamp;
+    std::uint32_t colour;
+};
+
+std::vector<Words>& tabWords()
+{
+    static std::vector<Words> list;
+    return list;
+}
+
 std::optional<std::uint32_t> plateTexel(int x, int y)
 {
     for (const Plate& p : plates()) {
@@ -153,13 +183,82 @@ std::optional<std::uint32_t> plateTexel(int x, int y)
     return std::nullopt;
 }
 
+// The backlog's row panel: its caps (8 and 124, 104 wide) and its middle
+// (116, 8 wide), 608 rows high, are one box rounded at both ends over rows
+// kRowTop-kRowBottom: the speaker's name stands in its top rows over a gold
+// line, the line's text under it. Its foot holds the card shops' name tag
+// (1, 448, 160 x 64: caps 1-107 and 125-160, its middle 107-125): the
+// panel's left rim and bottom rim, a gold line across the panel at the
+// tag's top and a short one at its right end box it in.
+std::uint32_t rowPanelTexel(int x, int y)
+{
+    if (!inside(x, y, 8, kRowTop, 228, kRowBottom))
+        return kClear;
+    const std::uint32_t texel =
+        boxTexel({8, kRowTop, 228, kRowBottom, true, true, 8, kRowPanel, kGold, kRowPanel}, x, y);
+    if (texel != kRowPanel)
+        return texel;
+    const bool nameLine = y >= kRowTop + 136 && y < kRowTop + 140 && x >= 30 && x < 206;
+    const bool tagTop = y >= kTagTop && y < kTagTop + 8;
+    const bool tagEnd = y >= kTagTop && x >= 152 && x < 160;
+    return nameLine || tagTop || tagEnd ? kGold : kRowPanel;
+}
+
+// The card shops' talk band (324, 336 to 512, 512): its columns are all
+// alike (the band stretches and mirrors them across the screen), a dark
+// strip over a gold line over parchment.
+std::uint32_t talkBandTexel(int y)
+{
+    if (y < 396)
+        return kPlate;
+    return y < 412 ? kGold : kParchment;
+}
+
+// The backlog's back button: a tab in the screen's bottom left corner
+// (rounded at its top right, open to the screen's edges), dark with a gold
+// rim (232, 176, 620 x 220), and pressed parchment with a gold rim (232,
+// 400); the talk band's texels lie inside both faces.
+std::uint32_t backTabTexel(int x, int y)
+{
+    if (inside(x, y, 324, 336, 512, 512))
+        return talkBandTexel(y);
+    const bool pressed = y >= 400;
+    const int top = pressed ? 400 : 176;
+    const std::uint32_t body = pressed ? kParchment : kPlate;
+    std::uint32_t texel = boxTexel({200, top, 852, top + 420, false, true, 12, body, kGold, body}, x, y);
+    if (texel != kClear)
+        for (const Words& w : tabWords())
+            texel = mix(texel, w.colour, w.stamp.cover(x, y));
+    return texel;
+}
+
+// A choice's bar: its left cap (2072, 408 or 520 wide, the middle's
+// texels 2520-2544 inside it) and its right cap (2840, 520 wide), each as
+// high as the bar's rows (16-260 and, for the cursor's taller bar, 284-556).
+std::optional<std::uint32_t> choiceBarTexel(int x, int y)
+{
+    const bool cursor = y >= 284;
+    const int top = cursor ? 284 : 16, bottom = cursor ? 556 : 260;
+    if (y < top || y >= bottom)
+        return std::nullopt;
+    const std::uint32_t body = cursor ? kPlatePressed : kPlate;
+    if (x >= 2072 && x < 2592)
+        return boxTexel({2072, top, 2592, bottom, true, false, cursor ? 12 : 8, body, kGold, body}, x, y);
+    if (x >= 2840 && x < 3360)
+        return boxTexel({2840, top, 3360, bottom, false, true, cursor ? 12 : 8, body, kGold, body}, x, y);
+    return std::nullopt;
+}
+
 std::optional<std::uint32_t> talkParts(std::uint32_t ux, std::uint32_t uy)
 {
     const int x = static_cast<int>(ux), y = static_cast<int>(uy);
     if (const std::optional<std::uint32_t> plate = plateTexel(x, y))
         return plate;
-    if (inside(x, y, 1500, 4, 2012, 452))
-        return kClear; // around the voice button's faces
+    if (inside(x, y, 1500, 4, 2012, 452) || inside(x, y, 2092, 588, 2876, 892))
+        return kClear; // around the voice button's faces and the backlog's title
+    if (x >= 2072 && y < 588)
+        if (const std::optional<std::uint32_t> bar = choiceBarTexel(x, y))
+            return bar;
 
     // The main talk window: its left piece (0, 630, 1908 x 780) is drawn as
     // high as the window, its right piece (0, 1430, 1908 x 623) 151 lower:
@@ -200,12 +299,12 @@ std::optional<std::uint32_t> talkParts(std::uint32_t ux, std::uint32_t uy)
             return boxTexel({464, 0, 564, 165, false, false, 10, kPlate, kGold, kPlate}, x, y);
         return kClear;
     }
-    // The small talk window: left piece (34, 158, 478 x 195), right piece
-    // (35, 355, 475 x 195), side by side on the screen.
-    if (inside(x, y, 34, 158, 512, 353))
-        return boxTexel({34, 158, 512, 353, true, false, 8, kParchment, kRim, kRimLight}, x, y);
-    if (inside(x, y, 35, 355, 510, 550))
-        return boxTexel({35, 355, 510, 550, false, true, 8, kParchment, kRim, kRimLight}, x, y);
+    if (inside(x, y, 0, 0, 228, 626))
+        return rowPanelTexel(x, y);
+    if (inside(x, y, 232, 176, 852, 620))
+        return backTabTexel(x, y);
+    if (inside(x, y, 0, 0, 860, 626))
+        return kClear;
     return std::nullopt;
 }
 
@@ -223,17 +322,22 @@ void addTalkWindow(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
     plate("Skip", 860, 4, 623, 220, 150, false);
     plate("Auto", 860, 228, 623, 220, 150, false);
     plate("Hidden", 1930, 900, 625, 220, 150, false);
-    // The backlog's title plate. (Its rows' panel and its back button take
-    // texels that the small talk window's pieces take too, and keep the
-    // pieces' picture.)
-    plate("Backlog", 2092, 588, 784, 304, 190, false);
-    plates().back().words = Stamp(face, "Backlog", 2092, 630, 2092 + 784, 892, 150); // clear of the screen's top edge
+    // The backlog's title plate, drawn at the screen's top left corner: the
+    // plate stands clear of the screen's edges, and of the voice buttons of
+    // rows scrolled up under it, inside its piece (2092, 588, 784 x 304).
+    plate("Backlog", 2092 + 48, 588 + 56, 560, 200, 130, false);
+    // The back button's words: on its face above the talk band's texels
+    // (from row 336), on its pressed face below them (to row 512), so that
+    // the pressed words sink.
+    tabWords().clear();
+    tabWords().push_back({Stamp(face, "Back", 232, 196, 852, 336, 110), kWordsWhite});
+    tabWords().push_back({Stamp(face, "Back", 232, 512, 852, 612, 96), kRim});
     // The voice button: its face in the top 150 rows of its piece (1500, 4,
     // 512 x 292), whose lower rows the pressed piece (1500, 160) shares;
     // the pressed face lies in the pressed piece's own lower rows.
     plate("Replay", 1500, 4, 512, 150, 110, false);
     plate("Replay", 1500, 300, 512, 150, 110, true);
-    const testsupport::AdvSceneFile parts = testsupport::advPartsAtlas(talkParts);
+    const testsupport::AdvSceneFile parts = testsupport::advPartsAtlas(talkParts, 3360);
     game[parts.path] = parts.data;
 }
 

@@ -187,6 +187,7 @@ std::vector<Step> libraryWelcome()
              road().settle = 10;
              return true;
          }},
+        {"a picture of the backlog", [] { snap("sample_event_backlog"); return true; }},
         {"closed by the cancel key", [] { press(kBackspace); return true; }},
         {"the line again",
          [] {
