@@ -172,7 +172,13 @@ std::vector<Step> libraryWelcome()
              snap("sample_event_choice");
              return true;
          }},
-        {"the books, by key", [] { press(kUp); return true; }},
+        {"the books, by key",
+         [] {
+             press(kUp);
+             road().settle = 14; // the cursor's bar eases out to the left
+             return true;
+         }},
+        {"a picture of the cursor on the books", [] { snap("sample_event_choice_cursor"); return true; }},
         {"decided", [] { press(kReturn); return true; }},
         {"the choice closes", noteChoice},
         {"the books' line", lineShows("books")},
