@@ -393,7 +393,7 @@ TiLayoutPlan itemBoxPlan(const std::vector<int>& widths)
 
 // The bag's list on the left, below the cockpit's gauges; the chosen item's
 // description on a panel to the right; once an item is taken its two
-// actions (use, throw) below it (the layout's animation 1 shows them, 0
+// actions (use, throw away) below it (the layout's animation 1 shows them, 0
 // hides them again, as built). The list's rows and the actions stand where
 // the screen finds the pointer: rows 61 high, 73 apart from (144, 276), the
 // actions 522 x 86 from (1218, 628), 143 apart.
@@ -512,9 +512,11 @@ void addCompanionScreens(ArchiveFiles& game, std::map<int, std::string>& texts, 
         {721, "The storage is full."},
         {755, "How many go into the storage?"},
         {756, "How many go into the bag?"},
-        // The battle item set's two actions.
+        // The battle item set's two actions, and the log's line when an item
+        // is thrown away (its name given twice).
         {193, "Use"},
-        {197, "Throw"},
+        {197, "Throw away"},
+        {333, "The %s was thrown away."},
     };
     for (const auto& [number, text] : words)
         texts[number] = text;

@@ -642,7 +642,7 @@ std::vector<Step> mendSteps(const std::shared_ptr<TripLog>& trip)
 // The potion from the bag: I opens the battle menu again, Right turns its
 // ring to the items and Return opens the battle item set (picture
 // sample_dungeon_items), where Down goes to the potion, Return takes it (its
-// use and throw, sample_dungeon_item_use) and Return again uses it: the bag
+// use and throwing away, sample_dungeon_item_use) and Return again uses it: the bag
 // keeps one potion fewer and the wounds mend.
 std::vector<Step> potionSteps(const std::shared_ptr<TripLog>& trip)
 {
