@@ -45,6 +45,7 @@
 #include "GameLayer/system/PartShift.h"
 #include "GameLayer/system/PopupAnim.h"
 #include "GameLayer/system/TextLog.h"
+#include "GameLayer/system/VxMessageBox.h"
 #include "GameLayer/town/Town.h"
 #include "GameLayer/town/ValleyHut.h"
 #include "Platform/InputInjection.h"
@@ -64,6 +65,7 @@ constexpr int kPartDungeon = 70;
 constexpr int kPartTown = 80;
 constexpr int kCommandInput = 28; // the dungeon loop's state that takes the player's commands
 constexpr int kMenuKey = 12;      // the keyboard's I: the battle menu in the dungeon
+constexpr int kAnswerNo = 1;      // the question box's selection on NO
 
 // ---- the player's hands in the dungeon ---------------------------------------------------------
 //
@@ -330,11 +332,14 @@ Step dungeonStep(std::string name, std::function<bool()> done, std::function<voi
                 if (done())
                     return true;
                 // Crossing the exit on the way elsewhere: its question is
-                // answered no (the cursor starts on NO).
+                // answered no. The cursor starts on NO, but an arrow the
+                // hands still press for their step (held while a net keeps
+                // the hero from stepping) may have turned it to YES: Right
+                // turns it back first.
                 if (questionBoxReady() && partGetCurrent() == kPartDungeon) {
                     const Cell at = playerCell();
                     if (dunGetCellRecord(at.z, at.x)->kind == 8) {
-                        press(kReturn);
+                        press(VxMessageBoxGetWork()->selection == kAnswerNo ? kReturn : kRight);
                         road().settle = 4;
                     }
                     return false;
