@@ -194,11 +194,12 @@ struct SampleWorkshops {
 };
 void addWorkshops(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& rows, std::map<int, float>& params,
                   std::map<int, std::string>& texts, const std::vector<std::uint8_t>& font);
-// The day's training as the town plays it: each training of the list on a
-// plate of its own (its emblem at work, its name and words), then the cut-in
-// of its grade (training/training_NN.CL3, training/cutin/training_cut_CCGG.CL3
-// of the town's animations, in place of the plain ones).
-void addTrainingShow(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
+// What the town plays of its days, in place of the plain animations: each
+// training of the list on a plate of its own (its emblem at work, its name
+// and words), then the cut-in of its grade (training/training_NN.CL3,
+// training/cutin/training_cut_CCGG.CL3), and the daybreak's rising sun with
+// the words of a new day (daybreak.CL3).
+void addTownShows(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 // The workshops' items: the weapons the characters carry (the game makes the
 // player's of the item whose number is the character's, 1 to 11) with their
 // names, their kind, a slot and the blacksmith's price; they add no ATK of

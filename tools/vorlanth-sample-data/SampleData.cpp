@@ -149,7 +149,7 @@ bool writeSampleData(const std::filesystem::path& dataFolder, std::string* error
     addDungeon(game, rows, params, texts);
     addTown(game, rows, params, texts, font);
     addWorkshops(game, rows, params, texts, font);
-    addTrainingShow(game, font);
+    addTownShows(game, font);
     addCharacterSelect(game, font);
     addResultScreen(game, font);
     addCockpit(game, font);

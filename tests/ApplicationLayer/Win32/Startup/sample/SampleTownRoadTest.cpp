@@ -290,7 +290,7 @@ std::vector<Step> townBuyOneAndLeave(const std::string& what, int item, int Town
 
 // From the system list: a day's training (Strength) from the training list
 // (its plate and its grade's cut-in pictured), its result, the day's end
-// with its gacha ticket and the next morning; a draw from the rest list with
+// with its gacha ticket and the daybreak (pictured); a draw from the rest list with
 // that ticket; an ember stone from the shop; the blacksmith strengthens the
 // weapon and sets the stone in its slot.
 std::vector<Step> townWorkshopsRoad()
@@ -376,6 +376,12 @@ std::vector<Step> townWorkshopsRoad()
              press(kReturn);
              return true;
          }},
+        // The daybreak's plate over the town, its sun risen.
+        pictureWhen("sample_town_daybreak",
+                    [] {
+                        const TownWork* work = townGetWork();
+                        return townIn(kTownStateDaybreak) && work->animationA.started != 0 && work->frames >= 50;
+                    }),
         {"the next morning", decideUntil([] { return townIn(kTownStateMainMenu); })},
         // The gacha, from the rest list.
         {"the rest list", [] { return townListTo(kTownListMain, kTownRestEntry); }},

@@ -1,13 +1,14 @@
-// The day's training as the town plays it: first the training itself, a
-// framed plate across the middle of the screen with the training's emblem
-// (it rises and falls as the traveller works, then rests) and its name and
-// words; then the cut-in of how it went, a smaller plate that slides in
-// from the right below it with the grade the result screen gives ("Superb!",
-// "Great!", "Good", "Missed") and a line. Each is an animation package of
-// its own (one per training of the list, one per character and grade for
-// the cut-ins) whose records stand in the window front over the town's
-// black, so that the training shows from its first frame. Our own shapes,
-// colours and words.
+// What the town plays of its days. The day's training: first the training
+// itself, a framed plate across the middle of the screen with the training's
+// emblem (it rises and falls as the traveller works, then rests) and its
+// name and words; then the cut-in of how it went, a smaller plate that
+// slides in from the right below it with the grade the result screen gives
+// ("Superb!", "Great!", "Good", "Missed") and a line. The daybreak: a plate
+// over the town whose sun rises, with the words of a new day. Each is an
+// animation package of its own (one per training of the list, one per
+// character and grade for the cut-ins, the daybreak) whose records stand in
+// the window front (over the town's black during the training), so that
+// each shows from its first frame. Our own shapes, colours and words.
 #include "SampleContent.h"
 
 #include <cmath>
@@ -51,21 +52,23 @@ constexpr int kShowWidth = 256, kShowHeight = 192;
 constexpr int kEmblem = 128, kPlateCell = 128, kRimCell = 160, kNightCell = 192, kShowTitleTop = 128,
               kShowLineTop = 160;
 
-enum class Emblem { Sword, Book, Blades, Flower, Eye, Boot, Moon };
+enum class Emblem { Sword, Book, Blades, Flower, Eye, Boot, Moon, Sun };
 
-struct Training {
+// A plate's words and emblem.
+struct Show {
     const char* title;
     const char* line;
     Emblem emblem;
 };
 
 // The training list's rows 1 to 7, in its order.
-constexpr Training kTrainings[7] = {
+constexpr Show kTrainings[7] = {
     {"Strength", "Train with the sword", Emblem::Sword},  {"Mind", "Study the old spells", Emblem::Book},
     {"Technique", "Practise the forms", Emblem::Blades},  {"Charm", "Meet the townsfolk", Emblem::Flower},
     {"Sense", "Read the tracks", Emblem::Eye},             {"Agility", "Run the hills", Emblem::Boot},
     {"Rest day", "Train lightly", Emblem::Moon},
 };
+constexpr Show kDaybreak = {"A new day", "The sun is up again.", Emblem::Sun};
 
 // A thick line from (x0, y0) to (x1, y1).
 void stroke(Canvas& c, float x0, float y0, float x1, float y1, int half, std::uint32_t colour)
@@ -142,10 +145,19 @@ void drawEmblem(Canvas& c, Emblem emblem)
         c.disc(100, 96, 5, rgb(245, 225, 140));
         c.disc(108, 30, 4, rgb(245, 225, 140));
         break;
+    case Emblem::Sun:
+        for (int k = 0; k < 12; ++k) {
+            const float a = static_cast<float>(k) * 0.5236f;
+            stroke(c, 64 + 40 * std::cos(a), 64 + 40 * std::sin(a), 64 + 58 * std::cos(a), 64 + 58 * std::sin(a), 3,
+                   rgb(250, 200, 70));
+        }
+        c.disc(64, 64, 32, rgb(255, 215, 80));
+        c.disc(64, 64, 26, rgb(255, 235, 130));
+        break;
     }
 }
 
-std::vector<std::uint8_t> showTexture(const Training& training, const testsupport::FfuFont& face, int* titleWidth,
+std::vector<std::uint8_t> showTexture(const Show& training, const testsupport::FfuFont& face, int* titleWidth,
                                       int* lineWidth)
 {
     // Every piece stands on the plate's colour, so that the scaled words and
@@ -158,7 +170,7 @@ std::vector<std::uint8_t> showTexture(const Training& training, const testsuppor
     *lineWidth = face.width(training.line);
     face.draw(training.title, c.pixels, kShowWidth, 0, kShowTitleTop + (kWordHeight - face.cellHeight()) / 2, kTitle);
     face.draw(training.line, c.pixels, kShowWidth, 0, kShowLineTop + (kWordHeight - face.cellHeight()) / 2, kLine);
-    return c.tid("training_show");
+    return c.tid("town_show");
 }
 
 // An image of the texture's (u, v, w, h) drawn at (x, y) at the size given.
@@ -171,29 +183,33 @@ TiImagePlan cut(int u, int v, int w, int h, float x, float y, float width, float
 }
 
 // Two parts about the middle of the screen (the animation's origin): the
-// plate, 1100 x 340, on a dark that fills the screen, with the title three
-// times the font's size and the line twice, and the emblem (drawn by a
-// record of its own, which moves it) at the plate's left. The dark lies over
-// the town's black sheet, which alone lets a trace of the town through (a
-// quad drawn at full alpha covers 254 parts in 255).
-TiLayoutPlan showLayout(int titleWidth, int lineWidth)
+// plate, 1100 x 340 from `top`, with the title three times the font's size
+// and the line twice, and the emblem (drawn by a record of its own, which
+// moves it) at the plate's left. The training's plate stands on a dark that
+// fills the screen: it lies over the town's black sheet, which alone lets a
+// trace of the town through (a quad drawn at full alpha covers 254 parts in
+// 255).
+TiLayoutPlan showLayout(int titleWidth, int lineWidth, float top, bool night)
 {
-    constexpr float kLeft = -550, kTop = -270, kPlateW = 1100, kPlateH = 340, kRimWidth = 8;
+    constexpr float kLeft = -550, kPlateW = 1100, kPlateH = 340, kRimWidth = 8;
     TiLayoutPlan plan;
-    plan.textures = {"training_show"};
+    plan.textures = {"town_show"};
     plan.part("plate");
     plan.part("emblem");
     // Single colours are cut from the middle of their cells, away from the
     // neighbours that linear filtering would draw in.
-    plan.giveImages(0, {cut(kNightCell + 4, 4, 8, 8, -960, -540, 1920, 1080),
-                        cut(kRimCell + 4, 4, 8, 8, kLeft, kTop, kPlateW, kPlateH),
-                        cut(kPlateCell + 4, 4, 8, 8, kLeft + kRimWidth, kTop + kRimWidth, kPlateW - 2 * kRimWidth,
-                            kPlateH - 2 * kRimWidth),
-                        cut(0, kShowTitleTop, titleWidth, kWordHeight, kLeft + 360, kTop + 70,
-                            3.0f * static_cast<float>(titleWidth), 3.0f * kWordHeight),
-                        cut(0, kShowLineTop, lineWidth, kWordHeight, kLeft + 364, kTop + 190,
-                            2.0f * static_cast<float>(lineWidth), 2.0f * kWordHeight)});
-    plan.giveImages(1, {cut(1, 1, kEmblem - 2, kEmblem - 2, kLeft + 50, kTop + 44, 252, 252)});
+    std::vector<TiImagePlan> plate;
+    if (night)
+        plate.push_back(cut(kNightCell + 4, 4, 8, 8, -960, -540, 1920, 1080));
+    plate.push_back(cut(kRimCell + 4, 4, 8, 8, kLeft, top, kPlateW, kPlateH));
+    plate.push_back(cut(kPlateCell + 4, 4, 8, 8, kLeft + kRimWidth, top + kRimWidth, kPlateW - 2 * kRimWidth,
+                        kPlateH - 2 * kRimWidth));
+    plate.push_back(cut(0, kShowTitleTop, titleWidth, kWordHeight, kLeft + 360, top + 70,
+                        3.0f * static_cast<float>(titleWidth), 3.0f * kWordHeight));
+    plate.push_back(cut(0, kShowLineTop, lineWidth, kWordHeight, kLeft + 364, top + 190,
+                        2.0f * static_cast<float>(lineWidth), 2.0f * kWordHeight));
+    plan.giveImages(0, plate);
+    plan.giveImages(1, {cut(1, 1, kEmblem - 2, kEmblem - 2, kLeft + 50, top + 44, 252, 252)});
     return plan;
 }
 
@@ -223,7 +239,33 @@ std::vector<std::uint8_t> showAnimation()
     moves.push_back(kvdKey(108, {0, 0, 0}));
     moves.push_back(kvdKey(kHold, {0, 0, 0}));
     emblem.commands.push_back(kvdCommand(0, 3, {0, 0, 1})); // the layout's emblem
-    w.resources.push_back({"training_show", "fx/training_show.til", 0, 5});
+    w.resources.push_back({"town_show", "fx/town_show.til", 0, 5});
+    return w.build();
+}
+
+// The daybreak: the plate fades in over the town, its sun rises into it and
+// the plate fades out again; the town moves the day on once the finished
+// flag is set, at the end.
+std::vector<std::uint8_t> daybreakAnimation()
+{
+    testsupport::KvdWriter w;
+    const auto fades = [] {
+        return std::vector{kvdKey(0, {0}), kvdKey(15, {1}), kvdKey(105, {1}), kvdKey(120, {0}), kvdKey(kHold, {0})};
+    };
+    testsupport::KvdRecord& plate = w.record("plate");
+    plate.flags = testsupport::kvdStart;
+    plate.layerIndex = 3;
+    plate.track(4) = fades();
+    plate.commands.push_back(kvdCommand(0, 3, {0, 0, 0}));
+    plate.commands.push_back(kvdCommand(120, 14, {0, 1, kFinishedFlag, 1}));
+    testsupport::KvdRecord& sun = w.record("emblem");
+    sun.flags = testsupport::kvdStart;
+    sun.layerIndex = 3;
+    sun.runOrder = 1;
+    sun.track(4) = fades();
+    sun.track(0) = {kvdKey(0, {0, 60, 0}), kvdKey(45, {0, 0, 0}), kvdKey(kHold, {0, 0, 0})};
+    sun.commands.push_back(kvdCommand(0, 3, {0, 0, 1}));
+    w.resources.push_back({"town_show", "fx/town_show.til", 0, 5});
     return w.build();
 }
 
@@ -242,7 +284,7 @@ struct Grade {
 
 // By the training's outcome, best first (the files' grade numbers 1 to 4).
 constexpr Grade kGrades[4] = {
-    {"Superb!", "Everything went right today.", rgb(255, 220, 90)},
+    {"Superb!", "Everything went right.", rgb(255, 220, 90)},
     {"Great!", "The work paid off.", rgb(150, 225, 120)},
     {"Good", "A steady day's work.", rgb(150, 200, 240)},
     {"Missed", "Nothing went right today.", rgb(200, 170, 170)},
@@ -307,17 +349,22 @@ std::vector<std::uint8_t> package(const std::string& name, const std::vector<std
 
 } // namespace
 
-void addTrainingShow(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
+void addTownShows(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
 {
     const testsupport::FfuFont face(font);
     const std::vector<std::uint8_t> show = showAnimation();
     for (int entry = 1; entry <= 7; ++entry) {
-        const Training& training = kTrainings[entry - 1];
         int titleWidth = 0, lineWidth = 0;
-        const std::vector<std::uint8_t> texture = showTexture(training, face, &titleWidth, &lineWidth);
+        const std::vector<std::uint8_t> texture = showTexture(kTrainings[entry - 1], face, &titleWidth, &lineWidth);
         char path[64];
         std::snprintf(path, sizeof path, "vorlanth/KV_GUI/training/training_%02d.CL3", entry);
-        game[path] = package("training_show", show, showLayout(titleWidth, lineWidth), texture);
+        game[path] = package("town_show", show, showLayout(titleWidth, lineWidth, -270, true), texture);
+    }
+    {
+        int titleWidth = 0, lineWidth = 0;
+        const std::vector<std::uint8_t> texture = showTexture(kDaybreak, face, &titleWidth, &lineWidth);
+        game["vorlanth/KV_GUI/daybreak.CL3"] =
+            package("town_show", daybreakAnimation(), showLayout(titleWidth, lineWidth, -170, false), texture);
     }
     const std::vector<std::uint8_t> cutin = cutinAnimation();
     for (int grade = 1; grade <= 4; ++grade) {
