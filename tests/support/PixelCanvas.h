@@ -72,6 +72,66 @@ struct Canvas {
         face.draw(text, pixels, width, left + (right - left - face.width(text)) / 2,
                   top + (bottom - top - face.cellHeight()) / 2, colour);
     }
+    // Words stretched `sx` times across and `sy` times down, their ink
+    // centred across the rectangle and the font's line centred down it (so
+    // that glyphs drawn one a cell share a baseline): the font's coverage is
+    // sampled between its pixels, so the larger glyphs keep smooth edges
+    // (digits that a screen draws small read better when they fill their cells).
+    void stretchedWords(const FfuFont& face, const std::string& text, int left, int top, int right, int bottom,
+                        std::uint32_t colour, float sx, float sy)
+    {
+        const int w = face.width(text), h = face.cellHeight();
+        if (w <= 0 || h <= 0 || sx <= 0.0f || sy <= 0.0f)
+            return;
+        std::vector<std::uint32_t> coverage(static_cast<std::size_t>(w) * h, 0xFF000000u);
+        face.draw(text, coverage, w, 0, 0, 0xFFFFFFFFu);
+        int x0 = w, x1 = -1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (coverage[static_cast<std::size_t>(y) * w + x] & 0xFFu) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+        if (x1 < x0)
+            return;
+        auto at = [&](int x, int y) -> float {
+            if (x < 0 || y < 0 || x >= w || y >= h)
+                return 0.0f;
+            return static_cast<float>(coverage[static_cast<std::size_t>(y) * w + x] & 0xFFu);
+        };
+        // The ink's middle across and the line's down, in the font's pixels,
+        // land on the rectangle's middle.
+        const float inkX = (static_cast<float>(x0) + static_cast<float>(x1) + 1.0f) / 2.0f;
+        const float inkY = static_cast<float>(h) / 2.0f;
+        const float midX = static_cast<float>(left + right) / 2.0f, midY = static_cast<float>(top + bottom) / 2.0f;
+        for (int y = std::max(top, 0); y < std::min(bottom, height); ++y)
+            for (int x = std::max(left, 0); x < std::min(right, width); ++x) {
+                const float fx = (static_cast<float>(x) + 0.5f - midX) / sx + inkX - 0.5f;
+                const float fy = (static_cast<float>(y) + 0.5f - midY) / sy + inkY - 0.5f;
+                const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+                const float tx = fx - static_cast<float>(ix), ty = fy - static_cast<float>(iy);
+                const float c = (at(ix, iy) * (1 - tx) + at(ix + 1, iy) * tx) * (1 - ty) +
+                                (at(ix, iy + 1) * (1 - tx) + at(ix + 1, iy + 1) * tx) * ty;
+                const int cover = static_cast<int>(c + 0.5f);
+                if (cover <= 0)
+                    continue;
+                std::uint32_t& pixel = pixels[static_cast<std::size_t>(y) * width + x];
+                std::uint32_t blended = pixel & 0xFF000000u;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    const int under = static_cast<int>((pixel >> shift) & 0xFF);
+                    const int over = static_cast<int>((colour >> shift) & 0xFF);
+                    blended |= static_cast<std::uint32_t>((under * (255 - cover) + over * cover) / 255) << shift;
+                }
+                pixel = blended;
+            }
+    }
+    // Digit k filling a number part's cell of 16 x 32 at (left, top): the
+    // font's digits, 12 pixels wide and 16 high, would take half the cell's
+    // height and stand small where the cell is drawn small.
+    void cellDigit(const FfuFont& face, int k, int left, int top, std::uint32_t colour)
+    {
+        stretchedWords(face, std::string(1, static_cast<char>('0' + k)), left, top, left + 16, top + 32, colour, 1.15f, 1.5f);
+    }
     // A dark panel with a gold edge and words in the middle.
     void button(const FfuFont& face, const std::string& text, int left, int top, int w, int h)
     {

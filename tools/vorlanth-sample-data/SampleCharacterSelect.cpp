@@ -160,7 +160,7 @@ TiLayoutPlan plan(const std::vector<int>& widths)
         images.byPart["character_names"].push_back(images.word(word, 0, 0, 2.6f));
     }
     names.imageCount = 12;
-    profile.children = {plateNode, names, B::text("sentence", 10, 100, 1180, 60, 30)};
+    profile.children = {plateNode, names, B::text("sentence", 10, 106, 1180, 60, 26)};
     top.push_back(profile);
     top.push_back(B::group("arrows", 0, 0,
                            {imagesPart(images, "arrow_left", 834, 483, 97, 109, {arrowImage(0, 97, 109)}),
@@ -168,7 +168,7 @@ TiLayoutPlan plan(const std::vector<int>& widths)
     std::vector<TiImagePlan> commentPlate = Images::plate(600, 90);
     HudNode comment = B::group("comment", 970, 900);
     comment.children = {imagesPart(images, "comment_box", 0, 0, 600, 90, commentPlate),
-                        B::text("text", 20, 20, 560, 50, 30)};
+                        B::text("text", 20, 26, 560, 50, 26)};
     top.push_back(comment);
     std::vector<TiImagePlan> keys = Images::plate(1100, 60);
     keys.push_back(images.word(kKeys, 24, 10, 1.5f));

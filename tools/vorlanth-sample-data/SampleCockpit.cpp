@@ -83,7 +83,7 @@ std::vector<std::uint8_t> cockpitTexture(const std::vector<std::uint8_t>& font, 
     // draws over opaque), so that their scaled edges blend into it.
     for (int k = 0; k < 10; ++k) {
         canvas.rect(16 * k, 0, 16 * k + 16, 32, kPlate);
-        canvas.words(face, std::string(1, static_cast<char>('0' + k)), 16 * k, 0, 16 * k + 16, 32, kWhite);
+        canvas.cellDigit(face, k, 16 * k, 0, kWhite);
     }
     canvas.rect(kBarFrameLeft, kBarFrameTop, kBarFrameLeft + kBarFrameWidth, kBarFrameTop + kBarFrameHeight, kTrough);
     canvas.frame(kBarFrameLeft, kBarFrameTop, kBarFrameLeft + kBarFrameWidth, kBarFrameTop + kBarFrameHeight, 3, kGold);

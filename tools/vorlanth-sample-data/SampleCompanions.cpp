@@ -130,7 +130,7 @@ TiLayoutPlan statusPlan(const std::vector<int>& widths)
     HudNode points = B::group("window01", 60, 150,
                               {d.picture("panel", kPanel, 0, 0, 760, 250),
                                fixedText("name word", 40, 26, 200, 40, kLabelSize, "Name"),
-                               B::text("nameplate", 200, 20, 500, 40, 28)});
+                               B::text("nameplate", 200, 23, 500, 40, 26)});
     // The hit points' numbers stand in the window itself and the magic
     // points' in its "MP" group under the same names (looked up depth first,
     // the hit points' come first).
@@ -187,7 +187,7 @@ TiLayoutPlan statusPlan(const std::vector<int>& widths)
     HudNode cell = B::node("item", kTiGroupKind, 0, 0, 559, 70);
     cell.children = {d.picture("frame", kButton, 0, 0, 559, 70), d.picture("frame_select", kChosenButton, 0, 0, 559, 70),
                      d.part("icon", kTiKindPattern, 8, 8, std::vector(8, std::pair{kFeverLamp, std::pair{54.0f, 54.0f}})),
-                     B::text("item_name", 70, 14, 340, 40, 28),
+                     B::text("item_name", 70, 17, 340, 40, 26),
                      B::group("LV", 440, 12, {fixedText("level word", -50, 6, 50, 40, 24, "Lv"),
                                               digits("common_number", 0, 0, 2, 44)}),
                      fixedText("master", 490, 40, 60, 30, 20, "Master"),
@@ -459,7 +459,7 @@ TiLayoutPlan itemInformationPlan(const std::vector<int>& widths, bool accessory)
     constexpr float kWidth = 880;
     HudNode popup = B::group("popup", 520, accessory ? 300.0f : 360.0f,
                              {d.picture("panel", kPanel, 0, 0, kWidth, height), d.part("icon", kTiKindPattern, 40, 40, icons),
-                              B::text("name", 140, 50, 700, 40, 28), B::text("text", 40, 150, 800, 40, kLabelSize)});
+                              B::text("name", 140, 53, 700, 40, 26), B::text("text", 40, 150, 800, 40, kLabelSize)});
     if (accessory) {
         HudNode values = B::group("paramater", 0, 0);
         const char* names[6] = {"ATK", "DEF", "CAP", "INT", "RES", "SPD"};

@@ -153,7 +153,7 @@ TiLayoutPlan plan(const std::vector<int>& widths)
 
     // The rows.
     HudNode item = imagesPart(images, "Item", 0, 0, kListW, kRowH, Images::plate(kListW, kRowH), kTouch);
-    item.children.push_back(B::text("Name", 30, 20, 560, 50, 30));
+    item.children.push_back(B::text("Name", 30, 26, 560, 50, 26));
     for (const Column& c : kColumns)
         item.children.push_back(number(c.part, c.x, (kRowH - kDigitH) / 2, c.digits));
     HudNode level = HudLayoutBuilder::node("LV", kTiKindPattern, kLevelX, 21, kLevelW, 48);

@@ -253,11 +253,11 @@ std::vector<std::uint8_t> townSheet(const testsupport::FfuFont& face_, std::vect
     // draws over opaque), so that their scaled edges blend into the panels.
     for (int k = 0; k < 10; ++k) {
         c.rect(16 * k, 0, 16 * k + 16, 32, kPlate);
-        c.words(face_, std::string(1, static_cast<char>('0' + k)), 16 * k, 0, 16 * k + 16, 32, kWhite);
+        c.cellDigit(face_, k, 16 * k, 0, kWhite);
         // The clear digit: drawn white on black, its brightness then its cover.
         const Piece clear = clearDigit(k);
         c.rect(clear.u0, clear.v0, clear.u1, clear.v1, 0xFF000000u);
-        c.words(face_, std::string(1, static_cast<char>('0' + k)), clear.u0, clear.v0, clear.u1, clear.v1, kWhite);
+        c.cellDigit(face_, k, clear.u0, clear.v0, kWhite);
         for (int y = clear.v0; y < clear.v1; ++y)
             for (int x = clear.u0; x < clear.u1; ++x) {
                 std::uint32_t& pixel = c.pixels[static_cast<std::size_t>(y) * kSheetWidth + x];
@@ -266,7 +266,7 @@ std::vector<std::uint8_t> townSheet(const testsupport::FfuFont& face_, std::vect
     }
     widths.clear();
     for (int k = 0; k < kWordCount; ++k) {
-        const int width = face_.width(kWords[k].text) + 4;
+        const int width = face_.width(kWords[k].text) + 2 * kWordMargin;
         widths.push_back(width);
         c.rect(wordLeft(k), wordTop(k), wordLeft(k) + width, wordTop(k) + kWordHeight, kPlate);
         c.words(face_, kWords[k].text, wordLeft(k), wordTop(k), wordLeft(k) + width, wordTop(k) + kWordHeight,
@@ -344,15 +344,23 @@ TiLayoutPlan mainMenuPlan(const std::vector<int>& widths)
     float x = 24;
     time.children.push_back(digits("period_number", x, 22, 2, kDigits));
     x += kDigits + 12;
+    // The plural's "s" follows its word without the margins the sheet
+    // leaves round each word (they stood as a gap inside "Cycles").
+    const auto plural = [&] {
+        auto piece = d.word(kPlural, kWord);
+        piece.first.u0 += kWordMargin;
+        piece.second.first -= kWordMargin * kWord;
+        return piece;
+    };
     time.children.push_back(d.label("cycle word", kCycle, x, 22, kWord));
-    x += d.wordWidth(kCycle, kWord);
-    time.children.push_back(d.part("Cycles", kTiKindPattern, x, 22, {d.word(kPlural, kWord)}));
+    x += d.wordWidth(kCycle, kWord) - kWordMargin * kWord;
+    time.children.push_back(d.part("Cycles", kTiKindPattern, x, 22, {plural()}));
     x += d.wordWidth(kPlural, kWord) + 28;
     time.children.push_back(digits("day_number", x, 22, 2, kDigits));
     x += kDigits + 12;
     time.children.push_back(d.label("day word", kDay, x, 22, kWord));
-    x += d.wordWidth(kDay, kWord);
-    time.children.push_back(d.part("Days", kTiKindPattern, x, 22, {d.word(kPlural, kWord)}));
+    x += d.wordWidth(kDay, kWord) - kWordMargin * kWord;
+    time.children.push_back(d.part("Days", kTiKindPattern, x, 22, {plural()}));
     x += d.wordWidth(kPlural, kWord) + 24;
     time.children.push_back(B::group("moji", x, 22,
                                      {d.part("moji_tex", kTiKindPattern, 0, 0,
@@ -404,7 +412,7 @@ TiLayoutPlan mainMenuPlan(const std::vector<int>& widths)
     // The help line stands in the middle of its bar (the town lifts the
     // line 15 when it builds the layout).
     HudNode help = B::group("help", 40, 976,
-                            {d.picture("frame", kPanel, 0, 0, 1100, 72), B::text("text", 20, lineTop(72, 28) + 15, 1060, 40, 28)});
+                            {d.picture("frame", kPanel, 0, 0, 1100, 72), B::text("text", 20, lineTop(72, 26) + 15, 1060, 40, 26)});
 
     std::vector<HudNode> parts;
     for (HudNode& part : top)
@@ -542,7 +550,7 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
     top.push_back(menu);
     top.push_back(d.part("chara", kTiKindPattern, 1320, 160, {{kKeeper, {450, 750}}, {kKeeper, {450, 750}}}));
     top.push_back(B::group("comment", 40, 40,
-                           {d.picture("comment panel", kPanel, -16, -10, 1000, 150), B::text("name", 0, 28, 300, 40, 28),
+                           {d.picture("comment panel", kPanel, -16, -10, 1000, 150), B::text("name", 0, 31, 300, 40, 26),
                             B::text("text", 0, 78, 900, 40, 24)}));
     top.push_back(B::group("midashi_bg", 40, 170,
                            {d.part("titletext", kTiKindPattern, 0, 0,
@@ -566,7 +574,7 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
     item.children = {d.picture("frame", kButton, 0, 0, 963, 65),
                      d.picture("frame2", kChosenButton, 0, 0, 963, 65),
                      d.part("icon", kTiKindPattern, 8, 8, icons),
-                     B::text("item_name", 70, lineTop(65, 28), 500, 40, 28),
+                     B::text("item_name", 70, lineTop(65, 26), 500, 40, 26),
                      d.label("new", kNew, 580, 14, 1.4f),
                      B::group("price", 660, 10, {digits("common_number", 0, 0, 6, 44)}),
                      B::group("possession", 880, 10, {digits("common_number", 0, 0, 2, 44)}),
@@ -648,7 +656,7 @@ TiLayoutPlan itemScreenPlan(const std::vector<int>& widths)
     item.children = {d.picture("frame", kLightRow, 0, 0, 700, 62),
                      d.picture("frame2", kLightChosenRow, 0, 0, 700, 62),
                      d.part("icon", kTiKindPattern, 8, 6, icons),
-                     B::text("item_name", 70, lineTop(62, 28), 500, 40, 28),
+                     B::text("item_name", 70, lineTop(62, 26), 500, 40, 26),
                      B::group("possession", 620, 8, {count}),
                      B::group("cursol_item", -30, 8, {d.picture("cursolicon", kRightArrow, 0, 0, 24, 48)})};
     HudNode lineup = verticalList("lineup", 175, 360, 700, 560, 8, item);
@@ -667,7 +675,7 @@ TiLayoutPlan itemScreenPlan(const std::vector<int>& widths)
                                        {{tab(tabKinds[n - 1], true), {90, 80}}, {tab(tabKinds[n - 1], false), {90, 80}}}));
     top.push_back(tabs);
     top.push_back(d.picture("midashi_bg", kPanel, 150, 40, 1000, 100));
-    top.push_back(B::group("midashi", 170, 50, {B::text("text", 0, 12, 960, 40, 28)}));
+    top.push_back(B::group("midashi", 170, 50, {B::text("text", 0, 15, 960, 40, 26)}));
     top.push_back(B::group("infomation", 160, 960,
                            {d.picture("information panel", kPanel, -10, 0, 790, 72), B::text("text", 10, lineTop(72, 22), 760, 40, 22)}));
     HudNode accessory = B::group("information_acc", 1450, 600);
@@ -709,8 +717,8 @@ TiLayoutPlan numberPopupPlan(const std::vector<int>& widths)
     }
     std::vector<HudNode> top;
     top.push_back(d.picture("panel", kPanel, 560, 300, 800, 420));
-    top.push_back(B::text("text", 600, 340, 720, 60, 32));
-    top.push_back(B::text("item_name", 690, 450, 520, 60, 32));
+    top.push_back(B::text("text", 600, 349, 720, 60, 26));
+    top.push_back(B::text("item_name", 690, 459, 520, 60, 26));
     top.push_back(B::group("popup", 0, 0,
                            {d.part("icon", kTiKindPattern, 600, 440, icons),
                             d.picture("arrow1", kUpArrow, 1238, 434, 42, 35),
@@ -742,11 +750,11 @@ TiLayoutPlan helpListPlan(const std::vector<int>& widths)
     top.push_back(B::group("BG", 0, 0));
     top.push_back(B::group("title", 118, 90,
                            {d.picture("title panel", kPanel, 0, 0, 520, 100),
-                            fixedText("title text", 30, 22, 460, 60, 32, "Help")}));
+                            fixedText("title text", 30, 31, 460, 60, 26, "Help")}));
     HudNode item = B::node("item", kTiGroupKind, 0, 0, 960, 99);
     item.children = {d.picture("frame", kButton, 0, 0, 960, 99),
                      d.picture("frame_select", kChosenButton, 0, 0, 960, 99),
-                     B::text("item_name", 70, 18, 740, 40, 32),
+                     B::text("item_name", 70, 27, 740, 40, 26),
                      d.picture("cursol_item", kRightArrow, 16, 26, 28, 56),
                      d.label("NEW", kNew, 840, 28, 1.6f)};
     top.push_back(verticalList("list", 118, 250, 960, 114.0f * 6, 6, item));
@@ -755,7 +763,7 @@ TiLayoutPlan helpListPlan(const std::vector<int>& widths)
                            {d.picture("help panel", kPanel, -30, -7, 710, 690), B::text("text", 0, 16, 660, 640, 26)}));
     top.push_back(B::group("keys", 118, 980,
                            {d.picture("keys panel", kPanel, 0, 0, 1760, 70),
-                            fixedText("keys text", 30, 4, 1700, 40, 28,
+                            fixedText("keys text", 30, 7, 1700, 40, 26,
                                       "Up / Down: choose a topic    Return: read it    Backspace: back")}));
     TiLayoutPlan out = b.build(top);
     d.bind(out);
@@ -776,24 +784,24 @@ TiLayoutPlan valleyHutPlan(const std::vector<int>& widths)
         const float y = i == 1 ? 615.0f : 756.0f;
         HudNode item = B::group(i == 1 ? "item1" : "item2", 100, y,
                                 {d.part("flame_off", kTiKindPattern, 0, 0, {{kButton, {437, 96}}, {kChosenButton, {437, 96}}}),
-                                 fixedText("words", 40, 26, 280, 50, 28, entries[i - 1]),
+                                 fixedText("words", 40, 29, 280, 50, 26, entries[i - 1]),
                                  d.picture("cursol", kRightArrow, -40, 20, 28, 56)});
         if (i == 1) {
             item.children.push_back(digits("times", 320, 24, 2, 48));
-            item.children.push_back(fixedText("+", 372, 26, 30, 50, 28, "+"));
+            item.children.push_back(fixedText("+", 372, 29, 30, 50, 26, "+"));
         }
         menu.children.push_back(item);
     }
     std::vector<HudNode> top = {
         B::node("bg_obj1", kTiGroupKind, 0, 0, 1920, 1088),
         B::group("medal", 1340, 40,
-                 {d.picture("frame", kPanel, 0, 0, 540, 90), fixedText("words", 24, 24, 300, 50, 28, "Hut points"),
+                 {d.picture("frame", kPanel, 0, 0, 540, 90), fixedText("words", 24, 27, 300, 50, 26, "Hut points"),
                   digits("number", 300, 13, 4, 64)}),
         B::group("comment", 700, 200,
-                 {d.picture("frame", kPanel, 0, 0, 1000, 200), B::text("name", 30, 30, 940, 40, 28),
-                  B::text("text", 30, 100, 940, 40, 28)}),
+                 {d.picture("frame", kPanel, 0, 0, 1000, 200), B::text("name", 30, 33, 940, 40, 26),
+                  B::text("text", 30, 103, 940, 40, 26)}),
         B::group("help", 300, 990,
-                 {d.picture("frame", kPanel, 0, 0, 1320, 70), B::text("text", 30, 4, 1260, 40, 28)}),
+                 {d.picture("frame", kPanel, 0, 0, 1320, 70), B::text("text", 30, 7, 1260, 40, 26)}),
         menu};
     TiLayoutPlan out = b.build(top);
     d.bind(out);

@@ -39,6 +39,7 @@ constexpr int kWordsTop = 96, kWordHeight = 26;
 constexpr int kPicturesTop = 780; // after the words
 constexpr int kWordsInAColumn = (kPicturesTop - kWordsTop) / kWordHeight;
 constexpr int kSecondWordColumn = 360;
+constexpr int kWordMargin = 2; // texels of plate left and right of each word's glyphs
 constexpr std::uint32_t kWhite = 0xFFF0F0F0u, kGold = Canvas::kGold, kPale = 0xFFE0C8A0u, kPlate = Canvas::kPanel;
 constexpr std::uint32_t kDim = 0xFF6E7882u, kWornBlue = 0xFFFFC878u;
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "SystemLayer/highend/mgs/lib/TI_Lib/TiText.h"
 #include "support/ChrTableWriters.h"
 #include "support/Cl3Writer.h"
 #include "support/GrowthTableWriter.h"
@@ -69,18 +70,31 @@ constexpr Piece kSmith{0, 300, 150, 500};
 constexpr Piece guide(int k) { return {180, 320 + 30 * k, 500, 348 + 30 * k}; }
 constexpr const char* kGuides[4] = {"Return: strengthen", "Return: choose a material", "Return: add a slot",
                                     "I: the ability's item"};
+// Guide k as the screen draws it: its words with two texels of plate round
+// them (the words stand in the middle of their row, 22 rows of font from its
+// third), kGuideHeight units high and as wide as that scale makes them.
+constexpr float kGuideHeight = 40;
+std::pair<Piece, std::pair<float, float>> guideImage(const testsupport::FfuFont& face, int k)
+{
+    const Piece row = guide(k);
+    const int words = face.width(kGuides[k]);
+    const int left = row.u0 + (row.u1 - row.u0 - words) / 2 - 2;
+    const Piece piece{left, row.v0 + 1, left + words + 4, row.v0 + 27};
+    const float scale = kGuideHeight / static_cast<float>(piece.v1 - piece.v0);
+    return {piece, {scale * static_cast<float>(piece.u1 - piece.u0), kGuideHeight}};
+}
 
 void drawSheet(Canvas& c, const testsupport::FfuFont& face)
 {
     for (int k = 0; k < 10; ++k) {
         c.rect(16 * k, 0, 16 * k + 16, 32, kPlate);
-        c.words(face, std::string(1, static_cast<char>('0' + k)), 16 * k, 0, 16 * k + 16, 32, kWhite);
+        c.cellDigit(face, k, 16 * k, 0, kWhite);
     }
     for (int k = 0; k < 10; ++k) {
         // The clear digit: drawn white on black, its brightness then its cover.
         const Piece clear = clearDigit(k);
         c.rect(clear.u0, clear.v0, clear.u1, clear.v1, 0xFF000000u);
-        c.words(face, std::string(1, static_cast<char>('0' + k)), clear.u0, clear.v0, clear.u1, clear.v1, kWhite);
+        c.cellDigit(face, k, clear.u0, clear.v0, kWhite);
         for (int y = clear.v0; y < clear.v1; ++y)
             for (int x = clear.u0; x < clear.u1; ++x) {
                 std::uint32_t& pixel = c.pixels[static_cast<std::size_t>(y) * kSheetWidth + x];
@@ -156,11 +170,14 @@ using Pictures = townsheet::Drawn;
 
 using townsheet::digits;
 
-// A text part that says `words` from the start.
-HudNode words(const std::string& name, float x, float y, float w, float h, std::int32_t size, const std::string& text)
+// A text part that says `words` from the start; `flags` may let it shrink
+// to its box.
+HudNode words(const std::string& name, float x, float y, float w, float h, std::int32_t size, const std::string& text,
+              std::uint32_t flags = 0)
 {
     HudNode n = B::node(name, kTiKindText, x, y, w, h);
     testsupport::TiTextSetupPlan setup;
+    setup.flags = flags;
     setup.fontSize = size;
     n.params = testsupport::tiTextParams(text, setup);
     return n;
@@ -170,10 +187,10 @@ HudNode words(const std::string& name, float x, float y, float w, float h, std::
 std::vector<HudNode> purse(Pictures& p)
 {
     return {B::group("money", 1380, 24,
-                     {p.picture("money panel", kPanel, 0, 0, 500, 84), words("money word", 24, 14, 160, 44, 30, "Money"),
+                     {p.picture("money panel", kPanel, 0, 0, 500, 84), words("money word", 24, 20, 160, 44, 26, "Money"),
                       digits("number", 190, 14, 7, 56)}),
             B::group("omoi_gauge", 1380, 112,
-                     {p.picture("omoi panel", kPanel, 0, 0, 500, 84), words("omoi word", 24, 14, 160, 44, 30, "Omoi"),
+                     {p.picture("omoi panel", kPanel, 0, 0, 500, 84), words("omoi word", 24, 20, 160, 44, 26, "Omoi"),
                       digits("omoi_number", 190, 14, 7, 56)})};
 }
 
@@ -188,7 +205,7 @@ TiLayoutPlan trainingResultPlan()
     Pictures p;
     HudNode result = B::group("result", 460, 90,
                               {p.picture("panel", kPanel, 0, 0, 1000, 620),
-                               words("title", 40, 26, 700, 56, 40, "Training result"),
+                               words("title", 40, 47, 700, 56, 26, "Training result"),
                                p.picture("rule", kRule, 40, 96, 920, 4)});
     // The counters' parts in the order of the gains, named by what each shows.
     const std::pair<const char*, const char*> counters[7] = {
@@ -197,18 +214,18 @@ TiLayoutPlan trainingResultPlan()
     for (int i = 0; i < 7; ++i) {
         const float y = 120.0f + 64.0f * static_cast<float>(i) + (i == 6 ? 16.0f : 0.0f);
         result.children.push_back(B::group(counters[i].first, 60, y,
-                                           {words("name", 0, 8, 300, 48, 34, counters[i].second),
-                                            words("plus", 300, 8, 40, 48, 34, "+"),
+                                           {words("name", 0, 20, 300, 48, 26, counters[i].second),
+                                            words("plus", 300, 20, 40, 48, 26, "+"),
                                             digits("exp", 340, 0, i == 6 ? 6 : 4, 56)}));
     }
     result.children.push_back(B::group("score", 680, 150,
-                                       {words("grade word", 0, 0, 260, 44, 30, "Grade"),
+                                       {words("grade word", 0, 6, 260, 44, 26, "Grade"),
                                         p.part("icon", kTiKindPattern, 0, 56,
                                                {{grade(0), {260, 64}}, {grade(1), {260, 64}}, {grade(2), {260, 64}},
                                                 {grade(3), {260, 64}}})}));
     HudNode window = B::group("textwindow", 360, 750,
                               {p.picture("frame", kPanel, 0, 0, 1200, 230),
-                               B::group("systemwindow", 40, 28, {B::text("text", 0, 0, 1120, 150, 32)}),
+                               B::group("systemwindow", 40, 28, {B::text("text", 0, 9, 1120, 150, 26)}),
                                words("keys", 1000, 240, 200, 36, 24, "Return: next")});
     TiLayoutPlan plan = b.build({result, window});
     p.bind(plan);
@@ -218,23 +235,29 @@ TiLayoutPlan trainingResultPlan()
 // ---- the gacha --------------------------------------------------------------------------------------------
 
 // The number of draws: the tickets held, three choices at the window's
-// pointer rows (the chosen one lit, with its mark) and the keys.
+// pointer rows (the chosen one lit, with its mark), each its draws and what
+// they take on one line (two lines overran the bar's rim), and the keys.
 TiLayoutPlan gachaSelectPlan()
 {
     HudLayoutBuilder b(kSheetName);
     Pictures p;
     HudNode popup = B::group("popup", 0, 0,
                              {p.picture("panel", kPanel, 461, 230, 961, 640),
-                              words("title", 521, 262, 470, 56, 36, "Draw with tickets"),
+                              words("title", 521, 277, 470, 56, 26, "Draw with tickets"),
                               B::group("money", 1010, 252,
-                                       {words("tickets word", 0, 12, 180, 44, 32, "Tickets"), digits("number", 200, 0, 3, 56)}),
-                              words("keys", 521, 792, 841, 40, 26, "Up / Down: choose    Return: draw    Backspace: back")});
+                                       {words("tickets word", 0, 21, 180, 44, 26, "Tickets"), digits("number", 200, 0, 3, 56)}),
+                              // The keys' line is longer than the window is wide (the pen's
+                              // advance does not shrink with the size): it shrinks to the
+                              // box, across and down alike (a line of 26 is 52 high).
+                              words("keys", 521, 792, 841, 40, 26, "Up / Down: choose    Return: draw    Backspace: back",
+                                    kTiTextShrinkWidth | kTiTextShrinkHeight)});
     for (int i = 1; i <= 3; ++i)
         popup.children.push_back(B::group(std::to_string(i), 521, 379.0f + 120.0f * static_cast<float>(i - 1),
                                           {p.picture("base", kButton, 0, 0, 841, 100),
                                            p.picture("base_on", kChosenButton, 0, 0, 841, 100),
                                            p.picture("cursol", kArrow, -44, 18, 32, 64),
-                                           B::text("text1", 30, 4, 780, 44, 30), B::text("text2", 30, 58, 780, 34, 24)}));
+                                           B::text("text1", 30, lineTop(100, 26), 220, 44, 26),
+                                           B::text("text2", 250, lineTop(100, 24), 560, 44, 24)}));
     TiLayoutPlan plan = b.build({popup});
     p.bind(plan);
     return plan;
@@ -248,7 +271,7 @@ TiLayoutPlan gachaGuidePlan()
     Pictures p;
     TiLayoutPlan plan = b.build({B::group("hint", 560, 420,
                                           {p.picture("panel", kPanel, 0, 0, 800, 110),
-                                           words("text", 40, 30, 720, 50, 32, "A capsule! Return: open it")}),
+                                           words("text", 40, 39, 720, 50, 26, "A capsule! Return: open it")}),
                                  B::group("guid", 893, 563, {p.picture("capsule", kCapsule, 0, 0, 128, 128)})});
     p.bind(plan);
     return plan;
@@ -264,7 +287,7 @@ TiLayoutPlan gachaItemPlan()
     HudNode item = B::node("item", kTiGroupKind, -248, -278, 248, 278);
     TiLayoutPlan plan = b.build({B::group("Block1", 760, 16,
                                           {p.picture("frame", kPanel, 0, 0, 400, 380),
-                                           words("title", 40, 16, 320, 50, 36, "Your prize")}),
+                                           words("title", 40, 31, 320, 50, 26, "Your prize")}),
                                  B::group("Block2", 1084, 382, {item})});
     p.bind(plan);
     return plan;
@@ -324,7 +347,7 @@ std::vector<std::uint8_t> forgeBackdrop()
 // (its name with its level, its picture, ATK now and after one more level,
 // the price), its eight slots at their pointer places (locked ones with a
 // padlock), the material list, the help line and the keys.
-TiLayoutPlan blacksmithPlan()
+TiLayoutPlan blacksmithPlan(const testsupport::FfuFont& face)
 {
     HudLayoutBuilder b(kSheetName);
     Pictures p;
@@ -332,24 +355,24 @@ TiLayoutPlan blacksmithPlan()
     top.push_back(B::node("bg_obj1", kTiGroupKind, 0, 0, 1920, 1080));
     top.push_back(p.part("chara", kTiKindImages, 1340, 300, {{kSmith, {450, 600}}}));
     top.push_back(B::group("comment", 40, 40,
-                           {p.picture("comment panel", kPanel, -16, -10, 1000, 150), B::text("name", 0, 28, 300, 40, 28),
+                           {p.picture("comment panel", kPanel, -16, -10, 1000, 150), B::text("name", 0, 31, 300, 40, 26),
                             B::text("text", 0, 78, 900, 40, 24)}));
     for (HudNode& part : purse(p))
         top.push_back(std::move(part));
     HudNode weapon = B::group(
         "window", 130, 246,
         {B::group("base", 0, 0,
-                  {p.picture("frame", kPanel, 0, 0, 981, 236), B::text("itemname1", 170, 30, 600, 50, 36),
+                  {p.picture("frame", kPanel, 0, 0, 981, 236), B::text("itemname1", 170, 45, 600, 50, 26),
                    B::group("Attachment_flame1", 170, 120,
-                            {B::group("1", 0, 0, {words("atk word", 0, 10, 100, 44, 32, "ATK"), digits("atk_paramater", 90, 0, 3, 56)}),
+                            {B::group("1", 0, 0, {words("atk word", 0, 19, 100, 44, 26, "ATK"), digits("atk_paramater", 90, 0, 3, 56)}),
                              B::group("2", 270, 0, {digits("atk_paramater", 0, 0, 3, 56)})}),
                    B::group("icon1", 30, 46, {p.part("weapon", kTiKindPattern, 0, 0, std::vector(12, std::pair{kSword, std::pair{110.0f, 110.0f}}))}),
                    p.picture("cursol", kArrow, -44, 86, 32, 64), p.picture("arrow_anime", kArrow, 350, 124, 24, 48)})});
     top.push_back(weapon);
     top.push_back(B::group("total_money", 780, 370,
-                           {words("cost word", 0, 10, 120, 44, 30, "Price"), digits("common_number", 120, 0, 6, 56),
+                           {words("cost word", 0, 16, 120, 44, 26, "Price"), digits("common_number", 120, 0, 6, 56),
                             p.picture("-", kRule, 170, 26, 60, 6)}));
-    HudNode slots = B::group("base", 0, 0, {words("slots word", 168, 546, 300, 48, 32, "Slots")});
+    HudNode slots = B::group("base", 0, 0, {words("slots word", 168, 555, 300, 48, 26, "Slots")});
     for (int n = 1; n <= 8; ++n)
         slots.children.push_back(B::group(
             std::to_string(n), 168.0f + 503.0f * static_cast<float>((n - 1) / 4),
@@ -395,9 +418,10 @@ TiLayoutPlan blacksmithPlan()
                            {p.picture("information panel", kPanel, -16, 0, 780, 110), B::text("text", 0, 32, 740, 60, 22)}));
     top.push_back(B::group("guid", 1120, 996,
                            {B::group("guid2", 0, 0,
-                                     {p.part("text", kTiKindPattern, 0, 0, {{guide(0), {360, 40}}, {guide(1), {360, 40}}})}),
-                            p.picture("guid3", guide(2), 0, 0, 360, 40), p.picture("guid4", guide(3), 0, 0, 360, 40),
-                            words("leave", 400, 4, 380, 40, 24, "Backspace: leave")}));
+                                     {p.part("text", kTiKindPattern, 0, 0, {guideImage(face, 0), guideImage(face, 1)})}),
+                            p.part("guid3", kTiKindImages, 0, 0, {guideImage(face, 2)}),
+                            p.part("guid4", kTiKindImages, 0, 0, {guideImage(face, 3)}),
+                            words("leave", 420, 4, 360, 40, 24, "Backspace: leave")}));
     TiLayoutPlan plan = b.build(top);
     p.bind(plan);
     return plan;
@@ -446,7 +470,7 @@ void addWorkshops(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& 
     screen("gacha_select", gachaSelectPlan());
     screen("gacha_guid", gachaGuidePlan());
     screen("gacha_item", gachaItemPlan());
-    screen("composition", blacksmithPlan());
+    screen("composition", blacksmithPlan(face));
     game["vorlanth/Texture/BG/102400.tid"] = forgeBackdrop();
     for (int item : {kHerb, kPotion, kWildflowers}) {
         char path[64];
