@@ -15,6 +15,7 @@
 
 #include "support/Cl3Writer.h"
 #include "support/PartTreeLayout.h"
+#include "support/PixelCanvas.h"
 #include "support/TextureText.h"
 #include "support/TidWriter.h"
 #include "support/TiLayoutWriter.h"
@@ -65,11 +66,10 @@ std::vector<std::uint8_t> texture(const testsupport::FfuFont& face, std::vector<
     // Everything stands on the plate's colour (the font keeps what it draws
     // over opaque), so that the scaled words and digits blend into the
     // plates they are drawn on.
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, kPlate);
-    for (int k = 0; k < 10; ++k) {
-        const std::string digit(1, static_cast<char>('0' + k));
-        face.draw(digit, pixels, kWidth, 16 * k + (16 - face.width(digit)) / 2, (32 - face.cellHeight()) / 2, kWhite);
-    }
+    testsupport::Canvas canvas(kWidth, kHeight, kPlate);
+    std::vector<std::uint32_t>& pixels = canvas.pixels;
+    for (int k = 0; k < 10; ++k)
+        canvas.cellDigit(face, k, 16 * k, 0, kWhite);
     for (int y = 64; y < 80; ++y)
         for (int x = 0; x < 16; ++x) {
             pixels[static_cast<std::size_t>(y) * kWidth + 16 * kRimCell + x] = kRim;

@@ -11,6 +11,7 @@
 
 #include "support/Cl3Writer.h"
 #include "support/PartTreeLayout.h"
+#include "support/PixelCanvas.h"
 #include "support/TextureText.h"
 #include "support/TidWriter.h"
 #include "support/TiLayoutWriter.h"
@@ -59,12 +60,11 @@ std::vector<std::uint8_t> wordTexture(const std::vector<std::uint8_t>& font, std
 {
     // Everything stands on the panel's colour (the font keeps what it draws
     // over opaque), so that the scaled words and digits blend into the panel.
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight, kPanel);
+    testsupport::Canvas canvas(kWidth, kHeight, kPanel);
+    std::vector<std::uint32_t>& pixels = canvas.pixels;
     const testsupport::FfuFont face(font);
-    for (int k = 0; k < 10; ++k) {
-        const std::string digit(1, static_cast<char>('0' + k));
-        face.draw(digit, pixels, kWidth, 16 * k + (16 - face.width(digit)) / 2, (32 - face.cellHeight()) / 2, kWhite);
-    }
+    for (int k = 0; k < 10; ++k)
+        canvas.cellDigit(face, k, 16 * k, 0, kWhite);
     for (int y = 64; y < 80; ++y)
         for (int x = 32; x < 48; ++x)
             pixels[static_cast<std::size_t>(y) * kWidth + x] = kRule;
