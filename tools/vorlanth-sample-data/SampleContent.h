@@ -197,8 +197,10 @@ void addWorkshops(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& 
 // What the town plays of its days, in place of the plain animations: each
 // training of the list on a plate of its own (its emblem at work, its name
 // and words), then the cut-in of its grade (training/training_NN.CL3,
-// training/cutin/training_cut_CCGG.CL3), and the daybreak's rising sun with
-// the words of a new day (daybreak.CL3).
+// training/cutin/training_cut_CCGG.CL3), the daybreak's rising sun with
+// the words of a new day (daybreak.CL3), a rest, a day's work and the talks
+// (rest.CL3, order.CL3, communication/commune_CCTT.CL3), the gacha's machine
+// and capsules (gacha/) and the reactions to presents (reaction/).
 void addTownShows(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 // The workshops' items: the weapons the characters carry (the game makes the
 // player's of the item whose number is the character's, 1 to 11) with their

@@ -1,14 +1,19 @@
-// What the town plays of its days. The day's training: first the training
-// itself, a framed plate across the middle of the screen with the training's
-// emblem (it rises and falls as the traveller works, then rests) and its
-// name and words; then the cut-in of how it went, a smaller plate that
-// slides in from the right below it with the grade the result screen gives
-// ("Superb!", "Great!", "Good", "Missed") and a line. The daybreak: a plate
-// over the town whose sun rises, with the words of a new day. Each is an
-// animation package of its own (one per training of the list, one per
-// character and grade for the cut-ins, the daybreak) whose records stand in
-// the window front (over the town's black during the training), so that
-// each shows from its first frame. Our own shapes, colours and words.
+// What the town plays of its days, each an animation package of its own
+// whose records stand in the window front, so that each shows from its
+// first frame. Most lay a framed plate (see SampleShow.h) over the town:
+// the day's training, a plate across the middle of the screen with the
+// training's emblem (it rises and falls as the traveller works, then rests)
+// and its name and words, on a dark over the town's black; then the cut-in
+// of how it went, a smaller plate that slides in from the right below it
+// with the grade the result screen gives ("Superb!", "Great!", "Good",
+// "Missed") and a line. The daybreak: a plate over the town whose sun
+// rises, with the words of a new day. A rest (a moon and its sleep), a day's
+// work (a hammer and a coin) and a talk (two speech bubbles, one plate per
+// topic file); the capsule machine of a draw (it rattles, then lets the
+// game's guide come) and the capsule that opens over it for each rarity;
+// and the traveller's reaction to a present at the top right of the item
+// screen. The plates stand clear of the message boxes and popups the
+// screens open over them. Our own shapes, colours and words.
 #include "SampleContent.h"
 
 #include <cmath>
@@ -17,11 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "support/Cl3Writer.h"
-#include "support/KvdWriter.h"
-#include "support/PixelCanvas.h"
-#include "support/TextureText.h"
-#include "support/TiLayoutWriter.h"
+#include "SampleShow.h"
 
 namespace sampledata {
 
@@ -31,26 +32,18 @@ using testsupport::Canvas;
 using testsupport::kvdCommand;
 using testsupport::kvdKey;
 using testsupport::rgb;
-using testsupport::tiImage;
-using testsupport::TiImagePlan;
 using testsupport::TiLayoutPlan;
 
-constexpr std::uint32_t kPlate = rgb(28, 36, 62), kRim = rgb(230, 190, 80), kTitle = rgb(250, 215, 100),
-                        kLine = rgb(235, 232, 222), kNight = rgb(8, 10, 18);
-constexpr int kWordHeight = 26;
-// The animation's flag that tells the town it has finished.
-constexpr std::int32_t kFinishedFlag = 3;
-// The records hold their last keys this long: the town releases them.
-constexpr std::int32_t kHold = 3600;
+using show::cut;
+using show::kFinishedFlag;
+using show::kHold;
+using show::kLineColour;
+using show::kNextFlag;
+using show::kPlateColour;
+using show::kWordHeight;
+using show::stroke;
 
 // ---- the training --------------------------------------------------------------------------------------
-
-// Texture: the emblem, 128 x 128 at (0, 0); the plate's colour, its rim and
-// the screen's dark, 16 x 16 cells at (128, 0), (160, 0) and (192, 0); the
-// title at (0, 128) and the line at (0, 160).
-constexpr int kShowWidth = 256, kShowHeight = 192;
-constexpr int kEmblem = 128, kPlateCell = 128, kRimCell = 160, kNightCell = 192, kShowTitleTop = 128,
-              kShowLineTop = 160;
 
 enum class Emblem { Sword, Book, Blades, Flower, Eye, Boot, Moon, Sun };
 
@@ -69,17 +62,6 @@ constexpr Show kTrainings[7] = {
     {"Rest day", "Train lightly", Emblem::Moon},
 };
 constexpr Show kDaybreak = {"A new day", "The sun is up again.", Emblem::Sun};
-
-// A thick line from (x0, y0) to (x1, y1).
-void stroke(Canvas& c, float x0, float y0, float x1, float y1, int half, std::uint32_t colour)
-{
-    const int steps = static_cast<int>(std::hypot(x1 - x0, y1 - y0)) + 1;
-    for (int i = 0; i <= steps; ++i) {
-        const float t = static_cast<float>(i) / static_cast<float>(steps);
-        const int x = static_cast<int>(x0 + (x1 - x0) * t), y = static_cast<int>(y0 + (y1 - y0) * t);
-        c.rect(x - half, y - half, x + half + 1, y + half + 1, colour);
-    }
-}
 
 void drawEmblem(Canvas& c, Emblem emblem)
 {
@@ -141,7 +123,7 @@ void drawEmblem(Canvas& c, Emblem emblem)
         break;
     case Emblem::Moon:
         c.disc(60, 64, 40, rgb(245, 225, 140));
-        c.disc(80, 52, 36, kPlate);
+        c.disc(80, 52, 36, kPlateColour);
         c.disc(100, 96, 5, rgb(245, 225, 140));
         c.disc(108, 30, 4, rgb(245, 225, 140));
         break;
@@ -157,116 +139,46 @@ void drawEmblem(Canvas& c, Emblem emblem)
     }
 }
 
-std::vector<std::uint8_t> showTexture(const Show& training, const testsupport::FfuFont& face, int* titleWidth,
-                                      int* lineWidth)
-{
-    // Every piece stands on the plate's colour, so that the scaled words and
-    // the emblem's edges blend into the plate.
-    Canvas c(kShowWidth, kShowHeight, kPlate);
-    drawEmblem(c, training.emblem);
-    c.rect(kRimCell, 0, kRimCell + 16, 16, kRim);
-    c.rect(kNightCell, 0, kNightCell + 16, 16, kNight);
-    *titleWidth = face.width(training.title);
-    *lineWidth = face.width(training.line);
-    face.draw(training.title, c.pixels, kShowWidth, 0, kShowTitleTop + (kWordHeight - face.cellHeight()) / 2, kTitle);
-    face.draw(training.line, c.pixels, kShowWidth, 0, kShowLineTop + (kWordHeight - face.cellHeight()) / 2, kLine);
-    return c.tid("town_show");
-}
-
-// An image of the texture's (u, v, w, h) drawn at (x, y) at the size given.
-TiImagePlan cut(int u, int v, int w, int h, float x, float y, float width, float height)
-{
-    TiImagePlan image = tiImage(0, u, v, u + w, v + h, x, y);
-    image.x1 = x + width;
-    image.y1 = y + height;
-    return image;
-}
-
-// Two parts about the middle of the screen (the animation's origin): the
-// plate, 1100 x 340 from `top`, with the title three times the font's size
-// and the line twice, and the emblem (drawn by a record of its own, which
-// moves it) at the plate's left. The training's plate stands on a dark that
-// fills the screen: it lies over the town's black sheet, which alone lets a
-// trace of the town through (a quad drawn at full alpha covers 254 parts in
-// 255).
-TiLayoutPlan showLayout(int titleWidth, int lineWidth, float top, bool night)
-{
-    constexpr float kLeft = -550, kPlateW = 1100, kPlateH = 340, kRimWidth = 8;
-    TiLayoutPlan plan;
-    plan.textures = {"town_show"};
-    plan.part("plate");
-    plan.part("emblem");
-    // Single colours are cut from the middle of their cells, away from the
-    // neighbours that linear filtering would draw in.
-    std::vector<TiImagePlan> plate;
-    if (night)
-        plate.push_back(cut(kNightCell + 4, 4, 8, 8, -960, -540, 1920, 1080));
-    plate.push_back(cut(kRimCell + 4, 4, 8, 8, kLeft, top, kPlateW, kPlateH));
-    plate.push_back(cut(kPlateCell + 4, 4, 8, 8, kLeft + kRimWidth, top + kRimWidth, kPlateW - 2 * kRimWidth,
-                        kPlateH - 2 * kRimWidth));
-    plate.push_back(cut(0, kShowTitleTop, titleWidth, kWordHeight, kLeft + 360, top + 70,
-                        3.0f * static_cast<float>(titleWidth), 3.0f * kWordHeight));
-    plate.push_back(cut(0, kShowLineTop, lineWidth, kWordHeight, kLeft + 364, top + 190,
-                        2.0f * static_cast<float>(lineWidth), 2.0f * kWordHeight));
-    plan.giveImages(0, plate);
-    plan.giveImages(1, {cut(1, 1, kEmblem - 2, kEmblem - 2, kLeft + 50, top + 44, 252, 252)});
-    return plan;
-}
-
 // The plate fades in over a fifth of a second and stands; the emblem rises
 // and falls four times (the training's work) and rests. The town starts the
 // cut-in after 130 frames; the finished flag is set at 120.
-std::vector<std::uint8_t> showAnimation()
+show::PlateTiming trainingTiming()
 {
-    testsupport::KvdWriter w;
-    const auto fadeIn = [] { return std::vector{kvdKey(0, {0}), kvdKey(12, {1}), kvdKey(kHold, {1})}; };
-    testsupport::KvdRecord& plate = w.record("plate");
-    plate.flags = testsupport::kvdStart;
-    plate.layerIndex = 3;
-    plate.track(4) = fadeIn();
-    plate.commands.push_back(kvdCommand(0, 3, {0, 0, 0})); // the layout's plate
-    plate.commands.push_back(kvdCommand(120, 14, {0, 1, kFinishedFlag, 1}));
-    testsupport::KvdRecord& emblem = w.record("emblem");
-    emblem.flags = testsupport::kvdStart;
-    emblem.layerIndex = 3;
-    emblem.runOrder = 1;
-    emblem.track(4) = fadeIn();
-    std::vector<testsupport::KvdKey>& moves = emblem.track(0);
+    show::PlateTiming timing;
     for (int k = 0; k < 4; ++k) {
-        moves.push_back(kvdKey(12 + 24 * k, {0, 0, 0}));
-        moves.push_back(kvdKey(24 + 24 * k, {0, -30, 0}));
+        timing.emblemMoves.push_back(kvdKey(12 + 24 * k, {0, 0, 0}));
+        timing.emblemMoves.push_back(kvdKey(24 + 24 * k, {0, -30, 0}));
     }
-    moves.push_back(kvdKey(108, {0, 0, 0}));
-    moves.push_back(kvdKey(kHold, {0, 0, 0}));
-    emblem.commands.push_back(kvdCommand(0, 3, {0, 0, 1})); // the layout's emblem
-    w.resources.push_back({"town_show", "fx/town_show.til", 0, 5});
-    return w.build();
+    timing.emblemMoves.push_back(kvdKey(108, {0, 0, 0}));
+    timing.emblemMoves.push_back(kvdKey(kHold, {0, 0, 0}));
+    timing.flags = {{120, kFinishedFlag}};
+    return timing;
 }
 
 // The daybreak: the plate fades in over the town, its sun rises into it and
 // the plate fades out again; the town moves the day on once the finished
 // flag is set, at the end.
-std::vector<std::uint8_t> daybreakAnimation()
+show::PlateTiming daybreakTiming()
 {
-    testsupport::KvdWriter w;
-    const auto fades = [] {
-        return std::vector{kvdKey(0, {0}), kvdKey(15, {1}), kvdKey(105, {1}), kvdKey(120, {0}), kvdKey(kHold, {0})};
-    };
-    testsupport::KvdRecord& plate = w.record("plate");
-    plate.flags = testsupport::kvdStart;
-    plate.layerIndex = 3;
-    plate.track(4) = fades();
-    plate.commands.push_back(kvdCommand(0, 3, {0, 0, 0}));
-    plate.commands.push_back(kvdCommand(120, 14, {0, 1, kFinishedFlag, 1}));
-    testsupport::KvdRecord& sun = w.record("emblem");
-    sun.flags = testsupport::kvdStart;
-    sun.layerIndex = 3;
-    sun.runOrder = 1;
-    sun.track(4) = fades();
-    sun.track(0) = {kvdKey(0, {0, 60, 0}), kvdKey(45, {0, 0, 0}), kvdKey(kHold, {0, 0, 0})};
-    sun.commands.push_back(kvdCommand(0, 3, {0, 0, 1}));
-    w.resources.push_back({"town_show", "fx/town_show.til", 0, 5});
-    return w.build();
+    show::PlateTiming timing;
+    timing.fades = {kvdKey(0, {0}), kvdKey(15, {1}), kvdKey(105, {1}), kvdKey(120, {0}), kvdKey(kHold, {0})};
+    timing.emblemMoves = {kvdKey(0, {0, 60, 0}), kvdKey(45, {0, 0, 0}), kvdKey(kHold, {0, 0, 0})};
+    timing.flags = {{120, kFinishedFlag}};
+    return timing;
+}
+
+// A plate of the training list's or the daybreak's, 1100 x 340 about the
+// middle of the screen from `top`.
+show::Plate middlePlate(const Show& shown, float top, bool dark)
+{
+    show::Plate plate;
+    plate.name = "town_show";
+    plate.title = shown.title;
+    plate.line = shown.line;
+    plate.emblem = [emblem = shown.emblem](Canvas& c) { drawEmblem(c, emblem); };
+    plate.top = top;
+    plate.dark = dark;
+    return plate;
 }
 
 // ---- the cut-in ----------------------------------------------------------------------------------------
@@ -293,12 +205,12 @@ constexpr Grade kGrades[4] = {
 std::vector<std::uint8_t> cutinTexture(const Grade& grade, const testsupport::FfuFont& face, int* wordWidth,
                                        int* lineWidth)
 {
-    Canvas c(kCutinWidth, kCutinHeight, kPlate);
+    Canvas c(kCutinWidth, kCutinHeight, kPlateColour);
     c.rect(kCutinRimCell, 0, kCutinRimCell + 16, 16, grade.colour);
     *wordWidth = face.width(grade.word);
     *lineWidth = face.width(grade.line);
     face.draw(grade.word, c.pixels, kCutinWidth, 0, (kWordHeight - face.cellHeight()) / 2, grade.colour);
-    face.draw(grade.line, c.pixels, kCutinWidth, 0, kCutinLineTop + (kWordHeight - face.cellHeight()) / 2, kLine);
+    face.draw(grade.line, c.pixels, kCutinWidth, 0, kCutinLineTop + (kWordHeight - face.cellHeight()) / 2, kLineColour);
     return c.tid("training_cutin");
 }
 
@@ -336,48 +248,285 @@ std::vector<std::uint8_t> cutinAnimation()
     return w.build();
 }
 
-std::vector<std::uint8_t> package(const std::string& name, const std::vector<std::uint8_t>& animation,
-                                  const TiLayoutPlan& layout, const std::vector<std::uint8_t>& texture)
+// ---- the rest of the town's days ---------------------------------------------------------------------
+
+constexpr std::uint32_t kCream = rgb(245, 225, 140), kSteel = rgb(215, 220, 232), kGold = rgb(235, 190, 70),
+                        kLeather = rgb(130, 85, 50), kInk = rgb(40, 40, 60);
+
+// A rectangle with round corners.
+void roundRect(Canvas& c, int left, int top, int right, int bottom, int radius, std::uint32_t colour)
 {
-    testsupport::Cl3Writer c;
-    const std::uint32_t kv = c.addFile(name + ".kvd", animation);
-    const std::uint32_t til = c.addFile("fx/" + name + ".til", testsupport::buildTiLayout(layout));
-    const std::uint32_t picture = c.addFile("fx/" + name + ".tid", texture);
-    c.addLink(kv, til, 0).addLink(til, picture, 0);
-    return c.build();
+    c.rect(left + radius, top, right - radius, bottom, colour);
+    c.rect(left, top + radius, right, bottom - radius, colour);
+    for (const int x : {left + radius, right - radius - 1})
+        for (const int y : {top + radius, bottom - radius - 1})
+            c.disc(x, y, radius, colour);
 }
+
+// A heart whose lobes' centres are `spread` apart about (cx, cy).
+void heart(Canvas& c, int cx, int cy, int lobe, int spread, std::uint32_t colour)
+{
+    c.disc(cx - spread / 2, cy, lobe, colour);
+    c.disc(cx + spread / 2, cy, lobe, colour);
+    const int reach = spread / 2 + lobe, depth = lobe * 5 / 2;
+    for (int y = 0; y < depth; ++y) {
+        const int half = reach * (depth - y) / depth;
+        c.rect(cx - half, cy + y, cx + half, cy + y + 1, colour);
+    }
+}
+
+void sparkle(Canvas& c, int cx, int cy, int size, std::uint32_t colour)
+{
+    stroke(c, static_cast<float>(cx - size), static_cast<float>(cy), static_cast<float>(cx + size),
+           static_cast<float>(cy), 1, colour);
+    stroke(c, static_cast<float>(cx), static_cast<float>(cy - size), static_cast<float>(cx),
+           static_cast<float>(cy + size), 1, colour);
+}
+
+void drawMoon(Canvas& c)
+{
+    c.disc(54, 72, 38, kCream);
+    c.disc(74, 58, 34, show::kPlateColour);
+    // Its sleep: a large z and a small one.
+    const std::uint32_t z = rgb(200, 210, 240);
+    stroke(c, 78, 18, 106, 18, 2, z);
+    stroke(c, 106, 18, 78, 46, 2, z);
+    stroke(c, 78, 46, 106, 46, 2, z);
+    stroke(c, 100, 60, 116, 60, 1, z);
+    stroke(c, 116, 60, 100, 76, 1, z);
+    stroke(c, 100, 76, 116, 76, 1, z);
+}
+
+void drawHammer(Canvas& c)
+{
+    stroke(c, 26, 112, 74, 48, 5, kLeather);
+    stroke(c, 52, 26, 98, 62, 12, kSteel);
+    c.disc(98, 100, 20, kGold);
+    c.disc(98, 100, 13, rgb(200, 150, 50));
+    c.rect(95, 92, 101, 108, kGold);
+}
+
+void drawBubbles(Canvas& c)
+{
+    const std::uint32_t first = rgb(240, 232, 210), second = rgb(170, 210, 240);
+    roundRect(c, 6, 12, 82, 60, 14, first);
+    stroke(c, 24, 58, 16, 74, 5, first);
+    roundRect(c, 44, 64, 122, 112, 14, second);
+    stroke(c, 106, 110, 114, 124, 5, second);
+    for (int k = 0; k < 3; ++k) {
+        c.disc(28 + 16 * k, 36, 4, kInk);
+        c.disc(66 + 17 * k, 88, 4, kInk);
+    }
+}
+
+void drawMachine(Canvas& c)
+{
+    c.disc(64, 46, 36, rgb(190, 220, 235));
+    const std::uint32_t capsules[5] = {rgb(220, 70, 70), rgb(250, 210, 80), rgb(90, 170, 230), rgb(120, 200, 110),
+                                       rgb(230, 120, 190)};
+    const int places[5][2] = {{48, 58}, {70, 62}, {58, 38}, {82, 44}, {44, 36}};
+    for (int k = 0; k < 5; ++k)
+        c.disc(places[k][0], places[k][1], 9, capsules[k]);
+    c.rect(26, 76, 102, 124, rgb(200, 60, 60));
+    c.rect(26, 76, 102, 82, rgb(230, 100, 90));
+    c.rect(54, 98, 74, 114, rgb(40, 30, 30));
+    c.disc(90, 92, 8, kGold);
+}
+
+// A capsule open in the rarity's light.
+void drawOpenCapsule(Canvas& c, std::uint32_t light)
+{
+    for (int k = 0; k < 12; ++k) {
+        const float a = static_cast<float>(k) * 3.14159f / 6.0f;
+        stroke(c, 64 + 34 * std::cos(a), 70 + 34 * std::sin(a), 64 + 52 * std::cos(a), 70 + 52 * std::sin(a), 2,
+               light);
+    }
+    c.disc(64, 70, 28, light);
+    c.rect(30, 70, 98, 100, show::kPlateColour);
+    c.disc(64, 76, 24, rgb(245, 245, 245));
+    c.rect(36, 56, 92, 76, show::kPlateColour);
+    c.disc(64, 70, 10, light);
+    sparkle(c, 22, 22, 8, light);
+    sparkle(c, 108, 28, 6, light);
+}
+
+// The reactions, by the item screen's grades: disliked, taken, liked and loved.
+void drawCloud(Canvas& c)
+{
+    const std::uint32_t grey = rgb(150, 155, 170);
+    c.disc(44, 54, 22, grey);
+    c.disc(72, 44, 28, grey);
+    c.disc(96, 58, 18, grey);
+    c.rect(28, 58, 108, 76, grey);
+    for (int k = 0; k < 4; ++k)
+        stroke(c, static_cast<float>(38 + 18 * k), 88, static_cast<float>(32 + 18 * k), 110, 2, rgb(110, 150, 210));
+}
+
+void drawSmile(Canvas& c)
+{
+    c.disc(64, 64, 46, rgb(250, 215, 100));
+    c.disc(48, 52, 6, kInk);
+    c.disc(80, 52, 6, kInk);
+    for (int k = 0; k <= 20; ++k) {
+        const float a = 0.5f + static_cast<float>(k) * 2.14f / 20.0f;
+        c.disc(64 + static_cast<int>(26 * std::cos(a)), 66 + static_cast<int>(20 * std::sin(a)), 3, kInk);
+    }
+}
+
+void drawHeart(Canvas& c) { heart(c, 64, 56, 24, 44, rgb(235, 90, 130)); }
+
+void drawHearts(Canvas& c)
+{
+    heart(c, 58, 58, 26, 48, rgb(230, 50, 90));
+    heart(c, 104, 26, 9, 16, rgb(245, 130, 170));
+    sparkle(c, 20, 22, 9, kGold);
+    sparkle(c, 112, 102, 7, kGold);
+}
+
+// Position keys: up `height` and down again `times` times, `period` frames
+// each way, then standing.
+std::vector<testsupport::KvdKey> bob(std::int32_t period, float height, int times)
+{
+    std::vector<testsupport::KvdKey> keys;
+    for (int k = 0; k < times; ++k) {
+        keys.push_back(kvdKey(period * 2 * k, {0, 0, 0}));
+        keys.push_back(kvdKey(period * (2 * k + 1), {0, -height, 0}));
+    }
+    keys.push_back(kvdKey(period * 2 * times, {0, 0, 0}));
+    keys.push_back(kvdKey(kHold, {0, 0, 0}));
+    return keys;
+}
+
+// The plates over the town stand at the foot of the screen, above its help
+// bar and below the message boxes and popups that the town opens over them.
+show::Plate footPlate(const char* name, const char* title, const char* line, void (*emblem)(Canvas&))
+{
+    show::Plate plate;
+    plate.name = name;
+    plate.title = title;
+    plate.line = line;
+    plate.emblem = emblem;
+    plate.top = 220;
+    plate.height = 190;
+    plate.wordScale = 0.85f;
+    plate.dark = false;
+    return plate;
+}
+
+struct Rarity {
+    const char* file;
+    const char* title;
+    const char* line;
+    std::uint32_t light;
+};
+
+constexpr Rarity kRarities[3] = {
+    {"gacha/gacha_N.CL3", "Common", "A plain capsule.", rgb(160, 200, 240)},
+    {"gacha/gacha_R.CL3", "Rare", "A rare capsule!", rgb(190, 150, 255)},
+    {"gacha/gacha_SR.CL3", "Very rare", "A golden capsule!", rgb(255, 210, 80)},
+};
+
+struct Reaction {
+    const char* file;
+    const char* title;
+    const char* line;
+    void (*emblem)(Canvas&);
+};
+
+constexpr Reaction kReactions[4] = {
+    {"reaction/bad.CL3", "Hmm...", "Not my kind of thing.", drawCloud},
+    {"reaction/normal.CL3", "Thanks.", "That's kind of you.", drawSmile},
+    {"reaction/like.CL3", "I like it!", "How thoughtful.", drawHeart},
+    {"reaction/verylike.CL3", "I love it!", "This means a lot.", drawHearts},
+};
+
+constexpr const char* kTalks[5] = {"Tea and old stories", "A walk by the river", "Plans for the next trip",
+                                   "News from the market", "Songs of the valley"};
 
 } // namespace
 
 void addTownShows(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
 {
     const testsupport::FfuFont face(font);
-    const std::vector<std::uint8_t> show = showAnimation();
+    const show::PlateTiming training = trainingTiming();
     for (int entry = 1; entry <= 7; ++entry) {
-        int titleWidth = 0, lineWidth = 0;
-        const std::vector<std::uint8_t> texture = showTexture(kTrainings[entry - 1], face, &titleWidth, &lineWidth);
         char path[64];
         std::snprintf(path, sizeof path, "vorlanth/KV_GUI/training/training_%02d.CL3", entry);
-        game[path] = package("town_show", show, showLayout(titleWidth, lineWidth, -270, true), texture);
+        game[path] = show::platePackage(middlePlate(kTrainings[entry - 1], -270, true), training, face);
     }
-    {
-        int titleWidth = 0, lineWidth = 0;
-        const std::vector<std::uint8_t> texture = showTexture(kDaybreak, face, &titleWidth, &lineWidth);
-        game["vorlanth/KV_GUI/daybreak.CL3"] =
-            package("town_show", daybreakAnimation(), showLayout(titleWidth, lineWidth, -170, false), texture);
-    }
+    game["vorlanth/KV_GUI/daybreak.CL3"] =
+        show::platePackage(middlePlate(kDaybreak, -170, false), daybreakTiming(), face);
     const std::vector<std::uint8_t> cutin = cutinAnimation();
     for (int grade = 1; grade <= 4; ++grade) {
         int wordWidth = 0, lineWidth = 0;
         const std::vector<std::uint8_t> texture = cutinTexture(kGrades[grade - 1], face, &wordWidth, &lineWidth);
         const std::vector<std::uint8_t> file =
-            package("training_cutin", cutin, cutinLayout(wordWidth, lineWidth), texture);
+            show::package("training_cutin", cutin, cutinLayout(wordWidth, lineWidth), texture);
         for (int character = 1; character <= 10; ++character) {
             char path[80];
             std::snprintf(path, sizeof path, "vorlanth/KV_GUI/training/cutin/training_cut_%02d%02d.CL3", character,
                           grade);
             game[path] = file;
         }
+    }
+    const std::string kv = "vorlanth/KV_GUI/";
+    // The town waits 180 frames on a rest and 120 on work before its box;
+    // the finished flag stands at 120 as the town's other shows have it.
+    const show::PlateTiming rest{{}, bob(40, 12, 2), {{120, kFinishedFlag}}, {}};
+    game[kv + "rest.CL3"] = show::platePackage(
+        footPlate("town_rest", "Rest", "A quiet day at the inn", drawMoon), rest, face);
+    const show::PlateTiming work{{}, bob(10, 24, 5), {{120, kFinishedFlag}}, {}};
+    game[kv + "order.CL3"] = show::platePackage(
+        footPlate("town_work", "Work", "A day's pay at the market", drawHammer), work, face);
+    // A talk's box says yes once its show has finished.
+    const show::PlateTiming talk{{}, bob(20, 10, 3), {{120, kFinishedFlag}}, {}};
+    for (int topic = 1; topic <= 5; ++topic) {
+        const std::vector<std::uint8_t> file =
+            show::platePackage(footPlate("town_talk", "Talk", kTalks[topic - 1], drawBubbles), talk, face);
+        for (int character = 1; character <= 10; ++character) {
+            char path[64];
+            std::snprintf(path, sizeof path, "communication/commune_%02d%02d.CL3", character, topic);
+            game[kv + path] = file;
+        }
+    }
+    // The draw: the machine rattles at the foot of the screen, below the
+    // capsule the guide shows, and lets the guide come.
+    const show::Plate machine = footPlate("town_capsules", "Capsule draw", "The machine rattles...", drawMachine);
+    show::PlateTiming rattle{{}, {}, {{120, kNextFlag}, {120, kFinishedFlag}}, {}};
+    for (int k = 0; k < 10; ++k)
+        rattle.emblemMoves.push_back(kvdKey(10 * k, {k % 2 == 0 ? -6.0f : 6.0f, 0, 0}));
+    rattle.emblemMoves.push_back(kvdKey(100, {0, 0, 0}));
+    rattle.emblemMoves.push_back(kvdKey(kHold, {0, 0, 0}));
+    game[kv + "gacha/gacha_base_flag.CL3"] = show::platePackage(machine, rattle, face);
+    // The capsule opens: its plate slides in over the machine's, below the
+    // prize's picture and box, in the light of its rarity.
+    const std::vector slide = {kvdKey(0, {1400, 0, 0}), kvdKey(12, {0, 0, 0}), kvdKey(kHold, {0, 0, 0})};
+    for (const Rarity& rarity : kRarities) {
+        show::Plate plate = footPlate("town_capsule", rarity.title, rarity.line, nullptr);
+        plate.emblem = [light = rarity.light](Canvas& c) { drawOpenCapsule(c, light); };
+        plate.runOrder = 2;
+        plate.rimColour = rarity.light;
+        plate.titleColour = rarity.light;
+        game[kv + rarity.file] = show::platePackage(plate, {slide, slide, {{120, kFinishedFlag}}, {}}, face);
+    }
+    // The reactions: a small plate at the top right, above the partner's
+    // values and right of the screen's title (the item screen places the
+    // show 150 or 230 to the right of the screen's middle); the emblem hops.
+    const std::vector hop = {kvdKey(0, {0, 0, 0}),  kvdKey(8, {0, -14, 0}), kvdKey(16, {0, 0, 0}),
+                             kvdKey(24, {0, -8, 0}), kvdKey(32, {0, 0, 0}), kvdKey(kHold, {0, 0, 0})};
+    for (const Reaction& reaction : kReactions) {
+        show::Plate plate;
+        plate.name = "town_reaction";
+        plate.title = reaction.title;
+        plate.line = reaction.line;
+        plate.emblem = reaction.emblem;
+        plate.left = 60;
+        plate.width = 620;
+        plate.top = -470;
+        plate.height = 190;
+        plate.wordScale = 0.85f;
+        plate.dark = false;
+        game[kv + reaction.file] = show::platePackage(plate, {{}, hop, {{120, kFinishedFlag}}, {}}, face);
     }
 }
 

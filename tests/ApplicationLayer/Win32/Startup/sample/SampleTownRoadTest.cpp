@@ -58,6 +58,7 @@ constexpr int kStrengthTraining = 1; // the training list's first training
 constexpr int kMindTraining = 2;
 constexpr int kTrainingCutinStep = 2; // the daily training's step that plays its cut-in
 constexpr int kGachaDraw = 4;        // the rest list's draw
+constexpr int kGachaRarityDelay = 128; // frames from the guide's close to the capsule's show
 constexpr int kEmberStoneRow = 3;    // the shop's fourth ware
 
 // The help list shows its rows, its layout still.
@@ -290,9 +291,10 @@ std::vector<Step> townBuyOneAndLeave(const std::string& what, int item, int Town
 
 // From the system list: a day's training (Strength) from the training list
 // (its plate and its grade's cut-in pictured), its result, the day's end
-// with its gacha ticket and the daybreak (pictured); a draw from the rest list with
-// that ticket; an ember stone from the shop; the blacksmith strengthens the
-// weapon and sets the stone in its slot.
+// with its gacha ticket and the daybreak (pictured); a draw from the rest
+// list with that ticket (the capsule's plate pictured); an ember stone from
+// the shop; the blacksmith strengthens the weapon and sets the stone in its
+// slot.
 std::vector<Step> townWorkshopsRoad()
 {
     std::vector<Step> steps = {
@@ -404,6 +406,12 @@ std::vector<Step> townWorkshopsRoad()
              press(kReturn);
              return true;
          }},
+        // The capsule's plate, slid in over the machine's 30 frames into its show.
+        pictureWhen("sample_town_gacha_capsule", [] {
+            const TownWork* work = townGetWork();
+            return townIn(kTownStateGachaDraws) && work->animationB.started != 0 &&
+                   work->activityFrames >= work->activity.guideClosedAt + kGachaRarityDelay + 30;
+        }),
         pictureWhen("sample_town_gacha_prize", [] { return gachaPopupShown(gachaItemGetWork()) && systemBoxReady(); }),
         {"take the prize", [] {
              press(kReturn);
@@ -674,6 +682,11 @@ std::vector<Step> townFacilitiesRoad()
              return true;
          }},
         {"give: yes", AnswerYes{}},
+        // The reaction's plate at the top right, its emblem's hops over.
+        pictureWhen("sample_town_reaction", [] {
+            const ItemConsumptionWork* work = mrItemConsumptionGetWork();
+            return work != nullptr && work->reactionAnim.step == 2 && work->reactionAnim.frames >= 40;
+        }),
         {"the reaction's message", [] {
              if (!townItemsIn(kConsumptionWait) || !questionBoxReady())
                  return false;
@@ -936,8 +949,8 @@ std::vector<Step> townFacilitiesRoad()
 // In the shop a herb is bought (the money falls by its price, the storage
 // holds it) and sold again (the money rises by what the shop pays, the
 // storage is empty); wildflowers bought there are given on the item screen
-// as a present, which the traveller likes (heart and omoi rise, the flowers
-// are gone). A day's training raises the strength by what its result shows;
+// as a present, which the traveller likes (its reaction pictured; heart and
+// omoi rise, the flowers are gone). A day's training raises the strength by what its result shows;
 // the day's gacha ticket draws a prize into the storage; the blacksmith
 // strengthens the weapon for his price and sets an ember stone bought in
 // the shop into its slot. A ring bought in the shop is worn on the
@@ -994,7 +1007,8 @@ TEST(SampleRoad, TheTownsShopBuysAndSellsAndAPresentIsGiven)
     EXPECT_EQ(g_townSeen.playerAtkAfter, g_townSeen.playerAtkBefore + sampledata::SampleWorkshops::kEmberEdgeAtk);
     // Where the supporters stand on the training list is drawn each morning,
     // and with them the training's gains; the prize is drawn too.
-    lookOnly({"sample_town_training_list", "sample_town_training_result", "sample_town_gacha_prize"});
+    lookOnly({"sample_town_training_list", "sample_town_training_result", "sample_town_gacha_capsule",
+              "sample_town_gacha_prize"});
     // The companions' screens: the ring bought in the shop, previewed and
     // worn on the right hand, leaves the storage and raises the attack and
     // the speed by its values; the status (pictured) opens with them.
