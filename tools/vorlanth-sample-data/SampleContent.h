@@ -200,7 +200,8 @@ void addWorkshops(ArchiveFiles& game, std::map<int, std::vector<std::uint8_t>>& 
 // training/cutin/training_cut_CCGG.CL3), the daybreak's rising sun with
 // the words of a new day (daybreak.CL3), a rest, a day's work and the talks
 // (rest.CL3, order.CL3, communication/commune_CCTT.CL3), the gacha's machine
-// and capsules (gacha/) and the reactions to presents (reaction/).
+// and capsules (gacha/), the reactions to presents (reaction/) and the
+// training result's flash (flash.CL3).
 void addTownShows(ArchiveFiles& game, const std::vector<std::uint8_t>& font);
 // The workshops' items: the weapons the characters carry (the game makes the
 // player's of the item whose number is the character's, 1 to 11) with their

@@ -11,8 +11,9 @@
 // work (a hammer and a coin) and a talk (two speech bubbles, one plate per
 // topic file); the capsule machine of a draw (it rattles, then lets the
 // game's guide come) and the capsule that opens over it for each rarity;
-// and the traveller's reaction to a present at the top right of the item
-// screen. The plates stand clear of the message boxes and popups the
+// the traveller's reaction to a present at the top right of the item
+// screen; and the white flash of the training result when the traveller
+// is hurt. The plates stand clear of the message boxes and popups the
 // screens open over them. Our own shapes, colours and words.
 #include "SampleContent.h"
 
@@ -413,6 +414,27 @@ show::Plate footPlate(const char* name, const char* title, const char* line, voi
     return plate;
 }
 
+// The training result's flash when the traveller is hurt: the screen goes
+// white and clears again within a third of a second. Texture: one white
+// cell, 16 x 16.
+std::vector<std::uint8_t> flashPackage()
+{
+    testsupport::TiLayoutPlan plan;
+    plan.textures = {"town_flash"};
+    plan.part("flash");
+    plan.giveImages(0, {cut(4, 4, 8, 8, -960, -540, 1920, 1080)});
+    testsupport::KvdWriter w;
+    testsupport::KvdRecord& r = w.record("flash");
+    r.flags = testsupport::kvdStart;
+    r.layerIndex = 3;
+    r.track(4) = {kvdKey(0, {0.85f}), kvdKey(20, {0}), kvdKey(kHold, {0})};
+    r.commands.push_back(testsupport::kvdCommand(0, 3, {0, 0, 0}));
+    r.commands.push_back(testsupport::kvdCommand(20, 14, {0, 1, kFinishedFlag, 1}));
+    w.resources.push_back({"town_flash", "fx/town_flash.til", 0, 5});
+    const Canvas white(16, 16, rgb(255, 250, 240));
+    return show::package("town_flash", w.build(), plan, white.tid("town_flash"));
+}
+
 struct Rarity {
     const char* file;
     const char* title;
@@ -491,6 +513,7 @@ void addTownShows(ArchiveFiles& game, const std::vector<std::uint8_t>& font)
     }
     // The draw: the machine rattles at the foot of the screen, below the
     // capsule the guide shows, and lets the guide come.
+    game[kv + "flash.CL3"] = flashPackage();
     const show::Plate machine = footPlate("town_capsules", "Capsule draw", "The machine rattles...", drawMachine);
     show::PlateTiming rattle{{}, {}, {{120, kNextFlag}, {120, kFinishedFlag}}, {}};
     for (int k = 0; k < 10; ++k)
