@@ -555,9 +555,11 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
     top.push_back(B::group("midashi_bg", 40, 170,
                            {d.part("titletext", kTiKindPattern, 0, 0,
                                    {d.word(kBuy, 2.6f), d.word(kSell, 2.6f), d.word(kLeave, 2.6f)})}));
+    // The chosen tab's name, under the tabs and clear of the list's headings
+    // (at the words' size it ran into "Price").
     HudNode tabs = B::group("tab", 0, 0,
-                            {d.part("category_text", kTiKindPattern, 660, 260,
-                                    {d.word(kItems, kWord), d.word(kAccessories, kWord), d.word(kCompanions, kWord)})});
+                            {d.part("category_text", kTiKindPattern, 660, 248,
+                                    {d.word(kItems, 1.8f), d.word(kAccessories, 1.8f), d.word(kCompanions, 1.8f)})});
     for (int i = 0; i < 3; ++i)
         tabs.children.push_back(d.part("category" + std::to_string(i + 1), kTiKindPattern,
                                        643.0f + 108.0f * static_cast<float>(i), 163,
@@ -601,7 +603,9 @@ TiLayoutPlan shopPlan(const std::vector<int>& widths)
                                               {B::text("text", 0, 20, 60, 40, 24), digits("common_number", 70, 0, 4, 44)}));
         top.push_back(panel);
     }
-    top.push_back(d.label("guid2", kDetails, 1300, 1030, 1.4f));
+    // The details' key word stands on the information bar's right end, above
+    // it (it hung across the bar's lower edge).
+    top.push_back(d.label("guid2", kDetails, 1790, 938, 1.4f));
     TiLayoutPlan plan = b.build(top);
     d.bind(plan);
     // The wares' parts show with the lists and not over the top menu, its
