@@ -179,6 +179,10 @@ int movementStep(PC_CHR& player)
                 work.prevPosition[i] = from[i];
             player.cellX = static_cast<std::int16_t>(x);
             player.cellZ = static_cast<std::int16_t>(z);
+            // The exit's question was asked of the cell the player stood on:
+            // on another cell an exit asks again (a "no" did not shut the
+            // floor's way out for the rest of the trip).
+            player.SetFloorWork4(0);
             player.moveTo[0] = dunCellToWorld(x);
             player.moveTo[1] = 0.0f;
             player.moveTo[2] = dunCellToWorld(z);

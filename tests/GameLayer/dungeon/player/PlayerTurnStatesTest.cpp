@@ -500,7 +500,7 @@ TEST_F(PlayerTurnStates, AShortPressOfButtonBOnStairsOpensTheArrivalAndALongOneD
     }
 }
 
-TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARunAndTakesTheStairs)
+TEST_F(PlayerTurnStates, TheArrivalAsksOnAnExitOnceAndTakesTheStairs)
 {
     // Without the question box's layout every question is answered no at
     // once. The stairs lead to the next floor's second arrival point.
@@ -508,7 +508,7 @@ TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARunAndTakesTheStairs
         const char* name;
         std::string_view row;
         int arrival;     // the player's arrival value (0: a short press of B)
-        int promptShown; // the exit question was asked before in this run
+        int promptShown; // the exit question was asked on this cell before
         bool turnEnds;
         int next;
     };
@@ -517,7 +517,7 @@ TEST_F(PlayerTurnStates, TheArrivalAsksBeforeTheFirstExitOfARunAndTakesTheStairs
         {"stairs found by a short press of B are taken", "#PS.#", 0, 0, false, 37},
         {"an exit asks, and no ends the turn", "#PX.#", 2, 0, true, 29},
         {"an exit asked by a short press of B keeps the turn", "#PX.#", 0, 0, false, 29},
-        {"an exit asks once a run", "#PX.#", 2, 1, false, 29},
+        {"an exit that asked on this cell asks no more", "#PX.#", 2, 1, false, 29},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

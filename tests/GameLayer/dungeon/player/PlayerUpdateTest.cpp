@@ -41,6 +41,32 @@ TEST_F(PlayerUpdate, AWalkingStepTakesTheFramesOfTheMoveSpeedOption)
     }
 }
 
+TEST_F(PlayerUpdate, AStepToAnotherCellLetsTheExitAskAgain)
+{
+    // The player answered no on an exit: a step off it (or onto another
+    // exit cell) lets the question come again; a step into the wall keeps
+    // the player where it was asked.
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> rows;
+        int shownAfter;
+    };
+    const Case cases[] = {
+        {"a step to another cell", {"#####", "#.P.#", "#...#", "#####"}, 0},
+        {"a step into the wall", {"#####", "#.P.#", "#####"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        playerWorkReset();
+        floor(c.rows);
+        PC_CHR& p = *chrGetPlayer();
+        p.SetTurnActive(0);
+        p.SetFloorWork4(1);
+        frameUntilIdle(kDown);
+        EXPECT_EQ(p.GetFloorWork4(), c.shownAfter);
+    }
+}
+
 TEST_F(PlayerUpdate, HalfwayThroughAStepThePlayerStandsBetweenTheCells)
 {
     floor({"#####", "#.P.#", "#...#", "#####"});
