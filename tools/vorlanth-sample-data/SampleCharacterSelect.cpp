@@ -175,13 +175,8 @@ TiLayoutPlan plan(const std::vector<int>& widths)
     top.push_back(imagesPart(images, "keys", 80, 1000, 1100, 60, keys));
 
     TiLayoutPlan out = b.build(top);
+    images.attachTo(out);
     for (testsupport::TiPartPlan& part : out.parts) {
-        const auto found = images.byPart.find(part.name);
-        if (found != images.byPart.end()) {
-            part.firstImage = static_cast<std::int32_t>(out.images.size());
-            part.imageCount = static_cast<std::int32_t>(found->second.size());
-            out.images.insert(out.images.end(), found->second.begin(), found->second.end());
-        }
         struct Path {
             const char* place;
             Slot built, forwardFrom, forwardTo, backFrom, backTo;

@@ -185,14 +185,7 @@ TiLayoutPlan build(std::vector<HudNode> top, Images& images)
 {
     B b(kTexture);
     TiLayoutPlan out = b.build(top);
-    for (testsupport::TiPartPlan& part : out.parts) {
-        const auto found = images.byPart.find(part.name);
-        if (found == images.byPart.end())
-            continue;
-        part.firstImage = static_cast<std::int32_t>(out.images.size());
-        part.imageCount = static_cast<std::int32_t>(found->second.size());
-        out.images.insert(out.images.end(), found->second.begin(), found->second.end());
-    }
+    images.attachTo(out);
     return out;
 }
 

@@ -55,6 +55,20 @@ public:
     }
     float wordWidth(int k, float scale) const { return scale * static_cast<float>(widths_[static_cast<std::size_t>(k)]); }
 
+    // Gives each part of the built plan the images named for it, in the
+    // plan's part order.
+    void attachTo(testsupport::TiLayoutPlan& plan) const
+    {
+        for (testsupport::TiPartPlan& part : plan.parts) {
+            const auto found = byPart.find(part.name);
+            if (found == byPart.end())
+                continue;
+            part.firstImage = static_cast<std::int32_t>(plan.images.size());
+            part.imageCount = static_cast<std::int32_t>(found->second.size());
+            plan.images.insert(plan.images.end(), found->second.begin(), found->second.end());
+        }
+    }
+
     std::map<std::string, std::vector<testsupport::TiImagePlan>> byPart;
 
 private:
