@@ -86,19 +86,7 @@ std::vector<std::uint8_t> texture(const testsupport::FfuFont& face, std::vector<
 
 using Images = PlateImages;
 
-// A number of `digits` digits 72 high (the digits scaled to the height), drawn from the right.
-constexpr float kDigitW = 36, kDigitH = 72;
-HudNode number(const std::string& name, float x, float y, int digits)
-{
-    HudNode n = HudLayoutBuilder::node(name, kTiKindNumber, x, y, kDigitW * static_cast<float>(digits), kDigitH);
-    testsupport::TiNumberPlan p;
-    p.flags = 0x100;
-    p.digits = digits;
-    n.params = testsupport::tiNumberParams(p);
-    n.firstImage = 0;
-    n.imageCount = 10;
-    return n;
-}
+constexpr float kDigitW = 36, kDigitH = 72; // the rows' figures, digits half as wide as high
 
 // The columns of a row: the number part's name, its left and digits, its header word.
 struct Column {
@@ -155,7 +143,7 @@ TiLayoutPlan plan(const std::vector<int>& widths)
     HudNode item = imagesPart(images, "Item", 0, 0, kListW, kRowH, Images::plate(kListW, kRowH), kTouch);
     item.children.push_back(B::text("Name", 30, 26, 560, 50, 26));
     for (const Column& c : kColumns)
-        item.children.push_back(number(c.part, c.x, (kRowH - kDigitH) / 2, c.digits));
+        item.children.push_back(digitsPart(c.part, c.x, (kRowH - kDigitH) / 2, c.digits, kDigitH));
     HudNode level = HudLayoutBuilder::node("LV", kTiKindPattern, kLevelX, 21, kLevelW, 48);
     level.imageCount = 5;
     for (int k = 0; k < 5; ++k)

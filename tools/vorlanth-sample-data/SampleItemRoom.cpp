@@ -109,19 +109,6 @@ std::vector<std::uint8_t> texture(const testsupport::FfuFont& face, std::vector<
     return testsupport::buildPixelTid(kTexture, kWidth, kHeight, pixels);
 }
 
-// A number of `digits` digits of (w, h) each (the digits scaled), drawn from the right.
-HudNode number(const std::string& name, float x, float y, int digits, float w, float h)
-{
-    HudNode n = B::node(name, kTiKindNumber, x, y, w * static_cast<float>(digits), h);
-    testsupport::TiNumberPlan p;
-    p.flags = 0x100;
-    p.digits = digits;
-    n.params = testsupport::tiNumberParams(p);
-    n.firstImage = 0;
-    n.imageCount = 10;
-    return n;
-}
-
 // A list of one column whose rows the pad's cursor moves through.
 HudNode list(const std::string& name, float x, float y, float w, int rows, float pitch, HudNode row)
 {
@@ -228,7 +215,7 @@ TiLayoutPlan roomPlan(const std::vector<int>& widths)
     stone.children.push_back(imagesPart(images, "stoneBoard", 0, 0, kPanelW, 500, board));
     for (int k = 0; k < 5; ++k)
         stone.children.push_back(
-            number("Count" + std::to_string(k + 1), kPanelW - 150, 96.0f + 76.0f * static_cast<float>(k), 3, 30, 60));
+            digitsPart("Count" + std::to_string(k + 1), kPanelW - 150, 96.0f + 76.0f * static_cast<float>(k), 3, 60));
     top.push_back(stone);
     return build(std::move(top), images);
 }
@@ -269,7 +256,7 @@ TiLayoutPlan selectPlan(const std::vector<int>& widths)
     rowImages.push_back(images.word(kHeld, kListW - 230, 29, 1.5f));
     HudNode row = imagesPart(images, "Item", 0, 0, kListW, 96, rowImages, kTouch);
     row.padButton = kDecideButton;
-    row.children = {B::text("Name", 30, 23, 480, 50, kTextSize), number("Num", kListW - 110, 16, 2, 32, 64)};
+    row.children = {B::text("Name", 30, 23, 480, 50, kTextSize), digitsPart("Num", kListW - 110, 16, 2, 64)};
     top.push_back(list("List", kListX, kListY, kListW, 6, 110, row));
     for (HudNode& part : helpPanel(images, kListY + 180, 300))
         top.push_back(std::move(part));

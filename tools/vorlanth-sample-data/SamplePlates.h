@@ -75,6 +75,22 @@ private:
     const std::vector<int>& widths_;
 };
 
+// A number part of `count` digits `height` high, drawn from the right with
+// the texture's first ten images (the digits 0 to 9), each digit half as
+// wide as it is high.
+inline testsupport::HudNode digitsPart(const std::string& name, float x, float y, int count, float height)
+{
+    testsupport::HudNode n =
+        testsupport::HudLayoutBuilder::node(name, kTiKindNumber, x, y, height / 2.0f * static_cast<float>(count), height);
+    testsupport::TiNumberPlan p;
+    p.flags = 0x100;
+    p.digits = count;
+    n.params = testsupport::tiNumberParams(p);
+    n.firstImage = 0;
+    n.imageCount = 10;
+    return n;
+}
+
 // A part of images whose images are given by name after the build.
 inline testsupport::HudNode imagesPart(PlateImages& images, const std::string& name, float x, float y, float w,
                                        float h, std::vector<testsupport::TiImagePlan> list, std::uint32_t flags = 0)
